@@ -47,3 +47,22 @@ function(tessaro_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
+
+# tessaro_fuzz(<name> SOURCE <harness.cpp> CORPUS <folder> [DEPS <libs>...])
+# A harness defines LLVMFuzzerTestOneInput. With TESSARO_FUZZ (clang) it builds as a
+# libFuzzer program <name>; otherwise it links the replay main and its corpus folder
+# runs as an ordinary test.
+function(tessaro_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  if(TESSARO_FUZZ)
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS} -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+    add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
