@@ -40,48 +40,9 @@ double ZtsRealReading(const char* text) {
     return std::strtod(number.c_str(), nullptr);
 }
 
-int CompareTextNoCase(const char* a, const char* b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
-    const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
-    for (;; ++x, ++y) {
-        int cx = (*x >= 'A' && *x <= 'Z') ? *x + 32 : *x;
-        int cy = (*y >= 'A' && *y <= 'Z') ? *y + 32 : *y;
-        if (cx != cy || cx == 0) return cx - cy;
-    }
-}
 
-int32_t ParseIntText(const char* s) {
-    if (s[0] == '0' && s[1] == 'x') {
-        uint32_t v = 0;
-        for (const char* p = s + 2; *p; ++p) {
-            int c = std::toupper(static_cast<unsigned char>(*p));
-            v = v * 16u + uint32_t(c < 'A' ? c - '0' : c - 55);
-        }
-        return int32_t(v);
-    }
-    return std::atoi(s);
-}
 
-uint64_t ParseUInt64Text(const char* s) {
-    const char* colon = std::strchr(s, ':');
-    if (colon != nullptr && colon - s == 8) {
-        return (std::strtoull(std::string(s, 8).c_str(), nullptr, 16) << 32) |
-               (std::strtoull(colon + 1, nullptr, 16) & 0xFFFFFFFFull);
-    }
-    if (s[0] == '0' && s[1] == 'x') return std::strtoull(s + 2, nullptr, 16);
-    return std::strtoull(s, nullptr, 10);
-}
 
-uint32_t ZtsTypeSize(uint32_t code) {
-    if (code & 0x10) return 0;
-    switch (code & 0x1F) {
-        case 3: case 4: return 1;
-        case 5: case 6: return 2;
-        case 7: case 8: case 11: return 4;
-        case 9: case 10: case 12: case 13: return 8;
-        default: return 0;
-    }
-}
 
 const char* FormatZtsTime(int64_t t, char* out, uint32_t room) {
     uint64_t u = uint64_t(t);
@@ -104,11 +65,3 @@ const char* FormatZtsTime(int64_t t, char* out, uint32_t room) {
     return out;
 }
 
-int32_t ReadIntAt(const char*& cursor) {
-    while (*cursor == ' ' || *cursor == '\t') ++cursor;
-    bool negative = false;
-    if (*cursor == '+' || *cursor == '-') negative = (*cursor++ == '-');
-    uint32_t v = 0;
-    for (; *cursor >= '0' && *cursor <= '9'; ++cursor) v = v * 10u + uint32_t(*cursor - '0');
-    return int32_t(negative ? 0u - v : v);
-}

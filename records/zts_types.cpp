@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/library_alloc.h"
 #include "records/zts_local.h"
 #include "records/zts_units.h"
 
@@ -52,16 +53,6 @@ bool ZtsNamesEqual(const char* a, const char* b) {
     return CompareTextNoCase(a ? a : "", b ? b : "") == 0;
 }
 
-int64_t ZtsRoundHalfAway(double x) {
-    if (std::isnan(x)) return 0;
-    // Saturate where the 64-bit range ends instead of overflowing.
-    if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    double t = std::trunc(x);
-    int64_t r = int64_t(t);
-    if (std::fabs(x - t) >= 0.5) r += (x > 0) ? 1 : -1;
-    return r;
-}
 
 // ---- Attribute list ---------------------------------------------------------------------
 
@@ -302,15 +293,10 @@ ZtsStructureDef* ZtsDefinitionList::FindByName(const char* name, bool byAlias) c
 
 // ---- Values -----------------------------------------------------------------------------
 
-char* ZtsValue::DupString(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(std::malloc(n + 1));
-    if (copy != nullptr) std::memcpy(copy, text, n + 1);
-    return copy;
-}
+// Texts live in the library allocator like every heap-held text.
+char* ZtsValue::DupString(const char* text) { return DuplicateText(text); }
 
-void ZtsValue::FreeString(char* text) { std::free(text); }
+void ZtsValue::FreeString(char* text) { FreeText(text); }
 
 ZtsValue::ZtsValue(float v) : kind_(kZtsFloat) {
     uint32_t b;
@@ -394,7 +380,7 @@ void ZtsValue::SetString(const char* text) {
 }
 
 void ZtsValue::SetString(const char* text, size_t n) {
-    char* block = static_cast<char*>(std::malloc(n + 1));
+    char* block = static_cast<char*>(LibraryRealloc(nullptr, n + 1));
     if (block != nullptr) {
         if (n != 0) std::memcpy(block, text, n);
         block[n] = 0;
@@ -405,7 +391,7 @@ void ZtsValue::SetString(const char* text, size_t n) {
 }
 
 char* ZtsValue::AllocString(size_t n) {
-    char* block = static_cast<char*>(std::malloc(n == 0 ? 1 : n));
+    char* block = static_cast<char*>(LibraryRealloc(nullptr, n == 0 ? 1 : n));
     if (block != nullptr) block[0] = 0;
     Clear();
     kind_ = kZtsString;
@@ -460,8 +446,8 @@ static bool IsTextKind(uint8_t kind) { return kind == kZtsString || kind == kZts
 int8_t ZtsValue::ToInt8() const {
     if (IsTextKind(kind_)) return int8_t(uint8_t(uint32_t(ZtsDecimalReading(text_))));
     if (kind_ >= kZtsChar && kind_ <= kZtsQword) return int8_t(uint8_t(bits_));
-    if (kind_ == kZtsFloat) return int8_t(uint8_t(uint64_t(ZtsRoundHalfAway(FloatOf(bits_)))));
-    if (kind_ == kZtsDouble) return int8_t(uint8_t(uint64_t(ZtsRoundHalfAway(DoubleOf(bits_)))));
+    if (kind_ == kZtsFloat) return int8_t(uint8_t(uint64_t(RoundToInt64(FloatOf(bits_)))));
+    if (kind_ == kZtsDouble) return int8_t(uint8_t(uint64_t(RoundToInt64(DoubleOf(bits_)))));
     return 0;
 }
 
@@ -469,24 +455,24 @@ int16_t ZtsValue::ToInt16() const {
     if (IsTextKind(kind_)) return int16_t(uint16_t(uint32_t(ZtsDecimalReading(text_))));
     if (kind_ == kZtsChar) return int8_t(uint8_t(bits_));
     if (kind_ >= kZtsByte && kind_ <= kZtsQword) return int16_t(uint16_t(bits_));
-    if (kind_ == kZtsFloat) return int16_t(uint16_t(uint64_t(ZtsRoundHalfAway(FloatOf(bits_)))));
-    if (kind_ == kZtsDouble) return int16_t(uint16_t(uint64_t(ZtsRoundHalfAway(DoubleOf(bits_)))));
+    if (kind_ == kZtsFloat) return int16_t(uint16_t(uint64_t(RoundToInt64(FloatOf(bits_)))));
+    if (kind_ == kZtsDouble) return int16_t(uint16_t(uint64_t(RoundToInt64(DoubleOf(bits_)))));
     return 0;
 }
 
 int32_t ZtsValue::ToInt32() const {
     if (IsTextKind(kind_)) return ZtsDecimalReading(text_);
     if (kind_ >= kZtsChar && kind_ <= kZtsQword) return int32_t(uint32_t(uint64_t(IntegerOf(kind_, bits_))));
-    if (kind_ == kZtsFloat) return int32_t(uint32_t(uint64_t(ZtsRoundHalfAway(FloatOf(bits_)))));
-    if (kind_ == kZtsDouble) return int32_t(uint32_t(uint64_t(ZtsRoundHalfAway(DoubleOf(bits_)))));
+    if (kind_ == kZtsFloat) return int32_t(uint32_t(uint64_t(RoundToInt64(FloatOf(bits_)))));
+    if (kind_ == kZtsDouble) return int32_t(uint32_t(uint64_t(RoundToInt64(DoubleOf(bits_)))));
     return 0;
 }
 
 int64_t ZtsValue::ToInt64() const {
     if (IsTextKind(kind_)) return ZtsDecimalReading(text_);
     if (kind_ >= kZtsChar && kind_ <= kZtsQword) return IntegerOf(kind_, bits_);
-    if (kind_ == kZtsFloat) return ZtsRoundHalfAway(FloatOf(bits_));
-    if (kind_ == kZtsDouble) return ZtsRoundHalfAway(DoubleOf(bits_));
+    if (kind_ == kZtsFloat) return RoundToInt64(FloatOf(bits_));
+    if (kind_ == kZtsDouble) return RoundToInt64(DoubleOf(bits_));
     return 0;
 }
 

@@ -287,6 +287,3 @@ private:
     uint64_t bits_ = 0;      // kinds 3..13, little-endian number in the low bytes
     char* text_ = nullptr;   // kind 1
 };
-
-// Half away from zero (2.5 -> 3, -2.5 -> -3).
-int64_t ZtsRoundHalfAway(double x);
