@@ -257,13 +257,7 @@ ZtsMember* ZtsStructureDef::FindMember(const char* memberName) {
 
 // ---- Definition list --------------------------------------------------------------------
 
-bool ZtsDefinitionList::Add(ZtsTypeDef* def) {
-    if (def == nullptr) return false;
-    // Grow by 20 entries at a time, like the library's arrays.
-    if (defs_.size() == defs_.capacity()) defs_.reserve(defs_.capacity() + 20);
-    defs_.push_back(def);
-    return true;
-}
+bool ZtsDefinitionList::Add(ZtsTypeDef* def) { return def != nullptr && defs_.Add(def); }
 
 bool ZtsDefinitionList::Add(std::unique_ptr<ZtsTypeDef> def) {
     if (!Add(def.get())) return false;
@@ -273,12 +267,16 @@ bool ZtsDefinitionList::Add(std::unique_ptr<ZtsTypeDef> def) {
 
 void ZtsDefinitionList::DeleteAll() {
     for (ZtsTypeDef* d : defs_) delete d;
-    defs_.clear();
+    defs_.RemoveAll();
 }
 
-void ZtsDefinitionList::Free() {
-    DeleteAll();
-    std::vector<ZtsTypeDef*>().swap(defs_);
+void ZtsDefinitionList::Free() { DeleteAll(); }
+
+void ZtsDefinitionList::ShrinkToFit() {
+    if (defs_.GetCount() == defs_.GetCapacity()) return;
+    DynArray<ZtsTypeDef*> exact(defs_.GetGrowthStep());
+    if (exact.Assign(defs_) < 0) return;  // keep the larger block
+    defs_ = std::move(exact);
 }
 
 ZtsStructureDef* ZtsDefinitionList::FindByName(const char* name, bool byAlias) const {
