@@ -158,6 +158,14 @@ void MakeText(char*& text, const char* source) {
     text = (source && source[0]) ? CopyOf(source, std::strlen(source)) : nullptr;
 }
 
+void MakeTextN(char*& text, const char* source, uint32_t maxLength) {
+    const void* zero = source ? std::memchr(source, 0, maxLength) : nullptr;
+    size_t length = source == nullptr ? 0
+                    : zero          ? size_t(static_cast<const char*>(zero) - source)
+                                    : size_t(maxLength);
+    text = length ? CopyOf(source, length) : nullptr;
+}
+
 void CopyText(char*& text, const char* other) { MakeText(text, other); }
 
 void AssignText(char*& text, const char* other) {

@@ -34,6 +34,9 @@ const char* TextOrEmpty(const char* text);
 // Stores a heap copy of source (null or empty source gives null). The old value is
 // not freed: this constructs.
 void MakeText(char*& text, const char* source);
+// MakeText of at most maxLength characters of source, ending at its first zero (for
+// fixed-width and counted fields, which need not be terminated).
+void MakeTextN(char*& text, const char* source, uint32_t maxLength);
 // MakeText from another heap-held text (copy construction).
 void CopyText(char*& text, const char* other);
 // Frees the old string, then copies other (empty gives null). Safe when other is text.
