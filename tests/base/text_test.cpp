@@ -354,4 +354,32 @@ TEST(TextToNumber, ProtocolForms) {
     EXPECT_EQ(*cursor, 'x');
 }
 
+TEST(TextBuffer, FormatsWithinTheReservedRoom) {
+    TextBuffer b;
+    EXPECT_EQ(b.FormatIntoBuffer("%d-%s", 12, "ab"), 5);
+    EXPECT_STREQ(b.CStr(), "12-ab");
+    EXPECT_EQ(b.Capacity(), 256u);  // "%d-%s" (5) + 129 + 1, rounded up to 256
+    EXPECT_EQ(b.AppendFormatToBuffer("%s", "cd"), 2);
+    EXPECT_STREQ(b.CStr(), "12-abcd");
+
+    // Output beyond the reserved room is cut, never written past the block.
+    std::string wide(1000, 'w');
+    int32_t n = b.FormatIntoBuffer("%s", wide.c_str());
+    EXPECT_EQ(uint32_t(n), b.Capacity() - 1);
+    EXPECT_EQ(b.Length(), uint32_t(n));
+
+    ASSERT_TRUE(b.ReserveBuffer(600));
+    EXPECT_EQ(b.Capacity(), 1024u);  // 255 + 600 + 1 -> 1024
+    b.FormatIntoBuffer("x");
+    b.ShrinkBuffer();
+    EXPECT_EQ(b.Capacity(), 256u);
+    EXPECT_STREQ(b.CStr(), "x");
+
+    TextBuffer failing;
+    AllocHook hook;
+    hook.FailAll();
+    EXPECT_EQ(failing.FormatIntoBuffer("%d", 1), -1);
+    EXPECT_STREQ(failing.CStr(), "");
+}
+
 }  // namespace
