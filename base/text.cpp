@@ -132,13 +132,14 @@ void SplitWith(const char* text, const char* delimiters, Add add) {
     if (text == nullptr) return;
     char lent[64];
     TextStreamParser parser(text, 1, lent, sizeof lent);
-    parser.SkipChars(delimiters);
-    while (!parser.AtEnd()) {
+    // A piece, then the run of delimiters after it; null delimiters give the whole
+    // text as one piece.
+    do {
         const char* piece = parser.ReadToken(nullptr, delimiters);
         if (piece == nullptr) return;
         if (piece[0] != '\0') add(piece);
-        parser.SkipChars(delimiters);
-    }
+        parser.SkipChars(delimiters ? delimiters : "");
+    } while (!parser.AtEnd());
 }
 
 }  // namespace

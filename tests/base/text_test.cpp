@@ -186,7 +186,12 @@ TEST(TextSplit, RunsOfDelimitersGiveNoEmptyPieces) {
     EXPECT_STREQ(list[2], "3");
     SplitText(nullptr, list, ",");
     SplitText(",,", list, ",");
+    SplitText("", list, ",");
     EXPECT_EQ(list.GetCount(), 3);
+    StringList whole;
+    SplitText("a b", whole, nullptr);
+    ASSERT_EQ(whole.GetCount(), 1);
+    EXPECT_STREQ(whole[0], "a b");
 
     // A piece longer than the splitter's stack buffer.
     std::string longPiece(200, 'q');
