@@ -36,6 +36,7 @@ TEST(Handlers, NullHandlersAreAllowedEverywhere) {
     EXPECT_FALSE(AskAbort(nullptr, 1));
     EXPECT_EQ(ErrorHandlerOf(nullptr), nullptr);
     ReportStatusError(nullptr, 754, "Response timeout.");
+    ReportErrorTo(nullptr, 754, "Response timeout.");
     ShowStatusText(nullptr, "x");
     ShowDetailText(nullptr, "x");
     ShowProgress(nullptr, 1, 2);
