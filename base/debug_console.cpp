@@ -66,6 +66,13 @@ bool NextByte(ICommunicationStream* s, uint8_t* b) {
     return s->Read(b, 1, &got) && got == 1;
 }
 
+// Formats into buffer; the length kept (at most size - 1), or -1 on a format error.
+int FormatInto(char* buffer, size_t size, const char* format, va_list args) {
+    const int r = std::vsnprintf(buffer, size, format, args);
+    if (r < 0) return -1;
+    return static_cast<size_t>(r) < size ? r : static_cast<int>(size - 1);
+}
+
 }  // namespace
 
 int AttachDebugConsole(ICommunicationStream* stream) {
@@ -79,11 +86,9 @@ int ConsolePrintf(const char* format, ...) {
     platform::CriticalSectionLock lock(c.output);
     va_list args;
     va_start(args, format);
-    const int r = std::vsnprintf(c.line, kLineSize, format, args);
+    const int len = FormatInto(c.line, kLineSize, format, args);
     va_end(args);
-    if (r < 0) return 0;
-    const uint32_t len = static_cast<uint32_t>(r) < kLineSize ? static_cast<uint32_t>(r) : kLineSize - 1;
-    return c.stream->Write(c.line, len) ? static_cast<int>(len) : 0;
+    return len >= 0 && c.stream->Write(c.line, static_cast<uint32_t>(len)) ? len : 0;
 }
 
 int ConsolePuts(const char* text) {
@@ -174,22 +179,20 @@ bool StreamPrintf(ICommunicationStream* s, const char* format, ...) {
     char buffer[kLineSize];
     va_list args;
     va_start(args, format);
-    const int r = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const int n = FormatInto(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (r < 0) return false;
-    const uint32_t len = static_cast<uint32_t>(r) < sizeof buffer ? static_cast<uint32_t>(r) : sizeof buffer - 1;
-    return s->Write(buffer, len);
+    const auto len = static_cast<uint32_t>(n);
+    return n >= 0 && s->Write(buffer, len);
 }
 
 bool StreamPrintLine(ICommunicationStream* s, const char* format, ...) {
     char buffer[128];
     va_list args;
     va_start(args, format);
-    const int r = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const int n = FormatInto(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (r < 0) return false;
-    const uint32_t len = static_cast<uint32_t>(r) < sizeof buffer ? static_cast<uint32_t>(r) : sizeof buffer - 1;
-    return s->Write(buffer, len) && s->Write("\r", 1);
+    const auto len = static_cast<uint32_t>(n);
+    return n >= 0 && s->Write(buffer, len) && s->Write("\r", 1);
 }
 
 namespace {
