@@ -1,7 +1,6 @@
 #include "base/com_port_driver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -19,11 +18,12 @@ constexpr uint32_t kDiscardPiece = 128;
 // (flow control holding the line).
 constexpr uint32_t kDrainStallMs = 1000;
 
-bool EqualsNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
+bool EqualsNoCase(const char* a, const char* b) { return CompareTextNoCase(a, b) == 0; }
+
+bool Listed(const PortList& list, uint16_t port) {
+    for (uint16_t p : list)
+        if (p == port) return true;
+    return false;
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ bool ComPortDriver::OpenByPath(const char* path) {
     }
     if (!opened) return false;
     port_.SetTimeouts(kPathTimeouts);
-    path_ = path;
+    AssignText(path_, path);
     portNumber_ = 0;
     return true;
 }
@@ -169,7 +169,7 @@ bool ComPortDriver::OpenByPath(const char* path) {
 void ComPortDriver::Close() {
     port_.Close();
     portNumber_ = kClosedPort;
-    path_.clear();
+    FreeText(path_);
 }
 
 bool ComPortDriver::SetFlowControl(bool ctsOut, bool rtsHandshake) {
@@ -256,12 +256,14 @@ bool LineFormatFromText(platform::SerialSettings* s, const char* parity, uint8_t
 }
 
 void EnumerateComPorts(PortList* list, bool includeDeviceMap) {
-    platform::ListDeviceComPorts(list);
+    std::vector<uint16_t> devices;
+    platform::ListDeviceComPorts(&devices);
+    for (uint16_t n : devices) list->Add(n);
     if (!includeDeviceMap) return;
     std::vector<uint16_t> registered;
     platform::ListRegisteredComPorts(&registered);
     for (uint16_t n : registered)
-        if (std::find(list->begin(), list->end(), n) == list->end()) list->push_back(n);
+        if (!Listed(*list, n)) list->Add(n);
 }
 
 bool ListComPorts(PortList* list) {

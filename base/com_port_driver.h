@@ -9,15 +9,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include "base/communication_stream.h"
+#include "base/dyn_array.h"
+#include "base/text.h"
 #include "platform/kernel/sync.h"
 #include "platform/serial/serial_port.h"
 
-// COM port numbers, as the enumeration writes them.
-using PortList = std::vector<uint16_t>;
+// COM port numbers, as the enumeration writes them (growth step 20).
+using PortList = DynArray<uint16_t>;
 
 class ComPortDriver : public ICommunicationStreamRS232 {
 public:
@@ -75,13 +74,14 @@ public:
     bool ReapplyState();
 
     uint16_t PortNumber() const { return portNumber_; }
-    const std::string& DevicePath() const { return path_; }
+    // The path given to OpenByPath; "" otherwise.
+    const char* DevicePath() const { return TextOrEmpty(path_); }
 
 private:
     platform::SerialPort port_;
     uint16_t portNumber_ = kClosedPort;
     platform::CriticalSection lock_;
-    std::string path_;
+    char* path_ = nullptr;  // heap-held; null unless opened by path
 };
 
 // How a line-format request changes line settings, as SetLineFormat (data bits 4..9)

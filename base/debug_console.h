@@ -10,12 +10,7 @@
 #include <cstdint>
 
 #include "base/communication_stream.h"
-
-#if defined(__GNUC__)
-#define TESSARO_PRINTF(f, a) __attribute__((format(printf, f, a)))
-#else
-#define TESSARO_PRINTF(f, a)
-#endif
+#include "base/text.h"
 
 // Makes stream the console (null detaches); 1.
 int AttachDebugConsole(ICommunicationStream* stream);

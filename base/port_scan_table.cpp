@@ -13,7 +13,7 @@ constexpr const char* kScanMutexName = "Global\\VEXCOM_SCAN_MUTEX";
 constexpr uint32_t kLockWaitMs = 250;
 constexpr uint32_t kTryMs = 10;
 constexpr uint32_t kStaleMs = 500;
-constexpr size_t kMaxListed = 32;
+constexpr int32_t kMaxListed = 32;
 constexpr size_t kEntriesAt = 20;
 constexpr size_t kEntrySize = 7;
 
@@ -59,7 +59,7 @@ ComPortScanTable::ComPortScanTable(PortScanTableOptions options) : options_(std:
 
 void ComPortScanTable::ListPresentPorts(PortList* list, bool includeDeviceMap) {
     EnumerateComPorts(list, includeDeviceMap);
-    if (list->size() > kMaxListed) list->resize(kMaxListed);
+    if (list->GetCount() > kMaxListed) list->SetSize(kMaxListed);
 }
 
 bool ComPortScanTable::Open() {
@@ -201,7 +201,7 @@ void ComPortScanTable::Update(PortScanTableImage* t) {
         PortList present;
         if (options_.listPorts) {
             options_.listPorts(&present);
-            if (present.size() > kMaxListed) present.resize(kMaxListed);
+            if (present.GetCount() > kMaxListed) present.SetSize(kMaxListed);
         } else {
             ListPresentPorts(&present, includeDeviceMap != 0);
         }

@@ -1,8 +1,9 @@
 #include "base/ring_buffer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include "base/library_alloc.h"
 
 RingBuffer::~RingBuffer() {
     platform::CriticalSectionLock lock(lock_);
@@ -13,7 +14,7 @@ int RingBuffer::SetCapacity(uint32_t n) {
     Free();
     if (n == 0) return 1;
     if (n == UINT32_MAX) return 0;
-    auto* block = static_cast<uint8_t*>(std::malloc(size_t{n} + 1));
+    auto* block = static_cast<uint8_t*>(LibraryRealloc(nullptr, size_t{n} + 1));
     if (block == nullptr) return 0;
     start_ = block;
     size_ = n + 1;
@@ -29,7 +30,7 @@ void RingBuffer::Attach(uint8_t* block, uint32_t size) {
 }
 
 void RingBuffer::Free() {
-    if (owned_) std::free(start_);
+    if (owned_) LibraryRealloc(start_, 0);
     start_ = nullptr;
     size_ = 1;
     owned_ = false;

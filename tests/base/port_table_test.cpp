@@ -55,7 +55,7 @@ protected:
         o.listPorts = [s, listDelayMs](PortList* list) {
             s->lists++;
             if (listDelayMs) platform::SleepMs(listDelayMs);
-            for (uint32_t i = 0; i < s->portCount; ++i) list->push_back(s->ports[i]);
+            for (uint32_t i = 0; i < s->portCount; ++i) list->Add(s->ports[i]);
         };
         return o;
     }

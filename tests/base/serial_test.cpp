@@ -193,7 +193,7 @@ TEST_F(SerialTest, FailedOpensLeaveTheDriverClosed) {
     EXPECT_FALSE(second.IsOpen());
     EXPECT_EQ(second.PortNumber(), ComPortDriver::kClosedPort);
     EXPECT_FALSE(second.OpenByPath(pty.slavePath().c_str()));
-    EXPECT_TRUE(second.DevicePath().empty());
+    EXPECT_STREQ(second.DevicePath(), "");
 
     first.Close();
     EXPECT_EQ(first.PortNumber(), ComPortDriver::kClosedPort);
@@ -248,12 +248,12 @@ TEST_F(SerialTest, OpenByPathKeepsTheLineSettings) {
     ComPortDriver d;
     ASSERT_TRUE(d.OpenByPath(pty.slavePath().c_str()));
     EXPECT_EQ(d.PortNumber(), 0);
-    EXPECT_EQ(d.DevicePath(), pty.slavePath());
+    EXPECT_EQ(std::string(d.DevicePath()), pty.slavePath());
     EXPECT_EQ(d.GetBaudRate(), 19200u);
     const termios now = pty.SlaveSettings();
     EXPECT_NE(now.c_cflag & CSTOPB, 0u);
     d.Close();
-    EXPECT_TRUE(d.DevicePath().empty());
+    EXPECT_STREQ(d.DevicePath(), "");
     EXPECT_FALSE(d.OpenByPath("/nonexistent/tty"));
 }
 
@@ -288,12 +288,14 @@ TEST_F(SerialTest, RegisteredPortsAreEnumeratedOnceWithTheDeviceMap) {
     PortList with;
     EXPECT_TRUE(ListComPorts(&with));
     EXPECT_EQ(std::count(with.begin(), with.end(), com), 1);
+    EXPECT_EQ(with.GetGrowthStep(), 20);
 
     PortList without;
     EnumerateComPorts(&without, false);
     EXPECT_EQ(std::count(without.begin(), without.end(), com), 0);
 
-    PortList again = {com};
+    PortList again;
+    again.Add(com);
     EnumerateComPorts(&again, true);
     EXPECT_EQ(std::count(again.begin(), again.end(), com), 1) << "not listed twice";
 
