@@ -5,22 +5,9 @@
 
 #include "records/zts_local.h"
 
-// ---- SizedBlock -------------------------------------------------------------------------
-
-bool SizedBlock::Attach(const void* block, uint32_t length) {
-    uint16_t n = uint16_t(length);
-    if (block == nullptr || n <= 3) return false;
-    uint32_t stored;
-    std::memcpy(&stored, block, 4);  // little-endian host, checked in zts_types.cpp
-    if (stored != n) return false;
-    data_ = static_cast<const uint8_t*>(block);
-    length_ = n;
-    return true;
-}
-
 // ---- ZtsDefBuffer -----------------------------------------------------------------------
 
-ZtsDefBuffer::ZtsDefBuffer() : fixed_(std::make_unique<ZtsWriteCursor>()) {}
+ZtsDefBuffer::ZtsDefBuffer() = default;
 ZtsDefBuffer::~ZtsDefBuffer() = default;
 
 bool ZtsDefBuffer::Init(uint16_t count, uint32_t itemBytes, uint32_t indexBytes) {
@@ -28,8 +15,8 @@ bool ZtsDefBuffer::Init(uint16_t count, uint32_t itemBytes, uint32_t indexBytes)
     if (total > 0xFFFF) return false;
     block_.assign(size_t(total), 0);
     used_ = uint16_t(indexBytes + 6);
-    *fixed_ = ZtsWriteCursor(block_.data(), used_);
-    return fixed_->WriteUInt32(uint32_t(total)) && fixed_->WriteUInt16(count);
+    fixed_.Init(block_.data(), used_);
+    return fixed_.WriteUInt32(uint32_t(total)) && fixed_.WriteUInt16(count);
 }
 
 bool ZtsDefBuffer::InitItem(uint32_t definitionBytes, uint32_t textBytes) {
@@ -37,7 +24,7 @@ bool ZtsDefBuffer::InitItem(uint32_t definitionBytes, uint32_t textBytes) {
     if (total > 0xFFFF) return false;
     block_.assign(size_t(total), 0);
     used_ = uint16_t(definitionBytes);
-    *fixed_ = ZtsWriteCursor(block_.data(), definitionBytes);
+    fixed_.Init(block_.data(), definitionBytes);
     return true;
 }
 
@@ -45,7 +32,7 @@ bool ZtsDefBuffer::AddString(const char* text) {
     size_t length = text ? std::strlen(text) : 0;
     size_t t = length + 1;
     if (t > 255 || size_t(used_) + t + 1 > block_.size()) return false;
-    if (!fixed_->WriteUInt16(used_)) return false;
+    if (!fixed_.WriteUInt16(used_)) return false;
     block_[used_] = uint8_t(t);
     if (length != 0) std::memcpy(&block_[size_t(used_) + 1], text, length);
     block_[size_t(used_) + 1 + length] = 0;
@@ -57,23 +44,23 @@ bool ZtsDefBuffer::AddItem(const char* name, const uint8_t* data, uint16_t lengt
     if (size_t(used_) + length > block_.size()) return false;
     size_t nameLength = name ? std::strlen(name) : 0;
     if (nameLength + 1 > 0xFFFF) return false;
-    if (fixed_->Remaining() < 2 + nameLength + 1 + 4) return false;
-    fixed_->WriteUInt16(uint16_t(nameLength + 1));
-    fixed_->WriteBytes(name ? name : "", nameLength);
-    fixed_->WriteUInt8(0);
-    fixed_->WriteUInt16(used_);
-    fixed_->WriteUInt16(length);
+    if (fixed_.Remaining() < 2 + nameLength + 1 + 4) return false;
+    fixed_.WriteUInt16(uint16_t(nameLength + 1));
+    fixed_.WriteBytes(name ? name : "", nameLength);
+    fixed_.WriteUInt8(0);
+    fixed_.WriteUInt16(used_);
+    fixed_.WriteUInt16(length);
     if (length != 0) std::memcpy(&block_[used_], data, length);
     used_ = uint16_t(used_ + length);
     return true;
 }
 
-bool ZtsDefBuffer::WriteUInt8(uint8_t v) { return fixed_->WriteUInt8(v); }
-bool ZtsDefBuffer::WriteUInt16(uint16_t v) { return fixed_->WriteUInt16(v); }
+bool ZtsDefBuffer::WriteUInt8(uint8_t v) { return fixed_.WriteUInt8(v); }
+bool ZtsDefBuffer::WriteUInt16(uint16_t v) { return fixed_.WriteUInt16(v); }
 bool ZtsDefBuffer::WriteFloat(float v) {
     uint32_t b;
     std::memcpy(&b, &v, 4);
-    return fixed_->WriteUInt32(b);
+    return fixed_.WriteUInt32(b);
 }
 
 // ---- Measuring --------------------------------------------------------------------------
@@ -220,19 +207,19 @@ namespace {
 
 // A text reference: a uint16 offset, from the item's first byte, of a length byte T
 // followed by T bytes (the characters and a zero).
-bool ReadStringRef(ZtsCursor& reader, std::string& text) {
+bool ReadStringRef(ByteReader& reader, std::string& text) {
     uint16_t r;
     if (!reader.ReadUInt16(r)) return false;
-    size_t itemLength = size_t(reader.limit - reader.start);
+    size_t itemLength = reader.Offset() + reader.Remaining();
     if (size_t(r) + 1 > itemLength) return false;
-    size_t t = reader.start[r];
+    size_t t = reader.Start()[r];
     if (size_t(r) + 1 + t > itemLength) return false;
-    const char* chars = reinterpret_cast<const char*>(reader.start + r + 1);
+    const char* chars = reinterpret_cast<const char*>(reader.Start() + r + 1);
     text.assign(chars, strnlen(chars, t));
     return true;
 }
 
-bool ReadFloat(ZtsCursor& reader, float& v) {
+bool ReadFloat(ByteReader& reader, float& v) {
     uint32_t b;
     if (!reader.ReadUInt32(b)) return false;
     std::memcpy(&v, &b, 4);
@@ -241,7 +228,7 @@ bool ReadFloat(ZtsCursor& reader, float& v) {
 
 }  // namespace
 
-bool ZtsTypeDef::Read(ZtsCursor& reader, uint8_t flags) {
+bool ZtsTypeDef::Read(ByteReader& reader, uint8_t flags) {
     // A composite kind here would make a primitive that claims to be an array or a
     // structure; such an encoding is damaged.
     if (flags & kZtsCompositeBit) return false;
@@ -255,7 +242,7 @@ bool ZtsTypeDef::Read(ZtsCursor& reader, uint8_t flags) {
     return true;
 }
 
-bool ZtsStructureDef::Read(ZtsCursor& reader, int depth) {
+bool ZtsStructureDef::Read(ByteReader& reader, int depth) {
     code = kZtsStructure;
     size = 0;
     members.clear();
@@ -283,7 +270,7 @@ bool ZtsStructureDef::Read(ZtsCursor& reader, int depth) {
     return running == storedSize;
 }
 
-std::unique_ptr<ZtsTypeDef> ReadZtsTypeDef(ZtsCursor& reader, int depth) {
+std::unique_ptr<ZtsTypeDef> ReadZtsTypeDef(ByteReader& reader, int depth) {
     if (depth > kZtsMaxNesting) return nullptr;
     uint8_t code;
     if (!reader.ReadUInt8(code)) return nullptr;
@@ -310,7 +297,7 @@ std::unique_ptr<ZtsTypeDef> ReadZtsTypeDef(ZtsCursor& reader, int depth) {
 
 std::unique_ptr<ZtsStructureDef> ReadZtsStructureItem(const uint8_t* item, size_t length) {
     if (item == nullptr || length > 0xFFFF) return nullptr;
-    ZtsCursor reader(item, length);
+    ByteReader reader(item, length);
     std::unique_ptr<ZtsTypeDef> def = ReadZtsTypeDef(reader, 0);
     if (!def || !IsStructure(def->code)) return nullptr;
     return std::unique_ptr<ZtsStructureDef>(static_cast<ZtsStructureDef*>(def.release()));
@@ -318,7 +305,7 @@ std::unique_ptr<ZtsStructureDef> ReadZtsStructureItem(const uint8_t* item, size_
 
 bool ReadZtsDefinitions(const uint8_t* block, size_t length, ZtsDefinitionList& list) {
     if (block == nullptr || length > 0xFFFF) return false;
-    ZtsCursor reader(block, length);
+    ByteReader reader(block, length);
     uint16_t count;
     if (!reader.Skip(4) || !reader.ReadUInt16(count)) return false;
     for (uint16_t i = 0; i < count; ++i) {
@@ -337,7 +324,7 @@ bool ReadZtsDefinitions(const uint8_t* block, size_t length, ZtsDefinitionList& 
 }
 
 bool ReadZtsDefinitions(const SizedBlock& block, ZtsDefinitionList& list) {
-    return ReadZtsDefinitions(block.Data(), block.Length(), list);
+    return ReadZtsDefinitions(block.block, block.length, list);
 }
 
 // ---- Values -----------------------------------------------------------------------------

@@ -8,26 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/byte_io.h"
 #include "records/zts_types.h"
 
-struct ZtsCursor;
-struct ZtsWriteCursor;
 
 constexpr int kZtsMaxNesting = 32;
-
-// A length-prefixed block: its first uint32 holds its own length.
-class SizedBlock {
-public:
-    // Binds the block when it is not null, is longer than 3 bytes and its first uint32
-    // equals the (16-bit) length; false otherwise.
-    bool Attach(const void* block, uint32_t length);
-    const uint8_t* Data() const { return data_; }
-    uint16_t Length() const { return length_; }
-
-private:
-    const uint8_t* data_ = nullptr;
-    uint16_t length_ = 0;
-};
 
 // A definitions block or one item under construction: a fixed part written through a
 // bounded writer (limit = end of the fixed part) and a text or item area behind it.
@@ -59,7 +44,7 @@ public:
 private:
     std::vector<uint8_t> block_;
     uint16_t used_ = 0;
-    std::unique_ptr<ZtsWriteCursor> fixed_;
+    ByteWriter fixed_;
 };
 
 // Adds a structure's encoding size and text-area size to the counters; false when the
@@ -79,7 +64,7 @@ bool ReadZtsDefinitions(const uint8_t* block, size_t length, ZtsDefinitionList& 
 // byte included, with the text references relative to the item's first byte.
 std::unique_ptr<ZtsStructureDef> ReadZtsStructureItem(const uint8_t* item, size_t length);
 // One definition encoding at the cursor (the cursor's start is the item's first byte).
-std::unique_ptr<ZtsTypeDef> ReadZtsTypeDef(ZtsCursor& reader, int depth = 0);
+std::unique_ptr<ZtsTypeDef> ReadZtsTypeDef(ByteReader& reader, int depth = 0);
 
 // Field values over exactly the field's bytes [data, data + n); size is the
 // definition's size (the length of a FixedString). True on success.

@@ -12,7 +12,7 @@
 
 #include "base/dyn_array.h"
 
-struct ZtsCursor;
+class ByteReader;
 class ZtsDefBuffer;
 
 // ---- Type codes -------------------------------------------------------------------------
@@ -102,7 +102,7 @@ public:
 
     // Binary form (zts_binary.cpp). Read takes the rest of a primitive encoding after its
     // flags byte; Write appends the encoding to an item buffer.
-    bool Read(ZtsCursor& reader, uint8_t flags);
+    bool Read(ByteReader& reader, uint8_t flags);
     virtual bool Write(ZtsDefBuffer& item) const;
 
     uint8_t code = kZtsNoData;
@@ -172,7 +172,7 @@ public:
     // Read a structure encoding whose code byte has been consumed (zts_binary.cpp).
     // True when the member sizes add up to the stored size. depth counts the composite
     // levels above this one.
-    bool Read(ZtsCursor& reader, int depth = 0);
+    bool Read(ByteReader& reader, int depth = 0);
 
     std::string name;
     std::string alias;

@@ -186,18 +186,6 @@ TEST(ZtsBinary, CutHeaderOrIndexFails) {
     EXPECT_EQ(back.GetCount(), 0);
 }
 
-TEST(ZtsBinary, SizedBlockAttach) {
-    uint8_t block[8] = {8, 0, 0, 0, 0, 0, 0, 0};
-    SizedBlock b;
-    EXPECT_TRUE(b.Attach(block, 8));
-    EXPECT_FALSE(b.Attach(block, 7));
-    EXPECT_FALSE(b.Attach(nullptr, 8));
-    EXPECT_FALSE(b.Attach(block, 3));
-    // The length is taken as 16 bits, so a block of 65536 + 8 bytes does not match 8 + 65536.
-    block[2] = 1;
-    EXPECT_FALSE(b.Attach(block, 0x10008));
-}
-
 // Builds a block of one item by hand.
 static std::vector<uint8_t> OneItemBlock(const std::vector<uint8_t>& item) {
     std::vector<uint8_t> block = {0, 0, 0, 0, 1, 0, 2, 0, 'X', 0, 14, 0,
