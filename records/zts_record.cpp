@@ -163,6 +163,27 @@ ZtsRecord ZtsRecord::GetMember(const char* name) const {
     return ZtsRecord(member, data_ + offset, member->size);
 }
 
+int32_t ZtsRecord::GetElementCount() const {
+    if (auto* s = dynamic_cast<const ZtsStructureDef*>(def_)) return int32_t(s->members.size());
+    if (auto* a = dynamic_cast<const ZtsArrayDef*>(def_)) return a->element ? a->count : 0;
+    return 0;
+}
+
+ZtsRecord ZtsRecord::GetElement(int32_t index) const {
+    if (index < 0 || index >= GetElementCount() || data_ == nullptr) return ZtsRecord();
+    const ZtsTypeDef* element = nullptr;
+    uint32_t offset = 0;
+    if (auto* s = dynamic_cast<const ZtsStructureDef*>(def_)) {
+        element = s->members[size_t(index)].def.get();
+        offset = s->members[size_t(index)].offset;
+    } else if (auto* a = dynamic_cast<const ZtsArrayDef*>(def_)) {
+        element = a->element.get();
+        offset = uint32_t(index) * element->size;
+    }
+    if (element == nullptr || offset + element->size > size_) return ZtsRecord();
+    return ZtsRecord(element, data_ + offset, element->size);
+}
+
 bool ZtsRecord::IsPrimitiveRecord() const {
     return def_ != nullptr && !def_->IsComposite() && def_->Kind() != kZtsCustomData;
 }
@@ -180,50 +201,44 @@ bool ZtsRecord::SetField(const char* path, const char* units, const ZtsValue& va
     return SetZtsField(data_, size_, def_, path, units, value);
 }
 
-bool ZtsRecord::SetFieldChar(const char* path, const char* units, int8_t v) {
+namespace {
+
+// Wraps a plain number (or text) into a value of the setter's kind, then writes it.
+template <typename T, typename Setter>
+bool SetTyped(ZtsRecord& record, const char* path, const char* units, Setter setter, T v) {
     ZtsValue value;
-    value.SetChar(v);
-    return SetField(path, units, value);
+    (value.*setter)(v);
+    return record.SetField(path, units, value);
+}
+
+}  // namespace
+
+bool ZtsRecord::SetFieldChar(const char* path, const char* units, int8_t v) {
+    return SetTyped(*this, path, units, &ZtsValue::SetChar, v);
 }
 bool ZtsRecord::SetFieldByte(const char* path, const char* units, uint8_t v) {
-    ZtsValue value;
-    value.SetByte(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetByte, v);
 }
 bool ZtsRecord::SetFieldShort(const char* path, const char* units, int16_t v) {
-    ZtsValue value;
-    value.SetShort(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetShort, v);
 }
 bool ZtsRecord::SetFieldWord(const char* path, const char* units, uint16_t v) {
-    ZtsValue value;
-    value.SetWord(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetWord, v);
 }
 bool ZtsRecord::SetFieldLong(const char* path, const char* units, int32_t v) {
-    ZtsValue value;
-    value.SetLong(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetLong, v);
 }
 bool ZtsRecord::SetFieldDword(const char* path, const char* units, uint32_t v) {
-    ZtsValue value;
-    value.SetDword(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetDword, v);
 }
 bool ZtsRecord::SetFieldFloat(const char* path, const char* units, float v) {
-    ZtsValue value;
-    value.SetFloat(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetFloat, v);
 }
 bool ZtsRecord::SetFieldDouble(const char* path, const char* units, double v) {
-    ZtsValue value;
-    value.SetDouble(v);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, &ZtsValue::SetDouble, v);
 }
 bool ZtsRecord::SetFieldString(const char* path, const char* units, const char* text) {
-    ZtsValue value;
-    value.SetString(text);
-    return SetField(path, units, value);
+    return SetTyped(*this, path, units, static_cast<void (ZtsValue::*)(const char*)>(&ZtsValue::SetString), text);
 }
 
 bool ZtsRecord::GetValueInUnits(const char* units, ZtsValue& value) const {

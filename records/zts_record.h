@@ -49,6 +49,10 @@ public:
     // resolve or does not lie within this record.
     ZtsRecord GetMember(const char* name) const;
     bool GetValue(ZtsValue& value) const;
+    // Members of a structure record or elements of an array record (0 for others), and
+    // the non-owning record of one of them (empty beyond the count).
+    int32_t GetElementCount() const;
+    ZtsRecord GetElement(int32_t index) const;
 
     bool GetField(const char* path, const char* units, ZtsValue& value) const;
     bool SetField(const char* path, const char* units, const ZtsValue& value);

@@ -163,6 +163,16 @@ TEST(ZtsRecords, FieldsInUnits) {
     EXPECT_EQ(bytes[8] | (bytes[9] << 8), 10000);
     EXPECT_FALSE(record.GetValue(v));  // a structure has no single value
     EXPECT_EQ(record.GetMember("nothing").GetDefinition(), nullptr);
+
+    EXPECT_EQ(record.GetElementCount(), 2);
+    ZtsRecord edges = record.GetElement(1);
+    ASSERT_EQ(edges.GetElementCount(), 2);
+    ZtsRecord second = edges.GetElement(1);
+    ASSERT_EQ(second.GetSize(), 14);
+    ASSERT_TRUE(second.GetField("Name", nullptr, v));
+    EXPECT_STREQ(v.GetText(), "bank");
+    EXPECT_EQ(edges.GetElement(2).GetDefinition(), nullptr);
+    EXPECT_EQ(member.GetElementCount(), 0);
 }
 
 TEST(ZtsRecords, AccessNeverPassesTheRecordEnd) {
