@@ -323,6 +323,10 @@ bool ReadZtsDefinitions(const uint8_t* block, size_t length, ZtsDefinitionList& 
     return true;
 }
 
+bool ReadZtsDefinitions(const ByteReader& reader, ZtsDefinitionList& list) {
+    return ReadZtsDefinitions(reader.Start(), reader.Offset() + reader.Remaining(), list);
+}
+
 bool ReadZtsDefinitions(const SizedBlock& block, ZtsDefinitionList& list) {
     return ReadZtsDefinitions(block.block, block.length, list);
 }

@@ -58,6 +58,8 @@ bool WriteZtsDefinitions(ZtsDefBuffer& buffer, const ZtsDefinitionList& list);
 // Appends every structure of an attached block to the list. False only when the header
 // or an index entry is cut short; a damaged item is skipped and costs only itself.
 bool ReadZtsDefinitions(const SizedBlock& block, ZtsDefinitionList& list);
+// The whole block a reader covers (from its start), as attached by SizedBlock.
+bool ReadZtsDefinitions(const ByteReader& reader, ZtsDefinitionList& list);
 bool ReadZtsDefinitions(const uint8_t* block, size_t length, ZtsDefinitionList& list);
 
 // One structure item (as in the reply to 'getInfo'): the structure encoding, its code

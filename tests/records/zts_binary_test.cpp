@@ -68,7 +68,7 @@ TEST(ZtsBinary, StructureAWithByteB) {
     SizedBlock sized;
     ASSERT_TRUE(sized.Attach(block.data(), uint32_t(block.size())));
     ZtsDefinitionList back;
-    ASSERT_TRUE(ReadZtsDefinitions(sized, back));
+    ASSERT_TRUE(ReadZtsDefinitions(sized.reader, back));
     ASSERT_EQ(back.GetCount(), 1);
     ZtsStructureDef* a = back.FindByName("a");
     ASSERT_NE(a, nullptr);
