@@ -25,7 +25,7 @@ void Fill(const platform::FolderEntry& from, FileEntryW* to) {
 }
 
 void Fill(const platform::FolderEntry& from, FileEntry* to) {
-    to->name = from.name;
+    to->name = from.name.c_str();
     to->time = UtcFileTimeToTimeUs(from.info.writeTime);
     to->size = from.info.size;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "platform/kernel/files.h"
 
 // Moves without replacing an existing target; true when moved.
@@ -32,7 +33,7 @@ struct FileEntryW {
 };
 
 struct FileEntry {
-    std::string name;
+    HeapText name;
     int64_t time = 0;
     uint64_t size = 0;
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/stopwatch.h"
@@ -183,19 +184,6 @@ Scheduler& TheScheduler() {
     return scheduler;
 }
 
-// A signed decimal with leading blanks and an optional sign; the cursor moves past it.
-int64_t ReadDecimal(const char*& p) {
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value < 100000000000LL) value = value * 10 + (*p - '0');
-        ++p;
-    }
-    return negative ? -value : value;
-}
-
 }  // namespace
 
 void InitClock(bool noHighResolution) {
@@ -284,9 +272,7 @@ std::string FieldAt(const char* p, const char** after) {
     return std::string(p + 1, close);
 }
 
-}  // namespace
-
-std::string FormatTimeString(int64_t t, const char* format) {
+std::string TimeText(int64_t t, const char* format) {
     std::string out;
     if (!format) return out;
     const int64_t days = FloorDiv(t, kMicrosPerDay);
@@ -320,9 +306,15 @@ std::string FormatTimeString(int64_t t, const char* format) {
     return out;
 }
 
+}  // namespace
+
+void FormatTimeString(char*& out, int64_t t, const char* format) {
+    AssignText(out, TimeText(t, format).c_str());
+}
+
 char* FormatTimeText(int64_t t, const char* format, char* out, size_t room) {
     if (!out || room == 0) return out;
-    const std::string text = FormatTimeString(t, format);
+    const std::string text = TimeText(t, format);
     const size_t n = text.size() < room ? text.size() : room - 1;
     std::memcpy(out, text.data(), n);
     out[n] = 0;
@@ -340,14 +332,14 @@ bool ParseTimeText(const char* text, const char* format, int64_t* out) {
         std::string field = FieldAt(f, &after);
         if (after) {
             f = after;
-            if (field == "Y") year = ReadDecimal(t);
-            else if (field == "M") month = ReadDecimal(t);
-            else if (field == "D") day = ReadDecimal(t);
-            else if (field == "H" || field == "h") hour = ReadDecimal(t);
-            else if (field == "m") minute = ReadDecimal(t);
-            else if (field == "s") second = ReadDecimal(t);
-            else if (field == "ms") micros = ReadDecimal(t) * 1000;
-            else if (field == "us") micros = ReadDecimal(t);
+            if (field == "Y") year = ReadIntAt(t);
+            else if (field == "M") month = ReadIntAt(t);
+            else if (field == "D") day = ReadIntAt(t);
+            else if (field == "H" || field == "h") hour = ReadIntAt(t);
+            else if (field == "m") minute = ReadIntAt(t);
+            else if (field == "s") second = ReadIntAt(t);
+            else if (field == "ms") micros = ReadIntAt(t) * 1000;
+            else if (field == "us") micros = ReadIntAt(t);
             continue;
         }
         if (*t != *f) {

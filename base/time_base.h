@@ -76,8 +76,8 @@ int64_t CalendarRecordToTime(const CalendarTime& record);
 // Writes t into out with a terminating zero, cut to fit room bytes (50 are enough
 // for the formats in use); returns out.
 char* FormatTimeText(int64_t t, const char* format, char* out, size_t room = 50);
-// The same as a text; empty when the result is empty.
-std::string FormatTimeString(int64_t t, const char* format);
+// The same into a heap-held text (the old one is freed; null for an empty result).
+void FormatTimeString(char*& out, int64_t t, const char* format);
 // Reads a stamp by the format; false (and *out = 0) when a literal does not match
 // or a value is out of range.
 bool ParseTimeText(const char* text, const char* format, int64_t* out);

@@ -129,7 +129,7 @@ TEST_F(FileTest, SeekPastFourGiBOnSparseFile) {
 std::set<std::string> List(const std::unique_ptr<FileSearch>& s) {
     std::set<std::string> names;
     FileEntry e;
-    while (s && s->Next(&e)) names.insert(e.name);
+    while (s && s->Next(&e)) names.insert(e.name.CStr());
     return names;
 }
 
@@ -167,7 +167,7 @@ TEST_F(FileTest, SearchesListNamesAndFolders) {
 
     FileEntry info;
     ASSERT_TRUE(GetFileInfo(Path("x.*").c_str(), &info));
-    EXPECT_EQ(info.name, "x.y.z");
+    EXPECT_STREQ(info.name.CStr(), "x.y.z");
     EXPECT_FALSE(GetFileInfo(Path("q*").c_str(), &info));
     EXPECT_FALSE(SetFileTimeUs(Path("missing").c_str(), stamp));
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/text.h"
 #include "platform/kernel/stopwatch.h"
 
 namespace {
@@ -78,7 +79,10 @@ TEST_F(TimeBaseTest, FormatTimeTextWritesFields) {
     for (const Case& c : cases) {
         char out[50];
         EXPECT_STREQ(FormatTimeText(c.t, c.format, out), c.expected) << c.format;
-        EXPECT_EQ(FormatTimeString(c.t, c.format), c.expected);
+        HeapText text;
+        FormatTimeString(text.Ref(), c.t, c.format);
+        EXPECT_STREQ(text.CStr(), c.expected);
+        EXPECT_EQ(text.Get() == nullptr, c.expected[0] == 0);
     }
     char small[8];
     EXPECT_STREQ(FormatTimeText(0, "[Y]/[M]/[D]", small, sizeof small), "2000/01");
@@ -109,7 +113,9 @@ TEST_F(TimeBaseTest, ParseTimeTextReadsByFormat) {
     const int64_t t = CalendarToTime(2031, 7, 15, 23, 59, 58, 765000);
     const char* f = "[Y]/[M]/[D] [H]:[m]:[s].[ms]";
     int64_t back = 0;
-    ASSERT_TRUE(ParseTimeText(FormatTimeString(t, f).c_str(), f, &back));
+    HeapText text;
+    FormatTimeString(text.Ref(), t, f);
+    ASSERT_TRUE(ParseTimeText(text.CStr(), f, &back));
     EXPECT_EQ(back, t);
 }
 
