@@ -190,10 +190,7 @@ void InitClock(bool noHighResolution) {
     const int64_t utc = platform::UtcFileTimeNow();
     const int64_t offsetSeconds = -static_cast<int64_t>(platform::LocalOffsetSeconds(utc));
     g_utcOffset = offsetSeconds * 10000000LL;
-    if (!noHighResolution) {
-        g_highResolution = true;
-        StartHighResClock();
-    }
+    if (!noHighResolution) StartHighResClock();
 }
 
 bool StartHighResClock() {
@@ -202,7 +199,8 @@ bool StartHighResClock() {
         TheScheduler();
         g_counterBase = platform::MonotonicMicros();
         g_baseStamp = LocalTimeUs();
-        g_highResolution = true;
+        // Last, so that no thread sees the flag before the base it reads with it.
+        g_highResolution.store(true, std::memory_order_release);
     });
     return true;
 }
