@@ -1,8 +1,5 @@
 #include "records/zts_local.h"
 
-#include <cctype>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,24 +41,4 @@ double ZtsRealReading(const char* text) {
 
 
 
-const char* FormatZtsTime(int64_t t, char* out, uint32_t room) {
-    uint64_t u = uint64_t(t);
-    uint64_t us = u % 1000000, secs = u / 1000000;
-    uint64_t days = secs / 86400, daySecs = secs % 86400;
-    // Civil date of days after 2000-01-01 (a March-based era calculation).
-    int64_t z = int64_t(days) + 10957 + 719468;
-    int64_t era = z / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t y = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2) ++y;
-    std::snprintf(out, room, "%04" PRId64 "/%02" PRId64 "/%02" PRId64 " %02u:%02u:%02u.%03u", y, m, d,
-                  unsigned(daySecs / 3600), unsigned(daySecs / 60 % 60), unsigned(daySecs % 60),
-                  unsigned(us / 1000));
-    return out;
-}
 

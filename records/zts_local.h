@@ -12,6 +12,7 @@ int32_t ZtsDecimalReading(const char* text);
 // Real reading: the same for a floating-point number with optional fraction and exponent.
 double ZtsRealReading(const char* text);
 
-// "[Y]/[M]/[D] [h]:[m]:[s].[ms]" of a time stamp into out (at least 28 bytes).
-const char* FormatZtsTime(int64_t t, char* out, uint32_t room);
+// The time texts of values.
+constexpr const char kZtsTimeFormat[] = "[Y]/[M]/[D] [H]:[m]:[s].[ms]";
+constexpr const char kZtsValueTimeFormat[] = "[Y]/[M]/[D] [h]:[m]:[s].[ms]";
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "base/library_alloc.h"
+#include "base/time_base.h"
 #include "records/zts_local.h"
 #include "records/zts_units.h"
 
@@ -523,7 +524,7 @@ const char* ZtsValue::ToText(char* buffer) const {
             std::snprintf(buffer, kZtsTextBufferSize, "%g", DoubleOf(bits_));
             return buffer;
         case kZtsTime64:
-            return FormatZtsTime(int64_t(bits_), buffer, kZtsTextBufferSize);
+            return FormatTimeText(int64_t(bits_), kZtsValueTimeFormat, buffer, kZtsTextBufferSize);
         case kZtsInfo: case kZtsCustomData: case kZtsArray: case kZtsStructure:
             return ZtsTypeName(kind_);
         default:

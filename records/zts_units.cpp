@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "base/time_base.h"
 #include "records/zts_local.h"
 
 namespace {
@@ -184,37 +185,8 @@ ZtsValue ConvertZtsUnits(const ZtsValue& value, const char* fromUnits, const cha
 }
 
 int64_t ParseZtsTime(const char* text) {
-    // Fields in the order of "[Y]/[M]/[D] [H]:[m]:[s].[ms]"; each separator must match,
-    // after blanks and tabs when it does not match at once. The text may end early.
-    static const char kSeparators[] = "// ::.";
-    int64_t field[7] = {2000, 1, 1, 0, 0, 0, 0};
-    if (text == nullptr) return 0;
-    const char* p = text;
-    for (int i = 0; i < 7; ++i) {
-        if (i > 0) {
-            if (*p == 0) break;
-            char sep = kSeparators[i - 1];
-            if (*p != sep) {
-                while (*p == ' ' || *p == '\t') ++p;
-                if (*p != sep) return 0;
-            }
-            ++p;
-        }
-        if (*p == 0) break;
-        field[i] = ReadIntAt(p);
-    }
-    int64_t year = field[0], month = field[1], day = field[2];
-    int64_t us = field[6] * 1000;
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || field[3] < 0 || field[3] > 23 ||
-        field[4] < 0 || field[4] > 59 || field[5] < 0 || field[5] > 59 || us < 0 || us > 999999) {
-        return 0;
-    }
-    static const int kDaysBeforeMonth[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    int64_t days = year * 365 + day + kDaysBeforeMonth[month] - 730001;
-    if (year >= 2001) days += (year - 2001) / 4;
-    if (year > 2000) days += 1;
-    if (year % 4 == 0 && month > 2) days += 1;
-    return (((days * 24 + field[3]) * 60 + field[4]) * 60 + field[5]) * 1000000 + us;
+    int64_t t = 0;
+    return ParseTimeText(text ? text : "", kZtsTimeFormat, &t) ? t : 0;
 }
 
 void ListCompatibleZtsUnits(const char* unit, StringList& list) {
