@@ -100,16 +100,16 @@ void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index
     if (!control.empty()) {
         tag = "span";
         writeChildren = false;
-        cls = "tessaro-" + (control == "radio" ? std::string("check") : control);
+        cls = "tessaro-" + (control == "radio" || control == "checkbox" ? std::string("check") : control);
         if (control == "select") {
             for (const HtmlElement* o : e->Options())
                 if (o->InnerText().size() > content.size()) content = o->InnerText();
-            if (content.empty()) content = " ";
+            if (content.empty()) content = "\xC2\xA0";
         } else if (control == "button") {
             content = e->Tag() == "button" ? e->InnerText() : e->GetValueText();
-            if (content.empty()) content = " ";
-        } else if (control == "text") {
-            content = " ";
+            if (content.empty()) content = "\xC2\xA0";
+        } else {
+            content = "\xC2\xA0";  // an empty inline box would be dropped from the layout
         }
     }
     const size_t n = index->size();

@@ -1,6 +1,7 @@
 #include "platform/ui/html/html_panel.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -137,6 +138,8 @@ struct HtmlPanel::Impl {
     HtmlElement* pressed = nullptr;
     std::unique_ptr<QPrinter> printer;
     std::string printFile;
+    std::string savePath;
+    bool savePathSet = false;
     std::vector<int> printedPages;
 
     int ViewWidth() const { return widget ? widget->width() : 800; }
@@ -397,6 +400,26 @@ int HtmlPanel::PrintDocument(const HtmlDocument& document, const std::string& jo
 
 void HtmlPanel::SetPrintFileForTests(const std::string& pdfPath) { impl_->printFile = pdfPath; }
 const std::vector<int>& HtmlPanel::LastPrintedPages() const { return impl_->printedPages; }
+
+std::string HtmlPanel::AskSavePath(const std::string& suggestedName, const std::string& filter) {
+    if (impl_->savePathSet) return impl_->savePath;
+    const QString path = QFileDialog::getSaveFileName(impl_->widget, QString(), QString::fromStdString(suggestedName),
+                                                      QString::fromStdString(filter));
+    return path.toStdString();
+}
+
+void HtmlPanel::SetSavePathForTests(const std::string& path) {
+    impl_->savePath = path;
+    impl_->savePathSet = true;
+}
+
+bool HtmlPanel::ResizeClient(QWidget* window, int width, int height) {
+    if (!window) return false;
+    // Qt sizes widgets by their client area, so the frame's outer size follows.
+    window->resize(width, height);
+    window->update();
+    return true;
+}
 
 bool HtmlPanel::SaveScreenshot(const std::string& pngPath) {
     if (!impl_->widget) return false;

@@ -76,6 +76,13 @@ public:
     // Page indexes the last print rendered, in order.
     const std::vector<int>& LastPrintedPages() const;
 
+    // Asks for a path to save to (the save dialog); empty when cancelled.
+    std::string AskSavePath(const std::string& suggestedName, const std::string& filter);
+    void SetSavePathForTests(const std::string& path);
+    // Resizes a window so that its client area becomes width x height, keeping its
+    // position; false when there is no such window.
+    static bool ResizeClient(QWidget* window, int width, int height);
+
     // Paints the panel into a PNG file (screenshots).
     bool SaveScreenshot(const std::string& pngPath);
 
