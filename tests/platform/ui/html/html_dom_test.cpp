@@ -3,6 +3,7 @@
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/html/html_layout.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/lsan_qt.inc"
 
 using namespace platform::ui;
 
