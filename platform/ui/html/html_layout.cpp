@@ -314,21 +314,31 @@ struct HtmlLayout::Impl {
     std::vector<Rect> boxes;  // by index
     int width = 0;
 
-    void Collect(const litehtml::element::ptr& el) {
-        if (!el || !el->is_visible()) return;
+    static Rect Union(const Rect& a, const Rect& b) {
+        if (a.Width() <= 0 || a.Height() <= 0) return b;
+        if (b.Width() <= 0 || b.Height() <= 0) return a;
+        return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom)};
+    }
+
+    // Records the border box of every indexed element and returns the area the
+    // subtree covers; an inline element has no box of its own, so it takes the
+    // area of the text runs and boxes inside it.
+    Rect Collect(const litehtml::element::ptr& el) {
+        if (!el || !el->is_visible()) return Rect{};
+        const litehtml::position p = el->get_placement();
+        Rect own{p.x - el->padding_left() - el->border_left(), p.y - el->padding_top() - el->border_top(),
+                 p.x + p.width + el->padding_right() + el->border_right(),
+                 p.y + p.height + el->padding_bottom() + el->border_bottom()};
+        Rect inner;
+        for (size_t c = 0; c < el->get_children_count(); ++c)
+            inner = Union(inner, Collect(el->get_child(static_cast<int>(c))));
+        if (own.Width() <= 0 || own.Height() <= 0) own = inner;
         if (const char* tn = el->get_attr("data-tn")) {
             const size_t i = static_cast<size_t>(std::atol(tn));
-            if (i < boxes.size()) {
-                const litehtml::position p = el->get_placement();
-                Rect r;
-                r.left = p.x - el->padding_left() - el->border_left();
-                r.top = p.y - el->padding_top() - el->border_top();
-                r.right = p.x + p.width + el->padding_right() + el->border_right();
-                r.bottom = p.y + p.height + el->padding_bottom() + el->border_bottom();
-                boxes[i] = r;
-            }
+            if (i < boxes.size()) boxes[i] = own;
         }
-        for (size_t c = 0; c < el->get_children_count(); ++c) Collect(el->get_child(static_cast<int>(c)));
+        return Union(own, inner);
     }
 };
 
