@@ -49,14 +49,18 @@ constexpr NamedCommand kApplicationCommands[] = {
 
 int CommandRegistry::Add(std::string_view name, int number, ICommandHandler* handler) {
     if (name.size() > kMaxNameLength) return 0;
-    entries_.push_back(Entry{std::string(name), number, handler});
-    return 1;
+    Entry e{};
+    std::memcpy(e.name, name.data(), name.size());
+    e.number = number;
+    e.handler = handler;
+    return entries_.Add(e) ? 1 : 0;
 }
 
 int CommandRegistry::Dispatch(const char* name, VexLib::CollectionData* arguments) const {
     if (!name) return 0;
     const std::string_view wanted(name, std::strlen(name));
-    for (const Entry& e : entries_) {
+    for (int32_t i = 0; i < entries_.GetCount(); ++i) {
+        const Entry& e = *entries_.At(i);
         if (!EqualsNoCase(e.name, wanted)) continue;
         return e.handler ? e.handler->OnCommand(e.number, arguments) : 0;
     }
