@@ -2,18 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "base/text.h"
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+namespace {
 
 struct NamedCommand {
     const char* name;
@@ -58,10 +49,9 @@ int CommandRegistry::Add(std::string_view name, int number, ICommandHandler* han
 
 int CommandRegistry::Dispatch(const char* name, VexLib::CollectionData* arguments) const {
     if (!name) return 0;
-    const std::string_view wanted(name, std::strlen(name));
     for (int32_t i = 0; i < entries_.GetCount(); ++i) {
         const Entry& e = *entries_.At(i);
-        if (!EqualsNoCase(e.name, wanted)) continue;
+        if (CompareTextNoCase(e.name, name) != 0) continue;
         return e.handler ? e.handler->OnCommand(e.number, arguments) : 0;
     }
     return 0;

@@ -18,15 +18,21 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool IsVoid(const std::string& tag) {
+}  // namespace
+
+bool IsVoidHtmlTag(const std::string& tag) {
     static const char* const kVoid[] = {"area", "base", "br",   "col",   "embed",  "hr",    "img",
                                         "input", "link", "meta", "param", "source", "track", "wbr"};
     return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* t) { return tag == t; });
 }
 
+namespace {
+
 bool IsRawText(const std::string& tag) { return tag == "style" || tag == "script"; }
 
-void Escape(std::string_view s, bool attribute, std::string* out) {
+}  // namespace
+
+void AppendEscapedHtml(std::string_view s, bool attribute, std::string* out) {
     for (char c : s) {
         switch (c) {
         case '&': *out += "&amp;"; break;
@@ -40,10 +46,6 @@ void Escape(std::string_view s, bool attribute, std::string* out) {
         }
     }
 }
-
-std::unique_ptr<HtmlElement> NewElement(std::string_view tag);
-
-}  // namespace
 
 // Construction helpers need the private members.
 class HtmlElementBuilder {
@@ -226,7 +228,7 @@ void HtmlElement::WriteHtml(std::string* out) const {
     if (IsText()) {
         const bool raw = parent_ && IsRawText(parent_->tag_);
         if (raw) *out += text_;
-        else Escape(text_, false, out);
+        else AppendEscapedHtml(text_, false, out);
         return;
     }
     *out += '<';
@@ -235,11 +237,11 @@ void HtmlElement::WriteHtml(std::string* out) const {
         *out += ' ';
         *out += n;
         *out += "=\"";
-        Escape(v, true, out);
+        AppendEscapedHtml(v, true, out);
         *out += '"';
     }
     *out += '>';
-    if (IsVoid(tag_)) return;
+    if (IsVoidHtmlTag(tag_)) return;
     for (const auto& c : children_) c->WriteHtml(out);
     *out += "</";
     *out += tag_;

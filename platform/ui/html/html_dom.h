@@ -15,6 +15,11 @@
 
 namespace platform::ui {
 
+// HTML text of a value: & < > always escaped, " too inside attribute values.
+void AppendEscapedHtml(std::string_view text, bool attribute, std::string* out);
+// Elements written without an end tag.
+bool IsVoidHtmlTag(const std::string& tag);
+
 class HtmlElement {
 public:
     // A text node has an empty tag.

@@ -67,20 +67,7 @@ colgroup { display: table-column-group; }
     vertical-align: middle; }
 )";
 
-bool IsVoidTag(const std::string& tag) {
-    return tag == "br" || tag == "hr" || tag == "img" || tag == "input" || tag == "meta" || tag == "link" ||
-           tag == "col" || tag == "area" || tag == "base" || tag == "wbr";
-}
-
-void Escape(const std::string& s, std::string* out) {
-    for (char c : s) {
-        if (c == '&') *out += "&amp;";
-        else if (c == '<') *out += "&lt;";
-        else if (c == '>') *out += "&gt;";
-        else if (c == '"') *out += "&quot;";
-        else *out += c;
-    }
-}
+void Escape(const std::string& s, std::string* out) { AppendEscapedHtml(s, true, out); }
 
 // Writes the tree as the engine sees it: every element carries its index, and form
 // controls become plain boxes of their size that the panel paints itself.
@@ -137,7 +124,7 @@ void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index
         *out += " style=\"width:" + std::to_string(chars * 7) + "px\"";
     }
     *out += '>';
-    if (IsVoidTag(tag)) return;
+    if (IsVoidHtmlTag(tag)) return;
     if (writeChildren) {
         for (const auto& c : e->Children()) WriteForEngine(c.get(), index, out);
     } else {
