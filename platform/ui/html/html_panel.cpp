@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QStyle>
 #include <QStyleOption>
@@ -126,7 +127,7 @@ struct HtmlPanel::Impl {
     HtmlDocument document;
     HtmlLayout layout{"screen"};
     std::string baseFolder;
-    PanelWidget* widget = nullptr;
+    QPointer<PanelWidget> widget;  // cleared when the parent destroys the window first
     QLineEdit* editor = nullptr;
     HtmlElement* editing = nullptr;
     IHtmlEventSink* sink = nullptr;
@@ -212,7 +213,8 @@ struct HtmlPanel::Impl {
 HtmlPanel::HtmlPanel() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 
 HtmlPanel::~HtmlPanel() {
-    if (impl_->widget && !impl_->widget->parent()) delete impl_->widget;
+    // The window calls back into this object, so it goes with it.
+    delete impl_->widget.data();
 }
 
 void HtmlPanel::Create(QWidget* parent, const Rect& rect) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/html/html_panel.h"
@@ -23,8 +24,9 @@ class HtmlPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        parent_.resize(400, 200);
-        panel_.Create(&parent_, Rect{0, 0, 400, 200});
+        parent_ = std::make_unique<QWidget>();
+        parent_->resize(400, 200);
+        panel_.Create(parent_.get(), Rect{0, 0, 400, 200});
         panel_.SetEventSink(&sink_);
     }
     void Show(const std::string& html) {
@@ -38,7 +40,7 @@ protected:
         panel_.MouseDown(p);
         panel_.MouseUp(p);
     }
-    QWidget parent_;
+    std::unique_ptr<QWidget> parent_;  // made once the application exists
     HtmlPanel panel_;
     Sink sink_;
 };
