@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QWidget>
 
 #include <memory>
@@ -90,4 +91,17 @@ TEST_F(HtmlPanelTest, AnElementRemovedByThePressHandlerGetsNoRelease) {
     Click("c");
     EXPECT_EQ(remover.events, 1);
     EXPECT_EQ(panel_.Document().FindById("c"), nullptr);
+}
+
+TEST_F(HtmlPanelTest, ATextInputIsEditedInPlaceAndKeepsItsValueAsText) {
+    Show("<input id=t type=text value='calm'>");
+    Click("t");
+    auto* editor = panel_.Widget()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "calm");
+    editor->setText("<b>rough</b>");
+    Q_EMIT editor->editingFinished();
+    EXPECT_EQ(panel_.Document().FindById("t")->GetValueText(), "<b>rough</b>");
+    EXPECT_EQ(panel_.Document().FindById("t")->OuterHtml(), "<input id=\"t\" type=\"text\" value=\"&lt;b&gt;rough&lt;/b&gt;\">");
+    EXPECT_TRUE(sink_.events.empty());
 }
