@@ -1,22 +1,9 @@
 #include "app/app_settings.h"
 
+#include "base/text.h"
+
 using VexLib::CollectionRef;
 using VexLib::Variant;
-
-namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void AppSettings::LoadSettings(const std::string& path, const std::string& fallbackPath) {
     root_.RemoveAll();
@@ -46,7 +33,7 @@ void AppSettings::SetLanguage(uint8_t language) { root_.SetValue("Language", Var
 void AppSettings::AddRecentFile(std::string_view path) {
     CollectionRef recent = root_.GetNode("RecentFiles");
     for (int i = 0; i < recent.Count(); ++i) {
-        if (EqualsNoCase(recent.GetValueAt(i).ToText(), path)) {
+        if (CompareTextNoCase(recent.GetValueAt(i).ToText().c_str(), std::string(path).c_str()) == 0) {
             recent.RemoveAt(i);
             break;
         }

@@ -2,18 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "base/text.h"
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+namespace {
 
 struct NamedCommand {
     const char* name;
@@ -49,15 +40,18 @@ constexpr NamedCommand kApplicationCommands[] = {
 
 int CommandRegistry::Add(std::string_view name, int number, ICommandHandler* handler) {
     if (name.size() > kMaxNameLength) return 0;
-    entries_.push_back(Entry{std::string(name), number, handler});
-    return 1;
+    Entry e{};
+    std::memcpy(e.name, name.data(), name.size());
+    e.number = number;
+    e.handler = handler;
+    return entries_.Add(e) ? 1 : 0;
 }
 
 int CommandRegistry::Dispatch(const char* name, VexLib::CollectionData* arguments) const {
     if (!name) return 0;
-    const std::string_view wanted(name, std::strlen(name));
-    for (const Entry& e : entries_) {
-        if (!EqualsNoCase(e.name, wanted)) continue;
+    for (int32_t i = 0; i < entries_.GetCount(); ++i) {
+        const Entry& e = *entries_.At(i);
+        if (CompareTextNoCase(e.name, name) != 0) continue;
         return e.handler ? e.handler->OnCommand(e.number, arguments) : 0;
     }
     return 0;

@@ -2,9 +2,9 @@
 // number and the handler that runs it. User-interface thread only.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/dyn_array.h"
 
 namespace VexLib {
 class CollectionData;
@@ -30,17 +30,18 @@ public:
     // Runs the first entry whose name equals `name` ignoring letter case; 0 for a
     // null or unknown name, else the handler's result.
     int Dispatch(const char* name, VexLib::CollectionData* arguments) const;
-    void Clear() { entries_.clear(); entries_.shrink_to_fit(); }
-    size_t Count() const { return entries_.size(); }
+    // Frees the entries (count and capacity 0); entries own nothing.
+    void Clear() { entries_.RemoveAll(); }
+    size_t Count() const { return static_cast<size_t>(entries_.GetCount()); }
 
     // The program's 42 commands, in registration order, all run by `handler`.
     void RegisterApplicationCommands(ICommandHandler* handler);
 
 private:
     struct Entry {
-        std::string name;
+        char name[kMaxNameLength + 1];  // zero-terminated
         int number;
         ICommandHandler* handler;
     };
-    std::vector<Entry> entries_;
+    DynArray<Entry> entries_{20};
 };

@@ -10,21 +10,11 @@
 #include <cstring>
 
 #include "base/memory_stream.h"
+#include "base/text.h"
 
 namespace VexLib {
 
 namespace {
-
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 const Variant& SharedNull() {
     static const Variant null = Variant::Null();
@@ -206,8 +196,11 @@ int CollectionRef::Count() const { return node_ ? static_cast<int>(node_->entrie
 
 int CollectionRef::FindIndex(std::string_view name) const {
     if (!node_ || name.empty()) return -1;
+    const std::string wanted(name);
     for (size_t i = 0; i < node_->entries.size(); ++i)
-        if (NamesEqual(node_->entries[i].name, name)) return static_cast<int>(i);
+        if (node_->entries[i].name.size() == wanted.size() &&
+            CompareTextNoCase(node_->entries[i].name.c_str(), wanted.c_str()) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 

@@ -1,5 +1,7 @@
 #include "base/variant.h"
 
+#include "base/text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,17 +22,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Parses a whole text as a real number; a single decimal comma stands for the
@@ -229,11 +220,12 @@ bool Variant::FromFileText(uint16_t type, std::string_view text, Variant* out) {
     }
     case VT_BOOL: {
         const std::string_view t = Trim(text);
-        if (EqualsNoCase(t, "true") || EqualsNoCase(t, "#TRUE#")) {
+        const std::string word(t);
+        if (CompareTextNoCase(word.c_str(), "true") == 0 || CompareTextNoCase(word.c_str(), "#TRUE#") == 0) {
             *out = Bool(true);
             return true;
         }
-        if (EqualsNoCase(t, "false") || EqualsNoCase(t, "#FALSE#")) {
+        if (CompareTextNoCase(word.c_str(), "false") == 0 || CompareTextNoCase(word.c_str(), "#FALSE#") == 0) {
             *out = Bool(false);
             return true;
         }
