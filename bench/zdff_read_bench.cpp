@@ -3,17 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/zdff_file.h"
-#include "tests/records/memory_file_stream.h"
+#include "base/memory_stream.h"
 
 namespace {
 
 constexpr int kRecords = 100000;
 
-const std::vector<uint8_t>& TestFile() {
-    static const std::vector<uint8_t> bytes = [] {
+const std::string& TestFile() {
+    static const std::string bytes = [] {
         MemoryFileStream out;
         ZdffFileWriter writer;
         writer.Attach(&out, 65536, 32768, 3);
@@ -33,7 +34,7 @@ const std::vector<uint8_t>& TestFile() {
 }
 
 void BM_ZdffReadIndex(benchmark::State& state) {
-    const std::vector<uint8_t>& bytes = TestFile();
+    const std::string& bytes = TestFile();
     size_t entries = 0;
     for (auto _ : state) {
         MemoryFileStream in(bytes);

@@ -33,27 +33,15 @@ void LoadText(char (&field)[N], const uint8_t* in) {
     field[N - 1] = 0;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = uint8_t(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = uint8_t(cb + 32);
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
-
 bool IsSignedKind(uint8_t type) {
     const uint8_t k = type & 0x1F;
-    return k == kSampleChar || k == kSampleShort || k == kSampleLong || k == kSampleInt64;
+    return k == kZtsChar || k == kZtsShort || k == kZtsLong || k == kZtsInt64;
 }
 
 bool IsIntegerKind(uint8_t type) {
     const uint8_t k = type & 0x1F;
-    return (k >= kSampleChar && k <= kSampleQword) || k == kSampleTime64;
+    return (k >= kZtsChar && k <= kZtsQword) || k == kZtsTime64;
 }
-
-int64_t RoundHalfAway(double x) { return int64_t(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5)); }
 
 const uint8_t* ElementStart(const FieldLocator& l, const uint8_t* record, uint32_t index, bool addFieldOffset) {
     return record + size_t(index) * l.elementSize + (addFieldOffset ? l.bitOffset / 8 : 0);
@@ -78,17 +66,17 @@ int64_t LoadInteger(const uint8_t* p, uint8_t size, bool isSigned) {
 
 uint8_t SampleElementSize(uint8_t type) {
     switch (type & 0x1F) {
-        case kSampleChar:
-        case kSampleByte: return 1;
-        case kSampleShort:
-        case kSampleWord: return 2;
-        case kSampleLong:
-        case kSampleDword:
-        case kSampleFloat: return 4;
-        case kSampleInt64:
-        case kSampleQword:
-        case kSampleDouble:
-        case kSampleTime64: return 8;
+        case kZtsChar:
+        case kZtsByte: return 1;
+        case kZtsShort:
+        case kZtsWord: return 2;
+        case kZtsLong:
+        case kZtsDword:
+        case kZtsFloat: return 4;
+        case kZtsInt64:
+        case kZtsQword:
+        case kZtsDouble:
+        case kZtsTime64: return 8;
         default: return 0;
     }
 }
@@ -187,7 +175,7 @@ void SampleRecordInfo::AddFieldWithFill(const char* name, const char* units, uin
 void SampleRecordInfo::AddStringField(const char* name, uint8_t length) {
     SampleField f;
     SetText(f.name, name);
-    f.type = f.type2 = kSampleFixedString;
+    f.type = f.type2 = kZtsFixedString;
     f.elementSize = length;
     f.count = 1;
     Append(f);
@@ -256,13 +244,13 @@ bool SampleRecordInfo::Parse(const uint8_t* data, uint32_t length, bool convertF
         const uint64_t at = kHeaderSize + uint64_t(i) * SampleField::kSize;
         if (at + SampleField::kSize > length) return false;
         SampleField f = SampleField::Load(data + at);
-        if (convertFixedStrings && (f.type & 0x1F) == kSampleFixedString) {
-            f.type = f.type2 = kSampleChar;
+        if (convertFixedStrings && (f.type & 0x1F) == kZtsFixedString) {
+            f.type = f.type2 = kZtsChar;
             f.count = uint16_t(f.count * f.elementSize);
             f.elementSize = 1;
         }
         const uint8_t kind = f.type & 0x1F;
-        if (f.bitWidth > 15 && kind != kSampleShort && kind != kSampleWord) f.bitWidth = 0;
+        if (f.bitWidth > 15 && kind != kZtsShort && kind != kZtsWord) f.bitWidth = 0;
         // Packed elements are gathered from within their own bits: a width beyond the
         // element (17 bits of a Word, 12 bits of a Char) would read into its neighbours.
         if (f.bitWidth > 8u * f.elementSize) return false;
@@ -282,7 +270,7 @@ void SampleRecordInfo::NormaliseStreamName() {
     const std::string token = name.substr(0, end);
     static const char* const kTokens[] = {"BT", "IC", "ICPROFILE", "VB", "PC", "PCPROFILE"};
     bool listed = false;
-    for (const char* t : kTokens) listed = listed || EqualNoCase(token.c_str(), t);
+    for (const char* t : kTokens) listed = listed || ZtsNamesEqual(token.c_str(), t);
     if (!listed) return;
     const std::string renamed = token + "#" + std::to_string(tableId % 2) + name.substr(end);
     SetText(recordName, renamed.c_str());  // cut to the field's 19 characters
@@ -297,14 +285,31 @@ bool SampleRecordInfo::GetFieldLocator(uint32_t index, FieldLocator& locator) co
     }
     const SampleField& f = fields[index];
     locator = FieldLocator{index, byteOffset, bitOffset, f.elementSize, f.count, f.bitWidth, f.type, f.fill,
-                           f.scale};
+                           f.scale, ZtsUnitConversion(), ZtsUnitConversion()};
     return true;
 }
 
 bool SampleRecordInfo::FindField(const char* name, FieldLocator& locator) const {
     if (!name) return false;
     for (uint32_t i = 0; i < fields.size(); ++i) {
-        if (EqualNoCase(fields[i].name, name)) return GetFieldLocator(i, locator);
+        if (ZtsNamesEqual(fields[i].name, name)) return GetFieldLocator(i, locator);
+    }
+    return false;
+}
+
+bool SampleRecordInfo::GetFieldLocator(uint32_t index, const char* units, FieldLocator& locator) const {
+    if (!GetFieldLocator(index, locator)) return false;
+    const SampleField& f = fields[index];
+    const char* own = (f.type & 0x1F) == kZtsTime64 ? "us" : f.units;
+    const char* wanted = units && *units ? units : own;
+    return ZtsUnitConversion::Setup(own, f.scale, wanted, 1.0f, locator.toCaller) &&
+           ZtsUnitConversion::Setup(wanted, 1.0f, own, f.scale, locator.fromCaller);
+}
+
+bool SampleRecordInfo::FindFieldConverted(const char* name, const char* units, FieldLocator& locator) const {
+    if (!name) return false;
+    for (uint32_t i = 0; i < fields.size(); ++i) {
+        if (ZtsNamesEqual(fields[i].name, name)) return GetFieldLocator(i, units, locator);
     }
     return false;
 }
@@ -424,10 +429,12 @@ bool IsFillValue(const uint8_t* bytes, uint32_t size, uint8_t fill) {
     return true;
 }
 
+namespace {
+
+// The raw integer of an element; empty for a fill value.
 bool ReadFieldBits(const FieldLocator& l, const uint8_t* record, uint32_t index, bool addFieldOffset,
                    int64_t& raw, bool& empty) {
     empty = false;
-    if (index >= l.count) return false;
     if (l.bitWidth) {
         if (l.bitWidth > 32) return false;
         const uint64_t pos = BitPosition(l, index, addFieldOffset);
@@ -436,14 +443,13 @@ bool ReadFieldBits(const FieldLocator& l, const uint8_t* record, uint32_t index,
             const uint64_t bit = pos + b;
             v |= uint32_t((record[bit / 8] >> (bit % 8)) & 1u) << b;
         }
-        if (IsSignedKind(l.type) && l.bitWidth < 32 && (v >> (l.bitWidth - 1)) & 1u) v |= ~0u << l.bitWidth;
+        if (IsSignedKind(l.type) && l.bitWidth < 32 && ((v >> (l.bitWidth - 1)) & 1u)) v |= ~0u << l.bitWidth;
         raw = IsSignedKind(l.type) ? int64_t(int32_t(v)) : int64_t(v);
         return true;
     }
     const uint8_t* p = ElementStart(l, record, index, addFieldOffset);
     if (l.fill != 0 && IsFillValue(p, l.elementSize, l.fill)) {
         empty = true;
-        raw = 0;
         return true;
     }
     if (!IsIntegerKind(l.type) || l.elementSize == 0 || l.elementSize > 8) return false;
@@ -451,57 +457,92 @@ bool ReadFieldBits(const FieldLocator& l, const uint8_t* record, uint32_t index,
     return true;
 }
 
-bool ReadFieldNumber(const FieldLocator& l, const uint8_t* record, uint32_t index, bool addFieldOffset,
-                     double& value) {
-    value = std::nan("");
+}  // namespace
+
+bool ReadFieldValue(const FieldLocator& l, const uint8_t* record, uint32_t index, ZtsValue& value,
+                    bool addFieldOffset) {
+    value.Clear();
     if (index >= l.count) return false;
+    ZtsValue stored;
     const uint8_t kind = l.type & 0x1F;
-    if (!l.bitWidth && (kind == kSampleFloat || kind == kSampleDouble)) {
+    if (l.bitWidth) {
+        int64_t raw = 0;
+        bool empty = false;
+        if (!ReadFieldBits(l, record, index, addFieldOffset, raw, empty)) return false;
+        stored.SetLong(int32_t(raw));
+    } else {
         const uint8_t* p = ElementStart(l, record, index, addFieldOffset);
         if (l.fill != 0 && IsFillValue(p, l.elementSize, l.fill)) return true;
-        if (kind == kSampleFloat && l.elementSize == 4) {
+        if (kind == kZtsFixedString || kind == kZtsString) {
+            stored.SetString(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), l.elementSize));
+        } else if (kind == kZtsFloat && l.elementSize == 4) {
             float f;
             std::memcpy(&f, p, 4);
-            value = double(f) * l.scale;
-        } else if (kind == kSampleDouble && l.elementSize == 8) {
+            stored.SetFloat(f);
+        } else if (kind == kZtsDouble && l.elementSize == 8) {
             double d;
             std::memcpy(&d, p, 8);
-            value = d * l.scale;
+            stored.SetDouble(d);
+        } else if (IsIntegerKind(kind) && l.elementSize == SampleElementSize(kind)) {
+            const int64_t raw = LoadInteger(p, l.elementSize, IsSignedKind(kind));
+            switch (kind) {
+                case kZtsChar: stored.SetChar(int8_t(raw)); break;
+                case kZtsByte: stored.SetByte(uint8_t(raw)); break;
+                case kZtsShort: stored.SetShort(int16_t(raw)); break;
+                case kZtsWord: stored.SetWord(uint16_t(raw)); break;
+                case kZtsLong: stored.SetLong(int32_t(raw)); break;
+                case kZtsDword: stored.SetDword(uint32_t(raw)); break;
+                case kZtsInt64: stored.SetInt64(raw); break;
+                case kZtsQword: stored.SetQword(uint64_t(raw)); break;
+                default: stored.SetTime64(raw); break;
+            }
         } else {
             return false;
         }
-        return true;
     }
-    int64_t raw = 0;
-    bool empty = false;
-    if (!ReadFieldBits(l, record, index, addFieldOffset, raw, empty)) return false;
-    if (empty) return true;
-    const double r = kind == kSampleQword && !l.bitWidth ? double(uint64_t(raw)) : double(raw);
-    value = l.scale == 1.0f ? r : r * double(l.scale);
+    if (l.toCaller.identity) {
+        value = std::move(stored);
+    } else {
+        ZtsUnitConversion::Apply(stored, l.toCaller, value);
+    }
     return true;
 }
 
-bool WriteFieldNumber(const FieldLocator& l, uint8_t* record, uint32_t index, double value, bool addFieldOffset) {
+bool WriteFieldValue(const FieldLocator& l, uint8_t* record, uint32_t index, const ZtsValue& value,
+                     bool addFieldOffset) {
     if (index >= l.count) return false;
     const uint8_t kind = l.type & 0x1F;
-    if (std::isnan(value)) {
-        if (!l.bitWidth) std::memset(record + (ElementStart(l, record, index, addFieldOffset) - record), l.fill,
-                                     l.elementSize);
+    uint8_t* p = record + (ElementStart(l, record, index, addFieldOffset) - record);
+    const bool noValue = value.IsNoData() || (value.GetKind() == kZtsDouble && std::isnan(value.ToDouble()));
+    if (noValue) {
+        if (!l.bitWidth) std::memset(p, l.fill, l.elementSize);
         return true;
     }
-    const double raw = (l.scale != 0.0f && l.scale != 1.0f) ? value / double(l.scale) : value;
-    uint8_t* p = record + (ElementStart(l, record, index, addFieldOffset) - record);
-    if (!l.bitWidth && kind == kSampleFloat && l.elementSize == 4) {
-        const float f = float(raw);
+    ZtsValue v;
+    if (l.fromCaller.identity) {
+        v = value;
+    } else {
+        ZtsUnitConversion::Apply(value, l.fromCaller, v);
+    }
+    if (!l.bitWidth && (kind == kZtsFixedString || kind == kZtsString)) {
+        char buffer[ZtsValue::kZtsTextBufferSize];
+        const char* text = v.ToText(buffer);
+        std::memset(p, 0, l.elementSize);
+        if (text && l.elementSize) std::memcpy(p, text, std::min<size_t>(std::strlen(text), l.elementSize - 1u));
+        return true;
+    }
+    if (!l.bitWidth && kind == kZtsFloat && l.elementSize == 4) {
+        const float f = v.ToFloat();
         std::memcpy(p, &f, 4);
         return true;
     }
-    if (!l.bitWidth && kind == kSampleDouble && l.elementSize == 8) {
-        std::memcpy(p, &raw, 8);
+    if (!l.bitWidth && kind == kZtsDouble && l.elementSize == 8) {
+        const double d = v.ToDouble();
+        std::memcpy(p, &d, 8);
         return true;
     }
-    if (!IsIntegerKind(l.type) || !std::isfinite(raw) || std::fabs(raw) >= 9.2e18) return false;
-    const uint64_t bits = uint64_t(RoundHalfAway(raw));
+    if (!IsIntegerKind(kind)) return false;
+    const uint64_t bits = kind == kZtsTime64 ? uint64_t(v.ToTime64()) : v.ToUInt64();
     if (l.bitWidth) {
         if (l.bitWidth > 32) return false;
         const uint64_t pos = BitPosition(l, index, addFieldOffset);
@@ -516,7 +557,17 @@ bool WriteFieldNumber(const FieldLocator& l, uint8_t* record, uint32_t index, do
         }
         return true;
     }
-    if (l.elementSize == 0 || l.elementSize > 8) return false;
+    if (l.elementSize != SampleElementSize(kind)) return false;
     for (uint8_t i = 0; i < l.elementSize; ++i) p[i] = uint8_t(bits >> (8 * i));
     return true;
+}
+
+bool ReadFieldValue(const SampleRecordInfo& info, const char* name, const uint8_t* record, ZtsValue& value) {
+    FieldLocator l;
+    return info.FindField(name, l) && ReadFieldValue(l, record, 0, value, true);
+}
+
+bool WriteFieldValue(const SampleRecordInfo& info, const char* name, uint8_t* record, const ZtsValue& value) {
+    FieldLocator l;
+    return info.FindField(name, l) && WriteFieldValue(l, record, 0, value, true);
 }

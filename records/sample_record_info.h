@@ -11,24 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-// TEMPORARY: the ZTS kinds used by sample descriptions, until records/zts_types.h is
-// merged; then these are replaced by its constants.
-enum : uint8_t {
-    kSampleNoData = 0,
-    kSampleString = 1,
-    kSampleFixedString = 2,
-    kSampleChar = 3,
-    kSampleByte = 4,
-    kSampleShort = 5,
-    kSampleWord = 6,
-    kSampleLong = 7,
-    kSampleDword = 8,
-    kSampleInt64 = 9,
-    kSampleQword = 10,
-    kSampleFloat = 11,
-    kSampleDouble = 12,
-    kSampleTime64 = 13,
-};
+#include "records/zts_types.h"
+#include "records/zts_units.h"
+
 
 // Element size of a ZTS type code (0 for non-scalar kinds).
 uint8_t SampleElementSize(uint8_t type);
@@ -72,6 +57,8 @@ struct FieldLocator {
     uint8_t type = 0;
     uint8_t fill = 0;
     float scale = 1.0f;  // physical value = raw x scale
+    ZtsUnitConversion toCaller;    // stored value -> caller's units
+    ZtsUnitConversion fromCaller;  // and back
 };
 
 class SampleRecordInfo {
@@ -102,6 +89,11 @@ public:
 
     bool FindField(const char* name, FieldLocator& locator) const;
     bool GetFieldLocator(uint32_t index, FieldLocator& locator) const;
+    // With conversions from (field units, field scale) to (units, 1) and back; an empty
+    // units text means the field's own units; Time64 fields count in "us". False when
+    // the units do not convert.
+    bool FindFieldConverted(const char* name, const char* units, FieldLocator& locator) const;
+    bool GetFieldLocator(uint32_t index, const char* units, FieldLocator& locator) const;
     // Every field's bytes set to its fill byte.
     void FillInvalid(uint8_t* record) const;
 
@@ -154,16 +146,18 @@ public:
 // other sizes the first 1, 2 or 4 bytes.
 bool IsFillValue(const uint8_t* bytes, uint32_t size, uint8_t fill);
 
-// Raw access to one element. With addFieldOffset the record pointer is the start of a
-// whole record, otherwise the field's own data (a column). Packed fields are read from
-// the bytes their bits occupy only. ReadFieldBits gives the raw integer (sign-extended
-// for Char, Short and Long); empty is set for a fill value.
-bool ReadFieldBits(const FieldLocator& locator, const uint8_t* record, uint32_t elementIndex,
-                   bool addFieldOffset, int64_t& raw, bool& empty);
-// The element's physical value (raw x scale); NaN for a fill value or a text field.
-bool ReadFieldNumber(const FieldLocator& locator, const uint8_t* record, uint32_t elementIndex,
-                     bool addFieldOffset, double& value);
-// Stores a physical value (divided by the scale, integers rounded half away from zero);
-// NaN stores the fill byte into every byte of the element (packed fields stay as they are).
-bool WriteFieldNumber(const FieldLocator& locator, uint8_t* record, uint32_t elementIndex, double value,
-                      bool addFieldOffset);
+// Access to one element. With addFieldOffset the record pointer is the start of a whole
+// record, otherwise the field's own data (a column). A packed element is gathered from
+// the bytes its bits occupy only and stands as a 32-bit integer (sign-extended for Char,
+// Short and Long). A fill value reads as NoData. The locator's conversion turns the
+// stored value into the caller's units (identity for FindField and GetFieldLocator).
+bool ReadFieldValue(const FieldLocator& locator, const uint8_t* record, uint32_t elementIndex, ZtsValue& value,
+                    bool addFieldOffset);
+// NoData or a NaN Double stores the fill byte into every byte of a byte-aligned element
+// (a packed element stays as it is); other values are converted back from the caller's
+// units and encoded in the field's type. Packed fields change only their own bits.
+bool WriteFieldValue(const FieldLocator& locator, uint8_t* record, uint32_t elementIndex, const ZtsValue& value,
+                     bool addFieldOffset);
+// Element 0 of a whole record, the field looked up by name (no conversion).
+bool ReadFieldValue(const SampleRecordInfo& info, const char* name, const uint8_t* record, ZtsValue& value);
+bool WriteFieldValue(const SampleRecordInfo& info, const char* name, uint8_t* record, const ZtsValue& value);

@@ -2,17 +2,17 @@
 // data section through the callback pass.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "records/zdff_file.h"
-#include "tests/records/memory_file_stream.h"
+#include "base/memory_stream.h"
 
 namespace {
 void Visit(void* context, const SectionEntry& entry) { *static_cast<size_t*>(context) += entry.payload.size(); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<uint8_t> bytes(data, data + size);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (bool keep : {true, false}) {
         MemoryFileStream in(bytes);
         ZdffFileReader reader;

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "records/sample_tables.h"
+#include "records/zts_types.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ SampleRecordInfo OneField(uint8_t type, uint16_t count, uint8_t bitWidth, uint16
 TEST(SampleRecordInfo, HeaderAndDescriptorBytes) {
     SampleRecordInfo r;
     r.Begin(0x0102, "Main", "Samples", 0, 0);
-    r.AddScaledField("Heading", "deg", 0.01f, kSampleWord, 1, 0);
-    r.AddFieldWithFill("Q", "", kSampleLong, 2, 0xFF);
+    r.AddScaledField("Heading", "deg", 0.01f, kZtsWord, 1, 0);
+    r.AddFieldWithFill("Q", "", kZtsLong, 2, 0xFF);
     const std::vector<uint8_t> b = Serialized(r);
     ASSERT_EQ(b.size(), 53u + 2 * 44u);
     EXPECT_EQ(b[0], 0xE1);
@@ -48,8 +50,8 @@ TEST(SampleRecordInfo, HeaderAndDescriptorBytes) {
     std::memcpy(&scale, f + 32, 4);
     EXPECT_FLOAT_EQ(scale, 0.01f);
     EXPECT_EQ(f[36], 3);
-    EXPECT_EQ(f[37], kSampleWord);
-    EXPECT_EQ(f[38], kSampleWord);
+    EXPECT_EQ(f[37], kZtsWord);
+    EXPECT_EQ(f[38], kZtsWord);
     EXPECT_EQ(f[40], 2);
     EXPECT_EQ(f[41], 1);
     EXPECT_EQ(b[53 + 44 + 39], 0xFF);
@@ -70,7 +72,7 @@ TEST(SampleRecordInfo, EveryTableSerialisesAndParsesBackEqual) {
 }
 
 TEST(SampleRecordInfo, ParseRejectsAndAdjusts) {
-    const std::vector<uint8_t> good = Serialized(OneField(kSampleWord, 4, 12));
+    const std::vector<uint8_t> good = Serialized(OneField(kZtsWord, 4, 12));
     SampleRecordInfo r;
     ASSERT_TRUE(r.Parse(good.data(), uint32_t(good.size()), true));
     EXPECT_EQ(r.fields[0].bitWidth, 12);  // a 12-bit packed Word keeps its width
@@ -93,9 +95,9 @@ TEST(SampleRecordInfo, ParseRejectsAndAdjusts) {
         bool accepted;
         uint8_t kept;
     } widths[] = {
-        {kSampleShort, 16, true, 16}, {kSampleWord, 17, false, 0}, {kSampleShort, 24, false, 0},
-        {kSampleLong, 20, true, 0},   {kSampleLong, 15, true, 15}, {kSampleChar, 12, false, 0},
-        {kSampleByte, 8, true, 8},
+        {kZtsShort, 16, true, 16}, {kZtsWord, 17, false, 0}, {kZtsShort, 24, false, 0},
+        {kZtsLong, 20, true, 0},   {kZtsLong, 15, true, 15}, {kZtsChar, 12, false, 0},
+        {kZtsByte, 8, true, 8},
     };
     for (const Width& w : widths) {
         const std::vector<uint8_t> b = Serialized(OneField(w.type, 3, w.width));
@@ -112,7 +114,7 @@ TEST(SampleRecordInfo, ParseRejectsAndAdjusts) {
     s.AddStringField("Status", 20);
     const std::vector<uint8_t> sb = Serialized(s);
     ASSERT_TRUE(r.Parse(sb.data(), uint32_t(sb.size()), true));
-    EXPECT_EQ(r.fields[0].type, kSampleChar);
+    EXPECT_EQ(r.fields[0].type, kZtsChar);
     EXPECT_EQ(r.fields[0].count, 20);
     EXPECT_EQ(r.fields[0].elementSize, 1);
 }
@@ -132,7 +134,7 @@ TEST(SampleRecordInfo, StreamNames) {
     for (const Case& c : cases) {
         SampleRecordInfo r;
         r.Begin(c.id, c.name, "S", c.parent, 0);
-        r.AddField("F", "", kSampleByte, 1);
+        r.AddField("F", "", kZtsByte, 1);
         const std::vector<uint8_t> b = Serialized(r);
         ASSERT_TRUE(r.Parse(b.data(), uint32_t(b.size()), true));
         EXPECT_STREQ(r.recordName, c.expected) << c.name;
@@ -142,9 +144,9 @@ TEST(SampleRecordInfo, StreamNames) {
 TEST(SampleRecordInfo, PackedFields) {
     SampleRecordInfo r;
     r.Begin(1, "P", "S", 0, 0);
-    r.AddField("Lead", "", kSampleByte, 1);
-    r.AddScaledField("Signed", "", 1.0f, kSampleShort, 4, 10);
-    r.AddScaledField("Unsigned", "", 1.0f, kSampleWord, 2, 12);
+    r.AddField("Lead", "", kZtsByte, 1);
+    r.AddScaledField("Signed", "", 1.0f, kZtsShort, 4, 10);
+    r.AddScaledField("Unsigned", "", 1.0f, kZtsWord, 2, 12);
     EXPECT_EQ(r.recordSize, 1 + 5 + 3);
     std::vector<uint8_t> rec(9, 0);
     FieldLocator s, u;
@@ -155,73 +157,106 @@ TEST(SampleRecordInfo, PackedFields) {
     EXPECT_EQ(u.bitOffset, 48u);
     // Element 3 all ones reads -1.
     for (int b = 8 + 30; b < 8 + 40; ++b) rec[b / 8] |= uint8_t(1 << (b % 8));
-    int64_t raw = 0;
-    bool empty = true;
-    ASSERT_TRUE(ReadFieldBits(s, rec.data(), 3, true, raw, empty));
-    EXPECT_FALSE(empty);
-    EXPECT_EQ(raw, -1);
-    ASSERT_TRUE(ReadFieldBits(s, rec.data(), 2, true, raw, empty));
-    EXPECT_EQ(raw, 0);
-    EXPECT_FALSE(ReadFieldBits(s, rec.data(), 4, true, raw, empty));
+    ZtsValue v;
+    ASSERT_TRUE(ReadFieldValue(s, rec.data(), 3, v, true));
+    EXPECT_EQ(v.GetKind(), kZtsLong);
+    EXPECT_EQ(v.ToInt32(), -1);
+    ASSERT_TRUE(ReadFieldValue(s, rec.data(), 2, v, true));
+    EXPECT_EQ(v.ToInt32(), 0);
+    EXPECT_FALSE(ReadFieldValue(s, rec.data(), 4, v, true));
     // Writing replaces exactly the field's bits.
-    std::vector<uint8_t> before = rec;
-    ASSERT_TRUE(WriteFieldNumber(s, rec.data(), 1, -300, true));
-    ASSERT_TRUE(ReadFieldBits(s, rec.data(), 1, true, raw, empty));
-    EXPECT_EQ(raw, -300);
-    ASSERT_TRUE(ReadFieldBits(s, rec.data(), 3, true, raw, empty));
-    EXPECT_EQ(raw, -1);
+    const std::vector<uint8_t> before = rec;
+    ASSERT_TRUE(WriteFieldValue(s, rec.data(), 1, ZtsValue(int32_t(-300)), true));
+    ASSERT_TRUE(ReadFieldValue(s, rec.data(), 1, v, true));
+    EXPECT_EQ(v.ToInt32(), -300);
+    ASSERT_TRUE(ReadFieldValue(s, rec.data(), 3, v, true));
+    EXPECT_EQ(v.ToInt32(), -1);
     EXPECT_EQ(rec[0], before[0]);
-    ASSERT_TRUE(WriteFieldNumber(u, rec.data(), 1, 4095, true));
-    ASSERT_TRUE(ReadFieldBits(u, rec.data(), 1, true, raw, empty));
-    EXPECT_EQ(raw, 4095);
-    ASSERT_TRUE(ReadFieldBits(u, rec.data(), 0, true, raw, empty));
-    EXPECT_EQ(raw, 0);
+    ASSERT_TRUE(WriteFieldValue(u, rec.data(), 1, ZtsValue(int32_t(4095)), true));
+    ASSERT_TRUE(ReadFieldValue(u, rec.data(), 1, v, true));
+    EXPECT_EQ(v.ToInt32(), 4095);
+    ASSERT_TRUE(ReadFieldValue(u, rec.data(), 0, v, true));
+    EXPECT_EQ(v.ToInt32(), 0);
+    // No value leaves a packed field unchanged.
+    const std::vector<uint8_t> kept = rec;
+    ASSERT_TRUE(WriteFieldValue(u, rec.data(), 0, ZtsValue(), true));
+    EXPECT_EQ(rec, kept);
     // A column pointer: the field's own data.
-    ASSERT_TRUE(ReadFieldBits(s, rec.data() + 1, 3, false, raw, empty));
-    EXPECT_EQ(raw, -1);
+    ASSERT_TRUE(ReadFieldValue(s, rec.data() + 1, 3, v, false));
+    EXPECT_EQ(v.ToInt32(), -1);
 }
 
 TEST(SampleRecordInfo, FillBytes) {
     SampleRecordInfo r;
     r.Begin(1, "F", "S", 0, 0);
-    r.AddFieldWithFill("Range", "", kSampleDword, 2, 0xFF);
-    r.AddFieldWithFill("Speed", "", kSampleFloat, 1, 0xFF);
+    r.AddFieldWithFill("Range", "", kZtsDword, 2, 0xFF);
+    r.AddFieldWithFill("Speed", "", kZtsFloat, 1, 0xFF);
     std::vector<uint8_t> rec(12, 0);
     r.FillInvalid(rec.data());
     EXPECT_EQ(rec, std::vector<uint8_t>(12, 0xFF));
     FieldLocator range, speed;
     ASSERT_TRUE(r.FindField("Range", range));
     ASSERT_TRUE(r.FindField("Speed", speed));
-    double v = 0;
-    ASSERT_TRUE(ReadFieldNumber(range, rec.data(), 1, true, v));
-    EXPECT_TRUE(std::isnan(v));
-    ASSERT_TRUE(WriteFieldNumber(range, rec.data(), 1, 7, true));
-    ASSERT_TRUE(ReadFieldNumber(range, rec.data(), 1, true, v));
-    EXPECT_EQ(v, 7);
-    ASSERT_TRUE(WriteFieldNumber(range, rec.data(), 1, std::nan(""), true));
-    EXPECT_EQ(rec[4], 0xFF);
-    EXPECT_EQ(rec[7], 0xFF);
-    ASSERT_TRUE(WriteFieldNumber(speed, rec.data(), 0, 2.5, true));
-    ASSERT_TRUE(ReadFieldNumber(speed, rec.data(), 0, true, v));
-    EXPECT_EQ(v, 2.5);
+    ZtsValue v(1.0);
+    ASSERT_TRUE(ReadFieldValue(range, rec.data(), 1, v, true));
+    EXPECT_TRUE(v.IsNoData());
+    ASSERT_TRUE(WriteFieldValue(range, rec.data(), 1, ZtsValue(uint32_t(7)), true));
+    ASSERT_TRUE(ReadFieldValue(range, rec.data(), 1, v, true));
+    EXPECT_EQ(v.GetKind(), kZtsDword);
+    EXPECT_EQ(v.ToInt32(), 7);
+    ASSERT_TRUE(WriteFieldValue(range, rec.data(), 1, ZtsValue(std::nan("")), true));
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin() + 4, rec.begin() + 8), std::vector<uint8_t>(4, 0xFF));
+    ASSERT_TRUE(WriteFieldValue(speed, rec.data(), 0, ZtsValue(2.5), true));
+    ASSERT_TRUE(ReadFieldValue(speed, rec.data(), 0, v, true));
+    EXPECT_EQ(v.GetKind(), kZtsFloat);
+    EXPECT_EQ(v.ToDouble(), 2.5);
     EXPECT_TRUE(IsFillValue(rec.data(), 4, 0xFF));
     const uint8_t three[3] = {0xAA, 0xAA, 0x00};
     EXPECT_TRUE(IsFillValue(three, 3, 0xAA));  // other sizes: the first 2 bytes
-    EXPECT_FALSE(ReadFieldNumber(range, rec.data(), 2, true, v));
+    EXPECT_FALSE(ReadFieldValue(range, rec.data(), 2, v, true));
+}
+
+TEST(SampleRecordInfo, ConvertedAccessAndTexts) {
+    SampleRecordInfo r;
+    r.Begin(1, "C", "S", 0, 0);
+    r.AddScaledField("Depth", "mm", 0.1f, kZtsLong, 1, 0);
+    r.AddStringField("Serial", 6);
+    r.AddField("When", "", kZtsTime64, 1);
+    std::vector<uint8_t> rec(r.recordSize, 0);
+    FieldLocator inM, own, when;
+    ASSERT_TRUE(r.FindFieldConverted("depth", "m", inM));
+    ASSERT_TRUE(r.FindFieldConverted("depth", "", own));
+    EXPECT_FALSE(r.FindFieldConverted("depth", "deg", inM = FieldLocator()));
+    ASSERT_TRUE(r.FindFieldConverted("depth", "m", inM));
+    ASSERT_TRUE(WriteFieldValue(inM, rec.data(), 0, ZtsValue(1.5), true));
+    EXPECT_EQ(rec[0] | (rec[1] << 8), 15000);
+    ZtsValue v;
+    ASSERT_TRUE(ReadFieldValue(own, rec.data(), 0, v, true));
+    EXPECT_NEAR(v.ToDouble(), 1500.0, 1e-3);
+    ASSERT_TRUE(r.FindFieldConverted("When", "ms", when));
+    ASSERT_TRUE(WriteFieldValue(r, "When", rec.data(), ZtsValue(int32_t(5000))));
+    ASSERT_TRUE(ReadFieldValue(when, rec.data(), 0, v, true));
+    EXPECT_NEAR(v.ToDouble(), 5.0, 1e-9);
+    // Texts are cut to the field and kept zero-terminated.
+    ASSERT_TRUE(WriteFieldValue(r, "Serial", rec.data(), ZtsValue("SN123456")));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rec[4]), 6), std::string("SN123\0", 6));
+    ASSERT_TRUE(ReadFieldValue(r, "serial", rec.data(), v));
+    EXPECT_STREQ(v.GetText(), "SN123");
+    EXPECT_FALSE(ReadFieldValue(r, "missing", rec.data(), v));
 }
 
 TEST(SampleInfo, FixedSubRecordsAndTheBinaryBlock) {
     SampleInfo info;
     info.main.Begin(10, "Main", "Samples", 0, 0);
-    info.main.AddField("N", "", kSampleDword, 1);
+    info.main.AddField("N", "", kZtsDword, 1);
     info.main.AddStringField("Status", 8);
     SampleRecordInfo& a = info.AddSubTable(11, "A", false);
-    a.AddField("x", "", kSampleWord, 3);
+    a.AddField("x", "", kZtsWord, 3);
     SampleRecordInfo& b = info.AddSubTable(12, "B", false);
-    b.AddField("y", "", kSampleByte, 5);
+    b.AddField("y", "", kZtsByte, 5);
     info.fixedRecords[0].flags = 0x85;  // sorts behind B (0x81)
     SampleRecordInfo& t = info.AddSubTable(13, "BT-Vel", true);
-    t.AddField("v", "", kSampleShort, 4);
+    t.AddField("v", "", kZtsShort, 4);
     EXPECT_EQ(info.fixedRecords[1].flags, 0x81);
     EXPECT_EQ(info.tables[0].flags, 0x40);
     EXPECT_EQ(info.tables[0].parentId, 10);
@@ -241,7 +276,7 @@ TEST(SampleInfo, FixedSubRecordsAndTheBinaryBlock) {
     EXPECT_EQ(back.fixedRecords.size(), 2u);
     ASSERT_EQ(back.tables.size(), 1u);
     EXPECT_STREQ(back.tables[0].recordName, "BT#1-Vel");
-    EXPECT_EQ(back.main.fields[1].type, kSampleChar);  // read with FixedString conversion
+    EXPECT_EQ(back.main.fields[1].type, kZtsChar);  // read with FixedString conversion
     EXPECT_EQ(back.main.fields[1].count, 8);
     EXPECT_TRUE(back.fixedRecords[0] == info.fixedRecords[0]);
 

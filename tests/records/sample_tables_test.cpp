@@ -54,7 +54,7 @@ TEST(SampleTables, StreamDescription) {
     const SampleRecordInfo& status = info.main;
     FieldLocator l;
     ASSERT_TRUE(status.FindField("status", l));
-    EXPECT_EQ(l.type, kSampleFixedString);
+    EXPECT_EQ(l.type, kZtsFixedString);
     EXPECT_EQ(l.elementSize, 20);
     EXPECT_EQ(status.fields[6].decimals, 0);
     EXPECT_EQ(status.fields[0].decimals, 3);
@@ -70,21 +70,23 @@ TEST(SampleTables, ScaledValues) {
     };
     std::vector<uint8_t> sensors(52, 0);
     FieldLocator heading;
-    ASSERT_TRUE(table(137).FindField("Heading", heading));
+    ASSERT_TRUE(table(137).FindFieldConverted("Heading", "deg", heading));
     EXPECT_STREQ(table(137).fields[heading.index].units, "deg");
     sensors[4] = 9000 & 0xFF;
     sensors[5] = 9000 >> 8;
-    double v = 0;
-    ASSERT_TRUE(ReadFieldNumber(heading, sensors.data(), 0, true, v));
-    EXPECT_NEAR(v, 90.00, 1e-4);
+    ZtsValue v;
+    ASSERT_TRUE(ReadFieldValue(heading, sensors.data(), 0, v, true));
+    EXPECT_NEAR(v.ToDouble(), 90.00, 1e-4);  // the scale is a stored float
 
     std::vector<uint8_t> summary(4, 0);
     FieldLocator depth;
-    ASSERT_TRUE(table(132).FindField("WaterDepth", depth));
-    ASSERT_TRUE(WriteFieldNumber(depth, summary.data(), 0, 1500.0, true));
-    EXPECT_EQ(summary[0] | (summary[1] << 8), 15000);
-    ASSERT_TRUE(ReadFieldNumber(depth, summary.data(), 0, true, v));
-    EXPECT_NEAR(v, 1500.0, 1e-3);
+    ASSERT_TRUE(table(132).FindFieldConverted("WaterDepth", "mm", depth));
+    summary[0] = 15000 & 0xFF;
+    summary[1] = 15000 >> 8;
+    ASSERT_TRUE(ReadFieldValue(depth, summary.data(), 0, v, true));
+    EXPECT_NEAR(v.ToDouble(), 1500.0, 1e-3);
+    ASSERT_TRUE(WriteFieldValue(depth, summary.data(), 0, ZtsValue(2000.0), true));
+    EXPECT_EQ(summary[0] | (summary[1] << 8), 20000);
 
     // Lookups stay within one table although names repeat across tables.
     FieldLocator vel;

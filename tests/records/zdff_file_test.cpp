@@ -9,9 +9,33 @@
 
 #include "base/handlers.h"
 #include "base/zcp_checksum.h"
-#include "tests/records/memory_file_stream.h"
+#include "base/memory_stream.h"
 
 namespace {
+
+// A memory file that counts its writes, can be told to fail them and notes its closing.
+class TestStream : public MemoryFileStream {
+public:
+    TestStream() = default;
+    explicit TestStream(const std::vector<uint8_t>& bytes) : MemoryFileStream(std::string(bytes.begin(), bytes.end())) {}
+
+    bool Write(const void* data, uint32_t n) override {
+        if (failWrites_) return false;
+        ++writes_;
+        return MemoryFileStream::Write(data, n);
+    }
+    void Close() override { closed_ = true; }
+
+    std::vector<uint8_t> Data() const { return std::vector<uint8_t>(Bytes().begin(), Bytes().end()); }
+    bool Closed() const { return closed_; }
+    int Writes() const { return writes_; }
+    void FailWrites(bool fail) { failWrites_ = fail; }
+
+private:
+    bool closed_ = false;
+    bool failWrites_ = false;
+    int writes_ = 0;
+};
 
 struct Reported {
     uint32_t code;
@@ -56,12 +80,12 @@ struct SampleFile {
 
     static SampleFile Make(uint32_t bufferSize = 4096, uint32_t threshold = 1024) {
         SampleFile f;
-        MemoryFileStream out;
+        TestStream out;
         ZdffFileWriter w;
         EXPECT_TRUE(w.Attach(&out, bufferSize, threshold, 3));
         auto mark = [&] {
             EXPECT_TRUE(w.FlushBuffer());
-            f.boundaries.push_back(out.Bytes().size());
+            f.boundaries.push_back(out.Data().size());
         };
         EXPECT_TRUE(w.WriteStartSection("TQ-K4", "Riverboat 12", 7, "rev-c", 0x0102030405060708ull));
         mark();
@@ -90,8 +114,8 @@ struct SampleFile {
         mark();
         EXPECT_TRUE(w.EndDataSection());
         w.Close();
-        f.boundaries.push_back(out.Bytes().size());
-        f.bytes = out.Bytes();
+        f.boundaries.push_back(out.Data().size());
+        f.bytes = out.Data();
         return f;
     }
 };
@@ -109,12 +133,12 @@ std::vector<uint8_t> InsertAt(std::vector<uint8_t> bytes, size_t at, const std::
 }
 
 std::vector<uint8_t> StartSectionOnly() {
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     w.Attach(&out, 1024, 256, 3);
     w.WriteStartSection("a", "b", 1, "c", 0);
     w.FlushBuffer();
-    return out.Bytes();
+    return out.Data();
 }
 
 }  // namespace
@@ -135,14 +159,14 @@ TEST(ZdffFile, StartSectionBytes) {
 }
 
 TEST(ZdffFile, SectionLayoutsAsWritten) {
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     ASSERT_TRUE(w.Attach(&out, 1024, 256, 3));
     // A 25-character name keeps its NUL inside the 26-byte field.
     ASSERT_TRUE(w.WriteHeaderItem("ABCDEFGHIJKLMNOPQRSTUVWXY", "\x05", 1));
     ASSERT_TRUE(w.WriteSampleEnd(130, 27));
     ASSERT_TRUE(w.FlushBuffer());
-    const auto& b = out.Bytes();
+    const auto& b = out.Data();
     ASSERT_EQ(b.size(), 30u + 1 + 2 + 8 + 2 + 2);
     EXPECT_EQ(b[0], 0xA0);
     EXPECT_EQ(b[1], 0xAC);
@@ -164,7 +188,7 @@ TEST(ZdffFile, SectionLayoutsAsWritten) {
 TEST(ZdffFile, RoundTripReproducesEveryRecord) {
     for (uint32_t bufferSize : {64u * 1024u, 256u}) {  // 256: the processed sample bypasses the buffer
         SampleFile f = SampleFile::Make(bufferSize, bufferSize / 2);
-        MemoryFileStream in(f.bytes);
+        TestStream in(f.bytes);
         RecordingStatus status;
         ZdffFileReader r;
         r.SetStatusHandler(&status, 16384);
@@ -205,7 +229,7 @@ TEST(ZdffFile, RoundTripReproducesEveryRecord) {
 
 TEST(ZdffFile, IndexWithoutPayloadsLoadsThemOnRequest) {
     SampleFile f = SampleFile::Make();
-    MemoryFileStream in(f.bytes);
+    TestStream in(f.bytes);
     ZdffFileReader r;
     ASSERT_TRUE(r.Open(&in, false, true));
     std::vector<SectionEntry> ix = r.Index();
@@ -219,7 +243,7 @@ TEST(ZdffFile, TenGarbageBytesCostOneResynchronisation) {
     SampleFile f = SampleFile::Make();
     // Between the two tables of the data section.
     const uint64_t at = f.boundaries[5];
-    MemoryFileStream in(InsertAt(f.bytes, at, Bytes({0xAB, 0xAC, 0, 1, 2, 3, 4, 5, 0xA2, 0x11})));
+    TestStream in(InsertAt(f.bytes, at, Bytes({0xAB, 0xAC, 0, 1, 2, 3, 4, 5, 0xA2, 0x11})));
     RecordingStatus status;
     ZdffFileReader r;
     r.SetStatusHandler(&status, 16384);
@@ -242,7 +266,7 @@ TEST(ZdffFile, FileCutInsideARecordReadsUpToTheCut) {
     SampleFile f = SampleFile::Make();
     const uint64_t recordStart = f.boundaries[7];  // the processed sample
     std::vector<uint8_t> cut(f.bytes.begin(), f.bytes.begin() + long(recordStart + 5000));
-    MemoryFileStream in(cut);
+    TestStream in(cut);
     ZdffFileReader r;
     ASSERT_TRUE(r.Open(&in, true, true));
     const auto& ix = r.Index();
@@ -276,7 +300,7 @@ TEST(ZdffFile, StrictStartSectionFailures) {
             bytes[74] = uint8_t(sum);
             bytes[75] = uint8_t(sum >> 8);
         }
-        MemoryFileStream in(bytes);
+        TestStream in(bytes);
         RecordingStatus status;
         ZdffFileReader r;
         r.SetStatusHandler(&status, 16384);
@@ -287,7 +311,7 @@ TEST(ZdffFile, StrictStartSectionFailures) {
         EXPECT_EQ(r.LastErrorCode(), c.code);
     }
     // Shorter than a start section.
-    MemoryFileStream tiny(Bytes({'Z', 'D', 'F', 'F'}));
+    TestStream tiny(Bytes({'Z', 'D', 'F', 'F'}));
     RecordingStatus status;
     ZdffFileReader r;
     r.SetStatusHandler(&status, 16384);
@@ -297,14 +321,14 @@ TEST(ZdffFile, StrictStartSectionFailures) {
 }
 
 TEST(ZdffFile, MarkerOnlyDataSection) {
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     w.Attach(&out, 1024, 256, 3);
     w.WriteStartSection("a", "b", 1, "c", 0);
     w.BeginDataSection();
     w.EndDataSection();
     w.Close();
-    MemoryFileStream in(out.Bytes());
+    TestStream in(out.Data());
     RecordingStatus status;
     ZdffFileReader r;
     r.SetStatusHandler(&status, 16384);
@@ -316,7 +340,7 @@ TEST(ZdffFile, MarkerOnlyDataSection) {
 
 TEST(ZdffFile, MissingDataSectionStart) {
     // Version 2 forms: header items followed directly by ShortRecord data.
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     w.Attach(&out, 1024, 256, 2);
     w.WriteStartSection("a", "b", 1, "c", 0);
@@ -325,7 +349,7 @@ TEST(ZdffFile, MissingDataSectionStart) {
     w.WriteTableStart(TableHeader{1, 0, 5, 0});
     w.Close();
     {
-        MemoryFileStream in(out.Bytes());
+        TestStream in(out.Data());
         RecordingStatus status;
         ZdffFileReader r;
         r.SetStatusHandler(&status, 16384);
@@ -336,13 +360,13 @@ TEST(ZdffFile, MissingDataSectionStart) {
         EXPECT_EQ(status.errors[0].text, "DataSectionStart not found.");
     }
     // Version 3 without a data section: typed records stay with the header pass.
-    MemoryFileStream out3;
+    TestStream out3;
     w.Attach(&out3, 1024, 256, 3);
     w.WriteStartSection("a", "b", 1, "c", 0);
     w.WriteHeaderItem("SampleInfo", "x", 1);
     w.WriteRecord(200, "0123456789", 10);
     w.Close();
-    MemoryFileStream in(out3.Bytes());
+    TestStream in(out3.Data());
     RecordingStatus status;
     ZdffFileReader r;
     r.SetStatusHandler(&status, 16384);
@@ -354,14 +378,14 @@ TEST(ZdffFile, MissingDataSectionStart) {
 }
 
 TEST(ZdffFile, HeaderItemInsideTheDataSection) {
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     w.Attach(&out, 1024, 256, 3);
     w.WriteStartSection("a", "b", 1, "c", 0);
     w.BeginDataSection();
     w.WriteHeaderItem("Late", "x", 1);
     w.Close();
-    MemoryFileStream in(out.Bytes());
+    TestStream in(out.Data());
     RecordingStatus status;
     ZdffFileReader r;
     r.SetStatusHandler(&status, 16384);
@@ -434,7 +458,7 @@ TEST(ZdffFile, DecodingOfHandBuiltSections) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        MemoryFileStream in(WithData(c.sections));
+        TestStream in(WithData(c.sections));
         ZdffFileReader r;
         ASSERT_TRUE(r.Open(&in, true, true));
         ASSERT_EQ(r.Index().size(), c.markers.size() + 1);
@@ -446,7 +470,7 @@ TEST(ZdffFile, DecodingOfHandBuiltSections) {
 }
 
 TEST(ZdffFile, WriterReportsStreamFailures) {
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     ASSERT_TRUE(w.Attach(&out, 64, 16, 3));
     out.FailWrites(true);
@@ -465,7 +489,7 @@ TEST(ZdffFile, WriterReportsStreamFailures) {
 }
 
 TEST(ZdffFile, WriterFlushesOnlyBelowThreshold) {
-    MemoryFileStream out;
+    TestStream out;
     ZdffFileWriter w;
     ASSERT_TRUE(w.Attach(&out, 1000, 900, 3));
     ASSERT_TRUE(w.WriteHeaderItem("a", "x", 1));  // 33 bytes buffered, 967 free
@@ -476,13 +500,13 @@ TEST(ZdffFile, WriterFlushesOnlyBelowThreshold) {
     ASSERT_TRUE(w.WriteHeaderItem("d", "x", 1));  // 901 free: buffered
     ASSERT_TRUE(w.WriteHeaderItem("e", "x", 1));  // 868 free < 900: flushed first
     EXPECT_EQ(out.Writes(), 1);
-    EXPECT_EQ(out.Bytes().size(), 4u * 33u);
+    EXPECT_EQ(out.Data().size(), 4u * 33u);
 }
 
 TEST(ZdffFile, BufferedReaderReads) {
     std::vector<uint8_t> data(10000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + 1);
-    MemoryFileStream src(data);
+    TestStream src(data);
     BufferedReader br;
     br.SetBufferSize(1024);
     br.Attach(&src);
@@ -513,7 +537,7 @@ TEST(ZdffFile, BufferedReaderReads) {
 
 TEST(ZdffFile, AbortEndsThePass) {
     std::vector<uint8_t> garbage(3 * 1024 * 1024, 0x11);
-    MemoryFileStream in(WithData(garbage));
+    TestStream in(WithData(garbage));
     RecordingStatus status;
     status.abortAfter = 0;
     ZdffFileReader r;
@@ -527,7 +551,7 @@ TEST(ZdffFile, AbortEndsThePass) {
 TEST(ZdffFile, TruncatedAndBitFlippedFilesReadSafely) {
     SampleFile f = SampleFile::Make();
     auto check = [](const std::vector<uint8_t>& bytes) {
-        MemoryFileStream in(bytes);
+        TestStream in(bytes);
         ZdffFileReader r;
         r.Open(&in, true, true);
         for (const auto& e : r.Index()) {
