@@ -6,19 +6,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "records/zdff_bytes.h"
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+namespace {
 
 template <size_t N>
 void SetText(char (&field)[N], const char* text) {
@@ -98,7 +88,7 @@ void SampleField::Store(uint8_t* out) const {
     out[38] = type2;
     out[39] = fill;
     out[40] = elementSize;
-    Put16(out + 41, count);
+    PutLe16(out + 41, count);
     out[43] = bitWidth;
 }
 
@@ -112,7 +102,7 @@ SampleField SampleField::Load(const uint8_t* in) {
     f.type2 = in[38];
     f.fill = in[39];
     f.elementSize = in[40];
-    f.count = Get16(in + 41);
+    f.count = GetLe16(in + 41);
     f.bitWidth = in[43];
     return f;
 }
@@ -214,31 +204,31 @@ bool SampleRecordInfo::Serialize(uint8_t* buffer, uint32_t size) const {
     if (size < SerializedSize()) return false;
     buffer[0] = marker;
     buffer[1] = version;
-    Put16(buffer + 2, tableId);
-    Put16(buffer + 4, totalSize);
-    Put16(buffer + 6, parentId);
+    PutLe16(buffer + 2, tableId);
+    PutLe16(buffer + 4, totalSize);
+    PutLe16(buffer + 6, parentId);
     buffer[8] = flags;
     std::memcpy(buffer + 9, recordName, 20);
     std::memcpy(buffer + 29, structureName, 20);
-    Put16(buffer + 49, uint16_t(fields.size()));
-    Put16(buffer + 51, recordSize);
+    PutLe16(buffer + 49, uint16_t(fields.size()));
+    PutLe16(buffer + 51, recordSize);
     for (size_t i = 0; i < fields.size(); ++i) fields[i].Store(buffer + kHeaderSize + i * SampleField::kSize);
     return true;
 }
 
 bool SampleRecordInfo::Parse(const uint8_t* data, uint32_t length, bool convertFixedStrings) {
-    if (length < kHeaderSize || data[0] != kMarker || data[1] != kVersion || Get16(data + 2) == 0) return false;
+    if (length < kHeaderSize || data[0] != kMarker || data[1] != kVersion || GetLe16(data + 2) == 0) return false;
     FreeFields();
     marker = data[0];
     version = data[1];
-    tableId = Get16(data + 2);
-    totalSize = Get16(data + 4);
-    parentId = Get16(data + 6);
+    tableId = GetLe16(data + 2);
+    totalSize = GetLe16(data + 4);
+    parentId = GetLe16(data + 6);
     flags = data[8];
     LoadText(recordName, data + 9);
     LoadText(structureName, data + 29);
-    const uint16_t announced = Get16(data + 49);
-    recordSize = Get16(data + 51);
+    const uint16_t announced = GetLe16(data + 49);
+    recordSize = GetLe16(data + 51);
     fieldCount = announced;
     for (uint32_t i = 0; i < announced; ++i) {
         const uint64_t at = kHeaderSize + uint64_t(i) * SampleField::kSize;
@@ -363,7 +353,7 @@ bool SampleInfo::FindSubRecordOffset(uint16_t tableId, uint32_t& offset) const {
 void SampleInfo::Write(std::vector<uint8_t>& out) const {
     auto put32 = [&out](uint32_t v) {
         uint8_t b[4];
-        Put32(b, v);
+        PutLe32(b, v);
         out.insert(out.end(), b, b + 4);
     };
     auto putDescription = [&](const SampleRecordInfo& r) {
@@ -385,7 +375,7 @@ bool SampleInfo::Read(const uint8_t* data, uint32_t length) {
     uint32_t at = 0;
     auto get32 = [&](uint32_t& v) {
         if (length - at < 4) return false;
-        v = Get32(data + at);
+        v = GetLe32(data + at);
         at += 4;
         return true;
     };

@@ -7,23 +7,10 @@
 
 #include "base/handlers.h"
 #include "base/zcp_checksum.h"
+#include "records/zdff_bytes.h"
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void Put64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Copies a text into a fixed zero-filled field, keeping room for its NUL.
 void PutText(uint8_t* field, size_t fieldSize, const char* text) {
@@ -55,18 +42,18 @@ uint32_t ZdffHeaderSize(uint16_t marker) {
 }
 
 void TableHeader::Store(uint8_t* out) const {
-    Put16(out, tableId);
-    Put16(out + 2, parentId);
-    Put32(out + 4, sampleNumber);
-    Put16(out + 8, rowCount);
+    PutLe16(out, tableId);
+    PutLe16(out + 2, parentId);
+    PutLe32(out + 4, sampleNumber);
+    PutLe16(out + 8, rowCount);
 }
 
 TableHeader TableHeader::Load(const uint8_t* in) {
     TableHeader h;
-    h.tableId = Get16(in);
-    h.parentId = Get16(in + 2);
-    h.sampleNumber = Get32(in + 4);
-    h.rowCount = Get16(in + 8);
+    h.tableId = GetLe16(in);
+    h.parentId = GetLe16(in + 2);
+    h.sampleNumber = GetLe32(in + 4);
+    h.rowCount = GetLe16(in + 8);
     return h;
 }
 
@@ -81,7 +68,7 @@ void SectionEntry::Clear() {
 
 uint16_t SectionEntry::RecordType() const {
     if ((marker == kZdffTypedRecord || marker == kZdffShortRecord) && header.size() >= 4)
-        return Get16(header.data() + 2);
+        return GetLe16(header.data() + 2);
     return 0;
 }
 
@@ -142,7 +129,7 @@ bool ZdffFileWriter::WriteBufferedSection(const uint8_t* header, uint32_t header
     uint16_t sum = ZcpChecksum(header, headerSize);
     ZcpChecksumAdd(payload, length, &sum);
     uint8_t trailer[2];
-    Put16(trailer, sum);
+    PutLe16(trailer, sum);
     return Put(header, headerSize) && Put(payload, length) && Put(trailer, 2);
 }
 
@@ -151,33 +138,33 @@ bool ZdffFileWriter::WriteStartSection(const char* text1, const char* text2, uin
     uint8_t* s = scratch_;
     std::memset(s, 0, kZdffStartSectionSize);
     std::memcpy(s, "ZDFF", 4);
-    Put16(s + 4, kZdffVersion);
+    PutLe16(s + 4, kZdffVersion);
     PutText(s + 6, 16, text1);
     PutText(s + 22, 24, text2);
-    Put16(s + 46, definitionVersion);
+    PutLe16(s + 46, definitionVersion);
     PutText(s + 48, 12, text3);
-    Put64(s + 60, timeUs);
-    Put16(s + 74, ZcpChecksum(s, 74));
+    PutLe64(s + 60, timeUs);
+    PutLe16(s + 74, ZcpChecksum(s, 74));
     return FlushIfBelowThreshold() && Put(s, kZdffStartSectionSize);
 }
 
 bool ZdffFileWriter::WriteHeaderItem(const char* name, const void* data, uint16_t length) {
     uint8_t h[30];
-    Put16(h, kZdffHeaderItem);
+    PutLe16(h, kZdffHeaderItem);
     PutText(h + 2, 26, name);
-    Put16(h + 28, length);
+    PutLe16(h + 28, length);
     return WriteBufferedSection(h, 30, data, length);
 }
 
 bool ZdffFileWriter::BeginDataSection() {
     uint8_t h[2];
-    Put16(h, kZdffDataSectionStart);
+    PutLe16(h, kZdffDataSectionStart);
     return FlushIfBelowThreshold() && Put(h, 2);
 }
 
 bool ZdffFileWriter::EndDataSection() {
     uint8_t h[2];
-    Put16(h, kZdffDataSectionEnd);
+    PutLe16(h, kZdffDataSectionEnd);
     return FlushIfBelowThreshold() && Put(h, 2);
 }
 
@@ -189,14 +176,14 @@ bool ZdffFileWriter::WriteRecordEx(uint16_t type, const void* prefix, uint32_t p
                                    const void* data, uint32_t length) {
     if (buffer_.empty() || prefixLength > 12) return false;
     uint8_t h[8 + 12];
-    Put16(h, kZdffTypedRecord);
-    Put16(h + 2, type);
-    Put32(h + 4, prefixLength + length);
+    PutLe16(h, kZdffTypedRecord);
+    PutLe16(h + 2, type);
+    PutLe32(h + 4, prefixLength + length);
     if (prefixLength) std::memcpy(h + 8, prefix, prefixLength);
     uint16_t sum = ZcpChecksum(h, 8 + prefixLength);
     ZcpChecksumAdd(data, length, &sum);
     uint8_t trailer[2];
-    Put16(trailer, sum);
+    PutLe16(trailer, sum);
     if (!Put(h, 8 + prefixLength)) return false;
     if (length + 2 > Room()) {
         if (!FlushBuffer()) return false;
@@ -228,27 +215,26 @@ bool ZdffFileWriter::WriteTable(const TableHeader& header, const void* rows, uin
 
 bool ZdffFileWriter::WriteMarkTable(uint16_t marker, const TableHeader& header) {
     uint8_t h[12];
-    Put16(h, marker);
+    PutLe16(h, marker);
     header.Store(h + 2);
     return WriteBufferedSection(h, 12, nullptr, 0);
 }
 
-bool ZdffFileWriter::WriteTableStart(const TableHeader& header) {
+bool ZdffFileWriter::WriteTableMark(uint16_t recordType, uint16_t marker, const TableHeader& header) {
     if (version_ >= 3) {
         uint8_t p[TableHeader::kSize];
         header.Store(p);
-        return WriteRecordEx(kZdffRecordTableStart, nullptr, 0, p, TableHeader::kSize);
+        return WriteRecordEx(recordType, nullptr, 0, p, TableHeader::kSize);
     }
-    return WriteMarkTable(kZdffTableStart, header);
+    return WriteMarkTable(marker, header);
+}
+
+bool ZdffFileWriter::WriteTableStart(const TableHeader& header) {
+    return WriteTableMark(kZdffRecordTableStart, kZdffTableStart, header);
 }
 
 bool ZdffFileWriter::WriteTableEnd(const TableHeader& header) {
-    if (version_ >= 3) {
-        uint8_t p[TableHeader::kSize];
-        header.Store(p);
-        return WriteRecordEx(kZdffRecordTableEnd, nullptr, 0, p, TableHeader::kSize);
-    }
-    return WriteMarkTable(kZdffTableEnd, header);
+    return WriteTableMark(kZdffRecordTableEnd, kZdffTableEnd, header);
 }
 
 bool ZdffFileWriter::WriteTypedRecord(uint16_t type, const void* data, uint32_t length) {
@@ -256,17 +242,17 @@ bool ZdffFileWriter::WriteTypedRecord(uint16_t type, const void* data, uint32_t 
     if (version_ >= 3) return WriteRecordEx(type, nullptr, 0, data, length);
     if (length > 0xFFFF) return false;
     uint8_t h[6];
-    Put16(h, kZdffShortRecord);
-    Put16(h + 2, type);
-    Put16(h + 4, uint16_t(length));
+    PutLe16(h, kZdffShortRecord);
+    PutLe16(h + 2, type);
+    PutLe16(h + 4, uint16_t(length));
     return WriteBufferedSection(h, 6, data, length);
 }
 
 bool ZdffFileWriter::WriteTaggedBlock(uint16_t marker, uint16_t tag, const void* data, uint16_t length) {
     uint8_t h[6];
-    Put16(h, marker);
-    Put16(h + 2, tag);
-    Put16(h + 4, length);
+    PutLe16(h, marker);
+    PutLe16(h + 2, tag);
+    PutLe16(h + 4, length);
     return WriteBufferedSection(h, 6, data, length);
 }
 
@@ -282,10 +268,10 @@ bool ZdffFileWriter::WriteTextBlock(uint32_t value1, uint32_t value2, const char
     const size_t n = (text ? std::strlen(text) : 0) + 1;
     if (n > 0xFFFF) return false;
     uint8_t h[12];
-    Put16(h, kZdffTextBlock);
-    Put32(h + 2, value1);
-    Put32(h + 6, value2);
-    Put16(h + 10, uint16_t(n));
+    PutLe16(h, kZdffTextBlock);
+    PutLe32(h + 2, value1);
+    PutLe32(h + 6, value2);
+    PutLe16(h + 10, uint16_t(n));
     return WriteBufferedSection(h, 12, text ? text : "", uint32_t(n));
 }
 
@@ -293,12 +279,12 @@ bool ZdffFileWriter::WriteLongBlock(uint16_t value1, uint32_t value2, uint32_t v
                                     uint16_t value4, uint32_t length) {
     if (length > kZdffMaxLongPayload || !FlushIfBelowThreshold()) return false;
     uint8_t h[18];
-    Put16(h, kZdffLongBlock);
-    Put16(h + 2, value1);
-    Put32(h + 4, value2);
-    Put32(h + 8, value3);
-    Put16(h + 12, value4);
-    Put32(h + 14, length);
+    PutLe16(h, kZdffLongBlock);
+    PutLe16(h + 2, value1);
+    PutLe32(h + 4, value2);
+    PutLe32(h + 8, value3);
+    PutLe16(h + 12, value4);
+    PutLe32(h + 14, length);
     uint16_t sum = ZcpChecksum(h, 18);
     ZcpChecksumAdd(data, length, &sum);
     if (!Put(h, 18)) return false;
@@ -310,7 +296,7 @@ bool ZdffFileWriter::WriteLongBlock(uint16_t value1, uint32_t value2, uint32_t v
         done += n;
     }
     uint8_t trailer[2];
-    Put16(trailer, sum);
+    PutLe16(trailer, sum);
     return Put(trailer, 2);
 }
 
@@ -470,13 +456,13 @@ bool ZdffFileReader::ReadStartSection(IFileStream* stream, bool strict) {
         ok = false;
         return strict;
     };
-    if (ZcpChecksum(start_, 74) != Get16(start_ + 74) &&
+    if (ZcpChecksum(start_, 74) != GetLe16(start_ + 74) &&
         fail(kZdffErrStartSection, "ZDFF start section check sum does not match."))
         return false;
     if (std::memcmp(start_, "ZDFF", 4) != 0 &&
         fail(kZdffErrStartSection, "(ZDFF start section) Invalid ZDFF signature."))
         return false;
-    if (Get16(start_ + 4) > kZdffVersion &&
+    if (GetLe16(start_ + 4) > kZdffVersion &&
         fail(kZdffErrVersion, "(ZDFF start section) Unknown (unssuported) ZDFF version."))
         return false;
     dataPosition_ = 0;
@@ -509,21 +495,21 @@ bool ZdffFileReader::ReadSection(SectionEntry& entry, uint64_t position) {
     uint32_t length = 0;
     bool bad = false;
     switch (marker) {
-        case kZdffHeaderItem: length = Get16(h + 28); break;
+        case kZdffHeaderItem: length = GetLe16(h + 28); break;
         case kZdffShortRecord:
         case kZdffShortBlock:
         case kZdffHeaderBlock:
-        case kZdffCompactRecord: length = Get16(h + 4); break;
+        case kZdffCompactRecord: length = GetLe16(h + 4); break;
         case kZdffTableStart:
         case kZdffTableEnd: length = 0; break;
         case kZdffLongBlock:
-            length = Get32(h + 14);
+            length = GetLe32(h + 14);
             bad = length > kZdffMaxLongPayload;
             break;
-        case kZdffTextBlock: length = Get16(h + 10); break;
+        case kZdffTextBlock: length = GetLe16(h + 10); break;
         case kZdffTypedRecord:
-            length = Get32(h + 4);
-            bad = Get16(h + 2) > kZdffRecordTypeMax || length > kZdffMaxLongPayload;
+            length = GetLe32(h + 4);
+            bad = GetLe16(h + 2) > kZdffRecordTypeMax || length > kZdffMaxLongPayload;
             break;
         default: bad = true;
     }
@@ -546,16 +532,16 @@ bool ZdffFileReader::ReadSection(SectionEntry& entry, uint64_t position) {
     if (!reader_.ReadExact(trailer, 2)) return false;
     uint16_t sum = ZcpChecksum(h, headerSize);
     ZcpChecksumAdd(payload.data(), payload.size(), &sum);
-    if (sum != Get16(trailer)) {
+    if (sum != GetLe16(trailer)) {
         entry.Clear();
         return false;
     }
     if (marker == kZdffCompactRecord) {
         // Indexed as a TypedRecord with a 32-bit length; the stored header stays 6 bytes.
         std::vector<uint8_t> typed(8);
-        Put16(typed.data(), kZdffTypedRecord);
-        Put16(typed.data() + 2, Get16(h + 2));
-        Put32(typed.data() + 4, length);
+        PutLe16(typed.data(), kZdffTypedRecord);
+        PutLe16(typed.data() + 2, GetLe16(h + 2));
+        PutLe32(typed.data() + 4, length);
         header = std::move(typed);
         entry.marker = kZdffTypedRecord;
     }
@@ -603,8 +589,8 @@ bool ZdffFileReader::ReadNextSection(SectionEntry& entry, bool keepPayload) {
         Report(kZdffErrRead, "ReadBuffer failed.");
         return false;
     }
-    if (windowFill >= 2 && IsZdffMarker(Get16(window))) {
-        entry.marker = Get16(window);
+    if (windowFill >= 2 && IsZdffMarker(GetLe16(window))) {
+        entry.marker = GetLe16(window);
         if (ReadSection(entry, start)) {
             if (!keepPayload) {
                 entry.payload.clear();
@@ -638,7 +624,7 @@ bool ZdffFileReader::ReadNextSection(SectionEntry& entry, bool keepPayload) {
                 return false;
             }
         }
-        const uint16_t pair = Get16(window + (p - windowBase));
+        const uint16_t pair = GetLe16(window + (p - windowBase));
         if (!IsZdffMarker(pair)) continue;
         scratch.Clear();
         scratch.marker = pair;

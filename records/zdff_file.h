@@ -135,6 +135,8 @@ private:
     bool WriteBufferedSection(const uint8_t* header, uint32_t headerSize, const void* payload,
                               uint32_t length);
     bool WriteMarkTable(uint16_t marker, const TableHeader& header);
+    // Version 3: a typed record of the type; version 2 or less: the marker's section.
+    bool WriteTableMark(uint16_t recordType, uint16_t marker, const TableHeader& header);
     bool WriteTaggedBlock(uint16_t marker, uint16_t tag, const void* data, uint16_t length);
 
     IFileStream* stream_ = nullptr;

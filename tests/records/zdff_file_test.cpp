@@ -132,19 +132,34 @@ std::vector<uint8_t> InsertAt(std::vector<uint8_t> bytes, size_t at, const std::
     return bytes;
 }
 
-std::vector<uint8_t> StartSectionOnly() {
+// A file of the start section, what body writes and nothing else.
+template <class Body>
+std::vector<uint8_t> WriteFile(uint16_t version, Body body) {
     TestStream out;
     ZdffFileWriter w;
-    w.Attach(&out, 1024, 256, 3);
+    w.Attach(&out, 1024, 256, version);
     w.WriteStartSection("a", "b", 1, "c", 0);
-    w.FlushBuffer();
+    body(w);
+    w.Close();
     return out.Data();
 }
+
+// Bytes opened strictly with a status handler that records what is reported.
+struct OpenedFile {
+    explicit OpenedFile(const std::vector<uint8_t>& bytes, bool keepPayloads = true) : in(bytes) {
+        reader.SetStatusHandler(&status, 16384);
+        ok = reader.Open(&in, keepPayloads, true);
+    }
+    TestStream in;
+    RecordingStatus status;
+    ZdffFileReader reader;
+    bool ok = false;
+};
 
 }  // namespace
 
 TEST(ZdffFile, StartSectionBytes) {
-    const std::vector<uint8_t> s = StartSectionOnly();
+    const std::vector<uint8_t> s = WriteFile(3, [](ZdffFileWriter&) {});
     ASSERT_EQ(s.size(), 76u);
     EXPECT_EQ(std::string(s.begin(), s.begin() + 4), "ZDFF");
     EXPECT_EQ(s[4], 3);
@@ -243,12 +258,10 @@ TEST(ZdffFile, TenGarbageBytesCostOneResynchronisation) {
     SampleFile f = SampleFile::Make();
     // Between the two tables of the data section.
     const uint64_t at = f.boundaries[5];
-    TestStream in(InsertAt(f.bytes, at, Bytes({0xAB, 0xAC, 0, 1, 2, 3, 4, 5, 0xA2, 0x11})));
-    RecordingStatus status;
-    ZdffFileReader r;
-    r.SetStatusHandler(&status, 16384);
-    ASSERT_TRUE(r.Open(&in, true, true));
-    const auto& ix = r.Index();
+    OpenedFile o(InsertAt(f.bytes, at, Bytes({0xAB, 0xAC, 0, 1, 2, 3, 4, 5, 0xA2, 0x11})));
+    ASSERT_TRUE(o.ok);
+    const auto& ix = o.reader.Index();
+    const RecordingStatus& status = o.status;
     ASSERT_EQ(ix.size(), 10u);
     EXPECT_EQ(ix[4].RecordType(), kZdffRecordTable);
     EXPECT_EQ(ix[5].marker, 0);
@@ -300,103 +313,69 @@ TEST(ZdffFile, StrictStartSectionFailures) {
             bytes[74] = uint8_t(sum);
             bytes[75] = uint8_t(sum >> 8);
         }
-        TestStream in(bytes);
-        RecordingStatus status;
-        ZdffFileReader r;
-        r.SetStatusHandler(&status, 16384);
-        EXPECT_FALSE(r.Open(&in, true, true));
-        ASSERT_EQ(status.errors.size(), 1u);
-        EXPECT_EQ(status.errors[0].code, c.code);
-        EXPECT_EQ(status.errors[0].text, c.text);
-        EXPECT_EQ(r.LastErrorCode(), c.code);
+        OpenedFile o(bytes);
+        EXPECT_FALSE(o.ok);
+        ASSERT_EQ(o.status.errors.size(), 1u);
+        EXPECT_EQ(o.status.errors[0].code, c.code);
+        EXPECT_EQ(o.status.errors[0].text, c.text);
+        EXPECT_EQ(o.reader.LastErrorCode(), c.code);
     }
     // Shorter than a start section.
-    TestStream tiny(Bytes({'Z', 'D', 'F', 'F'}));
-    RecordingStatus status;
-    ZdffFileReader r;
-    r.SetStatusHandler(&status, 16384);
-    EXPECT_FALSE(r.Open(&tiny, true, true));
-    ASSERT_EQ(status.errors.size(), 1u);
-    EXPECT_EQ(status.errors[0].text, "Failed to read ZDFF start section.");
+    OpenedFile tiny(Bytes({'Z', 'D', 'F', 'F'}));
+    EXPECT_FALSE(tiny.ok);
+    ASSERT_EQ(tiny.status.errors.size(), 1u);
+    EXPECT_EQ(tiny.status.errors[0].text, "Failed to read ZDFF start section.");
 }
 
 TEST(ZdffFile, MarkerOnlyDataSection) {
-    TestStream out;
-    ZdffFileWriter w;
-    w.Attach(&out, 1024, 256, 3);
-    w.WriteStartSection("a", "b", 1, "c", 0);
-    w.BeginDataSection();
-    w.EndDataSection();
-    w.Close();
-    TestStream in(out.Data());
-    RecordingStatus status;
-    ZdffFileReader r;
-    r.SetStatusHandler(&status, 16384);
-    ASSERT_TRUE(r.Open(&in, true, true));
-    EXPECT_EQ(Markers(r), (std::vector<uint16_t>{kZdffDataSectionStart, kZdffDataSectionEnd}));
-    EXPECT_TRUE(status.errors.empty());
-    EXPECT_EQ(status.details, std::vector<std::string>{"Reading data section..."});
+    OpenedFile o(WriteFile(3, [](ZdffFileWriter& w) {
+        w.BeginDataSection();
+        w.EndDataSection();
+    }));
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(Markers(o.reader), (std::vector<uint16_t>{kZdffDataSectionStart, kZdffDataSectionEnd}));
+    EXPECT_TRUE(o.status.errors.empty());
+    EXPECT_EQ(o.status.details, std::vector<std::string>{"Reading data section..."});
 }
 
 TEST(ZdffFile, MissingDataSectionStart) {
     // Version 2 forms: header items followed directly by ShortRecord data.
-    TestStream out;
-    ZdffFileWriter w;
-    w.Attach(&out, 1024, 256, 2);
-    w.WriteStartSection("a", "b", 1, "c", 0);
-    w.WriteHeaderItem("SampleInfo", "x", 1);
-    w.WriteTypedRecord(7, "abc", 3);
-    w.WriteTableStart(TableHeader{1, 0, 5, 0});
-    w.Close();
-    {
-        TestStream in(out.Data());
-        RecordingStatus status;
-        ZdffFileReader r;
-        r.SetStatusHandler(&status, 16384);
-        ASSERT_TRUE(r.Open(&in, true, true));
-        EXPECT_EQ(Markers(r), (std::vector<uint16_t>{kZdffHeaderItem, kZdffShortRecord, kZdffTableStart}));
-        EXPECT_EQ(r.DataPosition(), r.Index()[1].position);
-        ASSERT_EQ(status.errors.size(), 1u);
-        EXPECT_EQ(status.errors[0].text, "DataSectionStart not found.");
-    }
+    OpenedFile v2(WriteFile(2, [](ZdffFileWriter& w) {
+        w.WriteHeaderItem("SampleInfo", "x", 1);
+        w.WriteTypedRecord(7, "abc", 3);
+        w.WriteTableStart(TableHeader{1, 0, 5, 0});
+    }));
+    ASSERT_TRUE(v2.ok);
+    EXPECT_EQ(Markers(v2.reader), (std::vector<uint16_t>{kZdffHeaderItem, kZdffShortRecord, kZdffTableStart}));
+    EXPECT_EQ(v2.reader.DataPosition(), v2.reader.Index()[1].position);
+    ASSERT_EQ(v2.status.errors.size(), 1u);
+    EXPECT_EQ(v2.status.errors[0].text, "DataSectionStart not found.");
+
     // Version 3 without a data section: typed records stay with the header pass.
-    TestStream out3;
-    w.Attach(&out3, 1024, 256, 3);
-    w.WriteStartSection("a", "b", 1, "c", 0);
-    w.WriteHeaderItem("SampleInfo", "x", 1);
-    w.WriteRecord(200, "0123456789", 10);
-    w.Close();
-    TestStream in(out3.Data());
-    RecordingStatus status;
-    ZdffFileReader r;
-    r.SetStatusHandler(&status, 16384);
-    ASSERT_TRUE(r.Open(&in, true, true));
-    EXPECT_EQ(Markers(r), (std::vector<uint16_t>{kZdffHeaderItem, kZdffTypedRecord}));
-    ASSERT_EQ(status.errors.size(), 1u);
-    EXPECT_EQ(status.errors[0].code, 612u);
-    EXPECT_EQ(status.errors[0].text, "Data section not found");
+    OpenedFile v3(WriteFile(3, [](ZdffFileWriter& w) {
+        w.WriteHeaderItem("SampleInfo", "x", 1);
+        w.WriteRecord(200, "0123456789", 10);
+    }));
+    ASSERT_TRUE(v3.ok);
+    EXPECT_EQ(Markers(v3.reader), (std::vector<uint16_t>{kZdffHeaderItem, kZdffTypedRecord}));
+    ASSERT_EQ(v3.status.errors.size(), 1u);
+    EXPECT_EQ(v3.status.errors[0].code, 612u);
+    EXPECT_EQ(v3.status.errors[0].text, "Data section not found");
 }
 
 TEST(ZdffFile, HeaderItemInsideTheDataSection) {
-    TestStream out;
-    ZdffFileWriter w;
-    w.Attach(&out, 1024, 256, 3);
-    w.WriteStartSection("a", "b", 1, "c", 0);
-    w.BeginDataSection();
-    w.WriteHeaderItem("Late", "x", 1);
-    w.Close();
-    TestStream in(out.Data());
-    RecordingStatus status;
-    ZdffFileReader r;
-    r.SetStatusHandler(&status, 16384);
-    ASSERT_TRUE(r.Open(&in, true, true));
-    EXPECT_EQ(Markers(r), (std::vector<uint16_t>{kZdffDataSectionStart, kZdffHeaderItem}));
-    EXPECT_EQ(status.Count(kZdffErrHeaderInData), 1);
+    OpenedFile o(WriteFile(3, [](ZdffFileWriter& w) {
+        w.BeginDataSection();
+        w.WriteHeaderItem("Late", "x", 1);
+    }));
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(Markers(o.reader), (std::vector<uint16_t>{kZdffDataSectionStart, kZdffHeaderItem}));
+    EXPECT_EQ(o.status.Count(kZdffErrHeaderInData), 1);
 }
 
 // Hand-built sections after a start section and a data start.
 std::vector<uint8_t> WithData(const std::vector<uint8_t>& sections) {
-    std::vector<uint8_t> b = StartSectionOnly();
+    std::vector<uint8_t> b = WriteFile(3, [](ZdffFileWriter&) {});
     b.push_back(0xA2);
     b.push_back(0xAC);
     b.insert(b.end(), sections.begin(), sections.end());
@@ -543,6 +522,7 @@ TEST(ZdffFile, AbortEndsThePass) {
     ZdffFileReader r;
     r.SetStatusHandler(&status, 16384);
     EXPECT_FALSE(r.Open(&in, false, true));
+    EXPECT_EQ(status.progressCalls, 1);
 }
 
 // Every cut at a section boundary and inside each section, and random bit flips with a
