@@ -7,6 +7,7 @@
 #include <string>
 
 #include "records/zdff_bytes.h"
+#include "records/zts_binary.h"
 
 namespace {
 
@@ -463,32 +464,8 @@ bool ReadFieldValue(const FieldLocator& l, const uint8_t* record, uint32_t index
     } else {
         const uint8_t* p = ElementStart(l, record, index, addFieldOffset);
         if (l.fill != 0 && IsFillValue(p, l.elementSize, l.fill)) return true;
-        if (kind == kZtsFixedString || kind == kZtsString) {
-            stored.SetString(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), l.elementSize));
-        } else if (kind == kZtsFloat && l.elementSize == 4) {
-            float f;
-            std::memcpy(&f, p, 4);
-            stored.SetFloat(f);
-        } else if (kind == kZtsDouble && l.elementSize == 8) {
-            double d;
-            std::memcpy(&d, p, 8);
-            stored.SetDouble(d);
-        } else if (IsIntegerKind(kind) && l.elementSize == SampleElementSize(kind)) {
-            const int64_t raw = LoadInteger(p, l.elementSize, IsSignedKind(kind));
-            switch (kind) {
-                case kZtsChar: stored.SetChar(int8_t(raw)); break;
-                case kZtsByte: stored.SetByte(uint8_t(raw)); break;
-                case kZtsShort: stored.SetShort(int16_t(raw)); break;
-                case kZtsWord: stored.SetWord(uint16_t(raw)); break;
-                case kZtsLong: stored.SetLong(int32_t(raw)); break;
-                case kZtsDword: stored.SetDword(uint32_t(raw)); break;
-                case kZtsInt64: stored.SetInt64(raw); break;
-                case kZtsQword: stored.SetQword(uint64_t(raw)); break;
-                default: stored.SetTime64(raw); break;
-            }
-        } else {
-            return false;
-        }
+        if (kind != kZtsFixedString && l.elementSize != SampleElementSize(kind)) return false;
+        if (!ReadZtsValue(p, l.elementSize, kind, l.elementSize, stored)) return false;
     }
     if (l.toCaller.identity) {
         value = std::move(stored);
@@ -514,41 +491,31 @@ bool WriteFieldValue(const FieldLocator& l, uint8_t* record, uint32_t index, con
     } else {
         ZtsUnitConversion::Apply(value, l.fromCaller, v);
     }
-    if (!l.bitWidth && (kind == kZtsFixedString || kind == kZtsString)) {
-        char buffer[ZtsValue::kZtsTextBufferSize];
-        const char* text = v.ToText(buffer);
-        std::memset(p, 0, l.elementSize);
-        if (text && l.elementSize) std::memcpy(p, text, std::min<size_t>(std::strlen(text), l.elementSize - 1u));
-        return true;
-    }
-    if (!l.bitWidth && kind == kZtsFloat && l.elementSize == 4) {
-        const float f = v.ToFloat();
-        std::memcpy(p, &f, 4);
-        return true;
-    }
-    if (!l.bitWidth && kind == kZtsDouble && l.elementSize == 8) {
-        const double d = v.ToDouble();
-        std::memcpy(p, &d, 8);
-        return true;
-    }
-    if (!IsIntegerKind(kind)) return false;
-    const uint64_t bits = kind == kZtsTime64 ? uint64_t(v.ToTime64()) : v.ToUInt64();
-    if (l.bitWidth) {
-        if (l.bitWidth > 32) return false;
-        const uint64_t pos = BitPosition(l, index, addFieldOffset);
-        for (uint32_t b = 0; b < l.bitWidth; ++b) {
-            const uint64_t bit = pos + b;
-            const uint8_t mask = uint8_t(1u << (bit % 8));
-            if ((bits >> b) & 1u) {
-                record[bit / 8] |= mask;
-            } else {
-                record[bit / 8] &= uint8_t(~mask);
-            }
+    if (!l.bitWidth) {
+        if (kind == kZtsFixedString) {
+            // Kept zero-terminated and zero-filled: the text is cut to one byte less.
+            if (l.elementSize == 0) return false;
+            std::memset(p, 0, l.elementSize);
+            return WriteZtsValue(p, l.elementSize - 1u, kind, uint16_t(l.elementSize - 1u), v);
         }
-        return true;
+        if (l.elementSize != SampleElementSize(kind)) return false;
+        return WriteZtsValue(p, l.elementSize, kind, l.elementSize, v);
     }
-    if (l.elementSize != SampleElementSize(kind)) return false;
-    for (uint8_t i = 0; i < l.elementSize; ++i) p[i] = uint8_t(bits >> (8 * i));
+    // A packed element is encoded in a scratch of its type and only its bits are merged.
+    if (l.bitWidth > 32 || !IsIntegerKind(kind)) return false;
+    uint8_t scratch[8] = {};
+    if (!WriteZtsValue(scratch, sizeof scratch, kind, SampleElementSize(kind), v)) return false;
+    const uint32_t bits = GetLe32(scratch);
+    const uint64_t pos = BitPosition(l, index, addFieldOffset);
+    for (uint32_t b = 0; b < l.bitWidth; ++b) {
+        const uint64_t bit = pos + b;
+        const uint8_t mask = uint8_t(1u << (bit % 8));
+        if ((bits >> b) & 1u) {
+            record[bit / 8] |= mask;
+        } else {
+            record[bit / 8] &= uint8_t(~mask);
+        }
+    }
     return true;
 }
 
