@@ -1,0 +1,40 @@
+// The record layout of the measurement sample stream: main table 130 "DerazUvorad"
+// (structure "Samples") and its 19 sub-tables (structure "SubSample", parent 130,
+// flags 0, all in the second list). These layouts are the data-file format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records/sample_record_info.h"
+
+// One field of a table as laid down for the file format.
+struct TableField {
+    const char* name;
+    uint8_t type;
+    uint16_t count;
+    const char* units;  // "" = no units
+    float scale;
+    uint8_t stringLength;  // FixedString length, else 0
+    uint16_t offset;       // byte offset in the record, as laid down (checked by the tests)
+};
+
+struct TableSpec {
+    uint16_t tableId;
+    const char* name;
+    uint16_t recordSize;  // as laid down (checked by the tests)
+    const TableField* fields;
+    size_t fieldCount;
+};
+
+inline constexpr uint16_t kMainSampleTableId = 130;
+
+// The twenty tables in the order in which they are built and written.
+const TableSpec* MeasurementTables(size_t* count);
+
+// Builds one table's description from its layout.
+void BuildTableDescription(const TableSpec& spec, uint16_t parentId, SampleRecordInfo& info);
+
+// The whole stream description: table 130 as the main record, the others as
+// second-list sub-tables with flags 0, sizes updated.
+void BuildMeasurementSampleInfo(SampleInfo& info);
