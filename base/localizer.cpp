@@ -248,15 +248,18 @@ int Localizer::LoadLocalizedString(uint32_t id, char16_t* out, int max, const ch
     if (!LoadResourceString(nullptr, id, g_currentLanguageId) &&
         (g_currentLanguageId == kEnglishUs || !LoadResourceString(nullptr, id, kEnglishUs)))
         return 0;
-    std::u16string s = g_stringBuffer;
     const char16_t* args[5] = {a1, a2, a3, a4, a5};
+    CopyOut(SubstituteArguments(g_stringBuffer, args), out, max);
+    return 1;
+}
+
+std::u16string Localizer::SubstituteArguments(std::u16string s, const char16_t* const args[5]) {
     const char16_t markers[5][3] = {u"%1", u"%2", u"%3", u"%4", u"%5"};
     for (int i = 0; i < 5; ++i) {
         if (!args[i] || !*args[i]) break;
         Replace(s, markers[i], args[i]);
     }
-    CopyOut(s, out, max);
-    return 1;
+    return s;
 }
 
 std::u16string Localizer::LoadStringW(uint32_t id, const char16_t* a1, const char16_t* a2, const char16_t* a3,

@@ -57,6 +57,9 @@ public:
     static int LoadLocalizedString(uint32_t id, char16_t* out, int max, const char16_t* a1 = nullptr,
                                    const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
                                    const char16_t* a4 = nullptr, const char16_t* a5 = nullptr);
+    // Replaces "%1" by args[0], then "%2" by args[1] ... while the arguments are given
+    // and not empty.
+    static std::u16string SubstituteArguments(std::u16string text, const char16_t* const args[5]);
     // The same, at most 259 characters.
     static std::u16string LoadStringW(uint32_t id, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
                                       const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,

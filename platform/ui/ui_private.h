@@ -1,5 +1,6 @@
 // Internal to the user-interface layer (includes Qt): the bridges between our window
-// objects and their Qt widgets. Code outside platform/ui never includes this file.
+// objects and their Qt widgets. Only the layer itself and tests that drive widgets
+// with QTest include this file.
 #pragma once
 
 #include <QtWidgets/QWidget>
