@@ -102,14 +102,26 @@ class AppObject : public QObject {
 public:
     explicit AppObject(Application::Impl& impl) : impl_(impl) {}
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* obj, QEvent* e) override;
+    bool FilterInput(QObject* obj, QEvent* e);
 
 private:
     Application::Impl& impl_;
 };
 
+// Input is filtered where it enters delivery: the toolkit passes an ignored event on
+// to the parents of its receiver inside this call, so each event is seen once.
+class ToolkitApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    AppObject* filter = nullptr;
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (filter && filter->FilterInput(receiver, e)) return true;
+        return QApplication::notify(receiver, e);
+    }
+};
+
 struct Application::Impl {
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<ToolkitApplication> app;
     std::unique_ptr<AppObject> object;
     Qt::HANDLE uiThread = nullptr;
     std::vector<IMessageFilter*> filters;
@@ -117,7 +129,6 @@ struct Application::Impl {
     int pumpDepth = 0;
     bool pumpQuit = false;
     std::vector<const Window*> inputFor;  // innermost pump last
-    const QEvent* lastInput = nullptr;    // an event propagating to parents is filtered once
 
     bool RunFilters(const Message& m) {
         // A filter may remove itself while running: iterate over a copy.
@@ -164,7 +175,7 @@ bool AppObject::event(QEvent* e) {
     return QObject::event(e);
 }
 
-bool AppObject::eventFilter(QObject* obj, QEvent* e) {
+bool AppObject::FilterInput(QObject* obj, QEvent* e) {
     const QEvent::Type t = e->type();
     if (!obj->isWidgetType() || !(IsKeyEvent(t) || IsMouseEvent(t))) return false;
     if (t == QEvent::ShortcutOverride) return false;
@@ -176,8 +187,6 @@ bool AppObject::eventFilter(QObject* obj, QEvent* e) {
             if (p == allowed) { inside = true; break; }
         if (!inside) return true;  // input for other windows is dropped while pumping
     }
-    if (e == impl_.lastInput) return false;
-    impl_.lastInput = e;
     Window* target = WindowOfWidget(widget);
     Message m;
     m.target = target ? target->Handle() : 0;
@@ -213,7 +222,7 @@ bool AppObject::eventFilter(QObject* obj, QEvent* e) {
 }
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
-    impl_->app = std::make_unique<QApplication>(argc, argv);
+    impl_->app = std::make_unique<ToolkitApplication>(argc, argv);
     // One style, palette and font everywhere, so that layouts and pixels match on
     // every machine and in the headless tests.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -227,7 +236,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
     QApplication::setQuitOnLastWindowClosed(false);
     impl_->uiThread = QThread::currentThreadId();
     impl_->object = std::make_unique<AppObject>(*impl_);
-    impl_->app->installEventFilter(impl_->object.get());
+    impl_->app->filter = impl_->object.get();
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
         QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, impl_->object.get(),
                          [this] { impl_->RunIdle(); });
@@ -241,7 +250,7 @@ Application::~Application() {
         std::lock_guard<std::mutex> lock(g_instanceMutex);
         g_instance = nullptr;
     }
-    impl_->app->removeEventFilter(impl_->object.get());
+    impl_->app->filter = nullptr;
     impl_->object.reset();
     impl_->app.reset();
 }

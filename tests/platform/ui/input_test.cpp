@@ -64,16 +64,22 @@ TEST(Input, KeysPassTheFilterChainBeforeTheWindow) {
     ASSERT_TRUE(p.Create(nullptr, {0, 0, 100, 100}, "keys", ui::kStyleVisible));
     struct F1Filter : ui::IMessageFilter {
         ui::WindowHandle target = 0;
+        int f1 = 0;
         bool PreTranslateMessage(const ui::Message& m) override {
             if (m.id != ui::kMsgKeyDown || m.a != ui::kKeyF1) return false;
             target = m.target;
+            ++f1;
             return true;
         }
     } filter;
     ui::Application& app = *ui::Application::Instance();
     app.AddMessageFilter(&filter);
+    // A key in a child control reaches the filter once, naming the window.
+    p.CreateControl(ui::ControlKind::Static, 5, {0, 0, 50, 20}, "label");
+    QTest::keyClick(ui::NativeItem(p, 5), Qt::Key_F1);
     QTest::keyClick(ui::NativeWidget(p), Qt::Key_F1);
     QTest::keyClick(ui::NativeWidget(p), Qt::Key_A);
+    EXPECT_EQ(filter.f1, 2);
     QTest::mouseClick(ui::NativeWidget(p), Qt::LeftButton, {}, QPoint(30, 40));
     app.RemoveMessageFilter(&filter);
     EXPECT_EQ(filter.target, p.Handle());
