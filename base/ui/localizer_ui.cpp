@@ -14,6 +14,10 @@ std::u16string ItemText(const ui::Window& dialog, int item) {
 
 }  // namespace
 
+void LocalizerUi::InstallStringSource() {
+    ui::SetStringSource([](uint32_t id) { return Localizer::LoadStringUtf8(id); });
+}
+
 void LocalizerUi::SetWindowTextFromString(ui::Window& window, uint32_t id) {
     window.SetText(Localizer::LoadStringUtf8(id));
 }

@@ -12,6 +12,10 @@
 
 class LocalizerUi {
 public:
+    // Makes the string tables in the current language the source of every text the
+    // interface layer takes by string id.
+    static void InstallStringSource();
+
     // The window's caption becomes string id (empty when there is none).
     static void SetWindowTextFromString(platform::ui::Window& window, uint32_t id);
     // A control with a positive id gets the string of that id as its text.

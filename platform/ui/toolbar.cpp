@@ -69,6 +69,8 @@ struct ToolBar::ToolImpl : QObject {
         n.code = kTtnGetDispInfo;
         n.item = commandId;
         WindowAccess::Notify(*parent, id, n);
+        // A parent that gives no text leaves it to the string of the command id.
+        if (n.text.empty()) n.text = LoadUiString(uint32_t(commandId));
         if (int(n.text.size()) > n.maxText - 1) n.text.resize(size_t(std::max(0, n.maxText - 1)));
         return n.text;
     }

@@ -2,7 +2,8 @@
 // parent window as OnCommand(command id, kBnClicked); a drop-down button reaches it as
 // OnNotify(toolbar id, kTbnDropDown with item = command id and the button's rectangle);
 // tooltip texts are asked of the parent as OnNotify(toolbar id, kTtnGetDispInfo with
-// item = command id), so they can come from the string tables.
+// item = command id); when the parent gives no text the string of the command id is
+// shown (see SetStringSource).
 #pragma once
 
 #include <memory>

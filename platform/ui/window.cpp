@@ -37,6 +37,13 @@
 
 namespace platform::ui {
 
+namespace {
+StringSource g_stringSource;
+}
+
+void SetStringSource(StringSource source) { g_stringSource = std::move(source); }
+std::string LoadUiString(uint32_t id) { return g_stringSource ? g_stringSource(id) : std::string(); }
+
 QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string FromQt(const QString& s) { return s.toStdString(); }
 
@@ -1079,7 +1086,7 @@ bool Dialog::Build(Window* owner, const DialogTemplate& tmpl, bool modal) {
     QWidget* qowner = owner && owner->impl().widget ? owner->impl().widget->window() : nullptr;
     auto* d = new DialogWidget(this, qowner);
     ApplyTopLevelFlags(d, tmpl.style, true);
-    d->setWindowTitle(ToQt(tmpl.caption));
+    d->setWindowTitle(ToQt(tmpl.captionId ? LoadUiString(tmpl.captionId) : tmpl.caption));
     d->setModal(false);
     im.widget = d;
     im.parent = owner;
@@ -1099,7 +1106,7 @@ bool Dialog::Build(Window* owner, const DialogTemplate& tmpl, bool modal) {
     d->resize(size.Width(), size.Height());
     for (const DialogItem& item : tmpl.items)
         CreateControl(item.kind, item.id, MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy}),
-                      item.text, item.style);
+                      item.stringId ? LoadUiString(item.stringId) : item.text, item.style);
     CenterOnParent();
     if (!OnCreate()) {
         Destroy();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,18 +254,28 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// One control of a dialog template; position and size in dialog units.
+// Where texts given by string id come from (dialog items, captions, toolbar tooltips).
+// The application installs its string loader; without one such texts stay empty.
+using StringSource = std::function<std::string(uint32_t id)>;
+void SetStringSource(StringSource source);
+std::string LoadUiString(uint32_t id);
+
+// One control of a dialog template; position and size in dialog units. A non-zero
+// stringId gives the text from the string source instead of text.
 struct DialogItem {
     ControlKind kind = ControlKind::Static;
     int id = 0;
     int x = 0, y = 0, cx = 0, cy = 0;
     std::string text;
     uint32_t style = kStyleVisible;
+    uint32_t stringId = 0;
 };
 
-// A dialog as data: caption, size in dialog units, style and controls in tab order.
+// A dialog as data: caption (or its string id), size in dialog units, style and
+// controls in tab order.
 struct DialogTemplate {
     std::string caption;
+    uint32_t captionId = 0;
     int cx = 0, cy = 0;
     uint32_t style = kStyleCaption;
     int fontPoints = 8;

@@ -29,6 +29,22 @@ TEST(LocalizerUi, TranslateDialogControlByControl) {
     EXPECT_EQ(dlg.GetItemText(4242), "");
 }
 
+TEST(LocalizerUi, TemplateTextsByStringId) {
+    Localizer loc;
+    loc.SetLanguage(5);
+    LocalizerUi::InstallStringSource();
+    ui::DialogTemplate t;
+    t.captionId = 128;
+    t.cx = 100;
+    t.cy = 40;
+    t.items = {{ui::ControlKind::Button, 2, 5, 5, 40, 12, "", ui::kStyleVisible, 25002}};
+    ui::Dialog dlg;
+    ASSERT_TRUE(dlg.Create(nullptr, t));
+    EXPECT_EQ(dlg.GetText(), "Tessaro Dido");
+    EXPECT_EQ(dlg.GetItemText(2), "Annuler");
+    ui::SetStringSource(nullptr);
+}
+
 TEST(LocalizerUi, MessageBoxButtonsAndTooltips) {
     Localizer loc;
     loc.SetLanguage(2);

@@ -63,6 +63,10 @@ TEST(ToolBar, ClicksDropDownsAndTooltipsReachTheParent) {
     EXPECT_EQ(frame.commands.size(), 2u);  // a drop-down is no command
 
     EXPECT_EQ(bar.TooltipText(303), "Load a method file");
+    // Without a text from the parent the string of the command id is shown.
+    ui::SetStringSource([](uint32_t id) { return id == 302 ? std::string("Record") : std::string(); });
+    EXPECT_EQ(bar.TooltipText(302), "Record");
+    ui::SetStringSource(nullptr);
     // Hovering asks the parent as well.
     auto* button = static_cast<QToolButton*>(nullptr);
     for (QToolButton* b : ui::NativeWidget(bar)->findChildren<QToolButton*>())
