@@ -1,0 +1,30 @@
+// The program's string tables: one table per language, compiled in. Texts are UTF-8;
+// the id of a string is the number the windows and messages ask for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct StringEntry {
+    uint32_t id;
+    const char* text;
+};
+
+struct StringTable {
+    uint16_t languageId;  // sub-language * 1024 + primary language
+    const StringEntry* entries;
+    size_t count;
+};
+
+// A set of string tables, as one executable carries them.
+using StringModule = std::vector<const StringTable*>;
+
+// The tables of this program (all languages that have a table so far).
+const StringModule& ProgramStringModule();
+
+// One table per language file under base/strings/.
+extern const StringTable kStringsEnglishUs;
+extern const StringTable kStringsSpanish;
+extern const StringTable kStringsGerman;
+extern const StringTable kStringsFrench;

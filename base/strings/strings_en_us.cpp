@@ -1,0 +1,23 @@
+// English (United States), language id 1033: every string of the programs.
+#include "base/string_tables.h"
+
+namespace {
+const StringEntry kEntries[] = {
+    {128, "Tessaro Dido"},
+    {25001, "OK"},
+    {25002, "Cancel"},
+    {25003, "Abort"},
+    {25004, "Retry"},
+    {25005, "Ignore"},
+    {25006, "Yes"},
+    {25007, "No"},
+    {25008, "Close"},
+    {25009, "Help"},
+    {27086, "Discharge Summary"},
+    {27191, "Load Moving Bed Method File"},
+    {27258, "Load Loop Method File"},
+    {27260, "Load SMBA Method File"},
+};
+}  // namespace
+
+const StringTable kStringsEnglishUs{1033, kEntries, sizeof kEntries / sizeof kEntries[0]};

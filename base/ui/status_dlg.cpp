@@ -1,0 +1,293 @@
+#include "base/ui/status_dlg.h"
+
+#include "base/localizer.h"
+#include "platform/kernel/sync.h"
+#include "platform/ui/application.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+// Icon resources of images 0..6 of the message list.
+constexpr int kImageResources[7] = {223, 314, 221, 264, 314, 235, 235};
+
+ui::Rect Offset(ui::Rect r, int dy) {
+    r.top += dy;
+    r.bottom += dy;
+    return r;
+}
+
+}  // namespace
+
+StatusDlg::StatusDlg(StatusDlgController& controller) : controller_(controller) {}
+
+StatusDlg::~StatusDlg() { Destroy(); }
+
+ui::DialogTemplate StatusDlg::Template() {
+    ui::DialogTemplate t;
+    // A pop-up with a modal frame and no caption that stays above other windows.
+    t.style = ui::kStyleTopmost;
+    t.cx = 265;
+    t.cy = 193;
+    t.fontPoints = 8;
+    using K = ui::ControlKind;
+    const uint32_t visible = ui::kStyleVisible;
+    t.items = {
+        {K::Static, kStatusLine, 1, 150, 263, 11, "Status text", visible},
+        {K::Progress, kProgressBar, 1, 163, 263, 11, "", visible},
+        {K::Button, kHiddenCancel, 21, 177, 48, 13, "Cancel", 0},
+        {K::PushCheckBox, kCancelButton, 108, 177, 48, 13, "Cancel", visible},
+        {K::Frame, kListFrame, 1, 1, 263, 148, "", 0},
+    };
+    return t;
+}
+
+int StatusDlg::ImageOfKind(int32_t kind) {
+    switch (kind) {
+    case 1: return 3;
+    case 3: return 1;
+    case 4: return 2;
+    default: return 6;
+    }
+}
+
+bool StatusDlg::OnInitDialog() {
+    CenterOnParent();
+    CreateControl(ui::ControlKind::ListView, kMessageList, GetItemRect(kListFrame), "",
+                  ui::kStyleVisible | ui::kCtlNoHeader);
+    ui::ImageList images(16, 16);
+    for (int res : kImageResources) images.Add(StatusIcon(res));
+    SetImageList(kMessageList, images);
+    InsertColumn(kMessageList, 0, "", 80);
+    dialogRect_ = GetWindowRect();
+    cancelRect_ = GetItemRect(kCancelButton);
+    progressRect_ = GetItemRect(kProgressBar);
+    frameRect_ = GetItemRect(kListFrame);
+    statusRect_ = GetItemRect(kStatusLine);
+    SetRange(kProgressBar, low_, high_);
+    SetPos(kProgressBar, pos_);
+    SetItemText(kStatusLine, Utf16ToUtf8(statusText_));
+    cancelled_ = false;
+    Layout();
+    return true;
+}
+
+bool StatusDlg::OnCommand(int id, int code) {
+    if (id == ui::kIdOk) return true;  // Return does nothing here
+    if (id == ui::kIdCancel) {
+        cancelled_ = true;
+        CheckItem(kCancelButton, true);
+        return true;
+    }
+    if (id == kCancelButton && code == ui::kBnClicked) {
+        cancelled_ = IsItemChecked(kCancelButton);
+        return true;
+    }
+    return false;
+}
+
+void StatusDlg::OnDestroy() {
+    DestroyItem(kMessageList);
+}
+
+void StatusDlg::OnPaint(ui::Graphics& g) {
+    // The modal frame of a captionless pop-up.
+    const ui::Rect r = GetClientRect();
+    g.DrawRectangle(ui::Pen(ui::Color::Rgb(0x69, 0x69, 0x69)), {0.5f, 0.5f, float(r.Width() - 1), float(r.Height() - 1)});
+}
+
+void StatusDlg::Layout() {
+    if (!IsWindow()) return;
+    ui::Rect status = statusRect_, progress = progressRect_, cancel = cancelRect_;
+    int bottom = dialogRect_.bottom;
+    if (showList_) {
+        ShowItem(kMessageList, true);
+    } else {
+        const int dy = frameRect_.top - statusRect_.top;
+        status = Offset(status, dy);
+        progress = Offset(progress, dy);
+        cancel = Offset(cancel, dy);
+        bottom += dy;
+        ShowItem(kMessageList, false);
+    }
+    MoveItem(kStatusLine, status);
+    if (showProgress_) {
+        MoveItem(kProgressBar, progress);
+        ShowItem(kProgressBar, true);
+    } else {
+        const int dy = progress.top - cancel.top;
+        cancel = Offset(cancel, dy);
+        bottom += dy;
+        ShowItem(kProgressBar, false);
+    }
+    if (showCancel_) {
+        MoveItem(kCancelButton, cancel);
+        ShowItem(kCancelButton, true);
+    } else {
+        bottom -= cancel.Height();
+        ShowItem(kCancelButton, false);
+    }
+    const ui::Rect now = GetWindowRect();
+    Move({now.left, now.top, now.left + dialogRect_.Width(), now.top + (bottom - dialogRect_.top)});
+    Invalidate();
+}
+
+void StatusDlg::RepaintOwner() {
+    if (controller_.ownerWindow && controller_.ownerWindow->IsWindow()) controller_.ownerWindow->Update();
+}
+
+void StatusDlg::Begin(ui::Window* owner, const std::u16string& text, bool showCancel, bool showProgress,
+                      bool showList) {
+    controller_.ownerWindow = owner;
+    SetFlag(showCancel_, showCancel);
+    SetFlag(showList_, showList);
+    SetFlag(showProgress_, showProgress);
+    if (showProgress) {
+        SetProgressRangeImpl(0, 100);
+        SetProgressPosImpl(0);
+        RepaintOwner();
+    }
+    Show(u"Cancel");
+    SetStatusText(text);
+}
+
+void StatusDlg::Show(const std::u16string& buttonText) {
+    if (!IsWindow()) {
+        Create(controller_.ownerWindow, Template());
+        CenterOnParent();
+        Update();
+        if (showCancel_) PumpMessages(0);
+    }
+    if (controller_.nestingCount == 0) {
+        ClearMessages();
+        controller_.pendingMessages.clear();
+    }
+    ++controller_.nestingCount;
+    Window::Show(true);
+    cancelled_ = false;
+    CheckItem(kCancelButton, false);
+    SetItemText(kCancelButton, Utf16ToUtf8(buttonText));
+    RepaintOwner();
+}
+
+void StatusDlg::Hide(bool force) {
+    controller_.nestingCount = force ? 0 : std::max(0, controller_.nestingCount - 1);
+    if (controller_.nestingCount == 0) {
+        if (IsVisible()) Window::Show(false);
+        ClearMessages();
+    }
+}
+
+void StatusDlg::SetStatusText(const std::u16string& text) {
+    if (controller_.mirrorPending) CopyPendingMessages();
+    statusText_ = text;
+    if (IsWindow()) {
+        SetItemText(kStatusLine, Utf16ToUtf8(text));
+        UpdateItem(kStatusLine);
+    }
+    if (controller_.logStatus && showList_) AddMessage(StatusMessage(text, 2));
+    RepaintOwner();
+}
+
+void StatusDlg::SetProgressRangeImpl(int low, int high) {
+    if (low == low_ && high == high_ && showProgress_) return;
+    low_ = low;
+    high_ = high;
+    ShowProgressBarImpl(true);
+    if (IsWindow()) SetRange(kProgressBar, low, high);
+}
+
+void StatusDlg::SetProgressPosImpl(int pos) {
+    if (pos == pos_) return;
+    pos_ = pos;
+    if (!showProgress_) ShowProgressBarImpl(true);
+    if (IsWindow()) SetPos(kProgressBar, pos);
+}
+
+void StatusDlg::ShowProgressBarImpl(bool show) { SetFlag(showProgress_, show); }
+
+void StatusDlg::SetFlag(bool& flag, bool value) {
+    const bool changed = flag != value;
+    flag = value;
+    if (changed && IsWindow()) Layout();
+}
+
+void StatusDlg::SetProgressRange(int low, int high) { SetProgressRangeImpl(low, high); }
+
+void StatusDlg::SetProgressPos(int pos) {
+    SetProgressPosImpl(pos);
+    RepaintOwner();
+}
+
+void StatusDlg::ShowProgressBar(bool show) {
+    ShowProgressBarImpl(show);
+    RepaintOwner();
+}
+
+void StatusDlg::ShowCancelButton(bool show) { SetFlag(showCancel_, show); }
+void StatusDlg::ShowMessageList(bool show) { SetFlag(showList_, show); }
+
+void StatusDlg::AddMessage(const StatusMessage& message) {
+    messages_.push_back(message);
+    StatusMessage& m = messages_.back();
+    if (IsWindow() && HasItem(kMessageList)) {
+        m.index = InsertRow(kMessageList, GetItemCount(kMessageList), Utf16ToUtf8(m.text), ImageOfKind(m.kind));
+        SetColumnWidth(kMessageList, 0, ItemClientWidth(kMessageList));
+        EnsureRowVisible(kMessageList, m.index);
+    }
+}
+
+void StatusDlg::CopyPendingMessages() {
+    const std::vector<StatusMessage>& pending = controller_.pendingMessages;
+    // Whatever their own kind, pending messages are listed as kind 3.
+    for (size_t i = pendingIndex_; i < pending.size(); ++i) AddMessage(StatusMessage(pending[i].text, 3));
+    pendingIndex_ = pending.size();
+}
+
+void StatusDlg::ClearMessages() {
+    if (IsWindow()) DeleteAllRows(kMessageList);
+    messages_.clear();
+    pendingIndex_ = 0;
+}
+
+bool StatusDlg::PumpMessages(uint32_t ms) {
+    if (controller_.mirrorPending) CopyPendingMessages();
+    if (cancelled_) return true;
+    ui::Application* app = ui::Application::Instance();
+    if (controller_.nestingCount == 0 || !app || !IsWindow()) {
+        if (ms != 0) platform::SleepMs(ms);
+        return false;
+    }
+    // Input for other windows is dropped meanwhile; everything else runs.
+    if (app->PumpEvents(ms, this, [this] { return cancelled_; })) cancelled_ = true;
+    return cancelled_;
+}
+
+void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& buttonText) {
+    if (controller_.mirrorPending) CopyPendingMessages();
+    statusText_ = text;
+    if (IsWindow()) {
+        SetItemText(kStatusLine, Utf16ToUtf8(text));
+        UpdateItem(kStatusLine);
+    }
+    RepaintOwner();
+    // Without a shown window there is no button to wait for.
+    if (IsWindow() && controller_.nestingCount > 0) {
+        // The user needs a button to press.
+        if (!showCancel_) SetFlag(showCancel_, true);
+        SetItemText(kCancelButton, Utf16ToUtf8(buttonText));
+        while (!PumpMessages(1000)) {
+        }
+    }
+    controller_.nestingCount = 0;
+    if (IsVisible()) Window::Show(false);
+    ClearMessages();
+    cancelled_ = false;
+}
+
+StatusDlgController::StatusDlgController() : dialog_(*this) {}
+
+StatusDlgController::~StatusDlgController() {
+    dialog_.Destroy();
+    pendingMessages.clear();
+}

@@ -1,0 +1,122 @@
+// StatusDlg: the modeless progress window for long operations on the user-interface
+// thread. It shows a status line, an optional progress bar, an optional cancel
+// button and an optional message list with an icon per message, and runs its own
+// message pump so that the operation can keep it alive and poll for cancellation.
+// Nested operations share the window through the controller's nesting count.
+//
+// StatusDlgController is the application's owner of the one dialog: it holds the
+// owner window, the nesting count, the two option flags and the pending messages
+// that the dialog's operations use. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/status_message.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/window.h"
+
+class StatusDlgController;
+
+class StatusDlg : public platform::ui::Dialog {
+public:
+    // Control ids of the dialog.
+    static constexpr int kStatusLine = 236;
+    static constexpr int kProgressBar = 1018;
+    static constexpr int kHiddenCancel = 2;
+    static constexpr int kCancelButton = 257;
+    static constexpr int kListFrame = 1048;
+    static constexpr int kMessageList = 7101;
+
+    explicit StatusDlg(StatusDlgController& controller);
+    ~StatusDlg() override;
+
+    // The dialog as data (dialog units).
+    static platform::ui::DialogTemplate Template();
+
+    void Begin(platform::ui::Window* owner, const std::u16string& text, bool showCancel, bool showProgress,
+               bool showList);
+    void Show(const std::u16string& buttonText);
+    void Hide(bool force);
+    void SetStatusText(const std::u16string& text);
+    void SetProgressRange(int low, int high);
+    void SetProgressPos(int pos);
+    void ShowProgressBar(bool show);
+    void ShowCancelButton(bool show);
+    void ShowMessageList(bool show);
+
+    bool IsProgressBarShown() const { return showProgress_; }
+    bool IsCancelButtonShown() const { return showCancel_; }
+    bool IsMessageListShown() const { return showList_; }
+    int GetProgressPos() const { return pos_; }
+    void GetProgressRange(int* low, int* high) const {
+        *low = low_;
+        *high = high_;
+    }
+    bool IsCancelled() const { return cancelled_; }
+    void ClearCancel() { cancelled_ = false; }
+    const std::u16string& StatusText() const { return statusText_; }
+
+    void AddMessage(const StatusMessage& message);
+    void CopyPendingMessages();
+    void ClearMessages();
+    const std::vector<StatusMessage>& Messages() const { return messages_; }
+
+    // Runs the window's messages for ms milliseconds or until cancel; true when
+    // cancelled (a quit request cancels too and is consumed).
+    bool PumpMessages(uint32_t ms);
+    // Shows the final text, relabels the button and waits until it is pressed; then
+    // hides the window and resets the nesting, the messages and the cancel flag.
+    void WaitForButton(const std::u16string& text, const std::u16string& buttonText);
+
+    // The image a message kind is listed with.
+    static int ImageOfKind(int32_t kind);
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code) override;
+    void OnDestroy() override;
+    void OnPaint(platform::ui::Graphics& g) override;
+
+private:
+    void SetProgressRangeImpl(int low, int high);
+    void SetProgressPosImpl(int pos);
+    void ShowProgressBarImpl(bool show);
+    void SetFlag(bool& flag, bool value);
+    void Layout();
+    void RepaintOwner();
+
+    StatusDlgController& controller_;
+    platform::ui::Rect dialogRect_;
+    platform::ui::Rect cancelRect_, progressRect_, frameRect_, statusRect_;
+    std::vector<StatusMessage> messages_;
+    size_t pendingIndex_ = 0;
+    int low_ = 0, high_ = 100, pos_ = 0;
+    bool showProgress_ = false, showCancel_ = false, showList_ = false;
+    bool cancelled_ = false;
+    std::u16string statusText_;
+};
+
+class StatusDlgController {
+public:
+    StatusDlgController();
+    // Closes the dialog window when it exists and empties the pending messages.
+    ~StatusDlgController();
+    StatusDlgController(const StatusDlgController&) = delete;
+    StatusDlgController& operator=(const StatusDlgController&) = delete;
+
+    StatusDlg& Dialog() { return dialog_; }
+
+    platform::ui::Window* ownerWindow = nullptr;
+    int nestingCount = 0;
+    bool mirrorPending = true;  // pending messages are copied into the shown list
+    bool logStatus = true;      // status texts are also listed as messages
+    std::vector<StatusMessage> pendingMessages;
+
+private:
+    StatusDlg dialog_;
+};
+
+// The 16 x 16 icon of one of the dialog's icon resources (223, 314, 221, 264, 235).
+platform::ui::Bitmap StatusIcon(int resource);

@@ -1,0 +1,22 @@
+#include "platform/ui/dialog_hooks.h"
+
+namespace platform::ui {
+namespace {
+DialogHook g_dialogHook;
+MenuHook g_menuHook;
+MessageBoxHook g_messageBoxHook;
+}  // namespace
+
+void SetDialogHook(DialogHook hook) { g_dialogHook = std::move(hook); }
+void SetMenuHook(MenuHook hook) { g_menuHook = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = std::move(hook); }
+void ClearTestHooks() {
+    g_dialogHook = nullptr;
+    g_menuHook = nullptr;
+    g_messageBoxHook = nullptr;
+}
+const DialogHook& CurrentDialogHook() { return g_dialogHook; }
+const MenuHook& CurrentMenuHook() { return g_menuHook; }
+const MessageBoxHook& CurrentMessageBoxHook() { return g_messageBoxHook; }
+
+}  // namespace platform::ui

@@ -1,0 +1,58 @@
+// Internal to the user-interface layer (includes Qt): the bridges between our window
+// objects and their Qt widgets. Only the layer itself and tests that drive widgets
+// with QTest include this file.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/window.h"
+
+class QPainter;
+class QImage;
+class QString;
+
+namespace platform::ui {
+
+// Calls the protected event slots of windows on behalf of the layer.
+struct WindowAccess {
+    static bool Create(Window& w) { return w.OnCreate(); }
+    static void Destroyed(Window& w) { w.OnDestroy(); }
+    static void Size(Window& w, int cx, int cy) { w.OnSize(cx, cy); }
+    static void Paint(Window& w, Graphics& g) { w.OnPaint(g); }
+    static bool Command(Window& w, int id, int code) { return w.OnCommand(id, code); }
+    static int64_t Notify(Window& w, int id, platform::ui::Notify& n) { return w.OnNotify(id, n); }
+    static void Timer(Window& w, int id) { w.OnTimer(id); }
+    static int64_t Message(Window& w, uint32_t id, int64_t a, int64_t b, bool& handled) {
+        return w.OnMessage(id, a, b, handled);
+    }
+    static void Close(Window& w) { w.OnClose(); }
+    static void Mouse(Window& w, const MouseEvent& e) { w.OnMouse(e); }
+    static bool Key(Window& w, const KeyEvent& e) { return w.OnKey(e); }
+    static void Focus(Window& w, bool gained) { w.OnFocus(gained); }
+    static void ContextMenu(Window& w, Point p) { w.OnContextMenu(p); }
+    static bool InitDialog(Dialog& d) { return d.OnInitDialog(); }
+};
+
+// The Qt widget of a window (null when it has none).
+QWidget* NativeWidget(const Window& w);
+// The Qt widget of one control of a window (null when there is no such control).
+QWidget* NativeItem(const Window& w, int id);
+// The window whose widget is or contains the given widget, or null.
+Window* WindowOfWidget(const QWidget* widget);
+
+QString ToQt(const std::string& utf8);
+std::string FromQt(const QString& text);
+
+// Runs draw with a Graphics over a painter that is already active.
+void PaintWith(QPainter* painter, const std::function<void(Graphics&)>& draw);
+QImage& BitmapImage(const Bitmap& bitmap);
+
+// Translates between key codes and Qt keys.
+int KeyCodeFromQt(int qtKey);
+int64_t ModifiersFromQt(int qtModifiers);
+
+}  // namespace platform::ui

@@ -1,0 +1,1176 @@
+#include "platform/ui/window.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/graphics.h"
+#include "platform/ui/ui_private.h"
+
+namespace platform::ui {
+
+namespace {
+StringSource g_stringSource;
+}
+
+void SetStringSource(StringSource source) { g_stringSource = std::move(source); }
+std::string LoadUiString(uint32_t id) { return g_stringSource ? g_stringSource(id) : std::string(); }
+
+QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string FromQt(const QString& s) { return s.toStdString(); }
+
+namespace {
+
+std::map<WindowHandle, Window*>& Registry() {
+    static std::map<WindowHandle, Window*> registry;
+    return registry;
+}
+WindowHandle g_nextHandle = 1;
+
+const char* const kHandleProperty = "tessaroWindow";
+
+// Window texts use '&' for mnemonics; a label shows them as plain text.
+QString LabelText(const std::string& s) {
+    QString out;
+    const QString in = ToQt(s);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == u'&') {
+            if (i + 1 < in.size() && in[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+// The headless platform cannot stack windows and says so on every call.
+void Raise(QWidget* w) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+}
+
+MouseEvent MakeMouse(uint32_t msg, const QPointF& pos, Qt::KeyboardModifiers mods) {
+    MouseEvent e;
+    e.message = msg;
+    e.pos = {int(pos.x()), int(pos.y())};
+    e.modifiers = ModifiersFromQt(mods);
+    return e;
+}
+
+}  // namespace
+
+struct Window::Impl {
+    struct Control {
+        ControlKind kind = ControlKind::Static;
+        QPointer<QWidget> widget;
+        QButtonGroup* group = nullptr;  // radio buttons
+        int low = 0, high = 100;
+    };
+
+    Window* self = nullptr;
+    QPointer<QWidget> widget;
+    WindowHandle handle = 0;
+    Window* parent = nullptr;
+    uint32_t style = 0;
+    bool destroying = false;
+    std::map<int, Control> controls;
+    std::vector<int> order;
+    std::map<int, QTimer*> timers;
+    int quiet = 0;  // > 0 while the program itself changes a control: no notification
+    QButtonGroup* lastRadioGroup = nullptr;
+    ControlKind lastKind = ControlKind::Static;
+
+    // Dialog state.
+    bool isDialog = false;
+    bool modal = false;
+    QEventLoop* loop = nullptr;
+    int result = 0;
+    int fontPoints = 8;
+
+    Control* Find(int id) {
+        auto it = controls.find(id);
+        return it == controls.end() || !it->second.widget ? nullptr : &it->second;
+    }
+    const Control* Find(int id) const { return const_cast<Impl*>(this)->Find(id); }
+
+    template <class T>
+    T* As(int id) const {
+        const Control* c = Find(id);
+        return c ? qobject_cast<T*>(c->widget.data()) : nullptr;
+    }
+
+    void Command(int id, int code) {
+        if (quiet == 0) WindowAccess::Command(*self, id, code);
+    }
+    void NotifyOwner(int id, int code, int item, int64_t value = 0) {
+        if (quiet > 0) return;
+        Notify n;
+        n.code = code;
+        n.item = item;
+        n.value = value;
+        WindowAccess::Notify(*self, id, n);
+    }
+    void WidgetGone();
+};
+
+// Focus tracking for edit controls (set-focus / kill-focus notifications).
+class FocusWatcher : public QObject {
+public:
+    FocusWatcher(Window::Impl& impl, int id, QObject* parent) : QObject(parent), impl_(impl), id_(id) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) impl_.Command(id_, kEnSetFocus);
+        if (e->type() == QEvent::FocusOut) impl_.Command(id_, kEnKillFocus);
+        return false;
+    }
+
+private:
+    Window::Impl& impl_;
+    int id_;
+};
+
+// The Qt widget behind a window: forwards its events to the window object.
+template <class Base>
+class Host : public Base {
+public:
+    explicit Host(Window* owner, QWidget* parent) : Base(parent), owner_(owner) {}
+    ~Host() override {
+        if (owner_) owner_->impl().WidgetGone();
+    }
+    void Detach() { owner_ = nullptr; }
+    Window* owner() const { return owner_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!owner_) return Base::paintEvent(e);
+        Base::paintEvent(e);
+        QPainter painter(this);
+        PaintWith(&painter, [this](Graphics& g) { WindowAccess::Paint(*owner_, g); });
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        if (owner_) WindowAccess::Size(*owner_, this->width(), this->height());
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (owner_) WindowAccess::Close(*owner_);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!owner_) return Base::mousePressEvent(e);
+        WindowAccess::Mouse(*owner_, MakeMouse(e->button() == Qt::RightButton ? kMsgRButtonDown
+                                                                               : kMsgLButtonDown,
+                                               e->position(), e->modifiers()));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!owner_) return Base::mouseReleaseEvent(e);
+        WindowAccess::Mouse(*owner_, MakeMouse(e->button() == Qt::RightButton ? kMsgRButtonUp
+                                                                               : kMsgLButtonUp,
+                                               e->position(), e->modifiers()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!owner_) return Base::mouseDoubleClickEvent(e);
+        WindowAccess::Mouse(*owner_, MakeMouse(kMsgLButtonDblClk, e->position(), e->modifiers()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!owner_) return Base::mouseMoveEvent(e);
+        WindowAccess::Mouse(*owner_, MakeMouse(kMsgMouseMove, e->position(), e->modifiers()));
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        if (!owner_) return Base::wheelEvent(e);
+        MouseEvent m = MakeMouse(kMsgMouseWheel, e->position(), e->modifiers());
+        m.wheelDelta = e->angleDelta().y();
+        WindowAccess::Mouse(*owner_, m);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (owner_ && DispatchKey(kMsgKeyDown, e)) return;
+        Base::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (owner_ && DispatchKey(kMsgKeyUp, e)) return;
+        Base::keyReleaseEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        Base::focusInEvent(e);
+        if (owner_) WindowAccess::Focus(*owner_, true);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Base::focusOutEvent(e);
+        if (owner_) WindowAccess::Focus(*owner_, false);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (owner_) WindowAccess::ContextMenu(*owner_, {e->globalPos().x(), e->globalPos().y()});
+    }
+
+    bool DispatchKey(uint32_t msg, QKeyEvent* e) {
+        KeyEvent k;
+        k.message = msg;
+        k.key = KeyCodeFromQt(e->key());
+        k.modifiers = ModifiersFromQt(e->modifiers());
+        k.autoRepeat = e->isAutoRepeat();
+        if (WindowAccess::Key(*owner_, k)) return true;
+        if (msg == kMsgKeyDown && !e->text().isEmpty() && e->text()[0].isPrint()) {
+            KeyEvent c = k;
+            c.message = kMsgChar;
+            c.key = int(e->text().toUcs4().value(0));
+            return WindowAccess::Key(*owner_, c);
+        }
+        return false;
+    }
+
+    Window* owner_;
+};
+
+using WindowWidget = Host<QWidget>;
+
+class DialogWidget : public Host<QDialog> {
+public:
+    using Host<QDialog>::Host;
+
+    // Escape and the close box arrive here: the dialog sees them as Cancel.
+    void reject() override {
+        if (owner_) WindowAccess::Command(*owner_, kIdCancel, kBnClicked);
+    }
+    void accept() override {
+        if (owner_) WindowAccess::Command(*owner_, kIdOk, kBnClicked);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (owner_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            e->modifiers() == Qt::NoModifier) {
+            if (DispatchKey(kMsgKeyDown, e)) return;
+            // Return presses the default button; without one it is OK.
+            for (QPushButton* b : findChildren<QPushButton*>()) {
+                if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                    b->click();
+                    return;
+                }
+            }
+            WindowAccess::Command(*owner_, kIdOk, kBnClicked);
+            return;
+        }
+        if (owner_ && e->key() == Qt::Key_Escape) {
+            if (DispatchKey(kMsgKeyDown, e)) return;
+            reject();
+            return;
+        }
+        Host<QDialog>::keyPressEvent(e);
+    }
+};
+
+void Window::Impl::WidgetGone() {
+    // The widget went away under us (its Qt parent was deleted): forget it.
+    if (!destroying) {
+        destroying = true;
+        WindowAccess::Destroyed(*self);
+    }
+    for (auto& [id, t] : timers) t->deleteLater();
+    timers.clear();
+    controls.clear();
+    order.clear();
+    Registry().erase(handle);
+    widget = nullptr;
+    if (loop) loop->exit(0);
+    destroying = false;
+}
+
+QWidget* NativeWidget(const Window& w) { return w.impl().widget.data(); }
+
+QWidget* NativeItem(const Window& w, int id) {
+    const Window::Impl::Control* c = w.impl().Find(id);
+    return c ? c->widget.data() : nullptr;
+}
+
+Window* WindowOfWidget(const QWidget* widget) {
+    for (const QWidget* p = widget; p; p = p->parentWidget()) {
+        const QVariant v = p->property(kHandleProperty);
+        if (v.isValid()) return Window::FromHandle(v.toUInt());
+    }
+    return nullptr;
+}
+
+Window::Window() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+
+Window::~Window() {
+    if (impl_->widget) {
+        // Too late for virtual calls: just take the widget down.
+        if (auto* h = dynamic_cast<WindowWidget*>(impl_->widget.data())) h->Detach();
+        if (auto* d = dynamic_cast<DialogWidget*>(impl_->widget.data())) d->Detach();
+        for (auto& [id, t] : impl_->timers) delete t;
+        impl_->timers.clear();
+        impl_->controls.clear();
+        delete impl_->widget.data();
+    }
+    if (impl_->loop) impl_->loop->exit(0);
+    Registry().erase(impl_->handle);
+}
+
+static void ApplyTopLevelFlags(QWidget* w, uint32_t style, bool dialog) {
+    Qt::WindowFlags f = dialog ? Qt::Dialog : Qt::Window;
+    if (style & kStyleTool) f = Qt::Tool;
+    if (!(style & kStyleCaption)) f |= Qt::FramelessWindowHint;
+    if (style & kStyleTopmost) f |= Qt::WindowStaysOnTopHint;
+    w->setWindowFlags(f);
+}
+
+bool Window::Create(Window* parent, const Rect& r, const std::string& title, uint32_t style) {
+    if (impl_->widget) return false;
+    QWidget* qparent = parent ? parent->impl().widget.data() : nullptr;
+    auto* w = new WindowWidget(this, (style & kStyleChild) ? qparent : (qparent ? qparent->window() : nullptr));
+    if (!(style & kStyleChild)) ApplyTopLevelFlags(w, style, false);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setWindowTitle(ToQt(title));
+    impl_->widget = w;
+    impl_->parent = parent;
+    impl_->style = style;
+    impl_->handle = g_nextHandle++;
+    w->setProperty(kHandleProperty, QVariant(uint(impl_->handle)));
+    Registry()[impl_->handle] = this;
+    w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (style & kStyleBorder) w->setStyleSheet(QString());
+    if (!OnCreate()) {
+        Destroy();
+        return false;
+    }
+    if (style & kStyleVisible) w->show();
+    return true;
+}
+
+void Window::Destroy() {
+    if (!impl_->widget || impl_->destroying) return;
+    impl_->destroying = true;
+    OnDestroy();
+    // Child windows follow their parent, as the window system does.
+    std::vector<Window*> children;
+    for (auto& [h, w] : Registry())
+        if (w->impl().parent == this && (w->impl().style & kStyleChild)) children.push_back(w);
+    for (Window* c : children) c->Destroy();
+    for (auto& [id, t] : impl_->timers) {
+        t->stop();
+        t->deleteLater();
+    }
+    impl_->timers.clear();
+    impl_->controls.clear();
+    impl_->order.clear();
+    Registry().erase(impl_->handle);
+    QWidget* w = impl_->widget.data();
+    if (auto* h = dynamic_cast<WindowWidget*>(w)) h->Detach();
+    if (auto* d = dynamic_cast<DialogWidget*>(w)) d->Detach();
+    impl_->widget = nullptr;
+    w->hide();
+    w->deleteLater();
+    if (impl_->loop) impl_->loop->exit(impl_->result);
+    impl_->destroying = false;
+}
+
+bool Window::IsWindow() const { return impl_->widget != nullptr; }
+WindowHandle Window::Handle() const { return impl_->widget ? impl_->handle : 0; }
+Window* Window::Parent() const { return impl_->parent; }
+
+Window* Window::FromHandle(WindowHandle h) {
+    auto it = Registry().find(h);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+void Window::Show(bool show) {
+    if (!impl_->widget) return;
+    impl_->widget->setVisible(show);
+    if (show && impl_->widget->isWindow()) Raise(impl_->widget);
+}
+bool Window::IsVisible() const { return impl_->widget && impl_->widget->isVisible(); }
+void Window::Enable(bool e) {
+    if (impl_->widget) impl_->widget->setEnabled(e);
+}
+bool Window::IsEnabled() const { return impl_->widget && impl_->widget->isEnabled(); }
+void Window::SetText(const std::string& t) {
+    if (impl_->widget) impl_->widget->setWindowTitle(ToQt(t));
+}
+std::string Window::GetText() const {
+    return impl_->widget ? FromQt(impl_->widget->windowTitle()) : std::string();
+}
+
+void Window::Move(const Rect& r) {
+    if (impl_->widget) impl_->widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+Rect Window::GetWindowRect() const {
+    if (!impl_->widget) return {};
+    const QPoint tl = impl_->widget->mapToGlobal(QPoint(0, 0));
+    return {tl.x(), tl.y(), tl.x() + impl_->widget->width(), tl.y() + impl_->widget->height()};
+}
+
+Rect Window::GetClientRect() const {
+    if (!impl_->widget) return {};
+    return {0, 0, impl_->widget->width(), impl_->widget->height()};
+}
+
+Point Window::ClientToScreen(Point p) const {
+    if (!impl_->widget) return p;
+    const QPoint q = impl_->widget->mapToGlobal(QPoint(p.x, p.y));
+    return {q.x(), q.y()};
+}
+
+Point Window::ScreenToClient(Point p) const {
+    if (!impl_->widget) return p;
+    const QPoint q = impl_->widget->mapFromGlobal(QPoint(p.x, p.y));
+    return {q.x(), q.y()};
+}
+
+void Window::CenterOnParent() {
+    QWidget* w = impl_->widget.data();
+    if (!w) return;
+    QRect area;
+    QWidget* p = impl_->parent ? impl_->parent->impl().widget.data() : nullptr;
+    if (w->isWindow()) {
+        if (p && p->isVisible())
+            area = QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+        else if (QScreen* s = QGuiApplication::primaryScreen())
+            area = s->availableGeometry();
+    } else if (w->parentWidget()) {
+        area = w->parentWidget()->rect();
+    }
+    if (area.isEmpty()) return;
+    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+}
+
+void Window::BringToTop() {
+    if (!impl_->widget) return;
+    Raise(impl_->widget);
+    if (impl_->widget->isWindow()) impl_->widget->activateWindow();
+}
+
+void Window::SetFocus() {
+    if (impl_->widget) impl_->widget->setFocus();
+}
+
+bool Window::HasFocus() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && impl_->widget && (f == impl_->widget || impl_->widget->isAncestorOf(f));
+}
+
+void Window::Invalidate() {
+    if (impl_->widget) impl_->widget->update();
+}
+void Window::Update() {
+    if (impl_->widget) impl_->widget->repaint();
+}
+void Window::SetRedraw(bool enabled) {
+    if (!impl_->widget) return;
+    impl_->widget->setUpdatesEnabled(enabled);
+    if (enabled) impl_->widget->update();
+}
+
+void Window::SetTimer(int id, uint32_t ms) {
+    if (!impl_->widget) return;
+    QTimer*& t = impl_->timers[id];
+    if (!t) {
+        t = new QTimer(impl_->widget.data());
+        QObject::connect(t, &QTimer::timeout, t, [this, id] { WindowAccess::Timer(*this, id); });
+    }
+    t->start(int(ms));
+}
+
+void Window::KillTimer(int id) {
+    auto it = impl_->timers.find(id);
+    if (it == impl_->timers.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    impl_->timers.erase(it);
+}
+
+bool Window::PostMessage(uint32_t id, int64_t a, int64_t b) {
+    Application* app = Application::Instance();
+    return app && impl_->widget && app->PostMessage(impl_->handle, id, a, b);
+}
+
+int64_t Window::SendMessage(uint32_t id, int64_t a, int64_t b) {
+    bool handled = false;
+    return OnMessage(id, a, b, handled);
+}
+
+int64_t Window::OnNotify(int, Notify&) { return 0; }
+
+// ---------------------------------------------------------------- controls
+
+bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::string& text,
+                           uint32_t style) {
+    QWidget* parent = impl_->widget.data();
+    if (!parent) return false;
+    Impl& im = *impl_;
+    Impl::Control c;
+    c.kind = kind;
+    QWidget* w = nullptr;
+    switch (kind) {
+    case ControlKind::Static: {
+        auto* l = new QLabel(LabelText(text), parent);
+        l->setWordWrap(true);
+        Qt::Alignment a = Qt::AlignTop;
+        a |= (style & kCtlRight) ? Qt::AlignRight : (style & kCtlCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
+        l->setAlignment(a);
+        w = l;
+        break;
+    }
+    case ControlKind::Frame: {
+        auto* f = new QFrame(parent);
+        f->setFrameStyle(QFrame::Box | QFrame::Plain);
+        QPalette p = f->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        f->setPalette(p);
+        w = f;
+        break;
+    }
+    case ControlKind::GroupBox:
+        w = new QGroupBox(LabelText(text), parent);
+        break;
+    case ControlKind::Edit:
+        if (style & kCtlMultiline) {
+            auto* e = new QPlainTextEdit(ToQt(text), parent);
+            e->setReadOnly(style & kCtlReadOnly);
+            QObject::connect(e, &QPlainTextEdit::textChanged, e, [&im, id] { im.Command(id, kEnChange); });
+            w = e;
+        } else {
+            auto* e = new QLineEdit(ToQt(text), parent);
+            e->setReadOnly(style & kCtlReadOnly);
+            if (style & kCtlPassword) e->setEchoMode(QLineEdit::Password);
+            if (style & kCtlRight) e->setAlignment(Qt::AlignRight);
+            QObject::connect(e, &QLineEdit::textChanged, e, [&im, id] { im.Command(id, kEnChange); });
+            w = e;
+        }
+        w->installEventFilter(new FocusWatcher(im, id, w));
+        break;
+    case ControlKind::Button:
+    case ControlKind::DefButton:
+    case ControlKind::PushCheckBox: {
+        auto* b = new QPushButton(ToQt(text), parent);
+        b->setAutoDefault(false);
+        b->setDefault(kind == ControlKind::DefButton);
+        b->setCheckable(kind == ControlKind::PushCheckBox);
+        QObject::connect(b, &QPushButton::clicked, b, [&im, id] { im.Command(id, kBnClicked); });
+        w = b;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* b = new QCheckBox(ToQt(text), parent);
+        QObject::connect(b, &QCheckBox::clicked, b, [&im, id] { im.Command(id, kBnClicked); });
+        w = b;
+        break;
+    }
+    case ControlKind::Radio: {
+        auto* b = new QRadioButton(ToQt(text), parent);
+        // Consecutive radio buttons form one group unless one starts a new group.
+        if (!im.lastRadioGroup || im.lastKind != ControlKind::Radio || (style & kCtlGroup)) {
+            im.lastRadioGroup = new QButtonGroup(parent);
+            im.lastRadioGroup->setExclusive(true);
+        }
+        im.lastRadioGroup->addButton(b);
+        c.group = im.lastRadioGroup;
+        QObject::connect(b, &QRadioButton::clicked, b, [&im, id] { im.Command(id, kBnClicked); });
+        w = b;
+        break;
+    }
+    case ControlKind::ComboBox:
+    case ControlKind::ComboEdit: {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(kind == ControlKind::ComboEdit);
+        if (kind == ControlKind::ComboEdit) cb->setEditText(ToQt(text));
+        QObject::connect(cb, &QComboBox::activated, cb, [&im, id](int) { im.Command(id, kCbnSelChange); });
+        if (kind == ControlKind::ComboEdit)
+            QObject::connect(cb, &QComboBox::editTextChanged, cb, [&im, id](const QString&) { im.Command(id, 5); });
+        w = cb;
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto* lb = new QListWidget(parent);
+        if (style & kCtlSort) lb->setSortingEnabled(true);
+        QObject::connect(lb, &QListWidget::itemSelectionChanged, lb, [&im, id] { im.Command(id, kLbnSelChange); });
+        QObject::connect(lb, &QListWidget::itemDoubleClicked, lb, [&im, id](QListWidgetItem*) { im.Command(id, kLbnDblClk); });
+        w = lb;
+        break;
+    }
+    case ControlKind::Progress: {
+        auto* p = new QProgressBar(parent);
+        p->setRange(0, 100);
+        p->setValue(0);
+        p->setTextVisible(false);
+        if (style & kCtlVertical) p->setOrientation(Qt::Vertical);
+        w = p;
+        break;
+    }
+    case ControlKind::Slider: {
+        auto* s = new QSlider((style & kCtlVertical) ? Qt::Vertical : Qt::Horizontal, parent);
+        s->setRange(0, 100);
+        QObject::connect(s, &QSlider::valueChanged, s, [&im, id](int v) { im.NotifyOwner(id, kSliderPosChanged, -1, v); });
+        w = s;
+        break;
+    }
+    case ControlKind::DateTime: {
+        auto* d = new QDateTimeEdit(parent);
+        if (style & kCtlTimeOnly) {
+            d->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        } else {
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            d->setCalendarPopup(true);
+        }
+        d->setDateTime(QDateTime::currentDateTime());
+        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [&im, id](const QDateTime&) { im.NotifyOwner(id, kDtnDateTimeChange, -1); });
+        w = d;
+        break;
+    }
+    case ControlKind::TabStrip: {
+        auto* t = new QTabBar(parent);
+        t->setDrawBase(true);
+        t->setExpanding(false);
+        QObject::connect(t, &QTabBar::currentChanged, t, [&im, id](int i) { im.NotifyOwner(id, kTcnSelChange, i); });
+        w = t;
+        break;
+    }
+    case ControlKind::ListView: {
+        auto* t = new QTreeWidget(parent);
+        t->setRootIsDecorated(false);
+        t->setColumnCount(0);
+        t->setUniformRowHeights(true);
+        t->setIconSize(QSize(16, 16));
+        t->header()->setStretchLastSection(false);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (style & kCtlNoHeader) t->setHeaderHidden(true);
+        QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [&im, id, t] {
+            im.NotifyOwner(id, kLvnItemChanged, t->currentIndex().row());
+        });
+        QObject::connect(t, &QTreeWidget::itemClicked, t, [&im, id, t](QTreeWidgetItem* it, int) {
+            im.NotifyOwner(id, kNmClick, t->indexOfTopLevelItem(it));
+        });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [&im, id, t](QTreeWidgetItem* it, int) {
+            im.NotifyOwner(id, kNmDblClk, t->indexOfTopLevelItem(it));
+        });
+        w = t;
+        break;
+    }
+    }
+    im.lastKind = kind;
+    if (style & kCtlDisabled) w->setEnabled(false);
+    w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    w->setVisible(style & kStyleVisible);
+    c.widget = w;
+    if (im.controls.count(id)) DestroyItem(id);
+    im.controls[id] = c;
+    im.order.push_back(id);
+    return true;
+}
+
+bool Window::HasItem(int id) const { return impl_->Find(id) != nullptr; }
+
+ControlKind Window::ItemKind(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    return c ? c->kind : ControlKind::Static;
+}
+
+std::vector<int> Window::ItemIds() const { return impl_->order; }
+
+void Window::DestroyItem(int id) {
+    auto it = impl_->controls.find(id);
+    if (it == impl_->controls.end()) return;
+    if (it->second.widget) {
+        it->second.widget->hide();
+        it->second.widget->deleteLater();
+    }
+    impl_->controls.erase(it);
+    impl_->order.erase(std::remove(impl_->order.begin(), impl_->order.end(), id), impl_->order.end());
+}
+
+void Window::SetItemText(int id, const std::string& text) {
+    Impl::Control* c = impl_->Find(id);
+    if (!c) return;
+    QWidget* w = c->widget;
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(LabelText(text));
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(ToQt(text));
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) pe->setPlainText(ToQt(text));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(ToQt(text));
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(LabelText(text));
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        if (cb->isEditable()) cb->setEditText(ToQt(text));
+        else {
+            ++impl_->quiet;
+            cb->setCurrentIndex(cb->findText(ToQt(text)));
+            --impl_->quiet;
+        }
+    } else {
+        w->setWindowTitle(ToQt(text));
+    }
+}
+
+std::string Window::GetItemText(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    if (!c) return {};
+    QWidget* w = c->widget;
+    if (auto* l = qobject_cast<QLabel*>(w)) return FromQt(l->text());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQt(e->text());
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return FromQt(pe->toPlainText());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return FromQt(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return FromQt(g->title());
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return FromQt(cb->currentText());
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return FromQt(d->text());
+    return FromQt(w->windowTitle());
+}
+
+void Window::SetItemInt(int id, int64_t v) { SetItemText(id, std::to_string(v)); }
+
+int64_t Window::GetItemInt(int id, bool* ok) const {
+    bool good = false;
+    const qlonglong v = ToQt(GetItemText(id)).trimmed().toLongLong(&good);
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+
+void Window::ShowItem(int id, bool show) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->setVisible(show);
+}
+
+bool Window::IsItemVisible(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    // Visible to the program: its own flag, whether or not the window is shown yet.
+    return c && !c->widget->isHidden();
+}
+
+void Window::EnableItem(int id, bool e) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->setEnabled(e);
+}
+
+bool Window::IsItemEnabled(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    return c && c->widget->isEnabled();
+}
+
+void Window::MoveItem(int id, const Rect& r) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+Rect Window::GetItemRect(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    if (!c) return {};
+    const QRect g = c->widget->geometry();
+    return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+void Window::FocusItem(int id) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->setFocus();
+}
+
+int Window::FocusedItem() const {
+    QWidget* f = QApplication::focusWidget();
+    for (const auto& [id, c] : impl_->controls)
+        if (c.widget && f && (c.widget == f || c.widget->isAncestorOf(f))) return id;
+    return 0;
+}
+
+void Window::CheckItem(int id, bool checked) {
+    auto* b = impl_->As<QAbstractButton>(id);
+    if (!b) return;
+    ++impl_->quiet;
+    if (auto* r = qobject_cast<QRadioButton*>(b); r && !checked && impl_->Find(id)->group) {
+        // An exclusive group does not let its checked button be cleared directly.
+        QButtonGroup* g = impl_->Find(id)->group;
+        g->setExclusive(false);
+        r->setChecked(false);
+        g->setExclusive(true);
+    } else {
+        b->setChecked(checked);
+    }
+    --impl_->quiet;
+}
+
+bool Window::IsItemChecked(int id) const {
+    auto* b = impl_->As<QAbstractButton>(id);
+    return b && b->isChecked();
+}
+
+void Window::ClickItem(int id) {
+    if (auto* b = impl_->As<QAbstractButton>(id)) b->click();
+}
+
+void Window::UpdateItem(int id) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->repaint();
+}
+
+int Window::AddItemString(int id, const std::string& text) { return InsertItemString(id, -1, text); }
+
+int Window::InsertItemString(int id, int index, const std::string& text) {
+    ++impl_->quiet;
+    int r = -1;
+    if (auto* cb = impl_->As<QComboBox>(id)) {
+        const int at = index < 0 || index > cb->count() ? cb->count() : index;
+        cb->insertItem(at, ToQt(text));
+        r = at;
+    } else if (auto* lb = impl_->As<QListWidget>(id)) {
+        auto* item = new QListWidgetItem(ToQt(text));
+        const int at = index < 0 || index > lb->count() ? lb->count() : index;
+        lb->insertItem(at, item);
+        r = lb->row(item);
+    } else if (auto* t = impl_->As<QTabBar>(id)) {
+        r = t->insertTab(index < 0 ? t->count() : index, ToQt(text));
+    }
+    --impl_->quiet;
+    return r;
+}
+
+void Window::DeleteItemString(int id, int index) {
+    ++impl_->quiet;
+    if (auto* cb = impl_->As<QComboBox>(id)) cb->removeItem(index);
+    else if (auto* lb = impl_->As<QListWidget>(id)) delete lb->takeItem(index);
+    else if (auto* t = impl_->As<QTabBar>(id)) t->removeTab(index);
+    --impl_->quiet;
+}
+
+void Window::ResetItemContent(int id) {
+    ++impl_->quiet;
+    if (auto* cb = impl_->As<QComboBox>(id)) cb->clear();
+    else if (auto* lb = impl_->As<QListWidget>(id)) lb->clear();
+    else if (auto* t = impl_->As<QTabBar>(id)) while (t->count()) t->removeTab(0);
+    --impl_->quiet;
+}
+
+int Window::GetItemCount(int id) const {
+    if (auto* cb = impl_->As<QComboBox>(id)) return cb->count();
+    if (auto* lb = impl_->As<QListWidget>(id)) return lb->count();
+    if (auto* t = impl_->As<QTabBar>(id)) return t->count();
+    if (auto* tv = impl_->As<QTreeWidget>(id)) return tv->topLevelItemCount();
+    return 0;
+}
+
+std::string Window::GetItemString(int id, int index) const {
+    if (auto* cb = impl_->As<QComboBox>(id)) return FromQt(cb->itemText(index));
+    if (auto* lb = impl_->As<QListWidget>(id)) {
+        QListWidgetItem* it = lb->item(index);
+        return it ? FromQt(it->text()) : std::string();
+    }
+    if (auto* t = impl_->As<QTabBar>(id)) return FromQt(t->tabText(index));
+    return {};
+}
+
+void Window::SetItemData(int id, int index, int64_t data) {
+    if (auto* cb = impl_->As<QComboBox>(id)) cb->setItemData(index, QVariant(qlonglong(data)));
+    else if (auto* lb = impl_->As<QListWidget>(id)) {
+        if (QListWidgetItem* it = lb->item(index)) it->setData(Qt::UserRole, QVariant(qlonglong(data)));
+    } else if (auto* t = impl_->As<QTabBar>(id)) t->setTabData(index, QVariant(qlonglong(data)));
+}
+
+int64_t Window::GetItemData(int id, int index) const {
+    if (auto* cb = impl_->As<QComboBox>(id)) return cb->itemData(index).toLongLong();
+    if (auto* lb = impl_->As<QListWidget>(id)) {
+        QListWidgetItem* it = lb->item(index);
+        return it ? it->data(Qt::UserRole).toLongLong() : 0;
+    }
+    if (auto* t = impl_->As<QTabBar>(id)) return t->tabData(index).toLongLong();
+    return 0;
+}
+
+void Window::SetCurSel(int id, int index) {
+    ++impl_->quiet;
+    if (auto* cb = impl_->As<QComboBox>(id)) cb->setCurrentIndex(index);
+    else if (auto* lb = impl_->As<QListWidget>(id)) {
+        if (index < 0) lb->clearSelection();
+        lb->setCurrentRow(index);
+    } else if (auto* t = impl_->As<QTabBar>(id)) t->setCurrentIndex(index);
+    else if (auto* tv = impl_->As<QTreeWidget>(id)) {
+        if (index < 0) tv->clearSelection();
+        else if (QTreeWidgetItem* it = tv->topLevelItem(index)) tv->setCurrentItem(it);
+    }
+    --impl_->quiet;
+}
+
+int Window::GetCurSel(int id) const {
+    if (auto* cb = impl_->As<QComboBox>(id)) return cb->currentIndex();
+    if (auto* lb = impl_->As<QListWidget>(id)) return lb->selectedItems().isEmpty() ? -1 : lb->currentRow();
+    if (auto* t = impl_->As<QTabBar>(id)) return t->currentIndex();
+    if (auto* tv = impl_->As<QTreeWidget>(id)) {
+        QTreeWidgetItem* it = tv->currentItem();
+        return it && it->isSelected() ? tv->indexOfTopLevelItem(it) : -1;
+    }
+    return -1;
+}
+
+int Window::FindItemString(int id, const std::string& text) const {
+    const int n = GetItemCount(id);
+    for (int i = 0; i < n; ++i)
+        if (GetItemString(id, i) == text) return i;
+    return -1;
+}
+
+void Window::SetRange(int id, int low, int high) {
+    Impl::Control* c = impl_->Find(id);
+    if (!c) return;
+    c->low = low;
+    c->high = high;
+    ++impl_->quiet;
+    if (auto* p = qobject_cast<QProgressBar*>(c->widget.data())) p->setRange(low, std::max(low, high));
+    else if (auto* s = qobject_cast<QSlider*>(c->widget.data())) s->setRange(low, std::max(low, high));
+    --impl_->quiet;
+}
+
+void Window::GetRange(int id, int* low, int* high) const {
+    const Impl::Control* c = impl_->Find(id);
+    if (low) *low = c ? c->low : 0;
+    if (high) *high = c ? c->high : 0;
+}
+
+void Window::SetPos(int id, int pos) {
+    ++impl_->quiet;
+    if (auto* p = impl_->As<QProgressBar>(id)) p->setValue(std::clamp(pos, p->minimum(), p->maximum()));
+    else if (auto* s = impl_->As<QSlider>(id)) s->setValue(pos);
+    --impl_->quiet;
+}
+
+int Window::GetPos(int id) const {
+    if (auto* p = impl_->As<QProgressBar>(id)) return p->value();
+    if (auto* s = impl_->As<QSlider>(id)) return s->value();
+    return 0;
+}
+
+void Window::SetDateTime(int id, const DateTime& v) {
+    auto* d = impl_->As<QDateTimeEdit>(id);
+    if (!d) return;
+    ++impl_->quiet;
+    d->setDateTime(QDateTime(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second, v.millisecond)));
+    --impl_->quiet;
+}
+
+DateTime Window::GetDateTime(int id) const {
+    DateTime r;
+    auto* d = impl_->As<QDateTimeEdit>(id);
+    if (!d) return r;
+    const QDateTime t = d->dateTime();
+    r.year = t.date().year();
+    r.month = t.date().month();
+    r.day = t.date().day();
+    r.dayOfWeek = t.date().dayOfWeek() % 7;
+    r.hour = t.time().hour();
+    r.minute = t.time().minute();
+    r.second = t.time().second();
+    r.millisecond = t.time().msec();
+    return r;
+}
+
+void Window::SetImageList(int id, const ImageList& images) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t) return;
+    QVariantList icons;
+    for (int i = 0; i < images.Count(); ++i)
+        icons.push_back(QVariant::fromValue(QPixmap::fromImage(BitmapImage(images.Image(i)))));
+    t->setProperty("tessaroImages", icons);
+    t->setIconSize(QSize(images.Cx(), images.Cy()));
+}
+
+int Window::InsertColumn(int id, int index, const std::string& title, int width) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t) return -1;
+    const int n = t->columnCount();
+    const int at = index < 0 || index > n ? n : index;
+    QStringList labels;
+    for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
+    labels.insert(at, ToQt(title));
+    t->setColumnCount(n + 1);
+    t->setHeaderLabels(labels);
+    t->setColumnWidth(at, width);
+    return at;
+}
+
+void Window::SetColumnWidth(int id, int column, int width) {
+    if (auto* t = impl_->As<QTreeWidget>(id)) t->setColumnWidth(column, width);
+}
+
+int Window::GetColumnWidth(int id, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    return t ? t->columnWidth(column) : 0;
+}
+
+int Window::InsertRow(int id, int row, const std::string& text, int image) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t) return -1;
+    auto* it = new QTreeWidgetItem();
+    it->setText(0, ToQt(text));
+    it->setData(0, Qt::UserRole + 1, image);
+    const QVariantList icons = t->property("tessaroImages").toList();
+    if (image >= 0 && image < icons.size()) it->setIcon(0, QIcon(icons[image].value<QPixmap>()));
+    const int n = t->topLevelItemCount();
+    const int at = row < 0 || row > n ? n : row;
+    ++impl_->quiet;
+    t->insertTopLevelItem(at, it);
+    --impl_->quiet;
+    return at;
+}
+
+void Window::SetRowText(int id, int row, int column, const std::string& text) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr) it->setText(column, ToQt(text));
+}
+
+std::string Window::GetRowText(int id, int row, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    return it ? FromQt(it->text(column)) : std::string();
+}
+
+int Window::GetRowImage(int id, int row) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    return it ? it->data(0, Qt::UserRole + 1).toInt() : -1;
+}
+
+void Window::DeleteAllRows(int id) {
+    ++impl_->quiet;
+    if (auto* t = impl_->As<QTreeWidget>(id)) t->clear();
+    --impl_->quiet;
+}
+
+void Window::EnsureRowVisible(int id, int row) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr) t->scrollToItem(it);
+}
+
+int Window::ItemClientWidth(int id) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    return t ? t->viewport()->width() : 0;
+}
+
+// ---------------------------------------------------------------- dialogs
+
+Dialog::Dialog() { impl().isDialog = true; }
+Dialog::~Dialog() = default;
+
+Rect Dialog::MapDialogRect(const Rect& du, int fontPoints) {
+    // Dialog units: a quarter of the font's average character width across, an
+    // eighth of its height down.
+    QFont font = QApplication::font();
+    font.setPointSize(fontPoints);
+    const QFontMetrics fm(font);
+    const int avg = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int height = fm.height();
+    auto mx = [avg](int v) { return int((int64_t(v) * avg + (v >= 0 ? 2 : -2)) / 4); };
+    auto my = [height](int v) { return int((int64_t(v) * height + (v >= 0 ? 4 : -4)) / 8); };
+    return {mx(du.left), my(du.top), mx(du.right), my(du.bottom)};
+}
+
+Rect Dialog::MapDialogRect(const Rect& du) const { return MapDialogRect(du, impl().fontPoints); }
+
+bool Dialog::Build(Window* owner, const DialogTemplate& tmpl, bool modal) {
+    Impl& im = impl();
+    if (im.widget) return false;
+    QWidget* qowner = owner && owner->impl().widget ? owner->impl().widget->window() : nullptr;
+    auto* d = new DialogWidget(this, qowner);
+    ApplyTopLevelFlags(d, tmpl.style, true);
+    d->setWindowTitle(ToQt(tmpl.captionId ? LoadUiString(tmpl.captionId) : tmpl.caption));
+    d->setModal(false);
+    im.widget = d;
+    im.parent = owner;
+    im.style = tmpl.style;
+    im.modal = modal;
+    im.fontPoints = tmpl.fontPoints;
+    im.result = 0;
+    im.handle = g_nextHandle++;
+    d->setProperty(kHandleProperty, QVariant(uint(im.handle)));
+    Registry()[im.handle] = this;
+    if (tmpl.fontPoints != 8) {
+        QFont f = QApplication::font();
+        f.setPointSize(tmpl.fontPoints);
+        d->setFont(f);
+    }
+    const Rect size = MapDialogRect({0, 0, tmpl.cx, tmpl.cy});
+    d->resize(size.Width(), size.Height());
+    for (const DialogItem& item : tmpl.items)
+        CreateControl(item.kind, item.id, MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy}),
+                      item.stringId ? LoadUiString(item.stringId) : item.text, item.style);
+    CenterOnParent();
+    if (!OnCreate()) {
+        Destroy();
+        return false;
+    }
+    const bool defaultFocus = OnInitDialog();
+    if (!im.widget) return false;
+    if (defaultFocus) {
+        for (int id : im.order) {
+            QWidget* w = NativeItem(*this, id);
+            if (w && !w->isHidden() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus &&
+                !qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) &&
+                w->metaObject() != &QFrame::staticMetaObject) {
+                w->setFocus();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool Dialog::Create(Window* owner, const DialogTemplate& tmpl) {
+    if (!Build(owner, tmpl, false)) return false;
+    if (tmpl.style & kStyleVisible) Show(true);
+    return true;
+}
+
+int Dialog::DoModal(Window* owner, const DialogTemplate& tmpl) {
+    if (!Build(owner, tmpl, true)) return -1;
+    Impl& im = impl();
+    QWidget* w = im.widget.data();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    Raise(w);
+    QEventLoop loop;
+    im.loop = &loop;
+    if (const DialogHook& hook = CurrentDialogHook()) {
+        DialogHook h = hook;
+        QTimer::singleShot(0, w, [this, h] { h(*this); });
+    }
+    loop.exec(QEventLoop::DialogExec);
+    im.loop = nullptr;
+    const int result = im.result;
+    Destroy();
+    return result;
+}
+
+void Dialog::EndDialog(int result) {
+    Impl& im = impl();
+    im.result = result;
+    if (im.loop) im.loop->exit(result);
+    else if (im.widget) im.widget->hide();
+}
+
+bool Dialog::IsModal() const { return impl().modal && impl().loop != nullptr; }
+
+bool Dialog::OnCommand(int id, int code) {
+    if ((id == kIdOk || id == kIdCancel) && code == kBnClicked) {
+        EndDialog(id);
+        return true;
+    }
+    return false;
+}
+
+void Dialog::OnClose() { OnCommand(kIdCancel, kBnClicked); }
+
+}  // namespace platform::ui

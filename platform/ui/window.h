@@ -1,0 +1,317 @@
+// Windows, their id-addressed child controls, timers and notifications.
+//
+// A Window object owns its on-screen window from Create to Destroy (or to its own
+// destruction). Child controls are created by id and addressed by id afterwards,
+// the way dialog code expects. Everything here runs on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/types.h"
+
+namespace platform::ui {
+
+class Graphics;
+class ImageList;
+
+// Window style bits.
+inline constexpr uint32_t kStyleChild = 0x0001;     // lives inside its parent
+inline constexpr uint32_t kStyleVisible = 0x0002;   // shown at creation
+inline constexpr uint32_t kStyleCaption = 0x0004;   // top level: title bar
+inline constexpr uint32_t kStyleTopmost = 0x0008;   // top level: stays above others
+inline constexpr uint32_t kStyleBorder = 0x0010;    // thin border
+inline constexpr uint32_t kStyleTool = 0x0020;      // top level: tool window
+inline constexpr uint32_t kStyleResizable = 0x0040; // top level: sizing frame
+
+// Kinds of child controls.
+enum class ControlKind {
+    Static,       // text label
+    Frame,        // black frame (placeholder rectangle)
+    GroupBox,
+    Edit,
+    Button,       // push button
+    DefButton,    // default push button (Return)
+    CheckBox,
+    PushCheckBox, // check box drawn as a push button
+    Radio,
+    ComboBox,     // drop-down list
+    ComboEdit,    // drop-down with an edit field
+    ListBox,
+    Progress,
+    Slider,
+    DateTime,
+    TabStrip,
+    ListView,     // report list: columns, rows, a 16x16 image per row
+};
+
+// Control style bits (in addition to kStyleVisible).
+inline constexpr uint32_t kCtlGroup = 0x0100;      // radio: starts a new group
+inline constexpr uint32_t kCtlMultiline = 0x0200;  // edit: several lines
+inline constexpr uint32_t kCtlReadOnly = 0x0400;   // edit
+inline constexpr uint32_t kCtlPassword = 0x0800;   // edit
+inline constexpr uint32_t kCtlNumber = 0x1000;     // edit: digits only
+inline constexpr uint32_t kCtlRight = 0x2000;      // static/edit: right-aligned
+inline constexpr uint32_t kCtlCenter = 0x4000;     // static: centred
+inline constexpr uint32_t kCtlSort = 0x8000;       // combo/list box: sorted
+inline constexpr uint32_t kCtlVertical = 0x10000;  // slider/progress: vertical
+inline constexpr uint32_t kCtlTimeOnly = 0x20000;  // date-time: time of day only
+inline constexpr uint32_t kCtlDisabled = 0x40000;
+inline constexpr uint32_t kCtlNoHeader = 0x80000;  // list view: no column header
+
+// Notification codes passed to OnCommand (code) by simple controls.
+inline constexpr int kBnClicked = 0;
+inline constexpr int kCbnSelChange = 1;
+inline constexpr int kLbnSelChange = 1;
+inline constexpr int kLbnDblClk = 2;
+inline constexpr int kEnSetFocus = 0x100;
+inline constexpr int kEnKillFocus = 0x200;
+inline constexpr int kEnChange = 0x300;
+
+// Notification codes passed to OnNotify by the richer controls.
+inline constexpr int kNmClick = -2;
+inline constexpr int kNmDblClk = -3;
+inline constexpr int kLvnItemChanged = -101;   // list view selection; item = row
+inline constexpr int kTcnSelChange = -551;     // tab strip; item = new tab
+inline constexpr int kDtnDateTimeChange = -759;
+inline constexpr int kTbnDropDown = -710;      // toolbar; item = button id
+inline constexpr int kTtnGetDispInfo = -530;   // tooltip text request
+inline constexpr int kSliderPosChanged = -1500; // slider; value = position
+
+// What a notification carries. For kTtnGetDispInfo the receiver fills text (the
+// layer cuts it to maxText characters).
+struct Notify {
+    int code = 0;
+    int item = -1;
+    int64_t value = 0;
+    Rect rect;  // kTbnDropDown: the button in the owner's client coordinates
+    std::string text;
+    int maxText = 80;
+};
+
+// Calendar time of a date-time control (local, no zone).
+struct DateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int dayOfWeek = 0;  // 0 Sunday .. 6 Saturday (filled when read)
+};
+
+struct MouseEvent {
+    uint32_t message = 0;  // kMsgMouseMove, kMsgLButtonDown, ...
+    Point pos;             // client coordinates
+    int64_t modifiers = 0;
+    int wheelDelta = 0;    // kMsgMouseWheel: multiples of 120
+};
+
+struct KeyEvent {
+    uint32_t message = 0;  // kMsgKeyDown, kMsgKeyUp, kMsgChar
+    int key = 0;           // key code (kMsgChar: the character as UTF-32)
+    int64_t modifiers = 0;
+    bool autoRepeat = false;
+};
+
+class Window {
+public:
+    Window();
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window. A child window (kStyleChild) lives inside parent; any other
+    // window is top level and, with a parent, owned by it (stays above it).
+    bool Create(Window* parent, const Rect& rect, const std::string& title, uint32_t style);
+    // Destroys the window and its controls (OnDestroy runs first). Safe to repeat.
+    void Destroy();
+    bool IsWindow() const;
+    WindowHandle Handle() const;
+    Window* Parent() const;
+    static Window* FromHandle(WindowHandle handle);
+
+    void Show(bool show = true);
+    bool IsVisible() const;
+    void Enable(bool enable);
+    bool IsEnabled() const;
+    void SetText(const std::string& text);
+    std::string GetText() const;
+    // Parent client coordinates for a child; screen coordinates for a top-level window.
+    void Move(const Rect& rect);
+    Rect GetWindowRect() const;  // screen coordinates
+    Rect GetClientRect() const;  // (0, 0, width, height)
+    Point ClientToScreen(Point p) const;
+    Point ScreenToClient(Point p) const;
+    void CenterOnParent();
+    void BringToTop();
+    void SetFocus();
+    bool HasFocus() const;  // this window or one of its controls has the focus
+
+    // Schedules a repaint; Update paints what is pending at once.
+    void Invalidate();
+    void Update();
+    // While locked the window does not repaint; unlocking repaints it.
+    void SetRedraw(bool enabled);
+
+    // Timers fire OnTimer(id) until killed; setting an existing id restarts it.
+    void SetTimer(int id, uint32_t ms);
+    void KillTimer(int id);
+
+    bool PostMessage(uint32_t id, int64_t a = 0, int64_t b = 0);
+    int64_t SendMessage(uint32_t id, int64_t a = 0, int64_t b = 0);
+
+    // ---- child controls, addressed by id ----
+    // rect in client pixels.
+    bool CreateControl(ControlKind kind, int id, const Rect& rect, const std::string& text,
+                       uint32_t style = kStyleVisible);
+    bool HasItem(int id) const;
+    ControlKind ItemKind(int id) const;
+    std::vector<int> ItemIds() const;  // creation order
+    void DestroyItem(int id);
+
+    void SetItemText(int id, const std::string& text);
+    std::string GetItemText(int id) const;
+    void SetItemInt(int id, int64_t value);
+    int64_t GetItemInt(int id, bool* ok = nullptr) const;
+    void ShowItem(int id, bool show);
+    bool IsItemVisible(int id) const;
+    void EnableItem(int id, bool enable);
+    bool IsItemEnabled(int id) const;
+    void MoveItem(int id, const Rect& rect);
+    Rect GetItemRect(int id) const;  // client pixels
+    void FocusItem(int id);
+    int FocusedItem() const;  // 0 when none
+    // Check boxes, radio buttons and push check boxes.
+    void CheckItem(int id, bool checked);
+    bool IsItemChecked(int id) const;
+    // Acts as a user click on a button, check box or radio button.
+    void ClickItem(int id);
+    // Redraws one control at once.
+    void UpdateItem(int id);
+
+    // Combo boxes, list boxes and tab strips (items by index).
+    int AddItemString(int id, const std::string& text);  // index, -1 on failure
+    int InsertItemString(int id, int index, const std::string& text);
+    void DeleteItemString(int id, int index);
+    void ResetItemContent(int id);
+    int GetItemCount(int id) const;
+    std::string GetItemString(int id, int index) const;
+    void SetItemData(int id, int index, int64_t data);
+    int64_t GetItemData(int id, int index) const;
+    void SetCurSel(int id, int index);  // -1 clears
+    int GetCurSel(int id) const;
+    int FindItemString(int id, const std::string& text) const;  // exact, -1 when absent
+
+    // Progress bars and sliders.
+    void SetRange(int id, int low, int high);
+    void GetRange(int id, int* low, int* high) const;
+    void SetPos(int id, int pos);
+    int GetPos(int id) const;
+
+    // Date-time controls.
+    void SetDateTime(int id, const DateTime& value);
+    DateTime GetDateTime(int id) const;
+
+    // List views.
+    void SetImageList(int id, const ImageList& images);
+    int InsertColumn(int id, int index, const std::string& title, int width);
+    void SetColumnWidth(int id, int column, int width);
+    int GetColumnWidth(int id, int column) const;
+    int InsertRow(int id, int row, const std::string& text, int image = -1);  // row index
+    void SetRowText(int id, int row, int column, const std::string& text);
+    std::string GetRowText(int id, int row, int column) const;
+    int GetRowImage(int id, int row) const;
+    void DeleteAllRows(int id);
+    void EnsureRowVisible(int id, int row);
+    int ItemClientWidth(int id) const;  // the inner width of a list view
+
+protected:
+    // Called once the window exists; false destroys it again and fails Create.
+    virtual bool OnCreate() { return true; }
+    virtual void OnDestroy() {}
+    virtual void OnSize(int width, int height) {}
+    virtual void OnPaint(Graphics& g) {}
+    // A control reported code; true when handled.
+    virtual bool OnCommand(int id, int code) { return false; }
+    virtual int64_t OnNotify(int id, Notify& notify);
+    virtual void OnTimer(int id) {}
+    // Posted and sent messages; set handled to answer.
+    virtual int64_t OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) { return 0; }
+    // The user asked to close a top-level window; the default destroys it.
+    virtual void OnClose() { Destroy(); }
+    virtual void OnMouse(const MouseEvent& e) {}
+    // True when handled (the key then goes no further).
+    virtual bool OnKey(const KeyEvent& e) { return false; }
+    virtual void OnFocus(bool gained) {}
+    virtual void OnContextMenu(Point screen) {}
+
+public:
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    friend struct WindowAccess;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Where texts given by string id come from (dialog items, captions, toolbar tooltips).
+// The application installs its string loader; without one such texts stay empty.
+using StringSource = std::function<std::string(uint32_t id)>;
+void SetStringSource(StringSource source);
+std::string LoadUiString(uint32_t id);
+
+// One control of a dialog template; position and size in dialog units. A non-zero
+// stringId gives the text from the string source instead of text.
+struct DialogItem {
+    ControlKind kind = ControlKind::Static;
+    int id = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    std::string text;
+    uint32_t style = kStyleVisible;
+    uint32_t stringId = 0;
+};
+
+// A dialog as data: caption (or its string id), size in dialog units, style and
+// controls in tab order.
+struct DialogTemplate {
+    std::string caption;
+    uint32_t captionId = 0;
+    int cx = 0, cy = 0;
+    uint32_t style = kStyleCaption;
+    int fontPoints = 8;
+    std::vector<DialogItem> items;
+};
+
+class Dialog : public Window {
+public:
+    Dialog();
+    ~Dialog() override;
+
+    // Modeless: creates the dialog and its controls, runs OnInitDialog, shows it when
+    // the template has kStyleVisible.
+    bool Create(Window* owner, const DialogTemplate& tmpl);
+    // Modal: runs a nested loop until EndDialog; answers its result (-1 when the
+    // dialog could not be created). Timers of other windows keep running.
+    int DoModal(Window* owner, const DialogTemplate& tmpl);
+    // Ends a modal dialog with result (a modeless one is hidden).
+    void EndDialog(int result);
+    bool IsModal() const;
+
+    // Dialog units to pixels for this dialog's font.
+    Rect MapDialogRect(const Rect& du) const;
+    static Rect MapDialogRect(const Rect& du, int fontPoints);
+
+protected:
+    // Controls exist; answer true to give the first tab stop the focus.
+    virtual bool OnInitDialog() { return true; }
+    // Default: OK and Cancel end a modal dialog with their id.
+    bool OnCommand(int id, int code) override;
+    // The title-bar close acts as Cancel.
+    void OnClose() override;
+
+private:
+    friend struct WindowAccess;
+    bool Build(Window* owner, const DialogTemplate& tmpl, bool modal);
+};
+
+}  // namespace platform::ui

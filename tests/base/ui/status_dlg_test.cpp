@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include "base/ui/status_dlg.h"
+#include "platform/kernel/stopwatch.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ui_private.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+class StatusDlgTest : public ::testing::Test {
+protected:
+    StatusDlgController controller;
+    StatusDlg& dlg = controller.Dialog();
+    ui::Application& app = *ui::Application::Instance();
+
+    // Runs work on the user-interface loop once the dialog's pump is running.
+    void Later(std::function<void()> work) { app.Post(std::move(work)); }
+    QWidget* Native(int id) { return ui::NativeItem(dlg, id); }
+};
+
+TEST_F(StatusDlgTest, NestedShowsShareOneWindow) {
+    dlg.Begin(nullptr, u"Loading", true, true, true);
+    EXPECT_EQ(controller.nestingCount, 1);
+    dlg.AddMessage(StatusMessage(u"one", 1));
+    dlg.Show(u"Cancel");
+    EXPECT_EQ(controller.nestingCount, 2);
+    EXPECT_EQ(dlg.Messages().size(), 2u);  // the inner Show keeps the outer messages
+    dlg.Hide(false);
+    EXPECT_TRUE(dlg.IsVisible());
+    EXPECT_EQ(dlg.Messages().size(), 2u);
+    EXPECT_EQ(dlg.GetItemCount(StatusDlg::kMessageList), 2);
+    dlg.Hide(false);
+    EXPECT_FALSE(dlg.IsVisible());
+    EXPECT_TRUE(dlg.IsWindow());  // hidden, kept for the next Show
+    EXPECT_TRUE(dlg.Messages().empty());
+    EXPECT_EQ(dlg.GetItemCount(StatusDlg::kMessageList), 0);
+
+    // Forced hide ends every level at once.
+    dlg.Show(u"Cancel");
+    dlg.Show(u"Cancel");
+    dlg.Hide(true);
+    EXPECT_EQ(controller.nestingCount, 0);
+    EXPECT_FALSE(dlg.IsVisible());
+}
+
+TEST_F(StatusDlgTest, LayoutFollowsTheShowFlags) {
+    dlg.Begin(nullptr, u"Working", true, true, true);
+    const ui::Rect full = dlg.GetClientRect();
+    const ui::Rect frame = dlg.GetItemRect(StatusDlg::kListFrame);
+    const ui::Rect status = dlg.GetItemRect(StatusDlg::kStatusLine);
+    const ui::Rect progress = dlg.GetItemRect(StatusDlg::kProgressBar);
+    const ui::Rect cancel = dlg.GetItemRect(StatusDlg::kCancelButton);
+    EXPECT_EQ(full.Height(), ui::Dialog::MapDialogRect({0, 0, 265, 193}, 8).Height());
+    EXPECT_EQ(dlg.GetItemRect(StatusDlg::kMessageList), frame);
+
+    dlg.ShowMessageList(false);
+    dlg.ShowProgressBar(false);
+    dlg.ShowCancelButton(false);
+    // Only the status line is left, moved to where the list was.
+    EXPECT_FALSE(dlg.IsItemVisible(StatusDlg::kMessageList));
+    EXPECT_FALSE(dlg.IsItemVisible(StatusDlg::kProgressBar));
+    EXPECT_FALSE(dlg.IsItemVisible(StatusDlg::kCancelButton));
+    EXPECT_TRUE(dlg.IsItemVisible(StatusDlg::kStatusLine));
+    const ui::Rect moved = dlg.GetItemRect(StatusDlg::kStatusLine);
+    EXPECT_EQ(moved.top, frame.top);
+    const int expected = full.Height() - (status.top - frame.top) - (cancel.top - progress.top) - cancel.Height();
+    EXPECT_EQ(dlg.GetClientRect().Height(), expected);
+    EXPECT_LT(dlg.GetClientRect().Height(), moved.bottom + cancel.Height());
+
+    // Setting a range shows the bar again below the status line.
+    dlg.SetProgressRange(0, 10);
+    EXPECT_TRUE(dlg.IsProgressBarShown());
+    EXPECT_TRUE(dlg.IsItemVisible(StatusDlg::kProgressBar));
+    dlg.SetProgressPos(5);
+    EXPECT_EQ(dlg.GetPos(StatusDlg::kProgressBar), 5);
+    EXPECT_EQ(dlg.GetProgressPos(), 5);
+    dlg.Hide(true);
+}
+
+TEST_F(StatusDlgTest, EscapeWhilePumpingCancelsUntilTheNextShow) {
+    dlg.Begin(nullptr, u"Waiting", true, false, false);
+    Later([this] { QTest::keyClick(ui::NativeWidget(dlg), Qt::Key_Escape); });
+    platform::Stopwatch watch;
+    EXPECT_TRUE(dlg.PumpMessages(10000));
+    EXPECT_LT(watch.ElapsedMs(), 10000u);
+    EXPECT_TRUE(dlg.IsCancelled());
+    EXPECT_TRUE(dlg.IsItemChecked(StatusDlg::kCancelButton));
+    EXPECT_TRUE(dlg.PumpMessages(0));  // stays cancelled
+    dlg.Show(u"Cancel");
+    EXPECT_FALSE(dlg.IsCancelled());
+    EXPECT_FALSE(dlg.IsItemChecked(StatusDlg::kCancelButton));
+    dlg.Hide(true);
+}
+
+TEST_F(StatusDlgTest, CancelButtonFollowsItsCheckState) {
+    dlg.Begin(nullptr, u"Waiting", true, false, false);
+    Later([this] { QTest::mouseClick(Native(StatusDlg::kCancelButton), Qt::LeftButton); });
+    EXPECT_TRUE(dlg.PumpMessages(10000));
+    EXPECT_TRUE(dlg.IsItemChecked(StatusDlg::kCancelButton));
+    // Return is ignored by the dialog.
+    QTest::keyClick(ui::NativeWidget(dlg), Qt::Key_Return);
+    EXPECT_TRUE(dlg.IsCancelled());
+    dlg.ClearCancel();
+    EXPECT_FALSE(dlg.IsCancelled());
+    dlg.Hide(true);
+}
+
+TEST_F(StatusDlgTest, PumpWithTheDialogHiddenSleeps) {
+    platform::Stopwatch watch;
+    EXPECT_FALSE(dlg.PumpMessages(500));
+    EXPECT_GE(watch.ElapsedMs(), 499u);
+}
+
+TEST_F(StatusDlgTest, QuitDuringThePumpCancels) {
+    dlg.Begin(nullptr, u"Waiting", false, false, false);
+    app.PostQuit(0);
+    EXPECT_TRUE(dlg.PumpMessages(10000));
+    dlg.Hide(true);
+}
+
+TEST_F(StatusDlgTest, MessagesAndTheirIcons) {
+    dlg.Begin(nullptr, u"Start", true, true, true);
+    // Begin logs its status text as a plain message.
+    ASSERT_EQ(dlg.Messages().size(), 1u);
+    EXPECT_EQ(dlg.Messages()[0].kind, 2);
+    EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, 0), 6);
+
+    for (int kind : {1, 2, 4}) controller.pendingMessages.push_back(StatusMessage(u"pending", kind));
+    dlg.SetStatusText(u"Next");
+    // Pending messages of any kind are listed as kind 3, before the new status text.
+    ASSERT_EQ(dlg.Messages().size(), 5u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(dlg.Messages()[i].kind, 3);
+        EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, i), 1);
+    }
+    EXPECT_EQ(dlg.Messages()[4].text, u"Next");
+    EXPECT_EQ(dlg.Messages()[4].index, 4);
+    EXPECT_EQ(dlg.GetItemText(StatusDlg::kStatusLine), "Next");
+    // Copied once only.
+    dlg.PumpMessages(0);
+    EXPECT_EQ(dlg.Messages().size(), 5u);
+
+    dlg.AddMessage(StatusMessage(u"warn", 1));
+    dlg.AddMessage(StatusMessage::FromFlag(false, u"failed"));
+    EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, 5), 3);
+    EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, 6), 2);
+    EXPECT_EQ(dlg.GetRowText(StatusDlg::kMessageList, 6, 0), "failed");
+    EXPECT_EQ(dlg.GetColumnWidth(StatusDlg::kMessageList, 0), dlg.ItemClientWidth(StatusDlg::kMessageList));
+
+    // Without the list shown, status texts are not logged.
+    dlg.ShowMessageList(false);
+    dlg.SetStatusText(u"Quiet");
+    EXPECT_EQ(dlg.Messages().size(), 7u);
+    dlg.Hide(true);
+}
+
+TEST_F(StatusDlgTest, WaitForButtonEndsEverything) {
+    dlg.Begin(nullptr, u"Copying", true, true, true);
+    dlg.Show(u"Cancel");
+    std::string buttonText;
+    Later([this, &buttonText] {
+        buttonText = dlg.GetItemText(StatusDlg::kCancelButton);
+        QTest::mouseClick(Native(StatusDlg::kCancelButton), Qt::LeftButton);
+    });
+    dlg.WaitForButton(u"Finished", u"Close");
+    EXPECT_EQ(buttonText, "Close");
+    EXPECT_EQ(dlg.GetItemText(StatusDlg::kStatusLine), "Finished");
+    EXPECT_EQ(controller.nestingCount, 0);
+    EXPECT_FALSE(dlg.IsVisible());
+    EXPECT_FALSE(dlg.IsCancelled());
+    EXPECT_TRUE(dlg.Messages().empty());
+}
+
+TEST_F(StatusDlgTest, WaitForButtonWithoutAShownDialogReturns) {
+    dlg.WaitForButton(u"Nothing to wait for", u"Close");
+    EXPECT_EQ(controller.nestingCount, 0);
+}
+
+TEST_F(StatusDlgTest, InputForOtherWindowsIsDroppedWhilePumping) {
+    ui::Window other;
+    ASSERT_TRUE(other.Create(nullptr, {0, 0, 100, 60}, "other", ui::kStyleVisible));
+    int clicks = 0;
+    other.CreateControl(ui::ControlKind::Button, 5, {0, 0, 80, 20}, "press");
+    QObject::connect(static_cast<QAbstractButton*>(ui::NativeItem(other, 5)), &QAbstractButton::pressed,
+                     [&] { ++clicks; });
+    dlg.Begin(nullptr, u"Busy", true, false, false);
+    Later([&] { QTest::mouseClick(ui::NativeItem(other, 5), Qt::LeftButton); });
+    EXPECT_FALSE(dlg.PumpMessages(100));
+    EXPECT_EQ(clicks, 0);
+    dlg.Hide(true);
+    QTest::mouseClick(ui::NativeItem(other, 5), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/graphics.h"
+#include "tests/platform/ui/ui_test_main.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+const ui::Color kWhite = ui::Color::Rgb(255, 255, 255);
+const ui::Color kRed = ui::Color::Rgb(255, 0, 0);
+
+bool Near(ui::Color c, int r, int g, int b, int tol = 3) {
+    return std::abs(c.R() - r) <= tol && std::abs(c.G() - g) <= tol && std::abs(c.B() - b) <= tol;
+}
+
+TEST(Graphics, ClipAlphaAndHatchAtChosenPixels) {
+    ui::Bitmap bmp(100, 100, kWhite);
+    {
+        ui::Graphics g(bmp);
+        g.SetClip({0, 0, 50, 100});
+        g.FillRectangle(ui::Brush::Solid(kRed), {0, 0, 100, 100});
+        g.ResetClip();
+        // Half-transparent blue over the white right half.
+        g.FillRectangle(ui::Brush::Solid(ui::Color(128, 0, 0, 255)), {50, 0, 50, 50});
+        // A black cross hatch on a transparent back over the lower right quarter.
+        g.FillRectangle(ui::Brush::Hatched(ui::HatchStyle::Cross, ui::Color::Rgb(0, 0, 0)), {50, 50, 50, 50});
+    }
+    EXPECT_TRUE(Near(bmp.GetPixel(25, 50), 255, 0, 0));
+    EXPECT_TRUE(Near(bmp.GetPixel(75, 75 - 40), 127, 127, 255));  // blended, not replaced
+    int black = 0, white = 0;
+    for (int y = 50; y < 100; ++y)
+        for (int x = 50; x < 100; ++x) {
+            const ui::Color c = bmp.GetPixel(x, y);
+            if (Near(c, 0, 0, 0)) ++black;
+            if (Near(c, 255, 255, 255)) ++white;
+        }
+    EXPECT_GT(black, 100);  // the hatch lines are there
+    EXPECT_GT(white, 1000); // and the back shows between them
+    EXPECT_EQ(black + white, 2500);
+}
+
+TEST(Graphics, TransformsRotateTextAndInvert) {
+    ui::Matrix m;
+    m.Translate(10, 20);
+    m.Rotate(90);
+    const ui::PointF p = m.Map({1, 0});  // rotate first, then translate
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.y, 21, 1e-4);
+    ui::Matrix inv = m;
+    ASSERT_TRUE(inv.Invert());
+    const ui::PointF back = inv.Map(p);
+    EXPECT_NEAR(back.x, 1, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+    ui::Matrix singular;
+    singular.Scale(0, 1);
+    EXPECT_FALSE(singular.Invert());
+
+    // Text drawn under a 90 degree rotation runs downwards.
+    ui::Bitmap bmp(60, 120, kWhite);
+    ui::Font font;
+    font.pointSize = 12;
+    {
+        ui::Graphics g(bmp);
+        g.TranslateTransform(40, 10);
+        g.RotateTransform(90);
+        g.DrawString("MMMMM", font, ui::Brush::Solid(ui::Color::Rgb(0, 0, 0)), {0, 0, 0, 0});
+        const ui::RectF size = g.MeasureString("MMMMM", font);
+        EXPECT_GT(size.width, size.height);
+    }
+    int inkTop = 0, inkBottom = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (Near(bmp.GetPixel(x, y), 0, 0, 0, 80)) (y < 60 ? inkTop : inkBottom)++;
+    EXPECT_GT(inkTop, 20);
+    EXPECT_GT(inkBottom, 5);
+}
+
+TEST(Graphics, AntialiasingAndArrowCaps) {
+    for (bool aa : {false, true}) {
+        ui::Bitmap bmp(40, 40, kWhite);
+        {
+            ui::Graphics g(bmp);
+            g.SetSmoothingMode(aa ? ui::SmoothingMode::AntiAlias : ui::SmoothingMode::None);
+            ui::Pen pen(ui::Color::Rgb(0, 0, 0), 1);
+            pen.endCap = ui::LineCap::ArrowAnchor;
+            g.DrawLine(pen, {2, 2}, {30, 20});
+        }
+        int grey = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const ui::Color c = bmp.GetPixel(x, y);
+                if (!Near(c, 0, 0, 0, 10) && !Near(c, 255, 255, 255, 10)) ++grey;
+            }
+        if (aa)
+            EXPECT_GT(grey, 10);
+        else
+            EXPECT_EQ(grey, 0);
+        // The arrow head widens the line near its end.
+        int nearEnd = 0;
+        for (int y = 12; y < 28; ++y)
+            for (int x = 20; x < 34; ++x)
+                if (Near(bmp.GetPixel(x, y), 0, 0, 0, 120)) ++nearEnd;
+        EXPECT_GT(nearEnd, 15);
+    }
+}
+
+TEST(Bitmap, PathsAndPngRoundTrip) {
+    ui::Bitmap bmp(50, 50, kWhite);
+    {
+        ui::Graphics g(bmp);
+        ui::GraphicsPath path;
+        path.AddPolygon({{10, 10}, {40, 10}, {25, 40}});
+        path.AddEllipse({20, 15, 10, 10});  // a hole under the odd-even rule
+        g.FillPath(ui::Brush::Gradient({0, 0}, {50, 0}, kRed, ui::Color::Rgb(0, 0, 255)), path);
+    }
+    EXPECT_TRUE(Near(bmp.GetPixel(25, 20), 255, 255, 255));  // inside the hole
+    const ui::Color edge = bmp.GetPixel(14, 12);
+    EXPECT_GT(edge.R(), edge.B());  // red end of the gradient on the left
+    const std::string path = ::testing::TempDir() + "ui_bitmap_test.png";
+    ASSERT_TRUE(bmp.SavePng(path));
+    ui::Bitmap back;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_EQ(back.Width(), 50);
+    EXPECT_EQ(back.GetPixel(14, 12), edge);
+    std::remove(path.c_str());
+}
+
+}  // namespace
