@@ -1,6 +1,11 @@
 # Common build settings for the suite's own code.
 
 set(TESSARO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports overlapping memcpy inside libstdc++'s own string code at -O2 and
+  # above (a false positive fixed in GCC 13); keep it a warning, not an error.
+  list(APPEND TESSARO_WARNINGS -Wno-error=restrict)
+endif()
 
 if(TESSARO_SANITIZE AND TESSARO_TSAN)
   message(FATAL_ERROR "TESSARO_SANITIZE and TESSARO_TSAN cannot be combined")
