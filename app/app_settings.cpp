@@ -1,0 +1,62 @@
+#include "app/app_settings.h"
+
+using VexLib::CollectionRef;
+using VexLib::Variant;
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AppSettings::LoadSettings(const std::string& path, const std::string& fallbackPath) {
+    root_.RemoveAll();
+    if (path.empty() || !root_.LoadFromFile(path)) {
+        if (!fallbackPath.empty()) root_.LoadFromFile(fallbackPath);  // its outcome does not matter
+    }
+    if (root_.GetValue("ProductVersion", Variant::Int(0)).ToDouble() < 3.3) root_.RemoveAll();
+    adminMode_ = static_cast<uint8_t>(root_.GetValue("AdminMode", Variant::UI1(0)).ToInt64());
+    diagnosticsMode_ = static_cast<int>(root_.GetValue("DiagnosticsMode", Variant::Int(0)).ToInt64());
+}
+
+bool AppSettings::SaveSettings(const std::string& path, IDisplaySettingsStore* display) {
+    root_.SetValue("ProductVersion", Variant::R8(kProductVersion));
+    root_.SetValue("AdminMode", Variant::UI1(adminMode_));
+    root_.SetValue("DiagnosticsMode", Variant::Int(diagnosticsMode_));
+    CollectionRef ui = root_.GetNode("UiAdapter");
+    if (display) display->SaveSettings(ui);
+    return !path.empty() && root_.SaveToFile(path);
+}
+
+uint8_t AppSettings::GetLanguage() {
+    return static_cast<uint8_t>(root_.GetValue("Language", Variant::UI1(0)).ToInt64());
+}
+
+void AppSettings::SetLanguage(uint8_t language) { root_.SetValue("Language", Variant::UI1(language)); }
+
+void AppSettings::AddRecentFile(std::string_view path) {
+    CollectionRef recent = root_.GetNode("RecentFiles");
+    for (int i = 0; i < recent.Count(); ++i) {
+        if (EqualsNoCase(recent.GetValueAt(i).ToText(), path)) {
+            recent.RemoveAt(i);
+            break;
+        }
+    }
+    recent.InsertAt(0, Variant::Text(path));
+    while (recent.Count() > kRecentFiles) recent.RemoveAt(recent.Count() - 1);
+}
+
+void AppSettings::ResetSettings(IDisplaySettingsStore* display) {
+    root_.RemoveAll();
+    CollectionRef ui = root_.GetNode("UiAdapter");
+    if (display) display->LoadSettings(ui);
+}

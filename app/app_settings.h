@@ -1,0 +1,53 @@
+// The application's settings tree ("AppSettings.conf") and the operations of the
+// application object on it: load with the version check, save, language, recent
+// files and reset. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/collection_data.h"
+
+// Whoever keeps display settings under the node "UiAdapter" (the parameter catalogue).
+class IDisplaySettingsStore {
+public:
+    virtual void SaveSettings(VexLib::CollectionRef node) = 0;
+    virtual void LoadSettings(VexLib::CollectionRef node) = 0;
+
+protected:
+    virtual ~IDisplaySettingsStore() = default;
+};
+
+class AppSettings {
+public:
+    static constexpr const char* kFolder = "Tessaro Dido";
+    static constexpr const char* kFileName = "AppSettings.conf";
+    static constexpr double kProductVersion = 4.2;
+    static constexpr int kRecentFiles = 4;
+
+    VexLib::CollectionRef& Root() { return root_; }
+    uint8_t AdminMode() const { return adminMode_; }
+    void SetAdminMode(uint8_t level) { adminMode_ = level; }
+    int DiagnosticsMode() const { return diagnosticsMode_; }
+    void SetDiagnosticsMode(int mode) { diagnosticsMode_ = mode; }
+
+    // Reads `path`, else `fallbackPath` (the copy beside the program); trees written
+    // before version 3.3 are dropped. An empty path is skipped.
+    void LoadSettings(const std::string& path, const std::string& fallbackPath);
+    // Stores the version and modes, lets `display` fill "UiAdapter", writes `path`
+    // (nothing when it is empty). False when nothing was written.
+    bool SaveSettings(const std::string& path, IDisplaySettingsStore* display);
+    uint8_t GetLanguage();
+    void SetLanguage(uint8_t language);
+    // Puts the path first in "RecentFiles" (a repeat, ignoring case, moves up) and
+    // keeps the four newest.
+    void AddRecentFile(std::string_view path);
+    // Empties the tree; display settings return to their defaults through `display`.
+    void ResetSettings(IDisplaySettingsStore* display);
+
+private:
+    VexLib::CollectionRef root_;
+    uint8_t adminMode_ = 0;
+    int diagnosticsMode_ = 0;
+};
