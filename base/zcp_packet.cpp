@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include "base/text.h"
 
 int64_t ZcpTimeNowUs() {
     using namespace std::chrono;
@@ -185,6 +188,17 @@ const char* ZcpPacket::ReadStringInPlace() {
     }
     cursor_ += count;
     return chars;
+}
+
+bool ZcpPacket::ReadString(char*& text) {
+    uint16_t count;
+    if (!ReadUInt16(&count)) return false;
+    if (count > Remaining()) return false;
+    // Copied with a terminator of its own, so a string without its zero is still safe.
+    const std::string chars(reinterpret_cast<const char*>(data_ + cursor_), count);
+    AssignText(text, chars.c_str());
+    cursor_ += count;
+    return true;
 }
 
 bool ZcpPacket::ReadStringInto(char* buffer, uint32_t room) {

@@ -102,6 +102,9 @@ public:
     // and null, cursor unchanged, when the string lacks its terminating zero byte.
     // A zero count gives "".
     const char* ReadStringInPlace();
+    // The next string as a heap-held text (the old one is freed); a zero count or an
+    // empty string gives null. False as ReadStringInPlace for a short payload.
+    bool ReadString(char*& text);
     // Copies the next string into buffer, at most room bytes, the last copied one
     // replaced by a zero; a zero count gives "". False as ReadStringInPlace for a
     // short payload.

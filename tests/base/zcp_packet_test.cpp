@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/zcp_packet.h"
 
 namespace {
@@ -115,6 +116,19 @@ TEST(ZcpPacket, ReadStringInPlaceHandsOutOnlyTerminatedTexts) {
         }
         EXPECT_EQ(r.packet.Remaining(), c.remainingAfter) << c.legend;
     }
+}
+
+TEST(ZcpPacket, ReadStringGivesAHeapTextOrNull) {
+    Received r({4, 0, 'a', 'b', 'c', 0, 0, 0, 2, 0, 'x', 'y'});
+    char* t = nullptr;
+    ASSERT_TRUE(r.packet.ReadString(t));
+    EXPECT_STREQ(t, "abc");
+    ASSERT_TRUE(r.packet.ReadString(t));  // zero count
+    EXPECT_EQ(t, nullptr);
+    ASSERT_TRUE(r.packet.ReadString(t));  // no zero of its own: still terminated
+    EXPECT_STREQ(t, "xy");
+    EXPECT_FALSE(r.packet.ReadString(t));
+    FreeText(t);
 }
 
 TEST(ZcpPacket, NamesForTraces) {
