@@ -97,13 +97,16 @@ struct PtyPair {
     bool Ok() const { return masterFd >= 0 && slaveFd >= 0; }
 };
 
-// Records each write as one block; reads come from a preset input.
+// Records each write as one block; reads come from a preset input, announced at most
+// `announceStep` bytes at a time when that is set (so frames straddle polls).
 class RecordingStream final : public ICommunicationStream {
 public:
     std::vector<std::vector<uint8_t>> writes;
     std::vector<uint8_t> input;
     size_t inputPos = 0;
+    uint32_t announceStep = 0;
 
+    bool Done() const { return inputPos >= input.size(); }
     std::vector<uint8_t> All() const {
         std::vector<uint8_t> all;
         for (const auto& w : writes) all.insert(all.end(), w.begin(), w.end());
@@ -120,7 +123,10 @@ public:
         inputPos += *got;
         return true;
     }
-    uint32_t BytesAvailable() override { return static_cast<uint32_t>(input.size() - inputPos); }
+    uint32_t BytesAvailable() override {
+        const auto left = static_cast<uint32_t>(input.size() - inputPos);
+        return announceStep && announceStep < left ? announceStep : left;
+    }
     uint32_t BytesPendingOut() override { return 0; }
     void DiscardInput() override { inputPos = input.size(); }
     void DrainOutput() override {}
