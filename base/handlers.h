@@ -90,13 +90,14 @@ inline IErrorHandler* ErrorHandlerOf(IStatusHandler* status) {
     return status ? status->GetErrorHandler() : nullptr;
 }
 
-inline void ReportError(IErrorHandler* handler, uint32_t code, const char* text) {
+// Named apart from the interface slot so that implementations can call it unqualified.
+inline void ReportErrorTo(IErrorHandler* handler, uint32_t code, const char* text) {
     if (handler) handler->ReportError(code, text);
 }
 
 // Hands (code, text) to the status handler's error handler, when there is one.
 inline void ReportStatusError(IStatusHandler* status, uint32_t code, const char* text) {
-    ReportError(ErrorHandlerOf(status), code, text);
+    ReportErrorTo(ErrorHandlerOf(status), code, text);
 }
 
 inline void ShowStatusText(IStatusHandler* status, const char* text) {

@@ -132,13 +132,14 @@ void SplitWith(const char* text, const char* delimiters, Add add) {
     if (text == nullptr) return;
     char lent[64];
     TextStreamParser parser(text, 1, lent, sizeof lent);
-    parser.SkipChars(delimiters);
-    while (!parser.AtEnd()) {
+    // A piece, then the run of delimiters after it; null delimiters give the whole
+    // text as one piece.
+    do {
         const char* piece = parser.ReadToken(nullptr, delimiters);
         if (piece == nullptr) return;
         if (piece[0] != '\0') add(piece);
-        parser.SkipChars(delimiters);
-    }
+        parser.SkipChars(delimiters ? delimiters : "");
+    } while (!parser.AtEnd());
 }
 
 }  // namespace
@@ -156,6 +157,14 @@ const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 void MakeText(char*& text, const char* source) {
     text = (source && source[0]) ? CopyOf(source, std::strlen(source)) : nullptr;
+}
+
+void MakeTextN(char*& text, const char* source, uint32_t maxLength) {
+    const void* zero = source ? std::memchr(source, 0, maxLength) : nullptr;
+    size_t length = source == nullptr ? 0
+                    : zero          ? size_t(static_cast<const char*>(zero) - source)
+                                    : size_t(maxLength);
+    text = length ? CopyOf(source, length) : nullptr;
 }
 
 void CopyText(char*& text, const char* other) { MakeText(text, other); }
@@ -470,6 +479,70 @@ int32_t ReadIntAt(const char*& cursor) {
     uint32_t value = 0;
     while (*cursor >= '0' && *cursor <= '9') value = value * 10u + uint32_t(*cursor++ - '0');
     return int32_t(negative ? 0u - value : value);
+}
+
+// ---- TextBuffer -------------------------------------------------------------------
+
+namespace {
+
+uint32_t RoundUpTo256(uint64_t n) {
+    uint64_t rounded = (n + 255) / 256 * 256;
+    return rounded > 0xFFFFFF00u ? 0 : uint32_t(rounded);
+}
+
+}  // namespace
+
+TextBuffer::~TextBuffer() { LibraryRealloc(begin_, 0); }
+
+bool TextBuffer::Resize(uint32_t capacity) {
+    if (capacity == 0) return false;
+    uint32_t used = Length();
+    void* block = LibraryRealloc(begin_, capacity);
+    if (!block) return false;
+    begin_ = static_cast<char*>(block);
+    end_ = begin_ + used;
+    *end_ = '\0';
+    capacity_ = capacity;
+    return true;
+}
+
+bool TextBuffer::ReserveBuffer(uint32_t n) {
+    uint32_t wanted = RoundUpTo256(uint64_t(Length()) + n + 1);
+    if (wanted == 0) return false;
+    return wanted <= capacity_ || Resize(wanted);
+}
+
+void TextBuffer::ShrinkBuffer() {
+    uint32_t wanted = RoundUpTo256(uint64_t(Length()) + 1);
+    if (begin_ != nullptr && wanted < capacity_) Resize(wanted);
+}
+
+int32_t TextBuffer::FormatAtEnd(const char* format, va_list args) {
+    if (!ReserveBuffer(TextLength(format) + 129)) return -1;
+    size_t room = capacity_ - Length();
+    int n = std::vsnprintf(end_, room, format, args);
+    size_t written = n < 0 ? 0 : (size_t(n) < room ? size_t(n) : room - 1);
+    end_ += written;
+    *end_ = '\0';
+    return int32_t(written);
+}
+
+int32_t TextBuffer::FormatIntoBuffer(const char* format, ...) {
+    end_ = begin_;
+    if (begin_) *begin_ = '\0';
+    va_list args;
+    va_start(args, format);
+    int32_t n = FormatAtEnd(format, args);
+    va_end(args);
+    return n;
+}
+
+int32_t TextBuffer::AppendFormatToBuffer(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int32_t n = FormatAtEnd(format, args);
+    va_end(args);
+    return n;
 }
 
 // ---- StringList -------------------------------------------------------------------

@@ -34,6 +34,9 @@ const char* TextOrEmpty(const char* text);
 // Stores a heap copy of source (null or empty source gives null). The old value is
 // not freed: this constructs.
 void MakeText(char*& text, const char* source);
+// MakeText of at most maxLength characters of source, ending at its first zero (for
+// fixed-width and counted fields, which need not be terminated).
+void MakeTextN(char*& text, const char* source, uint32_t maxLength);
 // MakeText from another heap-held text (copy construction).
 void CopyText(char*& text, const char* other);
 // Frees the old string, then copies other (empty gives null). Safe when other is text.
@@ -146,6 +149,41 @@ uint64_t ParseUInt64Text(const char* s);
 // Skips spaces and tabs, an optional sign, then decimal digits, advancing the cursor;
 // no digits give 0.
 int32_t ReadIntAt(const char*& cursor);
+
+// ---- TextBuffer: a growable text buffer for formatting -------------------------------
+
+// Characters begin..end with a terminating zero at end; the capacity is always a
+// multiple of 256 bytes. Formatting reserves the format's length plus 129 bytes and
+// cuts longer output at the reserved room, never writing past the block.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    ~TextBuffer();
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    // Empties the buffer and formats into it; returns the characters written, or -1
+    // when the room cannot be reserved (the buffer is then empty).
+    int32_t FormatIntoBuffer(const char* format, ...) TESSARO_PRINTF(2, 3);
+    // The same after the current end (the content stays on failure).
+    int32_t AppendFormatToBuffer(const char* format, ...) TESSARO_PRINTF(2, 3);
+    // Grows the capacity to hold the used bytes plus n plus 1, rounded up to 256.
+    bool ReserveBuffer(uint32_t n);
+    // Reduces the capacity to the used bytes plus 1 rounded up to 256, when smaller.
+    void ShrinkBuffer();
+
+    const char* CStr() const { return begin_ ? begin_ : ""; }
+    uint32_t Length() const { return uint32_t(end_ - begin_); }
+    uint32_t Capacity() const { return capacity_; }
+
+private:
+    int32_t FormatAtEnd(const char* format, va_list args);
+    bool Resize(uint32_t capacity);
+
+    char* begin_ = nullptr;
+    char* end_ = nullptr;
+    uint32_t capacity_ = 0;
+};
 
 // ---- HeapText: an owning heap-held text -------------------------------------------
 
