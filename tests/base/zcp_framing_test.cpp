@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "base/chatty_cathy.h"
+#include "base/com_port_driver.h"
 #include "base/zcp_framing.h"
+#include "tests/base/pty_pair.h"
 #include "tests/base/zcp_test_streams.h"
 
 namespace {
@@ -40,13 +42,15 @@ Bytes Payload(const ZcpPacket& p) { return {p.Data(), p.Data() + p.Length()}; }
 // Reader over a pseudo-terminal; the test writes the instrument's bytes at the other end.
 struct ZcpPtyReader : ::testing::Test {
     PtyPair pty;
-    FdStream device{pty.masterFd};
-    FdStream host{pty.slaveFd};
+    FdStream device{pty.master()};
+    ComPortDriver host;  // the program's end, as it opens a serial device
     ZcpReader reader;
     DiscardCounter counter;
 
     void SetUp() override {
-        ASSERT_TRUE(pty.Ok());
+        ASSERT_TRUE(pty.ok());
+        SetNonBlocking(pty.master());
+        ASSERT_TRUE(host.OpenByPath(pty.slavePath().c_str()));
         reader.Attach(&host);
         reader.SetCallback(&counter);
     }

@@ -4,8 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/com_port_driver.h"
 #include "base/zcp_framing.h"
 #include "base/zcp_router.h"
+#include "tests/base/pty_pair.h"
 #include "tests/base/zcp_test_streams.h"
 
 namespace {
@@ -23,14 +25,16 @@ std::vector<std::pair<int, int>> Drain(IZcpReader* r) {
 // instrument's frames from the other end.
 struct ZcpRouterPty : ::testing::Test {
     PtyPair pty;
-    FdStream device{pty.masterFd};
-    FdStream host{pty.slaveFd};
+    FdStream device{pty.master()};
+    ComPortDriver host;  // the program's end, as it opens a serial device
     ZcpWriter instrument;
     ZcpReader reader;
     ZcpPacketRouter router;
 
     void SetUp() override {
-        ASSERT_TRUE(pty.Ok());
+        ASSERT_TRUE(pty.ok());
+        SetNonBlocking(pty.master());
+        ASSERT_TRUE(host.OpenByPath(pty.slavePath().c_str()));
         instrument.Attach(&device);
         reader.Attach(&host, 16399);
         router.SetSource(&reader);

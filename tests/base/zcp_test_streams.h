@@ -1,11 +1,13 @@
-// Test streams for the ZCP tests: a pseudo-terminal pair with a raw-descriptor stream
-// on each end, and a stream that records every write it is given.
+// Test streams for the ZCP tests: a stream over a raw descriptor (the instrument's end
+// of a pseudo-terminal) and a stream that records every write it is given.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,30 +74,8 @@ private:
     int fd_;
 };
 
-// A raw pseudo-terminal pair: `device` is the instrument's end, `host` the program's.
-struct PtyPair {
-    int masterFd = -1;
-    int slaveFd = -1;
-
-    PtyPair() {
-        masterFd = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (masterFd < 0 || ::grantpt(masterFd) != 0 || ::unlockpt(masterFd) != 0) return;
-        slaveFd = ::open(::ptsname(masterFd), O_RDWR | O_NOCTTY);
-        for (int fd : {masterFd, slaveFd}) {
-            if (fd < 0) continue;
-            termios t{};
-            ::tcgetattr(fd, &t);
-            ::cfmakeraw(&t);
-            ::tcsetattr(fd, TCSANOW, &t);
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~PtyPair() {
-        if (slaveFd >= 0) ::close(slaveFd);
-        if (masterFd >= 0) ::close(masterFd);
-    }
-    bool Ok() const { return masterFd >= 0 && slaveFd >= 0; }
-};
+// Makes a descriptor non-blocking, as FdStream expects.
+inline void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Records each write as one block; reads come from a preset input, announced at most
 // `announceStep` bytes at a time when that is set (so frames straddle polls).
