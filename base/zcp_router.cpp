@@ -13,13 +13,14 @@ ZcpPacketQueue::ZcpPacketQueue(uint32_t ringSize) { Reset(ringSize); }
 
 bool ZcpPacketQueue::Reset(uint32_t ringSize) {
     platform::CriticalSectionLock hold(lock_);
-    ring_.assign(static_cast<size_t>(ringSize) + 1, 0);
+    const bool ok = ring_.SetCapacity(ringSize) != 0;
+    ringSize_ = ok ? ringSize : 0;
     ClearLocked();
-    return true;
+    return ok;
 }
 
 void ZcpPacketQueue::ClearLocked() {
-    head_ = tail_ = 0;
+    ring_.Empty();
     count_ = 0;
     notEmpty_.Reset();
 }
@@ -36,49 +37,27 @@ uint32_t ZcpPacketQueue::Count() const {
 
 uint32_t ZcpPacketQueue::FreeRoom() const {
     platform::CriticalSectionLock hold(lock_);
-    const uint32_t size = static_cast<uint32_t>(ring_.size());
-    const uint32_t used = (tail_ + size - head_) % size;
-    return size - 1 - used;
-}
-
-void ZcpPacketQueue::WriteRing(const void* src, uint32_t n) {
-    const auto* p = static_cast<const uint8_t*>(src);
-    const uint32_t size = static_cast<uint32_t>(ring_.size());
-    const uint32_t first = std::min(n, size - tail_);
-    if (first) std::memcpy(ring_.data() + tail_, p, first);
-    if (n > first) std::memcpy(ring_.data(), p + first, n - first);
-    tail_ = (tail_ + n) % size;
-}
-
-void ZcpPacketQueue::ReadRing(void* dst, uint32_t n) {
-    auto* p = static_cast<uint8_t*>(dst);
-    const uint32_t size = static_cast<uint32_t>(ring_.size());
-    const uint32_t first = std::min(n, size - head_);
-    if (p) {
-        if (first) std::memcpy(p, ring_.data() + head_, first);
-        if (n > first) std::memcpy(p + first, ring_.data(), n - first);
-    }
-    head_ = (head_ + n) % size;
+    return ringSize_ ? ring_.FreeSpace() : 0;
 }
 
 bool ZcpPacketQueue::Push(int64_t time, uint8_t type, uint8_t subtype, const void* data, uint16_t length) {
     platform::CriticalSectionLock hold(lock_);
     const uint32_t need = kRecordHeader + length;
-    if (need > ring_.size() - 1) {
+    if (need > ringSize_) {
         // It would not fit even into the empty ring; emptying the queue for it would
         // only lose more.
         refused_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    while (FreeRoom() < need) DropOldestLocked();
+    while (ring_.FreeSpace() < need) DropOldestLocked();
     uint8_t header[kRecordHeader];
     for (int i = 0; i < 8; ++i) header[i] = static_cast<uint8_t>(static_cast<uint64_t>(time) >> (8 * i));
     header[8] = type;
     header[9] = subtype;
     header[10] = static_cast<uint8_t>(length);
     header[11] = static_cast<uint8_t>(length >> 8);
-    WriteRing(header, kRecordHeader);
-    if (length) WriteRing(data, length);
+    ring_.Put(header, kRecordHeader);
+    ring_.Put(data, length);
     if (++count_ == 1) notEmpty_.Set();
     return true;
 }
@@ -87,13 +66,13 @@ bool ZcpPacketQueue::Pop(ZcpPacket& packet) {
     platform::CriticalSectionLock hold(lock_);
     if (count_ == 0) return false;
     uint8_t header[kRecordHeader];
-    ReadRing(header, kRecordHeader);
+    ring_.Get(header, kRecordHeader);
     uint64_t time = 0;
     for (int i = 0; i < 8; ++i) time |= static_cast<uint64_t>(header[i]) << (8 * i);
     const uint16_t length = static_cast<uint16_t>(header[10] | (header[11] << 8));
     packet.Begin(header[8], header[9], length);
     packet.SetReceiveTime(static_cast<int64_t>(time));
-    if (length) ReadRing(packet.MutableData(), length);
+    if (length) ring_.Get(packet.MutableData(), length);
     packet.SetLength(length);
     packet.Rewind();
     if (--count_ == 0) notEmpty_.Reset();
@@ -103,8 +82,8 @@ bool ZcpPacketQueue::Pop(ZcpPacket& packet) {
 void ZcpPacketQueue::DropOldestLocked() {
     if (count_ == 0) return;
     uint8_t header[kRecordHeader];
-    ReadRing(header, kRecordHeader);
-    ReadRing(nullptr, static_cast<uint32_t>(header[10] | (header[11] << 8)));
+    ring_.Get(header, kRecordHeader);
+    ring_.AdvanceRead(static_cast<uint32_t>(header[10] | (header[11] << 8)));
     dropped_.fetch_add(1, std::memory_order_relaxed);
     if (--count_ == 0) notEmpty_.Reset();
 }

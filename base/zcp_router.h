@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ring_buffer.h"
 #include "base/zcp_framing.h"
 #include "base/zcp_packet.h"
 #include "platform/kernel/sync.h"
@@ -74,15 +75,12 @@ public:
     platform::Event& NotEmpty() { return notEmpty_; }
 
 private:
-    void WriteRing(const void* src, uint32_t n);
-    void ReadRing(void* dst, uint32_t n);
     void DropOldestLocked();
     void ClearLocked();
 
     mutable platform::CriticalSection lock_;
-    std::vector<uint8_t> ring_;  // capacity + 1 bytes: head == tail means empty
-    uint32_t head_ = 0;          // next byte to read
-    uint32_t tail_ = 0;          // next byte to write
+    RingBuffer ring_;  // used without its own lock: the queue's lock guards it
+    uint32_t ringSize_ = 0;
     uint32_t count_ = 0;
     std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> refused_{0};
