@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "base/debug_console.h"
 #include "platform/kernel/stopwatch.h"
+
+namespace {
+
+// Diagnostics go to the debug console when one is attached, else to stderr.
+void LogLine(const char* format, ...) TESSARO_PRINTF(1, 2);
+void LogLine(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (!ConsolePuts(line)) std::fputs(line, stderr);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- queue
 
@@ -114,7 +131,7 @@ ZcpPacketRouter::~ZcpPacketRouter() {
         // The pump is stuck inside a pass (a source that blocks). The stop request
         // stays set, so it ends when that pass returns; until then the queues, events
         // and lock it uses must stay.
-        std::fprintf(stderr, "ZCP router: pump did not stop within %u ms; waiting for it\n", stopTimeoutMs_);
+        LogLine("ZCP router: pump did not stop within %u ms; waiting for it\n", stopTimeoutMs_);
         pump_.Join(platform::kInfinite);
     }
 }
@@ -209,9 +226,9 @@ void ZcpPacketRouter::ReportLoss(uint8_t channel, ZcpPacketQueue& queue) {
     // At most one line a second per queue: a flooded queue must not flood the log.
     const uint64_t now = platform::TickCountMs();
     if (reportedLoss_[channel] != 0 && now - lastReportMs_[channel] < 1000) return;
-    std::fprintf(stderr, "ZCP router: queue %u lost %" PRIu64 " packets (%" PRIu64 " dropped as oldest, %" PRIu64
-                 " too large)\n",
-                 static_cast<unsigned>(channel), lost, queue.DroppedCount(), queue.RefusedCount());
+    LogLine("ZCP router: queue %u lost %" PRIu64 " packets (%" PRIu64 " dropped as oldest, %" PRIu64
+            " too large)\n",
+            static_cast<unsigned>(channel), lost, queue.DroppedCount(), queue.RefusedCount());
     reportedLoss_[channel] = lost;
     lastReportMs_[channel] = now;
 }
