@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/library_alloc.h"
+#include "base/time_base.h"
 #include "records/zts_local.h"
 #include "records/zts_units.h"
 
@@ -52,16 +54,6 @@ bool ZtsNamesEqual(const char* a, const char* b) {
     return CompareTextNoCase(a ? a : "", b ? b : "") == 0;
 }
 
-int64_t ZtsRoundHalfAway(double x) {
-    if (std::isnan(x)) return 0;
-    // Saturate where the 64-bit range ends instead of overflowing.
-    if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    double t = std::trunc(x);
-    int64_t r = int64_t(t);
-    if (std::fabs(x - t) >= 0.5) r += (x > 0) ? 1 : -1;
-    return r;
-}
 
 // ---- Attribute list ---------------------------------------------------------------------
 
@@ -266,13 +258,7 @@ ZtsMember* ZtsStructureDef::FindMember(const char* memberName) {
 
 // ---- Definition list --------------------------------------------------------------------
 
-bool ZtsDefinitionList::Add(ZtsTypeDef* def) {
-    if (def == nullptr) return false;
-    // Grow by 20 entries at a time, like the library's arrays.
-    if (defs_.size() == defs_.capacity()) defs_.reserve(defs_.capacity() + 20);
-    defs_.push_back(def);
-    return true;
-}
+bool ZtsDefinitionList::Add(ZtsTypeDef* def) { return def != nullptr && defs_.Add(def); }
 
 bool ZtsDefinitionList::Add(std::unique_ptr<ZtsTypeDef> def) {
     if (!Add(def.get())) return false;
@@ -282,12 +268,16 @@ bool ZtsDefinitionList::Add(std::unique_ptr<ZtsTypeDef> def) {
 
 void ZtsDefinitionList::DeleteAll() {
     for (ZtsTypeDef* d : defs_) delete d;
-    defs_.clear();
+    defs_.RemoveAll();
 }
 
-void ZtsDefinitionList::Free() {
-    DeleteAll();
-    std::vector<ZtsTypeDef*>().swap(defs_);
+void ZtsDefinitionList::Free() { DeleteAll(); }
+
+void ZtsDefinitionList::ShrinkToFit() {
+    if (defs_.GetCount() == defs_.GetCapacity()) return;
+    DynArray<ZtsTypeDef*> exact(defs_.GetGrowthStep());
+    if (exact.Assign(defs_) < 0) return;  // keep the larger block
+    defs_ = std::move(exact);
 }
 
 ZtsStructureDef* ZtsDefinitionList::FindByName(const char* name, bool byAlias) const {
@@ -302,15 +292,10 @@ ZtsStructureDef* ZtsDefinitionList::FindByName(const char* name, bool byAlias) c
 
 // ---- Values -----------------------------------------------------------------------------
 
-char* ZtsValue::DupString(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(std::malloc(n + 1));
-    if (copy != nullptr) std::memcpy(copy, text, n + 1);
-    return copy;
-}
+// Texts live in the library allocator like every heap-held text.
+char* ZtsValue::DupString(const char* text) { return DuplicateText(text); }
 
-void ZtsValue::FreeString(char* text) { std::free(text); }
+void ZtsValue::FreeString(char* text) { FreeText(text); }
 
 ZtsValue::ZtsValue(float v) : kind_(kZtsFloat) {
     uint32_t b;
@@ -394,7 +379,7 @@ void ZtsValue::SetString(const char* text) {
 }
 
 void ZtsValue::SetString(const char* text, size_t n) {
-    char* block = static_cast<char*>(std::malloc(n + 1));
+    char* block = static_cast<char*>(LibraryRealloc(nullptr, n + 1));
     if (block != nullptr) {
         if (n != 0) std::memcpy(block, text, n);
         block[n] = 0;
@@ -405,7 +390,7 @@ void ZtsValue::SetString(const char* text, size_t n) {
 }
 
 char* ZtsValue::AllocString(size_t n) {
-    char* block = static_cast<char*>(std::malloc(n == 0 ? 1 : n));
+    char* block = static_cast<char*>(LibraryRealloc(nullptr, n == 0 ? 1 : n));
     if (block != nullptr) block[0] = 0;
     Clear();
     kind_ = kZtsString;
@@ -460,8 +445,8 @@ static bool IsTextKind(uint8_t kind) { return kind == kZtsString || kind == kZts
 int8_t ZtsValue::ToInt8() const {
     if (IsTextKind(kind_)) return int8_t(uint8_t(uint32_t(ZtsDecimalReading(text_))));
     if (kind_ >= kZtsChar && kind_ <= kZtsQword) return int8_t(uint8_t(bits_));
-    if (kind_ == kZtsFloat) return int8_t(uint8_t(uint64_t(ZtsRoundHalfAway(FloatOf(bits_)))));
-    if (kind_ == kZtsDouble) return int8_t(uint8_t(uint64_t(ZtsRoundHalfAway(DoubleOf(bits_)))));
+    if (kind_ == kZtsFloat) return int8_t(uint8_t(uint64_t(RoundToInt64(FloatOf(bits_)))));
+    if (kind_ == kZtsDouble) return int8_t(uint8_t(uint64_t(RoundToInt64(DoubleOf(bits_)))));
     return 0;
 }
 
@@ -469,24 +454,24 @@ int16_t ZtsValue::ToInt16() const {
     if (IsTextKind(kind_)) return int16_t(uint16_t(uint32_t(ZtsDecimalReading(text_))));
     if (kind_ == kZtsChar) return int8_t(uint8_t(bits_));
     if (kind_ >= kZtsByte && kind_ <= kZtsQword) return int16_t(uint16_t(bits_));
-    if (kind_ == kZtsFloat) return int16_t(uint16_t(uint64_t(ZtsRoundHalfAway(FloatOf(bits_)))));
-    if (kind_ == kZtsDouble) return int16_t(uint16_t(uint64_t(ZtsRoundHalfAway(DoubleOf(bits_)))));
+    if (kind_ == kZtsFloat) return int16_t(uint16_t(uint64_t(RoundToInt64(FloatOf(bits_)))));
+    if (kind_ == kZtsDouble) return int16_t(uint16_t(uint64_t(RoundToInt64(DoubleOf(bits_)))));
     return 0;
 }
 
 int32_t ZtsValue::ToInt32() const {
     if (IsTextKind(kind_)) return ZtsDecimalReading(text_);
     if (kind_ >= kZtsChar && kind_ <= kZtsQword) return int32_t(uint32_t(uint64_t(IntegerOf(kind_, bits_))));
-    if (kind_ == kZtsFloat) return int32_t(uint32_t(uint64_t(ZtsRoundHalfAway(FloatOf(bits_)))));
-    if (kind_ == kZtsDouble) return int32_t(uint32_t(uint64_t(ZtsRoundHalfAway(DoubleOf(bits_)))));
+    if (kind_ == kZtsFloat) return int32_t(uint32_t(uint64_t(RoundToInt64(FloatOf(bits_)))));
+    if (kind_ == kZtsDouble) return int32_t(uint32_t(uint64_t(RoundToInt64(DoubleOf(bits_)))));
     return 0;
 }
 
 int64_t ZtsValue::ToInt64() const {
     if (IsTextKind(kind_)) return ZtsDecimalReading(text_);
     if (kind_ >= kZtsChar && kind_ <= kZtsQword) return IntegerOf(kind_, bits_);
-    if (kind_ == kZtsFloat) return ZtsRoundHalfAway(FloatOf(bits_));
-    if (kind_ == kZtsDouble) return ZtsRoundHalfAway(DoubleOf(bits_));
+    if (kind_ == kZtsFloat) return RoundToInt64(FloatOf(bits_));
+    if (kind_ == kZtsDouble) return RoundToInt64(DoubleOf(bits_));
     return 0;
 }
 
@@ -539,7 +524,7 @@ const char* ZtsValue::ToText(char* buffer) const {
             std::snprintf(buffer, kZtsTextBufferSize, "%g", DoubleOf(bits_));
             return buffer;
         case kZtsTime64:
-            return FormatZtsTime(int64_t(bits_), buffer, kZtsTextBufferSize);
+            return FormatTimeText(int64_t(bits_), kZtsValueTimeFormat, buffer, kZtsTextBufferSize);
         case kZtsInfo: case kZtsCustomData: case kZtsArray: case kZtsStructure:
             return ZtsTypeName(kind_);
         default:

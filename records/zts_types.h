@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/dyn_array.h"
+
 class ByteReader;
 class ZtsDefBuffer;
 
@@ -189,21 +191,22 @@ public:
     // Takes ownership; false (and nothing taken) when the list cannot grow.
     bool Add(ZtsTypeDef* def);
     bool Add(std::unique_ptr<ZtsTypeDef> def);
-    int32_t GetCount() const { return int32_t(defs_.size()); }
-    ZtsTypeDef* At(int32_t i) const { return defs_[size_t(i)]; }
+    int32_t GetCount() const { return defs_.GetCount(); }
+    ZtsTypeDef* At(int32_t i) const { return defs_[i]; }
     // Forget every pointer without destroying (for lists that hold borrowed ones).
-    void RemoveAll() { defs_.clear(); }
+    void RemoveAll() { defs_.RemoveAll(); }
     // Destroy every definition; the list becomes empty.
     void DeleteAll();
     // DeleteAll, then release the storage.
     void Free();
-    void ShrinkToFit() { defs_.shrink_to_fit(); }
+    // Storage of exactly the count.
+    void ShrinkToFit();
     // First structure whose name (or, by alias, whose alias) equals name, ASCII case
     // ignored; none for an empty name.
     ZtsStructureDef* FindByName(const char* name, bool byAlias = false) const;
 
 private:
-    std::vector<ZtsTypeDef*> defs_;
+    DynArray<ZtsTypeDef*> defs_;
 };
 
 // ---- Values -----------------------------------------------------------------------------
@@ -287,6 +290,3 @@ private:
     uint64_t bits_ = 0;      // kinds 3..13, little-endian number in the low bytes
     char* text_ = nullptr;   // kind 1
 };
-
-// Half away from zero (2.5 -> 3, -2.5 -> -3).
-int64_t ZtsRoundHalfAway(double x);

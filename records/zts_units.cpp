@@ -1,9 +1,12 @@
 // The unit table and conversions between units of one quantity.
 #include "records/zts_units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "base/text.h"
+#include "base/time_base.h"
 #include "records/zts_local.h"
 
 namespace {
@@ -140,8 +143,8 @@ bool ZtsUnitConversion::Setup(const char* fromUnits, float fromScale, const char
     c.integerFactor = 0;
     c.integerOffset = 0;
     if (std::fabs(factor) < 2147483647.0 && std::fabs(offset) < 2147483647.0) {
-        int64_t f = ZtsRoundHalfAway(factor);
-        int64_t o = ZtsRoundHalfAway(offset);
+        int64_t f = RoundToInt64(factor);
+        int64_t o = RoundToInt64(offset);
         if ((factor == 0.0 || std::fabs(factor) >= 1.0) && double(f) == factor && double(o) == offset) {
             c.integerFactor = int32_t(f);
             c.integerOffset = int32_t(o);
@@ -182,35 +185,142 @@ ZtsValue ConvertZtsUnits(const ZtsValue& value, const char* fromUnits, const cha
 }
 
 int64_t ParseZtsTime(const char* text) {
-    // Fields in the order of "[Y]/[M]/[D] [H]:[m]:[s].[ms]"; each separator must match,
-    // after blanks and tabs when it does not match at once. The text may end early.
-    static const char kSeparators[] = "// ::.";
-    int64_t field[7] = {2000, 1, 1, 0, 0, 0, 0};
-    if (text == nullptr) return 0;
-    const char* p = text;
-    for (int i = 0; i < 7; ++i) {
-        if (i > 0) {
-            if (*p == 0) break;
-            char sep = kSeparators[i - 1];
-            if (*p != sep) {
-                while (*p == ' ' || *p == '\t') ++p;
-                if (*p != sep) return 0;
-            }
+    int64_t t = 0;
+    return ParseTimeText(text ? text : "", kZtsTimeFormat, &t) ? t : 0;
+}
+
+void ListCompatibleZtsUnits(const char* unit, StringList& list) {
+    list.RemoveAll();
+    const ZtsUnit* u = LookUp(unit);
+    if (u == nullptr) return;
+    for (const ZtsUnit& e : kUnits) {
+        if (e.baseIndex == u->baseIndex) list.Add(e.name);
+    }
+}
+
+// ---- Unit definition text ---------------------------------------------------------------
+
+namespace {
+
+const char kBlanks[] = " \t\r\n";
+
+bool IsBlank(char c) { return c != 0 && std::strchr(kBlanks, c) != nullptr; }
+
+void CopyName(char (&out)[24], const std::string& text) {
+    // Names are cut to 20 characters.
+    size_t n = text.size() < 20 ? text.size() : 20;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+}  // namespace
+
+bool ReadZtsUnitDefinitions(TextLineReader& reader, std::vector<ZtsUnit>& units) {
+    std::string line;
+    while (reader.ReadLine(line)) {
+        size_t b = 0, e = line.size();
+        while (b < e && IsBlank(line[b])) ++b;
+        while (e > b && IsBlank(line[e - 1])) --e;
+        std::string t = line.substr(b, e - b);
+        if (t.empty() || t[0] == ';' || t.compare(0, 2, "//") == 0) continue;
+        // name = base (factor, offset)
+        size_t p = 0;
+        auto skipBlanks = [&] { while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p; };
+        size_t nameEnd = p;
+        while (nameEnd < t.size() && t[nameEnd] != '=' && t[nameEnd] != ' ' && t[nameEnd] != '\t') ++nameEnd;
+        ZtsUnit u{};
+        CopyName(u.name, t.substr(0, nameEnd));
+        u.factor = 1.0;
+        u.offset = 0.0;
+        p = nameEnd;
+        skipBlanks();
+        if (p < t.size()) ++p;  // the separator
+        skipBlanks();
+        size_t baseEnd = p;
+        while (baseEnd < t.size() && t[baseEnd] != '(' && t[baseEnd] != ' ' && t[baseEnd] != '\t') ++baseEnd;
+        CopyName(u.base, t.substr(p, baseEnd - p));
+        p = baseEnd;
+        skipBlanks();
+        if (p < t.size() && t[p] == '(') {
             ++p;
+            size_t f = p;
+            while (p < t.size() && t[p] != ',' && t[p] != ')') ++p;
+            std::string factor = t.substr(f, p - f);
+            if (!factor.empty()) u.factor = ZtsRealReading(factor.c_str());
+            while (p < t.size() && (t[p] == ' ' || t[p] == '\t' || t[p] == ',')) ++p;
+            size_t o = p;
+            while (p < t.size() && t[p] != ')') ++p;
+            std::string offset = t.substr(o, p - o);
+            if (!offset.empty()) u.offset = ZtsRealReading(offset.c_str());
         }
-        if (*p == 0) break;
-        field[i] = ReadIntAt(p);
+        units.push_back(u);
     }
-    int64_t year = field[0], month = field[1], day = field[2];
-    int64_t us = field[6] * 1000;
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || field[3] < 0 || field[3] > 23 ||
-        field[4] < 0 || field[4] > 59 || field[5] < 0 || field[5] > 59 || us < 0 || us > 999999) {
-        return 0;
+    return true;
+}
+
+void SortZtsUnitTable(std::vector<ZtsUnit>& units) {
+    std::stable_sort(units.begin(), units.end(), [](const ZtsUnit& a, const ZtsUnit& b) {
+        return CompareTextNoCase(a.name, b.name) < 0;
+    });
+    for (size_t i = 0; i < units.size(); ++i) {
+        units[i].baseIndex = int32_t(i);
+        if (units[i].base[0] == 0) continue;
+        bool found = false;
+        int32_t at = FindZtsUnit(units[i].base, units.data(), int32_t(units.size()), &found);
+        if (found) units[i].baseIndex = at;
     }
-    static const int kDaysBeforeMonth[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    int64_t days = year * 365 + day + kDaysBeforeMonth[month] - 730001;
-    if (year >= 2001) days += (year - 2001) / 4;
-    if (year > 2000) days += 1;
-    if (year % 4 == 0 && month > 2) days += 1;
-    return (((days * 24 + field[3]) * 60 + field[4]) * 60 + field[5]) * 1000000 + us;
+}
+
+// ---- TextLineReader ---------------------------------------------------------------------
+
+TextLineReader::TextLineReader(char* buffer, size_t size, IFileStream* stream)
+    : start_(buffer), end_(buffer + size), cursor_(buffer), stream_(stream) {}
+
+bool TextLineReader::StreamAtEnd() const { return streamEnded_ || stream_ == nullptr || stream_->IsEof(); }
+
+bool TextLineReader::Refill() {
+    size_t unread = valid_ - size_t(cursor_ - start_);
+    if (loaded_ && unread != 0 && cursor_ != start_) std::memmove(start_, cursor_, unread);
+    cursor_ = start_;
+    valid_ = unread;
+    loaded_ = true;
+    size_t capacity = size_t(end_ - start_);
+    while (valid_ < capacity && !streamEnded_) {
+        if (stream_ == nullptr) {
+            streamEnded_ = true;
+            break;
+        }
+        uint32_t got = 0;
+        uint32_t want = uint32_t(std::min<size_t>(capacity - valid_, 0x7FFFFFFF));
+        if (!stream_->Read(start_ + valid_, want, &got)) return false;
+        valid_ += got;
+        if (got == 0 || stream_->IsEof()) streamEnded_ = true;
+    }
+    return true;
+}
+
+bool TextLineReader::ReadLine(std::string& line) {
+    line.clear();
+    size_t unread = valid_ - size_t(cursor_ - start_);
+    if ((unread < 2048 || !loaded_) && !StreamAtEnd()) {
+        if (!Refill()) return false;
+        unread = valid_;
+    }
+    if (unread == 0) return false;
+    char* data = cursor_;
+    char* lf = static_cast<char*>(std::memchr(data, '\n', unread));
+    if (lf == nullptr) {
+        line.assign(data, unread);
+        cursor_ = data + unread;
+        return true;
+    }
+    size_t n = size_t(lf - data);
+    if (n != 0 && data[n - 1] == '\r') --n;
+    line.assign(data, n);
+    cursor_ = lf + 1;
+    return true;
+}
+
+bool TextLineReader::AtEnd() const {
+    return valid_ == size_t(cursor_ - start_) && StreamAtEnd();
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "base/streams.h"
 #include "records/zts_types.h"
 
 class StringList;
@@ -51,3 +53,32 @@ void ListCompatibleZtsUnits(const char* unit, StringList& list);
 
 // The Time64 of a text in the form "[Y]/[M]/[D] [H]:[m]:[s].[ms]"; 0 when it does not match.
 int64_t ParseZtsTime(const char* text);
+
+// Reads text lines from a stream through a caller's buffer (for example 16384 bytes).
+// A line ends at LF; a CR just before it is dropped.
+class TextLineReader {
+public:
+    TextLineReader(char* buffer, size_t size, IFileStream* stream);
+    // The next line; false when nothing is left (or a stream read fails).
+    bool ReadLine(std::string& line);
+    // Moves the unread bytes to the start and fills the rest from the stream.
+    bool Refill();
+    bool AtEnd() const;
+
+private:
+    bool StreamAtEnd() const;
+
+    char* start_;
+    char* end_;
+    char* cursor_;
+    IFileStream* stream_;
+    size_t valid_ = 0;
+    bool loaded_ = false;
+    bool streamEnded_ = false;
+};
+
+// Unit definition text, one unit a line: name = base (factor, offset); "//" and ';'
+// start comment lines. Entries are appended; SortZtsUnitTable then orders them by name
+// and links each to its base (itself when the base is empty or unknown).
+bool ReadZtsUnitDefinitions(TextLineReader& reader, std::vector<ZtsUnit>& units);
+void SortZtsUnitTable(std::vector<ZtsUnit>& units);
