@@ -5,6 +5,8 @@
 
 #include "app/command_registry.h"
 #include "base/collection_data.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/window.h"
 
 using platform::ui::HtmlDocument;
 using platform::ui::HtmlElement;
@@ -60,7 +62,8 @@ void SetStyleValue(HtmlElement* e, const std::string& property, const std::strin
 
 }  // namespace
 
-void HtmlWnd::Create(QWidget* parent, const platform::ui::Rect& rect) {
+void HtmlWnd::Create(platform::ui::Window& parent, const platform::ui::Rect& rect) {
+    parent_ = &parent;
     panel_.Create(parent, rect);
     panel_.SetEventSink(this);
 }
@@ -135,7 +138,8 @@ bool HtmlWnd::OnBehaviorEvent(HtmlElement* target, int type) {
         if (href == "Default_Print") return Print() != 0;
         if (href == "Default_Save") {
             // Asks where to save instead of writing a fixed file.
-            const std::string path = panel_.AskSavePath("panel.htm", "HTML files (*.htm *.html)");
+            const std::string path =
+                platform::ui::AskSaveFileName(parent_, "panel.htm", "HTML files (*.htm *.html)");
             return !path.empty() && SaveHtml(path);
         }
         if (!registry_) return false;
@@ -153,5 +157,6 @@ void HtmlWnd::OnRootSize(HtmlElement* root) {
     const int width = std::atoi(widthText.c_str());
     if (width == 0 || height == 0 || Lower(widthText) == "100%") return;
     panel_.SetSize(width, height);
-    if (host_ && host_->hostWindow) platform::ui::HtmlPanel::ResizeClient(host_->hostWindow, width, height);
+    if (host_ && host_->hostWindow && host_->hostWindow->IsWindow())
+        platform::ui::HtmlPanel::ResizeClient(*host_->hostWindow, width, height);
 }

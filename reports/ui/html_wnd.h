@@ -10,11 +10,14 @@
 #include "platform/ui/html/html_panel.h"
 
 class CommandRegistry;
-class QWidget;
+
+namespace platform::ui {
+class Window;
+}
 
 // Mix-in of dialogs that embed an HtmlWnd: the dialog stores its window here.
 struct HtmlWindowHost {
-    QWidget* hostWindow = nullptr;
+    platform::ui::Window* hostWindow = nullptr;
 };
 
 class HtmlWnd : public platform::ui::IHtmlEventSink {
@@ -25,7 +28,8 @@ public:
     void SetCommandRegistry(CommandRegistry* registry) { registry_ = registry; }
     void SetHostWindow(HtmlWindowHost* host) { host_ = host; }
 
-    void Create(QWidget* parent, const platform::ui::Rect& rect);
+    // Creates the panel as a child of parent (which must outlive it as a window).
+    void Create(platform::ui::Window& parent, const platform::ui::Rect& rect);
     // Loads a panel file of the program; false when it cannot be read (the path
     // stays remembered).
     bool LoadHtmlFile(const std::string& path);
@@ -55,5 +59,6 @@ private:
     platform::ui::HtmlPanel panel_;
     CommandRegistry* registry_ = nullptr;
     HtmlWindowHost* host_ = nullptr;
+    platform::ui::Window* parent_ = nullptr;
     std::string path_;
 };

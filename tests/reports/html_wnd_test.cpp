@@ -2,16 +2,16 @@
 
 #include <stdlib.h>
 
-#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/command_registry.h"
 #include "base/collection_data.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/window.h"
 #include "reports/ui/html_wnd.h"
 #include "tests/support/lsan_qt.inc"
-#include "tests/support/qt_app.h"
 
 using namespace platform::ui;
 
@@ -44,18 +44,19 @@ struct Handler : ICommandHandler {
 class HtmlWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestApp();
         char tmpl[] = "/tmp/html_wnd_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        parent_ = std::make_unique<QWidget>();
-        parent_->resize(800, 600);
+        ASSERT_TRUE(parent_.Create(nullptr, Rect{0, 0, 800, 600}, "parent", 0));
         registry_.RegisterApplicationCommands(&handler_);
         wnd_.SetCommandRegistry(&registry_);
-        wnd_.Create(parent_.get(), Rect{0, 0, 640, 480});
+        wnd_.Create(parent_, Rect{0, 0, 640, 480});
         wnd_.Panel().SetPrintFileForTests(dir_ + "/out.pdf");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        ClearTestHooks();
+        std::filesystem::remove_all(dir_);
+    }
 
     void Load(const std::string& body, const std::string& rootStyle = "") {
         const std::string path = dir_ + "/panel.htm";
@@ -80,7 +81,7 @@ protected:
     }
 
     std::string dir_;
-    std::unique_ptr<QWidget> parent_;
+    Window parent_;
     Handler handler_;
     CommandRegistry registry_;
     HtmlWnd wnd_;
@@ -137,15 +138,23 @@ TEST_F(HtmlWndTest, BuiltInNamesMatchExactlyAndOtherCasesGoToTheRegistry) {
     EXPECT_EQ(PdfPages(), 1);
 
     // "Default_Save" asks where to save; a cancelled dialog saves nothing.
-    wnd_.Panel().SetSavePathForTests("");
+    std::vector<FileDialogRequest> asked;
+    std::string answer;
+    SetFileDialogHook([&](const FileDialogRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
     EXPECT_FALSE(wnd_.OnBehaviorEvent(wnd_.Document().FindById("save"), kHtmlHyperlinkClick));
-    wnd_.Panel().SetSavePathForTests(dir_ + "/saved.htm");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/saved.htm"));
+    answer = dir_ + "/saved.htm";
     wnd_.Panel().MouseDown(Centre("save"));
     wnd_.Panel().MouseUp(Centre("save"));
     std::ifstream in(dir_ + "/saved.htm");
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str(), wnd_.Document().OuterHtml());
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(handler_.calls.size(), 1u);
 }
 
@@ -178,8 +187,8 @@ TEST_F(HtmlWndTest, DoNotPrintIsHiddenOnlyInThePrintedCopy) {
 }
 
 TEST_F(HtmlWndTest, RootSizeResizesPanelAndHostOnlyForAFixedSize) {
-    QWidget dialog;
-    dialog.resize(300, 200);
+    Window dialog;
+    ASSERT_TRUE(dialog.Create(nullptr, Rect{0, 0, 300, 200}, "dialog", kStyleCaption));
     HtmlWindowHost host;
     host.hostWindow = &dialog;
     wnd_.SetHostWindow(&host);
@@ -199,8 +208,8 @@ TEST_F(HtmlWndTest, RootSizeResizesPanelAndHostOnlyForAFixedSize) {
         EXPECT_EQ(g.Width(), c.width);
         EXPECT_EQ(g.Height(), c.height);
         if (c.hostResized) {
-            EXPECT_EQ(dialog.width(), 600);
-            EXPECT_EQ(dialog.height(), 400);
+            EXPECT_EQ(dialog.GetClientRect().Width(), 600);
+            EXPECT_EQ(dialog.GetClientRect().Height(), 400);
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "platform/ui/html/html_panel.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,6 +18,7 @@
 #include <cmath>
 
 #include "platform/ui/html/html_layout.h"
+#include "platform/ui/ui_private.h"
 
 namespace platform::ui {
 
@@ -139,8 +139,6 @@ struct HtmlPanel::Impl {
     HtmlElement* pressed = nullptr;
     std::unique_ptr<QPrinter> printer;
     std::string printFile;
-    std::string savePath;
-    bool savePathSet = false;
     std::vector<int> printedPages;
 
     int ViewWidth() const { return widget ? widget->width() : 800; }
@@ -217,8 +215,9 @@ HtmlPanel::~HtmlPanel() {
     delete impl_->widget.data();
 }
 
-void HtmlPanel::Create(QWidget* parent, const Rect& rect) {
-    auto* w = new PanelWidget(parent, this);
+void HtmlPanel::Create(Window& parent, const Rect& rect) {
+    delete impl_->widget.data();  // a second Create replaces the first window
+    auto* w = new PanelWidget(NativeWidget(parent), this);
     impl_->widget = w;
     w->setGeometry(ToQ(rect));
     w->paint = [this](QPainter* p, const QRect& clip) { impl_->Paint(p, clip); };
@@ -226,7 +225,7 @@ void HtmlPanel::Create(QWidget* parent, const Rect& rect) {
     w->resized = [this] { impl_->widget->update(); };
 }
 
-QWidget* HtmlPanel::Widget() const { return impl_->widget; }
+bool HtmlPanel::IsCreated() const { return impl_->widget != nullptr; }
 void HtmlPanel::SetEventSink(IHtmlEventSink* sink) { impl_->sink = sink; }
 
 bool HtmlPanel::LoadFile(const std::string& path) {
@@ -403,23 +402,12 @@ int HtmlPanel::PrintDocument(const HtmlDocument& document, const std::string& jo
 void HtmlPanel::SetPrintFileForTests(const std::string& pdfPath) { impl_->printFile = pdfPath; }
 const std::vector<int>& HtmlPanel::LastPrintedPages() const { return impl_->printedPages; }
 
-std::string HtmlPanel::AskSavePath(const std::string& suggestedName, const std::string& filter) {
-    if (impl_->savePathSet) return impl_->savePath;
-    const QString path = QFileDialog::getSaveFileName(impl_->widget, QString(), QString::fromStdString(suggestedName),
-                                                      QString::fromStdString(filter));
-    return path.toStdString();
-}
-
-void HtmlPanel::SetSavePathForTests(const std::string& path) {
-    impl_->savePath = path;
-    impl_->savePathSet = true;
-}
-
-bool HtmlPanel::ResizeClient(QWidget* window, int width, int height) {
-    if (!window) return false;
+bool HtmlPanel::ResizeClient(Window& window, int width, int height) {
+    QWidget* w = NativeWidget(window);
+    if (!w) return false;
     // Qt sizes widgets by their client area, so the frame's outer size follows.
-    window->resize(width, height);
-    window->update();
+    w->resize(width, height);
+    w->update();
     return true;
 }
 

@@ -11,9 +11,9 @@
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/types.h"
 
-class QWidget;
-
 namespace platform::ui {
+
+class Window;
 
 enum HtmlEventType : int {
     kHtmlButtonPress = 1,              // a button-like element went down
@@ -39,9 +39,10 @@ public:
     HtmlPanel(const HtmlPanel&) = delete;
     HtmlPanel& operator=(const HtmlPanel&) = delete;
 
-    // Creates the panel's window as a child of `parent` (a top-level one when null).
-    void Create(QWidget* parent, const Rect& rect);
-    QWidget* Widget() const;
+    // Creates the panel's window as a child of `parent`'s client area at `rect`.
+    // The panel goes when `parent` is destroyed, or with this object.
+    void Create(Window& parent, const Rect& rect);
+    bool IsCreated() const;
     void SetEventSink(IHtmlEventSink* sink);
 
     // Loads a local panel file; images and style sheets come from its folder only.
@@ -76,12 +77,9 @@ public:
     // Page indexes the last print rendered, in order.
     const std::vector<int>& LastPrintedPages() const;
 
-    // Asks for a path to save to (the save dialog); empty when cancelled.
-    std::string AskSavePath(const std::string& suggestedName, const std::string& filter);
-    void SetSavePathForTests(const std::string& path);
     // Resizes a window so that its client area becomes width x height, keeping its
-    // position; false when there is no such window.
-    static bool ResizeClient(QWidget* window, int width, int height);
+    // position, and repaints it; false when the window does not exist.
+    static bool ResizeClient(Window& window, int width, int height);
 
     // Paints the panel into a PNG file (screenshots).
     bool SaveScreenshot(const std::string& pngPath);

@@ -1,12 +1,11 @@
 // Shows the demo panel in an HTML panel window and, given an output path, saves a
 // screenshot of it and exits. Usage: html_panel_demo <panel.htm> [screenshot.png]
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
 #include <cstdio>
+#include <string>
 
 #include "app/command_registry.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "reports/ui/html_wnd.h"
 
 namespace {
@@ -18,6 +17,25 @@ struct PrintingHandler : ICommandHandler {
     }
 };
 
+// The top-level frame; with a screenshot path it saves the panel once shown and quits.
+class Frame : public platform::ui::Window {
+public:
+    HtmlWnd wnd;
+    std::string screenshot;
+
+protected:
+    void OnTimer(int id) override {
+        KillTimer(id);
+        const bool ok = wnd.Panel().SaveScreenshot(screenshot);
+        std::printf("%s %s\n", ok ? "saved" : "failed to save", screenshot.c_str());
+        platform::ui::Application::Instance()->PostQuit(ok ? 0 : 1);
+    }
+    void OnClose() override {
+        Destroy();
+        platform::ui::Application::Instance()->PostQuit(0);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,28 +43,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <panel.htm> [screenshot.png]\n", argv[0]);
         return 2;
     }
-    QApplication app(argc, argv);
-    QWidget frame;
-    frame.setWindowTitle("HTML panel");
-    frame.resize(640, 400);
+    platform::ui::Application app(argc, argv);
     PrintingHandler handler;
     CommandRegistry registry;
     registry.RegisterApplicationCommands(&handler);
-    HtmlWnd wnd;
-    wnd.SetCommandRegistry(&registry);
-    wnd.Create(&frame, platform::ui::Rect{0, 0, 640, 400});
-    if (!wnd.LoadHtmlFile(argv[1])) {
+    Frame frame;
+    if (!frame.Create(nullptr, platform::ui::Rect{0, 0, 640, 400}, "HTML panel",
+                      platform::ui::kStyleCaption | platform::ui::kStyleResizable)) {
+        std::fprintf(stderr, "cannot create the window\n");
+        return 1;
+    }
+    frame.wnd.SetCommandRegistry(&registry);
+    frame.wnd.Create(frame, platform::ui::Rect{0, 0, 640, 400});
+    if (!frame.wnd.LoadHtmlFile(argv[1])) {
         std::fprintf(stderr, "cannot load %s\n", argv[1]);
         return 1;
     }
-    frame.show();
+    frame.Show();
     if (argc > 2) {
-        const std::string out = argv[2];
-        QTimer::singleShot(300, [&app, &wnd, out] {
-            const bool ok = wnd.Panel().SaveScreenshot(out);
-            std::printf("%s %s\n", ok ? "saved" : "failed to save", out.c_str());
-            app.exit(ok ? 0 : 1);
-        });
+        frame.screenshot = argv[2];
+        frame.SetTimer(1, 300);
     }
-    return app.exec();
+    return app.Run();
 }

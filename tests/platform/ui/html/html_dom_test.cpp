@@ -2,7 +2,6 @@
 
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/html/html_layout.h"
-#include "tests/support/qt_app.h"
 #include "tests/support/lsan_qt.inc"
 
 using namespace platform::ui;
@@ -66,7 +65,6 @@ TEST(HtmlDom, DeepNestingIsRefused) {
 }
 
 TEST(HtmlLayout, HiddenElementsTakeNoRoomAndControlsGetBoxes) {
-    TestApp();
     HtmlDocument doc;
     doc.Parse("<body><div id=a style='height:50px'>A</div><div id=b hidden=1 style='height:50px'>B</div>"
               "<div id=c style='height:50px'>C <input id=cb type=checkbox> <select id=s><option>Long option text"

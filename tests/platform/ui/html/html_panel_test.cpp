@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QWidget>
+#include <QtWidgets/QLineEdit>
 
-#include <memory>
 #include <vector>
 
 #include "platform/ui/html/html_panel.h"
-#include "tests/support/qt_app.h"
+#include "platform/ui/ui_private.h"
+#include "platform/ui/window.h"
 
 using namespace platform::ui;
 
@@ -24,10 +23,8 @@ struct Sink : IHtmlEventSink {
 class HtmlPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestApp();
-        parent_ = std::make_unique<QWidget>();
-        parent_->resize(400, 200);
-        panel_.Create(parent_.get(), Rect{0, 0, 400, 200});
+        ASSERT_TRUE(parent_.Create(nullptr, Rect{0, 0, 400, 200}, "parent", 0));
+        panel_.Create(parent_, Rect{0, 0, 400, 200});
         panel_.SetEventSink(&sink_);
     }
     void Show(const std::string& html) {
@@ -41,7 +38,7 @@ protected:
         panel_.MouseDown(p);
         panel_.MouseUp(p);
     }
-    std::unique_ptr<QWidget> parent_;  // made once the application exists
+    Window parent_;
     HtmlPanel panel_;
     Sink sink_;
 };
@@ -96,7 +93,7 @@ TEST_F(HtmlPanelTest, AnElementRemovedByThePressHandlerGetsNoRelease) {
 TEST_F(HtmlPanelTest, ATextInputIsEditedInPlaceAndKeepsItsValueAsText) {
     Show("<input id=t type=text value='calm'>");
     Click("t");
-    auto* editor = panel_.Widget()->findChild<QLineEdit*>();
+    auto* editor = NativeWidget(parent_)->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "calm");
     editor->setText("<b>rough</b>");

@@ -1,0 +1,5 @@
+#include "tests/platform/ui/ui_test_main.h"
+
+namespace {
+[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new ui_test::AppEnvironment);
+}
