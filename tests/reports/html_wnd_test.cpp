@@ -146,6 +146,7 @@ TEST_F(HtmlWndTest, BuiltInNamesMatchExactlyAndOtherCasesGoToTheRegistry) {
     });
     EXPECT_FALSE(wnd_.OnBehaviorEvent(wnd_.Document().FindById("save"), kHtmlHyperlinkClick));
     ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].suggestedName, "panel.htm");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/saved.htm"));
     answer = dir_ + "/saved.htm";
     wnd_.Panel().MouseDown(Centre("save"));

@@ -225,7 +225,6 @@ void HtmlPanel::Create(Window& parent, const Rect& rect) {
     w->resized = [this] { impl_->widget->update(); };
 }
 
-bool HtmlPanel::IsCreated() const { return impl_->widget != nullptr; }
 void HtmlPanel::SetEventSink(IHtmlEventSink* sink) { impl_->sink = sink; }
 
 bool HtmlPanel::LoadFile(const std::string& path) {

@@ -42,7 +42,6 @@ public:
     // Creates the panel's window as a child of `parent`'s client area at `rect`.
     // The panel goes when `parent` is destroyed, or with this object.
     void Create(Window& parent, const Rect& rect);
-    bool IsCreated() const;
     void SetEventSink(IHtmlEventSink* sink);
 
     // Loads a local panel file; images and style sheets come from its folder only.

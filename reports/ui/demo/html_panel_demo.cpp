@@ -24,6 +24,7 @@ public:
     std::string screenshot;
 
 protected:
+    void OnSize(int width, int height) override { wnd.OnSize(width, height); }
     void OnTimer(int id) override {
         KillTimer(id);
         const bool ok = wnd.Panel().SaveScreenshot(screenshot);
