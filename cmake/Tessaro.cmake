@@ -19,6 +19,12 @@ if(TESSARO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+if(TESSARO_FUZZ)
+  # Instrument every library for coverage so libFuzzer sees the decoders' branches.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_package(Threads REQUIRED)
 
 # tessaro_library(<name> [DEPS <libs>...])
