@@ -56,7 +56,8 @@ public:
     ZcpStatusChannel& operator=(const ZcpStatusChannel&) = delete;
 
     // Closes a previous channel; with a client, enables its router (65536-byte default
-    // queue) and opens channel 124 with a 16384-byte queue.
+    // queue) and opens channel 124 with a 16384-byte queue. Attach null (or destroy the
+    // channel) before the client goes away.
     void Attach(ZcpClient* client);
     void SetAbortHandler(IAbortHandler* abort) { abort_ = abort; }
 
