@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/kernel/files.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/kernel/sync.h"
 
@@ -51,22 +52,7 @@ void SimPty::Close() {
 
 bool SimLine::RatesMatch() const { return ReadLineRate(fd_) == rate_.load(); }
 
-bool SimLine::WriteAll(const uint8_t* p, uint32_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd_, p, n);
-        if (w < 0) {
-            if (errno == EAGAIN || errno == EINTR) {
-                pollfd pfd{fd_, POLLOUT, 0};
-                ::poll(&pfd, 1, 10);
-                continue;
-            }
-            return false;
-        }
-        p += w;
-        n -= uint32_t(w);
-    }
-    return true;
-}
+bool SimLine::WriteAll(const uint8_t* p, uint32_t n) { return platform::WriteAllToDescriptor(fd_, p, n); }
 
 bool SimLine::Write(const void* data, uint32_t n) {
     if (faults_.silent.load()) return true;
