@@ -1,7 +1,9 @@
 #include "platform/kernel/files.h"
 
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -271,6 +273,24 @@ std::wstring Utf8ToWide(const std::string& text) {
         out += static_cast<wchar_t>(c);
     }
     return out;
+}
+
+bool WriteAllToDescriptor(int fd, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EAGAIN || errno == EINTR) {
+                pollfd pfd{fd, POLLOUT, 0};
+                ::poll(&pfd, 1, 10);
+                continue;
+            }
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // Failures answer false; the system error is left in errno and not kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +64,10 @@ bool DeleteFolder(const std::string& path);    // must be empty
 // Wildcard match of a name: '*' any run, '?' one character, ASCII letters without
 // case. "*.*" matches every name, with or without a dot.
 bool MatchNamePattern(const std::string& pattern, const std::string& name);
+
+// Writes every byte to a (possibly non-blocking) descriptor, waiting for room when the
+// descriptor is full; false on any other write error.
+bool WriteAllToDescriptor(int fd, const void* data, size_t n);
 
 // One entry of a folder search.
 struct FolderEntry {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/communication_stream.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/stopwatch.h"
 
 // ICommunicationStream over a non-blocking raw file descriptor (not owned).
@@ -23,23 +24,7 @@ class FdStream final : public ICommunicationStream {
 public:
     explicit FdStream(int fd) : fd_(fd) {}
 
-    bool Write(const void* data, uint32_t n) override {
-        const auto* p = static_cast<const uint8_t*>(data);
-        while (n > 0) {
-            const ssize_t w = ::write(fd_, p, n);
-            if (w < 0) {
-                if (errno == EAGAIN || errno == EINTR) {
-                    pollfd pfd{fd_, POLLOUT, 0};
-                    ::poll(&pfd, 1, 10);
-                    continue;
-                }
-                return false;
-            }
-            p += w;
-            n -= static_cast<uint32_t>(w);
-        }
-        return true;
-    }
+    bool Write(const void* data, uint32_t n) override { return platform::WriteAllToDescriptor(fd_, data, n); }
     bool Read(void* buffer, uint32_t n, uint32_t* got) override {
         *got = 0;
         const ssize_t r = ::read(fd_, buffer, n);

@@ -1,0 +1,69 @@
+// The ZcpClient operations that speak in ZTS records and definitions. They live beside
+// the ZTS code so that the link layer builds without it.
+#include <cstring>
+
+#include "base/zcp_client.h"
+#include "records/zts_binary.h"
+#include "records/zts_record.h"
+#include "records/zts_types.h"
+
+namespace {
+
+// Stores one value into a record of a primitive definition, converted to its type.
+bool StoreValue(ZtsRecord& record, const ZtsValue& value) {
+    const ZtsTypeDef* def = record.GetDefinition();
+    if (!def || def->IsComposite() || def->Kind() == kZtsCustomData || !record.GetData()) return false;
+    return WriteZtsValue(record.GetData(), record.GetSize(), def->Kind(), def->size, value);
+}
+
+}  // namespace
+
+bool ZcpClient::GetValue(const char* name, ZtsRecord& record, uint32_t milliseconds,
+                         IAbortHandler* abort, ErrorEntry* error) {
+    ByteArray bytes;
+    uint8_t kind = 0;
+    if (!GetValueBytes(name, bytes, &kind, milliseconds, abort, error)) return false;
+    const ZtsTypeDef* def = record.GetDefinition();
+    if (kind == kZtsCustomData) {
+        if (!def || uint32_t(bytes.GetCount()) != def->size ||
+            !record.CopyData(bytes.GetData(), uint32_t(bytes.GetCount()))) {
+            SetError(error, kZcpErrInvalidData, "Invalid data format.");
+            return false;
+        }
+        return true;
+    }
+    ZtsValue value;
+    const uint32_t n = uint32_t(bytes.GetCount());
+    if (!ReadZtsValue(bytes.GetData(), n, kind, uint16_t(n), value) || !StoreValue(record, value)) {
+        SetError(error, kZcpErrInvalidData, "Failed to parse value.");
+        return false;
+    }
+    return true;
+}
+
+bool ZcpClient::SetValue(const char* name, const ZtsRecord& record, uint32_t milliseconds,
+                         IAbortHandler* abort, ErrorEntry* error) {
+    return SetValueBytes(name, record.GetData(), record.GetSize(), milliseconds, abort, error);
+}
+
+std::unique_ptr<ZtsStructureDef> ZcpClient::GetTypeInfo(const char* name, uint32_t milliseconds,
+                                                        IAbortHandler* abort, ErrorEntry* error) {
+    if (!SendGetVarInfo(name)) {
+        SetError(error, kZcpErrSendFailed, "Failed to send 'getInfo' command.");
+        return nullptr;
+    }
+    ZcpPacket* packet = WaitForResult(kZtsInfo, milliseconds, abort, error);
+    if (!packet) return nullptr;
+    const char* answered = packet->ReadStringInPlace();
+    if (!answered || TextDiffersNoCase(answered, name) || packet->Remaining() < 1 ||
+        packet->Cursor()[0] != kZtsStructure) {
+        SetError(error, kZcpErrInvalidResponse, "Invalid response to 'getInfo' command.");
+        return nullptr;
+    }
+    std::unique_ptr<ZtsStructureDef> def = ReadZtsStructureItem(packet->Cursor(), packet->Remaining());
+    if (!def) {
+        SetError(error, kZcpErrInvalidResponse, "Invalid ZTS response to 'getInfo' command.");
+        return nullptr;
+    }
+    return def;
+}

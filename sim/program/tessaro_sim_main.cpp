@@ -1,0 +1,69 @@
+// tessaro-sim: a simulated instrument on a pseudo-terminal.
+//
+//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]...
+//
+// Prints the terminal's path on the first line of standard output, then answers until
+// it is interrupted (Ctrl-C) or terminated.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sim/sim_instrument.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+int Usage() {
+    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::SimConfig config;
+    std::string reason;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const std::string value = argv[++i];
+        bool ok = false;
+        if (arg == "--config") {
+            ok = config.LoadFile(value, &reason);
+        } else if (arg == "--rate") {
+            ok = config.ApplyLine("rate " + value, &reason);
+        } else if (arg == "--line") {
+            ok = config.ApplyLine(value, &reason);
+        } else {
+            return Usage();
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tessaro-sim: %s\n", reason.c_str());
+            return 2;
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    sim::SimInstrument instrument(config);
+    if (!instrument.Start()) {
+        std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
+        return 1;
+    }
+    std::printf("%s\n", instrument.DevicePath().c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s\n",
+                 config.texts[1].c_str(), config.rate, instrument.DevicePath().c_str());
+
+    while (!g_stop) pause();
+    instrument.Stop();
+    std::fprintf(stderr, "tessaro-sim: %llu packets handled, %llu noise bytes\n",
+                 static_cast<unsigned long long>(instrument.PacketsHandled()),
+                 static_cast<unsigned long long>(instrument.NoiseBytes()));
+    return 0;
+}

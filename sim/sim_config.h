@@ -1,0 +1,94 @@
+// What a simulated instrument is: its identity, services, variables, commands, type
+// definitions and the rate it listens at, from code or from a small script.
+//
+// Script lines (names without spaces; '#' starts a comment line):
+//   rate 115200                  the rate the instrument listens at
+//   text <1..5> <text...>        system texts; 2 is the system name, 5 the short second text
+//   version 3                    definition version
+//   services 01 02 7C            the service list bytes (hex)
+//   number-b 7 / clock on|off    short-information extras
+//   var <name> <kind> <hex...>   a variable holding one value of a ZTS kind (3..13)
+//   text-var <name> <text...>    a text variable (kind 1)
+//   blob <name> <size> <used>    custom data: bytes i % 251 + 1 up to used, then zeros
+//   command <name> <text...>     a command answering with a text result
+//   command-error <name> <code> <text...>
+//   struct <name> <member>:<type> ...   a structure definition for getInfo; types are
+//                                byte char short word long dword float double int64 time64
+//   events <key>:<text> ...      the list the instrument answers an event request with;
+//                                \n in a text stands for a line feed
+//   refuse <rate>                the instrument refuses to change to this rate
+//   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SimVariable {
+    uint8_t kind = 15;           // ZTS kind of the value
+    std::vector<uint8_t> bytes;  // the value as it goes on the wire
+};
+
+struct SimCommand {
+    bool isError = false;
+    uint32_t code = 0;
+    std::string text;
+};
+
+struct SimMember {
+    std::string name;
+    uint8_t code = 0;
+};
+
+struct SimStructure {
+    std::string name;
+    std::vector<SimMember> members;
+};
+
+struct SimEvent {
+    uint64_t key = 0;
+    std::string text;
+};
+
+struct SimFaultConfig {
+    bool silent = false;
+    uint32_t lateMs = 0;
+    uint32_t dropEvery = 0;
+    uint32_t corruptEvery = 0;
+    bool corruptEcho = false;
+};
+
+// Names are compared without regard to ASCII case, as the instrument does.
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct SimConfig {
+    uint32_t rate = 115200;
+    std::string texts[5] = {"TQ-K4", "SIM-0001", "1.00", "simulated", "K4"};
+    uint16_t definitionVersion = 1;
+    uint16_t numberB = 0;
+    uint8_t valueC[8] = {};
+    bool sendClock = true;
+    std::vector<uint8_t> services = {0x01, 0x02, 0x03, 0x7C};
+    std::map<std::string, SimVariable, NoCaseLess> variables;
+    std::map<std::string, SimCommand, NoCaseLess> commands;
+    std::map<std::string, SimStructure, NoCaseLess> structures;
+    std::vector<SimEvent> events;
+    std::vector<uint32_t> refusedRates;
+    SimFaultConfig faults;
+
+    // Applies one script line; false (with a reason) for a line it cannot use.
+    bool ApplyLine(const std::string& line, std::string* reason);
+    // Applies every line of the text; stops at the first bad one.
+    bool ApplyScript(const std::string& script, std::string* reason);
+    bool LoadFile(const std::string& path, std::string* reason);
+
+    // The bytes of a custom-data variable as the blob line makes them.
+    static std::vector<uint8_t> BlobBytes(uint32_t size, uint32_t used);
+};
+
+}  // namespace sim

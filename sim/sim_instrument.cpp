@@ -1,0 +1,341 @@
+#include "sim/sim_instrument.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/time_base.h"
+#include "base/zcp_baud.h"
+#include "base/zcp_status.h"
+
+namespace sim {
+
+namespace {
+
+// Room for the largest command the instrument takes (a 4096-byte SetEx chunk and its
+// name) plus the frame's own bytes.
+constexpr uint32_t kReceiveBuffer = 16399;
+constexpr uint8_t kKindCustomData = 15;
+constexpr uint8_t kKindZtsInfo = 14;
+constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
+
+void Put16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+
+}  // namespace
+
+SimInstrument::SimInstrument(const SimConfig& config) : config_(config) {
+    lateMs_ = config.faults.lateMs;
+    corruptEcho_ = config.faults.corruptEcho;
+}
+
+SimInstrument::~SimInstrument() { Stop(); }
+
+bool SimInstrument::Start() {
+    if (!pty_.Open()) return false;
+    line_ = std::make_unique<SimLine>(pty_.MasterFd());
+    line_->SetListenRate(config_.rate);
+    line_->Faults().silent = config_.faults.silent;
+    line_->Faults().dropEvery = config_.faults.dropEvery;
+    line_->Faults().corruptEvery = config_.faults.corruptEvery;
+    reader_.Attach(line_.get(), kReceiveBuffer);
+    writer_.Attach(line_.get());
+    sender_.Attach(nullptr, &writer_);
+    stop_ = false;
+    return thread_.Create([this] { Run(); }, "sim-instrument");
+}
+
+void SimInstrument::Stop() {
+    stop_ = true;
+    if (thread_.Created()) thread_.Join();
+}
+
+void SimInstrument::Run() {
+    while (!stop_.load()) {
+        if (!reader_.WaitForPacket(5)) continue;
+        ZcpPacket* packet = reader_.GetPacket();
+        if (packet) Handle(*packet);
+    }
+}
+
+std::vector<uint32_t> SimInstrument::WhoIsThereRates() {
+    platform::CriticalSectionLock hold(lock_);
+    return whoIsThereRates_;
+}
+
+std::vector<uint16_t> SimInstrument::SetExChunks() {
+    platform::CriticalSectionLock hold(lock_);
+    return setExChunks_;
+}
+
+std::vector<uint8_t> SimInstrument::VariableBytes(const std::string& name) {
+    platform::CriticalSectionLock hold(lock_);
+    auto it = config_.variables.find(name);
+    return it == config_.variables.end() ? std::vector<uint8_t>() : it->second.bytes;
+}
+
+void SimInstrument::Handle(ZcpPacket& packet) {
+    ++handled_;
+    const uint32_t late = lateMs_.load();
+    if (late > 0) platform::SleepMs(late);
+    switch (packet.Type()) {
+    case kZcp_SystemPacket:
+        HandleSystem(packet);
+        break;
+    case kZcp_CommandPacket:
+        HandleCommand(packet);
+        break;
+    case kZcp_IoPacket:
+        HandleBaud(packet);
+        break;
+    case kZcp_StatusPacket:
+        HandleStatus(packet);
+        break;
+    default:
+        // Text lines, raw bytes and the decoder's discard reports need no answer.
+        break;
+    }
+}
+
+// ---- system ---------------------------------------------------------------------------
+
+void SimInstrument::HandleSystem(ZcpPacket& packet) {
+    ZcpPacket out;
+    switch (packet.Subtype()) {
+    case kZcpSystem_WhoIsThere: {
+        uint32_t asked = 0;
+        if (packet.Remaining() >= 4) packet.ReadUInt32(&asked);
+        {
+            platform::CriticalSectionLock hold(lock_);
+            whoIsThereRates_.push_back(asked);
+        }
+        out.Begin(kZcp_SystemPacket, kZcpSystem_ShortSystemInfo, 0);
+        out.WriteString(config_.texts[1].c_str());
+        out.WriteUInt16(config_.definitionVersion);
+        out.WriteString(config_.texts[4].c_str());
+        out.WriteUInt32(line_->ListenRate());
+        out.WriteUInt16(config_.numberB);
+        out.Write(config_.valueC, 8);
+        const int64_t clock = config_.sendClock ? GetTimeUs() : 0;
+        out.Write64(&clock);
+        out.WriteUInt32(0);
+        break;
+    }
+    case kZcpSystem_GetSystemInfo:
+        out.Begin(kZcp_SystemPacket, kZcpSystem_SystemInfo, 0);
+        for (const std::string& t : config_.texts) out.WriteString(t.c_str());
+        out.WriteUInt16(config_.definitionVersion);
+        break;
+    case kZcpSystem_GetServiceList:
+        out.Begin(kZcp_SystemPacket, kZcpSystem_ServiceList, 0);
+        if (!config_.services.empty()) out.Write(config_.services.data(), uint32_t(config_.services.size()));
+        break;
+    default:
+        return;
+    }
+    sender_.SendPacket(out);
+}
+
+// ---- commands and variables -----------------------------------------------------------
+
+void SimInstrument::HandleCommand(ZcpPacket& packet) {
+    const char* raw = packet.ReadStringInPlace();
+    if (!raw) {
+        sender_.SendError(514, "Invalid command packet.");
+        return;
+    }
+    const std::string name = raw;
+    const uint8_t operation = packet.Subtype() & kZcpCommand_CommandTypeMask;
+    switch (operation) {
+    case kZcpCommand_Command: {
+        auto it = config_.commands.find(name);
+        if (it == config_.commands.end()) {
+            sender_.SendUnknownCommand(name.c_str());
+        } else if (it->second.isError) {
+            sender_.SendError(it->second.code, it->second.text.c_str());
+        } else {
+            sender_.SendTextResult(it->second.text.c_str());
+        }
+        return;
+    }
+    case kZcpCommand_Get: {
+        SimVariable value;
+        {
+            platform::CriticalSectionLock hold(lock_);
+            auto it = config_.variables.find(name);
+            if (it == config_.variables.end()) {
+                sender_.SendUnknownCommand(name.c_str());
+                return;
+            }
+            value = it->second;
+        }
+        sender_.SendValue(name.c_str(), value.kind, value.bytes.data(), uint32_t(value.bytes.size()));
+        return;
+    }
+    case kZcpCommand_Set: {
+        SimVariable v;
+        v.kind = (packet.Subtype() & kZcpCommand_CodeDataTypeMask) >> 3;
+        v.bytes.assign(packet.Cursor(), packet.Cursor() + packet.Remaining());
+        {
+            platform::CriticalSectionLock hold(lock_);
+            config_.variables[name] = v;
+        }
+        sender_.SendResult(name.c_str(), 0, nullptr, 0, kOnePacket);
+        return;
+    }
+    case kZcpCommand_SetEx: {
+        uint16_t total = 0, used = 0, offset = 0, chunk = 0;
+        if (!packet.ReadUInt16(&total) || !packet.ReadUInt16(&used) || !packet.ReadUInt16(&offset) ||
+            !packet.ReadUInt16(&chunk) || packet.Remaining() != chunk || used > total ||
+            uint32_t(offset) + chunk > used) {
+            sender_.SendError(516, "Invalid data format.");
+            return;
+        }
+        if (offset == 0 || name != setExName_ || setExData_.size() != total) {
+            setExName_ = name;
+            setExData_.assign(total, 0);
+        }
+        std::memcpy(setExData_.data() + offset, packet.Cursor(), chunk);
+        {
+            platform::CriticalSectionLock hold(lock_);
+            setExChunks_.push_back(chunk);
+            if (uint32_t(offset) + chunk == used) {
+                config_.variables[name] = SimVariable{kKindCustomData, setExData_};
+            }
+        }
+        sender_.SendResult(name.c_str(), 0, nullptr, 0, kOnePacket);
+        return;
+    }
+    case kZcpCommand_GetVarInfo: {
+        auto it = config_.structures.find(name);
+        if (it == config_.structures.end()) {
+            sender_.SendUnknownCommand(name.c_str());
+            return;
+        }
+        const std::vector<uint8_t> item = EncodeStructureItem(it->second);
+        if (item.empty()) {
+            sender_.SendError(516, "Definition cannot be encoded.");
+            return;
+        }
+        sender_.SendResult(name.c_str(), kKindZtsInfo, item.data(), uint32_t(item.size()), kOnePacket);
+        return;
+    }
+    default:
+        sender_.SendUnknownCommand(name.c_str());
+        return;
+    }
+}
+
+// ---- baud-rate change -----------------------------------------------------------------
+
+void SimInstrument::HandleBaud(ZcpPacket& packet) {
+    switch (packet.Subtype()) {
+    case kZcpBaud_SetRate: {
+        uint32_t rate = 0;
+        if (!packet.ReadUInt32(&rate) || rate == 0 ||
+            std::find(config_.refusedRates.begin(), config_.refusedRates.end(), rate) !=
+                config_.refusedRates.end()) {
+            ZcpPacket out;
+            out.Begin(kZcp_IoPacket, kZcpBaud_Refused, 0);
+            out.WriteString("Baud rate not supported.");
+            sender_.SendPacket(out);
+            return;
+        }
+        // The answer still goes out at the old rate; then the instrument follows the
+        // host to the new one and waits there for the echo and the accept.
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
+        if (previousRate_ == 0) previousRate_ = line_->ListenRate();
+        line_->SetListenRate(rate);
+        return;
+    }
+    case kZcpBaud_Echo: {
+        std::vector<uint8_t> echo(packet.Cursor(), packet.Cursor() + packet.Remaining());
+        if (corruptEcho_.load() && !echo.empty()) echo[echo.size() / 2] ^= 0x5A;
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, echo.data(), uint16_t(echo.size()));
+        return;
+    }
+    case kZcpBaud_Accept:
+        previousRate_ = 0;
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
+        return;
+    case kZcpBaud_Cancel:
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
+        if (previousRate_ != 0) line_->SetListenRate(previousRate_);
+        previousRate_ = 0;
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- status channel -------------------------------------------------------------------
+
+void SimInstrument::SendStatus(uint8_t subtype, const void* data, uint16_t size) {
+    sender_.GetWriter()->Send(kZcp_StatusPacket, subtype, data, size);
+}
+
+void SimInstrument::SendStateRecord() {
+    std::vector<uint8_t> s = {state_, subState_};
+    Put16(s, 10);
+    Put16(s, 20);
+    Put16(s, 30);
+    for (int i = 0; i < 16; ++i) s.push_back(uint8_t(i));
+    s.push_back(resultByte_);
+    SendStatus(kZcpStatus_State, s.data(), uint16_t(s.size()));
+}
+
+void SimInstrument::HandleStatus(ZcpPacket& packet) {
+    switch (packet.Subtype()) {
+    case kZcpStatus_Command22:
+    case kZcpStatus_Close:
+    case kZcpStatus_Command34:
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return;
+    case kZcpStatus_RequestEvents: {
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        for (const SimEvent& e : config_.events) {
+            std::vector<uint8_t> p = {1, 2};
+            Put16(p, 7);
+            Put16(p, 5000);  // duration in milliseconds
+            p.push_back(0);
+            p.push_back(0);
+            for (int i = 0; i < 8; ++i) p.push_back(uint8_t(e.key >> (8 * i)));
+            Put16(p, uint16_t(e.text.size() + 1));
+            p.insert(p.end(), e.text.begin(), e.text.end());
+            p.push_back(0);
+            SendStatus(kZcpStatus_Event, p.data(), uint16_t(p.size()));
+        }
+        SendStatus(kZcpStatus_EventsEnd, nullptr, 0);
+        return;
+    }
+    case kZcpStatus_QueryState: {
+        SendStateRecord();
+        uint8_t status[kZcpStatusRecordSize] = {state_, subState_, 0x11, 0x22, 0x33};
+        SendStatus(kZcpStatus_Status, status, sizeof status);
+        return;
+    }
+    case kZcpStatus_RequestReport: {
+        uint8_t kind = 0;
+        packet.ReadUInt8(&kind);
+        uint8_t report[kZcpStatusReportSize] = {kind, 0xA0, 0xA1, 0xA2};
+        SendStatus(kZcpStatus_Report, report, sizeof report);
+        return;
+    }
+    case kZcpStatus_SetState: {
+        uint8_t state = 0;
+        if (!packet.ReadUInt8(&state)) {
+            SendStatus(kZcpStatus_Error, nullptr, 0);
+            return;
+        }
+        state_ = state;
+        resultByte_ = 0;
+        SendStateRecord();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,95 @@
+// A simulated instrument: answers ZCP on a serial line as the real instrument does, from
+// a SimConfig. It is built on the project's own instrument-side senders (ZcpClient) and
+// framing; it runs one service thread that reads the line, handles each packet and
+// answers. Faults are switched while it runs (from the test's or the program's thread).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/zcp_client.h"
+#include "base/zcp_framing.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/thread.h"
+#include "sim/sim_config.h"
+#include "sim/sim_pty.h"
+
+namespace sim {
+
+// The structure's getInfo item: its encoding with the code byte and its texts.
+std::vector<uint8_t> EncodeStructureItem(const SimStructure& structure);
+
+class SimInstrument {
+public:
+    explicit SimInstrument(const SimConfig& config);
+    ~SimInstrument();
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // Opens a pseudo-terminal and starts answering on it. False when the terminal or the
+    // thread cannot be had.
+    bool Start();
+    void Stop();
+    // The path a host opens to reach the instrument.
+    const std::string& DevicePath() const { return pty_.HostPath(); }
+
+    uint32_t ListenRate() const { return line_->ListenRate(); }
+    // Faults, switchable while running.
+    void SetSilent(bool on) { line_->Faults().silent = on; }
+    void SetLate(uint32_t ms) { lateMs_ = ms; }
+    void SetDropEvery(uint32_t n) { line_->Faults().dropEvery = n; }
+    void SetCorruptEvery(uint32_t n) { line_->Faults().corruptEvery = n; }
+    void SetCorruptEcho(bool on) { corruptEcho_ = on; }
+
+    // Counters for tests and the program's summary.
+    uint64_t PacketsHandled() const { return handled_.load(); }
+    uint64_t NoiseBytes() const { return line_->NoiseBytes(); }
+    // Rates named by every WhoIsThere that reached the instrument, in order.
+    std::vector<uint32_t> WhoIsThereRates();
+    // The last value set into a variable (empty when never set).
+    std::vector<uint8_t> VariableBytes(const std::string& name);
+    // SetEx chunk sizes received, in order.
+    std::vector<uint16_t> SetExChunks();
+
+    // Handles one packet (the service thread calls it for every packet it reads).
+    void Handle(ZcpPacket& packet);
+
+private:
+    void Run();
+    void HandleSystem(ZcpPacket& packet);
+    void HandleCommand(ZcpPacket& packet);
+    void HandleBaud(ZcpPacket& packet);
+    void HandleStatus(ZcpPacket& packet);
+    void SendStatus(uint8_t subtype, const void* data, uint16_t size);
+    void SendStateRecord();
+
+    SimConfig config_;
+    SimPty pty_;
+    std::unique_ptr<SimLine> line_;
+    ZcpReader reader_;
+    ZcpWriter writer_;
+    ZcpClient sender_;  // the instrument-side senders; never reads
+    platform::Thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> lateMs_{0};
+    std::atomic<bool> corruptEcho_{false};
+    std::atomic<uint64_t> handled_{0};
+
+    platform::CriticalSection lock_;  // guards what tests read below
+    std::vector<uint32_t> whoIsThereRates_;
+    std::vector<uint16_t> setExChunks_;
+
+    // Baud change in progress: the rate before 9/1, 0 when none.
+    uint32_t previousRate_ = 0;
+    // SetEx assembly.
+    std::string setExName_;
+    std::vector<uint8_t> setExData_;
+    // Status-channel state.
+    uint8_t state_ = 1;
+    uint8_t subState_ = 0;
+    uint8_t resultByte_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,116 @@
+#include "sim/sim_pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/kernel/files.h"
+#include "platform/kernel/stopwatch.h"
+#include "platform/kernel/sync.h"
+
+namespace sim {
+
+SimPty::~SimPty() { Close(); }
+
+bool SimPty::Open() {
+    Close();
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0) return false;
+    char name[128];
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+        ::ptsname_r(master_, name, sizeof name) != 0) {
+        Close();
+        return false;
+    }
+    path_ = name;
+    hostKeep_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (hostKeep_ < 0) {
+        Close();
+        return false;
+    }
+    termios t{};
+    if (::tcgetattr(hostKeep_, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, B115200);
+        ::tcsetattr(hostKeep_, TCSANOW, &t);
+    }
+    return true;
+}
+
+void SimPty::Close() {
+    if (hostKeep_ >= 0) ::close(hostKeep_);
+    if (master_ >= 0) ::close(master_);
+    hostKeep_ = master_ = -1;
+    path_.clear();
+}
+
+bool SimLine::RatesMatch() const { return ReadLineRate(fd_) == rate_.load(); }
+
+bool SimLine::WriteAll(const uint8_t* p, uint32_t n) { return platform::WriteAllToDescriptor(fd_, p, n); }
+
+bool SimLine::Write(const void* data, uint32_t n) {
+    if (faults_.silent.load()) return true;
+    // At another rate than the host's the bytes reach it as noise: nothing it can frame.
+    if (!RatesMatch()) return true;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const uint32_t dropEvery = faults_.dropEvery.load();
+    const uint32_t corruptEvery = faults_.corruptEvery.load();
+    if (dropEvery == 0 && corruptEvery == 0) {
+        sentCount_ += n;
+        return WriteAll(bytes, n);
+    }
+    std::vector<uint8_t> out;
+    out.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        ++sentCount_;
+        if (dropEvery != 0 && sentCount_ % dropEvery == 0) continue;
+        uint8_t b = bytes[i];
+        if (corruptEvery != 0 && sentCount_ % corruptEvery == 0) b = uint8_t(~b);
+        out.push_back(b);
+    }
+    return WriteAll(out.data(), uint32_t(out.size()));
+}
+
+bool SimLine::Read(void* buffer, uint32_t n, uint32_t* got) {
+    *got = 0;
+    const ssize_t r = ::read(fd_, buffer, n);
+    if (r < 0) return errno == EAGAIN || errno == EINTR || errno == EIO;
+    if (r > 0 && !RatesMatch()) {
+        // Sent at another rate: what arrives is noise that no decoder could frame.
+        noise_ += uint64_t(r);
+        return true;
+    }
+    *got = uint32_t(r);
+    return true;
+}
+
+uint32_t SimLine::BytesAvailable() {
+    int n = 0;
+    return ::ioctl(fd_, FIONREAD, &n) == 0 && n > 0 ? uint32_t(n) : 0;
+}
+
+void SimLine::DiscardInput() { ::tcflush(fd_, TCIFLUSH); }
+
+bool SimLine::WaitForBytes(uint32_t n, uint32_t timeoutMs) {
+    platform::Stopwatch watch;
+    while (BytesAvailable() < n) {
+        const uint32_t elapsed = watch.ElapsedMs();
+        if (elapsed >= timeoutMs) return false;
+        pollfd pfd{fd_, POLLIN, 0};
+        ::poll(&pfd, 1, int(timeoutMs - elapsed < 5 ? timeoutMs - elapsed : 5));
+    }
+    return true;
+}
+
+uint32_t SimLine::ReadAvailable(void* buffer, uint32_t max) {
+    uint32_t got = 0;
+    return Read(buffer, max, &got) ? got : 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,82 @@
+// The simulator's end of a pseudo-terminal, and the line model on top of it.
+//
+// A pseudo-terminal passes bytes at once whatever rate either side sets, so the line
+// model compares the rate the host end is set to with the rate the simulated instrument
+// listens at: when they differ, what the host sends arrives as noise (thrown away and
+// counted) and what the instrument sends never reaches the host as a frame. The fault
+// modes that concern the line (drop, corrupt, silent) live here too.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "base/communication_stream.h"
+
+namespace sim {
+
+// The rate the terminal of fd runs at (the host end's settings when fd is the master);
+// 0 when it cannot be read. Rates outside the classic table are read exactly.
+uint32_t ReadLineRate(int fd);
+
+// A pseudo-terminal pair whose host end is left for a program to open by its path.
+class SimPty {
+public:
+    SimPty() = default;
+    ~SimPty();
+    SimPty(const SimPty&) = delete;
+    SimPty& operator=(const SimPty&) = delete;
+
+    // Opens the master and keeps the host end open too, raw, so that the master never
+    // reads end-of-file while no host is connected.
+    bool Open();
+    void Close();
+    int MasterFd() const { return master_; }
+    const std::string& HostPath() const { return path_; }
+
+private:
+    int master_ = -1;
+    int hostKeep_ = -1;
+    std::string path_;
+};
+
+struct LineFaults {
+    std::atomic<uint32_t> dropEvery{0};    // every n-th byte sent is lost
+    std::atomic<uint32_t> corruptEvery{0};  // every n-th byte sent is inverted
+    std::atomic<bool> silent{false};       // nothing is sent at all
+};
+
+// The instrument's serial line over the pty master (not owned).
+class SimLine final : public ICommunicationStream {
+public:
+    explicit SimLine(int masterFd) : fd_(masterFd) {}
+
+    void SetListenRate(uint32_t rate) { rate_.store(rate); }
+    uint32_t ListenRate() const { return rate_.load(); }
+    LineFaults& Faults() { return faults_; }
+    // Bytes the host sent at a rate the instrument did not listen at.
+    uint64_t NoiseBytes() const { return noise_.load(); }
+    bool RatesMatch() const;
+
+    bool Write(const void* data, uint32_t n) override;
+    bool Read(void* buffer, uint32_t n, uint32_t* got) override;
+    uint32_t BytesAvailable() override;
+    uint32_t BytesPendingOut() override { return 0; }
+    void DiscardInput() override;
+    void DrainOutput() override {}
+    bool WaitForBytes(uint32_t n, uint32_t timeoutMs) override;
+    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
+    uint32_t ReadAvailable(void* buffer, uint32_t max) override;
+    void ReservedB() override {}
+
+private:
+    bool WriteAll(const uint8_t* p, uint32_t n);
+
+    int fd_;
+    std::atomic<uint32_t> rate_{115200};
+    LineFaults faults_;
+    std::atomic<uint64_t> noise_{0};
+    uint64_t sentCount_ = 0;  // bytes offered for sending, for the drop/corrupt faults
+};
+
+}  // namespace sim
