@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 using VexLib::CollectionRef;
 using VexLib::Variant;
 
@@ -47,3 +49,5 @@ void AppSettings::ResetSettings(IDisplaySettingsStore* display) {
     CollectionRef ui = root_.GetNode("UiAdapter");
     if (display) display->LoadSettings(ui);
 }
+
+}  // namespace tessaro

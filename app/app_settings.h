@@ -9,6 +9,8 @@
 
 #include "base/collection_data.h"
 
+namespace tessaro {
+
 // Whoever keeps display settings under the node "UiAdapter" (the parameter catalogue).
 class IDisplaySettingsStore {
 public:
@@ -51,3 +53,5 @@ private:
     uint8_t adminMode_ = 0;
     int diagnosticsMode_ = 0;
 };
+
+}  // namespace tessaro

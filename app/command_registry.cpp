@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace {
 
 struct NamedCommand {
@@ -60,3 +62,5 @@ int CommandRegistry::Dispatch(const char* name, VexLib::CollectionData* argument
 void CommandRegistry::RegisterApplicationCommands(ICommandHandler* handler) {
     for (const NamedCommand& c : kApplicationCommands) Add(c.name, c.number, handler);
 }
+
+}  // namespace tessaro

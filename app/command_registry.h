@@ -6,6 +6,8 @@
 
 #include "base/dyn_array.h"
 
+namespace tessaro {
+
 namespace VexLib {
 class CollectionData;
 }
@@ -45,3 +47,5 @@ private:
     };
     DynArray<Entry> entries_{20};
 };
+
+}  // namespace tessaro

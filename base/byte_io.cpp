@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace {
 
 constexpr size_t kMaxBlock = 65535;
@@ -120,3 +122,5 @@ bool SizedBlock::Attach(const void* data, uint32_t size) {
     reader.Init(data, low);
     return true;
 }
+
+}  // namespace tessaro

@@ -13,6 +13,8 @@
 
 #include "base/dyn_array.h"
 
+namespace tessaro {
+
 class ByteReader {
 public:
     ByteReader() = default;
@@ -94,3 +96,5 @@ struct SizedBlock {
     // and sets the reader to its start and end.
     bool Attach(const void* data, uint32_t size);
 };
+
+}  // namespace tessaro

@@ -12,6 +12,8 @@
 #include "base/memory_stream.h"
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace VexLib {
 
 namespace {
@@ -378,3 +380,5 @@ std::string GetAppDataPath(const std::string& folder, const std::string& file) {
 }
 
 }  // namespace VexLib
+
+}  // namespace tessaro

@@ -17,6 +17,8 @@
 #include "base/streams.h"
 #include "base/variant.h"
 
+namespace tessaro {
+
 namespace VexLib {
 
 class CollectionData;
@@ -100,3 +102,5 @@ bool ReadSizedText(IFileStream* file, std::string* text);
 std::string GetAppDataPath(const std::string& folder, const std::string& file);
 
 }  // namespace VexLib
+
+}  // namespace tessaro

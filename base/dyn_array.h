@@ -16,6 +16,8 @@
 
 #include "base/library_alloc.h"
 
+namespace tessaro {
+
 template <typename T>
 class DynArray {
     static_assert(std::is_trivially_copyable_v<T>, "DynArray moves elements as raw bytes");
@@ -192,3 +194,5 @@ inline uint32_t ZtsTypeSize(uint32_t code) {
         default: return 0;
     }
 }
+
+}  // namespace tessaro

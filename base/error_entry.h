@@ -5,6 +5,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 struct ErrorEntry {
     uint32_t code = 0;
     char* text = nullptr;
@@ -28,3 +30,5 @@ struct ErrorEntry {
 inline void SetError(ErrorEntry* error, uint32_t code, const char* text) {
     if (error) error->Set(code, text);
 }
+
+}  // namespace tessaro

@@ -1,5 +1,7 @@
 #include "base/file.h"
 
+namespace tessaro {
+
 bool FileStreamBase::OpenPath(const std::string& path, int mode, unsigned share) {
     Close();
     if (mode < 0 || mode > 2 || path.empty()) return false;
@@ -34,3 +36,5 @@ std::unique_ptr<FileW> OpenFileStreamW(const wchar_t* path, int mode, unsigned s
 std::unique_ptr<File> OpenFileStream(const char* path, int mode, unsigned share) {
     return OpenNew<File>(path, mode, share);
 }
+
+}  // namespace tessaro

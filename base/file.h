@@ -13,6 +13,8 @@
 #include "base/streams.h"
 #include "platform/kernel/files.h"
 
+namespace tessaro {
+
 // What FileW and File have in common.
 class FileStreamBase : public IFileStream {
 public:
@@ -62,3 +64,5 @@ std::unique_ptr<File> CreateFileStream(const char* path, unsigned share);
 // Open with the given mode; null when that fails.
 std::unique_ptr<FileW> OpenFileStreamW(const wchar_t* path, int mode, unsigned share);
 std::unique_ptr<File> OpenFileStream(const char* path, int mode, unsigned share);
+
+}  // namespace tessaro

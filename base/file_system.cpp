@@ -3,6 +3,8 @@
 #include "base/time_base.h"
 #include "platform/kernel/folders.h"
 
+namespace tessaro {
+
 namespace {
 
 std::string Utf8(const char* s) { return s ? s : ""; }
@@ -140,3 +142,5 @@ std::string GetAppDataFolderA(const char* folder, const char* subfolder) {
     if (!platform::MakeFolderPath(path)) return {};
     return path;
 }
+
+}  // namespace tessaro

@@ -10,6 +10,8 @@
 #include "base/text.h"
 #include "platform/kernel/files.h"
 
+namespace tessaro {
+
 // Moves without replacing an existing target; true when moved.
 bool MoveFileRawW(const wchar_t* from, const wchar_t* to);
 bool MoveFileRaw(const char* from, const char* to);
@@ -69,3 +71,5 @@ bool GetFileInfo(const char* path, FileEntry* entry);
 // subfolder below it, each level created when missing. Empty when a level cannot be
 // made or a name is not a single plain level; there is no shared fallback.
 std::string GetAppDataFolderA(const char* folder, const char* subfolder);
+
+}  // namespace tessaro

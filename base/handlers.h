@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace tessaro {
+
 class IAbortHandler {
 public:
     // Slot 0: nonzero when the running operation is to be aborted. The argument is a
@@ -111,3 +113,5 @@ inline void ShowDetailText(IStatusHandler* status, const char* text) {
 inline void ShowProgress(IStatusHandler* status, uint32_t position, uint32_t total) {
     if (status) status->SetProgress(position, total);
 }
+
+}  // namespace tessaro

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+namespace tessaro {
+
 namespace {
 
 void* StandardRealloc(void* block, size_t size) {
@@ -24,3 +26,5 @@ void* LibraryRealloc(void* block, size_t size) {
 LibraryReallocFunction SetLibraryReallocFunction(LibraryReallocFunction function) {
     return g_realloc.exchange(function ? function : &StandardRealloc);
 }
+
+}  // namespace tessaro

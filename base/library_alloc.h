@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace tessaro {
+
 // Resizes a block (null = new block); a size of 0 frees the block and returns null.
 // Returns null when the allocation fails; the old block is then left as it was.
 void* LibraryRealloc(void* block, size_t size);
@@ -13,3 +15,5 @@ void* LibraryRealloc(void* block, size_t size);
 // allocations running at the same time.
 using LibraryReallocFunction = void* (*)(void* block, size_t size);
 LibraryReallocFunction SetLibraryReallocFunction(LibraryReallocFunction function);
+
+}  // namespace tessaro

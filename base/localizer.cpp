@@ -8,6 +8,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace {
 
 uint16_t g_currentLanguageId = 0;
@@ -494,3 +496,5 @@ int Localizer::FormatTimeOfDay(const SystemTime& t, char16_t* out, int max) {
     std::snprintf(buf, sizeof buf, "%2d:%02d:%02d", t.hour, t.minute, t.second);
     return CopyOut(Ascii(buf), out, max);
 }
+
+}  // namespace tessaro

@@ -13,6 +13,8 @@
 
 #include "base/string_tables.h"
 
+namespace tessaro {
+
 // A calendar time as the date and time formatters take it (local time).
 struct SystemTime {
     uint16_t year = 0;
@@ -133,3 +135,5 @@ private:
 // become U+FFFD).
 std::u16string Utf8ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
+
+}  // namespace tessaro

@@ -9,6 +9,8 @@
 
 #include "base/streams.h"
 
+namespace tessaro {
+
 class MemoryFileStream : public IFileStream {
 public:
     MemoryFileStream() = default;
@@ -45,3 +47,5 @@ private:
     std::string bytes_;
     uint64_t pos_ = 0;
 };
+
+}  // namespace tessaro

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace tessaro {
+
 namespace VexLib {
 
 class RefCounter {
@@ -28,3 +30,5 @@ private:
 };
 
 }  // namespace VexLib
+
+}  // namespace tessaro

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessaro {
+
 struct StatusMessage {
     int32_t kind = 2;
     std::u16string text;
@@ -15,3 +17,5 @@ struct StatusMessage {
     // Kind 3 for a success, 4 for a failure.
     static StatusMessage FromFlag(bool flag, std::u16string t) { return StatusMessage(std::move(t), flag ? 3 : 4); }
 };
+
+}  // namespace tessaro

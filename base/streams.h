@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace tessaro {
+
 
 // Write a block, read a block.
 class IBaseStream {
@@ -31,3 +33,4 @@ protected:
     ~IFileStream() override = default;
 };
 
+}  // namespace tessaro

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessaro {
+
 struct StringEntry {
     uint32_t id;
     const char* text;
@@ -28,3 +30,5 @@ extern const StringTable kStringsEnglishUs;
 extern const StringTable kStringsSpanish;
 extern const StringTable kStringsGerman;
 extern const StringTable kStringsFrench;
+
+}  // namespace tessaro

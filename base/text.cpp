@@ -10,6 +10,8 @@
 #include "base/library_alloc.h"
 #include "base/text_parser.h"
 
+namespace tessaro {
+
 namespace {
 
 char* AllocateText(size_t bytes) {
@@ -561,3 +563,5 @@ void StringList::RemoveAll() {
     for (char*& item : items_) FreeText(item);
     items_.RemoveAll();
 }
+
+}  // namespace tessaro

@@ -15,6 +15,8 @@
 
 #include "base/dyn_array.h"
 
+namespace tessaro {
+
 class StringList;
 
 #if defined(__GNUC__)
@@ -271,3 +273,5 @@ public:
 private:
     DynArray<char*> items_;
 };
+
+}  // namespace tessaro

@@ -4,6 +4,8 @@
 
 #include "base/library_alloc.h"
 
+namespace tessaro {
+
 namespace {
 
 bool InSet(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
@@ -70,3 +72,5 @@ bool TextStreamParser::Resize(uint32_t bytes) {
     tokenSize_ = bytes;
     return true;
 }
+
+}  // namespace tessaro

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace tessaro {
+
 class TextStreamParser {
 public:
     TextStreamParser(const char* text, int32_t firstLine = 1, char* lentBuffer = nullptr,
@@ -50,3 +52,5 @@ private:
     const char* cursor_ = nullptr;
     int32_t line_ = 0;
 };
+
+}  // namespace tessaro

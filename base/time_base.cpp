@@ -12,6 +12,8 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/stopwatch.h"
 
+namespace tessaro {
+
 namespace {
 
 // Written by InitClock and StartHighResClock, read by every thread afterwards.
@@ -405,3 +407,5 @@ void DebugHalt(const char* text) {
     std::printf("\nHALT:\n%s\n", text ? text : "");
     std::fflush(stdout);
 }
+
+}  // namespace tessaro

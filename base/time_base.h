@@ -14,6 +14,8 @@
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread.h"
 
+namespace tessaro {
+
 using Event = platform::Event;
 
 // Microseconds per day.
@@ -125,3 +127,5 @@ using platform::SleepMs;
 // Writes "\nHALT:" and the text as two lines to standard output and flushes it; the
 // program goes on.
 void DebugHalt(const char* text);
+
+}  // namespace tessaro

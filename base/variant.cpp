@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessaro {
+
 namespace VexLib {
 
 namespace {
@@ -259,3 +261,5 @@ bool Variant::operator==(const Variant& other) const {
 }
 
 }  // namespace VexLib
+
+}  // namespace tessaro

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessaro {
+
 namespace VexLib {
 
 enum VarType : uint16_t {
@@ -83,3 +85,5 @@ private:
 };
 
 }  // namespace VexLib
+
+}  // namespace tessaro

@@ -11,6 +11,8 @@
 #include "base/file.h"
 #include "records/zdff_file.h"
 
+namespace tessaro {
+
 namespace {
 
 constexpr int kRecords = 100000;
@@ -64,3 +66,5 @@ void BM_ZdffReadIndex(benchmark::State& state) {
 BENCHMARK(BM_ZdffReadIndex)->ArgName("keepPayloads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace tessaro

@@ -9,6 +9,8 @@
 #include "records/zdff_bytes.h"
 #include "records/zts_binary.h"
 
+namespace tessaro {
+
 namespace {
 
 template <size_t N>
@@ -528,3 +530,5 @@ bool WriteFieldValue(const SampleRecordInfo& info, const char* name, uint8_t* re
     FieldLocator l;
     return info.FindField(name, l) && WriteFieldValue(l, record, 0, value, true);
 }
+
+}  // namespace tessaro

@@ -14,6 +14,8 @@
 #include "records/zts_types.h"
 #include "records/zts_units.h"
 
+namespace tessaro {
+
 
 // Element size of a ZTS type code (0 for non-scalar kinds).
 uint8_t SampleElementSize(uint8_t type);
@@ -161,3 +163,5 @@ bool WriteFieldValue(const FieldLocator& locator, uint8_t* record, uint32_t elem
 // Element 0 of a whole record, the field looked up by name (no conversion).
 bool ReadFieldValue(const SampleRecordInfo& info, const char* name, const uint8_t* record, ZtsValue& value);
 bool WriteFieldValue(const SampleRecordInfo& info, const char* name, uint8_t* record, const ZtsValue& value);
+
+}  // namespace tessaro

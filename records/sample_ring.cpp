@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessaro {
+
 SampleRing::SampleRing() : available_(platform::Event::Mode::Manual, false), noneReady_(platform::Event::Mode::Manual, true) {}
 
 SampleRing::~SampleRing() = default;
@@ -154,3 +156,5 @@ uint16_t SampleRing::Held() {
     platform::CriticalSectionLock hold(lock_);
     return held_;
 }
+
+}  // namespace tessaro

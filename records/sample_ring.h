@@ -13,6 +13,8 @@
 #include "platform/kernel/sync.h"
 #include "records/sample_record_info.h"
 
+namespace tessaro {
+
 class SampleRing {
 public:
     SampleRing();
@@ -69,3 +71,5 @@ private:
     platform::Event available_;
     platform::Event noneReady_;
 };
+
+}  // namespace tessaro

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace tessaro {
+
 namespace {
 
 const TableField kTable130[] = {
@@ -397,3 +399,5 @@ void BuildMeasurementSampleInfo(SampleInfo& info) {
     }
     info.UpdateSize();
 }
+
+}  // namespace tessaro

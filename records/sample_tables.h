@@ -8,6 +8,8 @@
 
 #include "records/sample_record_info.h"
 
+namespace tessaro {
+
 // One field of a table as laid down for the file format.
 struct TableField {
     const char* name;
@@ -38,3 +40,5 @@ void BuildTableDescription(const TableSpec& spec, uint16_t parentId, SampleRecor
 // The whole stream description: table 130 as the main record, the others as
 // second-list sub-tables with flags 0, sizes updated.
 void BuildMeasurementSampleInfo(SampleInfo& info);
+
+}  // namespace tessaro

@@ -1,11 +1,12 @@
-// The ZcpClient operations that speak in ZTS records and definitions. They live beside
-// the ZTS code so that the link layer builds without it.
+#include "records/zcp_client_zts.h"
+
 #include <cstring>
 
-#include "base/zcp_client.h"
 #include "records/zts_binary.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -18,11 +19,11 @@ bool StoreValue(ZtsRecord& record, const ZtsValue& value) {
 
 }  // namespace
 
-bool ZcpClient::GetValue(const char* name, ZtsRecord& record, uint32_t milliseconds,
+bool ZcpGetValue(ZcpClient& client, const char* name, ZtsRecord& record, uint32_t milliseconds,
                          IAbortHandler* abort, ErrorEntry* error) {
     ByteArray bytes;
     uint8_t kind = 0;
-    if (!GetValueBytes(name, bytes, &kind, milliseconds, abort, error)) return false;
+    if (!client.GetValueBytes(name, bytes, &kind, milliseconds, abort, error)) return false;
     const ZtsTypeDef* def = record.GetDefinition();
     if (kind == kZtsCustomData) {
         if (!def || uint32_t(bytes.GetCount()) != def->size ||
@@ -41,18 +42,18 @@ bool ZcpClient::GetValue(const char* name, ZtsRecord& record, uint32_t milliseco
     return true;
 }
 
-bool ZcpClient::SetValue(const char* name, const ZtsRecord& record, uint32_t milliseconds,
+bool ZcpSetValue(ZcpClient& client, const char* name, const ZtsRecord& record, uint32_t milliseconds,
                          IAbortHandler* abort, ErrorEntry* error) {
-    return SetValueBytes(name, record.GetData(), record.GetSize(), milliseconds, abort, error);
+    return client.SetValueBytes(name, record.GetData(), record.GetSize(), milliseconds, abort, error);
 }
 
-std::unique_ptr<ZtsStructureDef> ZcpClient::GetTypeInfo(const char* name, uint32_t milliseconds,
+std::unique_ptr<ZtsStructureDef> ZcpGetTypeInfo(ZcpClient& client, const char* name, uint32_t milliseconds,
                                                         IAbortHandler* abort, ErrorEntry* error) {
-    if (!SendGetVarInfo(name)) {
+    if (!client.SendGetVarInfo(name)) {
         SetError(error, kZcpErrSendFailed, "Failed to send 'getInfo' command.");
         return nullptr;
     }
-    ZcpPacket* packet = WaitForResult(kZtsInfo, milliseconds, abort, error);
+    ZcpPacket* packet = client.WaitForResult(kZtsInfo, milliseconds, abort, error);
     if (!packet) return nullptr;
     const char* answered = packet->ReadStringInPlace();
     if (!answered || TextDiffersNoCase(answered, name) || packet->Remaining() < 1 ||
@@ -67,3 +68,5 @@ std::unique_ptr<ZtsStructureDef> ZcpClient::GetTypeInfo(const char* name, uint32
     }
     return def;
 }
+
+}  // namespace tessaro

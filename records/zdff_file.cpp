@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "base/handlers.h"
-#include "base/zcp_checksum.h"
+#include "zcp/zcp_checksum.h"
 #include "records/zdff_bytes.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -732,3 +734,5 @@ void ZdffFileReader::Close(bool freeIndex) {
     }
     if (freeIndex) index_.clear();
 }
+
+}  // namespace tessaro

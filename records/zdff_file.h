@@ -15,6 +15,8 @@
 
 #include "base/streams.h"
 
+namespace tessaro {
+
 class IStatusHandler;
 
 // Section markers.
@@ -227,3 +229,5 @@ private:
     uint32_t lastCode_ = 0;
     std::string lastText_;
 };
+
+}  // namespace tessaro

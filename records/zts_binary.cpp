@@ -5,6 +5,8 @@
 
 #include "records/zts_local.h"
 
+namespace tessaro {
+
 // ---- ZtsDefBuffer -----------------------------------------------------------------------
 
 ZtsDefBuffer::ZtsDefBuffer() = default;
@@ -424,3 +426,5 @@ bool WriteZtsValue(uint8_t* data, uint32_t n, uint8_t code, uint16_t size, const
     for (uint32_t i = 0; i < width; ++i) data[i] = uint8_t(bits >> (8 * i));
     return true;
 }
+
+}  // namespace tessaro

@@ -11,6 +11,8 @@
 #include "base/byte_io.h"
 #include "records/zts_types.h"
 
+namespace tessaro {
+
 
 constexpr int kZtsMaxNesting = 32;
 
@@ -72,3 +74,5 @@ std::unique_ptr<ZtsTypeDef> ReadZtsTypeDef(ByteReader& reader, int depth = 0);
 // definition's size (the length of a FixedString). True on success.
 bool ReadZtsValue(const uint8_t* data, uint32_t n, uint8_t kind, uint16_t size, ZtsValue& value);
 bool WriteZtsValue(uint8_t* data, uint32_t n, uint8_t kind, uint16_t size, const ZtsValue& value);
+
+}  // namespace tessaro

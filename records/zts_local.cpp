@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+namespace tessaro {
+
 int32_t ZtsDecimalReading(const char* text) {
     if (text == nullptr) return 0;
     const char* p = text;
@@ -37,8 +39,4 @@ double ZtsRealReading(const char* text) {
     return std::strtod(number.c_str(), nullptr);
 }
 
-
-
-
-
-
+}  // namespace tessaro

@@ -6,6 +6,8 @@
 #include "base/dyn_array.h"
 #include "base/text.h"
 
+namespace tessaro {
+
 // Decimal reading: leading white space, optional sign, decimal digits up to the first
 // other character, as a signed 32-bit integer (0 without digits; null reads as "").
 int32_t ZtsDecimalReading(const char* text);
@@ -16,3 +18,4 @@ double ZtsRealReading(const char* text);
 constexpr const char kZtsTimeFormat[] = "[Y]/[M]/[D] [H]:[m]:[s].[ms]";
 constexpr const char kZtsValueTimeFormat[] = "[Y]/[M]/[D] [h]:[m]:[s].[ms]";
 
+}  // namespace tessaro

@@ -9,6 +9,8 @@
 #include "records/zts_local.h"
 #include "records/zts_units.h"
 
+namespace tessaro {
+
 namespace {
 
 bool IsSeparator(char c) { return c == '.' || c == '[' || c == ']'; }
@@ -248,3 +250,5 @@ bool ZtsRecord::GetValueInUnits(const char* units, ZtsValue& value) const {
 bool ZtsRecord::SetValueInUnits(const char* units, const ZtsValue& value) {
     return IsPrimitiveRecord() && SetMemberValue(data_, size_, *def_, 0, units, value);
 }
+
+}  // namespace tessaro

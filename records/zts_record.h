@@ -9,6 +9,8 @@
 
 #include "records/zts_types.h"
 
+namespace tessaro {
+
 // The member a path names and its byte offset in the record; null when the path does
 // not resolve. An empty path names the definition itself at offset 0.
 const ZtsTypeDef* ResolveZtsPath(const ZtsTypeDef* def, const char* path, uint16_t* offset);
@@ -79,3 +81,5 @@ private:
     uint8_t* data_ = nullptr;
     uint16_t size_ = 0;
 };
+
+}  // namespace tessaro

@@ -13,6 +13,8 @@
 #include "records/zts_local.h"
 #include "records/zts_units.h"
 
+namespace tessaro {
+
 static_assert(std::numeric_limits<double>::is_iec559, "ZTS values are IEEE 754");
 
 namespace {
@@ -651,3 +653,5 @@ int ZtsValue::Compare(const ZtsValue& other) const {
     int c = std::strcmp(ToString().c_str(), other.ToString().c_str());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
+
+}  // namespace tessaro

@@ -12,6 +12,8 @@
 
 #include "base/dyn_array.h"
 
+namespace tessaro {
+
 class ByteReader;
 class ZtsDefBuffer;
 
@@ -290,3 +292,5 @@ private:
     uint64_t bits_ = 0;      // kinds 3..13, little-endian number in the low bytes
     char* text_ = nullptr;   // kind 1
 };
+
+}  // namespace tessaro

@@ -9,6 +9,8 @@
 #include "base/time_base.h"
 #include "records/zts_local.h"
 
+namespace tessaro {
+
 namespace {
 
 const ZtsUnit kUnits[kZtsUnitCount] = {
@@ -324,3 +326,5 @@ bool TextLineReader::ReadLine(std::string& line) {
 bool TextLineReader::AtEnd() const {
     return valid_ == size_t(cursor_ - start_) && StreamAtEnd();
 }
+
+}  // namespace tessaro

@@ -10,6 +10,8 @@
 #include "base/streams.h"
 #include "records/zts_types.h"
 
+namespace tessaro {
+
 class StringList;
 
 struct ZtsUnit {
@@ -82,3 +84,5 @@ private:
 // and links each to its base (itself when the base is empty or unknown).
 bool ReadZtsUnitDefinitions(TextLineReader& reader, std::vector<ZtsUnit>& units);
 void SortZtsUnitTable(std::vector<ZtsUnit>& units);
+
+}  // namespace tessaro

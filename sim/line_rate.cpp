@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tessaro {
+
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
 namespace sim {
@@ -16,3 +18,5 @@ uint32_t ReadLineRate(int fd) {
 }
 
 }  // namespace sim
+
+}  // namespace tessaro

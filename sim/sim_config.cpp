@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace sim {
 
 namespace {
@@ -209,3 +211,5 @@ bool SimConfig::LoadFile(const std::string& path, std::string* reason) {
 }
 
 }  // namespace sim
+
+}  // namespace tessaro

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaro {
+
 namespace sim {
 
 struct SimVariable {
@@ -92,3 +94,5 @@ struct SimConfig {
 };
 
 }  // namespace sim
+
+}  // namespace tessaro

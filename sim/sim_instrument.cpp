@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "base/time_base.h"
-#include "base/zcp_baud.h"
-#include "base/zcp_status.h"
+#include "zcp/zcp_baud.h"
+#include "zcp/zcp_status.h"
+
+namespace tessaro {
 
 namespace sim {
 
@@ -339,3 +341,5 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
 }
 
 }  // namespace sim
+
+}  // namespace tessaro

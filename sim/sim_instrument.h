@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/zcp_client.h"
-#include "base/zcp_framing.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread.h"
 #include "sim/sim_config.h"
 #include "sim/sim_pty.h"
+
+namespace tessaro {
 
 namespace sim {
 
@@ -93,3 +95,5 @@ private:
 };
 
 }  // namespace sim
+
+}  // namespace tessaro

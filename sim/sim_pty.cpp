@@ -14,6 +14,8 @@
 #include "platform/kernel/stopwatch.h"
 #include "platform/kernel/sync.h"
 
+namespace tessaro {
+
 namespace sim {
 
 SimPty::~SimPty() { Close(); }
@@ -114,3 +116,5 @@ uint32_t SimLine::ReadAvailable(void* buffer, uint32_t max) {
 }
 
 }  // namespace sim
+
+}  // namespace tessaro

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/communication_stream.h"
+#include "link/communication_stream.h"
+
+namespace tessaro {
 
 namespace sim {
 
@@ -80,3 +82,5 @@ private:
 };
 
 }  // namespace sim
+
+}  // namespace tessaro

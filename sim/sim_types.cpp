@@ -2,6 +2,8 @@
 #include "records/zts_types.h"
 #include "sim/sim_instrument.h"
 
+namespace tessaro {
+
 namespace sim {
 
 std::vector<uint8_t> EncodeStructureItem(const SimStructure& structure) {
@@ -20,3 +22,5 @@ std::vector<uint8_t> EncodeStructureItem(const SimStructure& structure) {
 }
 
 }  // namespace sim
+
+}  // namespace tessaro

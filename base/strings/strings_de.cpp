@@ -1,6 +1,8 @@
 // German, language id 7.
 #include "base/string_tables.h"
 
+namespace tessaro {
+
 namespace {
 const StringEntry kEntries[] = {
     {25001, "OK"},
@@ -16,3 +18,5 @@ const StringEntry kEntries[] = {
 }  // namespace
 
 const StringTable kStringsGerman{7, kEntries, sizeof kEntries / sizeof kEntries[0]};
+
+}  // namespace tessaro

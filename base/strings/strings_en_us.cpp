@@ -1,6 +1,8 @@
 // English (United States), language id 1033: every string of the programs.
 #include "base/string_tables.h"
 
+namespace tessaro {
+
 namespace {
 const StringEntry kEntries[] = {
     {128, "Tessaro Dido"},
@@ -21,3 +23,5 @@ const StringEntry kEntries[] = {
 }  // namespace
 
 const StringTable kStringsEnglishUs{1033, kEntries, sizeof kEntries / sizeof kEntries[0]};
+
+}  // namespace tessaro

@@ -1,6 +1,8 @@
 // Spanish, language id 10.
 #include "base/string_tables.h"
 
+namespace tessaro {
+
 namespace {
 const StringEntry kEntries[] = {
     {25001, "Aceptar"},
@@ -17,3 +19,5 @@ const StringEntry kEntries[] = {
 }  // namespace
 
 const StringTable kStringsSpanish{10, kEntries, sizeof kEntries / sizeof kEntries[0]};
+
+}  // namespace tessaro

@@ -1,6 +1,8 @@
 // French, language id 12.
 #include "base/string_tables.h"
 
+namespace tessaro {
+
 namespace {
 const StringEntry kEntries[] = {
     {25001, "OK"},
@@ -16,3 +18,5 @@ const StringEntry kEntries[] = {
 }  // namespace
 
 const StringTable kStringsFrench{12, kEntries, sizeof kEntries / sizeof kEntries[0]};
+
+}  // namespace tessaro

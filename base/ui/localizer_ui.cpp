@@ -1,5 +1,7 @@
 #include "base/ui/localizer_ui.h"
 
+namespace tessaro {
+
 namespace ui = platform::ui;
 
 namespace {
@@ -66,3 +68,5 @@ double LocalizerUi::GetDlgItemNumber(const ui::Window& dialog, int item) {
 double LocalizerUi::GetDlgItemLocalNumber(const ui::Window& dialog, int item, const Localizer& localizer) {
     return localizer.ReadLocalNumber(ItemText(dialog, item));
 }
+
+}  // namespace tessaro

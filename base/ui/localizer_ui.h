@@ -10,6 +10,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
+namespace tessaro {
+
 class LocalizerUi {
 public:
     // Makes the string tables in the current language the source of every text the
@@ -40,3 +42,5 @@ public:
     static double GetDlgItemNumber(const platform::ui::Window& dialog, int item);
     static double GetDlgItemLocalNumber(const platform::ui::Window& dialog, int item, const Localizer& localizer);
 };
+
+}  // namespace tessaro

@@ -4,6 +4,8 @@
 #include "platform/kernel/sync.h"
 #include "platform/ui/application.h"
 
+namespace tessaro {
+
 namespace ui = platform::ui;
 
 namespace {
@@ -291,3 +293,5 @@ StatusDlgController::~StatusDlgController() {
     dialog_.Destroy();
     pendingMessages.clear();
 }
+
+}  // namespace tessaro

@@ -17,6 +17,8 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 
+namespace tessaro {
+
 class StatusDlgController;
 
 class StatusDlg : public platform::ui::Dialog {
@@ -120,3 +122,5 @@ private:
 
 // The 16 x 16 icon of one of the dialog's icon resources (223, 314, 221, 264, 235).
 platform::ui::Bitmap StatusIcon(int resource);
+
+}  // namespace tessaro

@@ -1,5 +1,7 @@
 #include "base/ui/status_dlg.h"
 
+namespace tessaro {
+
 namespace ui = platform::ui;
 
 // Small drawn icons for the message kinds: information, success, failure, warning and
@@ -39,3 +41,5 @@ ui::Bitmap StatusIcon(int resource) {
     }
     return bmp;
 }
+
+}  // namespace tessaro

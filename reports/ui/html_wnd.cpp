@@ -8,6 +8,8 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window.h"
 
+namespace tessaro {
+
 using platform::ui::HtmlDocument;
 using platform::ui::HtmlElement;
 
@@ -160,3 +162,5 @@ void HtmlWnd::OnRootSize(HtmlElement* root) {
     if (host_ && host_->hostWindow && host_->hostWindow->IsWindow())
         platform::ui::HtmlPanel::ResizeClient(*host_->hostWindow, width, height);
 }
+
+}  // namespace tessaro

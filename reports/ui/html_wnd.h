@@ -9,11 +9,13 @@
 
 #include "platform/ui/html/html_panel.h"
 
-class CommandRegistry;
-
 namespace platform::ui {
 class Window;
 }
+
+namespace tessaro {
+
+class CommandRegistry;
 
 // Mix-in of dialogs that embed an HtmlWnd: the dialog stores its window here.
 struct HtmlWindowHost {
@@ -62,3 +64,5 @@ private:
     platform::ui::Window* parent_ = nullptr;
     std::string path_;
 };
+
+}  // namespace tessaro

@@ -13,6 +13,8 @@
 
 #include "sim/sim_instrument.h"
 
+using namespace tessaro;
+
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;

@@ -6,6 +6,8 @@
 
 #include "app/app_settings.h"
 
+namespace tessaro {
+
 using VexLib::CollectionRef;
 using VexLib::Variant;
 
@@ -98,3 +100,5 @@ TEST(AppSettingsReset, EmptiesTheTreeButKeepsModesInMemory) {
     EXPECT_EQ(settings.AdminMode(), 1);
     EXPECT_EQ(settings.GetLanguage(), 0);
 }
+
+}  // namespace tessaro

@@ -6,6 +6,8 @@
 #include "app/command_registry.h"
 #include "base/collection_data.h"
 
+namespace tessaro {
+
 namespace {
 
 struct RecordingHandler : ICommandHandler {
@@ -72,3 +74,5 @@ TEST(CommandRegistry, ArgumentsReachTheHandlerAndTheFirstDuplicateWins) {
     registry.Clear();
     EXPECT_EQ(registry.Dispatch("OpenDataFile", nullptr), 0);
 }
+
+}  // namespace tessaro

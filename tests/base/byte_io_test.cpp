@@ -7,6 +7,8 @@
 
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace {
 
 TEST(ByteReader, ReadsLittleEndianAndRefusesShortReads) {
@@ -164,3 +166,5 @@ TEST(SizedBlock, AttachChecksTheStoredLength) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

@@ -9,6 +9,8 @@
 #include "base/collection_data.h"
 #include "base/memory_stream.h"
 
+namespace tessaro {
+
 using namespace VexLib;
 using namespace std::string_literals;
 
@@ -283,3 +285,5 @@ TEST_F(CollectionFiles, AppDataPathLivesUnderTheConfigFolder) {
     EXPECT_EQ(back.PeekValue("language", Variant()).ToInt64(), 3);
     unsetenv("XDG_CONFIG_HOME");
 }
+
+}  // namespace tessaro

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/base/alloc_hook.h"
+#include "tests/support/alloc_hook.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -136,3 +138,5 @@ TEST(ZtsTypeSize, ByTypeCode) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

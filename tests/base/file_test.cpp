@@ -14,6 +14,8 @@
 #include "base/file_system.h"
 #include "base/time_base.h"
 
+namespace tessaro {
+
 namespace {
 
 class FileTest : public ::testing::Test {
@@ -241,3 +243,5 @@ TEST_F(FileTest, AppDataFolderIsPerUserWithoutSharedFallback) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaro {
+
 namespace {
 
 class RecordingErrors : public IErrorHandler {
@@ -61,3 +63,5 @@ TEST(Handlers, CallsReachTheirSlots) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

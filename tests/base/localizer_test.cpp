@@ -3,6 +3,8 @@
 #include "base/localizer.h"
 #include "base/text.h"
 
+namespace tessaro {
+
 namespace {
 
 TEST(Localizer, LanguageChoices) {
@@ -156,3 +158,5 @@ TEST(Localizer, Utf8AndUtf16RoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

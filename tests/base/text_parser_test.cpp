@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "tests/base/alloc_hook.h"
+#include "tests/support/alloc_hook.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -69,3 +71,5 @@ TEST(TextStreamParser, FailedGrowthReturnsNullWithoutMoving) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

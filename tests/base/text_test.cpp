@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "tests/base/alloc_hook.h"
+#include "tests/support/alloc_hook.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -388,3 +390,5 @@ TEST(TextBuffer, FormatsWithinTheReservedRoom) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

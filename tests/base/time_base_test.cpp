@@ -9,6 +9,8 @@
 #include "base/text.h"
 #include "platform/kernel/stopwatch.h"
 
+namespace tessaro {
+
 namespace {
 
 constexpr int64_t kDay = kMicrosPerDay;
@@ -201,3 +203,5 @@ TEST_F(TimeBaseTest, StartThreadHandsTheArgumentToTheThread) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

@@ -7,6 +7,8 @@
 #include "base/byte_io.h"
 #include "base/text.h"
 
+using namespace tessaro;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65535) size = 65535;
     ByteReader reader(data, size);

@@ -6,6 +6,8 @@
 
 #include "records/sample_record_info.h"
 
+using namespace tessaro;
+
 namespace {
 void Walk(const SampleRecordInfo& info) {
     std::vector<uint8_t> record(size_t(info.recordSize) + 8, 0xFF);

@@ -7,6 +7,8 @@
 #include "base/collection_data.h"
 #include "base/memory_stream.h"
 
+using namespace tessaro;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryFileStream in(std::string(reinterpret_cast<const char*>(data), size));
     VexLib::CollectionRef root;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/zcp_framing.h"
-#include "base/zcp_router.h"
-#include "tests/base/zcp_test_streams.h"
+#include "zcp/zcp_framing.h"
+#include "zcp/zcp_router.h"
+#include "tests/support/zcp_test_streams.h"
+
+using namespace tessaro;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -7,6 +7,8 @@
 #include "records/zdff_file.h"
 #include "base/memory_stream.h"
 
+using namespace tessaro;
+
 namespace {
 void Visit(void* context, const SectionEntry& entry) { *static_cast<size_t*>(context) += entry.payload.size(); }
 }  // namespace

@@ -10,6 +10,8 @@
 #include "records/zts_binary.h"
 #include "records/zts_record.h"
 
+using namespace tessaro;
+
 static void Check(bool ok) {
     if (!ok) std::abort();
 }

@@ -10,6 +10,8 @@
 #include "records/sample_tables.h"
 #include "records/zts_types.h"
 
+namespace tessaro {
+
 namespace {
 
 std::vector<uint8_t> Serialized(const SampleRecordInfo& info) {
@@ -297,3 +299,5 @@ TEST(SampleInfo, FixedSubRecordsAndTheBinaryBlock) {
     fa.Assign(info.main.fields);
     EXPECT_EQ(fa.size(), 2u);
 }
+
+}  // namespace tessaro

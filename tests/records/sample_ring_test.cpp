@@ -8,6 +8,8 @@
 #include "platform/kernel/thread.h"
 #include "records/sample_tables.h"
 
+namespace tessaro {
+
 namespace {
 
 SampleInfo Stream() {
@@ -110,3 +112,5 @@ TEST(SampleRing, ProducerAndConsumerThreads) {
     EXPECT_TRUE(producer.Join(5000));
     EXPECT_EQ(expected, kSamples);
 }
+
+}  // namespace tessaro

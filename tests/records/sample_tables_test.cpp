@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tessaro {
+
 TEST(SampleTables, RecordSizesFollowFromTheFieldLists) {
     size_t n = 0;
     const TableSpec* tables = MeasurementTables(&n);
@@ -95,3 +97,5 @@ TEST(SampleTables, ScaledValues) {
     ASSERT_TRUE(table(146).FindField("Vel", vel));
     EXPECT_EQ(vel.byteOffset, 0u);
 }
+
+}  // namespace tessaro

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/handlers.h"
-#include "base/zcp_checksum.h"
+#include "zcp/zcp_checksum.h"
 #include "base/memory_stream.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -556,3 +558,5 @@ TEST(ZdffFile, TruncatedAndBitFlippedFilesReadSafely) {
         check(bytes);
     }
 }
+
+}  // namespace tessaro

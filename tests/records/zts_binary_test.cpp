@@ -5,6 +5,8 @@
 
 #include "records/zts_binary.h"
 
+namespace tessaro {
+
 namespace {
 
 std::vector<uint8_t> WriteBlock(const ZtsDefinitionList& list) {
@@ -309,3 +311,5 @@ TEST(ZtsBinary, ValueEncodings) {
     EXPECT_EQ(back.ToInt32(), 65534);
     EXPECT_FALSE(ReadZtsValue(minusTwo, 2, kZtsNoData, 2, back));
 }
+
+}  // namespace tessaro

@@ -7,6 +7,8 @@
 #include "records/zts_record.h"
 #include "records/zts_units.h"
 
+namespace tessaro {
+
 namespace {
 
 double Converted(double x, const char* from, const char* to) {
@@ -197,3 +199,5 @@ TEST(ZtsRecords, AccessNeverPassesTheRecordEnd) {
     EXPECT_EQ(copy.GetData(), nullptr);
     EXPECT_FALSE(copy.GetField("Count", nullptr, v));
 }
+
+}  // namespace tessaro

@@ -6,6 +6,8 @@
 
 #include "records/zts_types.h"
 
+namespace tessaro {
+
 TEST(ZtsTypes, DefinitionsAndNames) {
     ZtsStructureDef s;
     s.Begin("Sample");
@@ -246,3 +248,5 @@ TEST(ZtsValues, OwnershipAndCompare) {
     EXPECT_EQ(x.Compare(y), -1);
     EXPECT_EQ(y.Compare(x), 1);
 }
+
+}  // namespace tessaro

@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "records/zts_units.h"
 
+namespace tessaro {
+
 TEST(ZtsUnits, CompatibleUnitsOfCfs) {
     StringList list;
     list.Add("stale");
@@ -74,3 +76,5 @@ TEST(ZtsUnits, UnitDefinitionText) {
     EXPECT_STREQ(units[4].name, "m");
     EXPECT_EQ(units[4].baseIndex, 4);
 }
+
+}  // namespace tessaro

@@ -13,6 +13,8 @@
 #include "reports/ui/html_wnd.h"
 #include "tests/support/lsan_qt.inc"
 
+namespace tessaro {
+
 using namespace platform::ui;
 
 namespace {
@@ -232,3 +234,5 @@ TEST_F(HtmlWndTest, AThreePageDocumentPrintsPagesZeroToTwoInOneFile) {
     EXPECT_EQ(wnd_.Panel().LastPrintedPages(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(PdfPages(), 3);
 }
+
+}  // namespace tessaro

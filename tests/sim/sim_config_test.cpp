@@ -3,6 +3,8 @@
 
 #include "sim/sim_config.h"
 
+namespace tessaro {
+
 namespace {
 
 TEST(SimConfigScript, LinesSetTheInstrument) {
@@ -57,3 +59,5 @@ TEST(SimConfigScript, BadLinesAreRefusedWithTheirNumber) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "base/com_port_driver.h"
-#include "base/zcp_client.h"
-#include "base/zcp_framing.h"
+#include "link/com_port_driver.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
 #include "platform/kernel/sync.h"
 #include "sim/sim_instrument.h"
+
+namespace tessaro {
 
 // Records the progress texts a procedure shows; answers abort once told to.
 class RecordingStatus final : public IStatusHandler {
@@ -71,3 +73,5 @@ protected:
     ZcpClient client;
     RecordingStatus status;
 };
+
+}  // namespace tessaro

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <thread>
 
-#include "base/zcp_baud.h"
-#include "base/zcp_status.h"
+#include "zcp/zcp_baud.h"
+#include "zcp/zcp_status.h"
 #include "platform/kernel/stopwatch.h"
+#include "records/zcp_client_zts.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
 #include "sim_fixture.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -187,12 +190,12 @@ TEST_F(SimLinkTest, LargeValueArrivesInFragments) {
     // Into a record: custom data of the right size is copied, another size is refused.
     ZtsTypeDef blob(kZtsCustomData, 6000);
     ZtsRecord record(&blob);
-    ASSERT_TRUE(client.GetValue("Calibration", record, 1000, nullptr, &error)) << TextOrEmpty(error.text);
+    ASSERT_TRUE(ZcpGetValue(client, "Calibration", record, 1000, nullptr, &error)) << TextOrEmpty(error.text);
     ASSERT_EQ(record.GetSize(), 6000);
     EXPECT_EQ(std::memcmp(record.GetData(), expected.data(), 6000), 0);
     ZtsTypeDef smaller(kZtsCustomData, 5000);
     ZtsRecord wrong(&smaller);
-    EXPECT_FALSE(client.GetValue("Calibration", wrong, 1000, nullptr, &error));
+    EXPECT_FALSE(ZcpGetValue(client, "Calibration", wrong, 1000, nullptr, &error));
     EXPECT_EQ(error.code, kZcpErrInvalidData);
     EXPECT_STREQ(error.text, "Invalid data format.");
 }
@@ -220,7 +223,7 @@ TEST_F(SimLinkTest, ScalarValueIsStoredIntoAPrimitiveRecord) {
     uint8_t storage[8] = {};
     ZtsRecord record(&asDouble, storage, 8);
     ErrorEntry error;
-    ASSERT_TRUE(client.GetValue("Temperature", record, 1000, nullptr, &error)) << TextOrEmpty(error.text);
+    ASSERT_TRUE(ZcpGetValue(client, "Temperature", record, 1000, nullptr, &error)) << TextOrEmpty(error.text);
     double v = 0;
     std::memcpy(&v, storage, 8);
     EXPECT_DOUBLE_EQ(v, 25.0);
@@ -229,7 +232,7 @@ TEST_F(SimLinkTest, ScalarValueIsStoredIntoAPrimitiveRecord) {
 TEST_F(SimLinkTest, GetTypeInfoReturnsTheStructure) {
     ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
     ErrorEntry error;
-    std::unique_ptr<ZtsStructureDef> def = client.GetTypeInfo("sensorinfo", 1000, nullptr, &error);
+    std::unique_ptr<ZtsStructureDef> def = ZcpGetTypeInfo(client, "sensorinfo", 1000, nullptr, &error);
     ASSERT_NE(def, nullptr) << TextOrEmpty(error.text);
     EXPECT_EQ(def->name, "SensorInfo");
     ASSERT_EQ(def->members.size(), 3u);
@@ -238,7 +241,7 @@ TEST_F(SimLinkTest, GetTypeInfoReturnsTheStructure) {
     EXPECT_EQ(def->members[2].offset, 8);
     EXPECT_EQ(def->size, 10);
 
-    EXPECT_EQ(client.GetTypeInfo("Missing", 1000, nullptr, &error), nullptr);
+    EXPECT_EQ(ZcpGetTypeInfo(client, "Missing", 1000, nullptr, &error), nullptr);
     EXPECT_EQ(error.code, kZcpErrUnknownCommand);
 }
 
@@ -371,3 +374,5 @@ TEST_F(SimLinkTest, LineFaultsCostTheAnswerNotTheLink) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

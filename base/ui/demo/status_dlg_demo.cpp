@@ -11,6 +11,8 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/window.h"
 
+using namespace tessaro;
+
 int main(int argc, char** argv) {
     std::string shot;
     for (int i = 1; i + 1 < argc; ++i)

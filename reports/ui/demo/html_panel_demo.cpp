@@ -8,6 +8,8 @@
 #include "platform/ui/window.h"
 #include "reports/ui/html_wnd.h"
 
+using namespace tessaro;
+
 namespace {
 
 struct PrintingHandler : ICommandHandler {

@@ -5,6 +5,8 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/window.h"
 
+namespace tessaro {
+
 namespace ui = platform::ui;
 
 namespace {
@@ -92,3 +94,5 @@ TEST(LocalizerUi, NumberFields) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

@@ -9,6 +9,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/ui_private.h"
 
+namespace tessaro {
+
 namespace ui = platform::ui;
 
 namespace {
@@ -199,3 +201,5 @@ TEST_F(StatusDlgTest, InputForOtherWindowsIsDroppedWhilePumping) {
 }
 
 }  // namespace
+
+}  // namespace tessaro

@@ -1,0 +1,286 @@
+#include "link/com_port_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/kernel/stopwatch.h"
+#include "platform/serial/com_port_table.h"
+
+namespace tessaro {
+
+namespace {
+
+// Time-outs of a port opened by number and of one opened by path, in milliseconds.
+constexpr platform::SerialTimeouts kPortTimeouts{100000, 10000, 10000, 100, 500};
+constexpr platform::SerialTimeouts kPathTimeouts{100000, 10000, 10000, 10000, 10000};
+
+constexpr uint32_t kDiscardPiece = 128;
+// DrainOutput gives up when the pending count has not gone down for this long
+// (flow control holding the line).
+constexpr uint32_t kDrainStallMs = 1000;
+
+bool EqualsNoCase(const char* a, const char* b) { return CompareTextNoCase(a, b) == 0; }
+
+bool Listed(const PortList& list, uint16_t port) {
+    for (uint16_t p : list)
+        if (p == port) return true;
+    return false;
+}
+
+}  // namespace
+
+ComPortDriver::~ComPortDriver() { Close(); }
+
+bool ComPortDriver::Write(const void* data, uint32_t n) {
+    if (n == 0) return true;
+    platform::CriticalSectionLock lock(lock_);
+    uint32_t written = 0;
+    return port_.Write(data, n, &written) && written == n;
+}
+
+bool ComPortDriver::Read(void* buffer, uint32_t n, uint32_t* got) {
+    platform::CriticalSectionLock lock(lock_);
+    return port_.Read(buffer, n, got);
+}
+
+uint32_t ComPortDriver::BytesAvailable() {
+    platform::CriticalSectionLock lock(lock_);
+    uint32_t in = 0, out = 0;
+    return port_.QueueCounts(&in, &out) ? in : 0;
+}
+
+uint32_t ComPortDriver::BytesPendingOut() {
+    platform::CriticalSectionLock lock(lock_);
+    uint32_t in = 0, out = 0;
+    return port_.QueueCounts(&in, &out) ? out : 0;
+}
+
+void ComPortDriver::DiscardInput() {
+    uint8_t piece[kDiscardPiece];
+    // Only what is waiting now; bytes arriving meanwhile stay.
+    uint32_t left = BytesAvailable();
+    while (left > 0) {
+        const uint32_t n = std::min(left, kDiscardPiece);
+        uint32_t got = 0;
+        if (!Read(piece, n, &got)) break;
+        left -= n;
+    }
+}
+
+void ComPortDriver::DrainOutput() {
+    // Writes go straight to the kernel's queue, so there is nothing of ours to flush;
+    // wait until the queue is empty, but not while it makes no progress.
+    uint32_t pending = BytesPendingOut();
+    platform::Stopwatch sinceProgress;
+    while (pending != 0 && sinceProgress.ElapsedMs() < kDrainStallMs) {
+        platform::SleepMs(1);
+        const uint32_t now = BytesPendingOut();
+        if (now < pending) sinceProgress.Restart();
+        pending = now;
+    }
+}
+
+bool ComPortDriver::WaitForBytes(uint32_t n, uint32_t timeoutMs) {
+    const uint32_t limit = static_cast<uint16_t>(timeoutMs);
+    platform::Stopwatch sw;
+    while (BytesAvailable() < n) {
+        platform::SleepMs(1);
+        if (sw.ElapsedMicros() > int64_t{limit} * 1000) return false;
+    }
+    return true;
+}
+
+uint32_t ComPortDriver::ReadAvailable(void* buffer, uint32_t max) {
+    const uint32_t n = std::min(BytesAvailable(), max);
+    if (n == 0) return 0;
+    uint32_t got = 0;
+    return Read(buffer, n, &got) ? got : 0;
+}
+
+void ComPortDriver::SetBreak(bool on) {
+    platform::CriticalSectionLock lock(lock_);
+    port_.SetBreak(on);
+}
+
+void ComPortDriver::SetBaudRate(uint32_t baud) {
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    if (!port_.GetSettings(&s)) return;
+    s.baud = baud;
+    port_.SetSettings(s);
+}
+
+uint32_t ComPortDriver::GetBaudRate() {
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    return port_.GetSettings(&s) ? s.baud : 0;
+}
+
+bool ComPortDriver::SetLineFormat(uint8_t parity, uint8_t dataBits, uint8_t stopBits) {
+    if (dataBits < 4 || dataBits > 9) return false;
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    return port_.GetSettings(&s) && LineFormatFromCode(&s, parity, dataBits, stopBits) &&
+           port_.SetSettings(s);
+}
+
+bool ComPortDriver::Open(uint16_t port, uint32_t baud, uint32_t attempts) {
+    Close();
+    bool opened = false;
+    for (uint32_t i = 0; i < attempts && !opened; ++i) {
+        const std::string path = platform::ComPortPath(port);
+        opened = !path.empty() && port_.Open(path);
+        if (!opened) platform::SleepMs(20);
+    }
+    platform::SerialSettings s;
+    if (!opened || !port_.GetSettings(&s)) {
+        Close();
+        return false;
+    }
+    s.parityCheck = false;
+    s.baud = baud;
+    s.dataBits = 8;
+    s.parity = platform::SerialParity::None;
+    s.twoStopBits = false;
+    if (!port_.SetSettings(s)) {
+        Close();
+        return false;
+    }
+    // The kernel's queues have fixed sizes and there are no comm events to mask.
+    port_.SetTimeouts(kPortTimeouts);
+    portNumber_ = port;
+    return true;
+}
+
+bool ComPortDriver::OpenByPath(const char* path) {
+    Close();
+    if (path == nullptr || *path == 0) return false;
+    bool opened = false;
+    for (int i = 0; i < 5 && !opened; ++i) {
+        opened = port_.Open(path);
+        if (!opened) platform::SleepMs(5);
+    }
+    if (!opened) return false;
+    port_.SetTimeouts(kPathTimeouts);
+    AssignText(path_, path);
+    portNumber_ = 0;
+    return true;
+}
+
+void ComPortDriver::Close() {
+    port_.Close();
+    portNumber_ = kClosedPort;
+    FreeText(path_);
+}
+
+bool ComPortDriver::SetFlowControl(bool ctsOut, bool rtsHandshake) {
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    if (!port_.GetSettings(&s)) return false;
+    s.hardwareFlow = ctsOut || rtsHandshake;
+    if (!port_.SetSettings(s)) return false;
+    if (!rtsHandshake) port_.SetRts(false);  // no modem lines (a pseudo-terminal): nothing to lower
+    return true;
+}
+
+bool ComPortDriver::SetParityMode(int kind) {
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    if (!port_.GetSettings(&s)) return false;
+    switch (kind) {
+        case 0: s.parity = platform::SerialParity::None; s.parityCheck = false; break;
+        case 1: s.parity = platform::SerialParity::Even; s.parityCheck = true; break;
+        case 2: s.parity = platform::SerialParity::Odd; s.parityCheck = true; break;
+        default: break;
+    }
+    return port_.SetSettings(s);
+}
+
+bool ComPortDriver::SetLineFormatText(const char* parity, uint8_t dataBits, uint8_t stopBits,
+                                      bool dsrHandshake) {
+    if (dataBits < 4 || dataBits > 8) return false;
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    if (!port_.GetSettings(&s) || !LineFormatFromText(&s, parity, dataBits, stopBits) ||
+        !port_.SetSettings(s))
+        return false;
+    port_.SetDtr(dsrHandshake);  // lines without modem control have no DTR
+    return true;
+}
+
+bool ComPortDriver::IsSerialLine() {
+    platform::CriticalSectionLock lock(lock_);
+    return port_.HasModemLines();
+}
+
+bool ComPortDriver::ReapplyState() {
+    platform::CriticalSectionLock lock(lock_);
+    platform::SerialSettings s;
+    return port_.GetSettings(&s) && port_.SetSettings(s);
+}
+
+bool LineFormatFromCode(platform::SerialSettings* s, uint8_t parity, uint8_t dataBits,
+                        uint8_t stopBits) {
+    if (dataBits < 4 || dataBits > 9) return false;
+    if (parity == kParityNone) {
+        s->parity = platform::SerialParity::None;
+        s->parityCheck = false;
+    } else {
+        if (parity <= kParitySpace) s->parity = static_cast<platform::SerialParity>(parity);
+        s->parityCheck = true;
+    }
+    s->dataBits = dataBits;
+    s->twoStopBits = stopBits == 2;
+    return true;
+}
+
+bool LineFormatFromText(platform::SerialSettings* s, const char* parity, uint8_t dataBits,
+                        uint8_t stopBits) {
+    if (dataBits < 4 || dataBits > 8) return false;
+    static const struct {
+        const char* name;
+        platform::SerialParity parity;
+    } kNames[] = {{"EVEN", platform::SerialParity::Even}, {"ODD", platform::SerialParity::Odd},
+                  {"MARK", platform::SerialParity::Mark}, {"SPACE", platform::SerialParity::Space}};
+    const char* name = parity ? parity : "";
+    if (*name == 0 || EqualsNoCase(name, "NONE")) {
+        s->parity = platform::SerialParity::None;
+        s->parityCheck = false;
+    } else {
+        for (const auto& n : kNames)
+            if (EqualsNoCase(name, n.name)) s->parity = n.parity;
+        s->parityCheck = true;
+    }
+    s->dataBits = dataBits;
+    s->twoStopBits = stopBits == 2;
+    return true;
+}
+
+void EnumerateComPorts(PortList* list, bool includeDeviceMap) {
+    std::vector<uint16_t> devices;
+    platform::ListDeviceComPorts(&devices);
+    for (uint16_t n : devices) list->Add(n);
+    if (!includeDeviceMap) return;
+    std::vector<uint16_t> registered;
+    platform::ListRegisteredComPorts(&registered);
+    for (uint16_t n : registered)
+        if (!Listed(*list, n)) list->Add(n);
+}
+
+bool ListComPorts(PortList* list) {
+    EnumerateComPorts(list, true);
+    return true;
+}
+
+int PortNumberFromName(const wchar_t* name) {
+    if (name == nullptr) return -1;
+    while (*name && (*name < L'0' || *name > L'9')) ++name;
+    if (*name == 0) return -1;
+    long long value = 0;
+    for (; *name >= L'0' && *name <= L'9'; ++name)
+        value = std::min<long long>(value * 10 + (*name - L'0'), INT_MAX);
+    return static_cast<int>(value);
+}
+
+}  // namespace tessaro

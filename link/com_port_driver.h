@@ -1,0 +1,105 @@
+// The serial-port stream: a COM port (or a serial device named by its path) behind
+// ICommunicationStreamRS232, and the list of COM ports present.
+//
+// Every slot that touches the port holds the driver's lock, so the protocol's reader
+// thread and writer thread may share one driver; the compound operations (DiscardInput,
+// DrainOutput's wait, WaitForBytes, ReadAvailable) are not atomic as a whole. Open,
+// OpenByPath and Close take no lock: the owner must not call them while another thread
+// uses the driver. Failures answer false (or 0) and leave no message.
+#pragma once
+
+#include <cstdint>
+#include "link/communication_stream.h"
+#include "base/dyn_array.h"
+#include "base/text.h"
+#include "platform/kernel/sync.h"
+#include "platform/serial/serial_port.h"
+
+namespace tessaro {
+
+// COM port numbers, as the enumeration writes them (growth step 20).
+using PortList = DynArray<uint16_t>;
+
+class ComPortDriver : public ICommunicationStreamRS232 {
+public:
+    static constexpr uint16_t kClosedPort = 0xFFFF;
+
+    ComPortDriver() = default;
+    ~ComPortDriver() override;
+    ComPortDriver(const ComPortDriver&) = delete;
+    ComPortDriver& operator=(const ComPortDriver&) = delete;
+
+    // ICommunicationStream
+    bool Write(const void* data, uint32_t n) override;
+    bool Read(void* buffer, uint32_t n, uint32_t* got) override;
+    uint32_t BytesAvailable() override;
+    uint32_t BytesPendingOut() override;
+    void DiscardInput() override;
+    void DrainOutput() override;
+    // The time-out is taken as a 16-bit value (0..65535 ms).
+    bool WaitForBytes(uint32_t n, uint32_t timeoutMs) override;
+    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
+    uint32_t ReadAvailable(void* buffer, uint32_t max) override;
+    void ReservedB() override {}
+
+    // ICommunicationStreamRS232
+    void SetBreak(bool on) override;
+    void SetBaudRate(uint32_t baud) override;
+    uint32_t GetBaudRate() override;
+    // Data bits 4..9 are passed to the port (which takes 5..8); others fail unwritten.
+    bool SetLineFormat(uint8_t parity, uint8_t dataBits, uint8_t stopBits) override;
+
+    // Opens COM <port> at baud, 8N1 without parity checking, trying up to attempts
+    // times 20 ms apart. Flow control stays as the port had it.
+    bool Open(uint16_t port, uint32_t baud, uint32_t attempts);
+    // Opens a serial device by its path (5 attempts, 5 ms apart) with its line
+    // settings kept; the port number becomes 0.
+    bool OpenByPath(const char* path);
+    void Close();
+    bool IsOpen() const { return port_.IsOpen(); }
+
+    // CTS output flow control and RTS handshake; termios has one RTS/CTS flag, set
+    // when either is asked. With the RTS handshake off the RTS line is lowered.
+    bool SetFlowControl(bool ctsOut, bool rtsHandshake);
+    // 0 no parity (checking off), 1 even, 2 odd (checking on); any other kind writes
+    // the settings back unchanged.
+    bool SetParityMode(int kind);
+    // Parity by name ("NONE" or empty, "EVEN", "ODD", "MARK", "SPACE", any case; other
+    // names keep the parity with checking on), data bits 4..8, stop bits 2 or one.
+    // With the DSR handshake the DTR line is raised, else lowered (termios has no DSR
+    // flow control; lines without modem control ignore this part).
+    bool SetLineFormatText(const char* parity, uint8_t dataBits, uint8_t stopBits,
+                           bool dsrHandshake);
+    // True when the port is a real RS-232/422 line (has modem control lines).
+    bool IsSerialLine();
+    // Reads the line settings and writes them back unchanged.
+    bool ReapplyState();
+
+    uint16_t PortNumber() const { return portNumber_; }
+    // The path given to OpenByPath; "" otherwise.
+    const char* DevicePath() const { return TextOrEmpty(path_); }
+
+private:
+    platform::SerialPort port_;
+    uint16_t portNumber_ = kClosedPort;
+    platform::CriticalSection lock_;
+    char* path_ = nullptr;  // heap-held; null unless opened by path
+};
+
+// How a line-format request changes line settings, as SetLineFormat (data bits 4..9)
+// and SetLineFormatText (4..8) apply it; false, with s untouched, for other bit counts.
+bool LineFormatFromCode(platform::SerialSettings* s, uint8_t parity, uint8_t dataBits,
+                        uint8_t stopBits);
+bool LineFormatFromText(platform::SerialSettings* s, const char* parity, uint8_t dataBits,
+                        uint8_t stopBits);
+
+// Appends the number of every COM port present: the serial devices found, then, with
+// includeDeviceMap, the registered ports not yet listed.
+void EnumerateComPorts(PortList* list, bool includeDeviceMap);
+// EnumerateComPorts with the registered ports included; true.
+bool ListComPorts(PortList* list);
+// The decimal number that begins at the first digit of a port name ("COM12" -> 12);
+// -1 when the name has no digit.
+int PortNumberFromName(const wchar_t* name);
+
+}  // namespace tessaro

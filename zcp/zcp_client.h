@@ -1,0 +1,180 @@
+// The ZCP connection: named commands and their results, named instrument variables,
+// the identification exchange and the full system information, over one packet reader
+// and one packet writer (a framing reader/writer, or the packet router's default queue).
+//
+// One thread at a time uses a client. Failures come back as a 0/null result and an
+// ErrorEntry (754 no answer, 514 malformed answer, 515 send failed, 516 value does not
+// fit, 517 unknown command, or the instrument's own code); nothing throws.
+// The instrument-side senders are for an emulated instrument (the simulator).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/byte_io.h"
+#include "base/error_entry.h"
+#include "base/handlers.h"
+#include "zcp/zcp_framing.h"
+#include "zcp/zcp_packet.h"
+
+namespace tessaro {
+
+class ZcpPacketRouter;
+class ICommunicationStreamRS232;
+
+// What a ShortSystemInfo packet (system packet, subtype 2) says; 88 bytes in memory.
+struct ZcpShortSystemInfo {
+    char systemName[32];     // at most 31 characters
+    char secondText[16];     // at most 15 characters
+    uint16_t definitionVersion;
+    uint16_t numberB;
+    uint8_t valueC[8];
+    int64_t instrumentClock;  // microseconds since 2000, 0 when not sent
+    uint32_t numberD;
+    int64_t receiveTime;  // microseconds since 2000, 0 = never
+};
+static_assert(sizeof(ZcpShortSystemInfo) == 88, "the short information block is 88 bytes");
+
+// Reads the payload of a ShortSystemInfo packet (cursor at its start) into block.
+// The rate field, when present, is handed out through rate (0 when absent).
+bool ReadShortSystemInfo(ZcpPacket& packet, ZcpShortSystemInfo& block, uint32_t* rate);
+
+// The full system information.
+class ZcpSystemInfo {
+public:
+    ZcpSystemInfo() = default;
+    ~ZcpSystemInfo() { Clear(); }
+    ZcpSystemInfo(const ZcpSystemInfo&) = delete;
+    ZcpSystemInfo& operator=(const ZcpSystemInfo&) = delete;
+
+    // Frees the five texts and the service-list bytes; the numbers become 0.
+    void Clear();
+    // Texts as strings (null as ""), version, uint16 service-list length and bytes,
+    // information time, clock offset. False when the cursor runs out.
+    bool Write(ByteWriter& writer) const;
+    bool Read(ByteReader& reader);
+
+    char* texts[5] = {};  // texts[1] is the system name, texts[4] the short second text
+    uint16_t definitionVersion = 0;
+    ByteArray serviceList;  // the raw ServiceList payload
+    int64_t informationTime = 0;
+    uint16_t numberB = 0;
+    uint8_t valueC[8] = {};
+    int64_t clockOffset = 0;  // information time minus instrument clock; 0 without a clock
+};
+
+// The session's site information clears its system-information record through this.
+namespace SiteInfo {
+inline void Clear(ZcpSystemInfo& info) { info.Clear(); }
+}  // namespace SiteInfo
+
+// Error codes of the client and their texts.
+inline constexpr uint32_t kZcpErrInvalidResponse = 514;
+inline constexpr uint32_t kZcpErrSendFailed = 515;
+inline constexpr uint32_t kZcpErrInvalidData = 516;
+inline constexpr uint32_t kZcpErrUnknownCommand = 517;
+inline constexpr uint32_t kZcpErrBaudTest = 518;
+inline constexpr uint32_t kZcpErrBaudRefused = 519;
+inline constexpr uint32_t kZcpErrTimeout = 754;
+
+// Values up to this size go in one result or one Set; larger ones in pieces this big.
+inline constexpr uint32_t kZcpFragmentSize = 4096;
+
+class ZcpClient {
+public:
+    ZcpClient();
+    ~ZcpClient();
+    ZcpClient(const ZcpClient&) = delete;
+    ZcpClient& operator=(const ZcpClient&) = delete;
+
+    // ---- binding ----
+    // With a router the reader becomes the router's source; the writer is stored and the
+    // information time reset, so that the next system-information call asks again.
+    void Attach(IZcpReader* reader, IZcpWriter* writer);
+    // Creates the router on first use (fixing the default queue size), starts its pump
+    // and makes the client read the default queue. False when the pump did not start.
+    bool EnableRouter(uint32_t defaultQueueSize);
+    ZcpPacketRouter* GetRouter() { return router_.get(); }
+    IZcpReader* GetReader() { return reader_; }
+    IZcpWriter* GetWriter() { return writer_; }
+    bool Poll();
+    void FlushReader();
+
+    // ---- sending (the writer's result; false without a writer) ----
+    bool SendPacket(const ZcpPacket& packet);
+    bool SendCommand(const char* name, const char* t1 = nullptr, const char* t2 = nullptr,
+                     const char* t3 = nullptr, const char* t4 = nullptr);
+    bool SendCommandData(const char* name, uint8_t operation, uint8_t dataType, const void* data,
+                         uint32_t size);
+    bool SendDataCommand(const char* name, uint8_t dataType, const void* data, uint32_t size) {
+        return SendCommandData(name, kZcpCommand_Command, dataType, data, size);
+    }
+    bool SendGet(const char* name) { return SendCommandData(name, kZcpCommand_Get, 0, nullptr, 0); }
+    bool SendSet(const char* name, uint8_t dataType, const void* data, uint32_t size) {
+        return SendCommandData(name, kZcpCommand_Set, dataType, data, size);
+    }
+    bool SendGetVarInfo(const char* name) {
+        return SendCommandData(name, kZcpCommand_GetVarInfo, 0, nullptr, 0);
+    }
+    bool SendSetChunk(const char* name, uint8_t dataType, const void* data, uint16_t totalSize,
+                      uint16_t usedSize, uint16_t offset, uint16_t chunkSize);
+
+    // ---- instrument side ----
+    bool SendResult(const char* name, uint8_t kind, const void* data, uint32_t size, uint8_t flags);
+    bool SendValue(const char* name, uint8_t kind, const void* data, uint32_t size);
+    bool SendTextResult(const char* text);
+    bool SendError(uint32_t code, const char* text);
+    bool SendUnknownCommand(const char* name);
+    bool SendDebugMessage(const char* text);
+    bool SendUnexpectedMessage(const char* text);
+
+    // ---- receiving ----
+    // The reader's next packet; a ShortSystemInfo packet refreshes the short information
+    // and is rewound before it is handed out.
+    ZcpPacket* NextPacket();
+    // Type 0 accepts any type; packets of other types that arrive meanwhile are dropped.
+    // The abort handler is asked every millisecond.
+    ZcpPacket* WaitForPacket(uint8_t type, uint32_t milliseconds, IAbortHandler* abort);
+    // Kind 0 accepts any kind; the packet's cursor is at the value.
+    ZcpPacket* WaitForResult(uint8_t kind, uint32_t milliseconds, IAbortHandler* abort,
+                             ErrorEntry* error);
+
+    // ---- high-level operations ----
+    bool GetShortSystemInfo(ZcpShortSystemInfo* out, uint32_t milliseconds, IAbortHandler* abort,
+                            uint32_t maxAgeMs);
+    bool GetSystemInfo(ZcpSystemInfo& info, uint32_t milliseconds, IAbortHandler* abort,
+                       ErrorEntry* error, uint32_t maxAgeMs);
+    // The value of a named variable as raw bytes: a one-packet value of any kind comes
+    // back with its kind and encoded bytes; a fragmented one (custom data) is assembled,
+    // the part after the used size zero-filled, and comes back with kind 15.
+    bool GetValueBytes(const char* name, ByteArray& value, uint8_t* kind, uint32_t milliseconds,
+                       IAbortHandler* abort, ErrorEntry* error);
+    // Custom data of size bytes: one Set below 4096 bytes, else SetEx chunks of the used
+    // part, each answered before the next goes out.
+    bool SetValueBytes(const char* name, const void* data, uint32_t size, uint32_t milliseconds,
+                       IAbortHandler* abort, ErrorEntry* error);
+
+    // Moves the link up to the highest rate the instrument accepts (baud-rate change).
+    // False only without a stream.
+    bool NegotiateBaudRate(uint32_t highest, ICommunicationStreamRS232* stream,
+                           IStatusHandler* status);
+
+    const ZcpShortSystemInfo& ShortInfo() const { return shortInfo_; }
+
+private:
+    bool SendBuilt();
+    bool RefreshShortInfo(uint32_t milliseconds, IAbortHandler* abort, uint32_t maxAgeMs);
+    // The next system packet of the subtype; other system packets are passed over. The
+    // first wait may be longer than the following ones.
+    ZcpPacket* WaitForSystemPacket(uint8_t subtype, uint32_t firstMs, uint32_t nextMs,
+                                   IAbortHandler* abort);
+
+    IZcpReader* reader_ = nullptr;
+    IZcpWriter* writer_ = nullptr;
+    std::unique_ptr<ZcpPacketRouter> router_;
+    ByteArray outBuffer_;
+    ZcpPacket out_;
+    ZcpShortSystemInfo shortInfo_{};
+};
+
+}  // namespace tessaro

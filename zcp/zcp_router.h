@@ -1,0 +1,179 @@
+// The packet router: one pump thread reads every packet of a link's frame reader and
+// stores it in the queue opened for its packet type, or in the default queue.
+//
+// Each queue is a thread-safe ring of packet records with a not-empty event, read through
+// an IZcpReader face and filled through an IZcpWriter face. A full queue drops its oldest
+// packets; every dropped or refused packet is counted, so that callers can show the loss.
+// Lock order: router lock, then a queue lock; no queue operation takes the router lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "link/ring_buffer.h"
+#include "zcp/zcp_framing.h"
+#include "zcp/zcp_packet.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/thread.h"
+
+namespace tessaro {
+
+class ZcpPacketQueue;
+
+// Reader face of a queue: taken by one consumer thread.
+class ZcpQueueReader final : public IZcpReader {
+public:
+    explicit ZcpQueueReader(ZcpPacketQueue& queue) : queue_(queue) {}
+    bool WaitForPacket(uint16_t milliseconds) override;  // waits for the not-empty event
+    bool Poll() override;                                // a packet is queued
+    ZcpPacket* GetPacket() override;                     // pops into its own packet
+    void Flush() override;                               // empties the queue
+    ZcpPacketQueue& Queue() { return queue_; }
+
+private:
+    ZcpPacketQueue& queue_;
+    ZcpPacket packet_;
+};
+
+// Writer face of a queue: pushes with the current time.
+class ZcpQueueWriter final : public IZcpWriter {
+public:
+    explicit ZcpQueueWriter(ZcpPacketQueue& queue) : queue_(queue) {}
+    bool Send(uint8_t type, uint8_t subtype, const void* data, uint16_t length) override;
+    void Flush() override {}
+
+private:
+    ZcpPacketQueue& queue_;
+};
+
+// A ring of packet records: 8-byte receive time, type, subtype, uint16 length, payload.
+class ZcpPacketQueue {
+public:
+    static constexpr uint32_t kRecordHeader = 12;
+
+    explicit ZcpPacketQueue(uint32_t ringSize);
+    ZcpPacketQueue(const ZcpPacketQueue&) = delete;
+    ZcpPacketQueue& operator=(const ZcpPacketQueue&) = delete;
+
+    // Drops the oldest packets until the new one fits. Refuses (false, counted) a
+    // packet whose record is larger than the whole ring, without dropping anything.
+    bool Push(int64_t time, uint8_t type, uint8_t subtype, const void* data, uint16_t length);
+    bool Pop(ZcpPacket& packet);
+    void DropOldest();
+    bool Reset(uint32_t ringSize);  // empties the queue and re-sizes the ring
+    void Clear();
+    uint32_t Count() const;
+    uint32_t FreeRoom() const;
+
+    // Packets lost since construction: dropped to make room, and refused as too large.
+    uint64_t DroppedCount() const { return dropped_.load(std::memory_order_relaxed); }
+    uint64_t RefusedCount() const { return refused_.load(std::memory_order_relaxed); }
+    uint64_t LostCount() const { return DroppedCount() + RefusedCount(); }
+
+    ZcpQueueWriter* GetWriter() { return &writer_; }
+    ZcpQueueReader* GetReader() { return &reader_; }
+    platform::Event& NotEmpty() { return notEmpty_; }
+
+private:
+    void DropOldestLocked();
+    void ClearLocked();
+
+    mutable platform::CriticalSection lock_;
+    RingBuffer ring_;  // used without its own lock: the queue's lock guards it
+    uint32_t ringSize_ = 0;
+    uint32_t count_ = 0;
+    std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> refused_{0};
+    platform::Event notEmpty_{platform::Event::Mode::Manual};
+    ZcpQueueReader reader_{*this};
+    ZcpQueueWriter writer_{*this};
+};
+
+class ZcpPacketRouter {
+public:
+    static constexpr uint32_t kStopTimeoutMs = 10000;
+
+    ZcpPacketRouter();
+    // Stops the pump; when it does not stop in time, waits for it to end before
+    // anything it uses is freed.
+    ~ZcpPacketRouter();
+    ZcpPacketRouter(const ZcpPacketRouter&) = delete;
+    ZcpPacketRouter& operator=(const ZcpPacketRouter&) = delete;
+
+    // Opens the default queue (when not yet open) and starts the pump thread.
+    bool Start(uint32_t defaultQueueSize);
+    // Asks the pump to end and waits up to the stop time-out; true when it has ended
+    // (also when it never ran). On time-out the stop request stays set.
+    bool StopPump();
+
+    void SetSource(IZcpReader* reader);  // not owned
+    ZcpQueueReader* GetDefaultReader();
+    void FlushSource();
+
+    // A channel has one consumer: null for type 0 and for a type already open.
+    ZcpQueueReader* OpenChannel(uint8_t type, bool exclusive, uint32_t queueSize);
+    void CloseChannel(IZcpReader* reader);
+
+    // One dispatch pass: every packet the source has ready goes to its channel
+    // and, unless that channel is exclusive, to the default queue as well.
+    void Dispatch(uint32_t milliseconds);
+
+    // Packets lost by all queues (dropped oldest or refused as too large).
+    uint64_t LostPackets();
+
+    // Tests shorten the stop time-out to exercise a pump that does not stop.
+    void SetStopTimeoutForTest(uint32_t ms) { stopTimeoutMs_ = ms; }
+
+private:
+    struct Channel {
+        bool exclusive = false;
+        std::unique_ptr<ZcpPacketQueue> queue;
+    };
+
+    void Pump();
+    void Deliver(ZcpPacketQueue& queue, uint8_t channel, const ZcpPacket& packet);
+    void ReportLoss(uint8_t channel, ZcpPacketQueue& queue);
+
+    IZcpReader* source_ = nullptr;
+    Channel channels_[256];
+    uint64_t reportedLoss_[256] = {};
+    uint64_t lastReportMs_[256] = {};
+    platform::CriticalSection lock_;
+    platform::Event stop_{platform::Event::Mode::Manual, false};
+    platform::Event stopped_{platform::Event::Mode::Manual, true};
+    platform::Thread pump_;
+    uint32_t stopTimeoutMs_ = kStopTimeoutMs;
+};
+
+// Handles a packet that reached a loopback; answers through the writer.
+class IZcpPacketHandler {
+public:
+    virtual void HandlePacket(ZcpPacket& packet, IZcpWriter& answer) = 0;
+
+protected:
+    ~IZcpPacketHandler() = default;
+};
+
+// Joins two ends in one process: side B sends into the loopback, whose handler answers
+// through side A's writer into the queue that side B reads.
+class ZcpLoopback final : public IZcpWriter {
+public:
+    ZcpLoopback() : queue_(1) {}
+    void Setup(IZcpPacketHandler* handler, uint32_t ringSize);
+
+    IZcpWriter* SideAWriter() { return queue_.GetWriter(); }
+    IZcpReader* SideBReader() { return queue_.GetReader(); }
+    IZcpWriter* SideBWriter() { return this; }
+
+    // Hands the bytes, without copying, to the handler; answers true.
+    bool Send(uint8_t type, uint8_t subtype, const void* data, uint16_t length) override;
+    void Flush() override {}
+
+private:
+    IZcpPacketHandler* handler_ = nullptr;
+    ZcpPacketQueue queue_;
+};
+
+}  // namespace tessaro
