@@ -55,6 +55,7 @@ void SimInstrument::Stop() {
 
 void SimInstrument::Run() {
     while (!stop_.load()) {
+        for (auto& service : services_) service->Tick(*this);
         if (!reader_.WaitForPacket(5)) continue;
         ZcpPacket* packet = reader_.GetPacket();
         if (packet) Handle(*packet);
@@ -95,6 +96,10 @@ void SimInstrument::Handle(ZcpPacket& packet) {
         HandleStatus(packet);
         break;
     default:
+        for (auto& service : services_) {
+            packet.Rewind();
+            if (service->HandlePacket(packet, *this)) return;
+        }
         // Text lines, raw bytes and the decoder's discard reports need no answer.
         break;
     }
@@ -153,6 +158,9 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
     case kZcpCommand_Command: {
         auto it = config_.commands.find(name);
         if (it == config_.commands.end()) {
+            for (auto& service : services_) {
+                if (service->HandleCommand(name, packet, *this)) return;
+            }
             sender_.SendUnknownCommand(name.c_str());
         } else if (it->second.isError) {
             sender_.SendError(it->second.code, it->second.text.c_str());

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,28 @@
 namespace tessaro {
 
 namespace sim {
+
+class SimInstrument;
+
+// A service the simulated instrument offers beside its scripted answers (sampling, file
+// transfer, the gate, ...). Each service lives in its own file and is added to the
+// instrument before Start; the service thread calls it, so a service needs no lock of its
+// own for what only that thread touches. It answers through sim.Sender() / sim.Writer().
+class SimService {
+public:
+    virtual ~SimService() = default;
+    // A packet of any type other than the system, command, baud and status packets the
+    // instrument answers itself; true when the service answered it.
+    virtual bool HandlePacket(ZcpPacket& packet, SimInstrument& sim) { return false; }
+    // A named command (command operation) that the script does not answer; true when the
+    // name is the service's. The packet's cursor stands after the name; a service that
+    // declines leaves it there.
+    virtual bool HandleCommand(const std::string& name, ZcpPacket& packet, SimInstrument& sim) {
+        return false;
+    }
+    // Called from the service thread about every 5 ms, for services that stream.
+    virtual void Tick(SimInstrument& sim) {}
+};
 
 // The structure's getInfo item: its encoding with the code byte and its texts.
 std::vector<uint8_t> EncodeStructureItem(const SimStructure& structure);
@@ -58,6 +81,13 @@ public:
     // Handles one packet (the service thread calls it for every packet it reads).
     void Handle(ZcpPacket& packet);
 
+    // Adds a service; only before Start. Services are asked in the order they were added.
+    void AddService(std::shared_ptr<SimService> service) { services_.push_back(std::move(service)); }
+    // The instrument-side senders and the raw packet writer, for services.
+    ZcpClient& Sender() { return sender_; }
+    ZcpWriter& Writer() { return writer_; }
+    const SimConfig& Config() const { return config_; }
+
 private:
     void Run();
     void HandleSystem(ZcpPacket& packet);
@@ -78,6 +108,8 @@ private:
     std::atomic<uint32_t> lateMs_{0};
     std::atomic<bool> corruptEcho_{false};
     std::atomic<uint64_t> handled_{0};
+
+    std::vector<std::shared_ptr<SimService>> services_;
 
     platform::CriticalSection lock_;  // guards what tests read below
     std::vector<uint32_t> whoIsThereRates_;
