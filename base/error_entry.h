@@ -1,28 +1,22 @@
-// An error as the instrument link reports it: a code and a heap-held message text.
+// An error as the instrument link reports it: a code and its message text.
 #pragma once
 
 #include <cstdint>
-
-#include "base/text.h"
+#include <string>
 
 namespace tessaro {
 
 struct ErrorEntry {
     uint32_t code = 0;
-    char* text = nullptr;
-
-    ErrorEntry() = default;
-    ErrorEntry(const ErrorEntry&) = delete;
-    ErrorEntry& operator=(const ErrorEntry&) = delete;
-    ~ErrorEntry() { FreeText(text); }
+    std::string text;  // empty when the error came without a text
 
     void Set(uint32_t c, const char* t) {
         code = c;
-        AssignText(text, t);
+        text = t ? t : "";
     }
     void Clear() {
         code = 0;
-        FreeText(text);
+        text.clear();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "records/zts_binary.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"

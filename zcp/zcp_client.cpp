@@ -281,13 +281,13 @@ ZcpPacket* ZcpClient::WaitForResult(uint8_t kind, uint32_t milliseconds, IAbortH
                 if (packet->Remaining() >= 4) packet->ReadUInt32(&code);
                 error->code = code;
             }
-            FreeText(error->text);
+            error->text.clear();
             if (subtype & kZcpResult_ErrorUnknownCommand) {
-                AppendText(error->text, "Unknown command : ");
+                error->text = "Unknown command : ";
                 error->code = kZcpErrUnknownCommand;
             }
             const char* carried = packet->ReadStringInPlace();
-            if (carried) AppendText(error->text, carried);
+            if (carried) error->text += carried;
         }
         return nullptr;
     }

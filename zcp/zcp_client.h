@@ -14,6 +14,7 @@
 #include "base/byte_io.h"
 #include "base/error_entry.h"
 #include "base/handlers.h"
+#include "base/text.h"
 #include "zcp/zcp_framing.h"
 #include "zcp/zcp_packet.h"
 

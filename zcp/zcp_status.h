@@ -8,6 +8,7 @@
 
 #include "base/dyn_array.h"
 #include "base/handlers.h"
+#include "base/text.h"
 #include "zcp/zcp_client.h"
 
 namespace tessaro {

@@ -88,7 +88,7 @@ TEST_F(SimLinkTest, NegotiationMovesTheLinkTo460800) {
     // The link works at the new rate.
     ASSERT_TRUE(client.SendCommand("SysVersion"));
     ErrorEntry error;
-    EXPECT_NE(client.WaitForResult(0, 1000, nullptr, &error), nullptr) << TextOrEmpty(error.text);
+    EXPECT_NE(client.WaitForResult(0, 1000, nullptr, &error), nullptr) << error.text;
 }
 
 TEST_F(SimLinkTest, CorruptedEchoFallsBackTo115200) {
@@ -108,7 +108,7 @@ TEST_F(SimLinkTest, EchoFailureIsReportedAndReverted) {
     ErrorEntry error;
     EXPECT_FALSE(change.Apply(921600, &error));
     EXPECT_EQ(error.code, kZcpErrBaudTest);
-    EXPECT_STREQ(error.text, "Baud rate test failed.");
+    EXPECT_EQ(error.text, "Baud rate test failed.");
     EXPECT_EQ(port.GetBaudRate(), 115200u);
     EXPECT_EQ(instrument->ListenRate(), 115200u);
 }
@@ -119,7 +119,7 @@ TEST_F(SimLinkTest, RefusedRateGives519WithTheInstrumentsText) {
     ErrorEntry error;
     EXPECT_FALSE(change.Apply(460800, &error));
     EXPECT_EQ(error.code, kZcpErrBaudRefused);
-    EXPECT_STREQ(error.text, "Baud rate not supported.");
+    EXPECT_EQ(error.text, "Baud rate not supported.");
     EXPECT_EQ(port.GetBaudRate(), 115200u);
     // Negotiation goes on to the next slower rate.
     ASSERT_TRUE(client.NegotiateBaudRate(460800, &port, nullptr));
@@ -133,7 +133,7 @@ TEST_F(SimLinkTest, SystemInformationDecodesTextsAndServices) {
     ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
     ZcpSystemInfo info;
     ErrorEntry error;
-    ASSERT_TRUE(client.GetSystemInfo(info, 500, nullptr, &error, 5000)) << TextOrEmpty(error.text);
+    ASSERT_TRUE(client.GetSystemInfo(info, 500, nullptr, &error, 5000)) << error.text;
     const char* expected[5] = {"TQ-K4", "Rio-0042", "fw 2.31", "board C", "K4X"};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(info.texts[i], expected[i]) << i;
     EXPECT_EQ(info.definitionVersion, 7);
@@ -161,18 +161,18 @@ TEST_F(SimLinkTest, CommandsAnswerResultsAndErrors) {
     ErrorEntry error;
     ASSERT_TRUE(client.SendCommand("sysversion"));
     ZcpPacket* result = client.WaitForResult(kZtsString, 1000, nullptr, &error);
-    ASSERT_NE(result, nullptr) << TextOrEmpty(error.text);
+    ASSERT_NE(result, nullptr) << error.text;
     EXPECT_STREQ(result->ReadStringInPlace(), "2.31.0007");
 
     ASSERT_TRUE(client.SendCommand("NoSuchThing", "x"));
     EXPECT_EQ(client.WaitForResult(0, 1000, nullptr, &error), nullptr);
     EXPECT_EQ(error.code, kZcpErrUnknownCommand);
-    EXPECT_STREQ(error.text, "Unknown command : NoSuchThing");
+    EXPECT_EQ(error.text, "Unknown command : NoSuchThing");
 
     ASSERT_TRUE(client.SendCommand("FlsRunFirmware"));
     EXPECT_EQ(client.WaitForResult(0, 1000, nullptr, &error), nullptr);
     EXPECT_EQ(error.code, 601u);
-    EXPECT_STREQ(error.text, "No firmware loaded.");
+    EXPECT_EQ(error.text, "No firmware loaded.");
 }
 
 TEST_F(SimLinkTest, LargeValueArrivesInFragments) {
@@ -181,7 +181,7 @@ TEST_F(SimLinkTest, LargeValueArrivesInFragments) {
     uint8_t kind = 0;
     ErrorEntry error;
     ASSERT_TRUE(client.GetValueBytes("Calibration", value, &kind, 1000, nullptr, &error))
-        << TextOrEmpty(error.text);
+        << error.text;
     EXPECT_EQ(kind, kZtsCustomData);
     const std::vector<uint8_t> expected = sim::SimConfig::BlobBytes(6000, 4100);
     ASSERT_EQ(value.GetCount(), 6000);
@@ -190,14 +190,14 @@ TEST_F(SimLinkTest, LargeValueArrivesInFragments) {
     // Into a record: custom data of the right size is copied, another size is refused.
     ZtsTypeDef blob(kZtsCustomData, 6000);
     ZtsRecord record(&blob);
-    ASSERT_TRUE(ZcpGetValue(client, "Calibration", record, 1000, nullptr, &error)) << TextOrEmpty(error.text);
+    ASSERT_TRUE(ZcpGetValue(client, "Calibration", record, 1000, nullptr, &error)) << error.text;
     ASSERT_EQ(record.GetSize(), 6000);
     EXPECT_EQ(std::memcmp(record.GetData(), expected.data(), 6000), 0);
     ZtsTypeDef smaller(kZtsCustomData, 5000);
     ZtsRecord wrong(&smaller);
     EXPECT_FALSE(ZcpGetValue(client, "Calibration", wrong, 1000, nullptr, &error));
     EXPECT_EQ(error.code, kZcpErrInvalidData);
-    EXPECT_STREQ(error.text, "Invalid data format.");
+    EXPECT_EQ(error.text, "Invalid data format.");
 }
 
 TEST_F(SimLinkTest, LargeSetGoesOutInChunks) {
@@ -206,7 +206,7 @@ TEST_F(SimLinkTest, LargeSetGoesOutInChunks) {
     for (uint32_t i = 0; i < 9000; ++i) data[i] = uint8_t(i % 7 + 1);
     ErrorEntry error;
     ASSERT_TRUE(client.SetValueBytes("Profile", data.data(), 10000, 1000, nullptr, &error))
-        << TextOrEmpty(error.text);
+        << error.text;
     EXPECT_EQ(instrument->SetExChunks(), (std::vector<uint16_t>{4096, 4096, 808}));
     EXPECT_EQ(instrument->VariableBytes("Profile"), data);
 
@@ -223,7 +223,7 @@ TEST_F(SimLinkTest, ScalarValueIsStoredIntoAPrimitiveRecord) {
     uint8_t storage[8] = {};
     ZtsRecord record(&asDouble, storage, 8);
     ErrorEntry error;
-    ASSERT_TRUE(ZcpGetValue(client, "Temperature", record, 1000, nullptr, &error)) << TextOrEmpty(error.text);
+    ASSERT_TRUE(ZcpGetValue(client, "Temperature", record, 1000, nullptr, &error)) << error.text;
     double v = 0;
     std::memcpy(&v, storage, 8);
     EXPECT_DOUBLE_EQ(v, 25.0);
@@ -233,7 +233,7 @@ TEST_F(SimLinkTest, GetTypeInfoReturnsTheStructure) {
     ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
     ErrorEntry error;
     std::unique_ptr<ZtsStructureDef> def = ZcpGetTypeInfo(client, "sensorinfo", 1000, nullptr, &error);
-    ASSERT_NE(def, nullptr) << TextOrEmpty(error.text);
+    ASSERT_NE(def, nullptr) << error.text;
     EXPECT_EQ(def->name, "SensorInfo");
     ASSERT_EQ(def->members.size(), 3u);
     EXPECT_EQ(def->members[0].name, "serial");
@@ -312,7 +312,7 @@ TEST_F(SimLinkTest, SilentInstrumentTimesOutWith754) {
     EXPECT_EQ(client.WaitForResult(0, 150, nullptr, &error), nullptr);
     const uint32_t elapsed = watch.ElapsedMs();
     EXPECT_EQ(error.code, kZcpErrTimeout);
-    EXPECT_STREQ(error.text, "Response timeout.");
+    EXPECT_EQ(error.text, "Response timeout.");
     EXPECT_GE(elapsed, 150u);
     EXPECT_LT(elapsed, 1500u);
 }

@@ -142,7 +142,7 @@ TEST_F(ClientTest, ResultErrorsAndKinds) {
         {"unknown command", 0x03, Str("Foo"), 0, false, 517, "Unknown command : Foo"},
         {"instrument's own code", 0x05, Cat(Bytes({0x59, 0x02, 0, 0}), Str("No firmware.")), 0, false, 601,
          "No firmware."},
-        {"code missing", 0x05, Bytes({1, 0}), 0, false, 0, nullptr},
+        {"code missing", 0x05, Bytes({1, 0}), 0, false, 0, ""},
         {"wrong kind", 0xC0 + 6 * 4, Bytes({1, 2}), 8, false, 514, "Invalid response format."},
         {"wanted kind", 0xC0 + 8 * 4, Bytes({1, 2, 3, 4}), 8, true, 99, "untouched"},
         {"any kind", 0xC0 + 6 * 4, Bytes({1, 2}), 0, true, 99, "untouched"},
@@ -154,7 +154,7 @@ TEST_F(ClientTest, ResultErrorsAndKinds) {
         ZcpPacket* packet = client.WaitForResult(c.wanted, 100, nullptr, &error);
         EXPECT_EQ(packet != nullptr, c.returned) << c.legend;
         EXPECT_EQ(error.code, c.code) << c.legend;
-        EXPECT_STREQ(error.text, c.text) << c.legend;
+        EXPECT_EQ(error.text, c.text) << c.legend;
         if (packet) {
             EXPECT_EQ(packet->Remaining(), c.payload.size()) << c.legend;
         }
@@ -190,7 +190,7 @@ TEST_F(ClientTest, FragmentedGetIsAssembledAndChecked) {
     Answer(3, 0x80, last);
     ByteArray value;
     ErrorEntry error;
-    ASSERT_TRUE(client.GetValueBytes("cal", value, nullptr, 100, nullptr, &error)) << TextOrEmpty(error.text);
+    ASSERT_TRUE(client.GetValueBytes("cal", value, nullptr, 100, nullptr, &error)) << error.text;
     ASSERT_EQ(value.GetCount(), 6000);
     EXPECT_EQ(value[4095], 0x11);
     EXPECT_EQ(value[4099], 0x22);
@@ -213,7 +213,7 @@ TEST_F(ClientTest, FragmentedGetIsAssembledAndChecked) {
         for (const auto& a : c.answers) Answer(3, a.first, a.second);
         EXPECT_FALSE(client.GetValueBytes("Cal", value, nullptr, 100, nullptr, &error)) << c.legend;
         EXPECT_EQ(error.code, kZcpErrInvalidResponse) << c.legend;
-        EXPECT_STREQ(error.text, "Invalid response to 'get' command.") << c.legend;
+        EXPECT_EQ(error.text, "Invalid response to 'get' command.") << c.legend;
     }
 }
 
