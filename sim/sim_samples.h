@@ -23,6 +23,10 @@ namespace tessaro {
 
 namespace sim {
 
+// A plausible moving-boat sample for streaming: sample number n, one second apart from
+// 2026-01-01 on, 40 cells of a smooth profile.
+SampleData MakeSimSample(uint32_t n);
+
 class SimSampleStream final : public SimService {
 public:
     SimSampleStream();
