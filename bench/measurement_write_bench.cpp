@@ -1,7 +1,8 @@
-// Writing speed of the measurement data file: one recording of N samples (3600 by
-// default, an hour at one sample a second; 360 for a quick smoke run) written through
-// MeasurementFileWriter to a file in the temporary folder, Create and Close included.
-// Reports samples per second and the file's bytes per sample.
+// Writing speed of the measurement data file: one recording of N samples (3600, an hour
+// at one sample a second, and 360 for a quick smoke run: --benchmark_filter=/360/) written
+// through MeasurementFileWriter to a file in the temporary folder, Create and Close included.
+// Reports samples per second (wall clock: the file is written through to the disk) and
+// the file's bytes per sample.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -69,7 +70,7 @@ void BM_MeasurementFileWrite(benchmark::State& state) {
     std::filesystem::remove(path, ec);
 }
 
-BENCHMARK(BM_MeasurementFileWrite)->Arg(360)->Arg(3600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasurementFileWrite)->Arg(360)->Arg(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
