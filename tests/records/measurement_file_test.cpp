@@ -162,8 +162,8 @@ TEST_F(MeasurementFileTest, FileIndexesAsHeaderThenPerSampleRecordsAndReadsBackT
                 }
             }
         }
-        const SectionEntry& e = ix[i - 18 + 0];  // 131
-        EXPECT_EQ(Rows(e), Slice(s->system, 304));
+        // The blocks cut whole from the sample, counted back from the last table.
+        EXPECT_EQ(Rows(ix[i - 18]), Slice(s->system, 304));
         EXPECT_EQ(Rows(ix[i - 17]), Slice(&s->waterDepth, 4));
         EXPECT_EQ(Rows(ix[i - 16]), Slice(s->survey, 720));
         EXPECT_EQ(Rows(ix[i - 15]), Slice(s->systemStatus, 9));
