@@ -38,9 +38,7 @@ public:
     void DrainOutput() override;
     // The time-out is taken as a 16-bit value (0..65535 ms).
     bool WaitForBytes(uint32_t n, uint32_t timeoutMs) override;
-    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t ReadAvailable(void* buffer, uint32_t max) override;
-    void ReservedB() override {}
 
     // ICommunicationStreamRS232
     void SetBreak(bool on) override;

@@ -220,7 +220,6 @@ TEST(SerialClosed, ClosedDriverLooksLikeASilentLine) {
     EXPECT_EQ(d.BytesPendingOut(), 0u);
     EXPECT_EQ(d.GetBaudRate(), 0u);
     EXPECT_EQ(d.ReadAvailable(&c, 1), 0u);
-    EXPECT_EQ(d.ReservedA(1, 2, 3), 0u);
     EXPECT_FALSE(d.SetLineFormat(0, 8, 1));
     d.DiscardInput();
     d.DrainOutput();
