@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/kernel/stopwatch.h"
 #include "platform/kernel/sync.h"
@@ -80,6 +81,11 @@ int FormatInto(char* buffer, size_t size, const char* format, va_list args) {
 int AttachDebugConsole(ICommunicationStream* stream) {
     TheConsole().stream = stream;
     return 1;
+}
+
+void LogToDebugConsole(LogLevel level, const char* tag, const char* message) {
+    const std::string line = std::string(LogLevelName(level)) + " " + tag + ": " + message + "\r\n";
+    if (!ConsolePuts(line.c_str())) LogToStderr(level, tag, message);
 }
 
 int ConsolePrintf(const char* format, ...) {
