@@ -9,6 +9,8 @@ namespace tessaro {
 namespace {
 
 constexpr size_t kMaxBlock = 65535;
+// A string's uint16 count covers its characters and the terminating zero.
+constexpr size_t kMaxStringCount = 0xFFFF;
 
 template <typename T>
 bool ReadLittleEndian(ByteReader& reader, T& out) {
@@ -100,7 +102,7 @@ bool ByteWriter::WriteBytes(const void* data, size_t n) {
 bool ByteWriter::WriteString(const char* text) {
     const size_t count = size_t(TextLength(text)) + 1;
     // A count that does not fit 16 bits could never be read back: nothing is written.
-    if (count > 0xFFFF) return false;
+    if (count > kMaxStringCount) return false;
     // The count goes first; when the characters then do not fit it stays written and
     // the call fails, as the readers of these blocks expect.
     if (!WriteUInt16(uint16_t(count))) return false;
