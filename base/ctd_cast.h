@@ -20,17 +20,17 @@ struct CtdProfilePoint {
     double conductivity = 0;
     double temperature = 0;  // degrees Celsius
     double pressure = 0;
-    double depth = 0;        // m
-    double soundSpeed = 0;   // m/s
-    double salinity = 0;     // PSS
+    double depth = 0;       // m
+    double soundSpeed = 0;  // m/s
+    double salinity = 0;    // PSS
 };
 
 // One step of a ray table, numbered from 1.
 struct RayTableEntry {
     int32_t number = 0;
-    double depth = 0;            // m
-    double twoWayTime = 0;       // s, along the beam from the surface to the depth
-    double rayAngle = 0;         // degrees from vertical
+    double depth = 0;       // m
+    double twoWayTime = 0;  // s, along the beam from the surface to the depth
+    double rayAngle = 0;    // degrees from vertical
     double soundSpeedRatio = 0;
 };
 
@@ -83,19 +83,19 @@ public:
         slantRays.RemoveAll();
     }
 
-    DynArray<CtdProfilePoint> profile;   // growth step 20
+    DynArray<CtdProfilePoint> profile;  // growth step 20
     DynArray<RayTableEntry> verticalRays;
     DynArray<RayTableEntry> slantRays;
-    int32_t kind = 0;                    // the session's own mark for the cast
-    std::string identity;                // identity text of the cast file
-    CtdFix start;                        // first fix of the cast
-    CtdFix end;                          // last fix of the cast
-    int64_t time = 0;                    // stamp of the cast file's start section
+    int32_t kind = 0;      // the session's own mark for the cast
+    std::string identity;  // identity text of the cast file
+    CtdFix start;          // first fix of the cast
+    CtdFix end;            // last fix of the cast
+    int64_t time = 0;      // stamp of the cast file's start section
     // Written by the CTD page, in the units it shows.
     double meanTemperature = 0;
     double meanSalinity = 0;
     double meanSoundSpeed = 0;
-    std::u16string fileName;             // file-name part of the cast file's path
+    std::u16string fileName;  // file-name part of the cast file's path
 };
 
 }  // namespace tessaro

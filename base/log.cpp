@@ -49,7 +49,9 @@ LogLevel GetLogLevel() {
     return static_cast<LogLevel>(TheChannel().threshold.load(std::memory_order_relaxed));
 }
 
-bool LogEnabled(LogLevel level) { return static_cast<uint8_t>(level) <= static_cast<uint8_t>(GetLogLevel()); }
+bool LogEnabled(LogLevel level) {
+    return static_cast<uint8_t>(level) <= static_cast<uint8_t>(GetLogLevel());
+}
 
 void LogToStderr(LogLevel level, const char* tag, const char* message) {
     std::fprintf(stderr, "%s %s: %s\n", LogLevelName(level), tag, message);
@@ -77,10 +79,8 @@ void LogV(LogLevel level, const char* tag, const char* format, va_list args) {
         va_end(again);
         Channel& c = TheChannel();
         std::lock_guard<std::mutex> hold(c.lock);
-        if (c.sink)
-            c.sink(level, tag ? tag : "", message.c_str());
-        else
-            LogToStderr(level, tag ? tag : "", message.c_str());
+        if (c.sink) c.sink(level, tag ? tag : "", message.c_str());
+        else LogToStderr(level, tag ? tag : "", message.c_str());
     } catch (...) {
         // No room for the line, or the sink failed: the line is dropped.
     }

@@ -53,7 +53,8 @@ TEST(CtdCast, StartsEmptyCopiesAndClearsItsTables) {
     EXPECT_EQ(cast.start.latitude, 0.0);
     EXPECT_EQ(cast.meanSoundSpeed, 0.0);
 
-    for (int32_t i = 1; i <= 25; ++i) cast.profile.Add(CtdProfilePoint{i, 0, 0, 0, i * 0.5, 1480, 0});
+    for (int32_t i = 1; i <= 25; ++i)
+        cast.profile.Add(CtdProfilePoint{i, 0, 0, 0, i * 0.5, 1480, 0});
     cast.verticalRays.Add(RayTableEntry{1, 2.0, 0.0027, 0, 1});
     cast.identity = "a cast of the river section";
     cast.fileName = u"Cast_0001.ctd";
