@@ -59,7 +59,8 @@ public:
         T copy(element);
         return Add(std::move(copy));
     }
-    // Appends the element by moving it; on failure it is left as it was.
+    // Appends the element by moving it; on failure it is left as it was. It must not
+    // be one of this array's own elements (a growth would move it away first).
     bool Add(T&& element) {
         if (!EnsureRoomForOne()) return false;
         ::new (static_cast<void*>(data_ + count_)) T(std::move(element));
