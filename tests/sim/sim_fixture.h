@@ -50,6 +50,7 @@ protected:
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(script, &reason)) << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
+        for (auto& service : services) instrument->AddService(service);
         ASSERT_TRUE(instrument->Start());
         ASSERT_TRUE(port.OpenByPath(instrument->DevicePath().c_str()));
         port.SetBaudRate(hostRate);
@@ -66,6 +67,8 @@ protected:
     }
 
     sim::SimConfig config;
+    // Services the instrument offers beside its script; set before Connect.
+    std::vector<std::shared_ptr<sim::SimService>> services;
     std::unique_ptr<sim::SimInstrument> instrument;
     ComPortDriver port;
     ZcpReader reader;
