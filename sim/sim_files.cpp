@@ -88,10 +88,11 @@ public:
             w = 4, code = 2;
         }
         d |= uint16_t(code << 13);
-        std::vector<uint8_t> r;
-        r.push_back(uint8_t(0x40 | part.size()));
-        Put(r, d, 2);
-        r.insert(r.end(), part.begin(), part.end());
+        std::vector<uint8_t> r(3 + part.size());
+        r[0] = uint8_t(0x40 | part.size());
+        r[1] = uint8_t(d);
+        r[2] = uint8_t(d >> 8);
+        std::copy(part.begin(), part.end(), r.begin() + 3);
         if (relative) {
             Put(r, uint16_t(int16_t(delta)), 2);
         } else {
