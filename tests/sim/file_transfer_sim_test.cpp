@@ -261,26 +261,76 @@ TEST_F(TransferSimTest, ALossyLinkNeverDeliversAWrongFile) {
     }
 }
 
-TEST_F(TransferSimTest, ProgressShowsBytesDoneAndAnAbortStopsTheRead) {
+// Records progress; asks to abort once the progress passed a mark (0: never).
+class ProgressStatus final : public IStatusHandler {
+public:
+    bool IsAborted(uint32_t) override { return abortAfter != 0 && !progress.empty() && progress.back().first >= abortAfter; }
+    void SetStatusText(const char*) override {}
+    void SetProgress(uint32_t position, uint32_t total) override { progress.emplace_back(position, total); }
+    void ReportNumber(int32_t) override {}
+    void SetDetailText(const char* text) override { details.push_back(text); }
+    IErrorHandler* GetErrorHandler() override { return nullptr; }
+    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*, const char*) override {}
+
+    uint32_t abortAfter = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> progress;
+    std::vector<std::string> details;
+};
+
+TEST_F(TransferSimTest, ProgressCountsKilobytesAndAnAbortEndsBothSides) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    recorder->PutFile(MakeFile("BIG.DAT", Compressible(300000)));
-    zfs.SetErrorHandler(&status);
-    {
-        platform::CriticalSectionLock hold(status.lock);
-        status.abort = false;
-    }
+    const std::string source = Compressible(400000);
+    recorder->PutFile(MakeFile("BIG.DAT", source));
+    // Slow the instrument a little so that the read lasts several progress periods.
+    instrument->SetLate(1);
+    ProgressStatus progress;
+    zfs.SetErrorHandler(&progress);
     MemoryFileStream copy;
-    ASSERT_TRUE(zfs.ReadFileDefault("BIG.DAT", copy, 0));
-    const auto details = status.Details();
-    EXPECT_TRUE(std::any_of(details.begin(), details.end(),
-                            [](const std::string& d) { return d.rfind("Reading BIG.DAT (", 0) == 0; }));
-    {
-        platform::CriticalSectionLock hold(status.lock);
-        status.abort = true;
+    ASSERT_TRUE(zfs.ReadFileDefault("BIG.DAT", copy, 0)) << zfs.GetLastError().text;
+    ASSERT_FALSE(progress.progress.empty());
+    for (size_t i = 1; i < progress.progress.size(); ++i) {
+        EXPECT_GE(progress.progress[i].first, progress.progress[i - 1].first);
+        EXPECT_EQ(progress.progress[i].second, 400000u / 1024);
     }
-    MemoryFileStream aborted;
-    EXPECT_FALSE(zfs.ReadFileDefault("BIG.DAT", aborted, 0));
-    EXPECT_EQ(zfs.GetLastError().code, 0u);  // an abort sets no error of its own
+    EXPECT_TRUE(std::any_of(progress.details.begin(), progress.details.end(),
+                            [](const std::string& d) { return d.rfind("Reading BIG.DAT (", 0) == 0; }));
+
+    ProgressStatus aborting;
+    aborting.abortAfter = 1;
+    zfs.SetErrorHandler(&aborting);
+    MemoryFileStream part;
+    EXPECT_FALSE(zfs.ReadFileDefault("BIG.DAT", part, 0));
+    EXPECT_LT(part.Bytes().size(), source.size());
+    EXPECT_EQ(recorder->RepliesSent(kTransfer_Ended), 2u) << "the aborted read closed the service's side";
+    // The link is free for the next transfer.
+    instrument->SetLate(0);
+    zfs.SetErrorHandler(nullptr);
+    MemoryFileStream again;
+    ASSERT_TRUE(zfs.ReadFileDefault("BIG.DAT", again, 0));
+    EXPECT_TRUE(again.Bytes() == source);
+}
+
+TEST_F(TransferSimTest, AReadThatMeetsTheEndOfTheFileEarlySucceedsWithWhatCame) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string source = Compressible(10000);
+    recorder->PutFile(MakeFile("SHORT.DAT", source));
+    ASSERT_NO_FATAL_FAILURE(OpenForReading("SHORT.DAT"));
+    MemoryFileStream copy;
+    EXPECT_TRUE(transfer.ReadFile("SHORT.DAT", copy, 0, 15000, TransferOptions{2048, 3, 60000}, nullptr));
+    EXPECT_TRUE(transfer.EndOfFile());
+    EXPECT_TRUE(copy.Bytes() == source);
+}
+
+TEST_F(TransferSimTest, WriteBlocksOutsideOneTo16383BytesBecome16384) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    recorder->SetLargestWriteBlock(20000);
+    const std::string source = Random(40000, 11);
+    for (uint16_t asked : {uint16_t(0), uint16_t(20000)}) {
+        TransferOptions options{asked, 3, 60000};
+        MemoryFileStream up(source);
+        ASSERT_TRUE(zfs.WriteFile("BLOCKS.BIN", up, &options)) << asked;
+        EXPECT_EQ(recorder->WriteBlockSizes().front(), 16384u) << asked;
+    }
 }
 
 // ---- listings and formatting ----
