@@ -1,7 +1,9 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
-//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]...
+//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--recorder] [--loader]
 //
+// --recorder offers an empty recorder file system (files written to it can be listed and
+// read back); --loader offers the firmware loader with an empty image store.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "sim/sim_files.h"
+#include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 
 using namespace tessaro;
@@ -21,7 +25,8 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]...\n");
+    std::fprintf(stderr,
+                 "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--recorder] [--loader]\n");
     return 2;
 }
 
@@ -30,8 +35,13 @@ int Usage() {
 int main(int argc, char** argv) {
     sim::SimConfig config;
     std::string reason;
+    bool recorder = false, loader = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--recorder" || arg == "--loader") {
+            (arg == "--recorder" ? recorder : loader) = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
         bool ok = false;
@@ -53,6 +63,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     sim::SimInstrument instrument(config);
+    if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
+    if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
         return 1;
