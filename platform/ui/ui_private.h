@@ -13,6 +13,7 @@
 
 class QPainter;
 class QImage;
+class QPrinter;
 class QString;
 
 namespace platform::ui {
@@ -50,6 +51,10 @@ std::string FromQt(const QString& text);
 // Runs draw with a Graphics over a painter that is already active.
 void PaintWith(QPainter* painter, const std::function<void(Graphics&)>& draw);
 QImage& BitmapImage(const Bitmap& bitmap);
+// The painter a Graphics draws with (never null while the Graphics lives).
+QPainter* NativePainter(Graphics& g);
+class Printer;
+QPrinter* NativePrinter(Printer& printer);
 
 // Translates between key codes and Qt keys.
 int KeyCodeFromQt(int qtKey);
