@@ -159,6 +159,7 @@ struct Window::Impl {
     ControlKind lastKind = ControlKind::Static;
     bool confined = false;  // while captured: mouse positions clamped into confine
     Rect confine;
+    bool trackedBeforeCapture = false;
 
     // Dialog state.
     bool isDialog = false;
@@ -601,12 +602,17 @@ void Window::SetCapture(const Rect* confine) {
     if (!impl_->widget) return;
     impl_->confined = confine != nullptr;
     if (confine) impl_->confine = *confine;
+    // A captured window sees every move, with or without a pressed button.
+    if (!HasCapture()) impl_->trackedBeforeCapture = impl_->widget->hasMouseTracking();
+    impl_->widget->setMouseTracking(true);
     impl_->widget->grabMouse();
 }
 
 void Window::ReleaseCapture() {
     impl_->confined = false;
-    if (HasCapture()) impl_->widget->releaseMouse();
+    if (!HasCapture()) return;
+    impl_->widget->releaseMouse();
+    impl_->widget->setMouseTracking(impl_->trackedBeforeCapture);
 }
 
 bool Window::HasCapture() const { return impl_->widget && QWidget::mouseGrabber() == impl_->widget; }
