@@ -119,7 +119,9 @@ void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index
     *out += tag;
     *out += " data-tn=\"" + std::to_string(n) + "\"";
     for (const auto& [name, value] : e->Attributes()) {
-        if (name == "data-tn" || (!control.empty() && (name == "type" || name == "value"))) continue;
+        // A control's state is painted by the panel and takes no room: leaving it out
+        // means a toggled box needs no new layout.
+        if (name == "data-tn" || (!control.empty() && (name == "type" || name == "value" || name == "checked"))) continue;
         if (name == "class" && !cls.empty()) continue;
         *out += ' ';
         *out += name;

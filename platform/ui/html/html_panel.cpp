@@ -1,5 +1,6 @@
 #include "platform/ui/html/html_panel.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -100,7 +101,7 @@ struct HtmlPanel::Impl {
     std::string media = "screen";
     std::unique_ptr<HtmlLayout> layout = std::make_unique<HtmlLayout>("screen");
     std::string baseFolder;
-    QLineEdit* editor = nullptr;
+    QPointer<QLineEdit> editor;  // a child of the panel's widget: goes with it
     HtmlElement* editing = nullptr;
     IHtmlEventSink* sink = nullptr;
     int renderedWidth = -1;
@@ -213,13 +214,14 @@ struct HtmlPanel::Impl {
     void StartEditing(HtmlElement* e) {
         QWidget* widget = NativeWidget(*self);
         if (!widget) return;
-        if (!editor) {
-            editor = new QLineEdit(widget);
-            QObject::connect(editor, &QLineEdit::editingFinished, widget, [this] {
-                if (editing && Contains(document.Root(), editing))
-                    editing->SetValueText(editor->text().toStdString());
+        if (!editor || editor->parentWidget() != widget) {
+            auto* made = new QLineEdit(widget);
+            editor = made;
+            QObject::connect(made, &QLineEdit::editingFinished, made, [this, made] {
+                if (editor != made) return;  // an editor of a window already replaced
+                if (editing && Contains(document.Root(), editing)) editing->SetValueText(made->text().toStdString());
                 editing = nullptr;
-                editor->hide();
+                made->hide();
                 self->Invalidate();
             });
         }
@@ -235,14 +237,16 @@ HtmlPanel::HtmlPanel() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 
 HtmlPanel::~HtmlPanel() {
     *impl_->alive = false;
-    // The editor calls back into this object: it goes with it.
-    delete impl_->editor;
-    impl_->editor = nullptr;
+    // The editor calls back into this object: it goes with it, quietly.
+    if (QLineEdit* editor = impl_->editor.data()) {
+        QObject::disconnect(editor, nullptr, nullptr, nullptr);
+        delete editor;
+    }
 }
 
 bool HtmlPanel::Create(Window& parent, const Rect& rect) {
-    Destroy();  // a second Create replaces the first window
-    impl_->editor = nullptr;  // went with the old window
+    Destroy();  // a second Create replaces the first window (its editor goes with it)
+    impl_->editing = nullptr;
     if (!Window::Create(&parent, rect, std::string(), kStyleChild | kStyleVisible)) return false;
     QWidget* w = NativeWidget(*this);
     w->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -210,3 +210,20 @@ TEST(HtmlPanelLifetime, AButtonThatClosesThePanelsOwnerLeavesNothingTouched) {
         EXPECT_TRUE(widget.isNull());
     }
 }
+
+TEST(HtmlPanelLifetime, APanelOutlivingItsWindowWithAnOpenEditorGoesCleanly) {
+    Window parent;
+    ASSERT_TRUE(parent.Create(nullptr, Rect{0, 0, 300, 200}, "parent", kStyleVisible));
+    auto panel = std::make_unique<HtmlPanel>();
+    ASSERT_TRUE(panel->Create(parent, Rect{0, 0, 300, 200}));
+    panel->Document().Parse("<input id=t type=text value=calm>");
+    panel->Update();
+    const Rect r = panel->ElementRect(panel->Document().FindById("t"));
+    panel->MouseDown(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_NE(NativeWidget(parent)->findChild<QLineEdit*>(), nullptr);
+    parent.Destroy();  // the panel's window and its editor go first
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel->IsWindow());
+    panel->Update();
+    panel.reset();
+}
