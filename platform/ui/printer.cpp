@@ -11,14 +11,24 @@
 namespace platform::ui {
 
 struct Printer::Impl {
-    QPrinter printer{QPrinter::HighResolution};
+    // Made on first use: looking up the system's printers can take a while, and
+    // most windows that could print never do.
+    std::unique_ptr<QPrinter> made;
     std::string outputFile;
+
+    QPrinter& Get() {
+        if (!made) {
+            made = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            made->setFullPage(true);
+        }
+        return *made;
+    }
 };
 
-Printer::Printer() : impl_(std::make_unique<Impl>()) { impl_->printer.setFullPage(true); }
+Printer::Printer() : impl_(std::make_unique<Impl>()) {}
 Printer::~Printer() = default;
 
-QPrinter* NativePrinter(Printer& printer) { return &printer.impl().printer; }
+QPrinter* NativePrinter(Printer& printer) { return &printer.impl().Get(); }
 
 bool Printer::ChooseWithDialog(Window* owner, int minPage, int maxPage) {
     if (!impl_->outputFile.empty()) return true;
@@ -32,7 +42,7 @@ bool Printer::ChooseWithDialog(Window* owner, int minPage, int maxPage) {
         return true;
     }
     QWidget* parent = owner ? NativeWidget(*owner) : QApplication::activeWindow();
-    QPrintDialog dialog(&impl_->printer, parent);
+    QPrintDialog dialog(&impl_->Get(), parent);
     dialog.setMinMax(minPage, maxPage);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -42,26 +52,28 @@ bool Printer::ChooseWithDialog(Window* owner, int minPage, int maxPage) {
 
 void Printer::SetOutputFile(const std::string& pdfPath) {
     impl_->outputFile = pdfPath;
+    QPrinter& printer = impl_->Get();
     if (pdfPath.empty()) {
-        impl_->printer.setOutputFileName(QString());
-        impl_->printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
     } else {
-        impl_->printer.setOutputFormat(QPrinter::PdfFormat);
-        impl_->printer.setOutputFileName(ToQt(pdfPath));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ToQt(pdfPath));
     }
 }
 
 const std::string& Printer::OutputFile() const { return impl_->outputFile; }
-std::string Printer::PrinterName() const { return FromQt(impl_->printer.printerName()); }
-int Printer::Resolution() const { return impl_->printer.resolution(); }
+std::string Printer::PrinterName() const { return FromQt(impl_->Get().printerName()); }
+int Printer::Resolution() const { return impl_->Get().resolution(); }
 
 Rect Printer::PageRect() const {
-    const QRect r = impl_->printer.pageLayout().fullRectPixels(impl_->printer.resolution());
+    QPrinter& printer = impl_->Get();
+    const QRect r = printer.pageLayout().fullRectPixels(printer.resolution());
     return {0, 0, r.width(), r.height()};
 }
 
 bool Printer::Print(const std::string& docName, int pages, const std::function<void(Graphics& g, int page)>& drawPage) {
-    QPrinter& printer = impl_->printer;
+    QPrinter& printer = impl_->Get();
     printer.setFullPage(true);
     printer.setDocName(ToQt(docName));
     QPainter painter;

@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ui_private.h"
+
 namespace platform::ui {
 
 namespace {
 int g_beeps = 0;
 std::vector<CursorKind> g_cursors;  // overrides, innermost last
-
-QCursor ToCursor(CursorKind c) {
-    switch (c) {
-    case CursorKind::Wait: return QCursor(Qt::WaitCursor);
-    case CursorKind::Hand: return QCursor(Qt::PointingHandCursor);
-    case CursorKind::Move: return QCursor(Qt::SizeAllCursor);
-    case CursorKind::Arrow: break;
-    }
-    return QCursor(Qt::ArrowCursor);
-}
 }  // namespace
 
 void Beep() {
@@ -33,7 +25,7 @@ int BeepCount() { return g_beeps; }
 
 void OverrideCursor(CursorKind cursor) {
     g_cursors.push_back(cursor);
-    QApplication::setOverrideCursor(ToCursor(cursor));
+    QApplication::setOverrideCursor(ToQtCursor(cursor));
 }
 
 void RestoreCursor() {

@@ -11,6 +11,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 
+class QCursor;
 class QPainter;
 class QImage;
 class QPrinter;
@@ -55,6 +56,8 @@ QImage& BitmapImage(const Bitmap& bitmap);
 QPainter* NativePainter(Graphics& g);
 class Printer;
 QPrinter* NativePrinter(Printer& printer);
+
+QCursor ToQtCursor(CursorKind cursor);
 
 // Translates between key codes and Qt keys.
 int KeyCodeFromQt(int qtKey);

@@ -89,16 +89,6 @@ MouseEvent MakeMouse(uint32_t msg, const QPointF& pos, Qt::KeyboardModifiers mod
     return e;
 }
 
-QCursor ToQCursor(CursorKind c) {
-    switch (c) {
-    case CursorKind::Wait: return QCursor(Qt::WaitCursor);
-    case CursorKind::Hand: return QCursor(Qt::PointingHandCursor);
-    case CursorKind::Move: return QCursor(Qt::SizeAllCursor);
-    case CursorKind::Arrow: break;
-    }
-    return QCursor(Qt::ArrowCursor);
-}
-
 // Report lists: what each column shows and whether the user may change it.
 class ListDelegate : public QStyledItemDelegate {
 public:
@@ -366,6 +356,16 @@ void Window::Impl::WidgetGone() {
 
 QWidget* NativeWidget(const Window& w) { return w.impl().widget.data(); }
 
+QCursor ToQtCursor(CursorKind c) {
+    switch (c) {
+    case CursorKind::Wait: return QCursor(Qt::WaitCursor);
+    case CursorKind::Hand: return QCursor(Qt::PointingHandCursor);
+    case CursorKind::Move: return QCursor(Qt::SizeAllCursor);
+    case CursorKind::Arrow: break;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
 QWidget* NativeItem(const Window& w, int id) {
     const Window::Impl::Control* c = w.impl().Find(id);
     return c ? c->widget.data() : nullptr;
@@ -591,7 +591,7 @@ int64_t Window::SendMessage(uint32_t id, int64_t a, int64_t b) {
 int64_t Window::OnNotify(int, Notify&) { return 0; }
 
 void Window::SetCursor(CursorKind cursor) {
-    if (impl_->widget) impl_->widget->setCursor(ToQCursor(cursor));
+    if (impl_->widget) impl_->widget->setCursor(ToQtCursor(cursor));
 }
 
 void Window::SetMouseTracking(bool track) {
