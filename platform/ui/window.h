@@ -2,7 +2,9 @@
 //
 // A Window object owns its on-screen window from Create to Destroy (or to its own
 // destruction). Child controls are created by id and addressed by id afterwards,
-// the way dialog code expects. Everything here runs on the user-interface thread.
+// the way dialog code expects. A handler may destroy its own window, or delete the
+// window object: the toolkit widget then goes once the event that ran it is over.
+// Everything here runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>
