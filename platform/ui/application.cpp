@@ -250,6 +250,9 @@ Application::~Application() {
         std::lock_guard<std::mutex> lock(g_instanceMutex);
         g_instance = nullptr;
     }
+    // Widgets whose deletion was deferred (windows destroyed inside their own
+    // handlers) go now, while the toolkit still runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     impl_->app->filter = nullptr;
     impl_->object.reset();
     impl_->app.reset();
