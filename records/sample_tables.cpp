@@ -392,16 +392,16 @@ void BuildTableDescription(const TableSpec& spec, uint16_t parentId, SampleRecor
 void RestoreWholeFieldNames(SampleRecordInfo& info) {
     size_t n = 0;
     const TableSpec* tables = MeasurementTables(&n);
-    const TableSpec* spec = nullptr;
-    for (size_t t = 0; t < n && !spec; ++t) {
-        if (tables[t].tableId == info.tableId && ZtsNamesEqual(tables[t].name, info.recordName)) spec = &tables[t];
+    const TableSpec* layout = nullptr;
+    for (size_t t = 0; t < n && !layout; ++t) {
+        if (tables[t].tableId == info.tableId && ZtsNamesEqual(tables[t].name, info.recordName)) layout = &tables[t];
     }
-    if (!spec) return;
+    if (!layout) return;
     // Every field of the table is given its name, the short ones too: a known whole name
     // never answers to a longer name that merely begins with it.
-    for (size_t i = 0; i < info.fields.size() && i < spec->fieldCount; ++i) {
+    for (size_t i = 0; i < info.fields.size() && i < layout->fieldCount; ++i) {
         SampleField& f = info.fields[i];
-        const std::string laidDown = spec->fields[i].name;
+        const std::string laidDown = layout->fields[i].name;
         if (f.wholeName.empty() && ZtsNamesEqual(f.name, laidDown.substr(0, sizeof f.name - 1).c_str()))
             f.wholeName = laidDown;
     }
