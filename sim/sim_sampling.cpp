@@ -279,7 +279,6 @@ bool SimSamplingService::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
 }
 
 void SimSamplingService::SendStatus(SimInstrument& sim, uint8_t subtype, uint8_t reply, uint32_t value) {
-    if (config_.silent.count(subtype)) return;
     auto messages = config_.messages.find(subtype);
     std::vector<SimCommand> list = messages == config_.messages.end() ? std::vector<SimCommand>() : messages->second;
     auto error = config_.errors.find(subtype);
@@ -288,7 +287,12 @@ void SimSamplingService::SendStatus(SimInstrument& sim, uint8_t subtype, uint8_t
         SendMessages(sim, list);
         return;
     }
-    for (const SimCommand& m : list) SendCodeAndText(sim, kSampling_Message, m.code, m.text);
+    // Messages come only before a closing error, or before silence: a status reply
+    // after a message is not what a host waits for.
+    if (config_.silent.count(subtype)) {
+        for (const SimCommand& m : list) SendCodeAndText(sim, kSampling_Message, m.code, m.text);
+        return;
+    }
     SamplingStatus status;
     status.state = state_;
     status.firstStamp = stamps_[0];

@@ -12,9 +12,11 @@
 //   sub fixed|table <table-id> <record> <field>:<type>[*<count>] ...
 //                                             a fixed sub-record (flags bit 7) or a
 //                                             sub-table of the last stream
-//   sampling silent <subtype>                 that command gets no reply at all
+//   sampling silent <subtype>                 that command gets no reply (its messages
+//                                             still go out)
 //   sampling short <subtype>                  its status reply is one byte short
-//   sampling message <subtype> <code> <text...>   a 103 message before the reply
+//   sampling message <subtype> <code> <text...>   a 103 message before the closing error
+//                                             or the silence (ignored otherwise)
 //   sampling error <subtype> <code> <text...>     the command ends with this 101 error
 //
 // The service runs on the instrument's service thread; the counters and fault switches
