@@ -1,6 +1,10 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]...
+//               [--sampling "sensor-set line"]...
+//
+// A --sampling line (the grammar of sim/sim_sampling.h) adds the sampling service with
+// that sensor set.
 //
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
@@ -9,9 +13,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "sim/sim_instrument.h"
+#include "sim/sim_sampling.h"
 
 using namespace tessaro;
 
@@ -21,7 +27,8 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]...\n");
+    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... "
+                         "[--sampling \"sensor-set line\"]...\n");
     return 2;
 }
 
@@ -29,6 +36,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
     sim::SimConfig config;
+    sim::SimSamplingConfig sampling;
+    bool withSampling = false;
     std::string reason;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -41,6 +50,9 @@ int main(int argc, char** argv) {
             ok = config.ApplyLine("rate " + value, &reason);
         } else if (arg == "--line") {
             ok = config.ApplyLine(value, &reason);
+        } else if (arg == "--sampling") {
+            ok = sampling.ApplyLine(value, &reason);
+            withSampling = true;
         } else {
             return Usage();
         }
@@ -53,6 +65,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     sim::SimInstrument instrument(config);
+    if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
         return 1;

@@ -146,6 +146,45 @@ TEST_F(SamplingSimTest, SecondConnectionAsksOnlyForTheSystemInformation) {
     EXPECT_EQ(TempFolder::ReadBytes(InfoFile()), infoBytes);
 }
 
+// What a repeated connection asks for, by the instrument's state and stamps.
+TEST_F(SamplingSimTest, RepeatedConnectionAsksByStateAndStamps) {
+    const struct {
+        const char* legend;
+        const char* lines;
+        bool rebuilt;
+        std::vector<uint8_t> sampling117;  // type-117 commands of the second connection
+    } cases[] = {
+        {"prepared, stamps set: nothing beyond the system information", "", false, {}},
+        {"sampling: the status as well", "number-b 2\n", false, {23}},
+        {"both stamps 0: rebuilt every time", "value-c 00 00 00 00 00 00 00 00\n", true, {}},
+        {"not prepared: only stream 0's timing", "number-b 0\n", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TearDown();
+        config = sim::SimConfig{};
+        sensors = sim::SimSamplingConfig{};
+        ASSERT_NO_FATAL_FAILURE(Start(std::string(kInstrument) + c.lines));
+        const std::string folder = cache.File(std::to_string(&c - cases));
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        InstrumentInfo first;
+        ZtsDefinitionList defs;
+        ASSERT_TRUE(Describe(first, defs, folder)) << sampling.GetLastError().text;
+        EXPECT_EQ(first.streams.empty(), first.status.state == 0);
+        const size_t before = service->SamplingCommands().size();
+        const uint32_t structures = service->Requests("GetSensorStructures");
+
+        InstrumentInfo second;
+        ZtsDefinitionList defs2;
+        ASSERT_TRUE(Describe(second, defs2, folder)) << sampling.GetLastError().text;
+        EXPECT_EQ(second.refreshed, c.rebuilt);
+        EXPECT_EQ(service->Requests("GetSensorStructures"), structures + (c.rebuilt ? 1 : 0));
+        const std::vector<uint8_t> all = service->SamplingCommands();
+        EXPECT_EQ(std::vector<uint8_t>(all.begin() + long(before), all.end()), c.sampling117);
+        EXPECT_EQ(instrument->GetInfoRequests(), 2u);  // the definitions came from the cache
+    }
+}
+
 TEST_F(SamplingSimTest, WithoutACacheFolderNothingIsWrittenAndEverythingIsAsked) {
     ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
     for (int round = 0; round < 2; ++round) {
