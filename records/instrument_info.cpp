@@ -123,7 +123,7 @@ bool ReadMarker(ByteReader& reader, uint16_t marker) {
 }
 
 void CopySystemInfo(ZcpSystemInfo& to, const ZcpSystemInfo& from) {
-    for (int i = 0; i < 5; ++i) CopyText(to.texts[i], from.texts[i]);
+    for (int i = 0; i < 5; ++i) AssignText(to.texts[i], from.texts[i]);
     to.definitionVersion = from.definitionVersion;
     to.serviceList.RemoveAll();
     if (to.serviceList.SetSize(from.serviceList.GetCount()) && from.serviceList.GetCount() > 0) {
