@@ -1,10 +1,11 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
-//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]...
+//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
 //               [--sampling "sensor-set line"]...
 //
-// A --sampling line (the grammar of sim/sim_sampling.h) adds the sampling service with
-// that sensor set.
+// With --samples the instrument streams N measurement samples a second as sample data
+// frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
+// the sampling service with that sensor set.
 //
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
@@ -12,11 +13,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "platform/kernel/sync.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 
 using namespace tessaro;
@@ -27,7 +31,7 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... "
+    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
                          "[--sampling \"sensor-set line\"]...\n");
     return 2;
 }
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
     sim::SimSamplingConfig sampling;
     bool withSampling = false;
     std::string reason;
+    unsigned samplesPerSecond = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -50,6 +55,10 @@ int main(int argc, char** argv) {
             ok = config.ApplyLine("rate " + value, &reason);
         } else if (arg == "--line") {
             ok = config.ApplyLine(value, &reason);
+        } else if (arg == "--samples") {
+            samplesPerSecond = unsigned(std::strtoul(value.c_str(), nullptr, 10));
+            ok = samplesPerSecond > 0 && samplesPerSecond <= 100;
+            if (!ok) reason = "--samples takes 1 to 100 samples a second";
         } else if (arg == "--sampling") {
             ok = sampling.ApplyLine(value, &reason);
             withSampling = true;
@@ -65,6 +74,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     sim::SimInstrument instrument(config);
+    auto samples = std::make_shared<sim::SimSampleStream>();
+    if (samplesPerSecond) instrument.AddService(samples);
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
@@ -75,7 +86,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s\n",
                  config.texts[1].c_str(), config.rate, instrument.DevicePath().c_str());
 
-    while (!g_stop) pause();
+    uint32_t sampleNumber = 0;
+    while (!g_stop) {
+        if (!samplesPerSecond) {
+            pause();
+            continue;
+        }
+        // Never let a slow host pile samples up in the queue.
+        if (samples->Idle()) samples->QueueSample(sim::MakeSimSample(++sampleNumber));
+        platform::SleepMs(1000 / samplesPerSecond);
+    }
     instrument.Stop();
     std::fprintf(stderr, "tessaro-sim: %llu packets handled, %llu noise bytes\n",
                  static_cast<unsigned long long>(instrument.PacketsHandled()),
