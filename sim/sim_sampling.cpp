@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "records/zdf_frame_writer.h"
 #include "records/zts_types.h"
 
 namespace tessaro {
@@ -65,14 +66,6 @@ bool ParseFields(std::istringstream& in, SampleRecordInfo& record, std::string* 
     return true;
 }
 
-// ---- sampling replies and the "SampleInfo" result sequence ----------------------------
-// These put the instrument's own replies on the wire: 117/100 and 117/110 status
-// records, 117/101 errors and 117/103 messages (uint32 code, then a text as uint16
-// length counting the zero, the characters, the zero), and the result sequence that
-// describes sample records (a first kind-6 count, one result named "SampleInfo" of kind
-// 15 per record description, an empty last result). The frame writer of the data-frame
-// service sends the same packets; these stay local to the simulator until it does.
-
 void PutText(std::vector<uint8_t>& out, const std::string& text) {
     const uint16_t n = uint16_t(text.size() + 1);
     out.push_back(uint8_t(n));
@@ -81,50 +74,16 @@ void PutText(std::vector<uint8_t>& out, const std::string& text) {
     out.push_back(0);
 }
 
-bool SendCodeAndText(SimInstrument& sim, uint8_t subtype, uint32_t code, const std::string& text) {
+// A lone 117/103 message with no closing error: the fault of a service that announces
+// something and then falls silent (the frame writer sends messages only as a closed
+// list).
+void SendLoneMessage(SimInstrument& sim, const SimCommand& message) {
     std::vector<uint8_t> payload;
-    for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(code >> (8 * i)));
-    PutText(payload, text);
-    return sim.Writer().Send(kZcp_SamplingPacket, subtype, payload.data(), uint16_t(payload.size()));
+    for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(message.code >> (8 * i)));
+    PutText(payload, message.text);
+    sim.Writer().Send(kZcp_SamplingPacket, kSampling_Message, payload.data(), uint16_t(payload.size()));
 }
 
-bool SendSamplingError(SimInstrument& sim, uint32_t code, const std::string& text) {
-    return SendCodeAndText(sim, kSampling_Error, code, text);
-}
-
-// One 103 per entry, the last one as 101.
-bool SendMessages(SimInstrument& sim, const std::vector<SimCommand>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        const uint8_t subtype = i + 1 == list.size() ? kSampling_Error : kSampling_Message;
-        if (!SendCodeAndText(sim, subtype, list[i].code, list[i].text)) return false;
-    }
-    return true;
-}
-
-bool SendSampleInfoList(SimInstrument& sim, const std::vector<const SampleRecordInfo*>& records) {
-    const uint16_t count = uint16_t(records.size());
-    const uint8_t countBytes[2] = {uint8_t(count), uint8_t(count >> 8)};
-    if (!sim.Sender().SendResult(nullptr, kKindWord, countBytes, 2, kZcpResult_FirstFragment)) return false;
-    std::vector<uint8_t> block;
-    for (const SampleRecordInfo* r : records) {
-        block.assign(r->SerializedSize(), 0);
-        if (!r->Serialize(block.data(), uint32_t(block.size())) ||
-            !sim.Sender().SendResult("SampleInfo", kKindCustom, block.data(), uint32_t(block.size()), 0)) {
-            return false;
-        }
-    }
-    return sim.Sender().SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
-}
-
-// The main record, then the first sub-record list, then the second.
-bool WriteSampleInfo(SimInstrument& sim, const SampleInfo& info) {
-    std::vector<const SampleRecordInfo*> records = {&info.main};
-    for (const SampleRecordInfo& r : info.fixedRecords) records.push_back(&r);
-    for (const SampleRecordInfo& r : info.tables) records.push_back(&r);
-    return SendSampleInfoList(sim, records);
-}
-
-// ---- end of the replies ------------------------------------------------------------------
 
 }  // namespace
 
@@ -284,13 +243,15 @@ void SimSamplingService::SendStatus(SimInstrument& sim, uint8_t subtype, uint8_t
     auto error = config_.errors.find(subtype);
     if (error != config_.errors.end()) {
         list.push_back(error->second);
-        SendMessages(sim, list);
+        std::vector<SamplingMessage> messagesAndError;
+        for (const SimCommand& m : list) messagesAndError.push_back(SamplingMessage{m.code, m.text});
+        ZdfFrameWriter(&sim.Sender()).SendMessages(messagesAndError);
         return;
     }
     // Messages come only before a closing error, or before silence: a status reply
     // after a message is not what a host waits for.
     if (config_.silent.count(subtype)) {
-        for (const SimCommand& m : list) SendCodeAndText(sim, kSampling_Message, m.code, m.text);
+        for (const SimCommand& m : list) SendLoneMessage(sim, m);
         return;
     }
     SamplingStatus status;
@@ -355,7 +316,7 @@ void SimSamplingService::HandleSampling(uint8_t subtype, ZcpPacket& packet, SimI
     case kSampling_Stream21:
         return;
     default:
-        SendSamplingError(sim, kZcpErrUnknownCommand, "Unknown sampling command.");
+        ZdfFrameWriter(&sim.Sender()).SendSamplingError(kZcpErrUnknownCommand, "Unknown sampling command.");
         return;
     }
 }
@@ -418,13 +379,13 @@ bool SimSamplingService::HandleCommand(const std::string& name, ZcpPacket& packe
             for (const SampleRecordInfo& r : info.fixedRecords) records.push_back(&r);
             for (const SampleRecordInfo& r : info.tables) records.push_back(&r);
         }
-        SendSampleInfoList(sim, records);
+        ZdfFrameWriter(&sim.Sender()).SendSampleInfoList(records.data(), uint32_t(records.size()));
     } else {  // GetSampleStreamInfo
         if (!StreamNumber(packet, stream) || stream >= streams) {
             out.SendError(kSamplingErrInvalidStream, kSamplingTextInvalidStream);
             return true;
         }
-        WriteSampleInfo(sim, config_.streams[stream].info);
+        ZdfFrameWriter(&sim.Sender()).WriteSampleInfo(config_.streams[stream].info);
     }
     return true;
 }
