@@ -1,11 +1,13 @@
 #include "records/system_cache.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "base/byte_io.h"
+#include "base/safe_file_name.h"
 #include "records/zts_binary.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
@@ -14,8 +16,8 @@ namespace tessaro {
 
 namespace {
 
-// Longest encoded name part: with the version and extension the name stays well below
-// the 255 bytes a file name may take.
+// Longest kept name part: with the hash, version and extension the name stays well
+// below the 255 bytes a file name may take.
 constexpr size_t kMaxNamePart = 100;
 // Cache files are the user's own.
 constexpr unsigned kCacheFileMode = 0600;
@@ -83,33 +85,29 @@ std::string GetSystemCacheFolder() {
 }
 
 std::string CacheNamePart(const char* text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    if (!text || !*text) return "_";
-    std::string out;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            out += char(c);
-        } else {
-            out += '_';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-        if (out.size() > kMaxNamePart) return {};
-    }
-    return out;
+    const std::string original = text ? text : "";
+    std::string part = SafeFileNamePart(original);
+    if (part == original && part.size() <= kMaxNamePart) return part;
+    // Altered or shortened: the hash of the whole text keeps two texts that reduce to
+    // the same characters apart.
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : original) hash = (hash ^ c) * 16777619u;
+    if (part.size() > kMaxNamePart) part.resize(kMaxNamePart);
+    char suffix[10];
+    std::snprintf(suffix, sizeof suffix, "_%08X", unsigned(hash));
+    return part + suffix;
 }
 
 std::string ZtsDefinitionCachePath(const std::string& folder, const char* systemName, uint16_t version) {
     const std::string name = CacheNamePart(systemName);
-    if (folder.empty() || name.empty()) return {};
+    if (folder.empty()) return {};
     return folder + "/" + name + "." + std::to_string(version) + ".sysZts";
 }
 
 std::string InstrumentInfoCachePath(const std::string& folder, const char* first, const char* second) {
     const std::string a = CacheNamePart(first);
     const std::string b = CacheNamePart(second);
-    if (folder.empty() || a.empty() || b.empty()) return {};
+    if (folder.empty()) return {};
     return folder + "/" + a + "-" + b + ".sysInfo";
 }
 

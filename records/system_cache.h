@@ -4,8 +4,9 @@
 //
 // The folder is one process-wide text, set once at start-up (SetSystemCacheFolder); an
 // empty folder means the program runs without a cache: nothing is read or written.
-// File names are built from the instrument's texts, each encoded to letters, digits
-// and "_XX" escapes, so a name can neither leave the folder nor collide with another.
+// File names are built from the instrument's texts, each kept to the safe file-name
+// characters; a text that had to be changed also gets the hash of its original, so a
+// name can neither leave the folder nor share a file with another.
 // Files are written to a temporary name and renamed; a cache file is outside input: one
 // that does not read back exactly as it would be written is ignored (and replaced by
 // the next save). Failures to write are not reported.
@@ -32,13 +33,13 @@ std::string DefaultSystemCacheFolder();
 void SetSystemCacheFolder(const std::string& folder);
 std::string GetSystemCacheFolder();
 
-// A text as one safe file-name part: ASCII letters and digits stay, every other byte
-// becomes "_" and two upper-case hex digits, an empty text is "_". Empty when the
-// result would be longer than a file name may be.
+// A text as one file-name part: the text itself when SafeFileNamePart leaves it as it
+// is and it is at most 100 bytes long; else the reduced (and cut) text, "_" and the
+// eight hex digits of the original's FNV-1a hash.
 std::string CacheNamePart(const char* text);
-// "<folder>/<system name>.<version>.sysZts"; empty without a folder or a usable name.
+// "<folder>/<system name>.<version>.sysZts"; empty without a folder.
 std::string ZtsDefinitionCachePath(const std::string& folder, const char* systemName, uint16_t version);
-// "<folder>/<first>-<second>.sysInfo"; empty without a folder or usable names.
+// "<folder>/<first>-<second>.sysInfo"; empty without a folder.
 std::string InstrumentInfoCachePath(const std::string& folder, const char* first, const char* second);
 
 // Appends the cached definitions to the list; true when the file was read and parsed

@@ -131,22 +131,25 @@ TEST(InstrumentInfo, RecordWithAWrongOrMissingPartIsRefused) {
 
 // ---- names and folder -------------------------------------------------------------------
 
-TEST(SystemCache, NamesKeepLettersAndDigitsAndEscapeTheRest) {
+TEST(SystemCache, NamesKeepSafeTextsAndMarkChangedOnesWithTheirHash) {
     const struct {
         const char* text;
         const char* part;
     } cases[] = {
         {"AB", "AB"},
-        {"Rio-0042", "Rio_2D0042"},
-        {"", "_"},
-        {"..", "_2E_2E"},
-        {"a/b", "a_2Fb"},
-        {"A_B", "A_5FB"},  // the escape character itself, so no two texts share a name
-        {"\xC3\xA9", "_C3_A9"},
+        {"Rio-0042", "Rio-0042"},
+        {"A_B", "A_B"},
+        {"a/b", "a_b_3A8E75C1"},  // not the same file as "a_b" or "A_B"
+        {"..", "__A3D4A70D"},
+        {"", "__811C9DC5"},
+        {".hidden", "_hidden_4747F185"},
     };
     for (const auto& c : cases) EXPECT_EQ(CacheNamePart(c.text), c.part) << c.text;
-    EXPECT_EQ(CacheNamePart(std::string(101, 'x').c_str()), "");
-    EXPECT_EQ(CacheNamePart(nullptr), "_");
+    EXPECT_EQ(CacheNamePart(nullptr), CacheNamePart(""));
+    // A long text is cut and marked: 100 characters, "_", eight hex digits.
+    const std::string longName = CacheNamePart(std::string(300, 'x').c_str());
+    EXPECT_EQ(longName.size(), 109u);
+    EXPECT_EQ(longName.substr(0, 100), std::string(100, 'x'));
 
     EXPECT_EQ(ZtsDefinitionCachePath("/F", "AB", 3), "/F/AB.3.sysZts");
     EXPECT_EQ(ZtsDefinitionCachePath("/F", "AB", 65535), "/F/AB.65535.sysZts");

@@ -55,8 +55,8 @@ protected:
         return DescribeInstrument(sampling, folder, info, defs);
     }
 
-    std::string InfoFile() const { return cache.File("Rio_2D0042-K4X.sysInfo"); }
-    std::string ZtsFile() const { return cache.File("Rio_2D0042.7.sysZts"); }
+    std::string InfoFile() const { return cache.File("Rio-0042-K4X.sysInfo"); }
+    std::string ZtsFile() const { return cache.File("Rio-0042.7.sysZts"); }
 
     sim::SimSamplingConfig sensors;
     std::shared_ptr<sim::SimSamplingService> service;
@@ -105,7 +105,7 @@ TEST_F(SamplingSimTest, DescriptionIsGatheredAndBothCacheFilesAreWritten) {
     EXPECT_NE(defs.FindByName("Config"), nullptr);
     EXPECT_EQ(instrument->GetInfoRequests(), 2u);
 
-    EXPECT_EQ(cache.Entries(), (std::vector<std::string>{"Rio_2D0042-K4X.sysInfo", "Rio_2D0042.7.sysZts"}));
+    EXPECT_EQ(cache.Entries(), (std::vector<std::string>{"Rio-0042-K4X.sysInfo", "Rio-0042.7.sysZts"}));
 
     // Both files read back into what was gathered.
     InstrumentInfo loaded;
@@ -209,8 +209,8 @@ TEST_F(SamplingSimTest, NamesWithSeparatorsStayInsideTheCacheFolder) {
 
     EXPECT_EQ(cache.Entries(), std::vector<std::string>{"cache"});
     EXPECT_EQ(cache.Entries(folder),
-              (std::vector<std::string>{"_2E_2E_2F_2E_2E_2Fx_2F_2E_2E-a_2F_2E_2E_2Fb.sysInfo",
-                                        "_2E_2E_2F_2E_2E_2Fx_2F_2E_2E.7.sysZts"}));
+              (std::vector<std::string>{"_._.._x_.._B14C2652-a_.._b_EAB86698.sysInfo",
+                                        "_._.._x_.._B14C2652.7.sysZts"}));
     // And they are found again by the same texts.
     InstrumentInfo again;
     ZtsDefinitionList defs2;
