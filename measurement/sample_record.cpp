@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace tessaro {
 
@@ -69,19 +70,34 @@ ConfigurationResult* ProcessedSample::FindResult(const ProcessingConfiguration& 
 int ProcessedSample::FindOrAddResult(const ProcessingConfiguration& config) {
     const int index = IndexOfConfig(config);
     if (index >= 0) return index;
-    results_.emplace_back();
+    try {
+        results_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return -1;  // a failed emplace_back leaves the vector as it was
+    }
     results_.back().configuration = config;
     return int(results_.size()) - 1;
 }
 
 ConfigurationResult* ProcessedSample::SelectResult(const ProcessingConfiguration& config) {
-    current_ = FindOrAddResult(config);
+    const int index = FindOrAddResult(config);
+    if (index < 0) return nullptr;
+    current_ = index;
     return &results_[size_t(current_)];
 }
 
 bool ProcessedSample::SetCurrent(int index) {
     if (index < -1 || index >= int(results_.size())) return false;
     current_ = index;
+    return true;
+}
+
+bool SampleList::Add(const SampleRecord& record) {
+    try {
+        records_.push_back(record);  // strong guarantee: nothing changes on failure
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 

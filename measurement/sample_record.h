@@ -6,7 +6,7 @@
 // In-memory records, not a file format (only SampleData is one). Not thread-safe: the
 // session's lists are used on the user-interface thread. A record owns its results;
 // copying a record copies them (deep), so resetting a copy never touches the original.
-// Allocation failure ends the program as everywhere in the standard library.
+// Appends that cannot allocate answer false (or -1, null) and leave the list as it was.
 #pragma once
 
 #include <array>
@@ -136,9 +136,10 @@ public:
     int IndexOfConfig(const ProcessingConfiguration& config) const;
     ConfigurationResult* FindResult(const ProcessingConfiguration& config);
     // The index of the matching result, appending a zeroed one bound to the
-    // configuration when none matches.
+    // configuration when none matches; -1 when the results cannot grow.
     int FindOrAddResult(const ProcessingConfiguration& config);
-    // FindOrAddResult, and the result becomes the current one.
+    // FindOrAddResult, and the result becomes the current one; null (the current
+    // result unchanged) when the results cannot grow.
     ConfigurationResult* SelectResult(const ProcessingConfiguration& config);
     // Makes the result at the index current (-1: none); false outside the list.
     bool SetCurrent(int index);
@@ -188,8 +189,9 @@ struct SampleRecord {
 // list is emptied or a range is removed.
 class SampleList {
 public:
-    // Appends a copy of the record.
-    void Add(const SampleRecord& record) { records_.push_back(record); }
+    // Appends a copy of the record; false, with the list as it was, when the storage
+    // cannot grow.
+    bool Add(const SampleRecord& record);
     // The record at the index, or null outside 0..count-1.
     SampleRecord* At(int index) {
         return index >= 0 && size_t(index) < records_.size() ? &records_[size_t(index)] : nullptr;

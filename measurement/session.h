@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "link/com_port_driver.h"
 #include "measurement/sample_record.h"
 #include "measurement/transect_data.h"
+#include "platform/kernel/sync.h"
 #include "records/measurement_file.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
@@ -216,7 +216,7 @@ public:
     std::vector<ZtsNamedRecord>& SetupVariables() { return setupVariables_; }
     RecorderFileList& RecorderFiles() { return recorderFiles_; }
     SessionLastError& LastError() { return lastError_; }
-    std::mutex& Lock() { return lock_; }
+    platform::CriticalSection& Lock() { return lock_; }
     // The site block as exchanged with the instrument: a 16-bit length and 1024 bytes.
     uint16_t siteBlockLength = 0;
     uint8_t siteBlock[1024] = {};
@@ -288,7 +288,7 @@ private:
     ZcpWriter writer_;
     MeasurementFileWriter fileWriter_;
     TransectData transect_;
-    std::mutex lock_;
+    platform::CriticalSection lock_;  // recursive: a listener may re-enter
     ZtsNamedRecord infoRecord_{"Info"};
     double displayRange_ = kInitialDisplayRange;
     SystemConnection* connection_ = nullptr;
