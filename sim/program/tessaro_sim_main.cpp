@@ -1,10 +1,14 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
+//               [--recorder] [--loader] [--sampling "sensor-set line"]...
 //
 // With --samples the instrument streams N measurement samples a second as sample data
-// frames (packet type 118).
+// frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
+// the sampling service with that sensor set.
 //
+// --recorder offers an empty recorder file system (files written to it can be listed and
+// read back); --loader offers the firmware loader with an empty image store.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -17,8 +21,11 @@
 #include <string>
 
 #include "platform/kernel/sync.h"
+#include "sim/sim_files.h"
+#include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
+#include "sim/sim_sampling.h"
 
 using namespace tessaro;
 
@@ -28,7 +35,9 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N]\n");
+    std::fprintf(stderr,
+                 "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
+                 "[--recorder] [--loader] [--sampling \"sensor-set line\"]...\n");
     return 2;
 }
 
@@ -36,10 +45,17 @@ int Usage() {
 
 int main(int argc, char** argv) {
     sim::SimConfig config;
+    sim::SimSamplingConfig sampling;
+    bool withSampling = false;
     std::string reason;
     unsigned samplesPerSecond = 0;
+    bool recorder = false, loader = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--recorder" || arg == "--loader") {
+            (arg == "--recorder" ? recorder : loader) = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
         bool ok = false;
@@ -53,6 +69,9 @@ int main(int argc, char** argv) {
             samplesPerSecond = unsigned(std::strtoul(value.c_str(), nullptr, 10));
             ok = samplesPerSecond > 0 && samplesPerSecond <= 100;
             if (!ok) reason = "--samples takes 1 to 100 samples a second";
+        } else if (arg == "--sampling") {
+            ok = sampling.ApplyLine(value, &reason);
+            withSampling = true;
         } else {
             return Usage();
         }
@@ -67,6 +86,9 @@ int main(int argc, char** argv) {
     sim::SimInstrument instrument(config);
     auto samples = std::make_shared<sim::SimSampleStream>();
     if (samplesPerSecond) instrument.AddService(samples);
+    if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
+    if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
+    if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
         return 1;

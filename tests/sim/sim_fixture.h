@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,12 @@ public:
 class SimLinkTest : public ::testing::Test {
 protected:
     // The host port starts at hostRate; the instrument listens at the script's rate.
+    // The services are added to the instrument before it starts.
     void Connect(const std::string& script, uint32_t hostRate = 115200) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(script, &reason)) << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
+        for (const auto& service : services) instrument->AddService(service);
         ASSERT_TRUE(instrument->Start());
         ASSERT_TRUE(port.OpenByPath(instrument->DevicePath().c_str()));
         port.SetBaudRate(hostRate);
@@ -66,6 +69,8 @@ protected:
     }
 
     sim::SimConfig config;
+    // Services the instrument offers beside its script; set before Connect.
+    std::vector<std::shared_ptr<sim::SimService>> services;
     std::unique_ptr<sim::SimInstrument> instrument;
     ComPortDriver port;
     ZcpReader reader;

@@ -31,17 +31,10 @@ struct Received {
 class SimSamplesTest : public SimLinkTest {
 protected:
     void SetUp() override {
-        std::string reason;
-        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
-        instrument = std::make_unique<sim::SimInstrument>(config);
         stream = std::make_shared<sim::SimSampleStream>();
-        instrument->AddService(stream);
-        ASSERT_TRUE(instrument->Start());
-        ASSERT_TRUE(port.OpenByPath(instrument->DevicePath().c_str()));
-        port.SetBaudRate(115200);
-        reader.Attach(&port, 16399);
-        writer.Attach(&port);
-        client.Attach(&reader, &writer);
+        services.push_back(stream);
+        Connect(kInstrument);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(client.EnableRouter(65536));
         frames = client.GetRouter()->OpenChannel(kZdfFramePacketType, true, 65536);
         sampling = client.GetRouter()->OpenChannel(kSamplingPacketType, true, 16384);
