@@ -27,7 +27,9 @@ Session::~Session() {
         fileWriter_.Close();
         recording = 0;
     }
-    recorderFiles_.Clear();
+    recorderFiles_.clear();
+    appliedCastProfile = nullptr;
+    ctdCasts_.clear();
 }
 
 // ---- listeners -------------------------------------------------------------------
@@ -195,7 +197,9 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     reader_.Attach(stream, kReceiveBufferSize);
     writer_.Attach(stream);
     client_.Attach(&reader_, &writer_);
-    return client_.EnableRouter(kRouterQueueSize);
+    const bool routed = client_.EnableRouter(kRouterQueueSize);
+    fileSystem_.Attach(&client_);
+    return routed;
 }
 
 // ---- IDischargeRecordLink ----------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ctd_cast.h"
 #include "base/error_entry.h"
 #include "link/com_port_driver.h"
 #include "measurement/sample_record.h"
@@ -33,9 +34,9 @@
 #include "records/measurement_file.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
-#include "zcp/recorder_file_list.h"
 #include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
+#include "zcp/zfs_client.h"
 
 namespace tessaro {
 
@@ -176,11 +177,12 @@ public:
     void SetSerialPort(std::unique_ptr<ComPortDriver> port);
     ComPortDriver* SerialPort() { return serialPort_.get(); }
     // Binds the reader (0x400F-byte receive buffer), the writer and the client to the
-    // stream and starts the client's packet router. A null stream unbinds them; with
+    // stream, starts the client's packet router and binds the file-system client. A null stream unbinds them; with
     // closing the link is also told it is closed. False when the router did not start
     // (the client then reads the reader directly).
     bool AttachStream(ICommunicationStream* stream, bool closing);
     ZcpClient& Client() { return client_; }
+    ZfsClient& FileSystem() { return fileSystem_; }
     ZcpSystemInfo& SystemInfo() { return systemInfo_; }
     const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
 
@@ -215,6 +217,10 @@ public:
     ZtsNamedRecord& InfoRecord() { return infoRecord_; }
     std::vector<ZtsNamedRecord>& SetupVariables() { return setupVariables_; }
     RecorderFileList& RecorderFiles() { return recorderFiles_; }
+    // The imported CTD casts, and the profile of the one the CTD page applied (null when
+    // none; it points into a cast of the list).
+    std::vector<CtdCast>& CtdCasts() { return ctdCasts_; }
+    const DynArray<CtdProfilePoint>* appliedCastProfile = nullptr;
     SessionLastError& LastError() { return lastError_; }
     platform::CriticalSection& Lock() { return lock_; }
     // The site block as exchanged with the instrument: a 16-bit length and 1024 bytes.
@@ -286,6 +292,7 @@ private:
     ZcpClient client_;
     ZcpReader reader_;
     ZcpWriter writer_;
+    ZfsClient fileSystem_;
     MeasurementFileWriter fileWriter_;
     TransectData transect_;
     platform::CriticalSection lock_;  // recursive: a listener may re-enter
@@ -299,6 +306,7 @@ private:
     std::unique_ptr<ComPortDriver> serialPort_;
     SampleRecord liveSample_;
     RecorderFileList recorderFiles_;
+    std::vector<CtdCast> ctdCasts_;
 };
 
 }  // namespace tessaro

@@ -1,6 +1,6 @@
 // A session on a pseudo-terminal linked to the simulated instrument: the session's own
-// serial port, reader, writer, client and packet router carry the exchange, and its
-// listeners hear the events while the link runs.
+// serial port, reader, writer, client, packet router and file-system client carry the
+// exchange, and its listeners hear the events while the link runs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "measurement/session.h"
+#include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
 #include "zcp/zcp_router.h"
@@ -60,6 +61,10 @@ protected:
         instrument = std::make_unique<sim::SimInstrument>(config);
         samples = std::make_shared<sim::SimSampleStream>();
         instrument->AddService(samples);
+        recorder = std::make_shared<sim::SimFileService>();
+        recorder->PutFile({"20260101120000.tsd", 852120000000000, 0, std::string(300, 'm')});
+        recorder->PutFile({"Loop_20260101121500.tsd", 852120900000000, 0, std::string(40, 'l')});
+        instrument->AddService(recorder);
         ASSERT_TRUE(instrument->Start());
     }
     void TearDown() override {
@@ -84,6 +89,7 @@ protected:
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
     std::shared_ptr<sim::SimSampleStream> samples;
+    std::shared_ptr<sim::SimFileService> recorder;
     std::unique_ptr<Session> session;
 };
 
@@ -100,6 +106,14 @@ TEST_F(SessionSimTest, LinkedSessionReadsTheInstrumentAndItsListenersTalkOverThe
     EXPECT_EQ(summary.texts[3], "RiverRay");
     EXPECT_EQ(summary.version, 151);
     EXPECT_EQ(summary.serviceList.empty(), false);
+
+    // The recorder's files, listed by the session's file-system client into its list.
+    ZfsListingSummary listing;
+    ASSERT_TRUE(session->FileSystem().EnumFiles("", session->RecorderFiles(), listing))
+        << session->FileSystem().GetLastError().text;
+    ASSERT_EQ(session->RecorderFiles().size(), 2u);
+    EXPECT_EQ(session->RecorderFiles()[1].name, "Loop_20260101121500.tsd");
+    EXPECT_EQ(session->RecorderFiles()[1].size, 40u);
 
     // Sample frames the instrument streams meanwhile reach the client's queue as well;
     // the listener's wait for its answer passes over them.
