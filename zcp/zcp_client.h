@@ -70,8 +70,8 @@ namespace SiteInfo {
 inline void Clear(ZcpSystemInfo& info) { info.Clear(); }
 }  // namespace SiteInfo
 
-// information time - instrument clock, held to the int64 range (an instrument may send
-// any 64-bit clock); 0 when the instrument sent no clock (0).
+// The information time minus the instrument clock, held to the int64 range (an
+// instrument may send any 64-bit clock); 0 when it sent none (a clock of 0).
 int64_t ZcpClockOffset(int64_t informationTime, int64_t instrumentClock);
 
 class ZcpClient {

@@ -244,14 +244,17 @@ TEST_F(ClientTest, EmptyValuesComeBackEmpty) {
         {"fragmented with a total of 0", {{0x42, Cat(Str("V"), Bytes({0, 0, 0, 0, 15}))}, {0x80, {}}}},
     };
     for (const Case& c : cases) {
-        queue.Clear();
-        for (const auto& a : c.answers) Answer(3, a.first, a.second);
-        ByteArray value(7);  // what was there before goes
-        uint8_t kind = 0;
-        ErrorEntry error;
-        ASSERT_TRUE(client.GetValueBytes("V", value, &kind, 100, nullptr, &error)) << c.legend << error.text;
-        EXPECT_EQ(value.GetCount(), 0) << c.legend;
-        EXPECT_EQ(kind, 15) << c.legend;
+        for (const int32_t before : {0, 7}) {  // a fresh value (no block yet), or one with bytes
+            queue.Clear();
+            for (const auto& a : c.answers) Answer(3, a.first, a.second);
+            ByteArray value(before);
+            uint8_t kind = 0;
+            ErrorEntry error;
+            ASSERT_TRUE(client.GetValueBytes("V", value, &kind, 100, nullptr, &error))
+                << c.legend << " " << before << " " << error.text;
+            EXPECT_EQ(value.GetCount(), 0) << c.legend << " " << before;
+            EXPECT_EQ(kind, 15) << c.legend << " " << before;
+        }
     }
 }
 
