@@ -9,6 +9,8 @@ namespace tessaro {
 namespace {
 
 constexpr size_t kMaxBlock = 65535;
+// A string's uint16 count covers its characters and the terminating zero.
+constexpr size_t kMaxStringCount = 0xFFFF;
 
 template <typename T>
 bool ReadLittleEndian(ByteReader& reader, T& out) {
@@ -115,11 +117,13 @@ bool ByteWriter::WriteBytes(const void* data, size_t n) {
 }
 
 bool ByteWriter::WriteString(const char* text) {
-    size_t count = size_t(TextLength(text)) + 1;
-    if (count > 0xFFFF || Remaining() < 2 + count) return false;
-    WriteUInt16(uint16_t(count));
-    WriteBytes(TextOrEmpty(text), count);
-    return true;
+    const size_t count = size_t(TextLength(text)) + 1;
+    // A count that does not fit 16 bits could never be read back: nothing is written.
+    if (count > kMaxStringCount) return false;
+    // The count goes first; when the characters then do not fit it stays written and
+    // the call fails, as the readers of these blocks expect.
+    if (!WriteUInt16(uint16_t(count))) return false;
+    return WriteBytes(TextOrEmpty(text), count);
 }
 
 bool ByteWriter::Skip(size_t n) {

@@ -2,10 +2,11 @@
 //
 // ByteReader and ByteWriter never own their block. Every operation checks the room
 // left (limit - cursor) before it touches memory and fails without effect when there
-// is not enough: nothing is read or written and the cursor stays. A cursor covers at
-// most 65535 bytes. Multi-byte values are little-endian and copied byte by byte (no
-// alignment is assumed). A string is a uint16 count n = characters + 1, then the
-// characters and a terminating zero.
+// is not enough: nothing is read or written and the cursor stays (WriteString alone
+// may leave its count written, see there). A cursor covers at most 65535 bytes.
+// Multi-byte values are little-endian and copied byte by byte (no alignment is
+// assumed). A string is a uint16 count n = characters + 1, then the characters and a
+// terminating zero.
 #pragma once
 
 #include <cstddef>
@@ -63,8 +64,9 @@ public:
     bool WriteUInt64(uint64_t value);
     bool WriteBytes(const void* data, size_t n);
     // Writes the count (strlen + 1), the characters and the zero; null writes the empty
-    // string (01 00 00). Fails without writing anything when the whole string does not
-    // fit or is longer than 65534 characters.
+    // string (01 00 00). Needs 2 bytes of room for the count and then count bytes: when
+    // only the count fits it is written and the call fails (the cursor stays behind the
+    // count). A text longer than 65534 characters fails without writing anything.
     bool WriteString(const char* text);
     // Reserves n bytes without writing them.
     bool Skip(size_t n);

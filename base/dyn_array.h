@@ -1,16 +1,26 @@
-// DynArray: the base library's growable array of plain elements.
+// DynArray: the base library's growable array.
 //
 // The block grows linearly by the growth step (20 unless the owner sets another),
-// never geometrically, and only shrinks when the array is emptied. Elements are moved
-// as raw bytes, so T must be trivially copyable. Growth failures are reported by a
-// false result and leave data, count and capacity unchanged; nothing throws.
+// never geometrically, and only shrinks when the array is emptied. Growth failures
+// are reported by a false result and leave data, count and capacity unchanged.
 // At() does not check its index: callers check it against GetCount().
 // Not thread-safe: the owner guards the array.
+//
+// Ownership: the array owns its elements. Plain elements (trivially copyable: numbers,
+// pointers that are not owned, packed records) are moved as raw bytes and removed
+// without any destructor, and new ones from SetSize are zero bytes. Elements that own
+// something (std::string, std::vector, records holding them) are moved with their
+// move constructor into a new block when the array grows, destroyed when removed, and
+// value-initialised when SetSize or AddEmpty adds them; their move constructor must
+// not throw. Nothing here throws, but copying an owning element (Add of a const
+// reference, Assign) may throw std::bad_alloc from the element's own allocation: the
+// array is then left as it was.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -20,7 +30,10 @@ namespace tessaro {
 
 template <typename T>
 class DynArray {
-    static_assert(std::is_trivially_copyable_v<T>, "DynArray moves elements as raw bytes");
+    static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
+    static_assert(kPlain || std::is_nothrow_move_constructible_v<T>,
+                  "DynArray moves owning elements and needs a move that does not throw");
+    static_assert(std::is_nothrow_destructible_v<T>);
 
 public:
     static constexpr int16_t kDefaultGrowthStep = 20;
@@ -40,18 +53,32 @@ public:
         return *this;
     }
 
-    // Appends a copy of the element, growing by the step when full.
+    // Appends a copy of the element, growing by the step when full. The element may
+    // be one of this array's own.
     bool Add(const T& element) {
+        T copy(element);
+        return Add(std::move(copy));
+    }
+    // Appends the element by moving it; on failure it is left as it was. It must not
+    // be one of this array's own elements (a growth would move it away first).
+    bool Add(T&& element) {
         if (!EnsureRoomForOne()) return false;
-        std::memcpy(static_cast<void*>(data_ + count_), &element, sizeof(T));
+        ::new (static_cast<void*>(data_ + count_)) T(std::move(element));
         ++count_;
         return true;
     }
     bool Append(const T& element) { return Add(element); }
+    bool Append(T&& element) { return Add(std::move(element)); }
 
-    // Adds one element without initialising it; the caller fills it through Last().
+    // Adds one element, the caller fills it through Last(). A plain element is left
+    // uninitialised; an owning one is value-initialised.
     bool AddEmpty() {
         if (!EnsureRoomForOne()) return false;
+        if constexpr (kPlain) {
+            ::new (static_cast<void*>(data_ + count_)) T;
+        } else {
+            ::new (static_cast<void*>(data_ + count_)) T();
+        }
         ++count_;
         return true;
     }
@@ -63,7 +90,8 @@ public:
         return Reallocate(capacity_ + n);
     }
 
-    // Cuts the tail, or extends with zero-filled elements (reallocating to n + step).
+    // Cuts the tail, or extends with zero-filled (plain) or value-initialised (owning)
+    // elements, reallocating to n + step when the capacity is too small.
     bool SetSize(int32_t n) {
         if (n < 0) return false;
         if (n < count_) {
@@ -76,30 +104,41 @@ public:
             if (!Reallocate(n + step)) return false;
         }
         if (n > count_) {
-            std::memset(static_cast<void*>(data_ + count_), 0, sizeof(T) * size_t(n - count_));
+            if constexpr (kPlain) {
+                std::memset(static_cast<void*>(data_ + count_), 0, sizeof(T) * size_t(n - count_));
+            } else {
+                for (int32_t i = count_; i < n; ++i) ::new (static_cast<void*>(data_ + i)) T();
+            }
         }
         count_ = n;
         return true;
     }
 
     // Removes n elements from first on; n is cut at the end. False without change for
-    // an empty array, a start outside 0..count-1 or nothing to remove.
+    // an empty array, a start outside 0..count-1 or nothing to remove. Owning elements
+    // are destroyed; the ones behind move down.
     bool RemoveRange(int32_t first, int32_t n) {
         if (count_ == 0 || first < 0 || first > count_) return false;
         if (n > count_ - first) n = count_ - first;
         if (n <= 0) return false;
         int32_t tail = count_ - first - n;
-        if (tail > 0) {
-            std::memmove(static_cast<void*>(data_ + first), data_ + first + n,
-                         sizeof(T) * size_t(tail));
+        if constexpr (kPlain) {
+            if (tail > 0) {
+                std::memmove(static_cast<void*>(data_ + first), data_ + first + n,
+                             sizeof(T) * size_t(tail));
+            }
+        } else {
+            for (int32_t i = first; i < first + tail; ++i) data_[i] = std::move(data_[i + n]);
+            for (int32_t i = count_ - n; i < count_; ++i) data_[i].~T();
         }
         count_ -= n;
         return true;
     }
     bool RemoveAt(int32_t i) { return RemoveRange(i, 1); }
 
-    // Frees the block; the growth step stays.
+    // Destroys every element and frees the block; the growth step stays.
     void RemoveAll() {
+        DestroyAll();
         if (data_) LibraryRealloc(data_, 0);
         data_ = nullptr;
         count_ = 0;
@@ -117,9 +156,21 @@ public:
         }
         void* block = LibraryRealloc(nullptr, sizeof(T) * size_t(other.count_));
         if (!block) return -1;
-        std::memcpy(block, static_cast<const void*>(other.data_), sizeof(T) * size_t(other.count_));
+        T* copy = static_cast<T*>(block);
+        if constexpr (kPlain) {
+            std::memcpy(block, static_cast<const void*>(other.data_), sizeof(T) * size_t(other.count_));
+        } else {
+            int32_t made = 0;
+            try {
+                for (; made < other.count_; ++made) ::new (static_cast<void*>(copy + made)) T(other.data_[made]);
+            } catch (...) {
+                for (int32_t i = 0; i < made; ++i) copy[i].~T();
+                LibraryRealloc(block, 0);
+                throw;
+            }
+        }
         RemoveAll();
-        data_ = static_cast<T*>(block);
+        data_ = copy;
         count_ = capacity_ = other.count_;
         return count_;
     }
@@ -153,13 +204,33 @@ private:
         return Reallocate(capacity_ + growthStep_);
     }
 
+    // Plain elements ride along with the block's realloc; owning ones are moved into a
+    // new block and destroyed in the old one. On failure nothing changes.
     bool Reallocate(int32_t newCapacity) {
         if (size_t(newCapacity) > std::numeric_limits<size_t>::max() / sizeof(T)) return false;
-        void* block = LibraryRealloc(data_, sizeof(T) * size_t(newCapacity));
-        if (!block) return false;
-        data_ = static_cast<T*>(block);
+        if constexpr (kPlain) {
+            void* block = LibraryRealloc(data_, sizeof(T) * size_t(newCapacity));
+            if (!block) return false;
+            data_ = static_cast<T*>(block);
+        } else {
+            void* block = LibraryRealloc(nullptr, sizeof(T) * size_t(newCapacity));
+            if (!block) return false;
+            T* moved = static_cast<T*>(block);
+            for (int32_t i = 0; i < count_; ++i) {
+                ::new (static_cast<void*>(moved + i)) T(std::move(data_[i]));
+                data_[i].~T();
+            }
+            if (data_) LibraryRealloc(data_, 0);
+            data_ = moved;
+        }
         capacity_ = newCapacity;
         return true;
+    }
+
+    void DestroyAll() {
+        if constexpr (!kPlain) {
+            for (int32_t i = 0; i < count_; ++i) data_[i].~T();
+        }
     }
 
     void Swap(DynArray& other) noexcept {

@@ -549,19 +549,6 @@ int32_t TextBuffer::AppendFormatToBuffer(const char* format, ...) {
 
 // ---- StringList -------------------------------------------------------------------
 
-bool StringList::Add(const char* text) {
-    char* copy = nullptr;
-    CopyText(copy, text);
-    if (!items_.Add(copy)) {
-        FreeText(copy);
-        return false;
-    }
-    return true;
-}
-
-void StringList::RemoveAll() {
-    for (char*& item : items_) FreeText(item);
-    items_.RemoveAll();
-}
+bool StringList::Add(const char* text) { return items_.Add(std::string(TextOrEmpty(text))); }
 
 }  // namespace tessaro

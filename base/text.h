@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 #include "base/dyn_array.h"
 
@@ -239,39 +240,36 @@ private:
     char* text_ = nullptr;
 };
 
-// ---- StringList: an owned list of heap-held texts ---------------------------------
+// ---- StringList: an owned list of texts ------------------------------------------
 
+// Each entry is a std::string the list owns; an empty text is an empty string.
 class StringList {
 public:
     StringList() = default;
     explicit StringList(int16_t growthStep) : items_(growthStep) {}
-    ~StringList() { RemoveAll(); }
     StringList(const StringList&) = delete;
     StringList& operator=(const StringList&) = delete;
     StringList(StringList&&) noexcept = default;
-    StringList& operator=(StringList&& other) noexcept {
-        if (this != &other) {
-            RemoveAll();
-            items_ = std::move(other.items_);
-        }
-        return *this;
-    }
+    StringList& operator=(StringList&&) noexcept = default;
 
-    // Appends a heap copy of the text (null or empty is stored as null). False when the
-    // list cannot grow; nothing is added then.
+    // Appends a copy of the text (null counts as empty). False when the list cannot
+    // grow; nothing is added then.
     bool Add(const char* text);
-    // Frees every string and the storage; the growth step stays.
-    void RemoveAll();
+    // Removes every text and frees the storage; the growth step stays.
+    void RemoveAll() { items_.RemoveAll(); }
 
     int32_t GetCount() const { return items_.GetCount(); }
     int32_t GetCapacity() const { return items_.GetCapacity(); }
-    // Entry i (0 to count-1, unchecked); null stands for an empty text.
-    const char* At(int32_t i) const { return items_[i]; }
-    const char* operator[](int32_t i) const { return items_[i]; }
+    // Entry i (0 to count-1, unchecked).
+    const std::string& At(int32_t i) const { return items_[i]; }
+    const std::string& operator[](int32_t i) const { return items_[i]; }
     int16_t GetGrowthStep() const { return items_.GetGrowthStep(); }
 
+    const std::string* begin() const { return items_.begin(); }
+    const std::string* end() const { return items_.end(); }
+
 private:
-    DynArray<char*> items_;
+    DynArray<std::string> items_;
 };
 
 }  // namespace tessaro

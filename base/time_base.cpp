@@ -275,8 +275,14 @@ std::string FieldAt(const char* p, const char** after) {
 std::string TimeText(int64_t t, const char* format) {
     std::string out;
     if (!format) return out;
-    const int64_t days = FloorDiv(t, kMicrosPerDay);
-    const int64_t rest = t - days * kMicrosPerDay;
+    // Days and the time of day, counted down for stamps before the epoch; written
+    // without a product that could leave the 64 bits at the ends of the range.
+    int64_t days = t / kMicrosPerDay;
+    int64_t rest = t % kMicrosPerDay;
+    if (rest < 0) {
+        rest += kMicrosPerDay;
+        --days;
+    }
     int64_t year = 0;
     int month = 0, day = 0;
     CivilFromDays(days, &year, &month, &day);
@@ -306,6 +312,32 @@ std::string TimeText(int64_t t, const char* format) {
     return out;
 }
 
+// Reads one field of a time text with ReadIntAt. That reader keeps 32 bits, so a run
+// of more than 9 significant digits may have wrapped to a small value; no field takes
+// such a value, so it marks the text out of range.
+int64_t ReadTimeField(const char*& t, bool* outOfRange) {
+    const char* p = t;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    while (*p == '0') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p - digits > 9) *outOfRange = true;
+    return ReadIntAt(t);
+}
+
+// ((((days * 24 + hour) * 60 + minute) * 60 + second) * 10^6 + micros; false when the
+// stamp does not fit 64 bits.
+bool StampFromFields(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t micros,
+                     int64_t* out) {
+    int64_t v = 0;
+    return !__builtin_mul_overflow(days, 24, &v) && !__builtin_add_overflow(v, hour, &v) &&
+           !__builtin_mul_overflow(v, 60, &v) && !__builtin_add_overflow(v, minute, &v) &&
+           !__builtin_mul_overflow(v, 60, &v) && !__builtin_add_overflow(v, second, &v) &&
+           !__builtin_mul_overflow(v, 1000000, &v) && !__builtin_add_overflow(v, micros, &v) &&
+           (*out = v, true);
+}
+
 }  // namespace
 
 void FormatTimeString(char*& out, int64_t t, const char* format) {
@@ -326,20 +358,21 @@ bool ParseTimeText(const char* text, const char* format, int64_t* out) {
     *out = 0;
     if (!text || !format) return false;
     int64_t year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0, micros = 0;
+    bool outOfRange = false;
     const char* t = text;
     for (const char* f = format; *f && *t;) {
         const char* after = nullptr;
         std::string field = FieldAt(f, &after);
         if (after) {
             f = after;
-            if (field == "Y") year = ReadIntAt(t);
-            else if (field == "M") month = ReadIntAt(t);
-            else if (field == "D") day = ReadIntAt(t);
-            else if (field == "H" || field == "h") hour = ReadIntAt(t);
-            else if (field == "m") minute = ReadIntAt(t);
-            else if (field == "s") second = ReadIntAt(t);
-            else if (field == "ms") micros = ReadIntAt(t) * 1000;
-            else if (field == "us") micros = ReadIntAt(t);
+            if (field == "Y") year = ReadTimeField(t, &outOfRange);
+            else if (field == "M") month = ReadTimeField(t, &outOfRange);
+            else if (field == "D") day = ReadTimeField(t, &outOfRange);
+            else if (field == "H" || field == "h") hour = ReadTimeField(t, &outOfRange);
+            else if (field == "m") minute = ReadTimeField(t, &outOfRange);
+            else if (field == "s") second = ReadTimeField(t, &outOfRange);
+            else if (field == "ms") micros = ReadTimeField(t, &outOfRange) * 1000;
+            else if (field == "us") micros = ReadTimeField(t, &outOfRange);
             continue;
         }
         if (*t != *f) {
@@ -350,12 +383,17 @@ bool ParseTimeText(const char* text, const char* format, int64_t* out) {
         ++f;
     }
     if (*format) {
-        if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-            minute < 0 || minute > 59 || second < 0 || second > 59 || micros < 0 || micros > 999999)
+        if (outOfRange || year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+            hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || micros < 0 ||
+            micros > 999999)
             return false;
     }
+    // The Gregorian calendar, as everywhere in the time base. A year so large that
+    // its stamp leaves the 64 bits (from about 294000 on) is out of range.
     const int64_t days = DaysFromCivil(year, static_cast<int>(month), 1) + day - 1;
-    *out = (((days * 24 + hour) * 60 + minute) * 60 + second) * 1000000LL + micros;
+    int64_t stamp = 0;
+    if (!StampFromFields(days, hour, minute, second, micros, &stamp)) return false;
+    *out = stamp;
     return true;
 }
 

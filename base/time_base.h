@@ -73,15 +73,18 @@ int64_t CalendarRecordToTime(const CalendarTime& record);
 
 // Time texts ----------------------------------------------------------------------
 // Formats hold fields in square brackets ([Y] [M] [D] [H] [h] [m] [s] [ms] [us]);
-// every other character is literal; an unknown field writes and reads nothing.
+// every other character is literal; an unknown field writes and reads nothing. Dates
+// are Gregorian in both directions, like the calendar functions above (2100 is no
+// leap year); stamps before the epoch write their date counted back from it.
 
 // Writes t into out with a terminating zero, cut to fit room bytes (50 are enough
 // for the formats in use); returns out.
 char* FormatTimeText(int64_t t, const char* format, char* out, size_t room = 50);
 // The same into a heap-held text (the old one is freed; null for an empty result).
 void FormatTimeString(char*& out, int64_t t, const char* format);
-// Reads a stamp by the format; false (and *out = 0) when a literal does not match
-// or a value is out of range.
+// Reads a stamp by the format; false (and *out = 0) when a literal does not match,
+// a value is out of range (a digit run too long for its field included) or the
+// stamp would not fit 64 bits.
 bool ParseTimeText(const char* text, const char* format, int64_t* out);
 
 // Timed events and waits ----------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "link/com_port_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
+#include "base/log.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
 
@@ -125,18 +128,35 @@ bool ComPortDriver::SetLineFormat(uint8_t parity, uint8_t dataBits, uint8_t stop
            port_.SetSettings(s);
 }
 
+bool ComPortDriver::OpenFailed(const std::string& name, platform::SerialOpenError error, int err) {
+    openError_ = error;
+    openErrorText_ = name + ": " + platform::SerialOpenErrorText(error);
+    if ((error == platform::SerialOpenError::Other || error == platform::SerialOpenError::SettingsRefused) &&
+        err != 0)
+        openErrorText_ += std::string(" (") + std::strerror(err) + ")";
+    Log(LogLevel::Error, "serial", "cannot open %s", openErrorText_.c_str());
+    return false;
+}
+
 bool ComPortDriver::Open(uint16_t port, uint32_t baud, uint32_t attempts) {
     Close();
+    openError_ = platform::SerialOpenError::None;
+    openErrorText_.clear();
+    const std::string path = platform::ComPortPath(port);
+    const std::string name = "COM" + std::to_string(port) + (path.empty() ? "" : " (" + path + ")");
+    if (path.empty()) return OpenFailed(name, platform::SerialOpenError::Missing, ENOENT);
     bool opened = false;
     for (uint32_t i = 0; i < attempts && !opened; ++i) {
-        const std::string path = platform::ComPortPath(port);
-        opened = !path.empty() && port_.Open(path);
+        opened = port_.Open(path);
         if (!opened) platform::SleepMs(20);
     }
+    if (attempts == 0) return OpenFailed(name + ", no attempt asked", platform::SerialOpenError::Other, 0);
+    if (!opened) return OpenFailed(name, port_.LastOpenError(), port_.LastOpenErrno());
     platform::SerialSettings s;
-    if (!opened || !port_.GetSettings(&s)) {
+    if (!port_.GetSettings(&s)) {
+        const int err = errno;
         Close();
-        return false;
+        return OpenFailed(name, platform::SerialOpenError::SettingsRefused, err);
     }
     s.parityCheck = false;
     s.baud = baud;
@@ -144,8 +164,10 @@ bool ComPortDriver::Open(uint16_t port, uint32_t baud, uint32_t attempts) {
     s.parity = platform::SerialParity::None;
     s.twoStopBits = false;
     if (!port_.SetSettings(s)) {
+        const int err = errno;
         Close();
-        return false;
+        return OpenFailed(name + " at " + std::to_string(baud) + " baud",
+                          platform::SerialOpenError::SettingsRefused, err);
     }
     // The kernel's queues have fixed sizes and there are no comm events to mask.
     port_.SetTimeouts(kPortTimeouts);
@@ -155,15 +177,17 @@ bool ComPortDriver::Open(uint16_t port, uint32_t baud, uint32_t attempts) {
 
 bool ComPortDriver::OpenByPath(const char* path) {
     Close();
-    if (path == nullptr || *path == 0) return false;
+    openError_ = platform::SerialOpenError::None;
+    openErrorText_.clear();
+    if (path == nullptr || *path == 0) return OpenFailed("(no path)", platform::SerialOpenError::Missing, ENOENT);
     bool opened = false;
     for (int i = 0; i < 5 && !opened; ++i) {
         opened = port_.Open(path);
         if (!opened) platform::SleepMs(5);
     }
-    if (!opened) return false;
+    if (!opened) return OpenFailed(path, port_.LastOpenError(), port_.LastOpenErrno());
     port_.SetTimeouts(kPathTimeouts);
-    AssignText(path_, path);
+    path_ = path;
     portNumber_ = 0;
     return true;
 }
@@ -171,7 +195,7 @@ bool ComPortDriver::OpenByPath(const char* path) {
 void ComPortDriver::Close() {
     port_.Close();
     portNumber_ = kClosedPort;
-    FreeText(path_);
+    path_.clear();
 }
 
 bool ComPortDriver::SetFlowControl(bool ctsOut, bool rtsHandshake) {

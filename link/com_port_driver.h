@@ -5,10 +5,13 @@
 // thread and writer thread may share one driver; the compound operations (DiscardInput,
 // DrainOutput's wait, WaitForBytes, ReadAvailable) are not atomic as a whole. Open,
 // OpenByPath and Close take no lock: the owner must not call them while another thread
-// uses the driver. Failures answer false (or 0) and leave no message.
+// uses the driver. Failures answer false (or 0); a failed open also says why, through
+// LastOpenError/LastOpenErrorText and an error line tagged "serial" on the log.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
 #include "link/communication_stream.h"
 #include "base/dyn_array.h"
 #include "base/text.h"
@@ -38,9 +41,7 @@ public:
     void DrainOutput() override;
     // The time-out is taken as a 16-bit value (0..65535 ms).
     bool WaitForBytes(uint32_t n, uint32_t timeoutMs) override;
-    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t ReadAvailable(void* buffer, uint32_t max) override;
-    void ReservedB() override {}
 
     // ICommunicationStreamRS232
     void SetBreak(bool on) override;
@@ -57,6 +58,11 @@ public:
     bool OpenByPath(const char* path);
     void Close();
     bool IsOpen() const { return port_.IsOpen(); }
+    // Why the last Open or OpenByPath failed; None after a success.
+    platform::SerialOpenError LastOpenError() const { return openError_; }
+    // The port and the reason, as logged ("COM7 (/dev/ttyUSB6): permission denied: is
+    // the user in the dialout group?"); "" after a success.
+    const std::string& LastOpenErrorText() const { return openErrorText_; }
 
     // CTS output flow control and RTS handshake; termios has one RTS/CTS flag, set
     // when either is asked. With the RTS handshake off the RTS line is lowered.
@@ -77,13 +83,18 @@ public:
 
     uint16_t PortNumber() const { return portNumber_; }
     // The path given to OpenByPath; "" otherwise.
-    const char* DevicePath() const { return TextOrEmpty(path_); }
+    const char* DevicePath() const { return path_.c_str(); }
 
 private:
+    // Keeps and logs why opening name failed; answers false.
+    bool OpenFailed(const std::string& name, platform::SerialOpenError error, int err);
+
     platform::SerialPort port_;
+    platform::SerialOpenError openError_ = platform::SerialOpenError::None;
+    std::string openErrorText_;
     uint16_t portNumber_ = kClosedPort;
     platform::CriticalSection lock_;
-    char* path_ = nullptr;  // heap-held; null unless opened by path
+    std::string path_;  // empty unless opened by path
 };
 
 // How a line-format request changes line settings, as SetLineFormat (data bits 4..9)

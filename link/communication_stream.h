@@ -8,7 +8,6 @@
 
 namespace tessaro {
 
-
 class ICommunicationStream : public IBaseStream {
 public:
     // Write: true only when every byte was accepted.
@@ -19,12 +18,8 @@ public:
     virtual void DrainOutput() = 0;
     // True when n bytes are waiting, false on time-out.
     virtual bool WaitForBytes(uint32_t n, uint32_t timeoutMs) = 0;
-    // Kept for the interface's layout; answers 0 in every implementation.
-    virtual uint32_t ReservedA(uint32_t a, uint32_t b, uint32_t c) = 0;
     // Reads what is waiting, up to max bytes; answers the count (0 on failure).
     virtual uint32_t ReadAvailable(void* buffer, uint32_t max) = 0;
-    // Kept for the interface's layout; does nothing in every implementation.
-    virtual void ReservedB() = 0;
 
 protected:
     ~ICommunicationStream() override = default;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/kernel/stopwatch.h"
 #include "platform/kernel/sync.h"
@@ -14,6 +15,13 @@ namespace {
 
 constexpr size_t kLineSize = 512;
 constexpr int kMaxReadLine = 80;
+// Bytes of the console dialogue.
+constexpr int kBackspace = 0x08;    // removes the last character of a line being read
+constexpr char kLineEnd = '\r';     // ends a line written by ConsolePutLine and StreamPrintLine
+constexpr char kFailedRead = '\xFF'; // stands in a line for a byte that could not be read
+// Hex dump: bytes a line, and the byte before which "| " splits it in two halves.
+constexpr uint16_t kDumpBytesPerLine = 16;
+constexpr uint16_t kDumpHalf = 8;
 
 struct Console {
     ICommunicationStream* stream = nullptr;
@@ -40,11 +48,11 @@ char* ReadLine(char* buffer, bool echo) {
     for (;;) {
         int c = echo ? ConsoleGetCharEcho() : ConsoleGetChar();
         if (c == '\r' || c == '\n') break;
-        if (c == 8) {
+        if (c == kBackspace) {
             if (n > 0) --n;
             continue;
         }
-        buffer[n++] = static_cast<char>(c < 0 ? 0xFF : c);
+        buffer[n++] = c < 0 ? kFailedRead : static_cast<char>(c);
         if (n == kMaxReadLine) break;
     }
     buffer[n] = 0;
@@ -82,6 +90,11 @@ int AttachDebugConsole(ICommunicationStream* stream) {
     return 1;
 }
 
+void LogToDebugConsole(LogLevel level, const char* tag, const char* message) {
+    const std::string line = std::string(LogLevelName(level)) + " " + tag + ": " + message + "\r\n";
+    if (!ConsolePuts(line.c_str())) LogToStderr(level, tag, message);
+}
+
 int ConsolePrintf(const char* format, ...) {
     Console& c = TheConsole();
     if (c.stream == nullptr) return 0;
@@ -106,7 +119,7 @@ int ConsolePutLine(const char* text) {
     if (c.stream == nullptr || text == nullptr) return 0;
     platform::CriticalSectionLock lock(c.output);
     const bool ok = c.stream->Write(text, static_cast<uint32_t>(std::strlen(text)) + 1);
-    return ok && c.stream->Write("\r", 1) ? 1 : 0;
+    return ok && c.stream->Write(&kLineEnd, 1) ? 1 : 0;
 }
 
 int ConsoleWrite(const void* data, uint32_t n) {
@@ -165,9 +178,9 @@ void ConsoleHexDump(const void* data, uint32_t n) {
     const uint16_t count = static_cast<uint16_t>(n);
     size_t len = static_cast<size_t>(std::snprintf(c.line, kLineSize, "\r\n "));
     for (uint16_t i = 0; i < count; ++i) {
-        if (i % 16 == 8) len += static_cast<size_t>(std::snprintf(c.line + len, kLineSize - len, "| "));
+        if (i % kDumpBytesPerLine == kDumpHalf) len += static_cast<size_t>(std::snprintf(c.line + len, kLineSize - len, "| "));
         len += static_cast<size_t>(std::snprintf(c.line + len, kLineSize - len, "%02X ", bytes[i]));
-        if (i % 16 == 15) {
+        if (i % kDumpBytesPerLine == kDumpBytesPerLine - 1) {
             len += static_cast<size_t>(std::snprintf(c.line + len, kLineSize - len, "\r\n "));
             c.stream->Write(c.line, static_cast<uint32_t>(len));
             len = 0;
@@ -194,7 +207,7 @@ bool StreamPrintLine(ICommunicationStream* s, const char* format, ...) {
     const int n = FormatInto(buffer, sizeof buffer, format, args);
     va_end(args);
     const auto len = static_cast<uint32_t>(n);
-    return n >= 0 && s->Write(buffer, len) && s->Write("\r", 1);
+    return n >= 0 && s->Write(buffer, len) && s->Write(&kLineEnd, 1);
 }
 
 namespace {

@@ -9,13 +9,19 @@
 
 #include <cstdint>
 
-#include "link/communication_stream.h"
+#include "base/log.h"
 #include "base/text.h"
+#include "link/communication_stream.h"
 
 namespace tessaro {
 
 // Makes stream the console (null detaches); 1.
 int AttachDebugConsole(ICommunicationStream* stream);
+
+// A sink for the log channel (SetLogSink(LogToDebugConsole)): each line goes to the
+// console as "<level> <tag>: <message>" with CR LF, or to standard error while no
+// console is attached.
+void LogToDebugConsole(LogLevel level, const char* tag, const char* message);
 
 int ConsolePrintf(const char* format, ...) TESSARO_PRINTF(1, 2);  // length written, 0 on failure
 int ConsolePuts(const char* text);                                 // length, 0 on failure

@@ -1,9 +1,11 @@
 #include "link/port_scan_table.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/kernel/stopwatch.h"
+#include "platform/serial/com_port_table.h"
 
 namespace tessaro {
 
@@ -16,8 +18,18 @@ constexpr uint32_t kLockWaitMs = 250;
 constexpr uint32_t kTryMs = 10;
 constexpr uint32_t kStaleMs = 500;
 constexpr int32_t kMaxListed = 32;
-constexpr size_t kEntriesAt = 20;
-constexpr size_t kEntrySize = 7;
+constexpr size_t kEntriesAt = offsetof(PortScanTableLayout, entries);
+constexpr size_t kEntrySize = sizeof(PortScanEntryLayout);
+
+// Keeps the numbers every process resolves alike, in their order.
+void KeepSharedNumbers(PortList* list) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        const uint16_t n = (*list)[i];
+        if (ComPortScanTable::IsSharedComNumber(n)) (*list)[kept++] = n;
+    }
+    list->SetSize(kept);
+}
 
 bool Had(platform::LockResult r) {
     return r == platform::LockResult::Acquired || r == platform::LockResult::Abandoned;
@@ -38,8 +50,8 @@ PortScanEntry PortScanTableImage::Entry(uint32_t i) const {
     const size_t at = kEntriesAt + kEntrySize * i;
     PortScanEntry e;
     e.port = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-    e.status = bytes[at + 2];
-    e.value = static_cast<int32_t>(U32(at + 3));
+    e.status = bytes[at + offsetof(PortScanEntryLayout, status)];
+    e.value = static_cast<int32_t>(U32(at + offsetof(PortScanEntryLayout, value)));
     return e;
 }
 
@@ -47,8 +59,8 @@ void PortScanTableImage::SetEntry(uint32_t i, const PortScanEntry& e) {
     const size_t at = kEntriesAt + kEntrySize * i;
     bytes[at] = static_cast<uint8_t>(e.port);
     bytes[at + 1] = static_cast<uint8_t>(e.port >> 8);
-    bytes[at + 2] = e.status;
-    SetU32(at + 3, static_cast<uint32_t>(e.value));
+    bytes[at + offsetof(PortScanEntryLayout, status)] = e.status;
+    SetU32(at + offsetof(PortScanEntryLayout, value), static_cast<uint32_t>(e.value));
 }
 
 ComPortScanTable::ComPortScanTable() : ComPortScanTable(PortScanTableOptions{}) {}
@@ -60,8 +72,18 @@ ComPortScanTable::ComPortScanTable(PortScanTableOptions options) : options_(std:
 }
 
 void ComPortScanTable::ListPresentPorts(PortList* list, bool includeDeviceMap) {
-    EnumerateComPorts(list, includeDeviceMap);
-    if (list->GetCount() > kMaxListed) list->SetSize(kMaxListed);
+    PortList present;
+    EnumerateComPorts(&present, includeDeviceMap);
+    KeepSharedNumbers(&present);
+    for (uint16_t n : present) {
+        if (list->GetCount() >= kMaxListed) break;
+        list->Add(n);
+    }
+}
+
+bool ComPortScanTable::IsSharedComNumber(uint16_t number) {
+    const std::string byName = platform::DeviceComPortPath(number);
+    return !byName.empty() && platform::ComPortPath(number) == byName;
 }
 
 bool ComPortScanTable::Open() {
@@ -131,13 +153,14 @@ void ComPortScanTable::CopyIn() {
     local_.SetMagic(PortScanTableImage::kMagic);
 }
 
-const PortScanTableImage* ComPortScanTable::Refresh() {
+std::optional<PortScanTableImage> ComPortScanTable::Refresh() {
     std::lock_guard<std::mutex> lock(localLock_);
-    return RefreshLocked();
+    if (!RefreshLocked()) return std::nullopt;
+    return local_;
 }
 
-const PortScanTableImage* ComPortScanTable::RefreshLocked() {
-    if (shared_ == nullptr || !LockTable(kLockWaitMs)) return nullptr;
+bool ComPortScanTable::RefreshLocked() {
+    if (shared_ == nullptr || !LockTable(kLockWaitMs)) return false;
     auto sharedSequence = [this] {
         PortScanTableImage s;
         std::memcpy(s.bytes.data(), shared_, PortScanTableImage::kSize);
@@ -148,15 +171,15 @@ const PortScanTableImage* ComPortScanTable::RefreshLocked() {
         bool stale = SharedStale(options_.tickMs());
         if (local_.Sequence() != sharedSequence()) CopyIn();
         tableMutex_.Unlock();
-        if (!stale) return &local_;
+        if (!stale) return true;
 
         if (!Had(scanMutex_.Lock(kTryMs))) {
-            if (!LockTable(kLockWaitMs)) return nullptr;
+            if (!LockTable(kLockWaitMs)) return false;
             continue;
         }
         if (!LockTable(kTryMs)) {
             scanMutex_.Unlock();
-            if (!LockTable(kLockWaitMs)) return nullptr;
+            if (!LockTable(kLockWaitMs)) return false;
             continue;
         }
         stale = SharedStale(options_.tickMs());
@@ -172,7 +195,7 @@ const PortScanTableImage* ComPortScanTable::RefreshLocked() {
         tableMutex_.Unlock();
         if (!stale) {  // another process published meanwhile
             scanMutex_.Unlock();
-            return &local_;
+            return true;
         }
 
         const uint32_t before = local_.Sequence();
@@ -189,10 +212,10 @@ const PortScanTableImage* ComPortScanTable::RefreshLocked() {
             }
             tableMutex_.Unlock();
             scanMutex_.Unlock();
-            return &local_;
+            return true;
         }
         scanMutex_.Unlock();
-        if (!LockTable(kLockWaitMs)) return nullptr;
+        if (!LockTable(kLockWaitMs)) return false;
     }
 }
 
@@ -203,6 +226,7 @@ void ComPortScanTable::Update(PortScanTableImage* t) {
         PortList present;
         if (options_.listPorts) {
             options_.listPorts(&present);
+            KeepSharedNumbers(&present);
             if (present.GetCount() > kMaxListed) present.SetSize(kMaxListed);
         } else {
             ListPresentPorts(&present, includeDeviceMap != 0);

@@ -8,10 +8,16 @@
 //
 // A port dialog calls Open and StartRefresh when it opens, Read on its timer, and
 // StopRefresh when it closes; the owner's destruction closes the table.
+//
+// Threads: the refresh thread and the owner's thread may call Refresh, Read and
+// FindEntry at the same time; the local copy is touched only under the object's lock
+// and handed out as a copy. Open, Close, StartRefresh and StopRefresh belong to the
+// owner's thread.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,28 +38,49 @@ struct PortScanEntry {
     int32_t value = -1;
 };
 
-// The table as stored, little-endian and packed:
-//   0 magic 0xAB0FAB0F, 4 tick count (ms) of the last update, 8 update sequence number,
-//   12 entry count (0..40), 16 round-robin index, 20 forty 7-byte entries
-//   (uint16 port, uint8 status, int32 value).
+// The table as stored, little-endian and packed: a 20-byte head, then forty 7-byte
+// entries. These structs name the offsets; the bytes are read and written through
+// PortScanTableImage, so no alignment or host byte order is assumed.
+#pragma pack(push, 1)
+struct PortScanEntryLayout {
+    uint16_t port;
+    uint8_t status;
+    int32_t value;
+};
+struct PortScanTableLayout {
+    uint32_t magic;       // 0xAB0FAB0F
+    uint32_t tick;        // tick count (ms) of the last update
+    uint32_t sequence;    // update sequence number
+    uint32_t count;       // entries in use, 0..40
+    uint32_t roundRobin;  // the entry the next update looks at
+    PortScanEntryLayout entries[40];
+};
+#pragma pack(pop)
+static_assert(sizeof(PortScanEntryLayout) == 7);
+static_assert(offsetof(PortScanEntryLayout, status) == 2 && offsetof(PortScanEntryLayout, value) == 3);
+static_assert(offsetof(PortScanTableLayout, tick) == 4 && offsetof(PortScanTableLayout, sequence) == 8 &&
+              offsetof(PortScanTableLayout, count) == 12 && offsetof(PortScanTableLayout, roundRobin) == 16 &&
+              offsetof(PortScanTableLayout, entries) == 20);
+static_assert(sizeof(PortScanTableLayout) == 300);
+
 class PortScanTableImage {
 public:
-    static constexpr size_t kSize = 300;
+    static constexpr size_t kSize = sizeof(PortScanTableLayout);
     static constexpr uint32_t kMagic = 0xAB0FAB0Fu;
     static constexpr uint32_t kMaxEntries = 40;
 
     PortScanTableImage() { bytes.fill(0); }
 
-    uint32_t Magic() const { return U32(0); }
-    uint32_t Tick() const { return U32(4); }
-    uint32_t Sequence() const { return U32(8); }
-    uint32_t RawCount() const { return U32(12); }
-    uint32_t RoundRobin() const { return U32(16); }
-    void SetMagic(uint32_t v) { SetU32(0, v); }
-    void SetTick(uint32_t v) { SetU32(4, v); }
-    void SetSequence(uint32_t v) { SetU32(8, v); }
-    void SetCount(uint32_t v) { SetU32(12, v); }
-    void SetRoundRobin(uint32_t v) { SetU32(16, v); }
+    uint32_t Magic() const { return U32(offsetof(PortScanTableLayout, magic)); }
+    uint32_t Tick() const { return U32(offsetof(PortScanTableLayout, tick)); }
+    uint32_t Sequence() const { return U32(offsetof(PortScanTableLayout, sequence)); }
+    uint32_t RawCount() const { return U32(offsetof(PortScanTableLayout, count)); }
+    uint32_t RoundRobin() const { return U32(offsetof(PortScanTableLayout, roundRobin)); }
+    void SetMagic(uint32_t v) { SetU32(offsetof(PortScanTableLayout, magic), v); }
+    void SetTick(uint32_t v) { SetU32(offsetof(PortScanTableLayout, tick), v); }
+    void SetSequence(uint32_t v) { SetU32(offsetof(PortScanTableLayout, sequence), v); }
+    void SetCount(uint32_t v) { SetU32(offsetof(PortScanTableLayout, count), v); }
+    void SetRoundRobin(uint32_t v) { SetU32(offsetof(PortScanTableLayout, roundRobin), v); }
 
     // A table carries the magic and at most 40 entries; nothing else is used.
     bool IsValid() const { return Magic() == kMagic && RawCount() <= kMaxEntries; }
@@ -92,9 +119,10 @@ public:
     void StartRefresh();
     void StopRefresh();
     // Brings the local copy up to date (rescanning when the shared table is stale)
-    // and answers it, or null when the shared lock could not be had within 250 ms.
-    // The copy stays valid until the next Refresh of this object.
-    const PortScanTableImage* Refresh();
+    // and answers a snapshot of it that the caller owns (the refresh thread goes on
+    // rewriting the local copy), or nothing when the shared lock could not be had
+    // within 250 ms.
+    std::optional<PortScanTableImage> Refresh();
     // Copies the shared table into buffer (300 bytes); false when it could not be had
     // or is not a valid table.
     bool Read(uint8_t* buffer);
@@ -102,13 +130,19 @@ public:
     bool IsRefreshing() const { return refreshThread_ != nullptr; }
 
     // The ports present, at most 32: the serial devices, then (with includeDeviceMap)
-    // the registered ports.
+    // the registered ports. Only numbers that every process derives the same way from
+    // the device name are listed (see IsSharedComNumber).
     static void ListPresentPorts(PortList* list, bool includeDeviceMap);
+    // True when this process resolves the COM number to the device path that the
+    // device naming gives it, so every process means the same port by it. Numbers
+    // registered for other paths (test pseudo-terminals from 1001, a setting's path)
+    // are known only to the process that registered them and stay out of the table.
+    static bool IsSharedComNumber(uint16_t number);
 
     int includeDeviceMap = 1;
 
 private:
-    const PortScanTableImage* RefreshLocked();
+    bool RefreshLocked();
     bool LockTable(uint32_t ms);
     bool SharedStale(uint32_t now) const;
     void CopyIn();

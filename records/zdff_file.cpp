@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -137,17 +138,16 @@ bool ZdffFileWriter::WriteBufferedSection(const uint8_t* header, uint32_t header
 
 bool ZdffFileWriter::WriteStartSection(const char* text1, const char* text2, uint16_t definitionVersion,
                                        const char* text3, uint64_t timeUs) {
-    uint8_t* s = scratch_;
-    std::memset(s, 0, kZdffStartSectionSize);
-    std::memcpy(s, "ZDFF", 4);
-    PutLe16(s + 4, kZdffVersion);
-    PutText(s + 6, 16, text1);
-    PutText(s + 22, 24, text2);
-    PutLe16(s + 46, definitionVersion);
-    PutText(s + 48, 12, text3);
-    PutLe64(s + 60, timeUs);
-    PutLe16(s + 74, ZcpChecksum(s, 74));
-    return FlushIfBelowThreshold() && Put(s, kZdffStartSectionSize);
+    ZdffStartSection s{};
+    std::memcpy(s.signature, "ZDFF", sizeof s.signature);
+    s.version = kZdffVersion;
+    PutText(reinterpret_cast<uint8_t*>(s.text1), sizeof s.text1, text1);
+    PutText(reinterpret_cast<uint8_t*>(s.text2), sizeof s.text2, text2);
+    s.definitionVersion = definitionVersion;
+    PutText(reinterpret_cast<uint8_t*>(s.text3), sizeof s.text3, text3);
+    s.timeUs = timeUs;
+    s.checksum = ZcpChecksum(&s, offsetof(ZdffStartSection, checksum));
+    return FlushIfBelowThreshold() && Put(&s, sizeof s);
 }
 
 bool ZdffFileWriter::WriteHeaderItem(const char* name, const void* data, uint16_t length) {
@@ -446,7 +446,7 @@ bool ZdffFileReader::ReadStartSection(IFileStream* stream, bool strict) {
         Report(kZdffErrStartSection, "Failed to set file position at 0.");
         return false;
     }
-    if (!reader_.ReadExact(start_, kZdffStartSectionSize)) {
+    if (!reader_.ReadExact(&start_, sizeof start_)) {
         reader_.Close();
         Report(kZdffErrStartSection, "Failed to read ZDFF start section.");
         return false;
@@ -458,13 +458,13 @@ bool ZdffFileReader::ReadStartSection(IFileStream* stream, bool strict) {
         ok = false;
         return strict;
     };
-    if (ZcpChecksum(start_, 74) != GetLe16(start_ + 74) &&
+    if (ZcpChecksum(&start_, offsetof(ZdffStartSection, checksum)) != start_.checksum &&
         fail(kZdffErrStartSection, "ZDFF start section check sum does not match."))
         return false;
-    if (std::memcmp(start_, "ZDFF", 4) != 0 &&
+    if (std::memcmp(start_.signature, "ZDFF", sizeof start_.signature) != 0 &&
         fail(kZdffErrStartSection, "(ZDFF start section) Invalid ZDFF signature."))
         return false;
-    if (GetLe16(start_ + 4) > kZdffVersion &&
+    if (start_.version > kZdffVersion &&
         fail(kZdffErrVersion, "(ZDFF start section) Unknown (unssuported) ZDFF version."))
         return false;
     dataPosition_ = 0;

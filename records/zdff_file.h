@@ -8,6 +8,7 @@
 // at a time; none of them owns the stream it is given (ZdffFileReader::Close closes it).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,8 +47,30 @@ enum : uint16_t {
     kZdffRecordTypeMax = 204,
 };
 
-inline constexpr uint32_t kZdffStartSectionSize = 76;
 inline constexpr uint16_t kZdffVersion = 3;
+
+// The start section at offset 0, as stored: little-endian, no padding. The texts are
+// zero-terminated and zero-filled to the end of their fields.
+#pragma pack(push, 1)
+struct ZdffStartSection {
+    char signature[4];           // "ZDFF"
+    uint16_t version;            // the writer stores kZdffVersion
+    char text1[16];              // identity texts, the caller's
+    char text2[24];
+    uint16_t definitionVersion;
+    char text3[12];
+    uint64_t timeUs;             // creation time (stamp of the time base)
+    uint8_t zero[6];             // always zero
+    uint16_t checksum;           // ZcpChecksum over every byte before it
+};
+#pragma pack(pop)
+static_assert(std::endian::native == std::endian::little, "the start section is stored in place");
+static_assert(offsetof(ZdffStartSection, version) == 4 && offsetof(ZdffStartSection, text1) == 6 &&
+              offsetof(ZdffStartSection, text2) == 22 && offsetof(ZdffStartSection, definitionVersion) == 46 &&
+              offsetof(ZdffStartSection, text3) == 48 && offsetof(ZdffStartSection, timeUs) == 60 &&
+              offsetof(ZdffStartSection, zero) == 68 && offsetof(ZdffStartSection, checksum) == 74);
+static_assert(sizeof(ZdffStartSection) == 76);
+inline constexpr uint32_t kZdffStartSectionSize = sizeof(ZdffStartSection);
 inline constexpr uint32_t kZdffMaxLongPayload = 64u * 1024u * 1024u;
 inline constexpr uint32_t kZdffDefaultReadBufferSize = 16384;
 
@@ -146,7 +169,6 @@ private:
     uint32_t used_ = 0;
     uint32_t threshold_ = 0;
     uint16_t version_ = kZdffVersion;
-    uint8_t scratch_[kZdffStartSectionSize] = {};
 };
 
 // Read-ahead stream over another stream. Never closes the source.
@@ -207,7 +229,9 @@ public:
     void Close(bool freeIndex);
 
     const std::vector<SectionEntry>& Index() const { return index_; }
-    const uint8_t* StartSection() const { return start_; }
+    // The start section as read (its bytes, or its fields).
+    const uint8_t* StartSection() const { return reinterpret_cast<const uint8_t*>(&start_); }
+    const ZdffStartSection& Start() const { return start_; }
     uint64_t DataPosition() const { return dataPosition_; }
     uint32_t LastErrorCode() const { return lastCode_; }
     const std::string& LastErrorText() const { return lastText_; }
@@ -222,7 +246,7 @@ private:
     BufferedReader reader_;
     IStatusHandler* status_ = nullptr;
     uint32_t readBufferSize_ = kZdffDefaultReadBufferSize;
-    uint8_t start_[kZdffStartSectionSize] = {};
+    ZdffStartSection start_{};
     std::vector<SectionEntry> index_;
     uint64_t dataPosition_ = 0;
     bool aborted_ = false;

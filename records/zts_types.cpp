@@ -166,7 +166,7 @@ void ZtsStructureDef::Begin(const char* structName) {
     members.clear();
 }
 
-static std::unique_ptr<ZtsTypeDef> MakePrimitive(uint8_t code, const char* units, float scale) {
+std::unique_ptr<ZtsTypeDef> MakeZtsPrimitive(uint8_t code, const char* units, float scale) {
     auto def = std::make_unique<ZtsTypeDef>();
     def->code = ZtsKindOf(code);
     if (units != nullptr && units[0] != 0) {
@@ -194,19 +194,19 @@ bool ZtsStructureDef::AddMemberDef(const char* memberName, std::unique_ptr<ZtsTy
 
 bool ZtsStructureDef::AddMember(const char* memberName, uint8_t memberCode, const char* units,
                                 float scale) {
-    return AddMemberDef(memberName, MakePrimitive(memberCode, units, scale));
+    return AddMemberDef(memberName, MakeZtsPrimitive(memberCode, units, scale));
 }
 
 bool ZtsStructureDef::AddArray(const char* memberName, uint8_t memberCode, uint16_t count,
                                const char* units, float scale) {
-    auto array = std::make_unique<ZtsArrayDef>(MakePrimitive(memberCode, units, scale), count);
+    auto array = std::make_unique<ZtsArrayDef>(MakeZtsPrimitive(memberCode, units, scale), count);
     if (count != 0 && array->size == 0 && array->element->size != 0) return false;
     return AddMemberDef(memberName, std::move(array));
 }
 
 bool ZtsStructureDef::AddArray2D(const char* memberName, uint8_t memberCode, uint16_t rows,
                                  uint16_t columns, const char* units, float scale) {
-    auto row = std::make_unique<ZtsArrayDef>(MakePrimitive(memberCode, units, scale), columns);
+    auto row = std::make_unique<ZtsArrayDef>(MakeZtsPrimitive(memberCode, units, scale), columns);
     if (columns != 0 && row->size == 0 && row->element->size != 0) return false;
     uint16_t rowSize = row->size;
     auto array = std::make_unique<ZtsArrayDef>(std::move(row), rows);

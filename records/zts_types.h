@@ -182,6 +182,10 @@ public:
     ZtsAttributeList attributes;
 };
 
+// A primitive definition of the kind of code, sized by the kind table, with the units
+// flag when units are given and the scale flag when scale is not 1.
+std::unique_ptr<ZtsTypeDef> MakeZtsPrimitive(uint8_t code, const char* units, float scale);
+
 // Owning list of top-level definitions (in practice structures).
 class ZtsDefinitionList {
 public:

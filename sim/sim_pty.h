@@ -67,9 +67,7 @@ public:
     void DiscardInput() override;
     void DrainOutput() override {}
     bool WaitForBytes(uint32_t n, uint32_t timeoutMs) override;
-    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t ReadAvailable(void* buffer, uint32_t max) override;
-    void ReservedB() override {}
 
 private:
     bool WriteAll(const uint8_t* p, uint32_t n);

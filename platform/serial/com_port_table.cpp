@@ -70,6 +70,10 @@ std::string ComPortPath(uint16_t number) {
         auto it = Registry().find(number);
         if (it != Registry().end()) return it->second;
     }
+    return DeviceComPortPath(number);
+}
+
+std::string DeviceComPortPath(uint16_t number) {
     for (const auto& kind : kKinds)
         if (number >= kind.base && number < kind.base + kUnitsPerKind)
             return std::string("/dev/") + kind.prefix + std::to_string(number - kind.base);

@@ -26,6 +26,9 @@ uint16_t ComNumberForDeviceName(const std::string& name);
 
 // The device path of a COM number; empty when the number has none.
 std::string ComPortPath(uint16_t number);
+// The device path the device naming alone gives a COM number (registrations are not
+// looked at), the same in every process; empty outside the device kinds.
+std::string DeviceComPortPath(uint16_t number);
 
 // Registers path under number (1..65534), replacing what the number had. False for
 // an invalid number or an empty path.

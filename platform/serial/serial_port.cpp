@@ -97,23 +97,62 @@ bool IsStandardBaudRate(uint32_t baud) {
     return ConstantForRate(baud, &c);
 }
 
+const char* SerialOpenErrorText(SerialOpenError error) {
+    switch (error) {
+        case SerialOpenError::None: return "no error";
+        case SerialOpenError::Missing: return "no such device";
+        case SerialOpenError::NotATerminal: return "not a terminal device";
+        case SerialOpenError::Busy: return "the port is in use by another program";
+        case SerialOpenError::PermissionDenied: return "permission denied: is the user in the dialout group?";
+        case SerialOpenError::SettingsRefused: return "the device refused the line settings";
+        case SerialOpenError::Other: return "system error";
+    }
+    return "system error";
+}
+
+namespace {
+
+SerialOpenError OpenErrorFromErrno(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return SerialOpenError::Missing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return SerialOpenError::PermissionDenied;
+        case EBUSY:
+        case EWOULDBLOCK: return SerialOpenError::Busy;
+        case ENOTTY: return SerialOpenError::NotATerminal;
+        default: return SerialOpenError::Other;
+    }
+}
+
+}  // namespace
+
+bool SerialPort::FailOpen(int fd, SerialOpenError error, int err) {
+    if (fd >= 0) ::close(fd);
+    openError_ = error;
+    openErrno_ = err;
+    return false;
+}
+
 bool SerialPort::Open(const std::string& path) {
     Close();
+    openError_ = SerialOpenError::None;
+    openErrno_ = 0;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    termios t {};
+    if (fd < 0) return FailOpen(-1, OpenErrorFromErrno(errno), errno);
+    if (!isatty(fd)) return FailOpen(fd, SerialOpenError::NotATerminal, ENOTTY);
     // Another user of the port holds the advisory lock; TIOCEXCL keeps out programs
     // that do not take it (except the superuser).
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 ||
-        tcgetattr(fd, &t) != 0) {
-        ::close(fd);
-        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        return FailOpen(fd, err == EWOULDBLOCK ? SerialOpenError::Busy : OpenErrorFromErrno(err), err);
     }
+    termios t {};
+    if (ioctl(fd, TIOCEXCL) != 0 || tcgetattr(fd, &t) != 0) return FailOpen(fd, OpenErrorFromErrno(errno), errno);
     MakeRaw(&t);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
-        ::close(fd);
-        return false;
-    }
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return FailOpen(fd, SerialOpenError::SettingsRefused, errno);
     fd_ = fd;
     return true;
 }

@@ -16,6 +16,21 @@ namespace platform {
 // Parity kinds of the line settings (the same codes the comm API uses).
 enum class SerialParity : uint8_t { None = 0, Odd = 1, Even = 2, Mark = 3, Space = 4 };
 
+// Why an Open failed.
+enum class SerialOpenError : uint8_t {
+    None = 0,
+    Missing,           // no such device (or no device behind a COM number)
+    NotATerminal,      // the path is no terminal device
+    Busy,              // another program holds the port
+    PermissionDenied,  // the user may not open it
+    SettingsRefused,   // the device refused the raw line settings
+    Other,             // any other system error (see the errno kept with it)
+};
+
+// A short text for the reason, for logs and messages: permission denied asks whether
+// the user is in the dialout group, which is what it nearly always means.
+const char* SerialOpenErrorText(SerialOpenError error);
+
 struct SerialSettings {
     uint32_t baud = 0;
     uint8_t dataBits = 8;        // 5..8
@@ -44,8 +59,11 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device for reading and writing, exclusively, in raw mode. False when
-    // the device is missing, not a terminal, or held by another user of the port.
+    // the device is missing, not a terminal, or held by another user of the port;
+    // LastOpenError then says which (and LastOpenErrno the system's error number).
     bool Open(const std::string& path);
+    SerialOpenError LastOpenError() const { return openError_; }
+    int LastOpenErrno() const { return openErrno_; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -78,8 +96,12 @@ public:
     bool HasModemLines() const;
 
 private:
+    bool FailOpen(int fd, SerialOpenError error, int err);
+
     int fd_ = -1;
     SerialTimeouts timeouts_;
+    SerialOpenError openError_ = SerialOpenError::None;
+    int openErrno_ = 0;
 };
 
 // True when termios has a speed constant for the rate.

@@ -1,6 +1,9 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
-//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]...
+//   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
+//
+// With --samples the instrument streams N measurement samples a second as sample data
+// frames (packet type 118).
 //
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
@@ -8,10 +11,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/kernel/sync.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_samples.h"
 
 using namespace tessaro;
 
@@ -21,7 +28,7 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]...\n");
+    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N]\n");
     return 2;
 }
 
@@ -30,6 +37,7 @@ int Usage() {
 int main(int argc, char** argv) {
     sim::SimConfig config;
     std::string reason;
+    unsigned samplesPerSecond = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -41,6 +49,10 @@ int main(int argc, char** argv) {
             ok = config.ApplyLine("rate " + value, &reason);
         } else if (arg == "--line") {
             ok = config.ApplyLine(value, &reason);
+        } else if (arg == "--samples") {
+            samplesPerSecond = unsigned(std::strtoul(value.c_str(), nullptr, 10));
+            ok = samplesPerSecond > 0 && samplesPerSecond <= 100;
+            if (!ok) reason = "--samples takes 1 to 100 samples a second";
         } else {
             return Usage();
         }
@@ -53,6 +65,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     sim::SimInstrument instrument(config);
+    auto samples = std::make_shared<sim::SimSampleStream>();
+    if (samplesPerSecond) instrument.AddService(samples);
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
         return 1;
@@ -62,7 +76,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s\n",
                  config.texts[1].c_str(), config.rate, instrument.DevicePath().c_str());
 
-    while (!g_stop) pause();
+    uint32_t sampleNumber = 0;
+    while (!g_stop) {
+        if (!samplesPerSecond) {
+            pause();
+            continue;
+        }
+        // Never let a slow host pile samples up in the queue.
+        if (samples->Idle()) samples->QueueSample(sim::MakeSimSample(++sampleNumber));
+        platform::SleepMs(1000 / samplesPerSecond);
+    }
     instrument.Stop();
     std::fprintf(stderr, "tessaro-sim: %llu packets handled, %llu noise bytes\n",
                  static_cast<unsigned long long>(instrument.PacketsHandled()),

@@ -105,24 +105,34 @@ TEST(ByteWriter, WritesLittleEndianAndStrings) {
     EXPECT_EQ(block[15], 0xEE);  // Skip reserves without writing
 }
 
-TEST(ByteWriter, StringThatDoesNotFitWritesNothing) {
-    // "abc" needs 2 + 4 bytes; 5 are left.
+TEST(ByteWriter, StringThatDoesNotFitLeavesItsCountWritten) {
+    // "abc" needs 2 + 4 bytes; 5 are left: the count 04 00 is written, then it fails.
     uint8_t block[5];
     std::memset(block, 0xEE, sizeof block);
     ByteWriter w(block, sizeof block);
     EXPECT_FALSE(w.WriteString("abc"));
-    EXPECT_EQ(w.Offset(), 0u);
-    for (uint8_t b : block) EXPECT_EQ(b, 0xEE);
-    EXPECT_TRUE(w.WriteString("ab"));
+    EXPECT_EQ(w.Offset(), 2u);
+    const uint8_t expected[] = {0x04, 0x00, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(std::memcmp(block, expected, sizeof block), 0);
+    EXPECT_TRUE(w.WriteString("")) << "01 00 00 fills the three bytes left";
     EXPECT_EQ(w.Remaining(), 0u);
 
-    // A text longer than a 16-bit count can say.
+    // One byte of room: not even the count fits, so nothing is written.
+    ByteWriter one(block, 1);
+    EXPECT_FALSE(one.WriteString("a"));
+    EXPECT_EQ(one.Offset(), 0u);
+
+    // A text longer than a 16-bit count can say writes nothing; the longest that
+    // can be said needs 65537 bytes, so only its count fits a full-size writer.
     std::vector<uint8_t> big(65535);
     ByteWriter wb(big.data(), big.size());
-    std::string longText(65534, 'x');
+    std::string longText(65535, 'x');
     EXPECT_FALSE(wb.WriteString(longText.c_str()));
     EXPECT_EQ(wb.Offset(), 0u);
-    EXPECT_TRUE(wb.WriteString(longText.substr(0, 65532).c_str()));
+    EXPECT_FALSE(wb.WriteString(longText.substr(0, 65534).c_str()));
+    EXPECT_EQ(wb.Offset(), 2u);
+    ByteWriter fits(big.data(), big.size());
+    EXPECT_TRUE(fits.WriteString(longText.substr(0, 65532).c_str()));
 }
 
 TEST(ByteArray, SetSizeAndRemoveRange) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/alloc_hook.h"
 
 namespace tessaro {
@@ -125,6 +128,94 @@ TEST(DynArray, RemoveAllKeepsTheStepAndMoveHandsOverTheBlock) {
     EXPECT_EQ(b.GetCount(), 1);
     EXPECT_EQ(a.GetCount(), 0);
     EXPECT_TRUE(a.Add(2));
+}
+
+// An owning element that knows where it lives: a raw byte move would leave self
+// pointing at the old block, and the live count shows every destructor ran.
+struct Tracked {
+    static inline int live = 0;
+    Tracked* self = this;
+    std::string text;
+
+    Tracked() { ++live; }
+    explicit Tracked(std::string t) : text(std::move(t)) { ++live; }
+    Tracked(const Tracked& o) : text(o.text) { ++live; }
+    Tracked(Tracked&& o) noexcept : text(std::move(o.text)) { ++live; }
+    Tracked& operator=(const Tracked& o) {
+        text = o.text;
+        return *this;
+    }
+    Tracked& operator=(Tracked&& o) noexcept {
+        text = std::move(o.text);
+        return *this;
+    }
+    ~Tracked() { --live; }
+    bool AtHome() const { return self == this; }
+};
+
+TEST(DynArray, OwningElementsAreMovedAndDestroyed) {
+    {
+        DynArray<Tracked> a;
+        // Long enough texts to live on the heap, so a lost destructor leaks.
+        auto text = [](int i) { return "element number " + std::to_string(i) + " of the array"; };
+        for (int i = 0; i < 41; ++i) ASSERT_TRUE(a.Add(Tracked(text(i))));
+        EXPECT_EQ(a.GetCapacity(), 60);
+        EXPECT_EQ(Tracked::live, 41);
+        for (int32_t i = 0; i < a.GetCount(); ++i) {
+            EXPECT_TRUE(a[i].AtHome()) << i;
+            EXPECT_EQ(a[i].text, text(i));
+        }
+        ASSERT_TRUE(a.Add(a[0])) << "a copy of its own element, across a growth";
+        for (int i = 42; i < 60; ++i) a.Add(Tracked(text(i)));
+        ASSERT_TRUE(a.Add(a[3]));
+        EXPECT_EQ(a.GetCapacity(), 80);
+        EXPECT_EQ(a[41].text, text(0));
+        EXPECT_EQ(a[60].text, text(3));
+
+        EXPECT_TRUE(a.RemoveRange(1, 2));
+        EXPECT_EQ(Tracked::live, 59);
+        EXPECT_EQ(a[1].text, text(3));
+        EXPECT_TRUE(a[1].AtHome());
+
+        ASSERT_TRUE(a.SetSize(70));
+        EXPECT_TRUE(a[69].text.empty());
+        EXPECT_TRUE(a[69].AtHome());
+        ASSERT_TRUE(a.SetSize(2));
+        EXPECT_EQ(Tracked::live, 2);
+        ASSERT_TRUE(a.AddEmpty());
+        EXPECT_TRUE(a.Last()->text.empty());
+
+        DynArray<Tracked> copy(7);
+        copy.Add(Tracked("replaced"));
+        EXPECT_EQ(copy.Assign(a), 3);
+        EXPECT_EQ(copy[1].text, text(3));
+        EXPECT_TRUE(copy[1].AtHome());
+        EXPECT_EQ(Tracked::live, 6);
+
+        {
+            AllocHook hook;
+            hook.FailAll();
+            DynArray<Tracked> none;
+            EXPECT_EQ(none.Assign(a), -1);
+            ASSERT_TRUE(a.SetSize(a.GetCapacity()));
+            EXPECT_FALSE(a.Add(Tracked("no room")));
+            hook.Allow();
+        }
+        EXPECT_EQ(a.GetCount(), a.GetCapacity()) << "unchanged by the failed growth";
+        EXPECT_EQ(a[1].text, text(3));
+
+        DynArray<Tracked> moved(std::move(a));
+        EXPECT_EQ(a.GetCount(), 0);
+        moved.RemoveAll();
+        EXPECT_EQ(Tracked::live, 3);
+    }
+    EXPECT_EQ(Tracked::live, 0) << "the destructor destroys what is left";
+
+    DynArray<std::vector<uint8_t>> buffers;
+    buffers.Add(std::vector<uint8_t>(1000, 7));
+    buffers.SetSize(25);
+    EXPECT_EQ(buffers[0].size(), 1000u);
+    EXPECT_TRUE(buffers[24].empty());
 }
 
 TEST(ZtsTypeSize, ByTypeCode) {

@@ -183,9 +183,9 @@ TEST(TextSplit, RunsOfDelimitersGiveNoEmptyPieces) {
     StringList list;
     SplitText("1,,2, 3", list, ", ");
     ASSERT_EQ(list.GetCount(), 3);
-    EXPECT_STREQ(list[0], "1");
-    EXPECT_STREQ(list[1], "2");
-    EXPECT_STREQ(list[2], "3");
+    EXPECT_EQ(list[0], "1");
+    EXPECT_EQ(list[1], "2");
+    EXPECT_EQ(list[2], "3");
     SplitText(nullptr, list, ",");
     SplitText(",,", list, ",");
     SplitText("", list, ",");
@@ -193,13 +193,13 @@ TEST(TextSplit, RunsOfDelimitersGiveNoEmptyPieces) {
     StringList whole;
     SplitText("a b", whole, nullptr);
     ASSERT_EQ(whole.GetCount(), 1);
-    EXPECT_STREQ(whole[0], "a b");
+    EXPECT_EQ(whole[0], "a b");
 
     // A piece longer than the splitter's stack buffer.
     std::string longPiece(200, 'q');
     SplitText((" " + longPiece + " ").c_str(), list, " ");
     ASSERT_EQ(list.GetCount(), 4);
-    EXPECT_EQ(std::string(list[3]), longPiece);
+    EXPECT_EQ(list[3], longPiece);
 
     DoubleArray doubles;
     SplitTextToDoubles("1.5;-2e3;;x", doubles, ";");
@@ -224,9 +224,9 @@ TEST(StringList, StoresCopiesAndGrowsByItsStep) {
     std::string source = "abc";
     ASSERT_TRUE(list.Add(source.c_str()));
     source[0] = 'X';
-    EXPECT_STREQ(list[0], "abc");
+    EXPECT_EQ(list[0], "abc");
     ASSERT_TRUE(list.Add(""));
-    EXPECT_EQ(list[1], nullptr);
+    EXPECT_TRUE(list[1].empty());
     ASSERT_TRUE(list.Add(nullptr));
     EXPECT_EQ(list.GetCapacity(), 20);
     for (int i = 3; i < 21; ++i) list.Add("x");

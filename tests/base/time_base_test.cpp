@@ -88,6 +88,15 @@ TEST_F(TimeBaseTest, FormatTimeTextWritesFields) {
     }
     char small[8];
     EXPECT_STREQ(FormatTimeText(0, "[Y]/[M]/[D]", small, sizeof small), "2000/01");
+
+    // The ends of the stamp range write a date without overflowing; the day before
+    // the epoch shows as 1999/12/31 23:59:59.999 (Gregorian, counted back).
+    char out[50];
+    EXPECT_STREQ(FormatTimeText(-1000, "[Y]/[M]/[D] [H]:[m]:[s].[ms]", out), "1999/12/31 23:59:59.999");
+    EXPECT_STREQ(FormatTimeText(INT64_MIN, "[Y]/[M]/[D] [H]:[m]:[s].[us]", out),
+                 "-290278/12/22 19:59:05.224192");
+    EXPECT_STREQ(FormatTimeText(INT64_MAX, "[Y]/[M]/[D] [H]:[m]:[s].[us]", out),
+                 "294277/01/09 04:00:54.775807");
 }
 
 TEST_F(TimeBaseTest, ParseTimeTextReadsByFormat) {
@@ -105,6 +114,23 @@ TEST_F(TimeBaseTest, ParseTimeTextReadsByFormat) {
         {"20120229_130509", "[Y][M][D]_[H][m][s]", false, 0},          // no separators: the year eats all
         {"2012-02-29 trailing", "[Y]-[M]-[D]", true, 4442 * kDay},     // the rest of the text is ignored
         {"2101/03/01 00:00:00", kFormat, true, CalendarToTime(2101, 3, 1)},
+        // Texts are read in the Gregorian calendar, not with a leap day every fourth
+        // year: 2100-03-01 is 36525 + 59 days after the epoch, and a 29th of February
+        // 2100 (accepted, as every day 1-31 is) runs on into March.
+        {"2100/03/01 00:00:00", kFormat, true, (36525 + 59) * kDay},
+        {"2100/02/29 00:00:00", kFormat, true, (36525 + 59) * kDay},
+        {"2400/03/01 00:00:00", kFormat, true, CalendarToTime(2400, 3, 1)},
+        // Out of range: years whose stamp leaves 64 bits, digit runs a 32-bit reader
+        // would wrap, milliseconds beyond a second (once an overflow in 32 bits).
+        {"2000120/01/01 00:00:00", kFormat, false, 0},
+        {"300000", kFormat, false, 0},
+        {"4294969296", kFormat, false, 0},                             // wraps to 2000 in 32 bits
+        {"2012/02/29 00:00:4294967297", kFormat, false, 0},
+        {"2012/02/29 01:02:03.9999999", "[Y]/[M]/[D] [H]:[m]:[s].[ms]", false, 0},
+        {"2012/02/29 01:02:03.1000", "[Y]/[M]/[D] [H]:[m]:[s].[ms]", false, 0},
+        {"2012/02/29 01:02:03.-1", "[Y]/[M]/[D] [H]:[m]:[s].[ms]", false, 0},
+        {"290000/01/01 00:00:00", kFormat, true, CalendarToTime(290000, 1, 1)},
+        {"0000000002012/02/29", "[Y]/[M]/[D]", true, 4442 * kDay},     // leading zeros count for nothing
     };
     for (const Case& c : cases) {
         int64_t out = -1;

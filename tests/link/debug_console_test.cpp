@@ -49,6 +49,17 @@ TEST_F(ConsoleTest, OutputCalls) {
     EXPECT_EQ(pty.Receive(600, 200).size(), 511u);
 }
 
+TEST_F(ConsoleTest, LogLinesGoToTheConsoleElseToStandardError) {
+    LogSink previous = SetLogSink(&LogToDebugConsole);
+    Log(LogLevel::Error, "serial", "cannot open %s", "COM3");
+    EXPECT_EQ(pty.Receive(32, 500), "error serial: cannot open COM3\r\n");
+    AttachDebugConsole(nullptr);
+    testing::internal::CaptureStderr();
+    Log(LogLevel::Warning, "zcp", "no console");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning zcp: no console\n");
+    SetLogSink(std::move(previous));
+}
+
 TEST_F(ConsoleTest, HexDumpOfTwentyBytesWritesTwoLines) {
     uint8_t data[20];
     for (int i = 0; i < 20; ++i) data[i] = static_cast<uint8_t>(0xA0 + i);

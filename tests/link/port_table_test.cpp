@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "link/port_scan_table.h"
+#include "platform/serial/com_port_table.h"
+#include "tests/support/pty_pair.h"
 #include "platform/ipc/shared_memory.h"
 #include "platform/kernel/sync.h"
 
@@ -109,7 +114,7 @@ TEST(PortScanTableImage, LayoutIsLittleEndianAndPacked) {
 TEST_F(PortTableTest, OneProcessListsTheOtherCopiesUntilTheTableIsStale) {
     const pid_t child = Spawn([this] {
         ComPortScanTable t(Options());
-        const PortScanTableImage* img = t.Open() ? t.Refresh() : nullptr;
+        std::optional<PortScanTableImage> img = t.Open() ? t.Refresh() : std::nullopt;
         return img && img->Count() == 2 && shared->lists == 1;
     });
     ASSERT_EQ(Wait(child), 0);
@@ -117,8 +122,8 @@ TEST_F(PortTableTest, OneProcessListsTheOtherCopiesUntilTheTableIsStale) {
 
     ComPortScanTable table(Options());
     ASSERT_TRUE(table.Open());
-    const PortScanTableImage* img = table.Refresh();
-    ASSERT_NE(img, nullptr);
+    std::optional<PortScanTableImage> img = table.Refresh();
+    ASSERT_TRUE(img);
     EXPECT_EQ(shared->lists, 1u) << "the fresh table is copied, not rescanned";
     EXPECT_EQ(PortsOf(*img), (std::vector<uint16_t>{3, 7}));
     ASSERT_TRUE(table.FindEntry(7).has_value());
@@ -156,8 +161,8 @@ TEST_F(PortTableTest, OfTwoProcessesStartedTogetherOnlyOneLists) {
         ComPortScanTable t(Options(50));
         if (!t.Open()) return false;
         while (shared->go == 0) platform::SleepMs(1);
-        const PortScanTableImage* img = t.Refresh();
-        for (int i = 0; i < 20 && img == nullptr; ++i) img = t.Refresh();
+        std::optional<PortScanTableImage> img = t.Refresh();
+        for (int i = 0; i < 20 && !img; ++i) img = t.Refresh();
         return img && PortsOf(*img) == std::vector<uint16_t>{3, 7};
     };
     const pid_t a = Spawn(body);
@@ -187,8 +192,8 @@ TEST_F(PortTableTest, DamagedTableIsRefusedAndRescannedAtOnce) {
         bad.SetRoundRobin(1000);
         std::memcpy(raw.Data(), bad.bytes.data(), 300);
         const uint32_t lists = shared->lists;
-        const PortScanTableImage* img = table.Refresh();
-        ASSERT_NE(img, nullptr);
+        std::optional<PortScanTableImage> img = table.Refresh();
+        ASSERT_TRUE(img);
         EXPECT_EQ(shared->lists, lists + 1) << "listed at once";
         EXPECT_EQ(PortsOf(*img), (std::vector<uint16_t>{3, 7}));
         PortScanTableImage now;
@@ -203,8 +208,8 @@ TEST_F(PortTableTest, AtMost32ListedPortsAreKept) {
     for (uint16_t i = 0; i < 45; ++i) shared->ports[i] = static_cast<uint16_t>(i + 1);
     ComPortScanTable table(Options());
     ASSERT_TRUE(table.Open());
-    const PortScanTableImage* img = table.Refresh();
-    ASSERT_NE(img, nullptr);
+    std::optional<PortScanTableImage> img = table.Refresh();
+    ASSERT_TRUE(img);
     ASSERT_EQ(img->Count(), 32u);
     EXPECT_EQ(img->Entry(0).port, 1);
     EXPECT_EQ(img->Entry(31).port, 32);
@@ -233,6 +238,85 @@ TEST_F(PortTableTest, RefreshThreadRunsWhileItHasUsers) {
     table.Close();  // stops the thread
     EXPECT_FALSE(table.IsRefreshing());
     EXPECT_FALSE(table.Read(buf)) << "closed";
+}
+
+TEST_F(PortTableTest, RefreshHandsOutASnapshotWhileTheThreadRewritesTheCopy) {
+    ComPortScanTable table(Options());
+    ASSERT_TRUE(table.Open());
+    table.StartRefresh();
+    // A clock that runs on makes every Refresh of the thread an update of the copy.
+    std::atomic<bool> done{false};
+    std::thread clock([this, &done] {
+        while (!done) {
+            shared->clock += 501;
+            platform::SleepMs(1);
+        }
+    });
+    uint32_t updates = 0, last = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::optional<PortScanTableImage> img = table.Refresh();
+        if (!img) continue;
+        // Read the snapshot slowly, while the thread writes the copy behind it.
+        platform::SleepMs(1);
+        EXPECT_TRUE(img->IsValid());
+        EXPECT_EQ(PortsOf(*img), (std::vector<uint16_t>{3, 7}));
+        if (img->Sequence() != last) ++updates;
+        last = img->Sequence();
+        ASSERT_TRUE(table.FindEntry(3).has_value());
+    }
+    done = true;
+    clock.join();
+    table.StopRefresh();
+    EXPECT_GT(updates, 10u);
+}
+
+TEST_F(PortTableTest, OnlyNumbersDerivedFromDeviceNamesArePublished) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const uint16_t local = platform::RegisterComPortPath(pty.slavePath());
+    ASSERT_GE(local, platform::kFirstRegisteredComPort);
+    // A device number this process has moved to another path.
+    ASSERT_TRUE(platform::RegisterComPortPath(5, pty.slavePath()));
+
+    EXPECT_TRUE(ComPortScanTable::IsSharedComNumber(3));
+    EXPECT_TRUE(ComPortScanTable::IsSharedComNumber(101));
+    EXPECT_FALSE(ComPortScanTable::IsSharedComNumber(local));
+    EXPECT_FALSE(ComPortScanTable::IsSharedComNumber(5));
+    EXPECT_FALSE(ComPortScanTable::IsSharedComNumber(0));
+    EXPECT_FALSE(ComPortScanTable::IsSharedComNumber(999));
+
+    // This process still lists its own port; the shared table never sees it.
+    PortList own;
+    ASSERT_TRUE(ListComPorts(&own));
+    EXPECT_NE(std::find(own.begin(), own.end(), local), own.end());
+    PortList present;
+    ComPortScanTable::ListPresentPorts(&present, true);
+    EXPECT_EQ(std::find(present.begin(), present.end(), local), present.end());
+    EXPECT_EQ(std::find(present.begin(), present.end(), uint16_t{5}), present.end());
+
+    shared->portCount = 4;
+    shared->ports[0] = 3;
+    shared->ports[1] = local;
+    shared->ports[2] = 5;
+    shared->ports[3] = 7;
+    ComPortScanTable table(Options());
+    ASSERT_TRUE(table.Open());
+    const std::optional<PortScanTableImage> img = table.Refresh();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(PortsOf(*img), (std::vector<uint16_t>{3, 7}));
+
+    // What another process finds in the table is what it can open.
+    const pid_t child = Spawn([this] {
+        ComPortScanTable t(Options());
+        const std::optional<PortScanTableImage> other = t.Open() ? t.Refresh() : std::nullopt;
+        if (!other) return false;
+        for (uint32_t i = 0; i < other->Count(); ++i)
+            if (!ComPortScanTable::IsSharedComNumber(other->Entry(i).port)) return false;
+        return other->Count() == 2;
+    });
+    EXPECT_EQ(Wait(child), 0);
+    platform::UnregisterComPort(5);
+    platform::UnregisterComPort(local);
 }
 
 TEST(SharedObjects, NamesArePerUserAndValid) {

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "link/com_port_driver.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pty_pair.h"
 
 namespace tessaro {
@@ -206,6 +214,72 @@ TEST_F(SerialTest, FailedOpensLeaveTheDriverClosed) {
     EXPECT_FALSE(unknown.Open(0xFFF0, 57600, 1));
 }
 
+TEST_F(SerialTest, FailedOpenSaysWhy) {
+    using platform::SerialOpenError;
+    LogCapture log;
+    const std::string file = testing::TempDir() + "tessaro_not_a_port";
+    { std::ofstream(file) << "x"; }
+
+    ComPortDriver held;
+    ASSERT_TRUE(held.Open(com, 57600, 1));
+    EXPECT_EQ(held.LastOpenError(), SerialOpenError::None);
+    EXPECT_EQ(held.LastOpenErrorText(), "");
+
+    struct Case { const char* legend; std::function<bool(ComPortDriver&)> open; SerialOpenError error; std::string text; };
+    const std::string comName = "COM" + std::to_string(com) + " (" + pty.slavePath() + ")";
+    const Case cases[] = {
+        {"missing device", [](ComPortDriver& d) { return d.OpenByPath("/dev/tessaro-no-such-port"); },
+         SerialOpenError::Missing, "/dev/tessaro-no-such-port: no such device"},
+        {"COM number without a device", [](ComPortDriver& d) { return d.Open(0xFFF0, 57600, 1); },
+         SerialOpenError::Missing, "COM65520: no such device"},
+        {"regular file", [&](ComPortDriver& d) { return d.OpenByPath(file.c_str()); },
+         SerialOpenError::NotATerminal, file + ": not a terminal device"},
+        {"character device that is no terminal", [](ComPortDriver& d) { return d.OpenByPath("/dev/null"); },
+         SerialOpenError::NotATerminal, "/dev/null: not a terminal device"},
+        {"port held by another driver", [&](ComPortDriver& d) { return d.Open(com, 57600, 1); },
+         SerialOpenError::Busy, comName + ": the port is in use by another program"},
+        {"no attempt", [&](ComPortDriver& d) { return d.Open(com, 57600, 0); },
+         SerialOpenError::Other, comName + ", no attempt asked: system error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ComPortDriver d;
+        log.Clear();
+        EXPECT_FALSE(c.open(d));
+        EXPECT_FALSE(d.IsOpen());
+        EXPECT_EQ(d.LastOpenError(), c.error);
+        EXPECT_EQ(d.LastOpenErrorText(), c.text);
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+        EXPECT_EQ(lines[0].tag, "serial");
+        EXPECT_EQ(lines[0].message, "cannot open " + c.text);
+    }
+
+    // A port the user may not open: as the superuser, drop to an unprivileged user in a
+    // child process (the terminal belongs to root); otherwise use an unreadable file.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string path = pty.slavePath();
+        if (geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        } else {
+            path = file;
+            chmod(path.c_str(), 0);
+        }
+        LogCapture inner;
+        ComPortDriver d;
+        const bool ok = !d.OpenByPath(path.c_str()) &&
+                        d.LastOpenError() == SerialOpenError::PermissionDenied &&
+                        inner.Has("serial", "permission denied: is the user in the dialout group?");
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    std::remove(file.c_str());
+}
+
 TEST(SerialClosed, ClosedDriverLooksLikeASilentLine) {
     ComPortDriver d;
     EXPECT_FALSE(d.IsOpen());
@@ -220,7 +294,6 @@ TEST(SerialClosed, ClosedDriverLooksLikeASilentLine) {
     EXPECT_EQ(d.BytesPendingOut(), 0u);
     EXPECT_EQ(d.GetBaudRate(), 0u);
     EXPECT_EQ(d.ReadAvailable(&c, 1), 0u);
-    EXPECT_EQ(d.ReservedA(1, 2, 3), 0u);
     EXPECT_FALSE(d.SetLineFormat(0, 8, 1));
     d.DiscardInput();
     d.DrainOutput();

@@ -238,6 +238,9 @@ TEST(ZdffFile, RoundTripReproducesEveryRecord) {
             EXPECT_EQ(ix[i].position, f.boundaries[i]);
         }
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.StartSection()) + 22), "Riverboat 12");
+        EXPECT_STREQ(r.Start().text1, "TQ-K4");
+        EXPECT_EQ(r.Start().definitionVersion, 7);
+        EXPECT_EQ(r.Start().timeUs, 0x0102030405060708ull);
         r.Close(true);
         EXPECT_TRUE(in.Closed());
         EXPECT_TRUE(r.Index().empty());

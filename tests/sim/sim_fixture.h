@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,14 @@ public:
 
 class SimLinkTest : public ::testing::Test {
 protected:
-    // The host port starts at hostRate; the instrument listens at the script's rate.
-    void Connect(const std::string& script, uint32_t hostRate = 115200) {
+    // The host port starts at hostRate; the instrument listens at the script's rate and
+    // offers the given services beside its scripted answers.
+    void Connect(const std::string& script, uint32_t hostRate = 115200,
+                 const std::vector<std::shared_ptr<sim::SimService>>& services = {}) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(script, &reason)) << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
+        for (const auto& service : services) instrument->AddService(service);
         ASSERT_TRUE(instrument->Start());
         ASSERT_TRUE(port.OpenByPath(instrument->DevicePath().c_str()));
         port.SetBaudRate(hostRate);

@@ -50,12 +50,10 @@ public:
         }
         return true;
     }
-    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t ReadAvailable(void* buffer, uint32_t max) override {
         uint32_t got = 0;
         return Read(buffer, max, &got) ? got : 0;
     }
-    void ReservedB() override {}
 
 private:
     int fd_;
@@ -98,13 +96,11 @@ public:
     void DiscardInput() override { inputPos = input.size(); }
     void DrainOutput() override {}
     bool WaitForBytes(uint32_t n, uint32_t) override { return BytesAvailable() >= n; }
-    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t ReadAvailable(void* buffer, uint32_t max) override {
         uint32_t got = 0;
         Read(buffer, max, &got);
         return got;
     }
-    void ReservedB() override {}
 };
 
 }  // namespace tessaro

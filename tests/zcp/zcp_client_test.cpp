@@ -395,9 +395,7 @@ public:
     void DiscardInput() override {}
     void DrainOutput() override {}
     bool WaitForBytes(uint32_t, uint32_t) override { return false; }
-    uint32_t ReservedA(uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t ReadAvailable(void*, uint32_t) override { return 0; }
-    void ReservedB() override {}
     void SetBreak(bool) override {}
     void SetBaudRate(uint32_t baud) override {
         if (baud != 2000000) rate = baud;

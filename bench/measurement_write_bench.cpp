@@ -1,0 +1,77 @@
+// Writing speed of the measurement data file: one recording of N samples (3600, an hour
+// at one sample a second, and 360 for a quick smoke run: --benchmark_filter=/360/) written
+// through MeasurementFileWriter to a file in the temporary folder, Create and Close included.
+// Reports samples per second (wall clock: the file is written through to the disk) and
+// the file's bytes per sample.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/text.h"
+#include "records/measurement_file.h"
+#include "records/sample_data.h"
+#include "records/zts_types.h"
+#include "zcp/zcp_client.h"
+
+namespace tessaro {
+
+namespace {
+
+SampleData BenchSample(uint32_t n) {
+    SampleData s;
+    auto* bytes = reinterpret_cast<uint8_t*>(&s);
+    for (uint32_t i = 0; i < sizeof s; ++i) bytes[i] = uint8_t(i * 7 + n);
+    s.process = 1;
+    s.step = 3;
+    s.sampleNumber = n;
+    s.adpProfile.ncells = 60;  // a typical river profile
+    s.gpsNavCount = 2;
+    return s;
+}
+
+void BM_MeasurementFileWrite(benchmark::State& state) {
+    const uint32_t samples = uint32_t(state.range(0));
+    const std::string path = (std::filesystem::temp_directory_path() / "measurement_write_bench.tsd").string();
+    ZcpSystemInfo system;
+    system.texts[0] = "TQ-K4";
+    system.texts[1] = "bench";
+    ZtsDefinitionList definitions;
+    const std::vector<NamedBinaryItem> named;
+    std::vector<uint8_t> site(3 + 1024, 0);
+    site[1] = 0x04;
+    MeasurementFileWriter writer;
+    writer.BuildDefinitions();
+    SampleData sample = BenchSample(0);
+    uint64_t fileBytes = 0;
+    for (auto _ : state) {
+        if (!writer.Create(path, system, site.data(), site.size(), false, &definitions, &named)) {
+            state.SkipWithError(writer.LastErrorText().c_str());
+            break;
+        }
+        for (uint32_t n = 0; n < samples; ++n) {
+            sample.sampleNumber = n;
+            if (!writer.WriteSample(sample)) {
+                state.SkipWithError("a sample was not written");
+                break;
+            }
+        }
+        if (!writer.Close()) state.SkipWithError("closing failed");
+        std::error_code ec;
+        fileBytes = std::filesystem::file_size(path, ec);
+    }
+    state.counters["samples/s"] = benchmark::Counter(double(samples) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+    state.counters["bytes/sample"] = double(fileBytes) / double(samples);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+BENCHMARK(BM_MeasurementFileWrite)->Arg(360)->Arg(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+}  // namespace tessaro

@@ -1,0 +1,69 @@
+// Simulated sample streaming: measurement samples sent as sample data frames (type 118)
+// by the project's own frame writer, the stream description as the "SampleInfo" result
+// sequence, chunked test tables and the sampling service's message and error replies
+// (type 117).
+//
+// Tests and the program queue work from their own thread; the instrument's service
+// thread sends it on its next tick, in queue order. The queue has its own lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/kernel/sync.h"
+#include "records/measurement_file.h"
+#include "records/sample_data.h"
+#include "records/zdf_frame_writer.h"
+#include "sim/sim_instrument.h"
+
+namespace tessaro {
+
+namespace sim {
+
+// A plausible moving-boat sample for streaming: sample number n, one second apart from
+// 2026-01-01 on, 40 cells of a smooth profile.
+SampleData MakeSimSample(uint32_t n);
+
+class SimSampleStream final : public SimService {
+public:
+    SimSampleStream();
+
+    // One measurement sample in the frame set of the type (0 and 1 the measurement
+    // tables, 2 the short set).
+    void QueueSample(const SampleData& sample, int frameType = 0);
+    // The measurement stream's description.
+    void QueueSampleInfo();
+    // One table of rows x rowSize bytes with the given frame budget.
+    void QueueTable(const TableHeader& header, std::vector<uint8_t> rows, uint32_t rowSize, uint32_t budget);
+    // Sampling messages closed by an error (the last entry).
+    void QueueMessages(std::vector<SamplingMessage> messages);
+
+    // Work items sent, and those whose send failed.
+    uint64_t Sent() const { return sent_.load(); }
+    uint64_t Failed() const { return failed_.load(); }
+    bool Idle();
+
+    void Tick(SimInstrument& sim) override;
+
+private:
+    using Job = std::function<bool(ZdfFrameWriter&, MeasurementFileWriter&)>;
+    void Queue(Job job);
+
+    platform::CriticalSection lock_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;
+    // Used on the service thread only. The frame writer sends through a client bound to
+    // the instrument's packet writer.
+    ZcpClient link_;
+    ZdfFrameWriter frames_;
+    MeasurementFileWriter measurement_;
+    std::atomic<uint64_t> sent_{0};
+    std::atomic<uint64_t> failed_{0};
+};
+
+}  // namespace sim
+
+}  // namespace tessaro
