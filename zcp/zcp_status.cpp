@@ -61,7 +61,7 @@ void ZcpStatusChannel::OnPacket(ZcpPacket& packet) {
         // A radio modem starts its instrument lines with a line feed.
         if (!e.text.empty() && e.text[0] == '\n') e.text.erase(0, 1);
         e.expiry = GetTimeUs() + int64_t(e.durationMs) * 1000;
-        events_.push_back(std::move(e));
+        events_.Add(std::move(e));  // a failed growth loses the entry
         break;
     }
     case kZcpStatus_EventsEnd:
@@ -225,7 +225,7 @@ bool ZcpStatusChannel::GetState(uint8_t out[kZcpStatusStateSize]) {
 
 bool ZcpStatusChannel::MergeEvents(ZcpStatusEventList& list) {
     Drain();
-    const bool any = !events_.empty();
+    const bool any = !events_.IsEmpty();
     for (ZcpStatusEvent& e : events_) {
         bool replaced = false;
         for (ZcpStatusEvent& mine : list) {
@@ -235,9 +235,9 @@ bool ZcpStatusChannel::MergeEvents(ZcpStatusEventList& list) {
                 break;
             }
         }
-        if (!replaced) list.push_back(std::move(e));
+        if (!replaced) list.Add(std::move(e));
     }
-    events_.clear();
+    events_.RemoveAll();
     return any;
 }
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "base/dyn_array.h"
 #include "base/handlers.h"
 #include "zcp/zcp_client.h"
 
@@ -52,7 +52,7 @@ struct ZcpStatusEvent {
     int64_t expiry = 0;  // microseconds since 2000: arrival + duration
 };
 
-using ZcpStatusEventList = std::vector<ZcpStatusEvent>;
+using ZcpStatusEventList = DynArray<ZcpStatusEvent>;
 
 class ZcpStatusChannel {
 public:
@@ -109,7 +109,7 @@ private:
     uint8_t state_[kZcpStatusStateSize] = {};
     bool notCollecting_ = true;
     uint32_t requestNumber_ = 0;
-    ZcpStatusEventList events_;
+    ZcpStatusEventList events_{20};
     uint8_t status_[kZcpStatusRecordSize] = {};
     uint8_t report_[kZcpStatusReportSize] = {};
     int64_t statusTime_ = 0;

@@ -287,11 +287,11 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
 
     ASSERT_TRUE(channel.RequestEvents());
     ZcpStatusEventList events;
-    for (int i = 0; i < 200 && events.size() < 3; ++i) {
+    for (int i = 0; i < 200 && events.GetCount() < 3; ++i) {
         platform::SleepMs(5);
         channel.MergeEvents(events);
     }
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.GetCount(), 3);
     EXPECT_EQ(events[0].key, 11u);
     EXPECT_EQ(events[0].text, "first");
     EXPECT_EQ(events[1].text, "second");  // its leading line feed is dropped
