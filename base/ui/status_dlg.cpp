@@ -34,12 +34,14 @@ ui::DialogTemplate StatusDlg::Template() {
     t.fontPoints = 8;
     using K = ui::ControlKind;
     const uint32_t visible = ui::kStyleVisible;
+    // The list, the status line and the progress bar keep the 7-unit margins of a
+    // normal dialog from the frame.
     t.items = {
-        {K::Static, kStatusLine, 1, 150, 263, 11, "Status text", visible},
-        {K::Progress, kProgressBar, 1, 163, 263, 11, "", visible},
+        {K::Static, kStatusLine, 7, 151, 251, 11, "Status text", visible},
+        {K::Progress, kProgressBar, 7, 163, 251, 11, "", visible},
         {K::Button, kHiddenCancel, 21, 177, 48, 13, "Cancel", 0},
         {K::PushCheckBox, kCancelButton, 108, 177, 48, 13, "Cancel", visible},
-        {K::Frame, kListFrame, 1, 1, 263, 148, "", 0},
+        {K::Frame, kListFrame, 7, 7, 251, 141, "", 0},
     };
     return t;
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -223,6 +224,7 @@ bool AppObject::FilterInput(QObject* obj, QEvent* e) {
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
     impl_->app = std::make_unique<ToolkitApplication>(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // the toolkit took the user's locale: numbers keep a "."
     // One style, palette and font everywhere, so that layouts and pixels match on
     // every machine and in the headless tests.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -250,6 +252,9 @@ Application::~Application() {
         std::lock_guard<std::mutex> lock(g_instanceMutex);
         g_instance = nullptr;
     }
+    // Widgets whose deletion was deferred (windows destroyed inside their own
+    // handlers) go now, while the toolkit still runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     impl_->app->filter = nullptr;
     impl_->object.reset();
     impl_->app.reset();

@@ -1,15 +1,113 @@
 #include "platform/ui/file_dialog.h"
 
+#include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
 
 #include "platform/ui/ui_private.h"
 
 namespace platform::ui {
 
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t at = text.find(sep); at != std::string::npos; at = text.find(sep, start)) {
+        out.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    if (start < text.size()) out.push_back(text.substr(start));
+    return out;
+}
+
+QWidget* Parent(Window* owner) { return owner ? NativeWidget(*owner) : nullptr; }
+
+}  // namespace
+
+std::string ConvertFilter(const std::string& barSeparated) {
+    const std::vector<std::string> parts = Split(barSeparated, '|');
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns;
+        for (const std::string& p : Split(parts[i + 1], ';')) {
+            if (p.empty()) continue;
+            if (!patterns.empty()) patterns += ' ';
+            patterns += p == "*.*" ? std::string("*") : p;
+        }
+        if (!out.empty()) out += ";;";
+        out += parts[i] + " (" + patterns + ")";
+    }
+    return out;
+}
+
+std::vector<std::string> AskOpenFileNames(Window* owner, const OpenFileOptions& o) {
+    const std::string filter = ConvertFilter(o.filter);
+    if (const FileDialogHook& hook = CurrentFileDialogHook()) {
+        FileDialogRequest r;
+        r.kind = FileDialogKind::Open;
+        r.filter = filter;
+        r.title = o.title;
+        r.initialFolder = o.initialFolder;
+        r.multiple = o.multiple;
+        std::vector<std::string> chosen = Split(hook(r), '\n');
+        if (!o.multiple && chosen.size() > 1) chosen.resize(1);
+        return chosen;
+    }
+    const QString folder = o.initialFolder.empty() ? QDir::homePath() : ToQt(o.initialFolder);
+    std::vector<std::string> out;
+    if (o.multiple) {
+        for (const QString& f : QFileDialog::getOpenFileNames(Parent(owner), ToQt(o.title), folder, ToQt(filter)))
+            out.push_back(FromQt(f));
+    } else {
+        const QString f = QFileDialog::getOpenFileName(Parent(owner), ToQt(o.title), folder, ToQt(filter));
+        if (!f.isEmpty()) out.push_back(FromQt(f));
+    }
+    return out;
+}
+
+std::string AskSaveFile(Window* owner, const SaveFileOptions& o) {
+    const std::string filter = ConvertFilter(o.filter);
+    if (const FileDialogHook& hook = CurrentFileDialogHook()) {
+        FileDialogRequest r;
+        r.kind = FileDialogKind::Save;
+        r.suggestedName = o.suggestedName;
+        r.filter = filter;
+        r.title = o.title;
+        r.initialFolder = o.initialFolder;
+        r.defaultExtension = o.defaultExtension;
+        return hook(r);
+    }
+    QFileDialog dialog(Parent(owner), ToQt(o.title), ToQt(o.initialFolder.empty() ? std::string() : o.initialFolder),
+                       ToQt(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!o.defaultExtension.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExtension));
+    if (o.initialFolder.empty()) dialog.setDirectory(QDir::homePath());
+    if (!o.suggestedName.empty()) dialog.selectFile(ToQt(o.suggestedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return FromQt(dialog.selectedFiles().first());
+}
+
+std::string AskFolder(Window* owner, const std::string& title, const std::string& initialFolder) {
+    if (const FileDialogHook& hook = CurrentFileDialogHook()) {
+        FileDialogRequest r;
+        r.kind = FileDialogKind::Folder;
+        r.title = title;
+        r.initialFolder = initialFolder;
+        return hook(r);
+    }
+    return FromQt(QFileDialog::getExistingDirectory(Parent(owner), ToQt(title),
+                                                    initialFolder.empty() ? QDir::homePath() : ToQt(initialFolder)));
+}
+
 std::string AskSaveFileName(Window* owner, const std::string& suggestedName, const std::string& filter) {
-    if (const FileDialogHook& hook = CurrentFileDialogHook()) return hook(FileDialogRequest{suggestedName, filter});
-    QWidget* parent = owner ? NativeWidget(*owner) : nullptr;
-    return FromQt(QFileDialog::getSaveFileName(parent, QString(), ToQt(suggestedName), ToQt(filter)));
+    if (const FileDialogHook& hook = CurrentFileDialogHook()) {
+        FileDialogRequest r;
+        r.suggestedName = suggestedName;
+        r.filter = filter;
+        return hook(r);
+    }
+    return FromQt(QFileDialog::getSaveFileName(Parent(owner), QString(), ToQt(suggestedName), ToQt(filter)));
 }
 
 }  // namespace platform::ui

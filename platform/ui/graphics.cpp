@@ -307,6 +307,8 @@ void PaintWith(QPainter* painter, const std::function<void(Graphics&)>& draw) {
     draw(g);
 }
 
+QPainter* NativePainter(Graphics& g) { return g.impl().p; }
+
 Graphics::Graphics(Bitmap& target) : impl_(std::make_unique<Impl>()) {
     impl_->owned = std::make_unique<QPainter>(&BitmapImage(target));
     impl_->p = impl_->owned.get();

@@ -70,7 +70,10 @@ static void Fill(QMenu& q, const Menu& m) {
 
 int Menu::Track(Window* owner, Point screen) const {
     if (const MenuHook& hook = CurrentMenuHook()) return hook(*this);
-    QMenu q(owner ? NativeWidget(*owner) : nullptr);
+    // No toolkit parent: the owner may be destroyed by something that runs during
+    // the nested loop, and the menu must not go with it while it is shown.
+    (void)owner;
+    QMenu q;
     Fill(q, *this);
     QAction* chosen = q.exec(QPoint(screen.x, screen.y));
     return chosen ? chosen->data().toInt() : 0;

@@ -11,8 +11,10 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 
+class QCursor;
 class QPainter;
 class QImage;
+class QPrinter;
 class QString;
 
 namespace platform::ui {
@@ -50,6 +52,12 @@ std::string FromQt(const QString& text);
 // Runs draw with a Graphics over a painter that is already active.
 void PaintWith(QPainter* painter, const std::function<void(Graphics&)>& draw);
 QImage& BitmapImage(const Bitmap& bitmap);
+// The painter a Graphics draws with (never null while the Graphics lives).
+QPainter* NativePainter(Graphics& g);
+class Printer;
+QPrinter* NativePrinter(Printer& printer);
+
+QCursor ToQtCursor(CursorKind cursor);
 
 // Translates between key codes and Qt keys.
 int KeyCodeFromQt(int qtKey);

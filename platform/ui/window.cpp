@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -87,6 +89,42 @@ MouseEvent MakeMouse(uint32_t msg, const QPointF& pos, Qt::KeyboardModifiers mod
     return e;
 }
 
+// Report lists: what each column shows and whether the user may change it.
+class ListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::vector<unsigned> formats;  // by column as inserted
+
+    unsigned Format(int column) const {
+        return column >= 0 && size_t(column) < formats.size() ? formats[size_t(column)] : 0u;
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const unsigned f = Format(i.column());
+        if (!(f & kColEditable) || (f & (kColCheckBox | kColImage))) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, o, i);
+    }
+    bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+        // A read-only check box shows its state but does not toggle.
+        if (!(Format(i.column()) & kColEditable)) return false;
+        return QStyledItemDelegate::editorEvent(e, m, o, i);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (Format(i.column()) & kColCenter) o->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+// Swallows the keys of a list whose keyboard navigation is off.
+class KeyEater : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    }
+};
+
 }  // namespace
 
 struct Window::Impl {
@@ -109,6 +147,9 @@ struct Window::Impl {
     int quiet = 0;  // > 0 while the program itself changes a control: no notification
     QButtonGroup* lastRadioGroup = nullptr;
     ControlKind lastKind = ControlKind::Static;
+    bool confined = false;  // while captured: mouse positions clamped into confine
+    Rect confine;
+    bool trackedBeforeCapture = false;
 
     // Dialog state.
     bool isDialog = false;
@@ -184,25 +225,34 @@ protected:
         e->ignore();
         if (owner_) WindowAccess::Close(*owner_);
     }
+    // A handler may destroy the window object: nothing here touches it afterwards.
     void mousePressEvent(QMouseEvent* e) override {
         if (!owner_) return Base::mousePressEvent(e);
-        WindowAccess::Mouse(*owner_, MakeMouse(e->button() == Qt::RightButton ? kMsgRButtonDown
-                                                                               : kMsgLButtonDown,
-                                               e->position(), e->modifiers()));
+        WindowAccess::Mouse(*owner_, Confined(MakeMouse(e->button() == Qt::RightButton ? kMsgRButtonDown
+                                                                                        : kMsgLButtonDown,
+                                                        e->position(), e->modifiers())));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (!owner_) return Base::mouseReleaseEvent(e);
-        WindowAccess::Mouse(*owner_, MakeMouse(e->button() == Qt::RightButton ? kMsgRButtonUp
-                                                                               : kMsgLButtonUp,
-                                               e->position(), e->modifiers()));
+        WindowAccess::Mouse(*owner_, Confined(MakeMouse(e->button() == Qt::RightButton ? kMsgRButtonUp
+                                                                                        : kMsgLButtonUp,
+                                                        e->position(), e->modifiers())));
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (!owner_) return Base::mouseDoubleClickEvent(e);
-        WindowAccess::Mouse(*owner_, MakeMouse(kMsgLButtonDblClk, e->position(), e->modifiers()));
+        WindowAccess::Mouse(*owner_, Confined(MakeMouse(kMsgLButtonDblClk, e->position(), e->modifiers())));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (!owner_) return Base::mouseMoveEvent(e);
-        WindowAccess::Mouse(*owner_, MakeMouse(kMsgMouseMove, e->position(), e->modifiers()));
+        WindowAccess::Mouse(*owner_, Confined(MakeMouse(kMsgMouseMove, e->position(), e->modifiers())));
+    }
+    MouseEvent Confined(MouseEvent m) const {
+        const Window::Impl& im = owner_->impl();
+        if (im.confined && this->mouseGrabber() == this) {
+            m.pos.x = std::clamp(m.pos.x, im.confine.left, std::max(im.confine.left, im.confine.right - 1));
+            m.pos.y = std::clamp(m.pos.y, im.confine.top, std::max(im.confine.top, im.confine.bottom - 1));
+        }
+        return m;
     }
     void wheelEvent(QWheelEvent* e) override {
         if (!owner_) return Base::wheelEvent(e);
@@ -237,6 +287,7 @@ protected:
         k.modifiers = ModifiersFromQt(e->modifiers());
         k.autoRepeat = e->isAutoRepeat();
         if (WindowAccess::Key(*owner_, k)) return true;
+        if (!owner_) return true;  // the handler destroyed the window
         if (msg == kMsgKeyDown && !e->text().isEmpty() && e->text()[0].isPrint()) {
             KeyEvent c = k;
             c.message = kMsgChar;
@@ -305,6 +356,16 @@ void Window::Impl::WidgetGone() {
 
 QWidget* NativeWidget(const Window& w) { return w.impl().widget.data(); }
 
+QCursor ToQtCursor(CursorKind c) {
+    switch (c) {
+    case CursorKind::Wait: return QCursor(Qt::WaitCursor);
+    case CursorKind::Hand: return QCursor(Qt::PointingHandCursor);
+    case CursorKind::Move: return QCursor(Qt::SizeAllCursor);
+    case CursorKind::Arrow: break;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
 QWidget* NativeItem(const Window& w, int id) {
     const Window::Impl::Control* c = w.impl().Find(id);
     return c ? c->widget.data() : nullptr;
@@ -322,14 +383,23 @@ Window::Window() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 
 Window::~Window() {
     if (impl_->widget) {
-        // Too late for virtual calls: just take the widget down.
-        if (auto* h = dynamic_cast<WindowWidget*>(impl_->widget.data())) h->Detach();
-        if (auto* d = dynamic_cast<DialogWidget*>(impl_->widget.data())) d->Detach();
-        for (auto& [id, t] : impl_->timers) delete t;
+        // Too late for virtual calls: detach the widget and let it go once the event
+        // that may be running in it (a handler that deletes its own window) is over.
+        QWidget* w = impl_->widget.data();
+        if (auto* h = dynamic_cast<WindowWidget*>(w)) h->Detach();
+        if (auto* d = dynamic_cast<DialogWidget*>(w)) d->Detach();
+        for (auto& [id, t] : impl_->timers) {
+            t->stop();
+            QObject::disconnect(t, nullptr, nullptr, nullptr);
+        }
         impl_->timers.clear();
         impl_->controls.clear();
-        delete impl_->widget.data();
+        if (w->mouseGrabber() == w) w->releaseMouse();
+        w->hide();
+        w->deleteLater();
     }
+    for (auto& [h, other] : Registry())
+        if (other->impl().parent == this) other->impl().parent = nullptr;
     if (impl_->loop) impl_->loop->exit(0);
     Registry().erase(impl_->handle);
 }
@@ -386,6 +456,7 @@ void Window::Destroy() {
     if (auto* h = dynamic_cast<WindowWidget*>(w)) h->Detach();
     if (auto* d = dynamic_cast<DialogWidget*>(w)) d->Detach();
     impl_->widget = nullptr;
+    if (w->mouseGrabber() == w) w->releaseMouse();
     w->hide();
     w->deleteLater();
     if (impl_->loop) impl_->loop->exit(impl_->result);
@@ -518,6 +589,33 @@ int64_t Window::SendMessage(uint32_t id, int64_t a, int64_t b) {
 }
 
 int64_t Window::OnNotify(int, Notify&) { return 0; }
+
+void Window::SetCursor(CursorKind cursor) {
+    if (impl_->widget) impl_->widget->setCursor(ToQtCursor(cursor));
+}
+
+void Window::SetMouseTracking(bool track) {
+    if (impl_->widget) impl_->widget->setMouseTracking(track);
+}
+
+void Window::SetCapture(const Rect* confine) {
+    if (!impl_->widget) return;
+    impl_->confined = confine != nullptr;
+    if (confine) impl_->confine = *confine;
+    // A captured window sees every move, with or without a pressed button.
+    if (!HasCapture()) impl_->trackedBeforeCapture = impl_->widget->hasMouseTracking();
+    impl_->widget->setMouseTracking(true);
+    impl_->widget->grabMouse();
+}
+
+void Window::ReleaseCapture() {
+    impl_->confined = false;
+    if (!HasCapture()) return;
+    impl_->widget->releaseMouse();
+    impl_->widget->setMouseTracking(impl_->trackedBeforeCapture);
+}
+
+bool Window::HasCapture() const { return impl_->widget && QWidget::mouseGrabber() == impl_->widget; }
 
 // ---------------------------------------------------------------- controls
 
@@ -660,8 +758,42 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         t->setUniformRowHeights(true);
         t->setIconSize(QSize(16, 16));
         t->header()->setStretchLastSection(false);
+        t->header()->setSectionsMovable(style & kCtlHeaderDrag);
+        t->header()->setSectionsClickable(false);
         t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setItemDelegate(new ListDelegate(t));
+        t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        t->setSelectionMode((style & kCtlMultiSelect) ? QAbstractItemView::ExtendedSelection
+                                                      : QAbstractItemView::SingleSelection);
         if (style & kCtlNoHeader) t->setHeaderHidden(true);
+        if (style & kCtlTwoLineHeader)
+            t->header()->setMinimumHeight(2 * QFontMetrics(t->header()->font()).height() + 6);
+        if (style & kCtlNoKeyboard) t->installEventFilter(new KeyEater(t));
+        t->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(t, &QWidget::customContextMenuRequested, t, [&im, id, t](const QPoint& pos) {
+            if (im.quiet > 0) return;
+            QTreeWidgetItem* it = t->itemAt(pos);
+            Notify n;
+            n.code = kNmRClick;
+            n.item = it ? t->indexOfTopLevelItem(it) : -1;
+            const QPoint screen = t->viewport()->mapToGlobal(pos);
+            n.rect = {screen.x(), screen.y(), screen.x(), screen.y()};
+            WindowAccess::Notify(*im.self, id, n);
+        });
+        QObject::connect(t, &QTreeWidget::itemChanged, t, [&im, id, t](QTreeWidgetItem* it, int column) {
+            if (im.quiet > 0) return;
+            auto* d = dynamic_cast<ListDelegate*>(t->itemDelegate());
+            Notify n;
+            n.code = kLvnCellChanged;
+            n.item = t->indexOfTopLevelItem(it);
+            n.value = column;
+            n.text = d && (d->Format(column) & kColCheckBox) ? (it->checkState(column) == Qt::Checked ? "1" : "0")
+                                                              : FromQt(it->text(column));
+            WindowAccess::Notify(*im.self, id, n);
+        });
+        QObject::connect(t->header(), &QHeaderView::sectionMoved, t, [&im, id](int, int from, int to) {
+            im.NotifyOwner(id, kLvnColumnMoved, from, to);
+        });
         QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [&im, id, t] {
             im.NotifyOwner(id, kLvnItemChanged, t->currentIndex().row());
         });
@@ -988,7 +1120,19 @@ void Window::SetImageList(int id, const ImageList& images) {
     t->setIconSize(QSize(images.Cx(), images.Cy()));
 }
 
-int Window::InsertColumn(int id, int index, const std::string& title, int width) {
+namespace {
+ListDelegate* Delegate(QTreeWidget* t) { return t ? dynamic_cast<ListDelegate*>(t->itemDelegate()) : nullptr; }
+
+QBrush BrushOf(Color c) { return c.A() == 0 ? QBrush() : QBrush(QColor(c.R(), c.G(), c.B(), c.A())); }
+
+Color ColorOf(const QVariant& v) {
+    if (!v.isValid()) return Color(0u);
+    const QColor q = v.value<QBrush>().color();
+    return Color(uint8_t(q.alpha()), uint8_t(q.red()), uint8_t(q.green()), uint8_t(q.blue()));
+}
+}  // namespace
+
+int Window::InsertColumn(int id, int index, const std::string& title, int width, unsigned format) {
     auto* t = impl_->As<QTreeWidget>(id);
     if (!t) return -1;
     const int n = t->columnCount();
@@ -996,10 +1140,126 @@ int Window::InsertColumn(int id, int index, const std::string& title, int width)
     QStringList labels;
     for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
     labels.insert(at, ToQt(title));
+    ++impl_->quiet;
     t->setColumnCount(n + 1);
     t->setHeaderLabels(labels);
     t->setColumnWidth(at, width);
+    if (format & kColCenter) t->headerItem()->setTextAlignment(at, Qt::AlignCenter);
+    if (ListDelegate* d = Delegate(t)) {
+        d->formats.resize(size_t(n), 0u);
+        d->formats.insert(d->formats.begin() + at, format);
+    }
+    if (format & kColCheckBox)
+        for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setCheckState(at, Qt::Unchecked);
+    --impl_->quiet;
     return at;
+}
+
+int Window::GetColumnCount(int id) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    return t ? t->columnCount() : 0;
+}
+
+int Window::GetColumnPosition(int id, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    return t ? t->header()->visualIndex(column) : -1;
+}
+
+void Window::SetHeaderColors(int id, Color text, Color background) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t) return;
+    const QString css = QStringLiteral("QHeaderView::section { color: %1; background-color: %2; border: none;"
+                                       " border-right: 1px solid %1; padding: 1px 3px; }")
+                            .arg(QColor(text.R(), text.G(), text.B()).name(),
+                                 QColor(background.R(), background.G(), background.B()).name());
+    t->header()->setStyleSheet(css);
+}
+
+void Window::DeleteRow(int id, int row) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || row < 0 || row >= t->topLevelItemCount()) return;
+    ++impl_->quiet;
+    delete t->takeTopLevelItem(row);
+    --impl_->quiet;
+}
+
+void Window::SetCellImage(int id, int row, int column, int image) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    it->setData(column, Qt::UserRole + 1, image);
+    const QVariantList icons = t->property("tessaroImages").toList();
+    it->setIcon(column, image >= 0 && image < icons.size() ? QIcon(icons[image].value<QPixmap>()) : QIcon());
+    --impl_->quiet;
+}
+
+void Window::SetCellColors(int id, int row, int column, Color text, Color background) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    const int first = column < 0 ? 0 : column;
+    const int last = column < 0 ? t->columnCount() - 1 : column;
+    for (int c = first; c <= last; ++c) {
+        it->setData(c, Qt::ForegroundRole, text.A() ? QVariant(BrushOf(text)) : QVariant());
+        it->setData(c, Qt::BackgroundRole, background.A() ? QVariant(BrushOf(background)) : QVariant());
+    }
+    --impl_->quiet;
+}
+
+Color Window::GetCellTextColor(int id, int row, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    return it ? ColorOf(it->data(column, Qt::ForegroundRole)) : Color(0u);
+}
+
+Color Window::GetCellBackground(int id, int row, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    return it ? ColorOf(it->data(column, Qt::BackgroundRole)) : Color(0u);
+}
+
+void Window::SetCellCheck(int id, int row, int column, bool checked) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    it->setCheckState(column, checked ? Qt::Checked : Qt::Unchecked);
+    --impl_->quiet;
+}
+
+bool Window::IsCellChecked(int id, int row, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    return it && it->checkState(column) == Qt::Checked;
+}
+
+void Window::EditCell(int id, int row, int column) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    ListDelegate* d = Delegate(t);
+    if (!it || !d || !(d->Format(column) & kColEditable) || (d->Format(column) & (kColCheckBox | kColImage))) return;
+    t->editItem(it, column);
+}
+
+void Window::SelectRow(int id, int row, bool selected) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    if (selected && t->selectionMode() == QAbstractItemView::SingleSelection) t->setCurrentItem(it);
+    else it->setSelected(selected);
+    --impl_->quiet;
+}
+
+std::vector<int> Window::GetSelectedRows(int id) const {
+    std::vector<int> rows;
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t) return rows;
+    for (int r = 0; r < t->topLevelItemCount(); ++r)
+        if (t->topLevelItem(r)->isSelected()) rows.push_back(r);
+    return rows;
 }
 
 void Window::SetColumnWidth(int id, int column, int width) {
@@ -1015,8 +1275,12 @@ int Window::InsertRow(int id, int row, const std::string& text, int image) {
     auto* t = impl_->As<QTreeWidget>(id);
     if (!t) return -1;
     auto* it = new QTreeWidgetItem();
+    it->setFlags(it->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     it->setText(0, ToQt(text));
     it->setData(0, Qt::UserRole + 1, image);
+    if (ListDelegate* d = Delegate(t))
+        for (size_t c = 0; c < d->formats.size(); ++c)
+            if (d->formats[c] & kColCheckBox) it->setCheckState(int(c), Qt::Unchecked);
     const QVariantList icons = t->property("tessaroImages").toList();
     if (image >= 0 && image < icons.size()) it->setIcon(0, QIcon(icons[image].value<QPixmap>()));
     const int n = t->topLevelItemCount();
@@ -1029,7 +1293,9 @@ int Window::InsertRow(int id, int row, const std::string& text, int image) {
 
 void Window::SetRowText(int id, int row, int column, const std::string& text) {
     auto* t = impl_->As<QTreeWidget>(id);
+    ++impl_->quiet;
     if (QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr) it->setText(column, ToQt(text));
+    --impl_->quiet;
 }
 
 std::string Window::GetRowText(int id, int row, int column) const {

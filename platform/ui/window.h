@@ -2,7 +2,9 @@
 //
 // A Window object owns its on-screen window from Create to Destroy (or to its own
 // destruction). Child controls are created by id and addressed by id afterwards,
-// the way dialog code expects. Everything here runs on the user-interface thread.
+// the way dialog code expects. A handler may destroy its own window, or delete the
+// window object: the toolkit widget then goes once the event that ran it is over.
+// Everything here runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,16 @@ inline constexpr uint32_t kCtlVertical = 0x10000;  // slider/progress: vertical
 inline constexpr uint32_t kCtlTimeOnly = 0x20000;  // date-time: time of day only
 inline constexpr uint32_t kCtlDisabled = 0x40000;
 inline constexpr uint32_t kCtlNoHeader = 0x80000;  // list view: no column header
+inline constexpr uint32_t kCtlMultiSelect = 0x100000;    // list view: several rows may be selected
+inline constexpr uint32_t kCtlNoKeyboard = 0x200000;     // list view: keys do not move the selection
+inline constexpr uint32_t kCtlHeaderDrag = 0x400000;     // list view: columns reorder by header drag
+inline constexpr uint32_t kCtlTwoLineHeader = 0x800000;  // list view: header two text lines high
+
+// Column formats of list views (InsertColumn).
+inline constexpr unsigned kColCenter = 0x02;    // text centred
+inline constexpr unsigned kColCheckBox = 0x04;  // cells show a check box
+inline constexpr unsigned kColEditable = 0x08;  // the user edits the text or toggles the box
+inline constexpr unsigned kColImage = 0x10;     // cells show an image of the list's image list
 
 // Notification codes passed to OnCommand (code) by simple controls.
 inline constexpr int kBnClicked = 0;
@@ -75,7 +87,11 @@ inline constexpr int kEnChange = 0x300;
 // Notification codes passed to OnNotify by the richer controls.
 inline constexpr int kNmClick = -2;
 inline constexpr int kNmDblClk = -3;
+inline constexpr int kNmRClick = -5;           // list view; item = row or -1, rect.left/top = screen point
 inline constexpr int kLvnItemChanged = -101;   // list view selection; item = row
+inline constexpr int kLvnCellChanged = -1510;  // list view; item = row, value = column, text = new text
+                                               // ("1"/"0" for a check box)
+inline constexpr int kLvnColumnMoved = -1511;  // list view header drag; item = from, value = to (positions)
 inline constexpr int kTcnSelChange = -551;     // tab strip; item = new tab
 inline constexpr int kDtnDateTimeChange = -759;
 inline constexpr int kTbnDropDown = -710;      // toolbar; item = button id
@@ -112,6 +128,8 @@ struct KeyEvent {
     int64_t modifiers = 0;
     bool autoRepeat = false;
 };
+
+enum class CursorKind { Arrow, Wait, Hand, Move };
 
 class Window {
 public:
@@ -159,6 +177,16 @@ public:
 
     bool PostMessage(uint32_t id, int64_t a = 0, int64_t b = 0);
     int64_t SendMessage(uint32_t id, int64_t a = 0, int64_t b = 0);
+
+    // The cursor shown while the mouse is over this window.
+    void SetCursor(CursorKind cursor);
+    // Mouse moves without a pressed button reach OnMouse too.
+    void SetMouseTracking(bool track);
+    // All mouse input goes to this window until ReleaseCapture (drags). With confine
+    // (client coordinates) the positions it reports stay inside that rectangle.
+    void SetCapture(const Rect* confine = nullptr);
+    void ReleaseCapture();
+    bool HasCapture() const;
 
     // ---- child controls, addressed by id ----
     // rect in client pixels.
@@ -212,15 +240,35 @@ public:
     void SetDateTime(int id, const DateTime& value);
     DateTime GetDateTime(int id) const;
 
-    // List views.
+    // List views. Columns are addressed by the index they were inserted at, also
+    // after the user dragged them elsewhere. A title may hold "\n" (two lines).
     void SetImageList(int id, const ImageList& images);
-    int InsertColumn(int id, int index, const std::string& title, int width);
+    int InsertColumn(int id, int index, const std::string& title, int width, unsigned format = 0);
+    int GetColumnCount(int id) const;
     void SetColumnWidth(int id, int column, int width);
     int GetColumnWidth(int id, int column) const;
+    // Where a column is shown now (0 = leftmost).
+    int GetColumnPosition(int id, int column) const;
+    // Header colours drawn by the list itself instead of the theme.
+    void SetHeaderColors(int id, Color text, Color background);
     int InsertRow(int id, int row, const std::string& text, int image = -1);  // row index
+    void DeleteRow(int id, int row);
     void SetRowText(int id, int row, int column, const std::string& text);
     std::string GetRowText(int id, int row, int column) const;
     int GetRowImage(int id, int row) const;
+    void SetCellImage(int id, int row, int column, int image);
+    // Text and background of one cell, or of the whole row with column -1. A colour
+    // with zero alpha gives back the list's own colour.
+    void SetCellColors(int id, int row, int column, Color text, Color background);
+    Color GetCellTextColor(int id, int row, int column) const;
+    Color GetCellBackground(int id, int row, int column) const;
+    // Check-box cells.
+    void SetCellCheck(int id, int row, int column, bool checked);
+    bool IsCellChecked(int id, int row, int column) const;
+    // Opens the editor of an editable text cell, as a double click does.
+    void EditCell(int id, int row, int column);
+    void SelectRow(int id, int row, bool selected = true);
+    std::vector<int> GetSelectedRows(int id) const;  // ascending
     void DeleteAllRows(int id);
     void EnsureRowVisible(int id, int row);
     int ItemClientWidth(int id) const;  // the inner width of a list view

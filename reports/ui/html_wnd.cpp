@@ -6,6 +6,7 @@
 #include "app/command_registry.h"
 #include "base/collection_data.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/system.h"
 #include "platform/ui/window.h"
 
 namespace tessaro {
@@ -72,6 +73,7 @@ void HtmlWnd::Create(platform::ui::Window& parent, const platform::ui::Rect& rec
 
 bool HtmlWnd::LoadHtmlFile(const std::string& path) {
     path_ = path;
+    panel_.SetMediaType(platform::ui::IsHighContrastMode() ? "contrast-screen" : "screen");
     return panel_.LoadFile(path);
 }
 
@@ -154,8 +156,9 @@ bool HtmlWnd::OnBehaviorEvent(HtmlElement* target, int type) {
 }
 
 void HtmlWnd::OnRootSize(HtmlElement* root) {
-    const std::string widthText = StyleValue(root, "width");
-    const int height = std::atoi(StyleValue(root, "height").c_str());
+    // The sizes as the page's style sheets and the root's own style resolve them.
+    const std::string widthText = panel_.ResolvedStyle(root, "width");
+    const int height = std::atoi(panel_.ResolvedStyle(root, "height").c_str());
     const int width = std::atoi(widthText.c_str());
     if (width == 0 || height == 0 || Lower(widthText) == "100%") return;
     panel_.SetSize(width, height);

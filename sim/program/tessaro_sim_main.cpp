@@ -1,10 +1,13 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
+//               [--recorder] [--loader]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118).
 //
+// --recorder offers an empty recorder file system (files written to it can be listed and
+// read back); --loader offers the firmware loader with an empty image store.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -17,6 +20,8 @@
 #include <string>
 
 #include "platform/kernel/sync.h"
+#include "sim/sim_files.h"
+#include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
 
@@ -28,7 +33,9 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N]\n");
+    std::fprintf(stderr,
+                 "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
+                 "[--recorder] [--loader]\n");
     return 2;
 }
 
@@ -38,8 +45,13 @@ int main(int argc, char** argv) {
     sim::SimConfig config;
     std::string reason;
     unsigned samplesPerSecond = 0;
+    bool recorder = false, loader = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--recorder" || arg == "--loader") {
+            (arg == "--recorder" ? recorder : loader) = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
         bool ok = false;
@@ -67,6 +79,8 @@ int main(int argc, char** argv) {
     sim::SimInstrument instrument(config);
     auto samples = std::make_shared<sim::SimSampleStream>();
     if (samplesPerSecond) instrument.AddService(samples);
+    if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
+    if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
         return 1;

@@ -217,6 +217,32 @@ TEST_F(HtmlWndTest, RootSizeResizesPanelAndHostOnlyForAFixedSize) {
     }
 }
 
+TEST_F(HtmlWndTest, ARootSizeFromTheStyleSheetCountsLikeAnInlineOne) {
+    Window dialog;
+    ASSERT_TRUE(dialog.Create(nullptr, Rect{0, 0, 300, 200}, "dialog", kStyleCaption));
+    HtmlWindowHost host;
+    host.hostWindow = &dialog;
+    wnd_.SetHostWindow(&host);
+    Load("<style>html { width: 520px; height: 310px }</style><p>content</p>");
+    EXPECT_EQ(wnd_.Panel().Geometry().Width(), 520);
+    EXPECT_EQ(wnd_.Panel().Geometry().Height(), 310);
+    EXPECT_EQ(dialog.GetClientRect().Width(), 520);
+    EXPECT_EQ(dialog.GetClientRect().Height(), 310);
+}
+
+TEST_F(HtmlWndTest, AHighContrastDesktopLoadsPagesForContrastScreen) {
+    const char* old = getenv("GTK_THEME");
+    const std::string saved = old ? old : "";
+    setenv("GTK_THEME", "HighContrastInverse", 1);
+    Load("<p>content</p>");
+    EXPECT_EQ(wnd_.Panel().MediaType(), "contrast-screen");
+    setenv("GTK_THEME", "Adwaita", 1);
+    Load("<p>content</p>");
+    EXPECT_EQ(wnd_.Panel().MediaType(), "screen");
+    if (old) setenv("GTK_THEME", saved.c_str(), 1);
+    else unsetenv("GTK_THEME");
+}
+
 TEST_F(HtmlWndTest, AFitRequestTakesTheParentWidthAndTheContentHeight) {
     Load("<div style='height:300px'>tall</div><p>more</p>");
     wnd_.OnSize(0, 0);

@@ -14,7 +14,8 @@ class DlsSimTest : public SimLinkTest {
 protected:
     void SetUp() override {
         logger = std::make_shared<sim::SimDataLogger>();
-        Connect(kLogger, 115200, {logger});
+        services.push_back(logger);
+        Connect(kLogger);
         dls.Attach(&client, nullptr);
     }
     std::shared_ptr<sim::SimDataLogger> logger;

@@ -46,10 +46,8 @@ public:
 
 class SimLinkTest : public ::testing::Test {
 protected:
-    // The host port starts at hostRate; the instrument listens at the script's rate and
-    // offers the given services beside its scripted answers.
-    void Connect(const std::string& script, uint32_t hostRate = 115200,
-                 const std::vector<std::shared_ptr<sim::SimService>>& services = {}) {
+    // The host port starts at hostRate; the instrument listens at the script's rate.
+    void Connect(const std::string& script, uint32_t hostRate = 115200) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(script, &reason)) << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
@@ -70,6 +68,8 @@ protected:
     }
 
     sim::SimConfig config;
+    // Services the instrument offers beside its script; set before Connect.
+    std::vector<std::shared_ptr<sim::SimService>> services;
     std::unique_ptr<sim::SimInstrument> instrument;
     ComPortDriver port;
     ZcpReader reader;

@@ -32,7 +32,8 @@ class SimSamplesTest : public SimLinkTest {
 protected:
     void SetUp() override {
         stream = std::make_shared<sim::SimSampleStream>();
-        Connect(kInstrument, 115200, {stream});
+        services.push_back(stream);
+        Connect(kInstrument);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(client.EnableRouter(65536));
         frames = client.GetRouter()->OpenChannel(kZdfFramePacketType, true, 65536);

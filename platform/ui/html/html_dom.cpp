@@ -60,7 +60,14 @@ public:
 
 namespace {
 std::unique_ptr<HtmlElement> NewElement(std::string_view tag) { return HtmlElementBuilder::Make(tag, {}); }
+uint64_t g_lastStamp = 0;  // user-interface thread only, like the trees
 }  // namespace
+
+void HtmlElement::Touch() {
+    HtmlElement* root = this;
+    while (root->parent_) root = root->parent_;
+    root->stamp_ = ++g_lastStamp;
+}
 
 const std::string* HtmlElement::GetAttribute(std::string_view name) const {
     const std::string key = Lower(name);
@@ -71,6 +78,7 @@ const std::string* HtmlElement::GetAttribute(std::string_view name) const {
 
 void HtmlElement::SetAttribute(std::string_view name, std::string_view value) {
     const std::string key = Lower(name);
+    Touch();
     for (auto& [n, v] : attributes_)
         if (n == key) {
             v = std::string(value);
@@ -81,6 +89,7 @@ void HtmlElement::SetAttribute(std::string_view name, std::string_view value) {
 
 void HtmlElement::RemoveAttribute(std::string_view name) {
     const std::string key = Lower(name);
+    Touch();
     attributes_.erase(std::remove_if(attributes_.begin(), attributes_.end(),
                                      [&](const auto& a) { return a.first == key; }),
                       attributes_.end());
@@ -101,6 +110,7 @@ std::string HtmlElement::InnerText() const {
 void HtmlElement::SetText(std::string_view text) {
     if (IsText()) {
         text_ = std::string(text);
+        Touch();
         return;
     }
     RemoveChildren();
@@ -113,6 +123,7 @@ HtmlElement* HtmlElement::InsertElement(std::string_view tag, HtmlElement* befor
     if (IsText() || tag.empty()) return nullptr;
     auto child = NewElement(tag);
     child->parent_ = this;
+    Touch();
     auto at = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == before; });
     return children_.insert(at, std::move(child))->get();
 }
@@ -121,6 +132,7 @@ HtmlElement* HtmlElement::AppendText(std::string_view text) {
     if (IsText()) return nullptr;
     auto child = HtmlElementBuilder::Make({}, text);
     child->parent_ = this;
+    Touch();
     children_.push_back(std::move(child));
     return children_.back().get();
 }
@@ -128,12 +140,16 @@ HtmlElement* HtmlElement::AppendText(std::string_view text) {
 void HtmlElement::Remove() {
     HtmlElement* parent = parent_;
     if (!parent) return;
+    parent->Touch();
     auto& siblings = parent->children_;
     siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; }),
                    siblings.end());  // destroys this
 }
 
-void HtmlElement::RemoveChildren() { children_.clear(); }
+void HtmlElement::RemoveChildren() {
+    Touch();
+    children_.clear();
+}
 
 void HtmlElement::SetChecked(bool checked) {
     if (checked) SetAttribute("checked", "checked");
@@ -308,6 +324,7 @@ bool HtmlDocument::Parse(std::string_view html) {
         root_->AppendElement("head");
         root_->AppendElement("body");
     }
+    root_->Touch();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // The document model of an HTML panel: our own element tree, parsed from the panel
 // file and changed by the program (texts, attributes, control values, new rows).
-// The layout engine is rebuilt from it on every update, so the tree is the one
+// The layout engine is rebuilt from it after every change (each change stamps the
+// document, so an unchanged tree is never laid out twice), and the tree is the one
 // truth. Data put into a page goes in as text or attribute values and is escaped
 // on output: it is never parsed as HTML. No Qt and no layout engine here.
 // User-interface thread only.
@@ -80,12 +81,15 @@ private:
     friend class HtmlDocument;
     friend class HtmlElementBuilder;
     void WriteHtml(std::string* out) const;
+    // Stamps the root: the tree below it changed.
+    void Touch();
 
     std::string tag_;
     std::string text_;
     std::vector<std::pair<std::string, std::string>> attributes_;
     HtmlElement* parent_ = nullptr;
     std::vector<std::unique_ptr<HtmlElement>> children_;
+    uint64_t stamp_ = 0;  // the root's: a new value after every change below it
 };
 
 class HtmlDocument {
@@ -104,6 +108,9 @@ public:
     HtmlElement* FindById(std::string_view id);
     HtmlElement* Body();
     std::string OuterHtml() const { return root_->OuterHtml(); }
+    // A value that differs after every change of the tree (and after every Parse),
+    // in this document or in any other: layouts compare it to skip unchanged trees.
+    uint64_t ChangeStamp() const { return root_->stamp_; }
 
 private:
     std::unique_ptr<HtmlElement> root_;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::ui {
@@ -69,12 +70,25 @@ colgroup { display: table-column-group; }
 
 void Escape(const std::string& s, std::string* out) { AppendEscapedHtml(s, true, out); }
 
+// The engine knows a fixed list of media types, and "contrast-screen" is not among
+// them: style texts and media attributes carry it as the otherwise unused type "tv",
+// which the container reports while the panel shows in high contrast.
+const char kContrastMedia[] = "contrast-screen";
+const char kContrastStandIn[] = "tv";
+
+std::string MediaForEngine(std::string text) {
+    for (size_t at = text.find(kContrastMedia); at != std::string::npos; at = text.find(kContrastMedia, at))
+        text.replace(at, sizeof(kContrastMedia) - 1, kContrastStandIn);
+    return text;
+}
+
 // Writes the tree as the engine sees it: every element carries its index, and form
 // controls become plain boxes of their size that the panel paints itself.
 void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index, std::string* out) {
     if (e->IsText()) {
         const HtmlElement* p = e->Parent();
-        if (p && (p->Tag() == "style" || p->Tag() == "script")) *out += e->OwnText();
+        if (p && p->Tag() == "style") *out += MediaForEngine(e->OwnText());
+        else if (p && p->Tag() == "script") *out += e->OwnText();
         else Escape(e->OwnText(), out);
         return;
     }
@@ -105,12 +119,14 @@ void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index
     *out += tag;
     *out += " data-tn=\"" + std::to_string(n) + "\"";
     for (const auto& [name, value] : e->Attributes()) {
-        if (name == "data-tn" || (!control.empty() && (name == "type" || name == "value"))) continue;
+        // A control's state is painted by the panel and takes no room: leaving it out
+        // means a toggled box needs no new layout.
+        if (name == "data-tn" || (!control.empty() && (name == "type" || name == "value" || name == "checked"))) continue;
         if (name == "class" && !cls.empty()) continue;
         *out += ' ';
         *out += name;
         *out += "=\"";
-        Escape(value, out);
+        Escape(name == "media" ? MediaForEngine(value) : value, out);
         *out += '"';
     }
     if (!cls.empty()) {
@@ -136,13 +152,20 @@ void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index
 QString Q(const char* s) { return QString::fromUtf8(s ? s : ""); }
 QColor Color(const litehtml::web_color& c) { return QColor(c.red, c.green, c.blue, c.alpha); }
 
+// A font the engine asked for, with the metrics every text call needs.
+struct EngineFont {
+    explicit EngineFont(const QFont& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetrics metrics;
+};
+
 class Container : public litehtml::document_container {
 public:
     std::string media;
     std::string baseFolder;
     int viewportWidth = 800;
     int viewportHeight = 600;
-    std::vector<std::unique_ptr<QFont>> fonts;
+    size_t liveFonts = 0;  // created and not yet deleted by the engine
     std::map<std::string, QImage> images;
     std::vector<QPainter*> clipStack;
 
@@ -160,36 +183,41 @@ public:
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* fm) override {
         QString face = Q(faceName).split(',').first().trimmed().remove('"').remove('\'');
-        auto font = std::make_unique<QFont>(face.isEmpty() ? QString("sans-serif") : face);
-        if (face == "sans-serif" || face.isEmpty()) font->setStyleHint(QFont::SansSerif);
-        if (face == "monospace") font->setStyleHint(QFont::Monospace);
-        font->setPixelSize(std::max(1, size));
-        font->setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
-        font->setItalic(italic == litehtml::fontStyleItalic);
-        font->setUnderline(decoration & litehtml::font_decoration_underline);
-        font->setStrikeOut(decoration & litehtml::font_decoration_linethrough);
+        QFont font(face.isEmpty() ? QString("sans-serif") : face);
+        if (face == "sans-serif" || face.isEmpty()) font.setStyleHint(QFont::SansSerif);
+        if (face == "monospace") font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(std::max(1, size));
+        font.setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
+        font.setItalic(italic == litehtml::fontStyleItalic);
+        font.setUnderline(decoration & litehtml::font_decoration_underline);
+        font.setStrikeOut(decoration & litehtml::font_decoration_linethrough);
+        auto* made = new EngineFont(font);  // the engine hands it back to delete_font
         if (fm) {
-            QFontMetrics m(*font);
-            fm->ascent = m.ascent();
-            fm->descent = m.descent();
-            fm->height = m.height();
-            fm->x_height = m.xHeight();
-            fm->draw_spaces = font->underline() || font->strikeOut();
+            fm->ascent = made->metrics.ascent();
+            fm->descent = made->metrics.descent();
+            fm->height = made->metrics.height();
+            fm->x_height = made->metrics.xHeight();
+            fm->draw_spaces = font.underline() || font.strikeOut();
         }
-        fonts.push_back(std::move(font));
-        return reinterpret_cast<litehtml::uint_ptr>(fonts.back().get());
+        ++liveFonts;
+        return reinterpret_cast<litehtml::uint_ptr>(made);
     }
-    void delete_font(litehtml::uint_ptr) override {}  // fonts live as long as the layout
+    // The engine deletes each font it made once its document goes.
+    void delete_font(litehtml::uint_ptr hFont) override {
+        if (!hFont) return;
+        delete reinterpret_cast<EngineFont*>(hFont);
+        --liveFonts;
+    }
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override {
-        return QFontMetrics(*reinterpret_cast<QFont*>(hFont)).horizontalAdvance(Q(text));
+        return reinterpret_cast<EngineFont*>(hFont)->metrics.horizontalAdvance(Q(text));
     }
     void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
                    litehtml::web_color color, const litehtml::position& pos) override {
         auto* p = reinterpret_cast<QPainter*>(hdc);
-        const QFont& f = *reinterpret_cast<QFont*>(hFont);
-        p->setFont(f);
+        const EngineFont& f = *reinterpret_cast<EngineFont*>(hFont);
+        p->setFont(f.font);
         p->setPen(Color(color));
-        p->drawText(pos.x, pos.y + QFontMetrics(f).ascent(), Q(text));
+        p->drawText(pos.x, pos.y + f.metrics.ascent(), Q(text));
     }
     int pt_to_px(int pt) const override { return pt * 96 / 72; }
     int get_default_font_size() const override { return 13; }
@@ -254,7 +282,8 @@ public:
     void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring&) override {
         const QString path = LocalPath(url.c_str());
         QFile f(path);
-        if (!path.isEmpty() && f.open(QIODevice::ReadOnly) && f.size() < 4 * 1024 * 1024) text = f.readAll().toStdString();
+        if (!path.isEmpty() && f.open(QIODevice::ReadOnly) && f.size() < 4 * 1024 * 1024)
+            text = MediaForEngine(f.readAll().toStdString());
     }
     QPainter* current = nullptr;
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
@@ -276,7 +305,9 @@ public:
         return nullptr;
     }
     void get_media_features(litehtml::media_features& m) const override {
-        m.type = media == "print" ? litehtml::media_type_print : litehtml::media_type_screen;
+        m.type = media == "print"            ? litehtml::media_type_print
+                 : media == kContrastMedia ? litehtml::media_type_tv
+                                           : litehtml::media_type_screen;
         m.width = m.device_width = viewportWidth;
         m.height = m.device_height = viewportHeight;
         m.color = 8;
@@ -297,8 +328,14 @@ struct HtmlLayout::Impl {
     litehtml::context context;
     litehtml::document::ptr document;
     std::string html;
-    std::vector<const HtmlElement*> index;
-    std::vector<Rect> boxes;  // by index
+    uint64_t stamp = 0;  // of the tree the engine document was last built from
+    bool built = false;
+    std::vector<const HtmlElement*> index;                   // by data-tn number
+    std::unordered_map<const HtmlElement*, size_t> position;  // element -> number
+    std::vector<size_t> controls;                            // numbers of form controls
+    std::vector<Rect> boxes;                                 // by number
+    std::vector<litehtml::element::ptr> engine;              // by number
+    std::vector<std::pair<int, int>> atoms;  // top and bottom of what a page break must not cut
     int width = 0;
 
     static Rect Union(const Rect& a, const Rect& b) {
@@ -310,7 +347,8 @@ struct HtmlLayout::Impl {
 
     // Records the border box of every indexed element and returns the area the
     // subtree covers; an inline element has no box of its own, so it takes the
-    // area of the text runs and boxes inside it.
+    // area of the text runs and boxes inside it. Words, images, table rows and
+    // cells and inline blocks are kept whole by page breaks.
     Rect Collect(const litehtml::element::ptr& el) {
         if (!el || !el->is_visible()) return Rect{};
         const litehtml::position p = el->get_placement();
@@ -318,12 +356,20 @@ struct HtmlLayout::Impl {
                  p.x + p.width + el->padding_right() + el->border_right(),
                  p.y + p.height + el->padding_bottom() + el->border_bottom()};
         Rect inner;
-        for (size_t c = 0; c < el->get_children_count(); ++c)
-            inner = Union(inner, Collect(el->get_child(static_cast<int>(c))));
+        const size_t n = el->get_children_count();
+        for (size_t c = 0; c < n; ++c) inner = Union(inner, Collect(el->get_child(static_cast<int>(c))));
+        const litehtml::style_display display = el->get_display();
+        if (own.Height() > 0 && (n == 0 || display == litehtml::display_table_row ||
+                                 display == litehtml::display_table_cell ||
+                                 display == litehtml::display_inline_block))
+            atoms.emplace_back(own.top, own.bottom);
         if (own.Width() <= 0 || own.Height() <= 0) own = inner;
         if (const char* tn = el->get_attr("data-tn")) {
             const size_t i = static_cast<size_t>(std::atol(tn));
-            if (i < boxes.size()) boxes[i] = own;
+            if (i < boxes.size()) {
+                boxes[i] = own;
+                engine[i] = el;
+            }
         }
         return Union(own, inner);
     }
@@ -339,28 +385,46 @@ HtmlLayout::~HtmlLayout() = default;
 const char* HtmlLayout::MasterStyleSheet() { return kMasterCss; }
 
 bool HtmlLayout::Build(const HtmlDocument& document, const std::string& baseFolder) {
+    Impl& m = *impl_;
+    if (m.built && document.ChangeStamp() == m.stamp && baseFolder == m.container.baseFolder) return false;
+    m.built = true;
+    m.stamp = document.ChangeStamp();
     std::vector<const HtmlElement*> index;
     std::string html = "<!DOCTYPE html>";
     WriteForEngine(document.Root(), &index, &html);
-    impl_->index = std::move(index);  // same text, same numbering, but fresh pointers
-    if (impl_->document && html == impl_->html && baseFolder == impl_->container.baseFolder) return false;
-    impl_->html = std::move(html);
-    impl_->container.baseFolder = baseFolder;
-    impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &impl_->context);
-    impl_->width = 0;
-    impl_->boxes.clear();
+    // Same text, same numbering, but the pointers may be fresh.
+    m.index = std::move(index);
+    m.position.clear();
+    m.controls.clear();
+    for (size_t i = 0; i < m.index.size(); ++i) {
+        m.position.emplace(m.index[i], i);
+        if (!m.index[i]->ControlType().empty()) m.controls.push_back(i);
+    }
+    if (m.document && html == m.html && baseFolder == m.container.baseFolder) return false;
+    m.html = std::move(html);
+    m.container.baseFolder = baseFolder;
+    m.document.reset();  // its fonts go back to the container first
+    m.document = litehtml::document::createFromUTF8(m.html.c_str(), &m.container, &m.context);
+    m.width = 0;
+    m.boxes.clear();
+    m.engine.clear();
+    m.atoms.clear();
     return true;
 }
 
 int HtmlLayout::Render(int width) {
-    if (!impl_->document) return 0;
-    impl_->container.viewportWidth = width;
-    impl_->document->media_changed();
-    impl_->document->render(width);
-    impl_->width = width;
-    impl_->boxes.assign(impl_->index.size(), Rect{});
-    impl_->Collect(impl_->document->root());
-    return impl_->document->height();
+    Impl& m = *impl_;
+    if (!m.document) return 0;
+    m.container.viewportWidth = width;
+    m.document->media_changed();
+    m.document->render(width);
+    m.width = width;
+    m.boxes.assign(m.index.size(), Rect{});
+    m.engine.assign(m.index.size(), nullptr);
+    m.atoms.clear();
+    m.Collect(m.document->root());
+    std::sort(m.atoms.begin(), m.atoms.end());
+    return m.document->height();
 }
 
 int HtmlLayout::Width() const { return impl_->document ? impl_->document->width() : 0; }
@@ -378,9 +442,16 @@ void HtmlLayout::Paint(QPainter* painter, int x, int y, const Rect& clip) {
 }
 
 Rect HtmlLayout::BoxOf(const HtmlElement* element) const {
-    for (size_t i = 0; i < impl_->index.size() && i < impl_->boxes.size(); ++i)
-        if (impl_->index[i] == element) return impl_->boxes[i];
-    return Rect{};
+    auto it = impl_->position.find(element);
+    return it == impl_->position.end() || it->second >= impl_->boxes.size() ? Rect{} : impl_->boxes[it->second];
+}
+
+std::vector<std::pair<const HtmlElement*, Rect>> HtmlLayout::Controls() const {
+    std::vector<std::pair<const HtmlElement*, Rect>> out;
+    out.reserve(impl_->controls.size());
+    for (size_t i : impl_->controls)
+        if (i < impl_->boxes.size()) out.emplace_back(impl_->index[i], impl_->boxes[i]);
+    return out;
 }
 
 const HtmlElement* HtmlLayout::HitTest(Point p) const {
@@ -391,5 +462,42 @@ const HtmlElement* HtmlLayout::HitTest(Point p) const {
     }
     return hit;
 }
+
+std::string HtmlLayout::ResolvedStyle(const HtmlElement* element, const char* property) const {
+    auto it = impl_->position.find(element);
+    if (it == impl_->position.end() || it->second >= impl_->engine.size() || !impl_->engine[it->second])
+        return std::string();
+    const char* value = impl_->engine[it->second]->get_style_property(property, false, nullptr);
+    return value ? std::string(value) : std::string();
+}
+
+std::vector<int> HtmlLayout::PageTops(int pageHeight) const {
+    std::vector<int> tops{0};
+    const int height = Height();
+    if (pageHeight <= 0) return tops;
+    const auto& atoms = impl_->atoms;  // sorted by top
+    for (int top = 0; top + pageHeight < height;) {
+        const int limit = top + pageHeight;
+        // Move the cut up above every word, row or box it would go through; what is
+        // taller than a page cannot be kept whole and is cut where it must.
+        int cut = limit;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& [a, b] : atoms) {
+                if (a >= cut) break;
+                if (b - a <= pageHeight && a > top && a < cut && b > cut) {
+                    cut = a;
+                    moved = true;
+                }
+            }
+        }
+        if (cut <= top) cut = limit;
+        tops.push_back(cut);
+        top = cut;
+    }
+    return tops;
+}
+
+size_t HtmlLayout::LiveFontCount() const { return impl_->container.liveFonts; }
 
 }  // namespace platform::ui

@@ -1,23 +1,22 @@
 #include "platform/ui/html/html_panel.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPointer>
-#include <QPrinter>
-#include <QStyle>
-#include <QStyleOption>
-#include <QWheelEvent>
-#include <QWidget>
+#include <QtCore/QPointer>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/grab.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/html/html_layout.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/ui_private.h"
 
 namespace platform::ui {
@@ -27,6 +26,7 @@ namespace {
 QRect ToQ(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 bool Contains(HtmlElement* root, const HtmlElement* wanted) {
+    if (!wanted) return false;
     bool found = false;
     root->Walk([&](HtmlElement* e) {
         found = e == wanted;
@@ -35,16 +35,18 @@ bool Contains(HtmlElement* root, const HtmlElement* wanted) {
     return found;
 }
 
-// Paints every visible form control of a laid-out document, shifted by (dx, dy).
-void PaintControls(QPainter* p, QWidget* widget, HtmlDocument& doc, const HtmlLayout& layout, int dx, int dy,
+// Paints the form controls of a laid-out document that meet `clip` (device
+// coordinates), shifted by (dx, dy).
+void PaintControls(QPainter* p, QWidget* widget, const HtmlLayout& layout, int dx, int dy, const QRect& clip,
                    const HtmlElement* pressed) {
     QStyle* style = widget ? widget->style() : QApplication::style();
-    doc.Root()->Walk([&](HtmlElement* e) {
-        const std::string type = e->ControlType();
-        if (type.empty()) return true;
-        Rect box = layout.BoxOf(e);
-        if (box.Width() <= 0 || box.Height() <= 0) return true;
+    const QPalette palette = QApplication::palette();
+    for (const auto& [element, box] : layout.Controls()) {
+        if (box.Width() <= 0 || box.Height() <= 0) continue;
         const QRect r = ToQ(box).translated(dx, dy);
+        if (!r.intersects(clip)) continue;
+        const HtmlElement* e = element;
+        const std::string type = e->ControlType();
         const bool enabled = !e->HasAttribute("disabled");
         QStyle::State state = enabled ? QStyle::State_Enabled : QStyle::State_None;
         if (type == "button") {
@@ -52,20 +54,20 @@ void PaintControls(QPainter* p, QWidget* widget, HtmlDocument& doc, const HtmlLa
             opt.rect = r;
             opt.state = state | (pressed == e ? QStyle::State_Sunken : QStyle::State_Raised);
             opt.text = QString::fromStdString(e->Tag() == "button" ? e->InnerText() : e->GetValueText());
-            opt.palette = QApplication::palette();
+            opt.palette = palette;
             style->drawControl(QStyle::CE_PushButton, &opt, p, widget);
         } else if (type == "checkbox" || type == "radio") {
             QStyleOptionButton opt;
             opt.rect = r;
             opt.state = state | (e->IsChecked() ? QStyle::State_On : QStyle::State_Off);
-            opt.palette = QApplication::palette();
+            opt.palette = palette;
             style->drawPrimitive(type == "radio" ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox,
                                  &opt, p, widget);
         } else if (type == "select") {
             QStyleOptionComboBox opt;
             opt.rect = r;
             opt.state = state;
-            opt.palette = QApplication::palette();
+            opt.palette = palette;
             const auto options = e->Options();
             const int i = e->SelectedIndex();
             opt.currentText = i >= 0 ? QString::fromStdString(options[static_cast<size_t>(i)]->InnerText()) : QString();
@@ -77,7 +79,7 @@ void PaintControls(QPainter* p, QWidget* widget, HtmlDocument& doc, const HtmlLa
             opt.rect = r;
             opt.state = state | QStyle::State_Sunken;
             opt.lineWidth = 1;
-            opt.palette = QApplication::palette();
+            opt.palette = palette;
             p->fillRect(r, opt.palette.base());
             style->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, p, widget);
             p->setPen(opt.palette.text().color());
@@ -85,50 +87,21 @@ void PaintControls(QPainter* p, QWidget* widget, HtmlDocument& doc, const HtmlLa
             p->drawText(r.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
                         QString::fromStdString(e->GetValueText()));
         }
-        return true;
-    });
+    }
 }
 
 }  // namespace
 
-class PanelWidget : public QWidget {
-public:
-    PanelWidget(QWidget* parent, HtmlPanel* panel) : QWidget(parent), panel_(panel) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    std::function<void(QPainter*, const QRect&)> paint;
-    std::function<void(int)> wheel;
-    std::function<void()> resized;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        if (paint) paint(&p, event->rect());
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) panel_->MouseDown(Point{e->position().toPoint().x(), e->position().toPoint().y()});
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) panel_->MouseUp(Point{e->position().toPoint().x(), e->position().toPoint().y()});
-    }
-    void wheelEvent(QWheelEvent* e) override {
-        if (wheel) wheel(e->angleDelta().y());
-    }
-    void resizeEvent(QResizeEvent*) override {
-        if (resized) resized();
-    }
-
-private:
-    HtmlPanel* panel_;
-};
-
 struct HtmlPanel::Impl {
     HtmlPanel* self = nullptr;
+    // False once the panel is destroyed: an event handler that destroyed it is
+    // followed by no access to it.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     HtmlDocument document;
-    HtmlLayout layout{"screen"};
+    std::string media = "screen";
+    std::unique_ptr<HtmlLayout> layout = std::make_unique<HtmlLayout>("screen");
     std::string baseFolder;
-    QPointer<PanelWidget> widget;  // cleared when the parent destroys the window first
-    QLineEdit* editor = nullptr;
+    QPointer<QLineEdit> editor;  // a child of the panel's widget: goes with it
     HtmlElement* editing = nullptr;
     IHtmlEventSink* sink = nullptr;
     int renderedWidth = -1;
@@ -137,20 +110,26 @@ struct HtmlPanel::Impl {
     int scroll = 0;
     bool inRootSize = false;
     HtmlElement* pressed = nullptr;
-    std::unique_ptr<QPrinter> printer;
-    std::string printFile;
+    HtmlElement* focused = nullptr;
+    Printer printer;
     std::vector<int> printedPages;
 
-    int ViewWidth() const { return widget ? widget->width() : 800; }
-    int ViewHeight() const { return widget ? widget->height() : 600; }
+    int ViewWidth() const { return self->IsWindow() ? self->GetClientRect().Width() : 800; }
+    int ViewHeight() const { return self->IsWindow() ? self->GetClientRect().Height() : 600; }
 
+    // Lays out only when the tree or the width changed since the last time.
     void EnsureLayout() {
-        const bool rebuilt = layout.Build(document, baseFolder);
+        const bool rebuilt = layout->Build(document, baseFolder);
+        if (rebuilt) {
+            // Elements that left the tree are forgotten.
+            if (pressed && layout->BoxOf(pressed).Width() <= 0 && !Contains(document.Root(), pressed)) pressed = nullptr;
+            if (focused && !Contains(document.Root(), focused)) focused = nullptr;
+        }
         if (!rebuilt && renderedWidth == ViewWidth()) return;
         renderedWidth = ViewWidth();
-        contentHeight = layout.Render(renderedWidth);
+        contentHeight = layout->Render(renderedWidth);
         ClampScroll();
-        const int w = layout.Width(), h = layout.Height();
+        const int w = layout->Width(), h = layout->Height();
         if ((w != rootWidth || h != rootHeight) && sink && !inRootSize) {
             rootWidth = w;
             rootHeight = h;
@@ -164,18 +143,28 @@ struct HtmlPanel::Impl {
     void Paint(QPainter* p, const QRect& clip) {
         EnsureLayout();
         p->fillRect(clip, Qt::white);
-        layout.Paint(p, 0, -scroll, Rect{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
-        PaintControls(p, widget, document, layout, 0, -scroll, pressed);
+        layout->Paint(p, 0, -scroll, Rect{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
+        QWidget* widget = NativeWidget(*self);
+        PaintControls(p, widget, *layout, 0, -scroll, clip, pressed);
+        if (focused && self->HasFocus()) {
+            const Rect box = layout->BoxOf(focused);
+            if (box.Width() > 0) {
+                QStyleOptionFocusRect opt;
+                opt.rect = ToQ(box).translated(0, -scroll).adjusted(-2, -2, 2, 2);
+                opt.palette = QApplication::palette();
+                QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, p, widget);
+            }
+        }
     }
 
-    // The element an event goes to: the nearest control, or link with an href.
+    // The element an event goes to: the nearest control, or element with an href.
     HtmlElement* Target(Point p, bool* isLink) {
         EnsureLayout();
-        const HtmlElement* hit = layout.HitTest(Point{p.x, p.y + scroll});
+        const HtmlElement* hit = layout->HitTest(Point{p.x, p.y + scroll});
         *isLink = false;
         for (auto* e = const_cast<HtmlElement*>(hit); e; e = e->Parent()) {
             if (!e->ControlType().empty()) return e;
-            if (e->Tag() == "a" && e->HasAttribute("href")) {
+            if (e->HasAttribute("href")) {
                 *isLink = true;
                 return e;
             }
@@ -183,26 +172,62 @@ struct HtmlPanel::Impl {
         return nullptr;
     }
 
-    void Raise(HtmlElement* target, int type) {
+    // Hands an event to the sink; false when the handler destroyed the panel.
+    bool Raise(HtmlElement* target, int type) {
+        const std::shared_ptr<bool> living = alive;
         if (sink) sink->OnBehaviorEvent(target, type);
-        if (widget) widget->update();
+        if (!*living) return false;
+        self->Invalidate();
+        return true;
+    }
+
+    // What a release over the pressed control does to its state.
+    void Toggle(HtmlElement* target) {
+        const std::string type = target->ControlType();
+        if (type == "checkbox") {
+            target->SetChecked(!target->IsChecked());
+        } else if (type == "radio") {
+            const std::string* name = target->GetAttribute("name");
+            if (name)
+                document.Root()->Walk([&](HtmlElement* e) {
+                    const std::string* n = e->GetAttribute("name");
+                    if (e->ControlType() == "radio" && n && *n == *name) e->SetChecked(false);
+                    return true;
+                });
+            target->SetChecked(true);
+        }
+    }
+
+    // Opens a select's list; false when the panel went meanwhile.
+    bool OpenSelect(HtmlElement* target) {
+        Menu menu;
+        const auto options = target->Options();
+        for (size_t i = 0; i < options.size(); ++i) menu.Append(static_cast<int>(i) + 1, options[i]->InnerText());
+        const Rect box = self->ElementRect(target);
+        const std::shared_ptr<bool> living = alive;
+        const int chosen = menu.Track(self, self->ClientToScreen(Point{box.left, box.bottom}));
+        if (!*living) return false;
+        if (chosen > 0 && Contains(document.Root(), target)) self->ChooseOption(target, chosen - 1);
+        return *living;
     }
 
     void StartEditing(HtmlElement* e) {
+        QWidget* widget = NativeWidget(*self);
         if (!widget) return;
-        if (!editor) {
-            editor = new QLineEdit(widget);
-            QObject::connect(editor, &QLineEdit::editingFinished, widget, [this] {
-                if (editing && Contains(document.Root(), editing))
-                    editing->SetValueText(editor->text().toStdString());
+        if (!editor || editor->parentWidget() != widget) {
+            auto* made = new QLineEdit(widget);
+            editor = made;
+            QObject::connect(made, &QLineEdit::editingFinished, made, [this, made] {
+                if (editor != made) return;  // an editor of a window already replaced
+                if (editing && Contains(document.Root(), editing)) editing->SetValueText(made->text().toStdString());
                 editing = nullptr;
-                editor->hide();
-                widget->update();
+                made->hide();
+                self->Invalidate();
             });
         }
         editing = e;
         editor->setText(QString::fromStdString(e->GetValueText()));
-        editor->setGeometry(ToQ(layout.BoxOf(e)).translated(0, -scroll));
+        editor->setGeometry(ToQ(layout->BoxOf(e)).translated(0, -scroll));
         editor->show();
         editor->setFocus();
     }
@@ -211,27 +236,43 @@ struct HtmlPanel::Impl {
 HtmlPanel::HtmlPanel() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 
 HtmlPanel::~HtmlPanel() {
-    // The window calls back into this object, so it goes with it.
-    delete impl_->widget.data();
+    *impl_->alive = false;
+    // The editor calls back into this object: it goes with it, quietly.
+    if (QLineEdit* editor = impl_->editor.data()) {
+        QObject::disconnect(editor, nullptr, nullptr, nullptr);
+        delete editor;
+    }
 }
 
-void HtmlPanel::Create(Window& parent, const Rect& rect) {
-    delete impl_->widget.data();  // a second Create replaces the first window
-    auto* w = new PanelWidget(NativeWidget(parent), this);
-    impl_->widget = w;
-    w->setGeometry(ToQ(rect));
-    w->paint = [this](QPainter* p, const QRect& clip) { impl_->Paint(p, clip); };
-    w->wheel = [this](int delta) { ScrollTo(impl_->scroll - delta / 2); };
-    w->resized = [this] { impl_->widget->update(); };
+bool HtmlPanel::Create(Window& parent, const Rect& rect) {
+    Destroy();  // a second Create replaces the first window (its editor goes with it)
+    impl_->editing = nullptr;
+    if (!Window::Create(&parent, rect, std::string(), kStyleChild | kStyleVisible)) return false;
+    QWidget* w = NativeWidget(*this);
+    w->setAttribute(Qt::WA_OpaquePaintEvent);
+    SetMouseTracking(true);
+    return true;
 }
 
 void HtmlPanel::SetEventSink(IHtmlEventSink* sink) { impl_->sink = sink; }
+
+void HtmlPanel::SetMediaType(const std::string& media) {
+    if (media == impl_->media) return;
+    impl_->media = media;
+    impl_->layout = std::make_unique<HtmlLayout>(media);
+    impl_->renderedWidth = -1;
+    Update();
+}
+
+const std::string& HtmlPanel::MediaType() const { return impl_->media; }
 
 bool HtmlPanel::LoadFile(const std::string& path) {
     const bool ok = impl_->document.LoadFile(path);
     const size_t slash = path.rfind('/');
     impl_->baseFolder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     impl_->pressed = nullptr;
+    impl_->focused = nullptr;
+    impl_->editing = nullptr;
     impl_->scroll = 0;
     Update();
     return ok;
@@ -241,28 +282,30 @@ HtmlDocument& HtmlPanel::Document() { return impl_->document; }
 
 void HtmlPanel::Update() {
     impl_->EnsureLayout();
-    if (impl_->widget) impl_->widget->update();
+    Window::Update();
 }
 
 Rect HtmlPanel::Geometry() const {
-    if (!impl_->widget) return Rect{};
-    const QRect g = impl_->widget->geometry();
+    QWidget* w = NativeWidget(*this);
+    if (!w) return Rect{};
+    const QRect g = w->geometry();
     return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
 void HtmlPanel::SetSize(int width, int height) {
-    if (impl_->widget) impl_->widget->resize(width, height);
+    if (QWidget* w = NativeWidget(*this)) w->resize(width, height);
     impl_->EnsureLayout();
 }
 
 int HtmlPanel::ParentClientWidth() const {
-    if (!impl_->widget || !impl_->widget->parentWidget()) return 0;
-    return impl_->widget->parentWidget()->contentsRect().width();
+    QWidget* w = NativeWidget(*this);
+    if (!w || !w->parentWidget()) return 0;
+    return w->parentWidget()->contentsRect().width();
 }
 
 int HtmlPanel::MinHeight(int width) {
-    impl_->layout.Build(impl_->document, impl_->baseFolder);
-    const int h = impl_->layout.Render(width);
+    impl_->layout->Build(impl_->document, impl_->baseFolder);
+    const int h = impl_->layout->Render(width);
     impl_->renderedWidth = width;  // the next layout for the window's own width renders again
     return h;
 }
@@ -273,16 +316,21 @@ void HtmlPanel::ScrollTo(int y) {
     impl_->EnsureLayout();
     impl_->scroll = y;
     impl_->ClampScroll();
-    if (impl_->widget) impl_->widget->update();
+    Invalidate();
 }
 
 Rect HtmlPanel::ElementRect(const HtmlElement* element) {
     impl_->EnsureLayout();
-    Rect r = impl_->layout.BoxOf(element);
+    Rect r = impl_->layout->BoxOf(element);
     if (r.Width() <= 0) return Rect{};
     r.top -= impl_->scroll;
     r.bottom -= impl_->scroll;
     return r;
+}
+
+std::string HtmlPanel::ResolvedStyle(const HtmlElement* element, const char* property) {
+    impl_->EnsureLayout();
+    return impl_->layout->ResolvedStyle(element, property);
 }
 
 void HtmlPanel::MouseDown(Point p) {
@@ -290,20 +338,17 @@ void HtmlPanel::MouseDown(Point p) {
     HtmlElement* target = impl_->Target(p, &isLink);
     impl_->pressed = target;
     if (!target || target->HasAttribute("disabled")) return;
+    if (impl_->focused != target) {
+        impl_->focused = target;
+        Invalidate();
+    }
     if (isLink) return;  // links act on release
     const std::string type = target->ControlType();
     if (type == "button" || type == "checkbox" || type == "radio") {
         impl_->Raise(target, kHtmlButtonPress);
     } else if (type == "select") {
         impl_->pressed = nullptr;
-        if (!impl_->widget) return;
-        QMenu menu(impl_->widget);
-        const auto options = target->Options();
-        for (size_t i = 0; i < options.size(); ++i)
-            menu.addAction(QString::fromStdString(options[i]->InnerText()))->setData(static_cast<int>(i));
-        const Rect box = ElementRect(target);
-        QAction* chosen = menu.exec(impl_->widget->mapToGlobal(QPoint(box.left, box.bottom)));
-        if (chosen && Contains(impl_->document.Root(), target)) ChooseOption(target, chosen->data().toInt());
+        impl_->OpenSelect(target);
     } else if (type == "text") {
         impl_->pressed = nullptr;
         impl_->StartEditing(target);
@@ -318,25 +363,15 @@ void HtmlPanel::MouseUp(Point p) {
     bool isLink = false;
     HtmlElement* target = impl_->Target(p, &isLink);
     if (target != pressed || pressed->HasAttribute("disabled")) {
-        if (impl_->widget) impl_->widget->update();
+        Invalidate();
         return;
     }
-    const std::string type = target->ControlType();
     if (isLink) {
         impl_->Raise(target, kHtmlHyperlinkClick);
-    } else if (type == "checkbox") {
-        target->SetChecked(!target->IsChecked());
-    } else if (type == "radio") {
-        const std::string* name = target->GetAttribute("name");
-        if (name)
-            impl_->document.Root()->Walk([&](HtmlElement* e) {
-                const std::string* n = e->GetAttribute("name");
-                if (e->ControlType() == "radio" && n && *n == *name) e->SetChecked(false);
-                return true;
-            });
-        target->SetChecked(true);
+        return;
     }
-    if (impl_->widget) impl_->widget->update();
+    impl_->Toggle(target);
+    Invalidate();
 }
 
 void HtmlPanel::ChooseOption(HtmlElement* select, int index) {
@@ -347,58 +382,114 @@ void HtmlPanel::ChooseOption(HtmlElement* select, int index) {
     impl_->Raise(select, kHtmlSelectSelectionChanged);
 }
 
+void HtmlPanel::FocusElement(HtmlElement* element) {
+    impl_->focused = element && Contains(impl_->document.Root(), element) ? element : nullptr;
+    Invalidate();
+}
+
+HtmlElement* HtmlPanel::FocusedElement() const {
+    return Contains(impl_->document.Root(), impl_->focused) ? impl_->focused : nullptr;
+}
+
+void HtmlPanel::OnPaint(Graphics& g) {
+    QPainter* p = NativePainter(g);
+    QRect clip = p->paintEngine() ? p->paintEngine()->systemClip().boundingRect() : QRect();
+    const Rect client = GetClientRect();
+    if (clip.isEmpty()) clip = QRect(0, 0, client.Width(), client.Height());
+    impl_->Paint(p, clip);
+}
+
+void HtmlPanel::OnSize(int, int) {
+    impl_->EnsureLayout();
+    Invalidate();
+}
+
+void HtmlPanel::OnMouse(const MouseEvent& e) {
+    switch (e.message) {
+    case kMsgLButtonDown:
+    case kMsgLButtonDblClk:
+        SetFocus();
+        MouseDown(e.pos);
+        break;
+    case kMsgLButtonUp: MouseUp(e.pos); break;
+    case kMsgMouseWheel: ScrollTo(impl_->scroll - e.wheelDelta / 2); break;
+    case kMsgMouseMove: {
+        bool isLink = false;
+        HtmlElement* target = impl_->Target(e.pos, &isLink);
+        SetCursor(isLink && !target->HasAttribute("disabled") ? CursorKind::Hand : CursorKind::Arrow);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool HtmlPanel::OnKey(const KeyEvent& e) {
+    if (e.message != kMsgKeyDown || (e.key != kKeySpace && e.key != kKeyReturn) || e.autoRepeat) return false;
+    HtmlElement* target = FocusedElement();
+    if (!target || target->HasAttribute("disabled")) return false;
+    const std::string type = target->ControlType();
+    if (type.empty()) {  // an element with an href
+        impl_->Raise(target, kHtmlHyperlinkClick);
+        return true;
+    }
+    if (type == "button" || type == "checkbox" || type == "radio") {
+        if (!impl_->Raise(target, kHtmlButtonPress)) return true;
+        if (Contains(impl_->document.Root(), target)) impl_->Toggle(target);
+        Invalidate();
+        return true;
+    }
+    if (type == "select") {
+        impl_->OpenSelect(target);
+        return true;
+    }
+    if (type == "text") {
+        impl_->StartEditing(target);
+        return true;
+    }
+    return false;
+}
+
+void HtmlPanel::OnFocus(bool) { Invalidate(); }
+
 int HtmlPanel::PrintDocument(const HtmlDocument& document, const std::string& jobName) {
     Impl& m = *impl_;
     m.printedPages.clear();
-    if (!m.printer) m.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrinter& printer = *m.printer;
-    if (!m.printFile.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(m.printFile));
-    } else {
-        QPrintDialog dialog(&printer, m.widget ? m.widget : QApplication::activeWindow());
-        dialog.setMinMax(1, 1000);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        if (dialog.exec() != QDialog::Accepted) return 1;  // the printer and its settings stay as they were
-    }
+    const std::shared_ptr<bool> living = m.alive;
+    if (!m.printer.ChooseWithDialog(this, 1, 1000)) return 1;  // the printer and its settings stay as they were
+    if (!*living) return 1;
     HtmlLayout layout("print");
     layout.Build(document, m.baseFolder);
 
-    printer.setFullPage(true);
-    printer.setDocName(QString::fromStdString(jobName));
-    const int dpi = printer.resolution();
-    const QRect page = printer.pageLayout().fullRectPixels(dpi);
+    const int dpi = m.printer.Resolution();
+    const Rect page = m.printer.PageRect();
     // 10 mm margins; the layout width is the printable width in 96-per-inch pixels.
     const int mx = static_cast<int>(std::lround(dpi * 10.0 / 25.4)), my = mx;
-    const double pageWidthHimetric = page.width() * 2540.0 / dpi;
+    const double pageWidthHimetric = page.Width() * 2540.0 / dpi;
     const int layoutWidth = static_cast<int>((pageWidthHimetric - 2000.0) / 2540.0 * 96.0);
-    const QRect target(mx, my, page.width() - 2 * mx, page.height() - 2 * my);
+    const QRect target(mx, my, page.Width() - 2 * mx, page.Height() - 2 * my);
     if (layoutWidth <= 0 || target.width() <= 0 || target.height() <= 0) return 0;
-    const int height = layout.Render(layoutWidth);
+    layout.Render(layoutWidth);
     const double scale = static_cast<double>(target.width()) / layoutWidth;
     const int pageHeight = std::max(1, static_cast<int>(target.height() / scale));
-    const int pages = std::max(1, (height + pageHeight - 1) / pageHeight);
-
-    QPainter painter;
-    if (!painter.begin(&printer)) return 0;
-    HtmlDocument& printed = const_cast<HtmlDocument&>(document);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) printer.newPage();
-        painter.save();
-        painter.translate(target.left(), target.top());
-        painter.scale(scale, scale);
-        painter.setClipRect(QRect(0, 0, layoutWidth, pageHeight));
-        const int top = i * pageHeight;
-        layout.Paint(&painter, 0, -top, Rect{0, 0, layoutWidth, pageHeight});
-        PaintControls(&painter, m.widget, printed, layout, 0, -top, nullptr);
-        painter.restore();
+    const std::vector<int> tops = layout.PageTops(pageHeight);
+    QWidget* widget = NativeWidget(*this);
+    const bool ok = m.printer.Print(jobName, static_cast<int>(tops.size()), [&](Graphics& g, int i) {
+        QPainter* painter = NativePainter(g);
+        const int top = tops[static_cast<size_t>(i)];
+        const int bottom = static_cast<size_t>(i) + 1 < tops.size() ? tops[static_cast<size_t>(i) + 1] : top + pageHeight;
+        painter->translate(target.left(), target.top());
+        painter->scale(scale, scale);
+        const QRect clip(0, 0, layoutWidth, bottom - top);
+        painter->setClipRect(clip);
+        layout.Paint(painter, 0, -top, Rect{0, 0, layoutWidth, bottom - top});
+        PaintControls(painter, widget, layout, 0, -top, clip, nullptr);
         m.printedPages.push_back(i);
-    }
-    painter.end();
-    return 1;
+    });
+    return ok ? 1 : 0;
 }
 
-void HtmlPanel::SetPrintFileForTests(const std::string& pdfPath) { impl_->printFile = pdfPath; }
+Printer& HtmlPanel::GetPrinter() { return impl_->printer; }
+void HtmlPanel::SetPrintFileForTests(const std::string& pdfPath) { impl_->printer.SetOutputFile(pdfPath); }
 const std::vector<int>& HtmlPanel::LastPrintedPages() const { return impl_->printedPages; }
 
 bool HtmlPanel::ResizeClient(Window& window, int width, int height) {
@@ -410,9 +501,6 @@ bool HtmlPanel::ResizeClient(Window& window, int width, int height) {
     return true;
 }
 
-bool HtmlPanel::SaveScreenshot(const std::string& pngPath) {
-    if (!impl_->widget) return false;
-    return impl_->widget->grab().save(QString::fromStdString(pngPath), "PNG");
-}
+bool HtmlPanel::SaveScreenshot(const std::string& pngPath) { return GrabToPng(*this, pngPath); }
 
 }  // namespace platform::ui

@@ -60,6 +60,13 @@ TEST_F(StatusDlgTest, LayoutFollowsTheShowFlags) {
     const ui::Rect cancel = dlg.GetItemRect(StatusDlg::kCancelButton);
     EXPECT_EQ(full.Height(), ui::Dialog::MapDialogRect({0, 0, 265, 193}, 8).Height());
     EXPECT_EQ(dlg.GetItemRect(StatusDlg::kMessageList), frame);
+    // The list and the texts keep a normal dialog's margins from the frame.
+    const ui::Rect margin = ui::Dialog::MapDialogRect({0, 0, 7, 7}, 8);
+    for (const ui::Rect& r : {frame, status, progress}) {
+        EXPECT_EQ(r.left, margin.right);
+        EXPECT_GE(full.right - r.right, margin.right - 1);
+    }
+    EXPECT_EQ(frame.top, margin.bottom);
 
     dlg.ShowMessageList(false);
     dlg.ShowProgressBar(false);

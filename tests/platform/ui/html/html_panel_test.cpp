@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 #include <vector>
 
+#include "platform/ui/dialog_hooks.h"
 #include "platform/ui/html/html_panel.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/window.h"
 
@@ -101,4 +106,124 @@ TEST_F(HtmlPanelTest, ATextInputIsEditedInPlaceAndKeepsItsValueAsText) {
     EXPECT_EQ(panel_.Document().FindById("t")->GetValueText(), "<b>rough</b>");
     EXPECT_EQ(panel_.Document().FindById("t")->OuterHtml(), "<input id=\"t\" type=\"text\" value=\"&lt;b&gt;rough&lt;/b&gt;\">");
     EXPECT_TRUE(sink_.events.empty());
+}
+
+TEST_F(HtmlPanelTest, AFocusedControlIsPressedWithSpaceOrReturn) {
+    Show("<button id=b>Go</button> <input id=c type=checkbox> <span id=link href=Next>next</span>"
+         " <button id=off disabled>Off</button>");
+    QWidget* w = NativeWidget(panel_);
+    ASSERT_NE(w, nullptr);
+    panel_.FocusElement(panel_.Document().FindById("b"));
+    QTest::keyClick(w, Qt::Key_Space);
+    QTest::keyClick(w, Qt::Key_Return);
+    panel_.FocusElement(panel_.Document().FindById("c"));
+    QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_TRUE(panel_.Document().FindById("c")->IsChecked());
+    panel_.FocusElement(panel_.Document().FindById("link"));
+    QTest::keyClick(w, Qt::Key_Return);
+    panel_.FocusElement(panel_.Document().FindById("off"));
+    QTest::keyClick(w, Qt::Key_Space);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"b", kHtmlButtonPress}, {"b", kHtmlButtonPress}, {"c", kHtmlButtonPress}, {"link", kHtmlHyperlinkClick}};
+    EXPECT_EQ(sink_.events, expected);
+    // A click focuses what it pressed.
+    Click("b");
+    EXPECT_EQ(panel_.FocusedElement(), panel_.Document().FindById("b"));
+}
+
+TEST_F(HtmlPanelTest, AnyElementWithAnHrefIsAClickTarget) {
+    Show("<table><tr><td id=cell href=EditStation param1=3>station 3</td></tr></table>"
+         "<div id=box href=Open><b id=inner>bold part</b></div><p id=plain>no href</p>");
+    Click("cell");
+    Click("inner");  // the click goes to the nearest element with an href
+    Click("plain");
+    const std::vector<std::pair<std::string, int>> expected = {{"cell", kHtmlHyperlinkClick},
+                                                               {"box", kHtmlHyperlinkClick}};
+    EXPECT_EQ(sink_.events, expected);
+}
+
+TEST_F(HtmlPanelTest, ASelectOpensItsListThroughTheMenuHook) {
+    Show("<select id=s><option value=0>Metric</option><option value=1>English</option></select>");
+    std::vector<std::string> offered;
+    SetMenuHook([&](const Menu& m) {
+        for (const Menu::Item& it : m.Items()) offered.push_back(it.text);
+        return 2;  // the second option
+    });
+    Click("s");
+    ClearTestHooks();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Metric", "English"}));
+    EXPECT_EQ(panel_.Document().FindById("s")->GetValueText(), "1");
+    EXPECT_EQ(sink_.events, (std::vector<std::pair<std::string, int>>{{"s", kHtmlSelectSelectionChanged}}));
+}
+
+TEST_F(HtmlPanelTest, ThePanelIsALayerWindowThatTakesPostedMessages) {
+    EXPECT_TRUE(panel_.IsWindow());
+    EXPECT_NE(panel_.Handle(), 0u);
+    EXPECT_EQ(Window::FromHandle(panel_.Handle()), &panel_);
+    EXPECT_EQ(panel_.Parent(), &parent_);
+    panel_.Move(Rect{10, 20, 210, 120});
+    EXPECT_EQ(panel_.Geometry(), (Rect{10, 20, 210, 120}));
+    panel_.Enable(false);
+    EXPECT_FALSE(panel_.IsEnabled());
+    panel_.Show(false);
+    EXPECT_FALSE(NativeWidget(panel_)->isVisibleTo(NativeWidget(parent_)));
+    EXPECT_TRUE(panel_.PostMessage(kMsgUser + 1, 7, 8));
+}
+
+namespace {
+
+// A window that owns a panel and closes itself, panel and all, from the panel's button.
+class ClosingOwner : public Window, public IHtmlEventSink {
+public:
+    HtmlPanel panel;
+    bool* closed = nullptr;
+    bool OnBehaviorEvent(HtmlElement*, int) override {
+        *closed = true;
+        delete this;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(HtmlPanelLifetime, AButtonThatClosesThePanelsOwnerLeavesNothingTouched) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey);
+        bool closed = false;
+        auto* owner = new ClosingOwner;
+        owner->closed = &closed;
+        ASSERT_TRUE(owner->Create(nullptr, Rect{0, 0, 300, 200}, "owner", kStyleVisible));
+        ASSERT_TRUE(owner->panel.Create(*owner, Rect{0, 0, 300, 200}));
+        owner->panel.SetEventSink(owner);
+        owner->panel.Document().Parse("<button id=close>Close</button>");
+        owner->panel.Update();
+        const Rect r = owner->panel.ElementRect(owner->panel.Document().FindById("close"));
+        QPointer<QWidget> widget = NativeWidget(owner->panel);
+        if (byKey) {
+            owner->panel.FocusElement(owner->panel.Document().FindById("close"));
+            QTest::keyClick(widget.data(), Qt::Key_Space);
+        } else {
+            QTest::mousePress(widget.data(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        }
+        EXPECT_TRUE(closed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(widget.isNull());
+    }
+}
+
+TEST(HtmlPanelLifetime, APanelOutlivingItsWindowWithAnOpenEditorGoesCleanly) {
+    Window parent;
+    ASSERT_TRUE(parent.Create(nullptr, Rect{0, 0, 300, 200}, "parent", kStyleVisible));
+    auto panel = std::make_unique<HtmlPanel>();
+    ASSERT_TRUE(panel->Create(parent, Rect{0, 0, 300, 200}));
+    panel->Document().Parse("<input id=t type=text value=calm>");
+    panel->Update();
+    const Rect r = panel->ElementRect(panel->Document().FindById("t"));
+    panel->MouseDown(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_NE(NativeWidget(parent)->findChild<QLineEdit*>(), nullptr);
+    parent.Destroy();  // the panel's window and its editor go first
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel->IsWindow());
+    panel->Update();
+    panel.reset();
 }

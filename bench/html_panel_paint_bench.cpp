@@ -1,0 +1,81 @@
+// Painting an HTML panel that shows a table of 2000 rows with a check box in each:
+// milliseconds per paint of an 800 x 600 panel at the top and in the middle of the
+// table, and per change (one box toggled, laid out again and painted).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/ui/application.h"
+#include "platform/ui/html/html_panel.h"
+#include "platform/ui/window.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kRows = 2000;
+
+struct Scene {
+    ui::Window frame;
+    ui::HtmlPanel panel;
+
+    Scene() {
+        frame.Create(nullptr, ui::Rect{0, 0, 800, 600}, "bench", ui::kStyleCaption);
+        panel.Create(frame, ui::Rect{0, 0, 800, 600});
+        std::string html = "<html><body><table><tr><th></th><th>Transect</th><th>Q [m\xC2\xB3/s]</th></tr>";
+        for (int r = 0; r < kRows; ++r)
+            html += "<tr><td><input type=checkbox id=c" + std::to_string(r) + (r % 3 ? " checked" : "") +
+                    "></td><td>Transect " + std::to_string(r) + "</td><td>" + std::to_string(12 + r % 7) +
+                    ".25</td></tr>";
+        html += "</table></body></html>";
+        panel.Document().Parse(html);
+        frame.Show();
+        // The window is painted only once the platform has shown it.
+        ui::Application::Instance()->ProcessPendingEvents();
+        panel.Update();
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void BM_PaintTop(benchmark::State& state) {
+    Scene& s = TheScene();
+    s.panel.ScrollTo(0);
+    for (auto _ : state) static_cast<ui::Window&>(s.panel).Update();
+}
+BENCHMARK(BM_PaintTop)->Unit(benchmark::kMillisecond);
+
+void BM_PaintMiddle(benchmark::State& state) {
+    Scene& s = TheScene();
+    s.panel.ScrollTo(s.panel.MinHeight(800) / 2);
+    for (auto _ : state) static_cast<ui::Window&>(s.panel).Update();
+    s.panel.ScrollTo(0);
+}
+BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMillisecond);
+
+void BM_ToggleLayOutAndPaint(benchmark::State& state) {
+    Scene& s = TheScene();
+    ui::HtmlElement* box = s.panel.Document().FindById("c1000");
+    for (auto _ : state) {
+        box->SetChecked(!box->IsChecked());
+        s.panel.Update();
+    }
+}
+BENCHMARK(BM_ToggleLayOutAndPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

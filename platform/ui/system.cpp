@@ -1,0 +1,53 @@
+#include "platform/ui/system.h"
+
+#include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_private.h"
+
+namespace platform::ui {
+
+namespace {
+int g_beeps = 0;
+std::vector<CursorKind> g_cursors;  // overrides, innermost last
+}  // namespace
+
+void Beep() {
+    ++g_beeps;
+    QApplication::beep();
+}
+
+int BeepCount() { return g_beeps; }
+
+void OverrideCursor(CursorKind cursor) {
+    g_cursors.push_back(cursor);
+    QApplication::setOverrideCursor(ToQtCursor(cursor));
+}
+
+void RestoreCursor() {
+    if (g_cursors.empty()) return;
+    g_cursors.pop_back();
+    QApplication::restoreOverrideCursor();
+}
+
+CursorKind OverriddenCursor() { return g_cursors.empty() ? CursorKind::Arrow : g_cursors.back(); }
+
+Point CursorPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+bool IsHighContrastMode() {
+    const char* theme = std::getenv("GTK_THEME");
+    if (!theme) return false;
+    std::string t(theme);
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return t.find("highcontrast") != std::string::npos;
+}
+
+}  // namespace platform::ui

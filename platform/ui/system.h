@@ -1,0 +1,38 @@
+// Small system services: the warning beep, the cursor shown over every window, the
+// cursor position and the high-contrast display setting.
+// User-interface thread only.
+#pragma once
+
+#include "platform/ui/types.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+// The short warning sound.
+void Beep();
+// How many beeps the program asked for (tests).
+int BeepCount();
+
+// Shows cursor over every window of the program until RestoreCursor (they nest).
+void OverrideCursor(CursorKind cursor);
+void RestoreCursor();
+// The cursor kind the program shows over every window now, Arrow when none.
+CursorKind OverriddenCursor();
+
+// Shows the wait cursor for its lifetime.
+class WaitCursor {
+public:
+    WaitCursor() { OverrideCursor(CursorKind::Wait); }
+    ~WaitCursor() { RestoreCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The mouse position in screen coordinates.
+Point CursorPos();
+
+// True when the desktop runs a high-contrast theme (GTK_THEME names one, e.g.
+// "HighContrast" or "HighContrastInverse").
+bool IsHighContrastMode();
+
+}  // namespace platform::ui

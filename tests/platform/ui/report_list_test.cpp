@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QtGui/QContextMenuEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include "platform/ui/ui_private.h"
+#include "platform/ui/window.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kList = 4004;
+
+struct Note {
+    int code, item;
+    int64_t value;
+    std::string text;
+    bool operator==(const Note&) const = default;
+};
+
+class Host : public ui::Window {
+public:
+    std::vector<Note> notes;
+
+protected:
+    int64_t OnNotify(int, ui::Notify& n) override {
+        notes.push_back({n.code, n.item, n.value, n.text});
+        return 0;
+    }
+};
+
+// A list of `rows` rows under columns "Use" (editable box), "Name", "Q" (read-only
+// box) and "Note" (editable text).
+class ReportList : public ::testing::Test {
+protected:
+    void Make(uint32_t style, int rows = 4) {
+        ASSERT_TRUE(host_.Create(nullptr, {0, 0, 420, 240}, "list", ui::kStyleVisible));
+        ASSERT_TRUE(host_.CreateControl(ui::ControlKind::ListView, kList, {0, 0, 420, 240}, "",
+                                        ui::kStyleVisible | style));
+        host_.InsertColumn(kList, 0, "Use", 40, ui::kColCheckBox | ui::kColEditable);
+        host_.InsertColumn(kList, 1, "Name", 120);
+        host_.InsertColumn(kList, 2, "Q", 40, ui::kColCheckBox);
+        host_.InsertColumn(kList, 3, "Note", 120, ui::kColEditable);
+        for (int r = 0; r < rows; ++r) {
+            host_.InsertRow(kList, r, "");
+            host_.SetRowText(kList, r, 1, "row " + std::to_string(r));
+        }
+        tree_ = static_cast<QTreeWidget*>(ui::NativeItem(host_, kList));
+        ASSERT_NE(tree_, nullptr);
+        QApplication::processEvents();
+    }
+    void PressSpaceOn(int row, int column) {
+        tree_->setCurrentItem(tree_->topLevelItem(row), column);
+        QTest::keyClick(tree_, Qt::Key_Space);
+    }
+    Host host_;
+    QTreeWidget* tree_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ReportList, CellColoursRowsAndBoxesSetByTheProgramNotifyNothing) {
+    Make(0);
+    const ui::Color red = ui::Color::Rgb(255, 0, 0), white = ui::Color::Rgb(255, 255, 255);
+    const ui::Color shade = ui::Color::Rgb(0xEE, 0xEE, 0xEE);
+    host_.SetCellColors(kList, 1, -1, ui::Color(0u), shade);  // the whole row shaded
+    host_.SetCellColors(kList, 1, 3, red, white);             // one cell red on white
+    EXPECT_EQ(host_.GetCellBackground(kList, 1, 1), shade);
+    EXPECT_EQ(host_.GetCellTextColor(kList, 1, 1), ui::Color(0u));  // the list's own
+    EXPECT_EQ(host_.GetCellTextColor(kList, 1, 3), red);
+    EXPECT_EQ(host_.GetCellBackground(kList, 1, 3), white);
+    host_.SetCellColors(kList, 1, -1, ui::Color(0u), ui::Color(0u));
+    EXPECT_EQ(host_.GetCellBackground(kList, 1, 3), ui::Color(0u));
+
+    host_.SetCellCheck(kList, 2, 0, true);
+    EXPECT_TRUE(host_.IsCellChecked(kList, 2, 0));
+    EXPECT_FALSE(host_.IsCellChecked(kList, 1, 0));
+    host_.InsertRow(kList, 0, "");  // rows below move down with their state
+    EXPECT_TRUE(host_.IsCellChecked(kList, 3, 0));
+    EXPECT_EQ(host_.GetRowText(kList, 2, 1), "row 1");
+    host_.DeleteRow(kList, 0);
+    host_.DeleteRow(kList, 99);  // outside: nothing
+    EXPECT_EQ(host_.GetItemCount(kList), 4);
+    EXPECT_EQ(host_.GetRowText(kList, 0, 1), "row 0");
+    EXPECT_TRUE(host_.notes.empty());
+}
+
+TEST_F(ReportList, TheUserTogglesEditableBoxesAndEditsEditableTextOnly) {
+    Make(0);
+    PressSpaceOn(1, 0);
+    EXPECT_TRUE(host_.IsCellChecked(kList, 1, 0));
+    PressSpaceOn(1, 2);  // the read-only box stays as it is
+    EXPECT_FALSE(host_.IsCellChecked(kList, 1, 2));
+
+    host_.EditCell(kList, 2, 1);  // not editable: no editor
+    EXPECT_EQ(tree_->viewport()->findChild<QLineEdit*>(), nullptr);
+    host_.EditCell(kList, 2, 3);
+    auto* editor = tree_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("left edge estimated");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits from the event queue
+    EXPECT_EQ(host_.GetRowText(kList, 2, 3), "left edge estimated");
+
+    std::vector<Note> changes;
+    for (const Note& n : host_.notes)
+        if (n.code == ui::kLvnCellChanged) changes.push_back(n);
+    EXPECT_EQ(changes, (std::vector<Note>{{ui::kLvnCellChanged, 1, 0, "1"},
+                                          {ui::kLvnCellChanged, 2, 3, "left edge estimated"}}));
+}
+
+TEST_F(ReportList, MultiSelectionHeaderDragAndRightClicks) {
+    Make(ui::kCtlMultiSelect | ui::kCtlHeaderDrag);
+    host_.SelectRow(kList, 1);
+    host_.SelectRow(kList, 3);
+    EXPECT_EQ(host_.GetSelectedRows(kList), (std::vector<int>{1, 3}));
+    host_.SelectRow(kList, 1, false);
+    EXPECT_EQ(host_.GetSelectedRows(kList), (std::vector<int>{3}));
+    // Ctrl+click adds a row as the user selects it.
+    const QRect row0 = tree_->visualItemRect(tree_->topLevelItem(0));
+    QTest::mouseClick(tree_->viewport(), Qt::LeftButton, Qt::ControlModifier, row0.center());
+    EXPECT_EQ(host_.GetSelectedRows(kList), (std::vector<int>{0, 3}));
+
+    // A header drag of "Use" behind "Q": columns keep their numbers.
+    tree_->header()->moveSection(0, 2);
+    EXPECT_EQ(host_.GetColumnPosition(kList, 0), 2);
+    EXPECT_EQ(host_.GetColumnPosition(kList, 1), 0);
+    host_.SetRowText(kList, 0, 1, "still column 1");
+    EXPECT_EQ(host_.GetRowText(kList, 0, 1), "still column 1");
+
+    host_.notes.clear();
+    QContextMenuEvent onRow(QContextMenuEvent::Mouse, row0.center(), tree_->viewport()->mapToGlobal(row0.center()));
+    QApplication::sendEvent(tree_->viewport(), &onRow);
+    const QPoint empty(10, tree_->viewport()->height() - 3);
+    QContextMenuEvent below(QContextMenuEvent::Mouse, empty, tree_->viewport()->mapToGlobal(empty));
+    QApplication::sendEvent(tree_->viewport(), &below);
+    ASSERT_EQ(host_.notes.size(), 2u);
+    EXPECT_EQ(host_.notes[0].code, ui::kNmRClick);
+    EXPECT_EQ(host_.notes[0].item, 0);
+    EXPECT_EQ(host_.notes[1].item, -1);  // no row there
+}
+
+TEST_F(ReportList, ColumnMovesAreReportedAndOffWithoutHeaderDrag) {
+    Make(ui::kCtlHeaderDrag);
+    tree_->header()->moveSection(3, 0);
+    ASSERT_FALSE(host_.notes.empty());
+    EXPECT_EQ(host_.notes.back(), (Note{ui::kLvnColumnMoved, 3, 0, ""}));
+    Host plain;
+    ASSERT_TRUE(plain.Create(nullptr, {0, 0, 200, 100}, "plain", 0));
+    plain.CreateControl(ui::ControlKind::ListView, 1, {0, 0, 200, 100}, "");
+    EXPECT_FALSE(static_cast<QTreeWidget*>(ui::NativeItem(plain, 1))->header()->sectionsMovable());
+}
+
+TEST_F(ReportList, KeyboardNavigationCanBeTurnedOff) {
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off);
+        Host host;
+        ASSERT_TRUE(host.Create(nullptr, {0, 0, 200, 150}, "keys", ui::kStyleVisible));
+        host.CreateControl(ui::ControlKind::ListView, kList, {0, 0, 200, 150}, "",
+                           ui::kStyleVisible | (off ? ui::kCtlNoKeyboard : 0u));
+        host.InsertColumn(kList, 0, "Name", 100);
+        for (int r = 0; r < 3; ++r) host.InsertRow(kList, r, "row");
+        host.SetCurSel(kList, 0);
+        QTest::keyClick(ui::NativeItem(host, kList), Qt::Key_Down);
+        EXPECT_EQ(host.GetCurSel(kList), off ? 0 : 1);
+    }
+}
+
+TEST_F(ReportList, HeadersHideTakeTwoLinesAndTheOwnersColours) {
+    Make(ui::kCtlTwoLineHeader);
+    const int oneLine = QFontMetrics(tree_->header()->font()).height();
+    EXPECT_GE(tree_->header()->height(), 2 * oneLine);
+    host_.SetHeaderColors(kList, ui::Color::Rgb(255, 255, 255), ui::Color::Rgb(70, 100, 149));
+    const QImage header = tree_->header()->grab().toImage();
+    EXPECT_EQ(QColor(header.pixel(60, header.height() / 2)), QColor(70, 100, 149));
+
+    Host hidden;
+    ASSERT_TRUE(hidden.Create(nullptr, {0, 0, 200, 100}, "hidden", ui::kStyleVisible));
+    hidden.CreateControl(ui::ControlKind::ListView, 1, {0, 0, 200, 100}, "", ui::kStyleVisible | ui::kCtlNoHeader);
+    EXPECT_TRUE(static_cast<QTreeWidget*>(ui::NativeItem(hidden, 1))->isHeaderHidden());
+}
