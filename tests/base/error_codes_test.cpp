@@ -38,6 +38,7 @@ TEST(ErrorTable, NamedCodesFindTheirGeneralMessage) {
         {kZcpErrUnknownCommand, ErrorId::ZcpUnknownCommand},
         {kZcpErrBaudTest, ErrorId::ZcpBaudTestFailed},
         {kZcpErrBaudRefused, ErrorId::ZcpBaudRefused},
+        {kZcpErrInvalidParameter, ErrorId::ZcpInvalidParameter},
         {kZcpErrTimeout, ErrorId::ZcpResponseTimeout},
     };
     for (const Case& c : cases) {
