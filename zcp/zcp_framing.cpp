@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/log.h"
 #include "base/time_base.h"
 #include "zcp/zcp_checksum.h"
 #include "platform/kernel/stopwatch.h"
@@ -89,6 +90,10 @@ void ZcpReader::Discard() {
     if (collected_ || inFrame_) {
         discarded_ += collected_;
         ++discards_;
+        if (LogEnabled(LogLevel::Debug)) {
+            Log(LogLevel::Debug, "zcp", "reader: discarded %s of %u bytes", inFrame_ ? "a frame" : "text",
+                static_cast<unsigned>(collected_));
+        }
         if (callback_)
             callback_->PacketReceived(kZcp_RawBinaryPacket, kZcpRaw_Discarded, buffer_.data(),
                                       static_cast<uint16_t>(std::min<uint32_t>(collected_, 0xFFFF)));
