@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "base/file.h"
+#include "bench/bench_size.h"
 #include "records/zdff_file.h"
 
 namespace tessaro {
 
 namespace {
 
-constexpr int kRecords = 100000;
+const int kRecords = BenchSize(100000, 1000);
 
 const std::string& TestFilePath() {
     static const std::string path = [] {
