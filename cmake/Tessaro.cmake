@@ -7,6 +7,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND TESSARO_WARNINGS -Wno-error=restrict)
 endif()
 
+# Release builds at -O2 rather than CMake's default -O3: the level users build, CI
+# tests and benchmarks run at. Flags given on the command line are kept.
+foreach(lang C CXX)
+  if(CMAKE_${lang}_FLAGS_RELEASE STREQUAL "-O3 -DNDEBUG")
+    set(CMAKE_${lang}_FLAGS_RELEASE "-O2 -DNDEBUG")
+  endif()
+endforeach()
+
 if(TESSARO_SANITIZE AND TESSARO_TSAN)
   message(FATAL_ERROR "TESSARO_SANITIZE and TESSARO_TSAN cannot be combined")
 endif()

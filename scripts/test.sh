@@ -43,8 +43,7 @@ configure() {
 }
 
 stage "release: build"
-configure release -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-          -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+configure release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 stage "release: unit tests and benchmark smoke runs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
