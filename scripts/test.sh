@@ -69,5 +69,10 @@ stage "asan: run every test"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 stage "locale: every test of the asan tree under de_DE.UTF-8"
+# An unknown locale would silently fall back to "C" and prove nothing.
+if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
+  echo "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)" >&2
+  exit 1
+fi
 if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
 LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build/asan --output-on-failure -j "$jobs"

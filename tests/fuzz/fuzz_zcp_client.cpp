@@ -11,7 +11,7 @@
 // What a call hands out must be sound: texts end inside their fields, a full system
 // information writes and reads back the same, an assembled value has the announced size
 // with zeros past the used part, a value stored into a record fits it, a structure
-// definition writes out, status blocks are read only in full.
+// definition writes out and reads back, status blocks are read only in full.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -91,11 +91,24 @@ void CheckSystemInfo(const ZcpSystemInfo& info) {
     Check(back.informationTime == info.informationTime && back.clockOffset == info.clockOffset);
 }
 
+// True when the writer has an encoding for the definition and everything in it: the
+// reader also accepts members of kinds it cannot write (no data, info, custom data).
+bool Encodable(const ZtsTypeDef& def) {
+    if (IsZtsScalarKind(def.Kind()) || def.code == kZtsString || def.code == kZtsFixedString) return true;
+    if (const auto* a = dynamic_cast<const ZtsArrayDef*>(&def)) return a->element && Encodable(*a->element);
+    if (const auto* s = dynamic_cast<const ZtsStructureDef*>(&def)) {
+        for (const ZtsMember& m : s->members)
+            if (!m.def || !Encodable(*m.def)) return false;
+        return true;
+    }
+    return false;
+}
+
 // A structure the client hands out encodes again, and reads back with its members.
 void CheckStructure(const ZtsStructureDef& def) {
     uint32_t definitionBytes = 0, textBytes = 0;
     ZtsDefBuffer item;
-    if (!MeasureZtsStructure(def, definitionBytes, textBytes)) return;  // over 65535 bytes
+    if (!Encodable(def) || !MeasureZtsStructure(def, definitionBytes, textBytes)) return;
     Check(item.InitItem(definitionBytes, textBytes) && def.Write(item));
     std::unique_ptr<ZtsStructureDef> back = ReadZtsStructureItem(item.Data(), item.Capacity());
     Check(back != nullptr && back->members.size() == def.members.size() && back->size == def.size);
@@ -166,10 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ZtsRecord record(&blob);
             if (ZcpGetValue(client, "v", record, kWaitMs, &abort, &error))
                 Check(record.GetSize() == 4100 && record.GetData() != nullptr);
-            ZtsTypeDef asDouble(kZtsDouble, 8);
-            uint8_t storage[8] = {};
-            ZtsRecord scalar(&asDouble, storage, 8);
-            ZcpGetValue(client, "v", scalar, kWaitMs, &abort, &error);
+            // A scalar of any kind into a double and into a time, shown as text.
+            for (uint8_t kind : {kZtsDouble, kZtsTime64}) {
+                ZtsTypeDef def(kind, 8);
+                uint8_t storage[8] = {};
+                ZtsRecord scalar(&def, storage, 8);
+                ZtsValue v;
+                char text[ZtsValue::kZtsTextBufferSize];
+                if (ZcpGetValue(client, "v", scalar, kWaitMs, &abort, &error) && scalar.GetValue(v))
+                    Check(std::strlen(v.ToText(text)) < sizeof text);
+            }
             break;
         }
         case 4: {
