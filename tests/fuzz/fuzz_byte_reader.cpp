@@ -140,6 +140,14 @@ void CheckBytes(const uint8_t* data, size_t size) {
     }
 }
 
+// A list entry as a string, whether the list holds heap texts (never null for a piece
+// of a split) or strings.
+[[maybe_unused]] std::string PieceText(const char* p) {
+    Check(p != nullptr);
+    return p;
+}
+[[maybe_unused]] std::string PieceText(const std::string& p) { return p; }
+
 bool IsDelimiter(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
 
 void CheckText(const uint8_t* data, size_t size) {
@@ -154,9 +162,9 @@ void CheckText(const uint8_t* data, size_t size) {
     SplitText(asText, pieces, delimiters);
     std::string joined;
     for (int32_t i = 0; i < pieces.GetCount(); ++i) {
-        const char* p = pieces[i];
-        Check(p != nullptr && *p != 0);
-        for (const char* c = p; *c; ++c) Check(!IsDelimiter(*c, delimiters));
+        const std::string p = PieceText(pieces[i]);
+        Check(!p.empty());
+        for (char c : p) Check(!IsDelimiter(c, delimiters));
         joined += p;
     }
     std::string kept;
