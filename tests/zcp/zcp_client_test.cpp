@@ -3,6 +3,7 @@
 // the status channel's records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -50,9 +51,12 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
 }
 
 std::vector<uint8_t> Str(const std::string& s) {
-    std::vector<uint8_t> v = {uint8_t(s.size() + 1), uint8_t((s.size() + 1) >> 8)};
-    v.insert(v.end(), s.begin(), s.end());
-    v.push_back(0);
+    // Sized up front: GCC 12 at -O2 warns (array-bounds) about inserting into a vector
+    // built from a two-byte initializer list.
+    std::vector<uint8_t> v(s.size() + 3, 0);
+    v[0] = uint8_t(s.size() + 1);
+    v[1] = uint8_t((s.size() + 1) >> 8);
+    std::copy(s.begin(), s.end(), v.begin() + 2);
     return v;
 }
 
