@@ -19,6 +19,7 @@ const StringEntry kEntries[] = {
     {27191, "Load Moving Bed Method File"},
     {27258, "Load Loop Method File"},
     {27260, "Load SMBA Method File"},
+    {29901, "The settings file %1 could not be read (%2). The program starts with its default settings."},
 };
 }  // namespace
 
