@@ -19,18 +19,21 @@ ui::Bitmap DrawProgramIcon(int size) {
                   badge);
 
     const float surface = s * 0.42f;
-    // The river bed: a sandy arc across the bottom of the badge.
-    g.Save();
-    g.SetClip(badge);
-    std::vector<ui::PointF> bed;
-    for (int i = 0; i <= 16; ++i) {
-        const float x = s * i / 16.0f;
-        bed.push_back({x, s * 0.80f + s * 0.05f * std::sin(float(i) * 0.7f)});
+    // The river bed: sand between a wavy line and the lower rim of the badge.
+    const float cx = badge.x + badge.width / 2.0f, cy = badge.y + badge.height / 2.0f, r = badge.width / 2.0f;
+    const auto rim = [&](float x) { return cy + std::sqrt(std::max(0.0f, r * r - (x - cx) * (x - cx))); };
+    std::vector<ui::PointF> top, bed;
+    for (int i = 0; i <= 32; ++i) {
+        const float x = cx - r + 2.0f * r * float(i) / 32.0f;
+        const float wave = s * 0.80f + s * 0.04f * std::sin(float(i) * 0.35f);
+        top.push_back({x, std::min(wave, rim(x))});
     }
-    bed.push_back({s, s});
-    bed.push_back({0, s});
+    bed = top;
+    for (int i = 32; i >= 0; --i) {
+        const float x = cx - r + 2.0f * r * float(i) / 32.0f;
+        bed.push_back({x, rim(x)});
+    }
     g.FillPolygon(ui::Brush::Solid(ui::Color::Rgb(0xC8, 0xA2, 0x62)), bed);
-    g.Restore();
 
     // Four beams fanning down from the boat to the bed.
     const ui::PointF transducer{s * 0.50f, surface + s * 0.02f};
