@@ -11,7 +11,8 @@ std::u16string Wide(const char* text) { return text ? Utf8ToUtf16(text) : std::u
 }  // namespace
 
 std::u16string FormatMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
-                                 const char* t4, const char* t5, std::array<std::u16string, 5>& buffers) {
+                                 const char* t4, const char* t5,
+                                 std::array<std::u16string, 5>& buffers) {
     const char* texts[5] = {t1, t2, t3, t4, t5};
     const char16_t* args[5] = {};
     for (int i = 0; i < 5; ++i) {
@@ -29,7 +30,9 @@ void StatusHandlerBridge::Setup(IStatusHandlerW* target, Localizer* localizer) {
     for (std::u16string& b : buffers_) b.clear();
 }
 
-bool StatusHandlerBridge::IsAborted(uint32_t ms) { return target_ != nullptr && target_->IsAborted(ms); }
+bool StatusHandlerBridge::IsAborted(uint32_t ms) {
+    return target_ != nullptr && target_->IsAborted(ms);
+}
 
 void StatusHandlerBridge::SetStatusText(const char* text) {
     if (target_) target_->SetStatusText(Wide(text).c_str());
@@ -45,8 +48,8 @@ void StatusHandlerBridge::ReportNumber(int32_t value) {
 
 void StatusHandlerBridge::SetDetailText(const char* text) { SetStatusText(text); }
 
-void StatusHandlerBridge::ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
-                                          const char* t4, const char* t5) {
+void StatusHandlerBridge::ShowMessageById(uint32_t id, const char* t1, const char* t2,
+                                          const char* t3, const char* t4, const char* t5) {
     if (!target_) return;
     const std::u16string text = FormatMessageById(id, t1, t2, t3, t4, t5, buffers_);
     target_->SetStatusText(text.c_str());
@@ -54,7 +57,8 @@ void StatusHandlerBridge::ShowMessageById(uint32_t id, const char* t1, const cha
 
 void StatusHandlerBridge::ReportError(uint32_t code, const char* text) {
     if (!target_) return;
-    if (IErrorHandlerExW* errors = target_->GetErrorHandler()) errors->ReportError(code, Wide(text).c_str());
+    if (IErrorHandlerExW* errors = target_->GetErrorHandler())
+        errors->ReportError(code, Wide(text).c_str());
 }
 
 }  // namespace tessaro

@@ -22,7 +22,8 @@ class Localizer;
 // non-empty text converted, every other one left empty; returns the loaded string of
 // id with "%1".."%5" replaced (at most 259 characters; empty for an unknown id).
 std::u16string FormatMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
-                                 const char* t4, const char* t5, std::array<std::u16string, 5>& buffers);
+                                 const char* t4, const char* t5,
+                                 std::array<std::u16string, 5>& buffers);
 
 class StatusHandlerBridge : public IStatusHandler, public IErrorHandler {
 public:
@@ -43,8 +44,8 @@ public:
     // Replaces the status line exactly as SetStatusText does.
     void SetDetailText(const char* text) override;
     IErrorHandler* GetErrorHandler() override { return this; }
-    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3, const char* t4,
-                         const char* t5) override;
+    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
+                         const char* t4, const char* t5) override;
 
     // IErrorHandler: passed to the target's error handler, when it has one.
     void ReportError(uint32_t code, const char* text) override;

@@ -34,7 +34,8 @@ tessaro::Automation AutomationFromEnvironment() {
     const std::string close = TakeEnvironment("TESSARO_CLOSE_AFTER_MS", false);
     int ms = -1;
     const auto [end, ec] = std::from_chars(close.data(), close.data() + close.size(), ms);
-    if (!close.empty() && ec == std::errc() && end == close.data() + close.size() && ms >= 0) a.closeAfterMs = ms;
+    if (!close.empty() && ec == std::errc() && end == close.data() + close.size() && ms >= 0)
+        a.closeAfterMs = ms;
     a.command = TakeEnvironment("TESSARO_RUN_COMMAND", true);
     a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
     return a;

@@ -23,7 +23,8 @@ constexpr const char* kLogTag = "app";
 // carries nothing for it.
 class AutomationTimer : public ui::Window {
 public:
-    AutomationTimer(CMainFrame& frame, const Automation& automation) : frame_(frame), automation_(automation) {}
+    AutomationTimer(CMainFrame& frame, const Automation& automation)
+        : frame_(frame), automation_(automation) {}
 
     void Start() {
         if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
@@ -37,8 +38,8 @@ protected:
         if (id == kShot) {
             frame_.Update();
             const bool saved = ui::GrabToPng(frame_, automation_.screenshot);
-            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s", saved ? "saved" : "could not save",
-                automation_.screenshot.c_str());
+            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+                saved ? "saved" : "could not save", automation_.screenshot.c_str());
         } else if (id == kClose && frame_.IsWindow()) {
             frame_.PostClose();
         }
@@ -90,8 +91,8 @@ void Application::LoadSettings() {
     settingsProblem_.clear();
     settings_.LoadSettings(path, FallbackSettingsPath(), &settingsProblem_);
     if (!settingsProblem_.empty())
-        Log(LogLevel::Warning, kLogTag, "settings file %s could not be read (%s); defaults used", path.c_str(),
-            settingsProblem_.c_str());
+        Log(LogLevel::Warning, kLogTag, "settings file %s could not be read (%s); defaults used",
+            path.c_str(), settingsProblem_.c_str());
 }
 
 bool Application::SaveSettings() {
@@ -99,7 +100,9 @@ bool Application::SaveSettings() {
     // exists the node is kept as read.
     const std::string path = SettingsPath();
     const bool saved = settings_.SaveSettings(path, nullptr);
-    if (!saved) Log(LogLevel::Error, kLogTag, "settings not saved%s%s", path.empty() ? "" : " to ", path.c_str());
+    if (!saved)
+        Log(LogLevel::Error, kLogTag, "settings not saved%s%s", path.empty() ? "" : " to ",
+            path.c_str());
     return saved;
 }
 
@@ -114,7 +117,8 @@ void Application::Restart() {
         Log(LogLevel::Error, kLogTag, "no restart: the program's own path is unknown");
         return;
     }
-    if (!platform::StartProgram(self)) Log(LogLevel::Error, kLogTag, "could not start %s again", self.c_str());
+    if (!platform::StartProgram(self))
+        Log(LogLevel::Error, kLogTag, "could not start %s again", self.c_str());
 }
 
 void Application::DecideTabletMode() {
@@ -122,7 +126,8 @@ void Application::DecideTabletMode() {
     bool tablet = false;
     VexLib::CollectionRef node = settings_.Root().GetNode("Tablet");
     const std::string mode = node.PeekValue("UiMode", VexLib::Variant::Text("hui")).ToText();
-    if (CompareTextNoCase(mode.c_str(), "hui") != 0) tablet = CompareTextNoCase(mode.c_str(), "tablet") == 0;
+    if (CompareTextNoCase(mode.c_str(), "hui") != 0)
+        tablet = CompareTextNoCase(mode.c_str(), "tablet") == 0;
     SetTabletMode(tablet);
 }
 
@@ -160,9 +165,11 @@ int Application::Run() {
     toolkit->AddIdleHandler(frame_.get());
     if (!settingsProblem_.empty()) {
         // Reported once: the next save replaces the unreadable file.
-        const std::string text = Localizer::LoadStringUtf8(kStringSettingsUnreadable, SettingsPath(), settingsProblem_);
+        const std::string text =
+            Localizer::LoadStringUtf8(kStringSettingsUnreadable, SettingsPath(), settingsProblem_);
         toolkit->Post([text] {
-            LocalizerUi::MessageBox(nullptr, text, Localizer::LoadStringUtf8(128), ui::kMbOk | ui::kMbIconWarning);
+            LocalizerUi::MessageBox(nullptr, text, Localizer::LoadStringUtf8(128),
+                                    ui::kMbOk | ui::kMbIconWarning);
         });
     }
     AutomationTimer automation(*frame_, automation_);

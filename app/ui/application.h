@@ -38,9 +38,9 @@ struct SmbaResult {
 // Ways for scripts and tests to drive a run without a person (from the environment,
 // see the program's entry point). Empty values do nothing.
 struct Automation {
-    int closeAfterMs = -1;      // close the frame this long after start
-    std::string command;        // a named command raised once the loop runs
-    std::string screenshot;     // a PNG of the frame saved once it is drawn
+    int closeAfterMs = -1;   // close the frame this long after start
+    std::string command;     // a named command raised once the loop runs
+    std::string screenshot;  // a PNG of the frame saved once it is drawn
 };
 
 class Application {

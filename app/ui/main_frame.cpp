@@ -52,7 +52,8 @@ void CMainFrame::OnPaint(ui::Graphics& g) {
     font.pointSize = 14.0f;
     ui::StringFormat centred;
     centred.align = ui::StringAlignment::Center;
-    g.DrawString(Localizer::LoadStringUtf8(128), font, ui::Brush::Solid(ui::Color::Rgb(0x50, 0x50, 0x50)),
+    g.DrawString(Localizer::LoadStringUtf8(128), font,
+                 ui::Brush::Solid(ui::Color::Rgb(0x50, 0x50, 0x50)),
                  {0.0f, top + float(size) + 12.0f, float(r.Width()), 40.0f}, centred);
 }
 

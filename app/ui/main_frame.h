@@ -21,8 +21,10 @@ namespace tessaro {
 
 class Application;
 
-class CMainFrame : public platform::ui::Window, public platform::ui::IMessageFilter,
-                   public platform::ui::IIdleHandler, public ICommandHandler {
+class CMainFrame : public platform::ui::Window,
+                   public platform::ui::IMessageFilter,
+                   public platform::ui::IIdleHandler,
+                   public ICommandHandler {
 public:
     // Posted to the frame to close it as the title bar's close does.
     static constexpr uint32_t kMsgCloseRequest = platform::ui::kMsgUser + 1;

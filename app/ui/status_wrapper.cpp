@@ -28,8 +28,8 @@ void StatusHandlerWrapper::SetProgress(uint32_t position, uint32_t total) {
     dlg.SetProgressPos(clamp(position));
 }
 
-void StatusHandlerWrapper::ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
-                                           const char* t4, const char* t5) {
+void StatusHandlerWrapper::ShowMessageById(uint32_t id, const char* t1, const char* t2,
+                                           const char* t3, const char* t4, const char* t5) {
     if (!controller_) return;
     const std::u16string text = FormatMessageById(id, t1, t2, t3, t4, t5, buffers_);
     controller_->Dialog().SetStatusText(text);

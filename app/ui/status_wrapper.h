@@ -40,8 +40,8 @@ public:
     // Replaces the status line exactly as SetStatusText does.
     void SetDetailText(const char16_t* text) override { SetStatusText(text); }
     IErrorHandlerExW* GetErrorHandler() override { return this; }
-    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3, const char* t4,
-                         const char* t5) override;
+    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
+                         const char* t4, const char* t5) override;
 
     // IErrorHandlerW / IErrorHandlerExW
     void ReportError(uint32_t code, const char16_t* text) override;

@@ -36,7 +36,11 @@ TEST(MainFrame, ShowsCaptionAndPictureAndAnswersEveryNamedCommand) {
     SetTabletMode(false);
     EXPECT_EQ(app.Commands().Dispatch("hRestart", nullptr), 1);
     EXPECT_TRUE(app.GetRestart());
-    EXPECT_EQ(app.Settings().Root().FindNode("Tablet").PeekValue("UiMode", VexLib::Variant::Text("")).ToText(),
+    EXPECT_EQ(app.Settings()
+                  .Root()
+                  .FindNode("Tablet")
+                  .PeekValue("UiMode", VexLib::Variant::Text(""))
+                  .ToText(),
               "tablet");
     ui::Application& toolkit = *ui::Application::Instance();
     toolkit.ProcessPendingEvents();  // the close request
@@ -48,7 +52,12 @@ TEST(MainFrame, ShowsCaptionAndPictureAndAnswersEveryNamedCommand) {
     CMainFrame second(app);
     ASSERT_TRUE(second.CreateFrame());
     second.ToggleUiModeAndRestart();
-    EXPECT_EQ(app.Settings().Root().FindNode("Tablet").PeekValue("UiMode", VexLib::Variant::Text("")).ToText(), "PC");
+    EXPECT_EQ(app.Settings()
+                  .Root()
+                  .FindNode("Tablet")
+                  .PeekValue("UiMode", VexLib::Variant::Text(""))
+                  .ToText(),
+              "PC");
     second.Destroy();
     toolkit.ProcessPendingEvents();
     SetTabletMode(false);

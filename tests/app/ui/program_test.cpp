@@ -69,7 +69,8 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/log").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
         std::string program = TESSARO_PROGRAM;
         char* argv[] = {program.data(), nullptr};
         pid_t pid = -1;
@@ -137,7 +138,8 @@ TEST_F(ProgramTest, StartsAndSavesItsSettingsWhenClosed) {
 
 TEST_F(ProgramTest, RestartCommandStartsTheProgramInTheOtherMode) {
     // The first run raises "hRestart" and closes; the restarted run closes by itself.
-    const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "1500"}, {"TESSARO_RUN_COMMAND", "hRestart"}});
+    const pid_t pid =
+        Start({{"TESSARO_CLOSE_AFTER_MS", "1500"}, {"TESSARO_RUN_COMMAND", "hRestart"}});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), 0) << Log();
     EXPECT_EQ(Wait(-1), 0) << Log();  // the restarted program
@@ -148,14 +150,16 @@ TEST_F(ProgramTest, RestartCommandStartsTheProgramInTheOtherMode) {
     ASSERT_NE(second, std::string::npos) << log;
     EXPECT_LT(first, second);
     EXPECT_EQ(log.find("started", second + 1), std::string::npos) << "restarted only once: " << log;
-    EXPECT_EQ(ReadSettings().FindNode("Tablet").PeekValue("UiMode", Variant::Text("")).ToText(), "tablet");
+    EXPECT_EQ(ReadSettings().FindNode("Tablet").PeekValue("UiMode", Variant::Text("")).ToText(),
+              "tablet");
 }
 
 TEST_F(ProgramTest, StoredUiModeOverridesTheSystem) {
     const struct {
         const char* stored;
         const char* mode;
-    } cases[] = {{"TABLET", "tablet"}, {"PC", "desktop"}, {"hui", "desktop"}, {"anything", "desktop"}};
+    } cases[] = {
+        {"TABLET", "tablet"}, {"PC", "desktop"}, {"hui", "desktop"}, {"anything", "desktop"}};
     for (const auto& c : cases) {
         WriteSettings(c.stored);
         fs::remove(root_ + "/log");

@@ -17,7 +17,6 @@ namespace ui = platform::ui;
 class StatusHandlersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Localizer::LoadStringW(1);  // tables ready
         app.Language().SetLanguage(0);
         app.WireStatusHandlers();
     }
@@ -91,9 +90,11 @@ TEST_F(StatusHandlersTest, MessagesByIdFillTheArgumentsInOrder) {
     app.ShowStatus(u"", false, false, false);
     // String 29901 has two arguments: an empty second one stops the chain, so "%2"
     // is left as it stands.
-    app.StatusBridge().ShowMessageById(Application::kStringSettingsUnreadable, "a.conf", "", "x", nullptr, nullptr);
+    app.StatusBridge().ShowMessageById(Application::kStringSettingsUnreadable, "a.conf", "", "x",
+                                       nullptr, nullptr);
     const std::u16string line = dlg().StatusText();
-    EXPECT_NE(line.find(u"a.conf could not be read (%2)"), std::u16string::npos) << Utf16ToUtf8(line);
+    EXPECT_NE(line.find(u"a.conf could not be read (%2)"), std::u16string::npos)
+        << Utf16ToUtf8(line);
     app.StatusWrapper().ShowMessageById(25008, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(dlg().StatusText(), u"Close");
     app.StatusBridge().ShowMessageById(1, "unused", nullptr, nullptr, nullptr, nullptr);
