@@ -25,6 +25,7 @@ const StringEntry kEntries[] = {
     {27276, "Failed Calibration. Please Repeat Calibration!"},
     {27374, "Error from calibration"},
     {27377, "Mean Magnitude"},
+    {29901, "The settings file %1 could not be read (%2). The program starts with its default settings."},
 };
 }  // namespace
 
