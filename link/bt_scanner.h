@@ -39,9 +39,8 @@ public:
     virtual bool IsRunning() = 0;
     virtual void Stop() = 0;
     virtual bool GetResults(ScanResults& results) = 0;
-
-protected:
-    ~IBtScanner() = default;
+    // Owners hold the scanner through this interface.
+    virtual ~IBtScanner() = default;
 };
 
 // One device as a lookup reports it.
@@ -98,7 +97,7 @@ class BtScanner final : public IBtScanner {
 public:
     // Takes the backend; null means BlueZ.
     explicit BtScanner(std::unique_ptr<IBtDiscovery> discovery = nullptr);
-    ~BtScanner();
+    ~BtScanner() override;
     BtScanner(const BtScanner&) = delete;
     BtScanner& operator=(const BtScanner&) = delete;
 

@@ -78,7 +78,10 @@ bool BtModem::WaitForReply(const char* prefix, std::string* out, uint32_t ms) {
     std::string line;
     for (;;) {
         if (watch.ElapsedMs() >= ms) return false;
-        if (!ReadLine(line, ms - watch.ElapsedMs())) continue;
+        if (!ReadLine(line, ms - watch.ElapsedMs())) {
+            if (Aborted()) return false;
+            continue;
+        }
         if (out) *out = line;
         if (!prefix || !*prefix || StartsNoCase(line, prefix)) return true;
         if (StartsNoCase(line, "ERROR")) return false;
