@@ -37,6 +37,13 @@ TEST(Socket, MalformedBluetoothAddressLeavesNoSocket) {
     EXPECT_EQ(s.State(), kSocketClosed);
     EXPECT_FALSE(s.Connect("127.0.0.1", 1, 7, 100));  // unknown family
     EXPECT_EQ(s.Handle(), -1);
+    // A well-formed address nobody answers at (or no Bluetooth here at all): false within
+    // the time-out, closed afterwards.
+    platform::Stopwatch watch;
+    EXPECT_FALSE(s.Connect("00:11:22:33:44:55", 1, kSocketFamilyBluetooth, 3000));
+    EXPECT_LT(watch.ElapsedMs(), 4000u);
+    EXPECT_EQ(s.State(), kSocketClosed);
+    EXPECT_EQ(s.Handle(), -1);
 }
 
 TEST(Socket, RefusedConnectEndsClosed) {
