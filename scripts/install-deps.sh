@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libshp-dev zlib1g-dev libminizip-dev liblzo2-dev
   qt6-base-dev liblitehtml-dev libgumbo-dev
+  libbluetooth-dev libudev-dev
   fonts-dejavu-core xvfb xauth
   ccache locales
 )

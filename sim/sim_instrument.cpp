@@ -36,7 +36,13 @@ SimInstrument::~SimInstrument() { Stop(); }
 
 bool SimInstrument::Start() {
     if (!pty_.Open()) return false;
-    line_ = std::make_unique<SimLine>(pty_.MasterFd());
+    return StartLine(pty_.MasterFd(), false);
+}
+
+bool SimInstrument::StartOnSocket(int fd) { return fd >= 0 && StartLine(fd, true); }
+
+bool SimInstrument::StartLine(int fd, bool socket) {
+    line_ = std::make_unique<SimLine>(fd, socket);
     line_->SetListenRate(config_.rate);
     line_->Faults().silent = config_.faults.silent;
     line_->Faults().dropEvery = config_.faults.dropEvery;

@@ -57,6 +57,9 @@ public:
     // Opens a pseudo-terminal and starts answering on it. False when the terminal or the
     // thread cannot be had.
     bool Start();
+    // Answers on a connected socket instead (the descriptor stays the caller's; Stop
+    // before closing it). False when the thread cannot be had.
+    bool StartOnSocket(int fd);
     void Stop();
     // The path a host opens to reach the instrument.
     const std::string& DevicePath() const { return pty_.HostPath(); }
@@ -105,6 +108,7 @@ public:
     const SimConfig& Config() const { return config_; }
 
 private:
+    bool StartLine(int fd, bool socket);
     void Run();
     void HandleSystem(ZcpPacket& packet);
     void HandleCommand(ZcpPacket& packet);
