@@ -1,13 +1,15 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader]
+//               [--recorder] [--loader] [--gate]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118).
 //
 // --recorder offers an empty recorder file system (files written to it can be listed and
-// read back); --loader offers the firmware loader with an empty image store.
+// read back); --loader offers the firmware loader with an empty image store; --gate offers
+// the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
+// ports through its gate, a fix a second.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "platform/kernel/sync.h"
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
+#include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
 
@@ -35,7 +38,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-                 "[--recorder] [--loader]\n");
+                 "[--recorder] [--loader] [--gate]\n");
     return 2;
 }
 
@@ -45,11 +48,11 @@ int main(int argc, char** argv) {
     sim::SimConfig config;
     std::string reason;
     unsigned samplesPerSecond = 0;
-    bool recorder = false, loader = false;
+    bool recorder = false, loader = false, gate = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--recorder" || arg == "--loader") {
-            (arg == "--recorder" ? recorder : loader) = true;
+        if (arg == "--recorder" || arg == "--loader" || arg == "--gate") {
+            (arg == "--recorder" ? recorder : arg == "--loader" ? loader : gate) = true;
             continue;
         }
         if (i + 1 >= argc) return Usage();
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     if (samplesPerSecond) instrument.AddService(samples);
     if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
+    if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
         return 1;
