@@ -130,8 +130,12 @@ void ZgsClientGate::DrainOutput() {
 }
 
 bool ZgsClientGate::WaitForBytes(uint32_t n, uint32_t timeoutMs) {
-    platform::CriticalSectionLock hold(lock_);
-    if (!Usable()) return false;
+    {
+        platform::CriticalSectionLock hold(lock_);
+        if (!Usable()) return false;
+    }
+    // Each count takes the gate lock on its own: a writer thread is not held up for
+    // the whole wait.
     const uint32_t limit = ZgsWaitLimitMs(timeoutMs);
     platform::Stopwatch watch;
     while (BytesAvailable() < n) {

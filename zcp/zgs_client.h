@@ -11,7 +11,9 @@
 // controlling thread while no gate operation runs. The stream operations of gates may run
 // on any threads at once: each gate serialises its own under its gate lock; draining the
 // channel (and the gate commands a reconnect sends) runs under the client lock inside;
-// the ring has its own lock inside that. Lock order: gate, client, ring.
+// the ring has its own lock inside that. Lock order: gate, client, ring. The service's
+// answers name no gate: requests that wait for one (baud rate, line format, drain, close)
+// on two gates of one link belong on one thread, or one may take the other's answer.
 //
 // Ownership: the client owns its gates; a gate pointer stays valid until CloseGate or the
 // client's destruction. The ZCP client and the status handler are not owned: detach (or
@@ -96,6 +98,7 @@ public:
     void DiscardInput() override;
     // Flushes the ZCP writer and asks the service to drain the port (answer not examined).
     void DrainOutput() override;
+    // Not atomic as a whole: the gate lock is taken for each count, not for the wait.
     bool WaitForBytes(uint32_t n, uint32_t timeoutMs) override;
     uint32_t ReadAvailable(void* buffer, uint32_t max) override;
 
