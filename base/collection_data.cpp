@@ -11,6 +11,7 @@
 
 #include "base/memory_stream.h"
 #include "base/text.h"
+#include "platform/kernel/files.h"
 
 namespace tessaro {
 
@@ -139,25 +140,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     }
     ::close(fd);
     if (!ok && error) *error = "cannot read " + path;
-    return ok;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 
@@ -314,7 +296,7 @@ bool CollectionRef::ReadNode(IFileStream* file, std::string* error) {
 bool CollectionRef::SaveToFile(const std::string& path) const {
     MemoryFileStream out;
     if (!WriteNode(&out)) return false;
-    return WriteFileAtomically(path, out.Bytes());
+    return platform::WriteFileAtomically(path, out.Bytes().data(), out.Bytes().size());
 }
 
 bool CollectionRef::LoadFromFile(const std::string& path, std::string* error) {

@@ -361,11 +361,12 @@ int Localizer::FormatNumber(const char16_t* text, char16_t* out, int max, int de
 }
 
 std::u16string Localizer::NumberText(double x, int decimals) {
+    // Always with ".": FormatNumber reads this text back, whatever the process locale.
     char buffer[400];
     if (decimals < 0)
-        std::snprintf(buffer, sizeof buffer, "%.15g", x);
+        RealToText(buffer, sizeof buffer, x, 'g', 15);
     else
-        std::snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals, 50), x);
+        RealToText(buffer, sizeof buffer, x, 'f', std::min(decimals, 50));
     return Ascii(buffer);
 }
 
@@ -379,9 +380,8 @@ std::u16string Localizer::LocalNumberText(double x, int decimals) const {
 
 double Localizer::ReadNumber(const std::u16string& text) {
     const std::string s = Utf16ToUtf8(text.substr(0, kMaxString - 1));
-    // The C conversion: leading blanks, then the longest number; 0 when none. strtod
-    // follows the process locale, which the programs leave at "C".
-    return std::strtod(s.c_str(), nullptr);
+    // The C conversion: leading blanks, then the longest number; 0 when none.
+    return ParseRealText(s.c_str());
 }
 
 double Localizer::ReadLocalNumber(const std::u16string& text) const {

@@ -1,5 +1,8 @@
 #include "base/text.h"
 
+#include <locale.h>
+
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -31,11 +34,21 @@ inline unsigned char FoldLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
+// vsnprintf in the "C" locale: the calling thread switches to it for the call and
+// back afterwards, so other threads and the process locale are left alone.
+int FormatInCLocale(char* out, size_t size, const char* format, va_list args) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = cLocale ? uselocale(cLocale) : locale_t(0);
+    const int n = std::vsnprintf(out, size, format, args);
+    if (previous) uselocale(previous);
+    return n;
+}
+
 // Formats into a block of blockSize bytes (so at most blockSize - 1 characters) and
 // shrinks the block to the exact size when the result is shorter than shrinkBelow.
 char* FormatBounded(size_t blockSize, size_t shrinkBelow, const char* format, va_list args) {
     char* block = AllocateText(blockSize);
-    int n = std::vsnprintf(block, blockSize, format, args);
+    int n = FormatInCLocale(block, blockSize, format, args);
     size_t length = n < 0 ? 0 : (size_t(n) < blockSize ? size_t(n) : blockSize - 1);
     block[length] = '\0';
     if (length < shrinkBelow) {
@@ -211,7 +224,7 @@ void AppendFormatText(char*& text, const char* format, ...) {
     char piece[256];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(piece, sizeof piece, format, args);
+    int n = FormatInCLocale(piece, sizeof piece, format, args);
     va_end(args);
     if (n < 0) piece[0] = '\0';
     AppendText(text, piece);
@@ -282,7 +295,7 @@ void SplitText(const char* text, StringList& list, const char* delimiters) {
 }
 
 void SplitTextToDoubles(const char* text, DoubleArray& array, const char* delimiters) {
-    SplitWith(text, delimiters, [&](const char* piece) { array.Add(std::atof(piece)); });
+    SplitWith(text, delimiters, [&](const char* piece) { array.Add(ParseRealText(piece)); });
 }
 
 void SplitTextToInts(const char* text, IntArray& array, const char* delimiters) {
@@ -435,6 +448,95 @@ int32_t RoundToInt(double x) { return HoldToInt32(RoundToInt64(x)); }
 
 int32_t RoundToInt(float x) { return RoundToInt(double(x)); }
 
+// ---- Real numbers, whatever the process locale --------------------------------------
+
+namespace {
+
+// Whether the number text first..last (no sign), which std::from_chars found out of
+// range, lies above 1 in magnitude: the position of its first significant digit
+// relative to the point plus its exponent decides. Hexadecimal digits count 4 bits
+// each against a binary exponent.
+bool BeyondOne(const char* first, const char* last, bool hex) {
+    const char exponentLetter = hex ? 'p' : 'e';
+    int64_t magnitude = 0;  // digits before the point, or minus the zeros behind it
+    bool significant = false, afterPoint = false;
+    const char* p = first;
+    for (; p < last; ++p) {
+        const char c = *p;
+        if (c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (c == exponentLetter || c == exponentLetter - ('a' - 'A')) break;
+        const bool zero = c == '0';
+        if (!significant && !zero) significant = true;
+        if (!afterPoint && significant) ++magnitude;
+        if (afterPoint && !significant) --magnitude;
+    }
+    int64_t exponent = 0;
+    if (p < last) {
+        ++p;
+        const bool negative = p < last && *p == '-';
+        if (p < last && (*p == '-' || *p == '+')) ++p;
+        for (; p < last && *p >= '0' && *p <= '9'; ++p) {
+            if (exponent < 100000000) exponent = exponent * 10 + (*p - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    return (hex ? magnitude * 4 : magnitude) + exponent > 0;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+double ParseRealText(const char* text, const char** end) {
+    const char* s = TextOrEmpty(text);
+    const char* p = s;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char* last = p + std::strlen(p);
+    double value = 0.0;
+    std::from_chars_result r{p, std::errc::invalid_argument};
+    // std::from_chars takes neither a sign of its own here nor the "0x" prefix.
+    const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    if (hex && (IsHexDigit(p[2]) || (p[2] == '.' && IsHexDigit(p[3])))) {
+        r = std::from_chars(p + 2, last, value, std::chars_format::hex);
+    } else if (hex) {
+        r = {p + 1, std::errc()};  // "0x" with no digits: the 0 alone
+    } else if (*p != '+' && *p != '-') {
+        r = std::from_chars(p, last, value);
+    }
+    if (r.ec == std::errc::invalid_argument) {
+        if (end) *end = s;
+        return 0.0;
+    }
+    if (r.ec == std::errc::result_out_of_range) {
+        value = BeyondOne(hex ? p + 2 : p, r.ptr, hex) ? HUGE_VAL : 0.0;
+    }
+    if (end) *end = r.ptr;
+    return negative ? -value : value;
+}
+
+uint32_t RealToText(char* buffer, uint32_t size, double x, char style, int precision) {
+    if (buffer == nullptr || size == 0) return 0;
+    if (precision < 0) precision = 6;
+    if (precision > 100) precision = 100;
+    // Room for the widest result: 309 integer digits, a sign, the point and 100
+    // decimals.
+    char text[420];
+    const std::chars_format format = style == 'g' ? std::chars_format::general : std::chars_format::fixed;
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x, format, precision);
+    const size_t length = r.ec == std::errc() ? size_t(r.ptr - text) : 0;
+    const size_t stored = length < size ? length : size - 1;
+    std::memcpy(buffer, text, stored);
+    buffer[stored] = '\0';
+    return uint32_t(stored);
+}
+
 // ---- Text to number ---------------------------------------------------------------
 
 uint32_t ParseHexText(const char* s) {
@@ -522,7 +624,7 @@ void TextBuffer::ShrinkBuffer() {
 int32_t TextBuffer::FormatAtEnd(const char* format, va_list args) {
     if (!ReserveBuffer(TextLength(format) + 129)) return -1;
     size_t room = capacity_ - Length();
-    int n = std::vsnprintf(end_, room, format, args);
+    int n = FormatInCLocale(end_, room, format, args);
     size_t written = n < 0 ? 0 : (size_t(n) < room ? size_t(n) : room - 1);
     end_ += written;
     *end_ = '\0';

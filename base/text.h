@@ -49,6 +49,10 @@ char* DuplicateText(const char* source);
 // Appends source (null leaves the text unchanged; a null text takes a copy).
 void AppendText(char*& text, const char* source);
 
+// The printf-style helpers below (FormatText ... TextBuffer) format in the "C" locale
+// whatever the process locale is, so a "%f" in a file or protocol text always writes
+// a decimal point. Texts for the user in the user's locale go through the Localizer.
+
 // Stores the printf-formatted result, at most 255 characters (longer output is cut).
 // The block is 256 bytes, shrunk to the exact size when the result is shorter than
 // 200 characters; an empty result leaves an empty heap string. The old string is freed
@@ -80,8 +84,9 @@ bool TextEndsWithNoCase(const char* text, const char* suffix);
 bool TextDiffersNoCase(const char* text, const char* other);
 
 // Split the text at every run of delimiter characters; each non-empty piece is
-// appended (as a heap copy, a double by atof, an int by ParseIntText, a long by atol
-// held to 32 bits). A piece whose append fails is skipped. Nothing for a null text.
+// appended (as a heap copy, a double by ParseRealText, an int by ParseIntText, a long
+// by atol held to 32 bits). A piece whose append fails is skipped. Nothing for a null
+// text.
 void SplitText(const char* text, StringList& list, const char* delimiters);
 void SplitTextToDoubles(const char* text, DoubleArray& array, const char* delimiters);
 void SplitTextToInts(const char* text, IntArray& array, const char* delimiters);
@@ -139,6 +144,22 @@ char* FloatToFixedText(char* buffer, float x, uint32_t width, uint32_t decimals,
 int32_t RoundToInt(float x);
 int32_t RoundToInt(double x);
 int64_t RoundToInt64(double x);
+
+// ---- Real numbers, whatever the process locale -----------------------------------
+// Files, the wire and settings write and read real numbers with a "." decimal point.
+// These two never look at the process locale, which the user-interface toolkit may
+// have set from the user's environment.
+
+// Reads a real number as strtod does in the "C" locale: leading white space, an
+// optional sign, then decimal digits with an optional point and exponent, a
+// hexadecimal "0x" form, "inf", "infinity" or "nan". *end (when given) is set behind
+// the number, or to the text itself when there is none (0 is answered then). Too large
+// a magnitude gives +-infinity, too small +-0. Null reads as "".
+double ParseRealText(const char* text, const char** end = nullptr);
+// printf's "%.<precision>g" (style 'g') or "%.<precision>f" (any other style) of x in
+// the "C" locale, zero-terminated into buffer and cut to size - 1 characters; answers
+// the characters stored. The precision is held to 0..100 (-1 gives 6, as printf).
+uint32_t RealToText(char* buffer, uint32_t size, double x, char style, int precision);
 
 // ---- Text to number (no validation: stray characters give garbage digits) --------
 

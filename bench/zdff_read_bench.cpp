@@ -1,11 +1,16 @@
 // Reading speed of the data-file reader: a file of 100 000 table records on disk is
 // indexed (with and without payloads), and the rate is reported as records per second.
+// The file (about 9 MB) is written once into the temporary folder under a name of this
+// process and removed when the program ends.
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/file.h"
@@ -17,26 +22,49 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-const std::string& TestFilePath() {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "zdff_read_bench.tsd").string();
+// The test file's path, empty when it could not be written; removes the file when the
+// program ends (also a partly written one).
+class TestFile {
+public:
+    TestFile() {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        written_ = (folder / ("zdff_read_bench." + std::to_string(::getpid()) + ".tsd")).string();
+        if (Write(written_)) path_ = written_;
+    }
+    ~TestFile() {
+        std::error_code ec;
+        if (!written_.empty()) std::filesystem::remove(written_, ec);
+    }
+    TestFile(const TestFile&) = delete;
+    TestFile& operator=(const TestFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    static bool Write(const std::string& p) {
         File out;
-        if (!out.Open(p.c_str(), 1, 0)) return std::string();
+        if (!out.Open(p.c_str(), 1, 0)) return false;
         ZdffFileWriter writer;
-        writer.Attach(&out, 65536, 32768, 3);
-        writer.WriteStartSection("TQ-K4", "bench", 1, "", 0);
-        writer.WriteHeaderItem("SampleInfo", "x", 1);
-        writer.BeginDataSection();
+        bool ok = writer.Attach(&out, 65536, 32768, 3) && writer.WriteStartSection("TQ-K4", "bench", 1, "", 0) &&
+                  writer.WriteHeaderItem("SampleInfo", "x", 1) && writer.BeginDataSection();
         std::vector<uint8_t> rows(3 * 24, 0x5A);
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < kRecords && ok; ++i) {
             TableHeader header{146, 130, uint32_t(i), 3};
-            writer.WriteTable(header, rows.data(), 24);
+            ok = writer.WriteTable(header, rows.data(), 24);
         }
-        writer.EndDataSection();
+        ok = ok && writer.EndDataSection() && writer.Flush();
         writer.Close();
-        return p;
-    }();
-    return path;
+        return ok;
+    }
+
+    std::string written_;  // what to remove
+    std::string path_;
+};
+
+const std::string& TestFilePath() {
+    static const TestFile file;
+    return file.Path();
 }
 
 void BM_ZdffReadIndex(benchmark::State& state) {

@@ -4,9 +4,11 @@
 // table (or part of one), so the order and widths are a file format; the offsets are
 // checked at compile time.
 //
-// A plain packed value type: copy it with memcpy or assignment, no ownership, no lock.
-// Blocks whose fields only the processing reads are kept as byte blocks here; their
-// field layout is the table description of records/sample_tables.h.
+// A trivial packed value type: copy it with memcpy or assignment, no ownership, no lock.
+// Declared alone it holds no defined values; Init() makes a new sample (every byte
+// defined, the "none" markers set). Blocks whose fields only the
+// processing reads are kept as byte blocks here; their field layout is the table
+// description of records/sample_tables.h.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,16 @@ struct SampleScreen {
 };
 
 struct SampleData {
+    // A new sample: zeroes the screen words, the mask, the system status (and the
+    // blocks Clear keeps), then clears (Clear).
+    void Init();
+    // Zeroes every block the sample assembler fills and sets the "none" markers: the
+    // station's velocity correction 1.0, MagError NaN, the signed compass words and the
+    // radio signal strength 32639, the radio voltages and the radio state 0xFFFF.
+    // WaterDepth, "Screen", "ProfileScreen", "SystemStatus" and the processed velocity
+    // keep their values.
+    void Clear();
+
     // Header (the fields of the 48-byte main record of table 130, in another order).
     uint16_t process;
     uint16_t step;
@@ -130,5 +142,16 @@ static_assert(offsetof(SampleData, station) == 8224);
 static_assert(offsetof(SampleData, compassExtras) == 8272);
 static_assert(offsetof(SampleData, pcmStats) == 8300);
 static_assert(offsetof(SampleData, processedVelocity) == 8312);
+
+// The "none" values of cleared fields.
+inline constexpr int16_t kSampleNoneSigned = 32639;   // 0x7F7F: compass and radio words
+inline constexpr uint16_t kSampleNoneUnsigned = 0xFFFF;
+inline constexpr int16_t kSampleInvalidSigned = 32767;  // invalid velocity, range, angle
+inline constexpr size_t kStationVelCorrectionWord = 8;  // "Vel Correction", a float
+
+// The sample's bytes exactly as laid out (10360 bytes), and back. FromBytes answers
+// false and leaves the sample unchanged unless exactly kSampleDataSize bytes are given.
+void SampleDataToBytes(const SampleData& sample, uint8_t* out);
+bool SampleDataFromBytes(const uint8_t* data, size_t size, SampleData& sample);
 
 }  // namespace tessaro

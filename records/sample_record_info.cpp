@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/sample_tables.h"
 #include "records/zdff_bytes.h"
 #include "records/zts_binary.h"
 
@@ -42,6 +43,16 @@ const uint8_t* ElementStart(const FieldLocator& l, const uint8_t* record, uint32
 
 uint64_t BitPosition(const FieldLocator& l, uint32_t index, bool addFieldOffset) {
     return uint64_t(index) * l.bitWidth + (addFieldOffset ? l.bitOffset : 0);
+}
+
+// A packed element that can be reached: at most 32 bits (it stands as a 32-bit
+// integer), and all its bits inside the (count x width) / 8 bytes of its field, so that
+// an odd description never makes an access read or change a neighbour's bytes.
+bool PackedElementInside(const FieldLocator& l, uint32_t index, bool addFieldOffset) {
+    if (l.bitWidth > 32) return false;
+    const uint64_t fieldStart = addFieldOffset ? l.byteOffset : 0;
+    const uint64_t fieldEnd = (fieldStart + uint64_t(l.count) * l.bitWidth / 8) * 8;
+    return BitPosition(l, index, addFieldOffset) + l.bitWidth <= fieldEnd;
 }
 
 // Little-endian integer of 1, 2, 4 or 8 bytes, sign-extended for the signed kinds.
@@ -138,6 +149,7 @@ void SampleRecordInfo::AddScaledField(const char* name, const char* units, float
                                       uint16_t count, uint8_t bitWidth) {
     SampleField f;
     SetText(f.name, name);
+    f.wholeName = name ? name : "";
     SetText(f.units, units);
     f.scale = scale;
     f.decimals = 3;
@@ -156,6 +168,7 @@ void SampleRecordInfo::AddFieldWithFill(const char* name, const char* units, uin
                                         uint8_t fill) {
     SampleField f;
     SetText(f.name, name);
+    f.wholeName = name ? name : "";
     SetText(f.units, units);
     f.decimals = 3;
     f.type = f.type2 = type;
@@ -168,6 +181,7 @@ void SampleRecordInfo::AddFieldWithFill(const char* name, const char* units, uin
 void SampleRecordInfo::AddStringField(const char* name, uint8_t length) {
     SampleField f;
     SetText(f.name, name);
+    f.wholeName = name ? name : "";
     f.type = f.type2 = kZtsFixedString;
     f.elementSize = length;
     f.count = 1;
@@ -177,6 +191,7 @@ void SampleRecordInfo::AddStringField(const char* name, uint8_t length) {
 void SampleRecordInfo::AddTypeField(const char* name, uint8_t type) {
     SampleField f;
     SetText(f.name, name);
+    f.wholeName = name ? name : "";
     f.type = f.type2 = type;
     f.count = 1;
     Append(f);
@@ -244,12 +259,14 @@ bool SampleRecordInfo::Parse(const uint8_t* data, uint32_t length, bool convertF
         }
         const uint8_t kind = f.type & 0x1F;
         if (f.bitWidth > 15 && kind != kZtsShort && kind != kZtsWord) f.bitWidth = 0;
-        // Packed elements are gathered from within their own bits: a width beyond the
-        // element (17 bits of a Word, 12 bits of a Char) would read into its neighbours.
-        if (f.bitWidth > 8u * f.elementSize) return false;
+        // Any other width is kept, also one wider than the element (17 bits of a Word,
+        // 12 of a Char): the sizes of the record follow from it, and value access keeps
+        // within the field's bits (PackedElementInside), so one odd field costs only
+        // its own values, never the description.
         fields.push_back(f);
     }
     NormaliseStreamName();
+    RestoreWholeFieldNames(*this);
     return true;
 }
 
@@ -282,12 +299,32 @@ bool SampleRecordInfo::GetFieldLocator(uint32_t index, FieldLocator& locator) co
     return true;
 }
 
+FieldLookup SampleRecordInfo::LookupField(const char* name, uint32_t& index) const {
+    if (!name || !*name) return FieldLookup::NotFound;
+    // The step decides as soon as one field answers: a second one makes it ambiguous.
+    auto decide = [&](auto answers) {
+        FieldLookup result = FieldLookup::NotFound;
+        for (uint32_t i = 0; i < fields.size(); ++i) {
+            if (!answers(fields[i])) continue;
+            if (result == FieldLookup::Found) return FieldLookup::Ambiguous;
+            result = FieldLookup::Found;
+            index = i;
+        }
+        return result;
+    };
+    const FieldLookup whole = decide([&](const SampleField& f) { return ZtsNamesEqual(f.Name(), name); });
+    if (whole != FieldLookup::NotFound) return whole;
+    char stored[sizeof(SampleField::name)];
+    SetText(stored, name);  // the name as a descriptor would store it
+    const bool cut = std::strlen(name) >= sizeof stored;
+    return decide([&](const SampleField& f) {
+        return ZtsNamesEqual(f.name, name) || (cut && f.wholeName.empty() && ZtsNamesEqual(f.name, stored));
+    });
+}
+
 bool SampleRecordInfo::FindField(const char* name, FieldLocator& locator) const {
-    if (!name) return false;
-    for (uint32_t i = 0; i < fields.size(); ++i) {
-        if (ZtsNamesEqual(fields[i].name, name)) return GetFieldLocator(i, locator);
-    }
-    return false;
+    uint32_t index = 0;
+    return LookupField(name, index) == FieldLookup::Found && GetFieldLocator(index, locator);
 }
 
 bool SampleRecordInfo::GetFieldLocator(uint32_t index, const char* units, FieldLocator& locator) const {
@@ -300,11 +337,8 @@ bool SampleRecordInfo::GetFieldLocator(uint32_t index, const char* units, FieldL
 }
 
 bool SampleRecordInfo::FindFieldConverted(const char* name, const char* units, FieldLocator& locator) const {
-    if (!name) return false;
-    for (uint32_t i = 0; i < fields.size(); ++i) {
-        if (ZtsNamesEqual(fields[i].name, name)) return GetFieldLocator(i, units, locator);
-    }
-    return false;
+    uint32_t index = 0;
+    return LookupField(name, index) == FieldLookup::Found && GetFieldLocator(index, units, locator);
 }
 
 void SampleRecordInfo::FillInvalid(uint8_t* record) const {
@@ -429,7 +463,7 @@ bool ReadFieldBits(const FieldLocator& l, const uint8_t* record, uint32_t index,
                    int64_t& raw, bool& empty) {
     empty = false;
     if (l.bitWidth) {
-        if (l.bitWidth > 32) return false;
+        if (!PackedElementInside(l, index, addFieldOffset)) return false;
         const uint64_t pos = BitPosition(l, index, addFieldOffset);
         uint32_t v = 0;
         for (uint32_t b = 0; b < l.bitWidth; ++b) {
@@ -503,11 +537,14 @@ bool WriteFieldValue(const FieldLocator& l, uint8_t* record, uint32_t index, con
         if (l.elementSize != SampleElementSize(kind)) return false;
         return WriteZtsValue(p, l.elementSize, kind, l.elementSize, v);
     }
-    // A packed element is encoded in a scratch of its type and only its bits are merged.
-    if (l.bitWidth > 32 || !IsIntegerKind(kind)) return false;
+    // A packed element is encoded in a scratch of its type and only its bits are merged;
+    // a width beyond the element takes the encoded value widened as the reader narrows
+    // it, so that what is written reads back.
+    if (!PackedElementInside(l, index, addFieldOffset) || !IsIntegerKind(kind)) return false;
     uint8_t scratch[8] = {};
-    if (!WriteZtsValue(scratch, sizeof scratch, kind, SampleElementSize(kind), v)) return false;
-    const uint32_t bits = GetLe32(scratch);
+    const uint8_t encodedSize = SampleElementSize(kind);
+    if (!WriteZtsValue(scratch, sizeof scratch, kind, encodedSize, v)) return false;
+    const uint32_t bits = uint32_t(LoadInteger(scratch, encodedSize < 4 ? encodedSize : 4, IsSignedKind(kind)));
     const uint64_t pos = BitPosition(l, index, addFieldOffset);
     for (uint32_t b = 0; b < l.bitWidth; ++b) {
         const uint64_t bit = pos + b;

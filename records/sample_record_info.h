@@ -4,11 +4,13 @@
 //
 // Descriptions are not locked: they are built before they are shared and only read
 // afterwards. Descriptions come from instruments and files, so Parse checks every
-// length and refuses fields whose bit width does not fit their element.
+// length; an odd field (a bit width wider than its element) is kept, and access to its
+// values stays within the bits and bytes the description gives the field.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/zts_types.h"
@@ -20,9 +22,9 @@ namespace tessaro {
 // Element size of a ZTS type code (0 for non-scalar kinds).
 uint8_t SampleElementSize(uint8_t type);
 
-// One 44-byte field descriptor.
+// One 44-byte field descriptor, and the field's whole name in memory.
 struct SampleField {
-    char name[20] = {};
+    char name[20] = {};  // as stored: at most 19 characters, a longer name is cut
     char units[12] = {};
     float scale = 1.0f;
     uint8_t decimals = 0;
@@ -32,8 +34,14 @@ struct SampleField {
     uint8_t elementSize = 0;
     uint16_t count = 0;
     uint8_t bitWidth = 0;
+    // The whole name, never stored: the name the field was built with, which may be
+    // longer than the stored 19 characters. Empty when only the stored name is known
+    // (a descriptor read from bytes; see RestoreWholeFieldNames in sample_tables.h).
+    std::string wholeName;
 
     static constexpr uint32_t kSize = 44;
+    // The whole name when it is known, else the stored name.
+    const char* Name() const { return wholeName.empty() ? name : wholeName.c_str(); }
     // Bytes the field occupies in a record.
     uint32_t ByteSize() const;
     uint32_t BitSize() const;
@@ -63,6 +71,13 @@ struct FieldLocator {
     ZtsUnitConversion fromCaller;  // and back
 };
 
+// The answer of a lookup by name.
+enum class FieldLookup {
+    Found,
+    NotFound,
+    Ambiguous,  // more than one field answers to the name: none is chosen
+};
+
 class SampleRecordInfo {
 public:
     static constexpr uint32_t kHeaderSize = 53;
@@ -89,6 +104,21 @@ public:
     void CopyFrom(const SampleRecordInfo& other);
     void NormaliseStreamName();
 
+    // Field names. A stored name holds 19 characters; some field names are longer, and
+    // two may be alike in their first 19 ("AmbiguityResolutionType" and
+    // "AmbiguityResolutionBeamSetId" are both stored as "AmbiguityResolution"). So:
+    // 1. Every field answers to its whole name (SampleField::Name). A description built
+    //    in memory knows the whole names; one read from bytes knows them for the tables
+    //    whose layout this program writes (restored by Parse), else only the stored
+    //    names. If exactly one field answers, it is found.
+    // 2. Only when no whole name matches: a field answers to its stored name as it is,
+    //    and a field whose whole name is unknown and whose stored name fills all 19
+    //    characters (so it may have been cut) also answers to a longer name beginning
+    //    with it.
+    // Names compare ignoring ASCII case. A name that more than one field answers to at
+    // the deciding step is Ambiguous, and is never resolved by guessing (FindField and
+    // FindFieldConverted fail). A name no field answers to is NotFound.
+    FieldLookup LookupField(const char* name, uint32_t& index) const;
     bool FindField(const char* name, FieldLocator& locator) const;
     bool GetFieldLocator(uint32_t index, FieldLocator& locator) const;
     // With conversions from (field units, field scale) to (units, 1) and back; an empty
@@ -153,11 +183,15 @@ bool IsFillValue(const uint8_t* bytes, uint32_t size, uint8_t fill);
 // the bytes its bits occupy only and stands as a 32-bit integer (sign-extended for Char,
 // Short and Long). A fill value reads as NoData. The locator's conversion turns the
 // stored value into the caller's units (identity for FindField and GetFieldLocator).
+// Packed access fails for a width above 32 bits and for an element whose bits reach
+// past the field's (count x width) / 8 bytes: it never touches a neighbour's bytes.
 bool ReadFieldValue(const FieldLocator& locator, const uint8_t* record, uint32_t elementIndex, ZtsValue& value,
                     bool addFieldOffset);
 // NoData or a NaN Double stores the fill byte into every byte of a byte-aligned element
 // (a packed element stays as it is); other values are converted back from the caller's
-// units and encoded in the field's type. Packed fields change only their own bits.
+// units and encoded in the field's type. Packed fields change only their own bits; the
+// encoded value is widened as the reader narrows it (sign-extended for Char, Short and
+// Long) when the width exceeds the element.
 bool WriteFieldValue(const FieldLocator& locator, uint8_t* record, uint32_t elementIndex, const ZtsValue& value,
                      bool addFieldOffset);
 // Element 0 of a whole record, the field looked up by name (no conversion).

@@ -1,6 +1,7 @@
 #include "records/sample_tables.h"
 
 #include <iterator>
+#include <string>
 
 namespace tessaro {
 
@@ -385,6 +386,24 @@ void BuildTableDescription(const TableSpec& spec, uint16_t parentId, SampleRecor
         } else {
             info.AddField(f.name, f.units, f.type, f.count);
         }
+    }
+}
+
+void RestoreWholeFieldNames(SampleRecordInfo& info) {
+    size_t n = 0;
+    const TableSpec* tables = MeasurementTables(&n);
+    const TableSpec* layout = nullptr;
+    for (size_t t = 0; t < n && !layout; ++t) {
+        if (tables[t].tableId == info.tableId && ZtsNamesEqual(tables[t].name, info.recordName)) layout = &tables[t];
+    }
+    if (!layout) return;
+    // Every field of the table is given its name, the short ones too: a known whole name
+    // never answers to a longer name that merely begins with it.
+    for (size_t i = 0; i < info.fields.size() && i < layout->fieldCount; ++i) {
+        SampleField& f = info.fields[i];
+        const std::string laidDown = layout->fields[i].name;
+        if (f.wholeName.empty() && ZtsNamesEqual(f.name, laidDown.substr(0, sizeof f.name - 1).c_str()))
+            f.wholeName = laidDown;
     }
 }
 

@@ -41,4 +41,12 @@ void BuildTableDescription(const TableSpec& spec, uint16_t parentId, SampleRecor
 // second-list sub-tables with flags 0, sizes updated.
 void BuildMeasurementSampleInfo(SampleInfo& info);
 
+// Gives the fields of a description read from bytes their whole names back when it
+// describes one of these tables (same table id and record name): a field whose whole
+// name is unknown and whose stored name is the laid-down name of the field at its
+// position (cut to 19 characters when longer) takes that name. Every other field and
+// description stays as it is. SampleRecordInfo::Parse calls it, so that a file this program wrote
+// answers to the full names (see SampleRecordInfo::LookupField).
+void RestoreWholeFieldNames(SampleRecordInfo& info);
+
 }  // namespace tessaro

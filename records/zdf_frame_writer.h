@@ -17,6 +17,7 @@
 #include "base/error_entry.h"
 #include "records/sample_record_info.h"
 #include "records/zdff_file.h"
+#include "zcp/sampling_client.h"
 #include "zcp/zcp_packet.h"
 
 namespace platform {
@@ -34,10 +35,11 @@ inline constexpr uint8_t kZdfFrameTableEnd = 202;
 inline constexpr uint8_t kZdfFrameSampleStart = 203;
 inline constexpr uint8_t kZdfFrameSampleEnd = 204;
 
-// The sampling service's packets (type 117) and the reply subtypes sent here.
-inline constexpr uint8_t kSamplingPacketType = 117;
-inline constexpr uint8_t kSamplingReplyError = 101;
-inline constexpr uint8_t kSamplingReplyMessage = 103;
+// The sampling service's packets (type 117) and the reply subtypes sent here, as the
+// sampling client names them.
+inline constexpr uint8_t kSamplingPacketType = kZcp_SamplingPacket;
+inline constexpr uint8_t kSamplingReplyError = kSampling_Error;
+inline constexpr uint8_t kSamplingReplyMessage = kSampling_Message;
 
 // Budget of one table frame that the measurement stream uses.
 inline constexpr uint32_t kZdfFrameBudget = 4096;

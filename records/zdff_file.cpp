@@ -101,7 +101,10 @@ bool ZdffFileWriter::FlushBuffer() {
     return ok;
 }
 
-bool ZdffFileWriter::Flush() { return FlushBuffer() && stream_->Flush(); }
+bool ZdffFileWriter::Flush() {
+    // After Close (or before Attach) there is no stream to flush: nothing was written.
+    return stream_ != nullptr && FlushBuffer() && stream_->Flush();
+}
 
 void ZdffFileWriter::Close() {
     if (stream_) {
@@ -667,8 +670,13 @@ bool ZdffFileReader::ReadDataSections(bool keepPayloads) {
 }
 
 bool ZdffFileReader::ForEachDataSection(void (*callback)(void*, const SectionEntry&), void* context) {
-    if (!stream_ || !reader_.Attached() || dataPosition_ == 0 || !reader_.Seek(dataPosition_))
-        return false;
+    if (!stream_ || !reader_.Attached()) return false;
+    if (dataPosition_ == 0) {
+        // As the data pass: a file without data content is reported, not refused.
+        Report(kZdffErrNoDataSection, "Data section not found");
+        return true;
+    }
+    if (!reader_.Seek(dataPosition_)) return false;
     return RunPass(Pass::Callback, true, callback, context);
 }
 

@@ -147,6 +147,7 @@ public:
     bool WriteLongBlock(uint16_t value1, uint32_t value2, uint32_t value3, const void* data,
                         uint16_t value4, uint32_t length);
     bool FlushBuffer();
+    // FlushBuffer, then the stream's Flush; false when no stream is bound (after Close).
     bool Flush();
     void Close();
 
@@ -221,7 +222,8 @@ public:
     bool ReadHeaderSections(bool keepPayloads);
     bool ReadDataSections(bool keepPayloads);
     // Calls callback(context, entry) for every recognised section of the data section,
-    // payload loaded; nothing is indexed. False when aborted or nothing is attached.
+    // payload loaded; nothing is indexed. False when aborted or nothing is attached;
+    // without a data section reports 612 and answers true, as ReadDataSections.
     bool ForEachDataSection(void (*callback)(void* context, const SectionEntry& entry), void* context);
     bool ReadNextSection(SectionEntry& entry, bool keepPayload);
     bool ReadSection(SectionEntry& entry, uint64_t position);

@@ -1,6 +1,5 @@
 #include "records/zts_local.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,7 +35,7 @@ double ZtsRealReading(const char* text) {
         if (*p == '+' || *p == '-') number += *p++;
         while (*p >= '0' && *p <= '9') number += *p++;
     }
-    return std::strtod(number.c_str(), nullptr);
+    return ParseRealText(number.c_str());
 }
 
 }  // namespace tessaro

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "records/zts_types.h"
 
@@ -80,6 +82,19 @@ private:
     const ZtsTypeDef* def_ = nullptr;
     uint8_t* data_ = nullptr;
     uint16_t size_ = 0;
+};
+
+// A named instrument variable: its name and its record (bound to the variable's
+// definition, which the record does not own; the data is owned when copied in).
+// Destroying it frees the record's owned data and the name, never the definition.
+struct ZtsNamedRecord {
+    ZtsNamedRecord() = default;
+    explicit ZtsNamedRecord(std::string n) : name(std::move(n)) {}
+
+    const ZtsTypeDef* Definition() const { return record.GetDefinition(); }
+
+    std::string name;
+    ZtsRecord record;
 };
 
 }  // namespace tessaro

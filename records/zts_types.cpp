@@ -519,11 +519,11 @@ const char* ZtsValue::ToText(char* buffer) const {
         case kZtsByte: case kZtsWord: case kZtsDword: case kZtsQword:
             std::snprintf(buffer, kZtsTextBufferSize, "%" PRIu64, bits_);
             return buffer;
-        case kZtsFloat:
-            std::snprintf(buffer, kZtsTextBufferSize, "%g", double(FloatOf(bits_)));
+        case kZtsFloat:  // "%g" with a decimal point, whatever the process locale
+            RealToText(buffer, kZtsTextBufferSize, double(FloatOf(bits_)), 'g', 6);
             return buffer;
         case kZtsDouble:
-            std::snprintf(buffer, kZtsTextBufferSize, "%g", DoubleOf(bits_));
+            RealToText(buffer, kZtsTextBufferSize, DoubleOf(bits_), 'g', 6);
             return buffer;
         case kZtsTime64:
             return FormatTimeText(int64_t(bits_), kZtsValueTimeFormat, buffer, kZtsTextBufferSize);
@@ -598,7 +598,7 @@ void ZtsValue::ParseNumber(const char* text) {
         // The decimal number as written: sign, integer part, fraction.
         std::string number(text, size_t(p - text) + 1);
         for (++p; *p >= '0' && *p <= '9'; ++p) number += *p;
-        SetDouble(std::strtod(number.c_str(), nullptr));
+        SetDouble(ParseRealText(number.c_str()));
         return;
     }
     if (negative) {

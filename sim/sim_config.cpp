@@ -1,5 +1,7 @@
 #include "sim/sim_config.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,6 +87,10 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         in >> word;
         if (!ParseUInt(word, &n) || n > 0xFFFF) return Fail(reason, "bad number");
         numberB = uint16_t(n);
+    } else if (word == "value-c") {
+        std::vector<uint8_t> bytes;
+        if (!ParseHexBytes(in, &bytes) || bytes.size() != 8) return Fail(reason, "value-c <8 hex bytes>");
+        std::copy(bytes.begin(), bytes.end(), valueC);
     } else if (word == "clock") {
         in >> word;
         sendClock = word == "on";

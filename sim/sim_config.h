@@ -7,6 +7,7 @@
 //   version 3                    definition version
 //   services 01 02 7C            the service list bytes (hex)
 //   number-b 7 / clock on|off    short-information extras
+//   value-c <8 hex bytes>        the short information's value C (two uint32 stamps)
 //   var <name> <kind> <hex...>   a variable holding one value of a ZTS kind (3..13)
 //   text-var <name> <text...>    a text variable (kind 1)
 //   blob <name> <size> <used>    custom data: bytes i % 251 + 1 up to used, then zeros

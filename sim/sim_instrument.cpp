@@ -73,6 +73,23 @@ std::vector<uint16_t> SimInstrument::SetExChunks() {
     return setExChunks_;
 }
 
+std::vector<SimInstrument::SeenCommand> SimInstrument::Commands() {
+    platform::CriticalSectionLock hold(lock_);
+    return commands_;
+}
+
+uint32_t SimInstrument::GetInfoRequests() {
+    platform::CriticalSectionLock hold(lock_);
+    return uint32_t(std::count_if(commands_.begin(), commands_.end(), [](const SeenCommand& c) {
+        return c.operation == kZcpCommand_GetVarInfo;
+    }));
+}
+
+void SimInstrument::SetShortInfoState(uint16_t numberB, const uint8_t valueC[8]) {
+    config_.numberB = numberB;
+    std::memcpy(config_.valueC, valueC, sizeof config_.valueC);
+}
+
 std::vector<uint8_t> SimInstrument::VariableBytes(const std::string& name) {
     platform::CriticalSectionLock hold(lock_);
     auto it = config_.variables.find(name);
@@ -155,6 +172,10 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
     }
     const std::string name = raw;
     const uint8_t operation = packet.Subtype() & kZcpCommand_CommandTypeMask;
+    {
+        platform::CriticalSectionLock hold(lock_);
+        commands_.push_back(SeenCommand{operation, name});
+    }
     switch (operation) {
     case kZcpCommand_Command: {
         auto it = config_.commands.find(name);

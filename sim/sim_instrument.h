@@ -77,6 +77,18 @@ public:
     std::vector<uint8_t> VariableBytes(const std::string& name);
     // SetEx chunk sizes received, in order.
     std::vector<uint16_t> SetExChunks();
+    // Every command packet received: its operation (command, getInfo, get, set, setEx)
+    // and name, in order.
+    struct SeenCommand {
+        uint8_t operation = 0;
+        std::string name;
+    };
+    std::vector<SeenCommand> Commands();
+    // How many getInfo requests arrived.
+    uint32_t GetInfoRequests();
+    // The sampling state and value C the short information reports; from the service
+    // thread (a service) or before Start.
+    void SetShortInfoState(uint16_t numberB, const uint8_t valueC[8]);
 
     // Handles one packet (the service thread calls it for every packet it reads).
     void Handle(ZcpPacket& packet);
@@ -114,6 +126,7 @@ private:
     platform::CriticalSection lock_;  // guards what tests read below
     std::vector<uint32_t> whoIsThereRates_;
     std::vector<uint16_t> setExChunks_;
+    std::vector<SeenCommand> commands_;
 
     // Baud change in progress: the rate before 9/1, 0 when none.
     uint32_t previousRate_ = 0;

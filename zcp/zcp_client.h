@@ -161,6 +161,8 @@ public:
                            IStatusHandler* status);
 
     const ZcpShortSystemInfo& ShortInfo() const { return shortInfo_; }
+    // The next system-information request asks the instrument again.
+    void ForgetSystemInfoTime() { shortInfo_.receiveTime = 0; }
 
 private:
     bool SendBuilt();

@@ -258,18 +258,4 @@ void ZcpPacketRouter::Dispatch(uint32_t milliseconds) {
     }
 }
 
-// ---------------------------------------------------------------- loopback
-
-void ZcpLoopback::Setup(IZcpPacketHandler* handler, uint32_t ringSize) {
-    handler_ = handler;
-    queue_.Reset(ringSize);
-}
-
-bool ZcpLoopback::Send(uint8_t type, uint8_t subtype, const void* data, uint16_t length) {
-    ZcpPacket packet;
-    packet.Refer(type, subtype, static_cast<const uint8_t*>(data), length, 0);
-    if (handler_) handler_->HandlePacket(packet, *queue_.GetWriter());
-    return true;
-}
-
 }  // namespace tessaro

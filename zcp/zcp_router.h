@@ -147,33 +147,4 @@ private:
     uint32_t stopTimeoutMs_ = kStopTimeoutMs;
 };
 
-// Handles a packet that reached a loopback; answers through the writer.
-class IZcpPacketHandler {
-public:
-    virtual void HandlePacket(ZcpPacket& packet, IZcpWriter& answer) = 0;
-
-protected:
-    ~IZcpPacketHandler() = default;
-};
-
-// Joins two ends in one process: side B sends into the loopback, whose handler answers
-// through side A's writer into the queue that side B reads.
-class ZcpLoopback final : public IZcpWriter {
-public:
-    ZcpLoopback() : queue_(1) {}
-    void Setup(IZcpPacketHandler* handler, uint32_t ringSize);
-
-    IZcpWriter* SideAWriter() { return queue_.GetWriter(); }
-    IZcpReader* SideBReader() { return queue_.GetReader(); }
-    IZcpWriter* SideBWriter() { return this; }
-
-    // Hands the bytes, without copying, to the handler; answers true.
-    bool Send(uint8_t type, uint8_t subtype, const void* data, uint16_t length) override;
-    void Flush() override {}
-
-private:
-    IZcpPacketHandler* handler_ = nullptr;
-    ZcpPacketQueue queue_;
-};
-
 }  // namespace tessaro

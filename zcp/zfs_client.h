@@ -41,6 +41,8 @@ struct ZfsFileEntry {
     uint32_t attributes = 0;
 };
 using ZfsFileList = std::vector<ZfsFileEntry>;
+// The instrument recorder's files as the measurement session keeps them.
+using RecorderFileList = ZfsFileList;
 
 // The caller's summary of a listing.
 struct ZfsListingSummary {

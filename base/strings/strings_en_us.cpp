@@ -15,10 +15,16 @@ const StringEntry kEntries[] = {
     {25007, "No"},
     {25008, "Close"},
     {25009, "Help"},
+    {25155, "Pitch"},
+    {25156, "Roll"},
     {27086, "Discharge Summary"},
     {27191, "Load Moving Bed Method File"},
     {27258, "Load Loop Method File"},
     {27260, "Load SMBA Method File"},
+    {27275, "Passed Calibration"},
+    {27276, "Failed Calibration. Please Repeat Calibration!"},
+    {27374, "Error from calibration"},
+    {27377, "Mean Magnitude"},
 };
 }  // namespace
 

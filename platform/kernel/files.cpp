@@ -148,6 +148,27 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool WriteFileAtomically(const std::string& path, const void* data, size_t n, unsigned mode) {
+    if (path.empty()) return false;
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, mode_t(mode)) == 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (ok && done < n) {
+        const ssize_t w = write(fd, bytes + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ok = false;
+        else done += size_t(w);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
 bool DeleteFile(const std::string& path) {
     struct stat st{};
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;

@@ -61,6 +61,13 @@ bool DeleteFile(const std::string& path);      // not a folder
 bool MakeFolder(const std::string& path);      // the last level only
 bool DeleteFolder(const std::string& path);    // must be empty
 
+// Writes the bytes to a new file beside the path (a unique temporary name in the same
+// folder), flushes it to the disk and renames it over the path, so that readers see the
+// old file or the whole new one, never a part. The file gets the given mode (set on
+// the open file, so the umask does not narrow it). False, with the temporary removed
+// and the old file untouched, on any failure.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t n, unsigned mode = 0644);
+
 // Wildcard match of a name: '*' any run, '?' one character, ASCII letters without
 // case. "*.*" matches every name, with or without a dot.
 bool MatchNamePattern(const std::string& pattern, const std::string& name);

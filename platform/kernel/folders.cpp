@@ -35,6 +35,13 @@ std::string AppDataFolder() {
     return home.empty() ? home : home + "/.local/share";
 }
 
+std::string CacheFolder() {
+    std::string dir = AbsoluteEnv("XDG_CACHE_HOME");
+    if (!dir.empty()) return dir;
+    std::string home = HomeFolder();
+    return home.empty() ? home : home + "/.cache";
+}
+
 // Reads XDG_DOCUMENTS_DIR="..." from a user-dirs file; "$HOME" at its start is the home.
 static std::string DocumentsFromUserDirs(const std::string& file, const std::string& home) {
     std::ifstream in(file);

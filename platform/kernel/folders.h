@@ -12,6 +12,10 @@ std::string HomeFolder();
 // else ~/.local/share. Empty when no home is known. Not created here.
 std::string AppDataFolder();
 
+// The per-user cache folder: $XDG_CACHE_HOME when it is an absolute path, else
+// ~/.cache. Empty when no home is known. Not created here.
+std::string CacheFolder();
+
 // The user's documents folder: XDG_DOCUMENTS_DIR from the environment or from
 // ~/.config/user-dirs.dirs (or $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Documents.
 std::string DocumentsFolder();

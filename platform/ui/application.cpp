@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -223,6 +224,7 @@ bool AppObject::FilterInput(QObject* obj, QEvent* e) {
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
     impl_->app = std::make_unique<ToolkitApplication>(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // the toolkit took the user's locale: numbers keep a "."
     // One style, palette and font everywhere, so that layouts and pixels match on
     // every machine and in the headless tests.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {

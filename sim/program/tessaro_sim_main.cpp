@@ -1,10 +1,11 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader] [--gate]
+//               [--recorder] [--loader] [--gate] [--sampling "sensor-set line"]...
 //
 // With --samples the instrument streams N measurement samples a second as sample data
-// frames (packet type 118).
+// frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
+// the sampling service with that sensor set.
 //
 // --recorder offers an empty recorder file system (files written to it can be listed and
 // read back); --loader offers the firmware loader with an empty image store; --gate offers
@@ -27,6 +28,7 @@
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
+#include "sim/sim_sampling.h"
 
 using namespace tessaro;
 
@@ -38,7 +40,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-                 "[--recorder] [--loader] [--gate]\n");
+                 "[--recorder] [--loader] [--gate] [--sampling \"sensor-set line\"]...\n");
     return 2;
 }
 
@@ -46,6 +48,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
     sim::SimConfig config;
+    sim::SimSamplingConfig sampling;
+    bool withSampling = false;
     std::string reason;
     unsigned samplesPerSecond = 0;
     bool recorder = false, loader = false, gate = false;
@@ -68,6 +72,9 @@ int main(int argc, char** argv) {
             samplesPerSecond = unsigned(std::strtoul(value.c_str(), nullptr, 10));
             ok = samplesPerSecond > 0 && samplesPerSecond <= 100;
             if (!ok) reason = "--samples takes 1 to 100 samples a second";
+        } else if (arg == "--sampling") {
+            ok = sampling.ApplyLine(value, &reason);
+            withSampling = true;
         } else {
             return Usage();
         }
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
     if (samplesPerSecond) instrument.AddService(samples);
     if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
+    if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
     if (!instrument.Start()) {
         std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");

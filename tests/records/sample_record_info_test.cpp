@@ -91,23 +91,21 @@ TEST(SampleRecordInfo, ParseRejectsAndAdjusts) {
     }
     EXPECT_FALSE(r.Parse(good.data(), 52, true));
 
+    // Widths above 15 are reset unless the type is Short or Word; every other width is
+    // kept, also one wider than its element, and never fails the description.
     struct Width {
         uint8_t type;
         uint8_t width;
-        bool accepted;
         uint8_t kept;
     } widths[] = {
-        {kZtsShort, 16, true, 16}, {kZtsWord, 17, false, 0}, {kZtsShort, 24, false, 0},
-        {kZtsLong, 20, true, 0},   {kZtsLong, 15, true, 15}, {kZtsChar, 12, false, 0},
-        {kZtsByte, 8, true, 8},
+        {kZtsShort, 16, 16}, {kZtsWord, 17, 17}, {kZtsShort, 24, 24}, {kZtsWord, 40, 40}, {kZtsLong, 20, 0},
+        {kZtsLong, 15, 15},  {kZtsChar, 12, 12}, {kZtsByte, 8, 8},    {kZtsDword, 33, 0},  {kZtsFloat, 16, 0},
     };
     for (const Width& w : widths) {
         const std::vector<uint8_t> b = Serialized(OneField(w.type, 3, w.width));
         SampleRecordInfo p;
-        EXPECT_EQ(p.Parse(b.data(), uint32_t(b.size()), true), w.accepted) << int(w.type) << "/" << int(w.width);
-        if (w.accepted) {
-            EXPECT_EQ(p.fields[0].bitWidth, w.kept);
-        }
+        ASSERT_TRUE(p.Parse(b.data(), uint32_t(b.size()), true)) << int(w.type) << "/" << int(w.width);
+        EXPECT_EQ(p.fields[0].bitWidth, w.kept) << int(w.type) << "/" << int(w.width);
     }
 
     // A FixedString of 20 becomes a Char array of 20.
@@ -186,6 +184,82 @@ TEST(SampleRecordInfo, PackedFields) {
     // A column pointer: the field's own data.
     ASSERT_TRUE(ReadFieldValue(s, rec.data() + 1, 3, v, false));
     EXPECT_EQ(v.ToInt32(), -1);
+}
+
+TEST(SampleRecordInfo, OddPackedWidthsCostOnlyTheirOwnValues) {
+    // A stream whose sub-table has a 12-bit Char pair, a 17-bit Word pair and a 40-bit
+    // Short between ordinary fields, as an instrument might describe it.
+    SampleInfo info;
+    info.main.Begin(20, "Main", "Samples", 0, 0);
+    info.main.AddField("N", "", kZtsDword, 1);
+    SampleRecordInfo& odd = info.AddSubTable(21, "Odd", true);
+    odd.AddField("Lead", "", kZtsByte, 1);
+    odd.AddScaledField("Char12", "", 1.0f, kZtsChar, 2, 12);  // 3 bytes
+    odd.AddScaledField("Word17", "", 1.0f, kZtsWord, 2, 17);  // 34 bits: 4 bytes
+    odd.AddScaledField("Short40", "", 1.0f, kZtsShort, 1, 40);  // 5 bytes
+    odd.AddField("Tail", "", kZtsByte, 1);
+    std::vector<uint8_t> block;
+    info.Write(block);
+    SampleInfo back;
+    ASSERT_TRUE(back.Read(block.data(), uint32_t(block.size())));
+    ASSERT_EQ(back.tables.size(), 1u);
+    const SampleRecordInfo& r = back.tables[0];
+    ASSERT_EQ(r.recordSize, 1u + 3 + 4 + 5 + 1);
+
+    std::vector<uint8_t> rec(r.recordSize, 0);
+    rec[0] = 0x5A;
+    rec.back() = 0xA5;
+    FieldLocator c12, w17, s40;
+    ASSERT_TRUE(r.FindField("Char12", c12));
+    ASSERT_TRUE(r.FindField("Word17", w17));
+    ASSERT_TRUE(r.FindField("Short40", s40));
+    ZtsValue v;
+    // A signed value wider than its element reads back as written.
+    ASSERT_TRUE(WriteFieldValue(c12, rec.data(), 1, ZtsValue(int32_t(-1)), true));
+    ASSERT_TRUE(ReadFieldValue(c12, rec.data(), 1, v, true));
+    EXPECT_EQ(v.ToInt32(), -1);
+    ASSERT_TRUE(WriteFieldValue(c12, rec.data(), 0, ZtsValue(int32_t(100)), true));
+    ASSERT_TRUE(ReadFieldValue(c12, rec.data(), 0, v, true));
+    EXPECT_EQ(v.ToInt32(), 100);
+    ASSERT_TRUE(ReadFieldValue(c12, rec.data(), 1, v, true));
+    EXPECT_EQ(v.ToInt32(), -1);
+    EXPECT_EQ(rec[1], 100);
+    EXPECT_EQ(rec[2], 0xF0);
+    EXPECT_EQ(rec[3], 0xFF);
+    // Element 0 of the 17-bit pair fits the field's 4 bytes, element 1 would not.
+    ASSERT_TRUE(WriteFieldValue(w17, rec.data(), 0, ZtsValue(uint32_t(65535)), true));
+    ASSERT_TRUE(ReadFieldValue(w17, rec.data(), 0, v, true));
+    EXPECT_EQ(v.ToInt32(), 65535);
+    EXPECT_FALSE(ReadFieldValue(w17, rec.data(), 1, v, true));
+    EXPECT_FALSE(WriteFieldValue(w17, rec.data(), 1, ZtsValue(uint32_t(1)), true));
+    // Wider than a 32-bit integer: no value, no write.
+    const std::vector<uint8_t> before = rec;
+    EXPECT_FALSE(ReadFieldValue(s40, rec.data(), 0, v, true));
+    EXPECT_FALSE(WriteFieldValue(s40, rec.data(), 0, ZtsValue(int32_t(3)), true));
+    EXPECT_EQ(rec, before);
+    // The ordinary neighbours kept their bytes and still read.
+    EXPECT_EQ(rec[0], 0x5A);
+    ASSERT_TRUE(ReadFieldValue(r, "Tail", rec.data(), v));
+    EXPECT_EQ(v.ToInt32(), 0xA5);
+}
+
+TEST(SampleRecordInfo, PackedElementsStayInsideTheirFieldBytes) {
+    // Three 10-bit elements take 30 bits, but the field is given (3 x 10) / 8 = 3 bytes:
+    // the third element would reach into a fourth byte, past the end of this record.
+    SampleRecordInfo r = OneField(kZtsWord, 3, 10);
+    ASSERT_EQ(r.recordSize, 3u);
+    std::vector<uint8_t> rec(3, 0xFF);
+    FieldLocator l;
+    ASSERT_TRUE(r.FindField("F", l));
+    ZtsValue v;
+    ASSERT_TRUE(ReadFieldValue(l, rec.data(), 1, v, true));
+    EXPECT_EQ(v.ToInt32(), 1023);
+    EXPECT_FALSE(ReadFieldValue(l, rec.data(), 2, v, true));
+    EXPECT_FALSE(WriteFieldValue(l, rec.data(), 2, ZtsValue(int32_t(0)), true));
+    // The same holds for a column pointer.
+    EXPECT_FALSE(ReadFieldValue(l, rec.data(), 2, v, false));
+    ASSERT_TRUE(ReadFieldValue(l, rec.data(), 0, v, false));
+    EXPECT_EQ(v.ToInt32(), 1023);
 }
 
 TEST(SampleRecordInfo, FillBytes) {

@@ -472,6 +472,78 @@ TEST(ZdffFile, WriterReportsStreamFailures) {
     EXPECT_FALSE(unbound.WriteTypedRecord(5, "a", 1));
 }
 
+TEST(ZdffFile, FlushAnswersFalseWithoutAStream) {
+    TestStream out;
+    ZdffFileWriter w;
+    EXPECT_FALSE(w.Flush());  // never bound
+    ASSERT_TRUE(w.Attach(&out, 1024, 256, 3));
+    ASSERT_TRUE(w.WriteStartSection("a", "b", 1, "c", 0));
+    EXPECT_TRUE(w.Flush());
+    w.Close();
+    EXPECT_TRUE(out.Closed());
+    EXPECT_FALSE(w.Flush());
+    EXPECT_EQ(out.Data().size(), kZdffStartSectionSize);
+    // Bound again, the writer flushes again.
+    TestStream again;
+    ASSERT_TRUE(w.Attach(&again, 1024, 256, 3));
+    EXPECT_TRUE(w.BeginDataSection());
+    EXPECT_TRUE(w.Flush());
+    EXPECT_EQ(again.Data().size(), 2u);
+}
+
+namespace {
+
+struct Visited {
+    std::vector<uint16_t> markers;
+    std::vector<uint32_t> lengths;
+    static void Add(void* context, const SectionEntry& e) {
+        auto* v = static_cast<Visited*>(context);
+        v->markers.push_back(e.marker);
+        v->lengths.push_back(uint32_t(e.payload.size()));
+    }
+};
+
+}  // namespace
+
+TEST(ZdffFile, ForEachDataSectionVisitsTheDataSectionLikeTheDataPass) {
+    SampleFile f = SampleFile::Make();
+    {
+        TestStream in(f.bytes);
+        RecordingStatus status;
+        ZdffFileReader r;
+        r.SetStatusHandler(&status, 16384);
+        ASSERT_TRUE(r.ReadStartSection(&in, true));
+        ASSERT_TRUE(r.ReadHeaderSections(false));
+        Visited v;
+        ASSERT_TRUE(r.ForEachDataSection(&Visited::Add, &v));
+        EXPECT_EQ(r.Index().size(), 3u);  // the header pass only: nothing of the data section
+        EXPECT_EQ(v.markers, (std::vector<uint16_t>{kZdffTypedRecord, kZdffTypedRecord, kZdffTypedRecord,
+                                                    kZdffTypedRecord, kZdffTypedRecord, kZdffDataSectionEnd}));
+        EXPECT_EQ(v.lengths.back(), 0u);
+        EXPECT_EQ(v.lengths[4], 10360u);  // payloads are loaded
+        EXPECT_TRUE(status.errors.empty());
+    }
+    // A file without data content: reported as by the data pass, and no failure.
+    const std::vector<uint8_t> noData =
+        WriteFile(3, [](ZdffFileWriter& w) { w.WriteHeaderItem("SampleInfo", "x", 1); });
+    TestStream in(noData);
+    RecordingStatus status;
+    ZdffFileReader r;
+    r.SetStatusHandler(&status, 16384);
+    ASSERT_TRUE(r.ReadStartSection(&in, true));
+    ASSERT_TRUE(r.ReadHeaderSections(false));
+    EXPECT_EQ(r.DataPosition(), 0u);
+    Visited v;
+    EXPECT_TRUE(r.ForEachDataSection(&Visited::Add, &v));
+    EXPECT_TRUE(v.markers.empty());
+    ASSERT_EQ(status.errors.size(), 1u);
+    EXPECT_EQ(status.errors[0].code, uint32_t(kZdffErrNoDataSection));
+    EXPECT_EQ(status.errors[0].text, "Data section not found");
+    // Nothing attached: false.
+    r.Close(true);
+    EXPECT_FALSE(r.ForEachDataSection(&Visited::Add, &v));
+}
+
 TEST(ZdffFile, WriterFlushesOnlyBelowThreshold) {
     TestStream out;
     ZdffFileWriter w;

@@ -47,6 +47,7 @@ public:
 class SimLinkTest : public ::testing::Test {
 protected:
     // The host port starts at hostRate; the instrument listens at the script's rate.
+    // The services are added to the instrument before it starts.
     void Connect(const std::string& script, uint32_t hostRate = 115200) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(script, &reason)) << reason;

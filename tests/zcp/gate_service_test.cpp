@@ -13,7 +13,7 @@
 
 #include "platform/kernel/stopwatch.h"
 #include "zcp/zcp_client.h"
-#include "zcp/zcp_router.h"
+#include "zcp/zcp_loopback.h"
 #include "zcp/zgs_client.h"
 #include "zcp/zgs_service.h"
 
@@ -159,19 +159,18 @@ class ServerHost final : public IZcpPacketHandler {
 public:
     explicit ServerHost(GatePortServer& server) : server_(server) {
         loop.Setup(this, 1 << 17);
-        client.Attach(loop.SideBReader(), loop.SideBWriter());
         zgs.SetTimeouts(Quick());
         zgs.Attach(&client, nullptr);
     }
-    void HandlePacket(ZcpPacket& packet, IZcpWriter& answer) override {
+    void HandlePacket(ZcpPacket& packet, ZcpClient& answer) override {
         if (packet.Type() == kZcp_CommandPacket) {
             const char* name = packet.ReadStringInPlace();
-            if (name) server_.HandleCommand(name, packet, &answer);
+            if (name) server_.HandleCommand(name, packet, answer.GetWriter());
             return;
         }
-        server_.HandlePacket(packet, &answer);
+        server_.HandlePacket(packet, answer.GetWriter());
     }
-    IZcpWriter* Connection() { return loop.SideAWriter(); }
+    IZcpWriter* Connection() { return loop.ClientA().GetWriter(); }
     ZgsClientGate* Open(const char* name, uint32_t* code = nullptr) {
         ErrorEntry error;
         ZgsClientGate* gate = zgs.OpenGate(name, "", &error);
@@ -188,7 +187,7 @@ public:
     }
 
     ZcpLoopback loop;
-    ZcpClient client;
+    ZcpClient& client = loop.ClientB();
     ZgsClient zgs;
 
 private:
@@ -353,13 +352,12 @@ class ServiceHost final : public IZcpPacketHandler {
 public:
     ServiceHost() {
         loop.Setup(this, 1 << 17);
-        client.Attach(loop.SideBReader(), loop.SideBWriter());
-        service.Init(loop.SideAWriter(), &opener);
+        service.Init(loop.ClientA().GetWriter(), &opener);
         zgs.SetTimeouts(Quick());
         zgs.Attach(&client, nullptr);
     }
     ~ServiceHost() { zgs.Detach(); }
-    void HandlePacket(ZcpPacket& packet, IZcpWriter&) override {
+    void HandlePacket(ZcpPacket& packet, ZcpClient&) override {
         if (packet.Type() != kZcp_CommandPacket) {
             service.HandlePacket(packet);
             return;
@@ -371,7 +369,7 @@ public:
     TestOpener opener;
     GatePortService service;
     ZcpLoopback loop;
-    ZcpClient client;
+    ZcpClient& client = loop.ClientB();
     ZgsClient zgs;
 };
 
@@ -435,7 +433,7 @@ TEST(GateClient, PumpFilesDataAndStopsAtARefusal) {
     ErrorEntry error;
     ZgsClientGate* gate = host.zgs.OpenGate("GPS", "", &error);
     ASSERT_NE(gate, nullptr) << error.text;
-    IZcpWriter* instrument = host.loop.SideAWriter();
+    IZcpWriter* instrument = host.loop.ClientA().GetWriter();
     const uint8_t unknown[3] = {7, 0, 'x'};
     const uint8_t first[4] = {0, 0, 'a', 'b'};
     const uint8_t tooShort[1] = {0};

@@ -216,28 +216,4 @@ TEST(ZcpPacketRouter, DestructionAfterAFailedStopWaitsForThePump) {
     EXPECT_TRUE(source.returned);
 }
 
-namespace {
-
-// Answers every packet with its subtype + 1 and the same payload.
-struct Echo final : IZcpPacketHandler {
-    void HandlePacket(ZcpPacket& packet, IZcpWriter& answer) override {
-        answer.Send(packet.Type(), static_cast<uint8_t>(packet.Subtype() + 1), packet.Cursor(),
-                    static_cast<uint16_t>(packet.Remaining()));
-    }
-};
-
-}  // namespace
-
-TEST(ZcpLoopback, HandlerAnswersReachTheOtherSide) {
-    Echo echo;
-    ZcpLoopback loop;
-    loop.Setup(&echo, 4096);
-    const uint8_t b[2] = {0xAB, 0xCD};
-    EXPECT_TRUE(loop.SideBWriter()->Send(2, 7, b, 2));
-    ZcpPacket* p = loop.SideBReader()->GetPacket();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->Subtype(), 8);
-    EXPECT_EQ(Bytes(p->Data(), p->Data() + p->Length()), (Bytes{0xAB, 0xCD}));
-}
-
 }  // namespace tessaro

@@ -1,0 +1,43 @@
+// The list of (code, message) entries that reading a data file and assembling samples
+// collect, one entry per rejected record or failed step, in the order of addition.
+//
+// Not thread-safe: the owner (the session, the sample assembler) uses it on one thread.
+// The list owns its entries' texts. Adding never fails short of running out of memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/error_entry.h"
+
+namespace tessaro {
+
+class ErrorList {
+public:
+    ErrorList() = default;
+    virtual ~ErrorList() = default;
+    ErrorList(const ErrorList&) = default;
+    ErrorList& operator=(const ErrorList&) = default;
+
+    // Appends an entry with code 0 and a copy of the text (null as "").
+    virtual void AddMessage(const char* text);
+    // Appends an entry with the code and a copy of the text (null as "").
+    virtual void Add(uint32_t code, const char* text);
+
+    // Frees every entry; entries added afterwards start again at index 0.
+    void Clear() { entries_.clear(); }
+
+    size_t Count() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+    // The entry at the index, or null outside the list.
+    const ErrorEntry* At(size_t index) const { return index < entries_.size() ? &entries_[index] : nullptr; }
+    const std::vector<ErrorEntry>& Entries() const { return entries_; }
+
+private:
+    void Append(uint32_t code, const char* text);
+
+    std::vector<ErrorEntry> entries_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,253 @@
+#include "measurement/session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace tessaro {
+
+Session::Session(std::u16string name, std::u16string title, SessionWindow* owner, SystemConnection* connection)
+    : owner_(owner), name_(std::move(name)), title_(std::move(title)), connection_(connection) {
+    // The file writer's record definitions are built once, at construction.
+    fileWriter_.BuildDefinitions();
+}
+
+Session::~Session() {
+    // Listeners first: nothing may be told about the tear-down.
+    listeners_.clear();
+    *alive_ = false;
+    if (serialPort_) {
+        AttachStream(nullptr, true);
+        serialPort_->Close();
+        serialPort_.reset();
+    } else {
+        AttachStream(nullptr, false);
+    }
+    if (recording) {
+        fileWriter_.Close();
+        recording = 0;
+    }
+    recorderFiles_.clear();
+    appliedCastProfile = nullptr;
+    ctdCasts_.clear();
+}
+
+// ---- listeners -------------------------------------------------------------------
+
+bool Session::AddEventHandler(SessionEventHandler* handler) {
+    if (handler == nullptr) return false;
+    if (std::find(listeners_.begin(), listeners_.end(), handler) != listeners_.end()) return false;
+    listeners_.push_back(handler);
+    return true;
+}
+
+bool Session::RemoveEventHandler(SessionEventHandler* handler) {
+    if (handler == nullptr) return false;
+    auto it = std::find(listeners_.begin(), listeners_.end(), handler);
+    if (it == listeners_.end()) return false;
+    // During a notification the place is kept (as null) so that the notification's
+    // positions stay valid; the outermost notification drops it.
+    if (notifyDepth_ > 0) {
+        *it = nullptr;
+    } else {
+        listeners_.erase(it);
+    }
+    return true;
+}
+
+size_t Session::HandlerCount() const {
+    return size_t(std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
+}
+
+int32_t Session::Notify(int32_t event, int32_t a, int32_t b) {
+    // The count is taken once: handlers added meanwhile are not called this time.
+    const size_t count = listeners_.size();
+    const std::shared_ptr<bool> alive = alive_;
+    int32_t result = 0;
+    ++notifyDepth_;
+    for (size_t i = 0; i < count; ++i) {
+        SessionEventHandler* handler = listeners_[i];
+        if (handler == nullptr) continue;
+        result = handler->OnSessionEvent(event, a, b);
+        // The handler may have destroyed the session: touch nothing of it then.
+        if (!*alive) return result;
+    }
+    if (--notifyDepth_ == 0) {
+        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
+    }
+    return result;
+}
+
+// ---- process, step, cursor, display range ------------------------------------------
+
+ProcessStep Session::ComputeNextStep(int32_t command, int32_t kind) const {
+    ProcessStep next = GetProcessStep();
+    switch (next.process) {
+    case 0:
+        if (command == kStepStart) {
+            next.process = kind;
+            if (kind == 1 || kind == 2) next.step = 1;
+        }
+        break;
+    case 1:
+        if (command == kStepStop) {
+            next.step = 0;
+        } else if (command == kStepNext || command == kStepStart) {
+            next.step += 1;
+        } else if (command == kStepPrevious) {
+            next.step -= 1;
+        }
+        if (next.step == 0) {
+            next = {0, 0};
+        } else if (next.step < 1 || next.step > 4) {
+            next.step = 1;
+        }
+        break;
+    case 2:
+        if (command == kStepStop) {
+            next = next.step == 0 ? ProcessStep{0, 0} : ProcessStep{2, 0};
+        } else if (command == kStepNext) {
+            next.step = next.step == 4 ? 2 : next.step + 1;
+        } else if (command == kStepPrevious) {
+            next.step -= 1;
+        }
+        if (next.process == 2 && (next.step < 0 || next.step > 6)) next.step = 0;
+        break;
+    case 5:
+        if (next.step == 0) {
+            next = command == kStepStop ? ProcessStep{0, 0} : ProcessStep{5, 1};
+        } else if (next.step == 1) {
+            next.step = 0;
+        }
+        break;
+    default:  // 3, 4 and unknown processes stay as they are
+        break;
+    }
+    return next;
+}
+
+bool Session::MoveCursor(int32_t command) {
+    SampleList& list = transect_.ActiveSamples();
+    const int64_t n = list.Count();
+    const int64_t c = list.cursor;
+    int64_t target;
+    switch (command) {
+    case kCursorFirst: target = 0; break;
+    case kCursorLast: target = n - 1; break;
+    case kCursorNext: target = c + 1; break;
+    case kCursorPrevious: target = c - 1; break;
+    case kCursorBack20: target = std::max<int64_t>(c - 20, 0); break;
+    case kCursorForward20: target = c + 20 >= n ? n - 1 : c + 20; break;
+    case kCursorBack100: target = std::max<int64_t>(c - 100, 0); break;
+    case kCursorForward100: target = c + 100 >= n ? n - 1 : c + 100; break;
+    default: target = command; break;
+    }
+    if (target < 0 || target >= n || target == c) return true;
+    list.cursor = int(target);
+    Notify(kSessionCursorMoved, 0, 0);
+    return true;
+}
+
+void Session::ScaleDisplayRange(int32_t direction) {
+    if (direction == 0) {
+        displayRange_ *= kDisplayRangeFactor;
+    } else if (direction == 1) {
+        displayRange_ /= kDisplayRangeFactor;
+    }
+    Notify(kSessionDisplayRangeScaled, 0, 0);
+}
+
+SampleRecord* Session::GetSampleAt(int index) {
+    if (index == -1 && IsConnected()) return &liveSample_;
+    return transect_.ActiveSamples().At(index);
+}
+
+void Session::ReprocessAndNotify() {
+    transect_.SelectResults();
+    Notify(kSessionDataChanged, 0, 0);
+}
+
+// ---- link ------------------------------------------------------------------------
+
+bool Session::IsConnected() const {
+    if (usesConnectionStream) {
+        // The connection's own stream; its state is the connection's to tell, and the
+        // session holds it open only while it owns it.
+        return ownsStream != 0 && connection_ != nullptr;
+    }
+    return serialPort_ && serialPort_->IsOpen();
+}
+
+void Session::SetSerialPort(std::unique_ptr<ComPortDriver> port) {
+    if (serialPort_ && serialPort_.get() != port.get()) {
+        AttachStream(nullptr, true);
+        serialPort_->Close();
+    }
+    serialPort_ = std::move(port);
+}
+
+bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
+    if (stream == nullptr) {
+        client_.Attach(nullptr, nullptr);
+        reader_.Attach(nullptr, kReceiveBufferSize);
+        writer_.Attach(nullptr);
+        (void)closing;  // the status channel and the socket belong to the connection
+        return true;
+    }
+    reader_.Attach(stream, kReceiveBufferSize);
+    writer_.Attach(stream);
+    client_.Attach(&reader_, &writer_);
+    const bool routed = client_.EnableRouter(kRouterQueueSize);
+    fileSystem_.Attach(&client_);
+    return routed;
+}
+
+// ---- IDischargeRecordLink ----------------------------------------------------------
+
+bool Session::GetSiteInfoSummary(SiteInfoSummary& summary) {
+    for (size_t i = 0; i < 5; ++i) summary.texts[i] = TextOrEmpty(systemInfo_.texts[i]);
+    summary.version = systemInfo_.definitionVersion;
+    summary.serviceList.assign(systemInfo_.serviceList.begin(), systemInfo_.serviceList.end());
+    return true;
+}
+
+bool Session::GetProcess(int32_t* process) {
+    if (process) *process = transect_.process;
+    return true;
+}
+
+bool Session::GetFilePath(std::u16string& path) {
+    path = name_;
+    return true;
+}
+
+bool Session::GetUserSetup(uint8_t (&setup)[kUserSetupBlockSize]) {
+    std::memcpy(setup, transect_.currentSetup.data(), kUserSetupBlockSize);
+    return true;
+}
+
+bool Session::GetStartTime(int64_t* time) {
+    transect_.GetStartTime(time);
+    return true;
+}
+
+const SampleRecord* Session::GetLastSample() { return transect_.ActiveSamples().Last(); }
+
+// ---- IDataCollectionThreadReceiver ---------------------------------------------------
+
+bool Session::OnStationReceived() {
+    Notify(kSessionNewData, 0, 0);
+    return true;
+}
+
+bool Session::OnCollectionEnd() {
+    Notify(kSessionNewData, 0, 0);
+    return true;
+}
+
+void Session::SetName(std::u16string name, std::u16string title) {
+    name_ = std::move(name);
+    title_ = std::move(title);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,312 @@
+// The measurement session of one data file or one live instrument: the link objects to
+// the instrument, the measurement file writer, the transect data with its sample lists,
+// the settings flags the windows, dialogs and tool pages read and write, and the
+// listeners that are told when anything changes.
+//
+// Threads: every operation runs on the user-interface thread. The only exception is
+// the station synchronisation when the command object runs it on a thread of its own:
+// then OnStationReceived and OnCollectionEnd, and so event 3, reach the listeners on
+// that thread. The lock is taken only by the new-data step.
+//
+// Listeners: called in registration order. A listener added during a notification is
+// not called for it; one removed during a notification is not called afterwards. A
+// listener may destroy the session from inside its call: Notify then touches nothing of
+// the session any more and returns that listener's result.
+//
+// Ownership: the session owns everything it holds except its owner window, its
+// connection and its command object, which the session window creates and deletes
+// (the window takes the connection from the session, deletes the session, then deletes
+// the connection). The session owns its serial port driver when one is given to it.
+// Nothing here fails: the operations of this class answer results, never throw.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ctd_cast.h"
+#include "base/error_entry.h"
+#include "link/com_port_driver.h"
+#include "measurement/sample_record.h"
+#include "measurement/transect_data.h"
+#include "platform/kernel/sync.h"
+#include "records/measurement_file.h"
+#include "records/zts_record.h"
+#include "records/zts_types.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
+#include "zcp/zfs_client.h"
+
+namespace tessaro {
+
+class SessionWindow;       // the session window that owns the session
+class SystemConnection;    // connection, wake-up, variables, gates of the instrument
+class RiverDataCollector;  // the measurement commands ("River_...")
+
+// Session events and what their arguments carry.
+enum SessionEventCode : int32_t {
+    kSessionCursorMoved = 1,          // (0, 0)
+    kSessionDataChanged = 2,          // (0 or kSessionSetupValueChanged, 0): re-read everything
+    kSessionNewData = 3,              // (0 or kSessionTransectEnded, 0)
+    kSessionChangedByWindow = 10,     // (window handle, or 0 from the status timer; 0)
+    kSessionProcessingApplied = 11,   // (0, 0)
+    kSessionTabSelection = 12,        // (tab index, -1 active window changed, 1000 display toggle; 0)
+    kSessionLinkIndicator = 13,       // (window handle; 0 name changed, 9..14 data, 15 no data)
+    kSessionDisplayRangeScaled = 14,  // (0, 0)
+};
+inline constexpr int32_t kSessionSetupValueChanged = 100;
+inline constexpr int32_t kSessionTransectEnded = 1;
+
+// Step commands of ComputeNextStep.
+enum StepCommand : int32_t { kStepStop = 0, kStepNext = 1, kStepPrevious = 2, kStepStart = 3 };
+
+// Cursor commands of MoveCursor; any other value is an absolute index.
+enum CursorCommand : int32_t {
+    kCursorFirst = 0,
+    kCursorLast = 1,
+    kCursorNext = 2,
+    kCursorPrevious = 3,
+    kCursorBack20 = 4,
+    kCursorForward20 = 5,
+    kCursorBack100 = 6,
+    kCursorForward100 = 7,
+};
+
+// The first code of the session's own errors ("Unknown error").
+inline constexpr uint32_t kSessionErrUnknown = 15000;
+
+class SessionEventHandler {
+public:
+    virtual int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) = 0;
+
+protected:
+    ~SessionEventHandler() = default;
+};
+
+struct ProcessStep {
+    int32_t process = 0;
+    int32_t step = 0;
+    bool operator==(const ProcessStep&) const = default;
+};
+
+// What reports and lists take over of the instrument: its five texts, the version and
+// the service-list bytes.
+struct SiteInfoSummary {
+    std::string texts[5];
+    uint16_t version = 0;
+    std::vector<uint8_t> serviceList;
+};
+
+// The session as reports and transect lists see it.
+class IDischargeRecordLink {
+public:
+    virtual bool GetSiteInfoSummary(SiteInfoSummary& summary) = 0;
+    virtual bool GetProcess(int32_t* process) = 0;
+    virtual bool GetFilePath(std::u16string& path) = 0;
+    virtual bool GetUserSetup(uint8_t (&setup)[kUserSetupBlockSize]) = 0;
+    virtual bool GetStartTime(int64_t* time) = 0;
+    virtual const SampleRecord* GetLastSample() = 0;
+
+protected:
+    ~IDischargeRecordLink() = default;
+};
+
+// What the station synchronisation tells the session.
+class IDataCollectionThreadReceiver {
+public:
+    virtual bool OnCollectionStart() = 0;
+    virtual bool OnStationReceived() = 0;
+    virtual bool OnCollectionEnd() = 0;
+
+protected:
+    ~IDataCollectionThreadReceiver() = default;
+};
+
+// The last failure of a session operation as the windows show it.
+struct SessionLastError {
+    uint32_t code = kSessionErrUnknown;
+    std::string text;
+    std::u16string wideTexts[4];
+};
+
+class Session final : public IDischargeRecordLink, public IDataCollectionThreadReceiver {
+public:
+    static constexpr double kInitialDisplayRange = 0.00005;
+    static constexpr double kDisplayRangeFactor = 1.2;
+    static constexpr uint32_t kReceiveBufferSize = 0x400F;
+    static constexpr uint32_t kRouterQueueSize = 0x10000;
+
+    // name: the data-file path, or for a live session the connection title; the title
+    // is set with it. A given connection is used, never deleted.
+    Session(std::u16string name, std::u16string title, SessionWindow* owner, SystemConnection* connection);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // ---- listeners ----
+    // False when the handler is already registered (or null); otherwise appends it.
+    bool AddEventHandler(SessionEventHandler* handler);
+    // Removes the first registration; false when it is not registered.
+    bool RemoveEventHandler(SessionEventHandler* handler);
+    // Calls every handler registered before the call, in registration order; the last
+    // called handler's result, 0 when none was called.
+    int32_t Notify(int32_t event, int32_t a, int32_t b);
+    size_t HandlerCount() const;
+
+    // ---- process, step, cursor, display range ----
+    ProcessStep GetProcessStep() const { return {transect_.process, transect_.step}; }
+    // The (process, step) a step command leads to; changes nothing.
+    ProcessStep ComputeNextStep(int32_t command, int32_t kind) const;
+    // Moves the cursor of the active list; raises event 1 when it moved. Always true.
+    bool MoveCursor(int32_t command);
+    // 0 multiplies the range by 1.2, 1 divides it by 1.2, others leave it; event 14 follows.
+    void ScaleDisplayRange(int32_t direction);
+    double GetDisplayRange() const { return displayRange_; }
+    // While connected, index -1 gives the live sample; otherwise the record of the
+    // active list, or null outside it.
+    SampleRecord* GetSampleAt(int index);
+    // Makes the results of the configuration on display current, then raises event 2.
+    void ReprocessAndNotify();
+
+    // ---- link ----
+    // True when the link's stream is open: the connection's own stream (which the
+    // session owns) when it runs over it, else the session's serial port driver.
+    bool IsConnected() const;
+    // Takes over the serial port driver the link runs on (null drops it).
+    void SetSerialPort(std::unique_ptr<ComPortDriver> port);
+    ComPortDriver* SerialPort() { return serialPort_.get(); }
+    // Binds the reader (0x400F-byte receive buffer), the writer and the client to the
+    // stream, starts the client's packet router and binds the file-system client. A null stream unbinds them; with
+    // closing the link is also told it is closed. False when the router did not start
+    // (the client then reads the reader directly).
+    bool AttachStream(ICommunicationStream* stream, bool closing);
+    ZcpClient& Client() { return client_; }
+    ZfsClient& FileSystem() { return fileSystem_; }
+    ZcpSystemInfo& SystemInfo() { return systemInfo_; }
+    const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
+
+    // The objects that their own builders fill in (not owned).
+    SystemConnection* GetConnection() const { return connection_; }
+    RiverDataCollector* GetCommandObject() const { return collector_; }
+    void SetCommandObject(RiverDataCollector* collector) { collector_ = collector; }
+    SessionWindow* Owner() const { return owner_; }
+
+    // ---- IDischargeRecordLink ----
+    bool GetSiteInfoSummary(SiteInfoSummary& summary) override;
+    bool GetProcess(int32_t* process) override;
+    bool GetFilePath(std::u16string& path) override;
+    bool GetUserSetup(uint8_t (&setup)[kUserSetupBlockSize]) override;
+    bool GetStartTime(int64_t* time) override;
+    const SampleRecord* GetLastSample() override;
+
+    // ---- IDataCollectionThreadReceiver ----
+    bool OnCollectionStart() override { return true; }
+    bool OnStationReceived() override;
+    bool OnCollectionEnd() override;
+
+    // ---- members other parts of the program read and write ----
+    TransectData& Transect() { return transect_; }
+    const std::u16string& Name() const { return name_; }
+    const std::u16string& Title() const { return title_; }
+    void SetName(std::u16string name, std::u16string title);
+    MeasurementFileWriter& FileWriter() { return fileWriter_; }
+    ZtsDefinitionList& Definitions() { return definitions_; }
+    ZtsNamedRecord& CompassRuntimeRecord() { return compassRuntime_; }
+    ZtsNamedRecord& CompassCalibrationRecord() { return compassCalibration_; }
+    ZtsNamedRecord& InfoRecord() { return infoRecord_; }
+    std::vector<ZtsNamedRecord>& SetupVariables() { return setupVariables_; }
+    RecorderFileList& RecorderFiles() { return recorderFiles_; }
+    // The imported CTD casts, and the profile of the one the CTD page applied (null when
+    // none; it points into a cast of the list).
+    std::vector<CtdCast>& CtdCasts() { return ctdCasts_; }
+    const DynArray<CtdProfilePoint>* appliedCastProfile = nullptr;
+    SessionLastError& LastError() { return lastError_; }
+    platform::CriticalSection& Lock() { return lock_; }
+    // The site block as exchanged with the instrument: a 16-bit length and 1024 bytes.
+    uint16_t siteBlockLength = 0;
+    uint8_t siteBlock[1024] = {};
+    SampleRecord& ScratchSample() { return scratch_; }
+
+    // Flags (the member table's initial values).
+    int32_t rawRecord = 0;
+    int32_t rawVelocity = 0;  // every new sample is processed on the PC while set
+    int32_t locked = 0;
+    int32_t modified = 0;
+    int32_t recording = 0;
+    int32_t restartProcessing = 1;
+    int32_t transectEnded = 0;
+    int32_t recordEnabled = 1;
+    int32_t pulseFeature = 1;
+    int32_t externalHeading = 0;
+    int32_t displayFlags[6] = {};
+    int32_t loopCorrectionApplied = 0;
+    double loopCorrection = 0.0;
+    int32_t smbaCorrectionApplied = 0;
+    double smbaCorrection = 0.0;
+    int32_t castOption = 0;
+    int32_t selectedCast = -1;
+    int32_t lastRecordedNumber = 0;
+    int32_t gapFlag = 0;
+    std::u16string recordedPath;  // without the extension the writer appends
+    int32_t edgeAlarmEnabled = 0;
+    int32_t edgeAlarmMode = 1;
+    uint8_t edgeAlarmCount = 0;
+    int32_t compositeTracks = 1;  // cached setup values 20042, spare, 20047, 20046, 20048
+    int32_t cachedSpare = 0;
+    int32_t measurementMethod = 1;
+    int32_t gpsConnected = 1;
+    int32_t colourCode = 1;
+    uint8_t siteComplete = 0;
+    uint8_t magneticError = 0;
+    int32_t radioTransmitPower = 10;
+    uint8_t statusChannel = 0;
+    uint8_t usesConnectionStream = 0;
+    uint8_t ownsStream = 0;
+    uint8_t markerPresent = 0;
+    double markerValue = 0;
+    std::string markerText;
+    std::u16string compassCalibrationText;
+    std::string portName;
+    std::string deviceName;
+
+    int32_t GetRawDataDownload() const { return rawDataDownload_; }
+    int32_t SetRawDataDownload(int32_t value) { return rawDataDownload_ = value; }
+
+private:
+    ZtsDefinitionList definitions_;
+    ZtsNamedRecord compassRuntime_{"compassRuntimeInfo"};
+    ZtsNamedRecord compassCalibration_{"compassCalInfo"};
+    SessionWindow* owner_ = nullptr;
+    SampleRecord scratch_;
+    // Null entries are listeners removed during a notification; they are dropped when
+    // the outermost notification ends.
+    std::vector<SessionEventHandler*> listeners_;
+    int notifyDepth_ = 0;
+    // Cleared by the destructor, so that a notification whose listener destroyed the
+    // session stops at once.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::u16string name_;
+    std::u16string title_;
+    ZcpSystemInfo systemInfo_;
+    ZcpClient client_;
+    ZcpReader reader_;
+    ZcpWriter writer_;
+    ZfsClient fileSystem_;
+    MeasurementFileWriter fileWriter_;
+    TransectData transect_;
+    platform::CriticalSection lock_;  // recursive: a listener may re-enter
+    ZtsNamedRecord infoRecord_{"Info"};
+    double displayRange_ = kInitialDisplayRange;
+    SystemConnection* connection_ = nullptr;
+    std::vector<ZtsNamedRecord> setupVariables_;
+    RiverDataCollector* collector_ = nullptr;
+    SessionLastError lastError_;
+    int32_t rawDataDownload_ = 0;
+    std::unique_ptr<ComPortDriver> serialPort_;
+    SampleRecord liveSample_;
+    RecorderFileList recorderFiles_;
+    std::vector<CtdCast> ctdCasts_;
+};
+
+}  // namespace tessaro

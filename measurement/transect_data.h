@@ -1,0 +1,49 @@
+// The data of one transect as the session holds it: the current process and step, the
+// current setup block, the three sample lists and the averaging count.
+//
+// This is the part the session's own operations (cursor, active list, step rule, last
+// sample, start time, selecting the results on display) work on; the per-sample
+// processing, reprocessing, configurations and settings of the transect join it here.
+// Not thread-safe: the user-interface thread uses it (the new-data step under the
+// session's lock).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "measurement/sample_record.h"
+
+namespace tessaro {
+
+class TransectData {
+public:
+    TransectData() = default;
+    TransectData(const TransectData&) = delete;
+    TransectData& operator=(const TransectData&) = delete;
+
+    // List A in process 2, and in process 1 when the averaging count is not 1; list B
+    // otherwise.
+    SampleList& ActiveSamples();
+    const SampleList& ActiveSamples() const;
+    // Empties lists A, B and C; their cursors become -1.
+    void ClearSamples();
+    // The SampleTime of the first record of list B; false and 0 when list B is empty.
+    bool GetStartTime(int64_t* time) const;
+    // Makes the result of the configuration on display (coordinate system, track
+    // reference as track reference and reference slot, depth reference, from the
+    // current setup block) current in every record of the active list that has one.
+    void SelectResults();
+
+    int32_t process = 0;
+    int32_t step = 0;
+    int32_t averagingCount = 1;  // 1 = no averaging
+    // The current "RiverUserSetup" block (coordinate system at byte 20, velocity
+    // reference 22, track reference 24, depth reference 26).
+    std::array<uint8_t, kUserSetupBlockSize> currentSetup{};
+
+    SampleList listA;  // averaged or station records
+    SampleList listB;  // samples as received
+    SampleList listC;  // all samples
+};
+
+}  // namespace tessaro

@@ -1,0 +1,52 @@
+// The simulated instrument's raw "mini-ping" service for the beam check (packet type
+// 107): a start opens a run with the ping information and ping sets follow every tick
+// interval, in pieces; a stop closes the run. Faults: the next ping set one byte short,
+// an error packet with a text. Runs on the instrument's service thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/stopwatch.h"
+#include "platform/kernel/sync.h"
+#include "records/raw_ping.h"
+#include "sim/sim_instrument.h"
+
+namespace tessaro::sim {
+
+class SimRawPings : public SimService {
+public:
+    // samplesPerPing values for each of beamCount beams, a ping set every intervalMs.
+    SimRawPings(uint8_t beamCount, uint16_t samplesPerPing, uint32_t intervalMs);
+
+    bool HandlePacket(ZcpPacket& packet, SimInstrument& sim) override;
+    void Tick(SimInstrument& sim) override;
+
+    // The value the simulator sends for beam b, part k (0 cosine, 1 sine, 2 amplitude)
+    // and sample i of ping set n, as a byte (8-bit data) or as a 16-bit value.
+    static uint8_t Byte(uint32_t n, int b, int k, int i) { return uint8_t(n * 7 + b * 31 + k * 11 + i); }
+    static int16_t Word(uint32_t n, int b, int k, int i) { return int16_t(n * 700 - b * 3100 + k * 1100 + i * 3); }
+
+    void SendShortSetNext() { shortNext_ = true; }
+    void SendErrorNext(const std::string& text);
+    uint32_t LastControl() const { return control_.load(); }
+    uint32_t SetsSent() const { return sent_.load(); }
+
+private:
+    void SendSet(SimInstrument& sim);
+
+    MiniPingInfo info_;
+    uint32_t intervalMs_;
+    bool running_ = false;
+    platform::Stopwatch clock_;
+    uint32_t pingNumber_ = 0;
+    std::atomic<bool> shortNext_{false};
+    std::atomic<uint32_t> control_{0};
+    std::atomic<uint32_t> sent_{0};
+    platform::CriticalSection lock_;
+    std::string error_;
+};
+
+}  // namespace tessaro::sim
