@@ -13,9 +13,10 @@ namespace sim {
 
 namespace {
 
-// Room for the largest command the instrument takes (a 4096-byte SetEx chunk and its
-// name) plus the frame's own bytes.
-constexpr uint32_t kReceiveBuffer = 16399;
+// Room for the largest packet the instrument takes (a gate write fills a whole 65535-byte
+// payload) plus the frame's own bytes, and one more: the reader drops a frame that fills
+// its buffer before the frame's end byte is read.
+constexpr uint32_t kReceiveBuffer = 65535 + 7;
 constexpr uint8_t kKindCustomData = 15;
 constexpr uint8_t kKindZtsInfo = 14;
 constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;

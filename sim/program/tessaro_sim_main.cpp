@@ -1,15 +1,17 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader] [--sampling "sensor-set line"]... [--tcp PORT]
+//               [--recorder] [--loader] [--gate] [--sampling "sensor-set line"]... [--tcp PORT]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
 // the sampling service with that sensor set.
 //
 // --recorder offers an empty recorder file system (files written to it can be listed and
-// read back); --loader offers the firmware loader with an empty image store. --tcp serves
-// the instrument on 127.0.0.1:PORT (0: a free port) instead of a pseudo-terminal.
+// read back); --loader offers the firmware loader with an empty image store; --gate offers
+// the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
+// ports through its gate, a fix a second. --tcp serves the instrument on 127.0.0.1:PORT
+// (0: a free port) instead of a pseudo-terminal.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "platform/kernel/sync.h"
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
+#include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
@@ -39,7 +42,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-                 "[--recorder] [--loader] [--sampling \"sensor-set line\"]... [--tcp PORT]\n");
+                 "[--recorder] [--loader] [--gate] [--sampling \"sensor-set line\"]... [--tcp PORT]\n");
     return 2;
 }
 
@@ -51,13 +54,13 @@ int main(int argc, char** argv) {
     bool withSampling = false;
     std::string reason;
     unsigned samplesPerSecond = 0;
-    bool recorder = false, loader = false;
+    bool recorder = false, loader = false, gate = false;
     bool tcp = false;
     uint16_t tcpPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--recorder" || arg == "--loader") {
-            (arg == "--recorder" ? recorder : loader) = true;
+        if (arg == "--recorder" || arg == "--loader" || arg == "--gate") {
+            (arg == "--recorder" ? recorder : arg == "--loader" ? loader : gate) = true;
             continue;
         }
         if (i + 1 >= argc) return Usage();
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
     if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
+    if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
     if (tcp) {
         if (!server->Start(tcpPort)) {
             std::fprintf(stderr, "tessaro-sim: cannot listen on 127.0.0.1:%u\n", unsigned(tcpPort));

@@ -333,7 +333,7 @@ TEST_F(SimLinkTest, SilentInstrumentTimesOutWith754) {
     EXPECT_EQ(error.code, kZcpErrTimeout);
     EXPECT_EQ(error.text, "Response timeout.");
     EXPECT_GE(elapsed, 150u);
-    EXPECT_LT(elapsed, 1500u);
+    EXPECT_LT(elapsed, 5000u);  // loose: the stepping-clock tests check the time-out exactly
 }
 
 class AbortAfter final : public IAbortHandler {
