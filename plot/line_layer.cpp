@@ -56,7 +56,7 @@ void LineLayer::DrawSmooth(ui::Graphics& g, double factor) {
         if (s->dashStyle == LineSeries::kDotted) pen.dash = ui::DashStyle::Dot;
         if (s->dashStyle == LineSeries::kDashed) pen.dash = ui::DashStyle::Dash;
         if (s->arrow) pen.endCap = ui::LineCap::ArrowAnchor;
-        g.DrawLines(pen, scratch_);
+        g.DrawLongLines(pen, scratch_);
     }
     g.SetSmoothingMode(saved);
 }

@@ -54,7 +54,7 @@ void OpaquePainter::LineTo(int x, int y) {
 void OpaquePainter::Polyline(const std::vector<ui::PointF>& pts) {
     if (pts.size() < 2) return;
     Prepare();
-    g_.DrawLines(pen_, pts);
+    g_.DrawLongLines(pen_, pts);
     x_ = int(pts.back().x);
     y_ = int(pts.back().y);
 }
