@@ -1,4 +1,5 @@
 #include "tests/platform/ui/ui_test_main.h"
+#include "tests/support/lsan_qt.inc"
 
 namespace tessaro {
 

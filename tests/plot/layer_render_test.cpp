@@ -3,6 +3,8 @@
 // temporary files for a look by eye.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -311,6 +313,40 @@ TEST_F(LayerPicture, AxesAndGridSurviveUnusableStepsAndDraw) {
         Render(grid, 30, "grid_turned");
         EXPECT_GT(CountColor(kBlue, 0, 0, 200, 200), 1000);
     }
+}
+
+TEST_F(LayerPicture, RedrawingManyTimesKeepsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#else
+    LineLayer lines;
+    lines.SetAntiAliased(true);
+    FillThresholdLayer(lines, true);
+    LineLayer opaque;
+    FillThresholdLayer(opaque, true);
+    ElementLayer elements;
+    elements.Add(Box(5, 25, 95, 75, kBlue, 0xFF000000, 2));
+    auto poly = std::make_unique<PolygonElement>(kBlue, true, kRed);
+    poly->vertices = {{10, 10}, {50, 20}, {30, 40}};
+    elements.Add(std::move(poly));
+    elements.Add(std::make_unique<EllipseElement>(kRed, kBlue, 2.0f, 50, 50, 6, 12, true));
+    ui::Bitmap bitmap(200, 200);
+    auto draw = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            ui::Graphics g(bitmap);
+            for (IGraphicsLayer* layer : {static_cast<IGraphicsLayer*>(&lines), static_cast<IGraphicsLayer*>(&opaque),
+                                          static_cast<IGraphicsLayer*>(&elements)}) {
+                layer->SetRanges(&x_, &y_);
+                layer->Draw(g, 0, 0, 200, 200, i % 2 ? 30 : 0);
+            }
+        }
+    };
+    draw(200);
+    const size_t before = mallinfo2().uordblks;
+    draw(5000);  // more than eight minutes of redraws at 10 Hz
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
+#endif
 }
 
 }  // namespace
