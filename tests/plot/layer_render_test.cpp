@@ -298,9 +298,21 @@ TEST_F(LayerPicture, AxesAndGridSurviveUnusableStepsAndDraw) {
         font.pointSize = 10;
         axis.SetFont(&font);
         Render(axis, 0, "x_axis");
-        // Ticks every 20 (NiceTickStep of 100 in 5 parts) at x = 0, 40 .. 200 pixels.
-        EXPECT_FALSE(Is(At(40, 1), kWhite)) << step;
-        EXPECT_TRUE(Is(At(50, 1), kWhite)) << step;
+        // Ticks every 10 (NiceTickStep of 100 in 5 parts) at x = 0, 20 .. 200 pixels.
+        EXPECT_FALSE(Is(At(20, 1), kWhite)) << step;
+        EXPECT_TRUE(Is(At(30, 1), kWhite)) << step;
+        EXPECT_LT(CountColor(kWhite, 70, 180, 130, 200), 60 * 20) << "the title at the bottom";
+
+        YAxis side;
+        AxisRange yRange{100, 0, step, 0};
+        side.SetRanges(&x_, &yRange);
+        side.SetTitle(u"Depth");
+        side.SetFont(&font);
+        Render(side, 0, "y_axis", {0, 0, 60, 200});
+        EXPECT_FALSE(Is(At(59, 100), kWhite)) << "tick of 50 pointing left from the right edge";
+        EXPECT_TRUE(Is(At(59, 90), kWhite));
+        EXPECT_LT(CountColor(kWhite, 0, 70, 16, 130), 16 * 60) << "the title turned along the left edge";
+        EXPECT_EQ(CountColor(kWhite, 0, 0, 16, 50), 16 * 50);
 
         GridLayer grid;
         grid.gridColor = kBlue;
