@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the text compass's output path: the line framing of the
-// driver (from a stream that hands the bytes out in pieces), the sample-line parser, the
+// driver (from a stream that hands the bytes out a few at a time), the sample-line parser, the
 // sample finishing and statistics, and the score-line parser in its three forms.
 #include <cmath>
 #include <cstddef>
