@@ -165,6 +165,11 @@ const SetupEntry* SetupEntryTable::Find(int32_t id) const {
     return FindSetupEntry(id);
 }
 
+const SetupEntryTable& SharedSetupEntryTable() {
+    static const SetupEntryTable table;
+    return table;
+}
+
 void SetupValidator::Reset() {
     errorCode = kNoError;
     text.clear();

@@ -66,6 +66,11 @@ private:
     std::vector<SetupEntry> resultEntries_;
 };
 
+// One table built on first use and never changed, for setup models made where no
+// catalogue is at hand (the transect data of a session). Its entries equal those of
+// every catalogue's table: the table holds no language-dependent text.
+const SetupEntryTable& SharedSetupEntryTable();
+
 // String ids of the track-reference check's messages.
 inline constexpr uint32_t kStrGpsTrackNeedsEnu = 27066;
 inline constexpr uint32_t kStrOptimizedTrackNeedsEnu = 27067;
