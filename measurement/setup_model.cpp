@@ -511,9 +511,11 @@ void SetupModel::LoadFromSettings(VexLib::CollectionRef& node) {
         const int32_t id = FindSetupIdByName(setup.GetName(i).c_str());
         SetupFieldLayout layout;
         if (id <= 0 || !GetSetupFieldLayout(id, layout) || layout.type == kZtsTime64) continue;
-        const VexLib::Variant& v = setup.GetValueAt(i);
-        // A child node or an empty entry carries no value: the setup keeps its own.
+        VexLib::Variant v = setup.GetValueAt(i);
+        // A child node or an empty entry carries no value, and a text that is no
+        // number converts to none: the setup keeps its own value then.
         if (v.IsEmptyOrNull()) continue;
+        if (v.Type() == VexLib::VT_BSTR && !VexLib::Variant::FromFileText(VexLib::VT_R8, v.ToText(), &v)) continue;
         ZtsValue value;
         switch (layout.type) {
             case kZtsByte: value.SetByte(uint8_t(v.ToInt64())); break;

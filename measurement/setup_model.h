@@ -223,7 +223,8 @@ public:
 
     // The child node "Setup" of a settings tree: values named by member path (with
     // cleanNames every blank, '.', '[' and ']' becomes '_'); time stamps are not
-    // written nor read. Loading changes the current copy only.
+    // written nor read. Loading changes the current copy only; a value that is no
+    // number leaves its setup value as it was.
     void LoadFromSettings(VexLib::CollectionRef& node);
     void SaveToSettings(VexLib::CollectionRef& node, bool cleanNames) const;
 

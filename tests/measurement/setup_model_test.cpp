@@ -169,6 +169,12 @@ TEST_F(SetupModelTest, ConvertsBetweenTheCallersUnitsAndTheBlock) {
     ASSERT_TRUE(model.GetValue(20009, mm, "mm"));
     EXPECT_EQ(mm.ToInt32(), 1500);
 
+    // Values in the parameter's unit shown in English units; other paths unchanged.
+    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("sensorDepth", ZtsValue(1.0)).ToDouble(), 3.28084);
+    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("USERTEMPERATURE", ZtsValue(20.0)).ToDouble(), 68.0);
+    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("startEdge", ZtsValue(int32_t(1))).ToDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("noSuchMember", ZtsValue(2.5)).ToDouble(), 2.5);
+
     // Integer fields take rounded values; a choice has no units.
     ASSERT_TRUE(model.SetValue(20021, ZtsValue(2.5)));
     ZtsValue cells;
@@ -343,6 +349,16 @@ TEST_F(SetupModelTest, NamesAndSettingsTrees) {
     loaded.GetValue(20054, v);
     EXPECT_EQ(v.ToTime64(), 0);
     EXPECT_FLOAT_EQ(BlockFloat(loaded.CopyFieldSetup(), 44), 0.0f) << "the field copy is untouched";
+    // A text that is no number leaves the value; a number as text is read.
+    VexLib::CollectionRef texts;
+    texts.GetNode("Setup").SetValue("sensorDepth", VexLib::Variant::Text("deep"));
+    texts.GetNode("Setup").SetValue("userSalinity", VexLib::Variant::Text("3.5"));
+    loaded.SetValue(20009, ZtsValue(1.25));
+    loaded.LoadFromSettings(texts);
+    loaded.GetValue(20009, v);
+    EXPECT_DOUBLE_EQ(v.ToDouble(), 1.25);
+    loaded.GetValue(20008, v);
+    EXPECT_DOUBLE_EQ(v.ToDouble(), 3.5);
     // Cleaned names are no member paths: nothing is read from them.
     SetupModel fromCleaned(table, nullptr);
     fromCleaned.LoadFromSettings(cleaned);
