@@ -129,7 +129,10 @@ void SiteInformation::LoadFromSettings(VexLib::CollectionRef& node, uint16_t ver
         const std::string label = Utf16ToUtf8(GetSiteFieldLabelEnglish(f));
         const int index = site.FindIndex(label);
         if (index < 0) continue;
-        (void)SetField(f.id, Utf8ToUtf16(site.GetValueAt(index).ToText()), version);
+        const VexLib::Variant& value = site.GetValueAt(index);
+        // A child node in the label's place holds no text.
+        if (value.IsEmptyOrNull()) continue;
+        (void)SetField(f.id, Utf8ToUtf16(value.ToText()), version);
     }
 }
 
