@@ -1,5 +1,6 @@
 #include "app/app_settings.h"
 
+#include "base/file_system.h"
 #include "base/text.h"
 
 namespace tessaro {
@@ -7,10 +8,15 @@ namespace tessaro {
 using VexLib::CollectionRef;
 using VexLib::Variant;
 
-void AppSettings::LoadSettings(const std::string& path, const std::string& fallbackPath) {
+void AppSettings::LoadSettings(const std::string& path, const std::string& fallbackPath,
+                               std::string* problem) {
     root_.RemoveAll();
-    if (path.empty() || !root_.LoadFromFile(path)) {
-        if (!fallbackPath.empty()) root_.LoadFromFile(fallbackPath);  // its outcome does not matter
+    std::string error;
+    if (path.empty() || !root_.LoadFromFile(path, &error)) {
+        if (problem && !path.empty() && FileExists(path.c_str())) *problem = error.empty() ? "unreadable" : error;
+        // Entries read before the failure are not kept.
+        root_.RemoveAll();
+        if (!fallbackPath.empty() && !root_.LoadFromFile(fallbackPath)) root_.RemoveAll();
     }
     if (root_.GetValue("ProductVersion", Variant::Int(0)).ToDouble() < 3.3) root_.RemoveAll();
     adminMode_ = static_cast<uint8_t>(root_.GetValue("AdminMode", Variant::UI1(0)).ToInt64());

@@ -35,8 +35,12 @@ public:
     void SetDiagnosticsMode(int mode) { diagnosticsMode_ = mode; }
 
     // Reads `path`, else `fallbackPath` (the copy beside the program); trees written
-    // before version 3.3 are dropped. An empty path is skipped.
-    void LoadSettings(const std::string& path, const std::string& fallbackPath);
+    // before version 3.3 are dropped. An empty path is skipped. When the file at
+    // `path` exists but cannot be read, `problem` (when given) says why; the tree then
+    // holds the fallback's settings or the defaults, and the next save replaces the
+    // unreadable file. A missing file is no problem.
+    void LoadSettings(const std::string& path, const std::string& fallbackPath,
+                      std::string* problem = nullptr);
     // Stores the version and modes, lets `display` fill "UiAdapter", writes `path`
     // (nothing when it is empty). False when nothing was written.
     bool SaveSettings(const std::string& path, IDisplaySettingsStore* display);

@@ -71,6 +71,23 @@ bool ByteReader::ReadString(char*& text) {
     return true;
 }
 
+bool ByteReader::ReadString(std::string& text) {
+    const uint8_t* mark = cursor_;
+    uint16_t count = 0;
+    if (!ReadUInt16(count)) return false;
+    if (Remaining() < count) {
+        cursor_ = mark;
+        return false;
+    }
+    // As above: the characters end at the first zero or at the field's end.
+    const char* chars = reinterpret_cast<const char*>(cursor_);
+    size_t n = 0;
+    while (n < count && chars[n] != 0) ++n;
+    text.assign(chars, n);
+    cursor_ += count;
+    return true;
+}
+
 bool ByteReader::Skip(size_t n) {
     if (Remaining() < n) return false;
     cursor_ += n;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/dyn_array.h"
 
@@ -34,6 +35,8 @@ public:
     // gives null; the old text is freed). Fails without effect when the count or its
     // bytes are missing.
     bool ReadString(char*& text);
+    // The same into an owned text (an empty field gives "").
+    bool ReadString(std::string& text);
     bool Skip(size_t n);
 
     size_t Remaining() const { return size_t(limit_ - cursor_); }

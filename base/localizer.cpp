@@ -291,6 +291,11 @@ std::string Localizer::LoadStringUtf8(uint32_t id, const std::string& a1, const 
 }
 
 int Localizer::FormatNumber(const char16_t* text, char16_t* out, int max, int decimals) const {
+    return FormatNumberWith(format_, text, out, max, decimals);
+}
+
+int Localizer::FormatNumberWith(const NumberFormat& format, const char16_t* text, char16_t* out, int max,
+                                int decimals) {
     if (out && max > 0) out[0] = 0;
     if (!text || decimals < 0 || decimals > 9) return 0;
     // The input is the plain number form: an optional '-', digits, an optional '.'
@@ -335,20 +340,20 @@ int Localizer::FormatNumber(const char16_t* text, char16_t* out, int max, int de
     while (whole.size() > 1 && whole[0] == '0') whole.erase(whole.begin());
     std::u16string result;
     if (whole.empty()) {
-        if (format_.leadingZero) result += u'0';
+        if (format.leadingZero) result += u'0';
     } else {
-        const std::u16string sep = format_.thousandSep ? format_.thousandSep : u"";
+        const std::u16string sep = format.thousandSep ? format.thousandSep : u"";
         for (size_t k = 0; k < whole.size(); ++k) {
-            if (format_.grouping && k > 0 && (whole.size() - k) % 3 == 0) result += sep;
+            if (format.grouping && k > 0 && (whole.size() - k) % 3 == 0) result += sep;
             result += char16_t(whole[k]);
         }
     }
     if (decimals > 0) {
-        result += format_.decimalSep ? format_.decimalSep : u".";
+        result += format.decimalSep ? format.decimalSep : u".";
         result += Ascii(frac);
     }
     if (negative) {
-        switch (format_.negativeOrder) {
+        switch (format.negativeOrder) {
         case 0: result = u"(" + result + u")"; break;
         case 2: result = u"- " + result; break;
         case 3: result += u"-"; break;

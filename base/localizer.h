@@ -115,6 +115,10 @@ public:
         uint32_t negativeOrder = 1;
     };
     const NumberFormat& Format() const { return format_; }
+    // FormatNumber with a caller's number format (its numDigits is not used: decimals
+    // gives the digits); the plot axes keep their own format copied from the settings.
+    static int FormatNumberWith(const NumberFormat& format, const char16_t* text, char16_t* out, int max,
+                                int decimals);
 
 private:
     int FormatPattern(const char* pattern, const SystemTime& t, char16_t* out, int max) const;

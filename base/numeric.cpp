@@ -352,4 +352,20 @@ bool Matrix::Invert() {
     return true;
 }
 
+double ArrayMin(const double* values, size_t n) {
+    if (n == 0) return 0.0;
+    double m = values[0];
+    for (size_t i = 1; i < n; ++i)
+        if (values[i] < m) m = values[i];
+    return m;
+}
+
+double ArrayMax(const double* values, size_t n) {
+    if (n == 0) return 0.0;
+    double m = values[0];
+    for (size_t i = 1; i < n; ++i)
+        if (values[i] > m) m = values[i];
+    return m;
+}
+
 }  // namespace tessaro

@@ -128,4 +128,13 @@ private:
     std::vector<double> data_;
 };
 
+// ---- Smallest and largest ---------------------------------------------------------------
+
+// The smallest of n doubles, scanning from the first and replacing the running value only
+// by a strictly smaller one: a NaN never replaces it, and a NaN first element stays the
+// answer. 0 for n = 0.
+double ArrayMin(const double* values, size_t n);
+// The largest, by the same rule.
+double ArrayMax(const double* values, size_t n);
+
 }  // namespace tessaro

@@ -368,6 +368,11 @@ char* ULongToTextPadded(char* buffer, uint32_t value, uint32_t width, char pad) 
     return WritePaddedDecimal(buffer, value, false, width, pad);
 }
 
+void AssignDecimalText(char*& text, int32_t value) {
+    char buffer[12];
+    AssignText(text, LongToText(value, buffer));
+}
+
 char* LongToTextPadded(char* buffer, int32_t value, uint32_t width, char pad) {
     return WritePaddedDecimal(buffer, Magnitude(value), value < 0, width, pad);
 }

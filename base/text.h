@@ -111,6 +111,9 @@ uint32_t HashText(const char* s);
 char* LongToText(int32_t value, char* buffer);    // "%ld" of a 32-bit value; returns buffer
 char* IntToText(int32_t value, char* buffer);     // the same
 char* ULongToText(uint32_t value, char* buffer);  // "%lu"; returns buffer
+// Replaces the text by a heap copy of the decimal form of value (a minus sign for
+// negatives, no padding); the old text is freed.
+void AssignDecimalText(char*& text, int32_t value);
 // Unsigned decimal padded on the left with pad to at least width characters (0 counts
 // as 1); returns a pointer to the terminating zero.
 char* ULongToTextPadded(char* buffer, uint32_t value, uint32_t width, char pad);

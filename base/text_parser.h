@@ -23,6 +23,8 @@ public:
     // True when the cursor is null or on the terminating zero.
     bool AtEnd() const { return cursor_ == nullptr || *cursor_ == '\0'; }
     bool CurrentIs(char c) const { return cursor_ != nullptr && *cursor_ == c; }
+    // The character at the cursor; 0 at the end or without a text.
+    char Current() const { return cursor_ ? *cursor_ : '\0'; }
     // False for a null or empty set and at the end.
     bool IsCurrentIn(const char* set) const;
     // Moves one character on (counting a line feed); false at the end.

@@ -1,6 +1,7 @@
 #include "base/time_base.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +247,23 @@ void TimeToCalendar(int64_t t, CalendarTime* out) {
     out->year = static_cast<int16_t>(year);
     out->month = static_cast<int8_t>(month);
     out->day = static_cast<int8_t>(day);
+}
+
+int64_t VariantTimeToTime(double date) {
+    const double d = date - kEpochDate;
+    // About 270000 years either way fit the 64-bit stamp; beyond that it is held at
+    // its limits, and NaN gives 0.
+    if (std::isnan(d)) return 0;
+    if (d >= 1.0e8) return INT64_MAX;
+    if (d <= -1.0e8) return INT64_MIN;
+    const double whole = std::trunc(d);
+    return int64_t(whole) * kMicrosPerDay + int64_t(std::llround((d - whole) * double(kMicrosPerDay)));
+}
+
+double TimeToVariantTime(int64_t t) {
+    const int64_t days = t / kMicrosPerDay;
+    const int64_t rest = t % kMicrosPerDay;
+    return kEpochDate + double(days) + double(rest) / double(kMicrosPerDay);
 }
 
 int64_t CalendarToTime(int year, int month, int day, int hour, int minute, int second,

@@ -54,6 +54,18 @@ int64_t UtcFileTimeToTimeUs(int64_t utcFileTime);
 // (it is opened for writing with no sharing) or the time cannot be set.
 bool SetFileTimeUs(const char* path, int64_t t);
 
+// Automation dates ----------------------------------------------------------------
+// An automation (OLE) date counts days since 1899-12-30 00:00, the time of day as the
+// fraction. Both directions treat it as one linear day count (dates before 1899-12-30
+// with a time of day are not given the automation form's separate sign of the fraction).
+
+// The stamp of an automation date: d = date - kEpochDate, whole days w = d truncated,
+// w days plus (d - w) days in microseconds, rounded to the nearest microsecond (an
+// automation date of today resolves about 0.6 us, so a truncation would lose one).
+int64_t VariantTimeToTime(double date);
+// The automation date of a stamp: kEpochDate plus its whole days plus the day fraction.
+double TimeToVariantTime(int64_t t);
+
 // Calendar ------------------------------------------------------------------------
 
 struct CalendarTime {

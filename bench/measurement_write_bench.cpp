@@ -37,8 +37,8 @@ void BM_MeasurementFileWrite(benchmark::State& state) {
     const uint32_t samples = uint32_t(state.range(0));
     const std::string path = (std::filesystem::temp_directory_path() / "measurement_write_bench.tsd").string();
     ZcpSystemInfo system;
-    MakeText(system.texts[0], "TQ-K4");
-    MakeText(system.texts[1], "bench");
+    system.texts[0] = "TQ-K4";
+    system.texts[1] = "bench";
     ZtsDefinitionList definitions;
     const std::vector<NamedBinaryItem> named;
     std::vector<uint8_t> site(3 + 1024, 0);

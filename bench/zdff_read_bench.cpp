@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "base/file.h"
+#include "bench/bench_size.h"
 #include "records/zdff_file.h"
 
 namespace tessaro {
 
 namespace {
 
-constexpr int kRecords = 100000;
+const int kRecords = BenchSize(100000, 1000);
 
 // The test file's path, empty when it could not be written; removes the file when the
 // program ends (also a partly written one).

@@ -7,6 +7,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND TESSARO_WARNINGS -Wno-error=restrict)
 endif()
 
+# Release builds at -O2 rather than CMake's default -O3: the level users build, CI
+# tests and benchmarks run at. Flags given on the command line are kept.
+foreach(lang C CXX)
+  if(CMAKE_${lang}_FLAGS_RELEASE STREQUAL "-O3 -DNDEBUG")
+    set(CMAKE_${lang}_FLAGS_RELEASE "-O2 -DNDEBUG")
+  endif()
+endforeach()
+
 if(TESSARO_SANITIZE AND TESSARO_TSAN)
   message(FATAL_ERROR "TESSARO_SANITIZE and TESSARO_TSAN cannot be combined")
 endif()
@@ -21,7 +29,10 @@ endif()
 
 if(TESSARO_FUZZ)
   # Instrument every library for coverage so libFuzzer sees the decoders' branches.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # UndefinedBehaviorSanitizer stops at its first report, so libFuzzer saves the input
+  # as a reproducer and a corpus replay fails, instead of printing and going on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -67,23 +78,36 @@ function(tessaro_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+  # CI's ThreadSanitizer stage builds only the executables whose tests carry the
+  # "threads" label (target tessaro_threads_tests, made in tests/CMakeLists.txt).
+  if("threads" IN_LIST ARG_PROPERTIES)
+    set_property(GLOBAL APPEND PROPERTY TESSARO_THREAD_TESTS ${name})
+  endif()
 endfunction()
 
 # tessaro_fuzz(<name> SOURCE <harness.cpp> CORPUS <folder> [DEPS <libs>...])
 # A harness defines LLVMFuzzerTestOneInput. With TESSARO_FUZZ (clang) it builds as a
-# libFuzzer program <name>; otherwise it links the replay main and its corpus folder
-# runs as an ordinary test.
+# libFuzzer program <name>; otherwise it links the replay main. Either way its corpus
+# folder replays as the test <name>_corpus (label "fuzz"); the libFuzzer program
+# replays it with -runs=0, which runs every input once and mutates nothing.
+# Target tessaro_fuzzers builds every harness.
 function(tessaro_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
   if(TESSARO_FUZZ)
     add_executable(${name} ${ARG_SOURCE})
-    target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS} -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS} -fsanitize=fuzzer,address,undefined
+                           -fno-sanitize-recover=all)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
   else()
     add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
     add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_CORPUS})
-    set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
   endif()
+  set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(NOT TARGET tessaro_fuzzers)
+    add_custom_target(tessaro_fuzzers)
+  endif()
+  add_dependencies(tessaro_fuzzers ${name})
 endfunction()

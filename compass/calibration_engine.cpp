@@ -491,14 +491,7 @@ void CalibrationEngine::ComputeSectorErrors() {
 }
 
 void CalibrationEngine::UpdateCheckPoints() {
-    const MagCalibration& cal = current_.calibration;
-    const double* m = cal.softIron;
-    for (CheckPoint& cp : checkPoints_) {
-        const Vector3 c{cp.mag.x + cal.offset[0], cp.mag.y + cal.offset[1], cp.mag.z + cal.offset[2]};
-        const Vector3 w{m[0] * c.x + m[1] * c.y + m[2] * c.z, m[3] * c.x + m[4] * c.y + m[5] * c.z,
-                        m[6] * c.x + m[7] * c.y + m[8] * c.z};
-        cp.heading = AttitudeOf(cp.accel, w).heading;
-    }
+    for (CheckPoint& cp : checkPoints_) UpdateCheckPoint(cp);
     // A point without a reference sorts by its computed heading; a key that is no
     // number sorts last, so the order stays well defined.
     auto key = [](const CheckPoint& cp) {
@@ -507,6 +500,123 @@ void CalibrationEngine::UpdateCheckPoints() {
     };
     std::stable_sort(checkPoints_.begin(), checkPoints_.end(),
                      [&](const CheckPoint& a, const CheckPoint& b) { return key(a) < key(b); });
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+void CalibrationSolution::ResetStatistics() {
+    meanMagnitude = 0;
+    for (double& s : spread) s = 0;
+    calibrationError = 0;
+    pointsPerCell = 1;
+    score = 100;
+    sampleCount = 0;
+}
+
+void CalibrationSolution::CopyStatistics(const CalibrationSolution& o) {
+    meanMagnitude = o.meanMagnitude;
+    for (int i = 0; i < 4; ++i) spread[i] = o.spread[i];
+    pointsPerCell = o.pointsPerCell;
+    score = o.score;
+    calibrationError = o.calibrationError;
+    sampleCount = o.sampleCount;
+}
+
+void CalibrationEngine::SetAlignment(const double alignment[9]) {
+    for (int i = 0; i < 9; ++i) alignment_[i] = alignment[i];
+    if (!samples_.empty()) {
+        ComputeCalibratedAttitudes(current_.calibration);
+        ComputeAttitudeRanges();
+    }
+    UpdateCheckPoints();
+    if (!samples_.empty()) ComputeSectorErrors();
+}
+
+Vector3 CalibrationEngine::CorrectVector(const Vector3& v) const {
+    const MagCalibration& c = current_.calibration;
+    return Vector3{v.x + c.offset[0], v.y + c.offset[1], v.z + c.offset[2]}.MultiplyMatrix(c.softIron);
+}
+
+const CalibrationSolution& CalibrationEngine::GetLastPass() const {
+    return passes_.empty() ? current_ : *passes_.back();
+}
+
+void CalibrationEngine::UpdateCheckPoint(CheckPoint& cp) const {
+    cp.heading = AttitudeOf(cp.accel, CorrectVector(cp.mag)).heading;
+}
+
+void CalibrationEngine::AddCheckPoint(const CheckPoint& point) {
+    for (CheckPoint& cp : checkPoints_) {
+        if (std::fabs(cp.referenceHeading - point.referenceHeading) < 0.5) {
+            cp = point;
+            UpdateCheckPoint(cp);
+            return;
+        }
+    }
+    AppendCheckPoint(point);
+}
+
+void CalibrationEngine::AppendCheckPoint(const CheckPoint& point) {
+    checkPoints_.push_back(point);
+    UpdateCheckPoint(checkPoints_.back());
+}
+
+void CalibrationEngine::RemoveCheckPoint(size_t index) {
+    if (index < checkPoints_.size()) checkPoints_.erase(checkPoints_.begin() + long(index));
+}
+
+bool CalibrationEngine::SetCheckPointReference(size_t index, double heading) {
+    if (index >= checkPoints_.size()) return false;
+    checkPoints_[index].referenceHeading = heading;
+    UpdateCheckPoint(checkPoints_[index]);
+    return true;
+}
+
+void SortCheckPoints(std::vector<CheckPoint>& points, bool (*less)(const CheckPoint&, const CheckPoint&)) {
+    std::stable_sort(points.begin(), points.end(), less);
+}
+
+void BinCalibratedFitPoints(const CalibrationSolution& s, double cellSize, std::vector<Vector3>& out) {
+    out.clear();
+    if (!(cellSize > 0)) return;
+    DirectionGrid grid;
+    grid.Build(cellSize);
+    for (const Vector3& v : s.calibratedFitPoints) grid.Add(v);
+    grid.CellMeans(out);
+    for (Vector3& w : out) w = RemoveCalibration(w, s.calibration);
+}
+
+Vector3 CrossProduct(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double EuclideanNorm(const double* v, int n) {
+    double s = 0;
+    for (int i = 0; i < n; ++i) s += v[i] * v[i];
+    return std::sqrt(s);
+}
+
+void ApplyAffineTransform(const Vector3& v, const AffineTransform& t, double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = t.rows[i][3] + t.rows[i][0] * v.x + t.rows[i][1] * v.y + t.rows[i][2] * v.z;
+}
+
+void NormaliseToHorizontal(double* x, double* y, double* z, int n, double ox, double oy, double oz) {
+    for (int i = 0; i < n; ++i) {
+        const double px = x[i] + ox, py = y[i] + oy, pz = z[i] + oz;
+        const double k = std::sqrt(px * px + py * py + pz * pz) / std::sqrt(px * px + py * py);
+        x[i] = k * px;
+        y[i] = k * py;
+        z[i] = k * 0.0;
+    }
+}
+
+double WrapAngle(double angle, double low, double high) {
+    double d = angle;
+    if (d < low) d += 360;
+    if (d >= high) d -= 360;
+    return d;
 }
 
 }  // namespace tessaro

@@ -40,8 +40,8 @@ const char* ModeName(int32_t mode);
 #pragma pack(push, 1)
 struct CompassCalBlock {
     int64_t time = 0;
-    float accelError = 0;  // degrees; no number when unknown
-    float magError = 0;
+    float accelError = NAN;  // degrees; no number when unknown
+    float magError = NAN;
 };
 #pragma pack(pop)
 static_assert(sizeof(CompassCalBlock) == 16);
@@ -64,6 +64,10 @@ struct CalibrationSolution {
     // Cell size and mode 0, no fit points, identity, statistics 0, one point a cell,
     // score 100. The name and the calibrated samples stay.
     void Reset();
+    // Mean magnitude, spreads and calibration error 0, one point a cell, score 100, no
+    // samples; and the copy of the same figures from another solution.
+    void ResetStatistics();
+    void CopyStatistics(const CalibrationSolution& other);
 };
 
 struct CheckPoint {
@@ -95,6 +99,34 @@ double CellMagnitudeSpread(const std::vector<Vector3>& vectors, double cellDegre
 // Parses "$X..Y..Z..U..V..W..[*hh]" into sample; false when it is no sentence or its
 // checksum (the exclusive or of the characters between '$' and '*') does not match.
 bool ParseCalibrationSentence(const char* text, CalibrationSample& sample);
+// Sorts check points in place by the given order (stable).
+void SortCheckPoints(std::vector<CheckPoint>& points, bool (*less)(const CheckPoint&, const CheckPoint&));
+// One raw-space point per occupied cell of c degrees over the solution's calibrated fit
+// points; nothing for a cell size of 0 or less.
+void BinCalibratedFitPoints(const CalibrationSolution& s, double cellSize, std::vector<Vector3>& out);
+// a x b with the component formulas of the raw heading.
+Vector3 CrossProduct(const Vector3& a, const Vector3& b);
+double EuclideanNorm(const double* values, int n);
+// Row i of the transform: (coefficient of x, of y, of z, offset).
+struct AffineTransform {
+    double rows[3][4] = {};
+};
+void ApplyAffineTransform(const Vector3& v, const AffineTransform& t, double out[3]);
+// Each point plus the offsets turned into the horizontal plane, keeping its length and
+// horizontal direction (a point on the vertical axis gives no number).
+void NormaliseToHorizontal(double* x, double* y, double* z, int n, double ox, double oy, double oz);
+// Moves the angle by at most one turn each way into [low, high).
+double WrapAngle(double angle, double low, double high);
+struct WeightedMean {
+    double sum = 0;
+    int32_t total = 0;
+    int32_t Add(double value, int32_t weight) {
+        total += weight;
+        sum += weight * value;
+        return weight;
+    }
+    double Mean() const { return sum / total; }
+};
 // Fills the entries strictly between the valid entries g and i (indices taken modulo the
 // 36 sectors) by linear interpolation.
 void InterpolateSectorGap(std::vector<SectorError>& sectors, int g, int i);
@@ -116,7 +148,7 @@ public:
     struct Settings {
         int32_t compassOrientation = 0;
         int32_t systemOrientation = 0;
-        double alignment[9] = {};
+        double alignment[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         double cellSize = 0;
         int32_t mode = 0;
     };
@@ -158,12 +190,30 @@ public:
     int64_t StartTime() const { return startTime_; }
     int64_t Duration() const { return duration_; }
     const std::vector<SectorError>& SectorErrors() const { return sectorErrors_; }
+    const std::vector<Attitude>& GetCalibratedAttitudes() const { return calibratedAttitudes_; }
+
+    // A new alignment after a computation or load: the calibrated attitudes, ranges,
+    // check-point headings and sector errors are recomputed; the raw attitudes and the
+    // solution stay.
+    void SetAlignment(const double alignment[9]);
+    // M (v + o) with the current solution's soft-iron matrix and offsets.
+    Vector3 CorrectVector(const Vector3& v) const;
+    // The last pass of the last computation, or the current solution without one.
+    const CalibrationSolution& GetLastPass() const;
+    // Check-point editing; the edited point's heading is recomputed, the list not sorted.
+    // AddCheckPoint replaces the first point whose reference differs by less than 0.5
+    // degrees (a point without a reference is always appended).
+    void AddCheckPoint(const CheckPoint& point);
+    void AppendCheckPoint(const CheckPoint& point);
+    void RemoveCheckPoint(size_t index);  // nothing for an index outside the list
+    bool SetCheckPointReference(size_t index, double heading);  // false outside the list
     std::vector<CheckPoint>& CheckPoints() { return checkPoints_; }
     const CompassCalBlock& FactoryBlock() const { return factory_; }
     const CompassCalBlock& TemperatureBlock() const { return temperature_; }
 
 private:
     Attitude AttitudeOf(const Vector3& accel, const Vector3& mag) const;
+    void UpdateCheckPoint(CheckPoint& point) const;
 
     int32_t compassOrientation_ = 0;
     int32_t systemOrientation_ = 0;

@@ -3,10 +3,31 @@
 // anywhere in the calibration (samples are the compass's raw readings as doubles).
 #pragma once
 
+#include <cmath>
+
 namespace tessaro {
 
 struct Vector3 {
     double x = 0, y = 0, z = 0;
+
+    void Set(double a, double b, double c) { x = a, y = b, z = c; }
+    void Zero() { x = y = z = 0; }
+    double Length() const { return std::sqrt(x * x + y * y + z * z); }
+    Vector3 Plus(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vector3 Minus(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    void Add(const Vector3& o) { x += o.x, y += o.y, z += o.z; }
+    Vector3 Scaled(double k) const { return {x * k, y * k, z * k}; }
+    Vector3 Divided(double k) const { return {x / k, y / k, z / k}; }
+    // Component by component.
+    Vector3 Times(const Vector3& o) const { return {x * o.x, y * o.y, z * o.z}; }
+    Vector3 DividedBy(const Vector3& o) const { return {x / o.x, y / o.y, z / o.z}; }
+    // M v and M^T v for a 3 x 3 matrix row by row.
+    Vector3 MultiplyMatrix(const double m[9]) const {
+        return {m[0] * x + m[1] * y + m[2] * z, m[3] * x + m[4] * y + m[5] * z, m[6] * x + m[7] * y + m[8] * z};
+    }
+    Vector3 MultiplyTransposed(const double m[9]) const {
+        return {m[0] * x + m[3] * y + m[6] * z, m[1] * x + m[4] * y + m[7] * z, m[2] * x + m[5] * y + m[8] * z};
+    }
 };
 static_assert(sizeof(Vector3) == 24);
 

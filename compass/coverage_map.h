@@ -18,6 +18,9 @@ struct CoverageSettings {
     double rowMax = 90;
     double maxRowGap = 60;      // degrees, bridged up and down a column
     double rowFillWindow = 60;  // degrees of heading
+
+    // All six 0.
+    static CoverageSettings Cleared() { return {0, 0, 0, 0, 0, 0}; }
 };
 
 struct CoverageCell {

@@ -205,7 +205,7 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
 // ---- IDischargeRecordLink ----------------------------------------------------------
 
 bool Session::GetSiteInfoSummary(SiteInfoSummary& summary) {
-    for (size_t i = 0; i < 5; ++i) summary.texts[i] = TextOrEmpty(systemInfo_.texts[i]);
+    for (size_t i = 0; i < 5; ++i) summary.texts[i] = systemInfo_.texts[i];
     summary.version = systemInfo_.definitionVersion;
     summary.serviceList.assign(systemInfo_.serviceList.begin(), systemInfo_.serviceList.end());
     return true;

@@ -123,7 +123,7 @@ bool ReadMarker(ByteReader& reader, uint16_t marker) {
 }
 
 void CopySystemInfo(ZcpSystemInfo& to, const ZcpSystemInfo& from) {
-    for (int i = 0; i < 5; ++i) AssignText(to.texts[i], from.texts[i]);
+    for (int i = 0; i < 5; ++i) to.texts[i] = from.texts[i];
     to.definitionVersion = from.definitionVersion;
     to.serviceList.RemoveAll();
     if (to.serviceList.SetSize(from.serviceList.GetCount()) && from.serviceList.GetCount() > 0) {
@@ -135,7 +135,7 @@ void CopySystemInfo(ZcpSystemInfo& to, const ZcpSystemInfo& from) {
     to.clockOffset = from.clockOffset;
 }
 
-const char* TextOf(const ZcpSystemInfo& info, int i) { return info.texts[i] ? info.texts[i] : ""; }
+const char* TextOf(const ZcpSystemInfo& info, int i) { return info.texts[i].c_str(); }
 
 }  // namespace
 

@@ -81,8 +81,9 @@ bool MeasurementFileWriter::Create(const std::string& path, const ZcpSystemInfo&
 bool MeasurementFileWriter::WriteHeader(const ZcpSystemInfo& systemInfo, const uint8_t* siteBlock,
                                         size_t siteBlockSize, const ZtsDefinitionList* definitions,
                                         const std::vector<NamedBinaryItem>* namedItems) {
-    if (!zdff_.WriteStartSection(systemInfo.texts[0], systemInfo.texts[1], systemInfo.definitionVersion,
-                                 systemInfo.texts[4], uint64_t(GetTimeUs()))) {
+    if (!zdff_.WriteStartSection(systemInfo.texts[0].c_str(), systemInfo.texts[1].c_str(),
+                                 systemInfo.definitionVersion, systemInfo.texts[4].c_str(),
+                                 uint64_t(GetTimeUs()))) {
         return false;
     }
     if (definitions && namedItems) {

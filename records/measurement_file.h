@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "base/file.h"
 #include "records/sample_data.h"
 #include "records/sample_record_info.h"
@@ -29,8 +30,8 @@ class ZdfFrameWriter;
 // Error codes of Create and their texts (the path stands for %s).
 inline constexpr int32_t kMeasurementFileErrCreate = 33797;
 inline constexpr int32_t kMeasurementFileErrInit = 33798;
-inline constexpr char kMeasurementFileErrCreateText[] = "Duvev (New) failed to create file '%s'.";
-inline constexpr char kMeasurementFileErrInitText[] = "Duvev (New) failed to init file '%s'.";
+inline constexpr const char* kMeasurementFileErrCreateText = ErrorText(ErrorId::MeasurementFileCreate);
+inline constexpr const char* kMeasurementFileErrInitText = ErrorText(ErrorId::MeasurementFileInit);
 
 // Header item names of the measurement file.
 inline constexpr char kZtsDefinitionsItemName[] = "ZTS_DEFS_RESOURCE";

@@ -225,7 +225,7 @@ bool RawPingFileWriter::Create(const std::string& path, const InstrumentInfo& in
     if (!file_.Open(path.c_str(), 1, 0)) return false;
     zdff_.Attach(&file_, 16384, 4096, 3);
     const ZcpSystemInfo& s = instrument.systemInfo;
-    if (!zdff_.WriteStartSection(s.texts[0], s.texts[1], s.definitionVersion, s.texts[4], uint64_t(GetTimeUs())))
+    if (!zdff_.WriteStartSection(s.texts[0].c_str(), s.texts[1].c_str(), s.definitionVersion, s.texts[4].c_str(), uint64_t(GetTimeUs())))
         return false;
     ZtsDefinitionList all;
     for (int32_t i = 0; i < definitions.GetCount(); ++i) all.Add(definitions.At(i)->Clone());

@@ -190,7 +190,7 @@ bool DescribeInstrument(SamplingClient& client, const std::string& cacheFolder, 
         client.SetError(kZcpErrTimeout, "ZcpSystemInfo response timeout.");
         return false;
     }
-    if (!cacheFolder.empty() && info.systemInfo.texts[1] == nullptr) {
+    if (!cacheFolder.empty() && info.systemInfo.texts[1].empty()) {
         LoadInstrumentInfoCache(cacheFolder, identity.systemName, identity.secondText, info);
     }
     info.refreshed = false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "records/sample_record_info.h"
 
 namespace tessaro {
@@ -24,7 +25,7 @@ struct SectionEntry;
 
 // Error code and text of a file that cannot be created.
 inline constexpr uint32_t kTextExportErrCreate = 609;
-inline constexpr char kTextExportErrCreateText[] = "Failed to create file.";
+inline constexpr const char* kTextExportErrCreateText = ErrorText(ErrorId::TextExportCreate);
 
 class RecordTableTextExporter {
 public:

@@ -29,7 +29,7 @@ bool ZcpGetValue(ZcpClient& client, const char* name, ZtsRecord& record, uint32_
     if (kind == kZtsCustomData) {
         if (!def || uint32_t(bytes.GetCount()) != def->size ||
             !record.CopyData(bytes.GetData(), uint32_t(bytes.GetCount()))) {
-            SetError(error, kZcpErrInvalidData, "Invalid data format.");
+            SetError(error, ErrorId::ZcpInvalidDataFormat);
             return false;
         }
         return true;
@@ -37,7 +37,7 @@ bool ZcpGetValue(ZcpClient& client, const char* name, ZtsRecord& record, uint32_
     ZtsValue value;
     const uint32_t n = uint32_t(bytes.GetCount());
     if (!ReadZtsValue(bytes.GetData(), n, kind, uint16_t(n), value) || !StoreValue(record, value)) {
-        SetError(error, kZcpErrInvalidData, "Failed to parse value.");
+        SetError(error, ErrorId::ZcpValueParseFailed);
         return false;
     }
     return true;
@@ -51,7 +51,7 @@ bool ZcpSetValue(ZcpClient& client, const char* name, const ZtsRecord& record, u
 std::unique_ptr<ZtsStructureDef> ZcpGetTypeInfo(ZcpClient& client, const char* name, uint32_t milliseconds,
                                                         IAbortHandler* abort, ErrorEntry* error) {
     if (!client.SendGetVarInfo(name)) {
-        SetError(error, kZcpErrSendFailed, "Failed to send 'getInfo' command.");
+        SetError(error, ErrorId::ZcpGetInfoSendFailed);
         return nullptr;
     }
     ZcpPacket* packet = client.WaitForResult(kZtsInfo, milliseconds, abort, error);
@@ -59,12 +59,12 @@ std::unique_ptr<ZtsStructureDef> ZcpGetTypeInfo(ZcpClient& client, const char* n
     const char* answered = packet->ReadStringInPlace();
     if (!answered || TextDiffersNoCase(answered, name) || packet->Remaining() < 1 ||
         packet->Cursor()[0] != kZtsStructure) {
-        SetError(error, kZcpErrInvalidResponse, "Invalid response to 'getInfo' command.");
+        SetError(error, ErrorId::ZcpInvalidGetInfoResponse);
         return nullptr;
     }
     std::unique_ptr<ZtsStructureDef> def = ReadZtsStructureItem(packet->Cursor(), packet->Remaining());
     if (!def) {
-        SetError(error, kZcpErrInvalidResponse, "Invalid ZTS response to 'getInfo' command.");
+        SetError(error, ErrorId::ZcpInvalidZtsGetInfoResponse);
         return nullptr;
     }
     return def;

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/sync.h"
 #include "zcp/zcp_client.h"
+#include "zcp/zcp_responder.h"
 
 namespace tessaro {
 
@@ -95,20 +96,23 @@ bool ZdfFrameWriter::WriteTable(const TableHeader& header, const void* rows, uin
 
 bool ZdfFrameWriter::SendSampleInfoList(const SampleRecordInfo* const* descriptions, uint32_t count) {
     if (!client_ || !client_->GetWriter() || count > 0xFFFF) return false;
+    // The descriptions go out as results, built as an instrument builds them.
+    ZcpResponder results;
+    results.Attach(client_->GetWriter());
     const uint16_t n = uint16_t(count);
     const uint8_t countBytes[2] = {uint8_t(n), uint8_t(n >> 8)};
-    if (!client_->SendResult(nullptr, kKindWord, countBytes, 2, kZcpResult_FirstFragment)) return false;
+    if (!results.SendResult(nullptr, kKindWord, countBytes, 2, kZcpResult_FirstFragment)) return false;
     std::vector<uint8_t> block;
     for (uint32_t i = 0; i < count; ++i) {
         const SampleRecordInfo* d = descriptions[i];
         if (!d) return false;
         block.assign(d->SerializedSize(), 0);
         if (!d->Serialize(block.data(), uint32_t(block.size()))) return false;
-        if (!client_->SendResult(kSampleInfoName, kKindCustomData, block.data(), uint32_t(block.size()), 0)) {
+        if (!results.SendResult(kSampleInfoName, kKindCustomData, block.data(), uint32_t(block.size()), 0)) {
             return false;
         }
     }
-    return client_->SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
+    return results.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
 }
 
 bool ZdfFrameWriter::SendSampleInfos(const SampleRecordInfo* d1, const SampleRecordInfo* d2,

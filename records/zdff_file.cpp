@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/error_codes.h"
 #include "base/handlers.h"
 #include "zcp/zcp_checksum.h"
 #include "records/zdff_bytes.h"
@@ -446,12 +447,12 @@ bool ZdffFileReader::ReadStartSection(IFileStream* stream, bool strict) {
     reader_.Attach(stream);
     if (!stream || !reader_.Seek(0)) {
         reader_.Close();
-        Report(kZdffErrStartSection, "Failed to set file position at 0.");
+        Report(kZdffErrStartSection, ErrorText(ErrorId::ZdffSeekStartFailed));
         return false;
     }
     if (!reader_.ReadExact(&start_, sizeof start_)) {
         reader_.Close();
-        Report(kZdffErrStartSection, "Failed to read ZDFF start section.");
+        Report(kZdffErrStartSection, ErrorText(ErrorId::ZdffReadStartFailed));
         return false;
     }
     bool ok = true;
@@ -462,13 +463,13 @@ bool ZdffFileReader::ReadStartSection(IFileStream* stream, bool strict) {
         return strict;
     };
     if (ZcpChecksum(&start_, offsetof(ZdffStartSection, checksum)) != start_.checksum &&
-        fail(kZdffErrStartSection, "ZDFF start section check sum does not match."))
+        fail(kZdffErrStartSection, ErrorText(ErrorId::ZdffStartChecksum)))
         return false;
     if (std::memcmp(start_.signature, "ZDFF", sizeof start_.signature) != 0 &&
-        fail(kZdffErrStartSection, "(ZDFF start section) Invalid ZDFF signature."))
+        fail(kZdffErrStartSection, ErrorText(ErrorId::ZdffSignature)))
         return false;
     if (start_.version > kZdffVersion &&
-        fail(kZdffErrVersion, "(ZDFF start section) Unknown (unssuported) ZDFF version."))
+        fail(kZdffErrVersion, ErrorText(ErrorId::ZdffVersion)))
         return false;
     dataPosition_ = 0;
     // After a failed check in the lenient mode the buffered reader is closed, so the
@@ -562,7 +563,7 @@ bool ZdffFileReader::LoadPayload(SectionEntry& entry) {
     if (entry.hasPayload) return true;
     std::vector<uint8_t> payload(entry.payloadLength);
     if (!reader_.Seek(entry.position + entry.headerSize)) {
-        Report(kZdffErrRead, "ReadBuffer failed.");
+        Report(kZdffErrRead, ErrorText(ErrorId::ZdffReadFailed));
         return false;
     }
     for (uint32_t done = 0; done < entry.payloadLength;) {
@@ -570,7 +571,7 @@ bool ZdffFileReader::LoadPayload(SectionEntry& entry) {
         const uint32_t n = left < 65535 ? left : 61440;
         uint32_t got = 0;
         if (!reader_.Read(payload.data() + done, n, &got) || got == 0) {
-            Report(kZdffErrRead, "ReadBuffer failed.");
+            Report(kZdffErrRead, ErrorText(ErrorId::ZdffReadFailed));
             return false;
         }
         done += got;
@@ -591,7 +592,7 @@ bool ZdffFileReader::ReadNextSection(SectionEntry& entry, bool keepPayload) {
     uint64_t windowBase = start;
     uint32_t windowFill = 0;
     if (!reader_.Read(window, kScanWindow, &windowFill) || windowFill == 0) {
-        Report(kZdffErrRead, "ReadBuffer failed.");
+        Report(kZdffErrRead, ErrorText(ErrorId::ZdffReadFailed));
         return false;
     }
     if (windowFill >= 2 && IsZdffMarker(GetLe16(window))) {
@@ -619,13 +620,13 @@ bool ZdffFileReader::ReadNextSection(SectionEntry& entry, bool keepPayload) {
         if (p + 2 > windowBase + windowFill) {
             // Refill, keeping the single leftover byte at the front.
             if (!reader_.Seek(p)) {
-                Report(kZdffErrRead, "ReadBuffer failed.");
+                Report(kZdffErrRead, ErrorText(ErrorId::ZdffReadFailed));
                 return false;
             }
             windowBase = p;
             if (!reader_.Read(window, kScanWindow, &windowFill) || windowFill < 2) {
                 if (windowFill < 2) break;
-                Report(kZdffErrRead, "ReadBuffer failed.");
+                Report(kZdffErrRead, ErrorText(ErrorId::ZdffReadFailed));
                 return false;
             }
         }
@@ -661,7 +662,7 @@ bool ZdffFileReader::ReadHeaderSections(bool keepPayloads) {
 bool ZdffFileReader::ReadDataSections(bool keepPayloads) {
     if (!stream_ || !reader_.Attached()) return false;
     if (dataPosition_ == 0) {
-        Report(kZdffErrNoDataSection, "Data section not found");
+        Report(kZdffErrNoDataSection, ErrorText(ErrorId::ZdffNoDataSection));
         return true;
     }
     if (!reader_.Seek(dataPosition_)) return false;
@@ -673,7 +674,7 @@ bool ZdffFileReader::ForEachDataSection(void (*callback)(void*, const SectionEnt
     if (!stream_ || !reader_.Attached()) return false;
     if (dataPosition_ == 0) {
         // As the data pass: a file without data content is reported, not refused.
-        Report(kZdffErrNoDataSection, "Data section not found");
+        Report(kZdffErrNoDataSection, ErrorText(ErrorId::ZdffNoDataSection));
         return true;
     }
     if (!reader_.Seek(dataPosition_)) return false;
@@ -703,18 +704,18 @@ bool ZdffFileReader::RunPass(Pass pass, bool keepPayloads, void (*callback)(void
             }
             if (!unknownReported) {
                 unknownReported = true;
-                Report(kZdffErrUnknownSections, "Unknown sections detected.");
+                Report(kZdffErrUnknownSections, ErrorText(ErrorId::ZdffUnknownSections));
             }
         } else if (pass == Pass::Header) {
             if (m == kZdffShortRecord || m == kZdffShortBlock || m == kZdffTableStart || m == kZdffTableEnd ||
                 m == kZdffLongBlock) {
                 // Data content before any DataSectionStart: the data pass starts here.
-                Report(kZdffErrNoDataSection, "DataSectionStart not found.");
+                Report(kZdffErrNoDataSection, ErrorText(ErrorId::ZdffNoDataSectionStart));
                 dataPosition_ = entry.position;
                 return true;
             }
         } else if (m == kZdffHeaderItem) {
-            Report(kZdffErrHeaderInData, "Header item found in the data section");
+            Report(kZdffErrHeaderInData, ErrorText(ErrorId::ZdffHeaderInData));
         }
         if (pass == Pass::Callback) {
             callback(context, entry);

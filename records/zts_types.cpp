@@ -478,7 +478,8 @@ int64_t ZtsValue::ToInt64() const {
 }
 
 double ZtsValue::ToDouble() const {
-    if (kind_ == kZtsNoData) return std::numeric_limits<double>::quiet_NaN();
+    // No data reads as the processor's default quiet NaN, whose sign bit is set.
+    if (kind_ == kZtsNoData) return std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0);
     if (IsTextKind(kind_)) return ZtsRealReading(text_);
     switch (kind_) {
         case kZtsChar: case kZtsShort: case kZtsLong: case kZtsInt64: case kZtsTime64:

@@ -1,24 +1,78 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds every library and test, and runs them all:
-#  1. the tests labelled "threads" under ThreadSanitizer (no user interface);
-#  2. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero on any failure.
+# Installs what is needed, builds and runs, stage by stage (each stage builds only the
+# targets it runs, in its own tree under build/):
+#  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs,
+#     unit tests and benchmarks; runs the unit tests and every benchmark once on a
+#     small input (tests labelled "bench");
+#  2. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
+#     (tests labelled "fuzz"); the sanitizers stop at their first report;
+#  3. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface);
+#  4. asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  5. locale: the whole suite of the asan tree once more under LANG=de_DE.UTF-8.
+# Exits non-zero on the first failure. Compiles go through ccache when it is installed
+# (its cache is CCACHE_DIR, by default ccache's own per-user folder). The last line of
+# the output is a ctest summary. TESSARO_JOBS overrides the number of parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${TESSARO_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_TSAN=ON \
-      -DTESSARO_BUILD_BENCH=OFF -DTESSARO_BUILD_UI=OFF
-cmake --build build/tsan -j "$jobs"
+launcher=()
+if command -v ccache >/dev/null; then
+  # Paths under the checkout hash relative to it, so another checkout hits the cache too.
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  ccache --zero-stats >/dev/null
+fi
+
+start=$SECONDS
+stage() {
+  echo "==== $1 (at $((SECONDS - start)) s)"
+}
+# configure <tree> <options...>: a Ninja tree under build/.
+configure() {
+  local tree=$1
+  shift
+  cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" "$@" >/dev/null
+}
+
+stage "release: build"
+configure release -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+stage "release: unit tests and benchmark smoke runs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+stage "fuzz: build the harnesses (clang)"
+CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DTESSARO_FUZZ=ON \
+    -DTESSARO_BUILD_UI=OFF -DTESSARO_BUILD_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target tessaro_fuzzers
+stage "fuzz: replay the corpora"
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
+
+stage "tsan: build the threaded tests"
+configure tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_TSAN=ON -DTESSARO_BUILD_BENCH=OFF \
+          -DTESSARO_BUILD_UI=OFF
+cmake --build build/tsan -j "$jobs" --target tessaro_threads_tests
+stage "tsan: run the tests labelled threads"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON
+stage "asan: build everything but the benchmarks"
+configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
+stage "asan: run every test"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+stage "locale: every test of the asan tree under de_DE.UTF-8"
+# An unknown locale would silently fall back to "C" and prove nothing.
+if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
+  echo "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)" >&2
+  exit 1
+fi
+if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build/asan --output-on-failure -j "$jobs"

@@ -185,6 +185,8 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
             faults.dropEvery = n;
         } else if (word == "corrupt" && ParseUInt(value, &n)) {
             faults.corruptEvery = n;
+        } else if (word == "early-event" && ParseUInt(value, &n) && n != 0) {
+            faults.earlyEventKey = n;
         } else {
             return Fail(reason, "unknown fault " + word);
         }

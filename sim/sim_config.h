@@ -19,6 +19,9 @@
 //                                \n in a text stands for a line feed
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
+//   fault early-event <key>      an event entry "early" with this key goes out before the
+//                                acknowledgement of an event request (a bridge still
+//                                reporting from before the request)
 #pragma once
 
 #include <cstdint>
@@ -62,6 +65,7 @@ struct SimFaultConfig {
     uint32_t dropEvery = 0;
     uint32_t corruptEvery = 0;
     bool corruptEcho = false;
+    uint64_t earlyEventKey = 0;  // 0: none
 };
 
 // Names are compared without regard to ASCII case, as the instrument does.

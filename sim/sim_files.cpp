@@ -177,7 +177,10 @@ uint32_t SimFaultWriter::Sent(uint8_t subtype) {
 
 // ---- recorder -------------------------------------------------------------------------
 
-SimFileService::SimFileService() { answer_.Attach(nullptr, &writer_); }
+SimFileService::SimFileService() {
+    answer_.Attach(nullptr, &writer_);
+    results_.Attach(&writer_);
+}
 
 void SimFileService::AddFolder(const std::string& name) {
     platform::CriticalSectionLock hold(lock_);
@@ -298,14 +301,14 @@ void SimFileService::EnumFolders() {
         platform::CriticalSectionLock hold(lock_);
         folders = folders_;
     }
-    answer_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
+    results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
     for (const std::string& f : folders) {
         std::vector<uint8_t> v;
         PutString(v, f);
-        answer_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), 0);
+        results_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), 0);
     }
     const uint32_t count = uint32_t(folders.size());
-    answer_.SendResult(nullptr, kKindDword, &count, 4, kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kKindDword, &count, 4, kZcpResult_LastFragment);
 }
 
 void SimFileService::EnumFiles(ZcpPacket& packet) {
@@ -317,7 +320,7 @@ void SimFileService::EnumFiles(ZcpPacket& packet) {
         const bool known = folder == nullptr || folder[0] == '\0' ||
                            std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
         if (!known) {
-            answer_.SendError(kSimErrNoSuchFolder, kSimTextNoSuchFolder);
+            results_.SendError(kSimErrNoSuchFolder, kSimTextNoSuchFolder);
             return;
         }
         // Only the recorder's own folder holds files here.
@@ -326,33 +329,33 @@ void SimFileService::EnumFiles(ZcpPacket& packet) {
         b = valueB_;
     }
     const uint32_t second = uint32_t(files.size());
-    answer_.SendResult(nullptr, kKindDword, &second, 4, kZcpResult_FirstFragment);
+    results_.SendResult(nullptr, kKindDword, &second, 4, kZcpResult_FirstFragment);
     for (const SimFile& f : files) {
         std::vector<uint8_t> v;
         PutString(v, f.name);
         Put(v, uint64_t(f.time), 8);
         Put(v, f.bytes.size(), 8);
         Put(v, f.attributes, 4);
-        answer_.SendResult(nullptr, kKindCustom, v.data(), uint32_t(v.size()), 0);
+        results_.SendResult(nullptr, kKindCustom, v.data(), uint32_t(v.size()), 0);
     }
     std::vector<uint8_t> end;
     Put(end, files.size(), 4);
     Put(end, b, 8);
     Put(end, a, 8);
-    answer_.SendResult(nullptr, kKindCustom, end.data(), uint32_t(end.size()), kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kKindCustom, end.data(), uint32_t(end.size()), kZcpResult_LastFragment);
 }
 
 void SimFileService::FormatVolume() {
-    answer_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
+    results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
     for (uint32_t step = 1; step <= 4; ++step) {
         const uint32_t progress[2] = {step * 25, 100};
-        answer_.SendResult(nullptr, kKindDword, progress, sizeof progress, 0);
+        results_.SendResult(nullptr, kKindDword, progress, sizeof progress, 0);
     }
     {
         platform::CriticalSectionLock hold(lock_);
         files_.clear();
     }
-    answer_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
+    results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
 }
 
 void SimFileService::ReadFile(ZcpPacket& packet) {
@@ -360,7 +363,7 @@ void SimFileService::ReadFile(ZcpPacket& packet) {
     const std::string name = raw ? raw : "";
     std::string bytes;
     if (!FileBytes(name, &bytes)) {
-        answer_.SendError(kSimErrNoSuchFile, kSimTextNoSuchFile);
+        results_.SendError(kSimErrNoSuchFile, kSimTextNoSuchFile);
         return;
     }
     uint16_t block = 0;
@@ -376,13 +379,13 @@ void SimFileService::ReadFile(ZcpPacket& packet) {
     server_.SetCompression(compression);
     writer_.NewOperation();
     const uint64_t size = stream_->GetSize();
-    answer_.SendResult(nullptr, kKindQword, &size, 8, kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kKindQword, &size, 8, kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::WriteFile(ZcpPacket& packet) {
     const char* raw = packet.ReadStringInPlace();
     if (!raw || raw[0] == '\0') {
-        answer_.SendError(kZcpErrInvalidParameter, kZcpTextInvalidParameter);
+        results_.SendError(kZcpErrInvalidParameter, kZcpTextInvalidParameter);
         return;
     }
     uint16_t largest = 0, block = 0;
@@ -396,7 +399,7 @@ void SimFileService::WriteFile(ZcpPacket& packet) {
     stream_ = std::make_unique<MemoryFileStream>();
     server_.Begin(&answer_, stream_.get(), block);
     writer_.NewOperation();
-    answer_.SendResult(nullptr, kKindWord, &largest, 2, kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kKindWord, &largest, 2, kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::FastEnum(ZcpPacket& packet) {

@@ -115,7 +115,8 @@ private:
     std::vector<uint32_t> writeBlocks_;
 
     SimFaultWriter writer_;
-    ZcpClient answer_;  // the transfer server's and the listing's senders, through writer_
+    ZcpClient answer_;      // the transfer server's link, through writer_
+    ZcpResponder results_;  // the listing's and the commands' results, through writer_
     FileTransferServer server_;
     std::unique_ptr<MemoryFileStream> stream_;
     std::string writing_;  // the name a write goes to; empty while reading

@@ -24,7 +24,10 @@ std::string NextText(ZcpPacket& packet) {
 
 }  // namespace
 
-SimFlashService::SimFlashService() { answer_.Attach(nullptr, &writer_); }
+SimFlashService::SimFlashService() {
+    answer_.Attach(nullptr, &writer_);
+    results_.Attach(&writer_);
+}
 
 void SimFlashService::PutImage(const std::string& name, const std::string& bytes) {
     platform::CriticalSectionLock hold(lock_);
@@ -136,7 +139,7 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
             platform::CriticalSectionLock hold(lock_);
             runs_.push_back(image);
         }
-        answer_.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+        results_.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
     } else if (name == "FlsWriteFirmware") {
         const std::string image = NextText(packet);
         const std::string options = NextText(packet);
@@ -151,14 +154,14 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
         stream_ = std::make_unique<MemoryFileStream>();
         server_.Begin(&answer_, stream_.get(), kServerBlock);
         if (block != 0) {
-            answer_.SendResult(nullptr, kKindWord, &block, 2, kOnePacket);
+            results_.SendResult(nullptr, kKindWord, &block, 2, kOnePacket);
         } else {
-            answer_.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+            results_.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
         }
     } else if (name == "FlsReadFirmware") {
         std::string bytes;
         if (!ImageBytes(NextText(packet), &bytes)) {
-            answer_.SendError(kSimErrNoSuchImage, kSimTextNoSuchImage);
+            results_.SendError(kSimErrNoSuchImage, kSimTextNoSuchImage);
             return true;
         }
         bool wide = false;
@@ -171,24 +174,24 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
         server_.Begin(&answer_, stream_.get(), kServerBlock);
         const uint64_t size = stream_->GetSize();
         if (wide) {
-            answer_.SendResult(nullptr, kKindQword, &size, 8, kOnePacket);
+            results_.SendResult(nullptr, kKindQword, &size, 8, kOnePacket);
         } else {
             const uint32_t small = uint32_t(size);
-            answer_.SendResult(nullptr, kKindDword, &small, 4, kOnePacket);
+            results_.SendResult(nullptr, kKindDword, &small, 4, kOnePacket);
         }
     } else if (name == "FlsProgramDevice") {
         const std::string device = NextText(packet);
-        answer_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
+        results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
         const std::string text = "Programming " + device;
         std::vector<uint8_t> v = {uint8_t(text.size() + 1), uint8_t((text.size() + 1) >> 8)};
         v.insert(v.end(), text.begin(), text.end());
         v.push_back(0);
-        answer_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), 0);
+        results_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), 0);
         for (uint32_t step = 1; step <= 2; ++step) {
             const uint32_t progress[2] = {step * 512, 1024};
-            answer_.SendResult(nullptr, kKindDword, progress, sizeof progress, 0);
+            results_.SendResult(nullptr, kKindDword, progress, sizeof progress, 0);
         }
-        answer_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
+        results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
     } else if (name == "FlsDeviceNames") {
         std::vector<uint8_t> v;
         {
@@ -200,7 +203,7 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
                 v.push_back(0);
             }
         }
-        answer_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), kOnePacket);
+        results_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), kOnePacket);
     } else {
         return false;
     }

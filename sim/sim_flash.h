@@ -63,7 +63,8 @@ private:
     uint32_t wakeUps_ = 0;
 
     SimFaultWriter writer_;
-    ZcpClient answer_;
+    ZcpClient answer_;      // the transfer server's link, through writer_
+    ZcpResponder results_;  // the commands' results, through writer_
     FileTransferServer server_;
     std::unique_ptr<MemoryFileStream> stream_;
     std::string writing_;

@@ -13,9 +13,10 @@ namespace sim {
 
 namespace {
 
-// Room for the largest command the instrument takes (a 4096-byte SetEx chunk and its
-// name) plus the frame's own bytes.
-constexpr uint32_t kReceiveBuffer = 16399;
+// Room for the largest packet the instrument takes (a gate write fills a whole 65535-byte
+// payload) plus the frame's own bytes, and one more: the reader drops a frame that fills
+// its buffer before the frame's end byte is read.
+constexpr uint32_t kReceiveBuffer = 65535 + 7;
 constexpr uint8_t kKindCustomData = 15;
 constexpr uint8_t kKindZtsInfo = 14;
 constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
@@ -36,14 +37,21 @@ SimInstrument::~SimInstrument() { Stop(); }
 
 bool SimInstrument::Start() {
     if (!pty_.Open()) return false;
-    line_ = std::make_unique<SimLine>(pty_.MasterFd());
+    return StartLine(pty_.MasterFd(), false);
+}
+
+bool SimInstrument::StartOnSocket(int fd) { return fd >= 0 && StartLine(fd, true); }
+
+bool SimInstrument::StartLine(int fd, bool socket) {
+    line_ = std::make_unique<SimLine>(fd, socket);
     line_->SetListenRate(config_.rate);
     line_->Faults().silent = config_.faults.silent;
     line_->Faults().dropEvery = config_.faults.dropEvery;
     line_->Faults().corruptEvery = config_.faults.corruptEvery;
     reader_.Attach(line_.get(), kReceiveBuffer);
     writer_.Attach(line_.get());
-    sender_.Attach(nullptr, &writer_);
+    sender_.Attach(&writer_);
+    link_.Attach(nullptr, &writer_);
     stop_ = false;
     return thread_.Create([this] { Run(); }, "sim-instrument");
 }
@@ -166,7 +174,7 @@ void SimInstrument::HandleSystem(ZcpPacket& packet) {
 void SimInstrument::HandleCommand(ZcpPacket& packet) {
     const char* raw = packet.ReadStringInPlace();
     if (!raw) {
-        sender_.SendError(514, "Invalid command packet.");
+        sender_.SendError(kZcpErrInvalidResponse, "Invalid command packet.");
         return;
     }
     const std::string name = raw;
@@ -220,7 +228,7 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
         if (!packet.ReadUInt16(&total) || !packet.ReadUInt16(&used) || !packet.ReadUInt16(&offset) ||
             !packet.ReadUInt16(&chunk) || packet.Remaining() != chunk || used > total ||
             uint32_t(offset) + chunk > used) {
-            sender_.SendError(516, "Invalid data format.");
+            sender_.SendError(ErrorId::ZcpInvalidDataFormat);
             return;
         }
         if (offset == 0 || name != setExName_ || setExData_.size() != total) {
@@ -246,7 +254,7 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
         }
         const std::vector<uint8_t> item = EncodeStructureItem(it->second);
         if (item.empty()) {
-            sender_.SendError(516, "Definition cannot be encoded.");
+            sender_.SendError(kZcpErrInvalidData, "Definition cannot be encoded.");
             return;
         }
         sender_.SendResult(name.c_str(), kKindZtsInfo, item.data(), uint32_t(item.size()), kOnePacket);
@@ -269,7 +277,7 @@ void SimInstrument::HandleBaud(ZcpPacket& packet) {
                 config_.refusedRates.end()) {
             ZcpPacket out;
             out.Begin(kZcp_IoPacket, kZcpBaud_Refused, 0);
-            out.WriteString("Baud rate not supported.");
+            out.WriteString(ErrorText(ErrorId::ZcpBaudRefused));
             sender_.SendPacket(out);
             return;
         }
@@ -324,8 +332,7 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
         SendStatus(kZcpStatus_Ack, nullptr, 0);
         return;
     case kZcpStatus_RequestEvents: {
-        SendStatus(kZcpStatus_Ack, nullptr, 0);
-        for (const SimEvent& e : config_.events) {
+        const auto sendEvent = [this](const SimEvent& e) {
             std::vector<uint8_t> p = {1, 2};
             Put16(p, 7);
             Put16(p, 5000);  // duration in milliseconds
@@ -336,7 +343,10 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
             p.insert(p.end(), e.text.begin(), e.text.end());
             p.push_back(0);
             SendStatus(kZcpStatus_Event, p.data(), uint16_t(p.size()));
-        }
+        };
+        if (config_.faults.earlyEventKey != 0) sendEvent(SimEvent{config_.faults.earlyEventKey, "early"});
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        for (const SimEvent& e : config_.events) sendEvent(e);
         SendStatus(kZcpStatus_EventsEnd, nullptr, 0);
         return;
     }

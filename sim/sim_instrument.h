@@ -1,6 +1,6 @@
 // A simulated instrument: answers ZCP on a serial line as the real instrument does, from
-// a SimConfig. It is built on the project's own instrument-side senders (ZcpClient) and
-// framing; it runs one service thread that reads the line, handles each packet and
+// a SimConfig. It is built on the project's own instrument-side senders (ZcpResponder)
+// and framing; it runs one service thread that reads the line, handles each packet and
 // answers. Faults are switched while it runs (from the test's or the program's thread).
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
+#include "zcp/zcp_responder.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread.h"
 #include "sim/sim_config.h"
@@ -56,6 +57,9 @@ public:
     // Opens a pseudo-terminal and starts answering on it. False when the terminal or the
     // thread cannot be had.
     bool Start();
+    // Answers on a connected socket instead (the descriptor stays the caller's; Stop
+    // before closing it). False when the thread cannot be had.
+    bool StartOnSocket(int fd);
     void Stop();
     // The path a host opens to reach the instrument.
     const std::string& DevicePath() const { return pty_.HostPath(); }
@@ -96,11 +100,15 @@ public:
     // Adds a service; only before Start. Services are asked in the order they were added.
     void AddService(std::shared_ptr<SimService> service) { services_.push_back(std::move(service)); }
     // The instrument-side senders and the raw packet writer, for services.
-    ZcpClient& Sender() { return sender_; }
+    ZcpResponder& Sender() { return sender_; }
     ZcpWriter& Writer() { return writer_; }
+    // A client bound to the instrument's writer, for code that sends through a client
+    // (the sample frame writer); it never reads.
+    ZcpClient& Link() { return link_; }
     const SimConfig& Config() const { return config_; }
 
 private:
+    bool StartLine(int fd, bool socket);
     void Run();
     void HandleSystem(ZcpPacket& packet);
     void HandleCommand(ZcpPacket& packet);
@@ -114,7 +122,8 @@ private:
     std::unique_ptr<SimLine> line_;
     ZcpReader reader_;
     ZcpWriter writer_;
-    ZcpClient sender_;  // the instrument-side senders; never reads
+    ZcpResponder sender_;  // the instrument-side senders
+    ZcpClient link_;       // sends through writer_; never reads
     platform::Thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<uint32_t> lateMs_{0};

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,9 +53,23 @@ void SimPty::Close() {
     path_.clear();
 }
 
-bool SimLine::RatesMatch() const { return ReadLineRate(fd_) == rate_.load(); }
+bool SimLine::RatesMatch() const { return socket_ || ReadLineRate(fd_) == rate_.load(); }
 
-bool SimLine::WriteAll(const uint8_t* p, uint32_t n) { return platform::WriteAllToDescriptor(fd_, p, n); }
+bool SimLine::WriteAll(const uint8_t* p, uint32_t n) {
+    if (!socket_) return platform::WriteAllToDescriptor(fd_, p, n);
+    while (n > 0) {
+        const ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
+        if (w < 0) {
+            if (errno != EAGAIN && errno != EINTR) return false;
+            pollfd pfd{fd_, POLLOUT, 0};
+            ::poll(&pfd, 1, 10);
+            continue;
+        }
+        p += w;
+        n -= uint32_t(w);
+    }
+    return true;
+}
 
 bool SimLine::Write(const void* data, uint32_t n) {
     if (faults_.silent.load()) return true;

@@ -48,10 +48,12 @@ struct LineFaults {
     std::atomic<bool> silent{false};       // nothing is sent at all
 };
 
-// The instrument's serial line over the pty master (not owned).
+// The instrument's serial line over the pty master (not owned). Over a connected socket
+// (socket set) there is no line rate: every byte counts, and a closed peer fails the write
+// instead of raising a signal.
 class SimLine final : public ICommunicationStream {
 public:
-    explicit SimLine(int masterFd) : fd_(masterFd) {}
+    explicit SimLine(int masterFd, bool socket = false) : fd_(masterFd), socket_(socket) {}
 
     void SetListenRate(uint32_t rate) { rate_.store(rate); }
     uint32_t ListenRate() const { return rate_.load(); }
@@ -73,6 +75,7 @@ private:
     bool WriteAll(const uint8_t* p, uint32_t n);
 
     int fd_;
+    bool socket_;
     std::atomic<uint32_t> rate_{115200};
     LineFaults faults_;
     std::atomic<uint64_t> noise_{0};

@@ -71,7 +71,7 @@ bool SimSampleStream::Idle() {
 }
 
 void SimSampleStream::Tick(SimInstrument& sim) {
-    frames_.SetClient(&sim.Sender());
+    frames_.SetClient(&sim.Link());
     for (;;) {
         Job job;
         {

@@ -55,7 +55,8 @@ private:
     platform::CriticalSection lock_;
     std::deque<Job> jobs_;
     bool busy_ = false;
-    // Used on the service thread only.
+    // Used on the service thread only. The frame writer sends through a client bound to
+    // the instrument's packet writer.
     ZdfFrameWriter frames_;
     MeasurementFileWriter measurement_;
     std::atomic<uint64_t> sent_{0};

@@ -245,7 +245,7 @@ void SimSamplingService::SendStatus(SimInstrument& sim, uint8_t subtype, uint8_t
         list.push_back(error->second);
         std::vector<SamplingMessage> messagesAndError;
         for (const SimCommand& m : list) messagesAndError.push_back(SamplingMessage{m.code, m.text});
-        ZdfFrameWriter(&sim.Sender()).SendMessages(messagesAndError);
+        ZdfFrameWriter(&sim.Link()).SendMessages(messagesAndError);
         return;
     }
     // Messages come only before a closing error, or before silence: a status reply
@@ -316,7 +316,7 @@ void SimSamplingService::HandleSampling(uint8_t subtype, ZcpPacket& packet, SimI
     case kSampling_Stream21:
         return;
     default:
-        ZdfFrameWriter(&sim.Sender()).SendSamplingError(kZcpErrUnknownCommand, "Unknown sampling command.");
+        ZdfFrameWriter(&sim.Link()).SendSamplingError(kZcpErrUnknownCommand, "Unknown sampling command.");
         return;
     }
 }
@@ -329,7 +329,7 @@ bool SimSamplingService::HandleCommand(const std::string& name, ZcpPacket& packe
     if (!ours) return false;
     std::lock_guard<std::mutex> hold(lock_);
     ++requests_[name];
-    ZcpClient& out = sim.Sender();
+    ZcpResponder& out = sim.Sender();
     const uint16_t streams = uint16_t(config_.streams.size());
     uint16_t stream = 0;
 
@@ -379,13 +379,13 @@ bool SimSamplingService::HandleCommand(const std::string& name, ZcpPacket& packe
             for (const SampleRecordInfo& r : info.fixedRecords) records.push_back(&r);
             for (const SampleRecordInfo& r : info.tables) records.push_back(&r);
         }
-        ZdfFrameWriter(&sim.Sender()).SendSampleInfoList(records.data(), uint32_t(records.size()));
+        ZdfFrameWriter(&sim.Link()).SendSampleInfoList(records.data(), uint32_t(records.size()));
     } else {  // GetSampleStreamInfo
         if (!StreamNumber(packet, stream) || stream >= streams) {
             out.SendError(kSamplingErrInvalidStream, kSamplingTextInvalidStream);
             return true;
         }
-        ZdfFrameWriter(&sim.Sender()).WriteSampleInfo(config_.streams[stream].info);
+        ZdfFrameWriter(&sim.Link()).WriteSampleInfo(config_.streams[stream].info);
     }
     return true;
 }

@@ -30,9 +30,9 @@ inline constexpr uint8_t kLoader_WakeUp = 2;   // answered by a system packet
 inline constexpr uint8_t kLoader_Value = 3;    // uint32 value
 
 inline constexpr uint32_t kFlsErrTargetNotFound = 545;
-inline constexpr char kFlsTextTargetNotFound[] = "Target not found.";
-inline constexpr char kFlsTextInvalidResponse[] = "Invalid response.";                         // 514
-inline constexpr char kFlsTextInvalidReadResponse[] = "Invalid response to 'FlsReadFirmware'.";  // 514
+inline constexpr const char* kFlsTextTargetNotFound = ErrorText(ErrorId::FlsTargetNotFound);
+inline constexpr const char* kFlsTextInvalidResponse = ErrorText(ErrorId::ZcpInvalidResponse);          // 514
+inline constexpr const char* kFlsTextInvalidReadResponse = ErrorText(ErrorId::FlsInvalidReadResponse);  // 514
 
 // The rates the loader is looked for at, in this order.
 inline constexpr uint32_t kFlsLoaderRates[] = {57600, 9600, 2000000, 921600, 460800, 250000, 230400, 38400, 19200};

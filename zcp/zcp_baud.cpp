@@ -73,28 +73,22 @@ bool ZcpBaudSearch::TryRates(const uint32_t* rates, uint32_t count, uint32_t ext
             ZcpPacket* packet = client_->WaitForPacket(kZcp_SystemPacket, wait, status_);
             if (!packet || packet->Subtype() != kZcpSystem_ShortSystemInfo) continue;
 
-            char* name = nullptr;
-            char* second = nullptr;
+            std::string name;
+            std::string second;
             uint16_t version = 0;
             const bool ok = packet->ReadString(name) && packet->ReadUInt16(&version) &&
                             packet->ReadString(second);
             uint32_t answeredRate = rate;
             if (ok && packet->Remaining() >= 4) packet->ReadUInt32(&answeredRate);
             // An instrument that names another rate heard a garbled WhoIsThere.
-            if (!ok || answeredRate != rate) {
-                FreeText(name);
-                FreeText(second);
-                continue;
-            }
+            if (!ok || answeredRate != rate) continue;
             if (info) {
-                AssignText(info->texts[1], name);
-                AssignText(info->texts[4], second);
+                info->texts[1] = std::move(name);
+                info->texts[4] = std::move(second);
                 info->definitionVersion = version;
                 if (packet->Remaining() >= 2) packet->ReadUInt16(&info->numberB);
                 if (packet->Remaining() >= 8) packet->Read(info->valueC, 8);
             }
-            FreeText(name);
-            FreeText(second);
             return true;
         }
     }
@@ -116,7 +110,7 @@ bool ZcpBaudRateChange::SendWhoIsThere() {
 ZcpPacket* ZcpBaudRateChange::WaitReply(uint32_t milliseconds, ErrorEntry* error) {
     ZcpPacket* packet = client_->WaitForPacket(kZcp_IoPacket, milliseconds, status_);
     if (!packet) {
-        SetError(error, kZcpErrTimeout, "Response timeout.");
+        SetError(error, ErrorId::ZcpResponseTimeout);
         return nullptr;
     }
     if (packet->Subtype() == kZcpBaud_Refused) {
@@ -125,7 +119,7 @@ ZcpPacket* ZcpBaudRateChange::WaitReply(uint32_t milliseconds, ErrorEntry* error
         return nullptr;
     }
     if (packet->Subtype() != kZcpBaud_Done) {
-        SetError(error, kZcpErrInvalidResponse, "Invalid response.");
+        SetError(error, ErrorId::ZcpInvalidResponse);
         return nullptr;
     }
     return packet;
@@ -150,7 +144,7 @@ bool ZcpBaudRateChange::Apply(uint32_t newRate, ErrorEntry* error) {
         ok = echo != nullptr;
         if (ok && (echo->Remaining() != kZcpBaudEchoSize ||
                    std::memcmp(echo->Cursor(), block, kZcpBaudEchoSize) != 0)) {
-            SetError(error, kZcpErrBaudTest, "Baud rate test failed.");
+            SetError(error, ErrorId::ZcpBaudTestFailed);
             ok = false;
         }
     }

@@ -1,11 +1,10 @@
 #include "zcp/zcp_client.h"
 
 #include <cstring>
+#include <limits>
 
 #include "base/time_base.h"
 #include "zcp/zcp_router.h"
-#include "platform/kernel/stopwatch.h"
-#include "platform/kernel/sync.h"
 
 namespace tessaro {
 
@@ -47,8 +46,19 @@ bool ReadShortSystemInfo(ZcpPacket& packet, ZcpShortSystemInfo& block, uint32_t*
     return true;
 }
 
+int64_t ZcpClockOffset(int64_t informationTime, int64_t instrumentClock) {
+    if (instrumentClock == 0) return 0;
+    int64_t offset = 0;
+    if (__builtin_sub_overflow(informationTime, instrumentClock, &offset)) {
+        // Only a clock far outside any real time gets here: hold it at the range's end.
+        return instrumentClock < 0 ? std::numeric_limits<int64_t>::max()
+                                   : std::numeric_limits<int64_t>::min();
+    }
+    return offset;
+}
+
 void ZcpSystemInfo::Clear() {
-    for (char*& t : texts) FreeText(t);
+    for (std::string& t : texts) t.clear();
     serviceList.RemoveAll();
     definitionVersion = 0;
     informationTime = 0;
@@ -58,8 +68,8 @@ void ZcpSystemInfo::Clear() {
 }
 
 bool ZcpSystemInfo::Write(ByteWriter& writer) const {
-    for (const char* t : texts) {
-        if (!writer.WriteString(t)) return false;
+    for (const std::string& t : texts) {
+        if (!writer.WriteString(t.c_str())) return false;
     }
     const int32_t n = serviceList.GetCount();
     if (n > 0xFFFF) return false;
@@ -69,7 +79,7 @@ bool ZcpSystemInfo::Write(ByteWriter& writer) const {
 }
 
 bool ZcpSystemInfo::Read(ByteReader& reader) {
-    for (char*& t : texts) {
+    for (std::string& t : texts) {
         if (!reader.ReadString(t)) return false;
     }
     uint16_t n = 0;
@@ -102,12 +112,14 @@ void ZcpClient::Attach(IZcpReader* reader, IZcpWriter* writer) {
 }
 
 bool ZcpClient::EnableRouter(uint32_t defaultQueueSize) {
-    if (!router_) {
-        router_ = std::make_unique<ZcpPacketRouter>();
-        router_->SetSource(reader_);
-        if (!router_->Start(defaultQueueSize)) return false;
-        reader_ = router_->GetDefaultReader();
-    }
+    if (router_) return router_->Running();
+    auto router = std::make_unique<ZcpPacketRouter>();
+    router->SetSource(reader_);
+    // Without a pump nothing would fill the default queue: the client keeps reading its
+    // own reader, and a later call tries again.
+    if (!router->Start(defaultQueueSize)) return false;
+    router_ = std::move(router);
+    reader_ = router_->GetDefaultReader();
     return true;
 }
 
@@ -119,19 +131,9 @@ void ZcpClient::FlushReader() {
 
 // ---- sending --------------------------------------------------------------------------
 
-bool ZcpClient::SendBuilt() {
-    if (!writer_) return false;
-    const uint32_t n = out_.WrittenSize();
-    if (n > 0xFFFF) return false;
-    return writer_->Send(out_.Type(), out_.Subtype(), out_.Data(), uint16_t(n));
-}
+bool ZcpClient::SendBuilt() { return SendBuiltPacket(writer_, out_); }
 
-bool ZcpClient::SendPacket(const ZcpPacket& packet) {
-    if (!writer_) return false;
-    const uint32_t n = packet.WrittenSize();
-    if (n > 0xFFFF) return false;
-    return writer_->Send(packet.Type(), packet.Subtype(), packet.Data(), uint16_t(n));
-}
+bool ZcpClient::SendPacket(const ZcpPacket& packet) { return SendBuiltPacket(writer_, packet); }
 
 bool ZcpClient::SendCommand(const char* name, const char* t1, const char* t2, const char* t3,
                             const char* t4) {
@@ -164,70 +166,6 @@ bool ZcpClient::SendSetChunk(const char* name, uint8_t dataType, const void* dat
     return SendBuilt();
 }
 
-bool ZcpClient::SendResult(const char* name, uint8_t kind, const void* data, uint32_t size,
-                           uint8_t flags) {
-    const bool named = name != nullptr && name[0] != '\0';
-    const uint8_t subtype =
-        uint8_t((kind << kZcpResult_KindShift) + flags + (named ? kZcpResult_Named : 0));
-    out_.Begin(kZcp_ResultPacket, subtype, 0);
-    if (named) out_.WriteString(name);
-    if (size > 0) out_.Write(data, size);
-    return SendBuilt();
-}
-
-bool ZcpClient::SendValue(const char* name, uint8_t kind, const void* data, uint32_t size) {
-    constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
-    if (size < kZcpFragmentSize) return SendResult(name, kind, data, size, kOnePacket);
-    if (size > 0xFFFF) return false;
-    // Header: total, used (the value without its trailing zero bytes), kind.
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    uint32_t used = size;
-    while (used > 0 && bytes[used - 1] == 0) --used;
-    uint8_t header[5] = {uint8_t(size), uint8_t(size >> 8), uint8_t(used), uint8_t(used >> 8), kind};
-    if (!SendResult(name, 0, header, sizeof header, kZcpResult_FirstFragment)) return false;
-    uint32_t offset = 0;
-    do {
-        const uint32_t n = used - offset < kZcpFragmentSize ? used - offset : kZcpFragmentSize;
-        const bool last = offset + n >= used;
-        if (!SendResult(nullptr, 0, bytes + offset, n, last ? kZcpResult_LastFragment : 0)) {
-            return false;
-        }
-        offset += n;
-    } while (offset < used);
-    return true;
-}
-
-bool ZcpClient::SendTextResult(const char* text) {
-    out_.Begin(kZcp_ResultPacket, 0xC4, 0);
-    out_.WriteString(text);
-    return SendBuilt();
-}
-
-bool ZcpClient::SendError(uint32_t code, const char* text) {
-    out_.Begin(kZcp_ResultPacket, kZcpResult_Error | kZcpResult_ErrorHasCode, 0);
-    out_.WriteUInt32(code);
-    out_.WriteString(text);
-    return SendBuilt();
-}
-
-bool ZcpClient::SendUnknownCommand(const char* name) {
-    out_.Begin(kZcp_ResultPacket, kZcpResult_Error | kZcpResult_ErrorUnknownCommand, 0);
-    out_.WriteString(name);
-    return SendBuilt();
-}
-
-bool ZcpClient::SendDebugMessage(const char* text) {
-    out_.Begin(kZcp_DebugMessage, 0, 0);
-    out_.WriteString(text);
-    return SendBuilt();
-}
-
-bool ZcpClient::SendUnexpectedMessage(const char* text) {
-    out_.Begin(kZcp_UnexpectedMessage, 0, 0);
-    out_.WriteString(text);
-    return SendBuilt();
-}
-
 // ---- receiving ------------------------------------------------------------------------
 
 ZcpPacket* ZcpClient::NextPacket() {
@@ -248,7 +186,7 @@ ZcpPacket* ZcpClient::WaitForPacket(uint8_t type, uint32_t milliseconds, IAbortH
         ZcpPacket* packet = NextPacket();
         return packet && (type == 0 || packet->Type() == type) ? packet : nullptr;
     }
-    platform::Stopwatch watch;
+    const WaitTimer timer(*clock_);
     do {
         if (Poll()) {
             ZcpPacket* packet = NextPacket();
@@ -259,10 +197,10 @@ ZcpPacket* ZcpClient::WaitForPacket(uint8_t type, uint32_t milliseconds, IAbortH
         if (reader_) {
             reader_->WaitForPacket(1);
         } else {
-            platform::SleepMs(1);
+            clock_->SleepMs(1);
         }
         if (AskAbort(abort, 0)) return nullptr;
-    } while (watch.ElapsedMs() < milliseconds);
+    } while (timer.ElapsedMs() < milliseconds);
     return nullptr;
 }
 
@@ -270,7 +208,7 @@ ZcpPacket* ZcpClient::WaitForResult(uint8_t kind, uint32_t milliseconds, IAbortH
                                     ErrorEntry* error) {
     ZcpPacket* packet = WaitForPacket(kZcp_ResultPacket, milliseconds, abort);
     if (!packet) {
-        SetError(error, kZcpErrTimeout, "Response timeout.");
+        SetError(error, ErrorId::ZcpResponseTimeout);
         return nullptr;
     }
     const uint8_t subtype = packet->Subtype();
@@ -283,8 +221,8 @@ ZcpPacket* ZcpClient::WaitForResult(uint8_t kind, uint32_t milliseconds, IAbortH
             }
             error->text.clear();
             if (subtype & kZcpResult_ErrorUnknownCommand) {
-                error->text = "Unknown command : ";
-                error->code = kZcpErrUnknownCommand;
+                error->text = ErrorText(ErrorId::ZcpUnknownCommand);
+                error->code = ErrorCode(ErrorId::ZcpUnknownCommand);
             }
             const char* carried = packet->ReadStringInPlace();
             if (carried) error->text += carried;
@@ -292,7 +230,7 @@ ZcpPacket* ZcpClient::WaitForResult(uint8_t kind, uint32_t milliseconds, IAbortH
         return nullptr;
     }
     if (kind != 0 && KindOf(subtype) != kind) {
-        SetError(error, kZcpErrInvalidResponse, "Invalid response format.");
+        SetError(error, ErrorId::ZcpInvalidResponseFormat);
         return nullptr;
     }
     return packet;
@@ -342,27 +280,26 @@ bool ZcpClient::GetSystemInfo(ZcpSystemInfo& info, uint32_t milliseconds, IAbort
     ZcpPacket* packet =
         WaitForSystemPacket(kZcpSystem_SystemInfo, kFirstSystemInfoWaitMs, milliseconds, abort);
     if (!packet) {
-        SetError(error, kZcpErrTimeout, "ZcpSystemInfo response timeout.");
+        SetError(error, ErrorId::ZcpSystemInfoTimeout);
         return false;
     }
-    for (char*& t : info.texts) FreeText(t);
+    for (std::string& t : info.texts) t.clear();
     bool ok = true;
-    for (char*& t : info.texts) ok = ok && packet->ReadString(t);
+    for (std::string& t : info.texts) ok = ok && packet->ReadString(t);
     if (!ok || !packet->ReadUInt16(&info.definitionVersion)) {
-        SetError(error, kZcpErrInvalidResponse, "Invalid ZCP system information packet.");
+        SetError(error, ErrorId::ZcpInvalidSystemInfo);
         return false;
     }
     packet = WaitForSystemPacket(kZcpSystem_ServiceList, milliseconds, milliseconds, abort);
     if (!packet) {
-        SetError(error, kZcpErrTimeout, "ZcpServiceList response timeout.");
+        SetError(error, ErrorId::ZcpServiceListTimeout);
         return false;
     }
-    if (!info.serviceList.SetSize(packet->Remaining())) return false;
+    if (!info.serviceList.SetSize(int32_t(packet->Remaining()))) return false;
     packet->Read(info.serviceList.GetData(), packet->Remaining());
     info.informationTime = shortInfo_.receiveTime;
     info.numberB = shortInfo_.numberB;
-    info.clockOffset =
-        shortInfo_.instrumentClock == 0 ? 0 : info.informationTime - shortInfo_.instrumentClock;
+    info.clockOffset = ZcpClockOffset(info.informationTime, shortInfo_.instrumentClock);
     return true;
 }
 
@@ -370,13 +307,12 @@ bool ZcpClient::GetSystemInfo(ZcpSystemInfo& info, uint32_t milliseconds, IAbort
 
 bool ZcpClient::GetValueBytes(const char* name, ByteArray& value, uint8_t* kind,
                               uint32_t milliseconds, IAbortHandler* abort, ErrorEntry* error) {
-    static const char kBadGet[] = "Invalid response to 'get' command.";
     SendGet(name);
     ZcpPacket* packet = WaitForResult(0, milliseconds, abort, error);
     if (!packet) return false;
     const char* answered = packet->ReadStringInPlace();
     if (!answered || TextDiffersNoCase(answered, name)) {
-        SetError(error, kZcpErrInvalidResponse, kBadGet);
+        SetError(error, ErrorId::ZcpInvalidGetResponse);
         return false;
     }
     const uint8_t subtype = packet->Subtype();
@@ -391,28 +327,29 @@ bool ZcpClient::GetValueBytes(const char* name, ByteArray& value, uint8_t* kind,
     uint8_t valueKind = 0;
     if (!packet->ReadUInt16(&total) || !packet->ReadUInt16(&used) || !packet->ReadUInt8(&valueKind) ||
         total < used || valueKind != kDataCustom || packet->Remaining() != 0) {
-        SetError(error, kZcpErrInvalidResponse, kBadGet);
+        SetError(error, ErrorId::ZcpInvalidGetResponse);
         return false;
     }
+    // SetSize zero-fills what it adds; a total of 0 leaves an empty value (no block).
+    value.RemoveAll();
     if (!value.SetSize(total)) return false;
-    std::memset(value.GetData(), 0, total);
     uint32_t count = 0;
     bool last = (subtype & kZcpResult_LastFragment) != 0;
     while (!last) {
         packet = WaitForResult(0, milliseconds, abort, error);
         if (!packet) return false;
         if (packet->Subtype() & (kZcpResult_KindMask | kZcpResult_FirstFragment)) {
-            SetError(error, kZcpErrInvalidResponse, kBadGet);
+            SetError(error, ErrorId::ZcpInvalidGetResponse);
             return false;
         }
         const uint32_t n = packet->Remaining();
         // Bytes beyond the announced used size are counted but not stored.
-        if (count + n <= used) packet->Read(value.GetData() + count, n);
+        if (n > 0 && count + n <= used) packet->Read(value.GetData() + count, n);
         count += n;
         last = (packet->Subtype() & kZcpResult_LastFragment) != 0;
     }
     if (count != used) {
-        SetError(error, kZcpErrInvalidResponse, kBadGet);
+        SetError(error, ErrorId::ZcpInvalidGetResponse);
         return false;
     }
     if (kind) *kind = kDataCustom;
@@ -426,7 +363,7 @@ bool ZcpClient::SetValueBytes(const char* name, const void* data, uint32_t size,
         return WaitForResult(0, milliseconds, abort, error) != nullptr;
     }
     if (size > 0xFFFF) {
-        SetError(error, kZcpErrInvalidData, "Invalid data format.");
+        SetError(error, ErrorId::ZcpInvalidDataFormat);
         return false;
     }
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -4,17 +4,21 @@
 //
 // One thread at a time uses a client. Failures come back as a 0/null result and an
 // ErrorEntry (754 no answer, 514 malformed answer, 515 send failed, 516 value does not
-// fit, 517 unknown command, or the instrument's own code); nothing throws.
-// The instrument-side senders are for an emulated instrument (the simulator).
+// fit, 517 unknown command, or the instrument's own code; base/error_codes.h); nothing
+// throws. Waits measure their time-outs on the client's wait clock.
+// The instrument's side of the exchange is ZcpResponder (zcp/zcp_responder.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/byte_io.h"
+#include "base/error_codes.h"
 #include "base/error_entry.h"
 #include "base/handlers.h"
 #include "base/text.h"
+#include "base/wait_clock.h"
 #include "zcp/zcp_framing.h"
 #include "zcp/zcp_packet.h"
 
@@ -40,22 +44,18 @@ static_assert(sizeof(ZcpShortSystemInfo) == 88, "the short information block is 
 // The rate field, when present, is handed out through rate (0 when absent).
 bool ReadShortSystemInfo(ZcpPacket& packet, ZcpShortSystemInfo& block, uint32_t* rate);
 
-// The full system information.
+// The full system information. It owns its texts and service-list bytes; it moves but
+// does not copy (the service list is a ByteArray).
 class ZcpSystemInfo {
 public:
-    ZcpSystemInfo() = default;
-    ~ZcpSystemInfo() { Clear(); }
-    ZcpSystemInfo(const ZcpSystemInfo&) = delete;
-    ZcpSystemInfo& operator=(const ZcpSystemInfo&) = delete;
-
-    // Frees the five texts and the service-list bytes; the numbers become 0.
+    // Empties the five texts and the service list; the numbers become 0.
     void Clear();
-    // Texts as strings (null as ""), version, uint16 service-list length and bytes,
-    // information time, clock offset. False when the cursor runs out.
+    // Texts as strings, version, uint16 service-list length and bytes, information time,
+    // clock offset. False when the cursor runs out (Read then leaves a partial record).
     bool Write(ByteWriter& writer) const;
     bool Read(ByteReader& reader);
 
-    char* texts[5] = {};  // texts[1] is the system name, texts[4] the short second text
+    std::string texts[5];  // texts[1] is the system name, texts[4] the short second text
     uint16_t definitionVersion = 0;
     ByteArray serviceList;  // the raw ServiceList payload
     int64_t informationTime = 0;
@@ -64,22 +64,15 @@ public:
     int64_t clockOffset = 0;  // information time minus instrument clock; 0 without a clock
 };
 
-// The session's site information clears its system-information record through this.
+// The sampling client and the data set's identity clear their system-information
+// records through this.
 namespace SiteInfo {
 inline void Clear(ZcpSystemInfo& info) { info.Clear(); }
 }  // namespace SiteInfo
 
-// Error codes of the client and their texts.
-inline constexpr uint32_t kZcpErrInvalidResponse = 514;
-inline constexpr uint32_t kZcpErrSendFailed = 515;
-inline constexpr uint32_t kZcpErrInvalidData = 516;
-inline constexpr uint32_t kZcpErrUnknownCommand = 517;
-inline constexpr uint32_t kZcpErrBaudTest = 518;
-inline constexpr uint32_t kZcpErrBaudRefused = 519;
-inline constexpr uint32_t kZcpErrTimeout = 754;
-
-// Values up to this size go in one result or one Set; larger ones in pieces this big.
-inline constexpr uint32_t kZcpFragmentSize = 4096;
+// The information time minus the instrument clock, held to the int64 range (an
+// instrument may send any 64-bit clock); 0 when it sent none (a clock of 0).
+int64_t ZcpClockOffset(int64_t informationTime, int64_t instrumentClock);
 
 class ZcpClient {
 public:
@@ -120,16 +113,10 @@ public:
     bool SendSetChunk(const char* name, uint8_t dataType, const void* data, uint16_t totalSize,
                       uint16_t usedSize, uint16_t offset, uint16_t chunkSize);
 
-    // ---- instrument side ----
-    bool SendResult(const char* name, uint8_t kind, const void* data, uint32_t size, uint8_t flags);
-    bool SendValue(const char* name, uint8_t kind, const void* data, uint32_t size);
-    bool SendTextResult(const char* text);
-    bool SendError(uint32_t code, const char* text);
-    bool SendUnknownCommand(const char* name);
-    bool SendDebugMessage(const char* text);
-    bool SendUnexpectedMessage(const char* text);
-
     // ---- receiving ----
+    // The clock the waits measure their time-outs with (not owned; null: the system's).
+    void SetClock(IWaitClock* clock) { clock_ = clock ? clock : &SystemWaitClock(); }
+    IWaitClock& Clock() { return *clock_; }
     // The reader's next packet; a ShortSystemInfo packet refreshes the short information
     // and is rewound before it is handed out.
     ZcpPacket* NextPacket();
@@ -147,7 +134,8 @@ public:
                        ErrorEntry* error, uint32_t maxAgeMs);
     // The value of a named variable as raw bytes: a one-packet value of any kind comes
     // back with its kind and encoded bytes; a fragmented one (custom data) is assembled,
-    // the part after the used size zero-filled, and comes back with kind 15.
+    // the part after the used size zero-filled, and comes back with kind 15. Either may
+    // be empty (no value bytes, or a total of 0).
     bool GetValueBytes(const char* name, ByteArray& value, uint8_t* kind, uint32_t milliseconds,
                        IAbortHandler* abort, ErrorEntry* error);
     // Custom data of size bytes: one Set below 4096 bytes, else SetEx chunks of the used
@@ -178,6 +166,7 @@ private:
     ByteArray outBuffer_;
     ZcpPacket out_;
     ZcpShortSystemInfo shortInfo_{};
+    IWaitClock* clock_ = &SystemWaitClock();
 };
 
 }  // namespace tessaro

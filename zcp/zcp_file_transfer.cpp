@@ -646,8 +646,9 @@ bool FileTransfer::VerifyFile(const char* displayName, IBaseStream& local, uint6
                     }
                     if (Adler32(data.data(), n) != reply.adler) {
                         char text[96];
-                        std::snprintf(text, sizeof text, "Inconsistency found at (pos %" PRIu64 "-%" PRIu64 ").",
-                                      verified, verified + n);
+                        std::snprintf(text, sizeof text, ErrorText(ErrorId::TransferInconsistency),
+                                      static_cast<unsigned long long>(verified),
+                                      static_cast<unsigned long long>(verified + n));
                         Fail(kTransferErrInconsistency, text);
                         CloseAfterFailure(status);
                         return false;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "base/error_entry.h"
 #include "base/handlers.h"
 #include "base/streams.h"
@@ -45,27 +46,27 @@ inline constexpr uint8_t kTransfer_Error = 125;            // uint32 code, strin
 inline constexpr uint8_t kTransfer_CompressedBlock = 126;  // uint32 low, high, uint16 length, uint16 check, LZO1X
 inline constexpr uint8_t kTransfer_Checksum = 127;         // uint32 position, uint16 length, uint32 Adler-32 (or 14-byte form)
 
-// Error codes of the transfer, engine and service side, with their texts.
+// Error codes of the transfer, engine and service side, with their texts (from the
+// error table, base/error_codes.h).
 inline constexpr uint32_t kTransferErrWriteData = 562;  // service
-inline constexpr char kTransferTextWriteData[] = "Error writing data.";
+inline constexpr const char* kTransferTextWriteData = ErrorText(ErrorId::TransferWriteData);
 inline constexpr uint32_t kTransferErrInvalidOffset = 563;  // service
-inline constexpr char kTransferTextInvalidOffset[] = "Invalid offset";
+inline constexpr const char* kTransferTextInvalidOffset = ErrorText(ErrorId::TransferInvalidOffset);
 inline constexpr uint32_t kTransferErrFileRead = 564;
-inline constexpr char kTransferTextFileRead[] = "File read failed.";       // write
-inline constexpr char kTransferTextVerifyRead[] = "File read failed";      // verification
-inline constexpr char kTransferTextServiceRead[] = "Read error";           // service
+inline constexpr const char* kTransferTextFileRead = ErrorText(ErrorId::TransferFileRead);        // write
+inline constexpr const char* kTransferTextVerifyRead = ErrorText(ErrorId::TransferVerifyRead);    // verification
+inline constexpr const char* kTransferTextServiceRead = ErrorText(ErrorId::TransferServiceRead);  // service
 inline constexpr uint32_t kTransferErrAbortFailed = 565;
-inline constexpr char kTransferTextAbortFailed[] = "Failed to abort operation.";
+inline constexpr const char* kTransferTextAbortFailed = ErrorText(ErrorId::TransferAbortFailed);
 inline constexpr uint32_t kTransferErrCloseFailed = 566;
-inline constexpr char kTransferTextCloseFailed[] = "Transfer closing failed.";
+inline constexpr const char* kTransferTextCloseFailed = ErrorText(ErrorId::TransferCloseFailed);
 inline constexpr uint32_t kTransferErrFileWrite = 567;
-inline constexpr char kTransferTextFileWrite[] = "File write failed";
-inline constexpr uint32_t kTransferErrInconsistency = 568;  // "Inconsistency found at (pos A-B)."
+inline constexpr const char* kTransferTextFileWrite = ErrorText(ErrorId::TransferFileWrite);
+inline constexpr uint32_t kTransferErrInconsistency = 568;  // the text is a format: two positions
 inline constexpr uint32_t kTransferErrTimeout = 569;
-inline constexpr char kTransferTextTimeout[] = "Communication timeout.";
-inline constexpr uint32_t kZcpErrInvalidParameter = 753;
-inline constexpr char kZcpTextInvalidParameter[] = "Invalid parameter";
-inline constexpr char kTransferTextResponseTimeout[] = "Response timeout";  // code 754
+inline constexpr const char* kTransferTextTimeout = ErrorText(ErrorId::TransferTimeout);
+inline constexpr const char* kZcpTextInvalidParameter = ErrorText(ErrorId::ZcpInvalidParameter);  // 753
+inline constexpr const char* kTransferTextResponseTimeout = ErrorText(ErrorId::TransferResponseTimeout);  // 754
 
 // The largest block of a read or a verification (the engine's buffers).
 inline constexpr uint32_t kTransferMaxReadBlock = 49152;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/log.h"
 #include "base/time_base.h"
 #include "zcp/zcp_checksum.h"
 #include "platform/kernel/stopwatch.h"
@@ -12,15 +13,12 @@ namespace tessaro {
 namespace {
 
 constexpr uint32_t kChunkSize = 256;
-constexpr uint32_t kFrameOverhead = 6;  // type, subtype, length, checksum
-
-inline bool NeedsEscape(uint8_t b) { return b >= kZcpEscape || b == 0x2B; }
 
 // Appends b escaped at out[n]; answers the new n.
 inline uint32_t PutEscaped(uint8_t* out, uint32_t n, uint8_t b) {
-    if (NeedsEscape(b)) {
+    if (ZcpNeedsEscape(b)) {
         out[n++] = kZcpEscape;
-        out[n++] = static_cast<uint8_t>(b + 8);
+        out[n++] = static_cast<uint8_t>(b + kZcpEscapeOffset);
     } else {
         out[n++] = b;
     }
@@ -29,7 +27,20 @@ inline uint32_t PutEscaped(uint8_t* out, uint32_t n, uint8_t b) {
 
 }  // namespace
 
+bool SendBuiltPacket(IZcpWriter* writer, const ZcpPacket& packet) {
+    if (!writer) return false;
+    const uint32_t n = packet.WrittenSize();
+    if (n > 0xFFFF) return false;
+    return writer->Send(packet.Type(), packet.Subtype(), packet.Data(), static_cast<uint16_t>(n));
+}
+
 // ---------------------------------------------------------------- reader
+//
+// The reader turns a byte stream that mixes frames with plain text lines, and may carry
+// line noise, fill bytes and frames cut short, into packets. Two states, text and frame
+// (inFrame_), with the escape flag inside a frame; a start byte opens a frame from either
+// state. Whatever does not become a packet is reported as discarded (type 7, subtype
+// 255) with the bytes collected for it, so that a trace shows every loss.
 
 ZcpReader::~ZcpReader() {
     platform::CriticalSectionLock hold(lock_);
@@ -49,6 +60,7 @@ void ZcpReader::Attach(ICommunicationStream* stream, uint32_t receiveBufferSize)
     readyFlag_ = false;
     carry_ = 0;
     discarded_ = 0;
+    discards_ = 0;
 }
 
 void ZcpReader::SetCallback(IZcpPacketCallback* callback) {
@@ -61,6 +73,11 @@ uint64_t ZcpReader::DiscardedBytes() const {
     return discarded_;
 }
 
+uint64_t ZcpReader::Discards() const {
+    platform::CriticalSectionLock hold(lock_);
+    return discards_;
+}
+
 void ZcpReader::ResetDecoder() {
     collected_ = 0;
     escape_ = false;
@@ -68,8 +85,15 @@ void ZcpReader::ResetDecoder() {
 }
 
 void ZcpReader::Discard() {
-    if (collected_) {
+    // A frame that ends unused is reported even when it collected nothing (FC F9, FC FD);
+    // text is reported when there is some.
+    if (collected_ || inFrame_) {
         discarded_ += collected_;
+        ++discards_;
+        if (LogEnabled(LogLevel::Debug)) {
+            Log(LogLevel::Debug, "zcp", "reader: discarded %s of %u bytes", inFrame_ ? "a frame" : "text",
+                static_cast<unsigned>(collected_));
+        }
         if (callback_)
             callback_->PacketReceived(kZcp_RawBinaryPacket, kZcpRaw_Discarded, buffer_.data(),
                                       static_cast<uint16_t>(std::min<uint32_t>(collected_, 0xFFFF)));
@@ -80,9 +104,9 @@ void ZcpReader::Discard() {
 bool ZcpReader::CompleteFrame() {
     const uint8_t* b = buffer_.data();
     bool good = false;
-    if (collected_ >= kFrameOverhead) {
+    if (collected_ >= kZcpFrameOverhead) {
         const uint16_t length = static_cast<uint16_t>(b[2] | (b[3] << 8));
-        if (collected_ >= length + kFrameOverhead) {
+        if (collected_ >= length + kZcpFrameOverhead) {
             const uint16_t sent = static_cast<uint16_t>(b[4 + length] | (b[5 + length] << 8));
             // Bytes beyond the declared length and the checksum are ignored.
             if (sent == ZcpChecksum(b, 4u + length)) {
@@ -115,8 +139,10 @@ bool ZcpReader::Poll() {
     if (readyFlag_) return true;
     uint32_t remaining = stream_->BytesAvailable() + carry_;
     if (remaining == 0) return false;
-    if (collected_ >= bufferSize_) Discard();  // a frame or line longer than the buffer
-    remaining = std::min(remaining, bufferSize_ - collected_);
+    // A poll takes about what the buffer has room for, and one byte more: a frame that
+    // fills the buffer exactly still needs its end byte, and a full buffer must still
+    // see the byte that tells whether it completes or overflows.
+    remaining = std::min(remaining, bufferSize_ - collected_ + 1);
 
     while (remaining > 0) {
         uint32_t got = 0;
@@ -132,7 +158,7 @@ bool ZcpReader::Poll() {
         for (uint32_t i = 0; i < got; ++i) {
             const uint8_t c = chunk_[i];
             bool done = false;
-            if (c == 0xFA || c == 0xFF) continue;  // fill bytes, in and out of frames
+            if (IsZcpFill(c)) continue;
             if (c == kZcpFrameStart) {
                 Discard();  // whatever was collected is cut off by the new frame
                 frameStartTime_ = GetTimeUs();
@@ -140,12 +166,13 @@ bool ZcpReader::Poll() {
                 continue;
             }
             if (inFrame_) {
+                // Frame state: bytes are unescaped into the buffer up to the end byte.
                 if (c == kZcpFrameEnd) {
                     done = CompleteFrame();
                 } else if (c == kZcpEscape) {
                     escape_ = true;
-                } else if (c == 0xF9 || c == 0xFB || c == 0xFE) {
-                    Discard();  // aborts the frame; what follows is text again
+                } else if (IsZcpAbort(c)) {
+                    Discard();  // what follows is text again
                 } else {
                     if (collected_ >= bufferSize_) {
                         // The frame declares more than the buffer holds: drop it and
@@ -154,13 +181,15 @@ bool ZcpReader::Poll() {
                         --i;
                         continue;
                     }
-                    buffer_[collected_++] = escape_ ? static_cast<uint8_t>(c - 8) : c;
+                    buffer_[collected_++] = escape_ ? static_cast<uint8_t>(c - kZcpEscapeOffset) : c;
                     escape_ = false;
                 }
-            } else if (c == 0x0D) {
+            } else if (c == kZcpLineEnd) {
+                // Text state: a carriage return makes the line a packet.
                 CompleteText();
                 done = true;
             } else {
+                // Text state: any other byte (the special ones included) is text.
                 if (collected_ >= bufferSize_) Discard();
                 buffer_[collected_++] = c;
             }

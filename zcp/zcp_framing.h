@@ -56,10 +56,31 @@ protected:
     ~IZcpWriter() = default;
 };
 
-inline constexpr uint8_t kZcpFrameStart = 0xFC;
-inline constexpr uint8_t kZcpFrameEnd = 0xFD;
-inline constexpr uint8_t kZcpEscape = 0xF8;
+// Sends the bytes written into a built packet (type, subtype, payload); false without a
+// writer or for more than 65535 bytes.
+bool SendBuiltPacket(IZcpWriter* writer, const ZcpPacket& packet);
+
+// Wire bytes. Start and end are never escaped; inside a frame every byte from F8 up,
+// and 2B ('+'), is sent as F8 and the value plus 8.
+inline constexpr uint8_t kZcpFrameStart = 0xFC;  // opens a frame, cutting off an open one
+inline constexpr uint8_t kZcpFrameEnd = 0xFD;    // closes a frame
+inline constexpr uint8_t kZcpEscape = 0xF8;      // the next byte is the value plus 8
+inline constexpr uint8_t kZcpEscapeOffset = 8;
+inline constexpr uint8_t kZcpEscapedPlus = 0x2B;
+inline constexpr uint8_t kZcpFill = 0xFA;        // fill bytes: ignored in and out of frames
+inline constexpr uint8_t kZcpFillHigh = 0xFF;
+inline constexpr uint8_t kZcpAbort = 0xF9;       // abort bytes: end an open frame unused
+inline constexpr uint8_t kZcpAbortFB = 0xFB;
+inline constexpr uint8_t kZcpAbortFE = 0xFE;
+inline constexpr uint8_t kZcpLineEnd = 0x0D;     // CR: ends a text line outside frames
+
+inline constexpr bool IsZcpFill(uint8_t b) { return b == kZcpFill || b == kZcpFillHigh; }
+inline constexpr bool IsZcpAbort(uint8_t b) { return b == kZcpAbort || b == kZcpAbortFB || b == kZcpAbortFE; }
+inline constexpr bool ZcpNeedsEscape(uint8_t b) { return b >= kZcpEscape || b == kZcpEscapedPlus; }
+
 inline constexpr uint32_t kZcpDefaultReceiveBufferSize = 1094;
+// Type, subtype, length and checksum: the unescaped bytes of a frame besides its payload.
+inline constexpr uint32_t kZcpFrameOverhead = 6;
 // Frames of a payload up to this size go out in a single stream write.
 inline constexpr uint16_t kZcpSingleWritePayload = 120;
 
@@ -71,7 +92,8 @@ public:
     ZcpReader& operator=(const ZcpReader&) = delete;
 
     // Binds the stream (not owned) and resets the decoder; a size of 0 keeps the
-    // current receive buffer size. The largest payload accepted is the size minus 6.
+    // current receive buffer size. The largest payload accepted is the size minus 6;
+    // a text line may be as long as the size.
     void Attach(ICommunicationStream* stream, uint32_t receiveBufferSize = 0);
     void SetCallback(IZcpPacketCallback* callback);
 
@@ -82,6 +104,9 @@ public:
 
     // Bytes thrown away since Attach (bad frames, cut-off frames, overflowing text).
     uint64_t DiscardedBytes() const;
+    // Discards reported since Attach (each a type-7/255 report to the callback; an
+    // empty or aborted frame counts with 0 bytes).
+    uint64_t Discards() const;
 
 private:
     void Discard();
@@ -103,6 +128,7 @@ private:
     std::vector<uint8_t> chunk_;
     uint32_t carry_ = 0;
     uint64_t discarded_ = 0;
+    uint64_t discards_ = 0;
 };
 
 class ZcpWriter final : public IZcpWriter {

@@ -191,6 +191,18 @@ bool ZcpPacket::ReadString(char*& text) {
     return true;
 }
 
+bool ZcpPacket::ReadString(std::string& text) {
+    uint16_t count;
+    if (!ReadUInt16(&count)) return false;
+    if (count > Remaining()) return false;
+    const char* chars = reinterpret_cast<const char*>(data_ + cursor_);
+    size_t n = 0;
+    while (n < count && chars[n] != 0) ++n;
+    text.assign(chars, n);
+    cursor_ += count;
+    return true;
+}
+
 bool ZcpPacket::ReadStringInto(char* buffer, uint32_t room) {
     uint16_t count;
     if (!ReadUInt16(&count)) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tessaro {
@@ -51,6 +52,8 @@ inline constexpr uint8_t kZcpResult_KindShift = 2;
 inline constexpr uint8_t kZcpResult_KindMask = 0x3C;
 inline constexpr uint8_t kZcpResult_FirstFragment = 0x40;
 inline constexpr uint8_t kZcpResult_LastFragment = 0x80;
+// Values below this size go in one result or one Set; larger ones in pieces this big.
+inline constexpr uint32_t kZcpFragmentSize = 4096;
 
 class ZcpPacket {
 public:
@@ -104,6 +107,9 @@ public:
     // The next string as a heap-held text (the old one is freed); a zero count or an
     // empty string gives null. False as ReadStringInPlace for a short payload.
     bool ReadString(char*& text);
+    // The next string as an owned text: the characters up to the first zero or the end
+    // of the field ("" for a zero count). False as ReadStringInPlace for a short payload.
+    bool ReadString(std::string& text);
     // Copies the next string into buffer, at most room bytes, the last copied one
     // replaced by a zero; a zero count gives "". False as ReadStringInPlace for a
     // short payload.

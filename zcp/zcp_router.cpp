@@ -2,28 +2,17 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "base/log.h"
 #include "base/time_base.h"
-#include "link/debug_console.h"
 #include "platform/kernel/stopwatch.h"
 
 namespace tessaro {
 
 namespace {
 
-// Diagnostics go to the debug console when one is attached, else to stderr.
-void LogLine(const char* format, ...) TESSARO_PRINTF(1, 2);
-void LogLine(const char* format, ...) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (!ConsolePuts(line)) std::fputs(line, stderr);
-}
+constexpr char kLogTag[] = "zcp";
 
 }  // namespace
 
@@ -134,7 +123,7 @@ ZcpPacketRouter::~ZcpPacketRouter() {
         // The pump is stuck inside a pass (a source that blocks). The stop request
         // stays set, so it ends when that pass returns; until then the queues, events
         // and lock it uses must stay.
-        LogLine("ZCP router: pump did not stop within %u ms; waiting for it\n", stopTimeoutMs_);
+        Log(LogLevel::Warning, kLogTag, "router: pump did not stop within %u ms; waiting for it", stopTimeoutMs_);
         pump_.Join(platform::kInfinite);
     }
 }
@@ -229,8 +218,8 @@ void ZcpPacketRouter::ReportLoss(uint8_t channel, ZcpPacketQueue& queue) {
     // At most one line a second per queue: a flooded queue must not flood the log.
     const uint64_t now = platform::TickCountMs();
     if (reportedLoss_[channel] != 0 && now - lastReportMs_[channel] < 1000) return;
-    LogLine("ZCP router: queue %u lost %" PRIu64 " packets (%" PRIu64 " dropped as oldest, %" PRIu64
-            " too large)\n",
+    Log(LogLevel::Warning, kLogTag, "router: queue %u lost %" PRIu64 " packets (%" PRIu64 " dropped as oldest, %" PRIu64
+            " too large)",
             static_cast<unsigned>(channel), lost, queue.DroppedCount(), queue.RefusedCount());
     reportedLoss_[channel] = lost;
     lastReportMs_[channel] = now;

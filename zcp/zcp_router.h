@@ -102,8 +102,11 @@ public:
     ZcpPacketRouter(const ZcpPacketRouter&) = delete;
     ZcpPacketRouter& operator=(const ZcpPacketRouter&) = delete;
 
-    // Opens the default queue (when not yet open) and starts the pump thread.
+    // Opens the default queue (when not yet open) and starts the pump thread. False
+    // when the system gives no thread: the router then stays stopped.
     bool Start(uint32_t defaultQueueSize);
+    // True while the pump thread runs (started and not yet ended).
+    bool Running() const { return pump_.Created() && !stopped_.IsSet(); }
     // Asks the pump to end and waits up to the stop time-out; true when it has ended
     // (also when it never ran). On time-out the stop request stays set.
     bool StopPump();

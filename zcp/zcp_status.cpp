@@ -4,7 +4,6 @@
 
 #include "base/time_base.h"
 #include "zcp/zcp_router.h"
-#include "platform/kernel/stopwatch.h"
 
 namespace tessaro {
 
@@ -21,18 +20,9 @@ constexpr uint32_t kStateResultOffset = 1 + 1 + 3 * 2 + 2 * 8;
 
 }  // namespace
 
-void FreeZcpStatusEvents(ZcpStatusEventList& list) {
-    for (ZcpStatusEvent& e : list) FreeText(e.text);
-    list.RemoveAll();
-}
-
 ZcpStatusChannel::ZcpStatusChannel() = default;
 
-ZcpStatusChannel::~ZcpStatusChannel() {
-    Attach(nullptr);
-    FreeZcpStatusEvents(events_);
-    FreeText(errorText_);
-}
+ZcpStatusChannel::~ZcpStatusChannel() { Attach(nullptr); }
 
 void ZcpStatusChannel::Attach(ZcpClient* client) {
     if (channel_ && client_ && client_->GetRouter()) client_->GetRouter()->CloseChannel(channel_);
@@ -52,13 +42,13 @@ void ZcpStatusChannel::OnPacket(ZcpPacket& packet) {
         uint32_t code = 0;
         if (packet.Remaining() >= 4) packet.ReadUInt32(&code);
         errorCode_ = code;
-        const char* text = packet.ReadStringInPlace();
-        AssignText(errorText_, text);
+        errorText_.clear();
+        packet.ReadString(errorText_);
         break;
     }
     case kZcpStatus_Event: {
         if (notCollecting_) break;
-        ZcpStatusEvent e{};
+        ZcpStatusEvent e;
         e.requestNumber = requestNumber_;
         uint8_t ignored[2];
         packet.ReadUInt8(&e.a);
@@ -67,12 +57,11 @@ void ZcpStatusChannel::OnPacket(ZcpPacket& packet) {
         packet.ReadUInt16(&e.durationMs);
         packet.Read(ignored, 2);
         packet.Read64(&e.key);
-        const char* text = packet.ReadStringInPlace();
+        packet.ReadString(e.text);
         // A radio modem starts its instrument lines with a line feed.
-        if (text && text[0] == '\n') ++text;
-        MakeText(e.text, text);
+        if (!e.text.empty() && e.text[0] == '\n') e.text.erase(0, 1);
         e.expiry = GetTimeUs() + int64_t(e.durationMs) * 1000;
-        if (!events_.Add(e)) FreeText(e.text);
+        events_.Add(std::move(e));  // a failed growth loses the entry
         break;
     }
     case kZcpStatus_EventsEnd:
@@ -109,12 +98,22 @@ void ZcpStatusChannel::OnPacket(ZcpPacket& packet) {
     }
 }
 
+ZcpPacket* ZcpStatusChannel::NextPacket(uint32_t milliseconds) {
+    if (!channel_) return client_->WaitForPacket(kZcp_StatusPacket, milliseconds, abort_);
+    if (!channel_->Poll() && (milliseconds == 0 || !channel_->WaitForPacket(uint16_t(milliseconds)))) {
+        return nullptr;
+    }
+    return channel_->GetPacket();
+}
+
 ZcpPacket* ZcpStatusChannel::WaitForReply(uint8_t subtype, uint32_t milliseconds) {
     if (!client_) return nullptr;
-    platform::Stopwatch watch;
+    // Packets come from the channel's queue, the one place where each is applied: the
+    // entries that come before the acknowledgement of an event-list request are applied
+    // here while nothing is collected, and only those behind it are left for the readers.
+    const WaitTimer timer(client_->Clock());
     do {
-        ZcpPacket* packet =
-            client_->WaitForPacket(kZcp_StatusPacket, milliseconds == 0 ? 0 : 1, abort_);
+        ZcpPacket* packet = NextPacket(milliseconds == 0 ? 0 : 1);
         if (packet) {
             OnPacket(*packet);
             if (packet->Subtype() == kZcpStatus_Error) return nullptr;
@@ -124,7 +123,7 @@ ZcpPacket* ZcpStatusChannel::WaitForReply(uint8_t subtype, uint32_t milliseconds
             }
         }
         if (AskAbort(abort_, 0)) return nullptr;
-    } while (watch.ElapsedMs() < milliseconds);
+    } while (timer.ElapsedMs() < milliseconds);
     return nullptr;
 }
 
@@ -231,15 +230,14 @@ bool ZcpStatusChannel::MergeEvents(ZcpStatusEventList& list) {
         bool replaced = false;
         for (ZcpStatusEvent& mine : list) {
             if (mine.key == e.key) {
-                FreeText(mine.text);
-                mine = e;
+                mine = std::move(e);
                 replaced = true;
                 break;
             }
         }
-        if (!replaced && !list.Add(e)) FreeText(e.text);
+        if (!replaced) list.Add(std::move(e));
     }
-    events_.RemoveAll();  // the texts now belong to the caller's list
+    events_.RemoveAll();
     return any;
 }
 
@@ -247,11 +245,11 @@ bool ZcpQueryStatus(ZcpClient* client, uint32_t milliseconds) {
     if (!client || !client->GetWriter()) return false;
     client->FlushReader();
     if (!client->GetWriter()->Send(kZcp_StatusPacket, kZcpStatus_QueryState, nullptr, 0)) return false;
-    platform::Stopwatch watch;
+    const WaitTimer timer(client->Clock());
     do {
         ZcpPacket* packet = client->WaitForPacket(kZcp_StatusPacket, 1, nullptr);
         if (packet && packet->Subtype() == kZcpStatus_State) return true;
-    } while (watch.ElapsedMs() < milliseconds);
+    } while (timer.ElapsedMs() < milliseconds);
     return false;
 }
 

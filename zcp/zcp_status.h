@@ -2,13 +2,18 @@
 // and event list, carried by packets of type 124 on a router channel of their own (not
 // exclusive, so the client's waits see them too). One thread at a time uses a channel;
 // the router's pump fills its queue.
+//
+// Every type-124 packet is applied once, in the order it arrived, from the channel's
+// queue: the requests wait on that queue (on the client's wait clock), and the readers
+// drain it. The copies in the client's default queue are left to the client. Without a
+// channel (the client's router could not start) the requests wait on the client.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/dyn_array.h"
 #include "base/handlers.h"
-#include "base/text.h"
 #include "zcp/zcp_client.h"
 
 namespace tessaro {
@@ -37,19 +42,17 @@ inline constexpr uint32_t kZcpStatusRecordSize = 11;
 inline constexpr uint32_t kZcpStatusReportSize = 12;
 
 struct ZcpStatusEvent {
-    uint32_t requestNumber;
-    uint8_t a;
-    uint8_t b;
-    uint16_t value;
-    uint64_t key;
-    char* text;  // heap-held; freed by ZcpStatusChannel::FreeEvents
-    uint16_t durationMs;
-    int64_t expiry;  // microseconds since 2000: arrival + duration
+    uint32_t requestNumber = 0;
+    uint8_t a = 0;
+    uint8_t b = 0;
+    uint16_t value = 0;
+    uint64_t key = 0;
+    std::string text;
+    uint16_t durationMs = 0;
+    int64_t expiry = 0;  // microseconds since 2000: arrival + duration
 };
 
 using ZcpStatusEventList = DynArray<ZcpStatusEvent>;
-// Frees the entries' texts and empties the list.
-void FreeZcpStatusEvents(ZcpStatusEventList& list);
 
 class ZcpStatusChannel {
 public:
@@ -65,7 +68,8 @@ public:
     void SetAbortHandler(IAbortHandler* abort) { abort_ = abort; }
 
     void OnPacket(ZcpPacket& packet);
-    // Subtype 0 accepts any; an error notice (51) ends the wait with null.
+    // Applies every packet that arrives until one of the subtype (0: any) has been applied
+    // and returns it (cursor at its payload); an error notice (51) ends the wait with null.
     ZcpPacket* WaitForReply(uint8_t subtype, uint32_t milliseconds);
 
     bool SendCommand22(uint16_t a, uint16_t b);
@@ -87,11 +91,13 @@ public:
     bool MergeEvents(ZcpStatusEventList& list);
 
     uint32_t LastErrorCode() const { return errorCode_; }
-    const char* LastErrorText() const { return errorText_; }
+    const std::string& LastErrorText() const { return errorText_; }
     bool IsCollecting() const { return !notCollecting_; }
 
 private:
     void Drain();
+    // The next type-124 packet within the time (0: only one already waiting).
+    ZcpPacket* NextPacket(uint32_t milliseconds);
     void FlushAll();
     bool Send(uint8_t subtype, const void* data, uint16_t size);
 
@@ -99,7 +105,7 @@ private:
     ZcpClient* client_ = nullptr;
     IAbortHandler* abort_ = nullptr;
     uint32_t errorCode_ = 0;
-    char* errorText_ = nullptr;
+    std::string errorText_;
     uint8_t state_[kZcpStatusStateSize] = {};
     bool notCollecting_ = true;
     uint32_t requestNumber_ = 0;

@@ -30,9 +30,9 @@ inline constexpr uint8_t kFastEnum_Data = 101;
 inline constexpr uint8_t kFastEnum_Error = 111;
 
 // Error texts of the service (codes 514, 516, 566, 753, 754 are the client's).
-inline constexpr char kZfsTextFolderTooLong[] = "Folder name too long.";
-inline constexpr char kZfsTextInvalidData[] = "Invalid FastEnum data.";
-inline constexpr char kZfsTextInvalidName[] = "Invalid FastEnum filename.";
+inline constexpr const char* kZfsTextFolderTooLong = ErrorText(ErrorId::ZfsFolderTooLong);
+inline constexpr const char* kZfsTextInvalidData = ErrorText(ErrorId::ZfsInvalidData);
+inline constexpr const char* kZfsTextInvalidName = ErrorText(ErrorId::ZfsInvalidName);
 
 struct ZfsFileEntry {
     std::string name;

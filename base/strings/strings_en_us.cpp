@@ -330,6 +330,7 @@ const StringEntry kEntries[] = {
     {27376, "Blank Distance"},
     {27377, "Mean Magnitude"},
     {27382, "Software Version"},
+    {29901, "The settings file %1 could not be read (%2). The program starts with its default settings."},
 };
 }  // namespace
 

@@ -19,6 +19,8 @@ public:
 
     // Creates the thread running body. With suspended set it waits at its start
     // until Resume(). The name (at most 15 characters are kept) shows in debuggers.
+    // False when the system gives no thread (or one already runs); nothing then runs
+    // and Created() stays false.
     bool Create(std::function<void()> body, const std::string& name, bool suspended = false);
     void Resume();
 
@@ -33,6 +35,10 @@ private:
     Event finished_{Event::Mode::Manual};
     std::atomic<bool> cancelled_{false};
 };
+
+// Test hook: the next count calls of Thread::Create fail as they do when the system
+// has no thread to give (0 ends a pending failure). Any thread may call it.
+void FailNextThreadCreatesForTest(int count);
 
 // Names the calling thread (at most 15 characters are kept).
 void SetCurrentThreadName(const std::string& name);

@@ -7,6 +7,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -344,6 +345,41 @@ void Graphics::DrawLine(const Pen& pen, PointF a, PointF b) { DrawLines(pen, {a,
 void Graphics::DrawLines(const Pen& pen, const std::vector<PointF>& pts) {
     if (pts.size() < 2) return;
     impl_->Stroke(pen, [&] { impl_->p->drawPolyline(ToPolygon(pts)); });
+    if (pen.endCap == LineCap::ArrowAnchor) impl_->Arrow(pen, ToQt(pts.back()), ToQt(pts[pts.size() - 2]));
+    if (pen.startCap == LineCap::ArrowAnchor) impl_->Arrow(pen, ToQt(pts.front()), ToQt(pts[1]));
+}
+
+void Graphics::DrawLongLines(const Pen& pen, const std::vector<PointF>& pts) {
+    if (pts.size() < 2) return;
+    if (pen.width <= 1.0f) {
+        // Thin lines have the toolkit's own fast path.
+        DrawLines(pen, pts);
+        return;
+    }
+    // A long wide line stroked as one outline costs far more than its pieces.
+    QPen qp = ToQPen(pen);
+    QPainter& p = *impl_->p;
+    p.setBrush(Qt::NoBrush);
+    if (pen.dash == DashStyle::Solid) {
+        qp.setCapStyle(Qt::SquareCap);
+        p.setPen(qp);
+        std::vector<QLineF> lines;
+        lines.reserve(pts.size() - 1);
+        for (size_t i = 1; i < pts.size(); ++i) lines.emplace_back(ToQt(pts[i - 1]), ToQt(pts[i]));
+        p.drawLines(lines.data(), int(lines.size()));
+    } else {
+        constexpr size_t kRun = 32;
+        const QPolygonF poly = ToPolygon(pts);
+        double travelled = 0;  // pixels along the line, to carry the pattern on
+        for (size_t first = 0; first + 1 < pts.size(); first += kRun - 1) {
+            const size_t n = std::min(kRun, pts.size() - first);
+            qp.setDashOffset(travelled / pen.width);
+            p.setPen(qp);
+            p.drawPolyline(poly.constData() + first, int(n));
+            for (size_t i = first + 1; i < first + n; ++i)
+                travelled += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+        }
+    }
     if (pen.endCap == LineCap::ArrowAnchor) impl_->Arrow(pen, ToQt(pts.back()), ToQt(pts[pts.size() - 2]));
     if (pen.startCap == LineCap::ArrowAnchor) impl_->Arrow(pen, ToQt(pts.front()), ToQt(pts[1]));
 }

@@ -161,6 +161,12 @@ public:
 
     void DrawLine(const Pen& pen, PointF a, PointF b);
     void DrawLines(const Pen& pen, const std::vector<PointF>& pts);
+    // The same connected line drawn piece by piece, many times faster for long lines
+    // (thousands of points) of pens wider than one pixel, at the price of the joins:
+    // a solid line is drawn segment by segment with square ends that close the
+    // corners, a patterned one in runs of 32 points with the pattern carried on.
+    // Arrow caps as DrawLines. Translucent colours show darker where pieces overlap.
+    void DrawLongLines(const Pen& pen, const std::vector<PointF>& pts);
     void DrawRectangle(const Pen& pen, const RectF& r);
     void FillRectangle(const Brush& brush, const RectF& r);
     void DrawEllipse(const Pen& pen, const RectF& r);

@@ -6,6 +6,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -487,6 +489,17 @@ void Window::SetText(const std::string& t) {
 }
 std::string Window::GetText() const {
     return impl_->widget ? FromQt(impl_->widget->windowTitle()) : std::string();
+}
+
+void Window::AddIcon(const Bitmap& icon) {
+    if (!impl_->widget || icon.IsNull()) return;
+    QIcon all = impl_->widget->windowIcon();
+    all.addPixmap(QPixmap::fromImage(BitmapImage(icon)));
+    impl_->widget->setWindowIcon(all);
+}
+
+int Window::IconSizeCount() const {
+    return impl_->widget ? int(impl_->widget->windowIcon().availableSizes().size()) : 0;
 }
 
 void Window::Move(const Rect& r) {

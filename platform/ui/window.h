@@ -18,6 +18,7 @@
 
 namespace platform::ui {
 
+class Bitmap;
 class Graphics;
 class ImageList;
 
@@ -154,6 +155,11 @@ public:
     bool IsEnabled() const;
     void SetText(const std::string& text);
     std::string GetText() const;
+    // The picture the title bar and the task switcher show for a top-level window;
+    // each call adds one size of it (the desktop picks the size it needs).
+    void AddIcon(const Bitmap& icon);
+    // How many sizes the window's picture has (0: none set).
+    int IconSizeCount() const;
     // Parent client coordinates for a child; screen coordinates for a top-level window.
     void Move(const Rect& rect);
     Rect GetWindowRect() const;  // screen coordinates

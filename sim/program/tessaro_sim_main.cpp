@@ -1,14 +1,17 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader] [--sampling "sensor-set line"]...
+//               [--recorder] [--loader] [--gate] [--sampling "sensor-set line"]... [--tcp PORT]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
 // the sampling service with that sensor set.
 //
 // --recorder offers an empty recorder file system (files written to it can be listed and
-// read back); --loader offers the firmware loader with an empty image store.
+// read back); --loader offers the firmware loader with an empty image store; --gate offers
+// the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
+// ports through its gate, a fix a second. --tcp serves the instrument on 127.0.0.1:PORT
+// (0: a free port) instead of a pseudo-terminal.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -23,9 +26,11 @@
 #include "platform/kernel/sync.h"
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
+#include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
+#include "sim/sim_tcp.h"
 
 using namespace tessaro;
 
@@ -37,7 +42,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-                 "[--recorder] [--loader] [--sampling \"sensor-set line\"]...\n");
+                 "[--recorder] [--loader] [--gate] [--sampling \"sensor-set line\"]... [--tcp PORT]\n");
     return 2;
 }
 
@@ -49,11 +54,13 @@ int main(int argc, char** argv) {
     bool withSampling = false;
     std::string reason;
     unsigned samplesPerSecond = 0;
-    bool recorder = false, loader = false;
+    bool recorder = false, loader = false, gate = false;
+    bool tcp = false;
+    uint16_t tcpPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--recorder" || arg == "--loader") {
-            (arg == "--recorder" ? recorder : loader) = true;
+        if (arg == "--recorder" || arg == "--loader" || arg == "--gate") {
+            (arg == "--recorder" ? recorder : arg == "--loader" ? loader : gate) = true;
             continue;
         }
         if (i + 1 >= argc) return Usage();
@@ -65,6 +72,12 @@ int main(int argc, char** argv) {
             ok = config.ApplyLine("rate " + value, &reason);
         } else if (arg == "--line") {
             ok = config.ApplyLine(value, &reason);
+        } else if (arg == "--tcp") {
+            const unsigned long port = std::strtoul(value.c_str(), nullptr, 10);
+            ok = port <= 65535;
+            tcp = ok;
+            tcpPort = uint16_t(port);
+            if (!ok) reason = "--tcp takes a port number";
         } else if (arg == "--samples") {
             samplesPerSecond = unsigned(std::strtoul(value.c_str(), nullptr, 10));
             ok = samplesPerSecond > 0 && samplesPerSecond <= 100;
@@ -83,20 +96,39 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    sim::SimInstrument instrument(config);
+    std::unique_ptr<sim::SimInstrument> own;
+    std::unique_ptr<sim::SimTcpServer> server;
+    if (tcp) {
+        server = std::make_unique<sim::SimTcpServer>(config);
+    } else {
+        own = std::make_unique<sim::SimInstrument>(config);
+    }
+    sim::SimInstrument& instrument = tcp ? server->Instrument() : *own;
     auto samples = std::make_shared<sim::SimSampleStream>();
     if (samplesPerSecond) instrument.AddService(samples);
     if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
-    if (!instrument.Start()) {
-        std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
-        return 1;
+    if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
+    if (tcp) {
+        if (!server->Start(tcpPort)) {
+            std::fprintf(stderr, "tessaro-sim: cannot listen on 127.0.0.1:%u\n", unsigned(tcpPort));
+            return 1;
+        }
+        std::printf("127.0.0.1:%u\n", unsigned(server->Port()));
+        std::fflush(stdout);
+        std::fprintf(stderr, "tessaro-sim: \"%s\" listening on 127.0.0.1:%u\n", config.texts[1].c_str(),
+                     unsigned(server->Port()));
+    } else {
+        if (!instrument.Start()) {
+            std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
+            return 1;
+        }
+        std::printf("%s\n", instrument.DevicePath().c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s\n",
+                     config.texts[1].c_str(), config.rate, instrument.DevicePath().c_str());
     }
-    std::printf("%s\n", instrument.DevicePath().c_str());
-    std::fflush(stdout);
-    std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s\n",
-                 config.texts[1].c_str(), config.rate, instrument.DevicePath().c_str());
 
     uint32_t sampleNumber = 0;
     while (!g_stop) {
@@ -108,6 +140,7 @@ int main(int argc, char** argv) {
         if (samples->Idle()) samples->QueueSample(sim::MakeSimSample(++sampleNumber));
         platform::SleepMs(1000 / samplesPerSecond);
     }
+    if (server) server->Stop();
     instrument.Stop();
     std::fprintf(stderr, "tessaro-sim: %llu packets handled, %llu noise bytes\n",
                  static_cast<unsigned long long>(instrument.PacketsHandled()),

@@ -77,6 +77,29 @@ TEST_F(AppSettingsTest, ModesAndLanguageSurviveASaveAndTheFallbackIsRead) {
     EXPECT_EQ(loaded.GetLanguage(), 16);
 }
 
+TEST_F(AppSettingsTest, AnUnreadableFileIsReportedAndLeavesOnlyDefaults) {
+    {
+        CollectionRef good;
+        good.SetValue("ProductVersion", Variant::R8(4.2));
+        good.SetValue("Language", Variant::UI1(3));
+        ASSERT_TRUE(good.SaveToFile(path_));
+    }
+    // Cut inside the last entry: the entries before the cut read, the file fails.
+    const auto size = std::filesystem::file_size(path_);
+    std::filesystem::resize_file(path_, size - 3);
+    AppSettings settings;
+    std::string problem;
+    settings.LoadSettings(path_, "", &problem);
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(settings.Root().Count(), 2);  // only the modes the load itself adds
+    EXPECT_EQ(settings.GetLanguage(), 0);
+
+    // A missing file is no problem.
+    problem.clear();
+    settings.LoadSettings(dir_ + "/missing.conf", "", &problem);
+    EXPECT_TRUE(problem.empty());
+}
+
 TEST(AppSettingsRecent, FourNewestFirstWithRepeatsMovedUp) {
     AppSettings settings;
     for (const char* p : {"/a.tsd", "/b.tsd", "/c.tsd", "/d.tsd"}) settings.AddRecentFile(p);

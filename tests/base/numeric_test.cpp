@@ -12,6 +12,10 @@ constexpr double kPi = 3.14159265358979323846;
 TEST(SoundSpeed, UnescoCheckValues) {
     EXPECT_NEAR(SoundSpeedUnesco(0, 0, 0), 1402.388, 0.0005);
     EXPECT_NEAR(SoundSpeedUnesco(40, 40, 10000), 1731.995, 0.0005);
+    // Further points of the published table (one decimal).
+    EXPECT_NEAR(SoundSpeedUnesco(40, 0, 0), 1455.8, 0.05);
+    EXPECT_NEAR(SoundSpeedUnesco(25, 40, 10000), 1719.2, 0.05);
+    EXPECT_NEAR(SoundSpeedUnesco(25, 40, 0), 1553.4, 0.05);
     // The square root is taken of the salinity's size.
     EXPECT_TRUE(std::isfinite(SoundSpeedUnesco(-1, 10, 0)));
 }

@@ -83,6 +83,11 @@ TEST(FilesTest, Folders) {
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_EQ(platform::AppDataFolder(), home + "/.local/share");
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(platform::CacheFolder(), home + "/.cache");
+    setenv("XDG_CACHE_HOME", "/var/cache/x", 1);
+    EXPECT_EQ(platform::CacheFolder(), "/var/cache/x");
+    unsetenv("XDG_CACHE_HOME");
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", savedHome.c_str(), 1);
     std::system(("rm -rf '" + home + "'").c_str());

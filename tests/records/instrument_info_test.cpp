@@ -1,6 +1,7 @@
 // The instrument description's cache record, the cache files and their names, and the
 // description queries' handling of malformed answers (scripted through a loopback).
 #include "records/instrument_info.h"
+#include "zcp/zcp_responder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -22,8 +23,8 @@ namespace {
 // A small description: two texts, a status, one structure, one stream with a fixed
 // sub-record and a sub-table.
 void Fill(InstrumentInfo& info) {
-    CopyText(info.systemInfo.texts[1], "AB");
-    CopyText(info.systemInfo.texts[4], "K4");
+    info.systemInfo.texts[1] = "AB";
+    info.systemInfo.texts[4] = "K4";
     info.systemInfo.definitionVersion = 3;
     info.systemInfo.informationTime = 0x0102030405060708;
     info.status = SamplingStatus{2, 0x11, 0x22, 7};
@@ -81,7 +82,7 @@ TEST(InstrumentInfo, RecordReadsBackInItsMarkedOrder) {
     ByteReader reader(bytes.data(), bytes.size());
     ASSERT_TRUE(back.Read(reader));
     EXPECT_EQ(reader.Remaining(), 0u);
-    EXPECT_STREQ(back.systemInfo.texts[1], "AB");
+    EXPECT_EQ(back.systemInfo.texts[1], "AB");
     EXPECT_EQ(back.systemInfo.informationTime, 0x0102030405060708);
     EXPECT_EQ(back.status, info.status);
     EXPECT_EQ(back.structures, info.structures);
@@ -265,7 +266,7 @@ TEST(SystemCache, EveryBitFlipOfADescriptionIsReadWholeOrRefused) {
         InstrumentInfo back;
         if (LoadInstrumentInfoCache(temp.Path(), "AB", "K4", back)) continue;
         ++refused;
-        EXPECT_EQ(back.systemInfo.texts[1], nullptr) << at;
+        EXPECT_TRUE(back.systemInfo.texts[1].empty()) << at;
         EXPECT_TRUE(back.streams.empty() && back.structures.empty()) << at;
     }
     // Markers, counts and lengths make up a good share of a small record.
@@ -289,8 +290,10 @@ public:
     };
     void HandlePacket(ZcpPacket&, ZcpClient& answer) override {
         if (runs.empty()) return;
+        ZcpResponder responder;
+        responder.Attach(answer.GetWriter());
         for (const Result& r : runs.front()) {
-            answer.SendResult(r.name, r.kind, r.bytes.data(), uint32_t(r.bytes.size()), r.flags);
+            responder.SendResult(r.name, r.kind, r.bytes.data(), uint32_t(r.bytes.size()), r.flags);
         }
         runs.erase(runs.begin());
     }

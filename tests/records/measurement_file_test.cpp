@@ -23,9 +23,9 @@ namespace {
 
 struct Inputs {
     Inputs() {
-        MakeText(system.texts[0], "TQ-K4");
-        MakeText(system.texts[1], "Rio-0042");
-        MakeText(system.texts[4], "K4X");
+        system.texts[0] = "TQ-K4";
+        system.texts[1] = "Rio-0042";
+        system.texts[4] = "K4X";
         system.definitionVersion = 7;
         auto s = std::make_unique<ZtsStructureDef>();
         s->Begin("Edge");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "records/zts_binary.h"
@@ -190,9 +192,13 @@ TEST(ZtsBinary, CutHeaderOrIndexFails) {
 
 // Builds a block of one item by hand.
 static std::vector<uint8_t> OneItemBlock(const std::vector<uint8_t>& item) {
-    std::vector<uint8_t> block = {0, 0, 0, 0, 1, 0, 2, 0, 'X', 0, 14, 0,
-                                  uint8_t(item.size()), uint8_t(item.size() >> 8)};
-    block.insert(block.end(), item.begin(), item.end());
+    const uint8_t head[] = {0, 0, 0, 0, 1, 0, 2, 0, 'X', 0, 14, 0,
+                            uint8_t(item.size()), uint8_t(item.size() >> 8)};
+    // Sized up front: GCC 12 at -O2 warns (array-bounds) about inserting into a vector
+    // built from an initializer list.
+    std::vector<uint8_t> block(sizeof head + item.size());
+    std::copy(std::begin(head), std::end(head), block.begin());
+    std::copy(item.begin(), item.end(), block.begin() + sizeof head);
     uint32_t n = uint32_t(block.size());
     std::memcpy(block.data(), &n, 4);
     return block;

@@ -85,8 +85,8 @@ TEST_F(RawPingTest, SixteenBitSetsAreWrittenToAFileTheReaderReadsBack) {
 
     TempFolder folder;
     InstrumentInfo instrument;
-    MakeText(instrument.systemInfo.texts[0], "TQ-K4");
-    MakeText(instrument.systemInfo.texts[1], "Rio-0042");
+    instrument.systemInfo.texts[0] = "TQ-K4";
+    instrument.systemInfo.texts[1] = "Rio-0042";
     instrument.structures.push_back({"SensorA", {1, 2, 3}});
     ZtsDefinitionList definitions;
     RawPingFileWriter writer;

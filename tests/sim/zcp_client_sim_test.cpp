@@ -47,8 +47,8 @@ TEST_F(SimLinkTest, SearchFindsTheInstrumentInTheListOrder) {
     ZcpSystemInfo info;
     ASSERT_TRUE(search.Find(&info, 0));
     EXPECT_EQ(port.GetBaudRate(), 115200u);
-    EXPECT_STREQ(info.texts[1], "Rio-0042");
-    EXPECT_STREQ(info.texts[4], "K4X");
+    EXPECT_EQ(info.texts[1], "Rio-0042");
+    EXPECT_EQ(info.texts[4], "K4X");
     EXPECT_EQ(info.definitionVersion, 7);
     EXPECT_EQ(Connecting(status.Details()),
               (std::vector<std::string>{"2000000", "921600", "460800", "250000", "230400", "115200"}));
@@ -135,7 +135,7 @@ TEST_F(SimLinkTest, SystemInformationDecodesTextsAndServices) {
     ErrorEntry error;
     ASSERT_TRUE(client.GetSystemInfo(info, 500, nullptr, &error, 5000)) << error.text;
     const char* expected[5] = {"TQ-K4", "Rio-0042", "fw 2.31", "board C", "K4X"};
-    for (int i = 0; i < 5; ++i) EXPECT_STREQ(info.texts[i], expected[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(info.texts[i], expected[i]) << i;
     EXPECT_EQ(info.definitionVersion, 7);
     const uint8_t services[] = {0x01, 0x02, 0x03, 0x09, 0x7C, 0x75};
     ASSERT_EQ(info.serviceList.GetCount(), 6);
@@ -152,7 +152,7 @@ TEST_F(SimLinkTest, SystemInformationDecodesTextsAndServices) {
     EXPECT_STREQ(shortInfo.systemName, "Rio-0042");
 
     SiteInfo::Clear(info);
-    EXPECT_EQ(info.texts[1], nullptr);
+    EXPECT_EQ(info.texts[1], "");
     EXPECT_EQ(info.serviceList.GetCount(), 0);
 }
 
@@ -293,12 +293,31 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
     }
     ASSERT_EQ(events.GetCount(), 3);
     EXPECT_EQ(events[0].key, 11u);
-    EXPECT_STREQ(events[0].text, "first");
-    EXPECT_STREQ(events[1].text, "second");  // its leading line feed is dropped
+    EXPECT_EQ(events[0].text, "first");
+    EXPECT_EQ(events[1].text, "second");  // its leading line feed is dropped
     EXPECT_EQ(events[2].durationMs, 5000);
     EXPECT_FALSE(channel.IsCollecting());  // the end of the list was seen
-    FreeZcpStatusEvents(events);
     EXPECT_TRUE(channel.SendCommand23());
+    channel.Attach(nullptr);
+}
+
+TEST_F(SimLinkTest, EventEntriesBeforeTheAcknowledgementAreNotCollected) {
+    // The instrument sends an entry of key 99 just before it acknowledges the request.
+    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault early-event 99\n")));
+    ZcpStatusChannel channel;
+    channel.Attach(&client);
+    ASSERT_TRUE(channel.RequestEvents());
+    ZcpStatusEventList events;
+    for (int i = 0; i < 400 && channel.IsCollecting(); ++i) {
+        platform::SleepMs(5);
+        channel.MergeEvents(events);
+    }
+    ASSERT_FALSE(channel.IsCollecting());  // the end of the list came
+    channel.MergeEvents(events);
+    std::vector<uint64_t> keys;
+    for (const ZcpStatusEvent& e : events) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<uint64_t>{11, 12, 13}));
+    for (const ZcpStatusEvent& e : events) EXPECT_EQ(e.requestNumber, 1u);
     channel.Attach(nullptr);
 }
 
@@ -314,7 +333,7 @@ TEST_F(SimLinkTest, SilentInstrumentTimesOutWith754) {
     EXPECT_EQ(error.code, kZcpErrTimeout);
     EXPECT_EQ(error.text, "Response timeout.");
     EXPECT_GE(elapsed, 150u);
-    EXPECT_LT(elapsed, 1500u);
+    EXPECT_LT(elapsed, 5000u);  // loose: the stepping-clock tests check the time-out exactly
 }
 
 class AbortAfter final : public IAbortHandler {

@@ -1,16 +1,23 @@
-// Exact packets of the ZCP client's senders, the decoding of results, the stored system
-// information, the baud-rate lists and the status channel's records.
+// Exact packets of the ZCP client's and the responder's senders, the decoding of results,
+// the stored system information, time-outs on a stepping clock, the baud-rate lists and
+// the status channel's records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "base/time_base.h"
 #include "zcp/zcp_baud.h"
 #include "zcp/zcp_client.h"
+#include "zcp/zcp_responder.h"
 #include "zcp/zcp_router.h"
 #include "zcp/zcp_status.h"
+#include "platform/kernel/thread.h"
+#include "tests/support/stepping_wait_clock.h"
 
 namespace tessaro {
 
@@ -22,16 +29,19 @@ struct SentPacket {
     std::vector<uint8_t> payload;
 };
 
-// Keeps what the client hands to its writer.
+// Keeps what the client hands to its writer; answers a sent packet through onSend when
+// that is set (as an instrument would, into the queue the client reads).
 class RecordingWriter final : public IZcpWriter {
 public:
     bool Send(uint8_t type, uint8_t subtype, const void* data, uint16_t length) override {
         const auto* p = static_cast<const uint8_t*>(data);
         sent.push_back({type, subtype, std::vector<uint8_t>(p, p + length)});
+        if (onSend) onSend(sent.back());
         return true;
     }
     void Flush() override {}
     std::vector<SentPacket> sent;
+    std::function<void(const SentPacket&)> onSend;
 };
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
@@ -41,9 +51,12 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
 }
 
 std::vector<uint8_t> Str(const std::string& s) {
-    std::vector<uint8_t> v = {uint8_t(s.size() + 1), uint8_t((s.size() + 1) >> 8)};
-    v.insert(v.end(), s.begin(), s.end());
-    v.push_back(0);
+    // Sized up front: GCC 12 at -O2 warns (array-bounds) about inserting into a vector
+    // built from a two-byte initializer list.
+    std::vector<uint8_t> v(s.size() + 3, 0);
+    v[0] = uint8_t(s.size() + 1);
+    v[1] = uint8_t((s.size() + 1) >> 8);
+    std::copy(s.begin(), s.end(), v.begin() + 2);
     return v;
 }
 
@@ -54,7 +67,10 @@ std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) 
 
 class ClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { client.Attach(queue.GetReader(), &writer); }
+    void SetUp() override {
+        client.Attach(queue.GetReader(), &writer);
+        responder.Attach(&writer);
+    }
     // Queues a packet for the client to read, as the router would.
     void Answer(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload) {
         queue.Push(GetTimeUs(), type, subtype, payload.data(), uint16_t(payload.size()));
@@ -62,45 +78,50 @@ protected:
     ZcpPacketQueue queue{65536};
     RecordingWriter writer;
     ZcpClient client;
+    ZcpResponder responder;  // the instrument's side, on the same recording writer
 };
 
 TEST_F(ClientTest, SendersBuildTheExactPackets) {
     const uint8_t data[3] = {0xAA, 0xBB, 0xCC};
+    using C = ZcpClient;
+    using R = ZcpResponder;
     struct Case {
         const char* legend;
-        bool (*send)(ZcpClient&, const uint8_t*);
+        bool (*send)(C&, R&, const uint8_t*);
         uint8_t type, subtype;
         std::vector<uint8_t> payload;
     };
     const Case cases[] = {
-        {"command without texts", [](ZcpClient& c, const uint8_t*) { return c.SendCommand("FlsAutoRun"); },
+        {"command without texts", [](C& c, R&, const uint8_t*) { return c.SendCommand("FlsAutoRun"); },
          2, 0, Str("FlsAutoRun")},
-        {"command with one text", [](ZcpClient& c, const uint8_t*) { return c.SendCommand("FlsAutoRun", "x"); },
+        {"command with one text", [](C& c, R&, const uint8_t*) { return c.SendCommand("FlsAutoRun", "x"); },
          2, 8, Cat(Str("FlsAutoRun"), Bytes({2, 0, 'x', 0}))},
-        {"get", [](ZcpClient& c, const uint8_t*) { return c.SendGet("V"); }, 2, 2, Str("V")},
-        {"getInfo", [](ZcpClient& c, const uint8_t*) { return c.SendGetVarInfo("V"); }, 2, 1, Str("V")},
-        {"set of custom data", [](ZcpClient& c, const uint8_t* d) { return c.SendSet("V", 15, d, 3); },
+        {"get", [](C& c, R&, const uint8_t*) { return c.SendGet("V"); }, 2, 2, Str("V")},
+        {"getInfo", [](C& c, R&, const uint8_t*) { return c.SendGetVarInfo("V"); }, 2, 1, Str("V")},
+        {"set of custom data", [](C& c, R&, const uint8_t* d) { return c.SendSet("V", 15, d, 3); },
          2, 3 + 8 * 15, Cat(Str("V"), Bytes({0xAA, 0xBB, 0xCC}))},
         {"data type above 15 becomes 15",
-         [](ZcpClient& c, const uint8_t* d) { return c.SendCommandData("V", 0, 17, d, 1); }, 2, 8 * 15,
+         [](C& c, R&, const uint8_t* d) { return c.SendCommandData("V", 0, 17, d, 1); }, 2, 8 * 15,
          Cat(Str("V"), Bytes({0xAA}))},
-        {"SetEx chunk", [](ZcpClient& c, const uint8_t* d) { return c.SendSetChunk("V", 15, d, 10000, 9000, 4096, 3); },
+        {"SetEx chunk", [](C& c, R&, const uint8_t* d) { return c.SendSetChunk("V", 15, d, 10000, 9000, 4096, 3); },
          2, 4 + 8 * 15, Cat(Str("V"), Bytes({0x10, 0x27, 0x28, 0x23, 0x00, 0x10, 3, 0, 0xAA, 0xBB, 0xCC}))},
-        {"named result", [](ZcpClient& c, const uint8_t* d) { return c.SendResult("V", 4, d, 1, 0xC0); },
+        {"named result", [](C&, R& r, const uint8_t* d) { return r.SendResult("V", 4, d, 1, 0xC0); },
          3, 4 * 4 + 0xC0 + 2, Cat(Str("V"), Bytes({0xAA}))},
-        {"empty name is no name", [](ZcpClient& c, const uint8_t* d) { return c.SendResult("", 4, d, 1, 0xC0); },
+        {"empty name is no name", [](C&, R& r, const uint8_t* d) { return r.SendResult("", 4, d, 1, 0xC0); },
          3, 4 * 4 + 0xC0, Bytes({0xAA})},
-        {"text result", [](ZcpClient& c, const uint8_t*) { return c.SendTextResult("ok"); }, 3, 0xC4, Str("ok")},
-        {"error", [](ZcpClient& c, const uint8_t*) { return c.SendError(601, "bad"); }, 3, 5,
+        {"text result", [](C&, R& r, const uint8_t*) { return r.SendTextResult("ok"); }, 3, 0xC4, Str("ok")},
+        {"error", [](C&, R& r, const uint8_t*) { return r.SendError(601, "bad"); }, 3, 5,
          Cat(Bytes({0x59, 0x02, 0, 0}), Str("bad"))},
-        {"unknown command", [](ZcpClient& c, const uint8_t*) { return c.SendUnknownCommand("Q"); }, 3, 3, Str("Q")},
-        {"debug message", [](ZcpClient& c, const uint8_t*) { return c.SendDebugMessage("d"); }, 5, 0, Str("d")},
-        {"unexpected message", [](ZcpClient& c, const uint8_t*) { return c.SendUnexpectedMessage("u"); }, 4, 0,
+        {"error from the table", [](C&, R& r, const uint8_t*) { return r.SendError(ErrorId::ZcpInvalidDataFormat); },
+         3, 5, Cat(Bytes({0x04, 0x02, 0, 0}), Str("Invalid data format."))},
+        {"unknown command", [](C&, R& r, const uint8_t*) { return r.SendUnknownCommand("Q"); }, 3, 3, Str("Q")},
+        {"debug message", [](C&, R& r, const uint8_t*) { return r.SendDebugMessage("d"); }, 5, 0, Str("d")},
+        {"unexpected message", [](C&, R& r, const uint8_t*) { return r.SendUnexpectedMessage("u"); }, 4, 0,
          Str("u")},
     };
     for (const Case& c : cases) {
         writer.sent.clear();
-        ASSERT_TRUE(c.send(client, data)) << c.legend;
+        ASSERT_TRUE(c.send(client, responder, data)) << c.legend;
         ASSERT_EQ(writer.sent.size(), 1u) << c.legend;
         EXPECT_EQ(writer.sent[0].type, c.type) << c.legend;
         EXPECT_EQ(writer.sent[0].subtype, c.subtype) << c.legend;
@@ -111,7 +132,7 @@ TEST_F(ClientTest, SendersBuildTheExactPackets) {
 TEST_F(ClientTest, LargeValueGoesOutAsHeaderAndFragments) {
     std::vector<uint8_t> value(6000, 0);
     for (int i = 0; i < 4100; ++i) value[size_t(i)] = uint8_t(i % 200 + 1);
-    ASSERT_TRUE(client.SendValue("Cal", 15, value.data(), 6000));
+    ASSERT_TRUE(responder.SendValue("Cal", 15, value.data(), 6000));
     ASSERT_EQ(writer.sent.size(), 3u);
     EXPECT_EQ(writer.sent[0].subtype, 0x40 + 2);
     EXPECT_EQ(writer.sent[0].payload, Cat(Str("Cal"), Bytes({0x70, 0x17, 0x04, 0x10, 15})));
@@ -121,7 +142,7 @@ TEST_F(ClientTest, LargeValueGoesOutAsHeaderAndFragments) {
     EXPECT_EQ(writer.sent[2].payload, std::vector<uint8_t>(value.begin() + 4096, value.begin() + 4100));
 
     writer.sent.clear();
-    ASSERT_TRUE(client.SendValue("Small", 4, value.data(), 1));
+    ASSERT_TRUE(responder.SendValue("Small", 4, value.data(), 1));
     ASSERT_EQ(writer.sent.size(), 1u);
     EXPECT_EQ(writer.sent[0].subtype, 0xC0 + 4 * 4 + 2);
 }
@@ -217,11 +238,106 @@ TEST_F(ClientTest, FragmentedGetIsAssembledAndChecked) {
     }
 }
 
+TEST_F(ClientTest, EmptyValuesComeBackEmpty) {
+    struct Case {
+        const char* legend;
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> answers;
+    };
+    const Case cases[] = {
+        {"one packet without value bytes", {{0xC0 + 15 * 4 + 2, Str("V")}}},
+        {"fragmented with a total of 0", {{0x42, Cat(Str("V"), Bytes({0, 0, 0, 0, 15}))}, {0x80, {}}}},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t before : {0, 7}) {  // a fresh value (no block yet), or one with bytes
+            queue.Clear();
+            for (const auto& a : c.answers) Answer(3, a.first, a.second);
+            ByteArray value(before);
+            uint8_t kind = 0;
+            ErrorEntry error;
+            ASSERT_TRUE(client.GetValueBytes("V", value, &kind, 100, nullptr, &error))
+                << c.legend << " " << before << " " << error.text;
+            EXPECT_EQ(value.GetCount(), 0) << c.legend << " " << before;
+            EXPECT_EQ(kind, 15) << c.legend << " " << before;
+        }
+    }
+}
+
+TEST(ZcpClockOffset, IsTheDifferenceHeldToTheRange) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t informationTime, clock, offset;
+    } cases[] = {
+        {1000, 0, 0},  // no clock sent
+        {1000, 400, 600},
+        {400, 1000, -600},
+        {5, kMin, kMax},
+        {-5, kMax, kMin},
+        {kMin, 1, kMin},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZcpClockOffset(c.informationTime, c.clock), c.offset) << c.informationTime << " " << c.clock;
+    }
+}
+
+// The instrument's answers to the system-information requests, with the given clock.
+void AnswerSystemInformation(ZcpPacketQueue& queue, const SentPacket& sent, int64_t clock) {
+    if (sent.type != 1) return;
+    std::vector<uint8_t> p;
+    if (sent.subtype == 1) {
+        p = Cat(Cat(Cat(Str("Rio-7"), Bytes({3, 0})), Str("K2")), Bytes({0x00, 0xC2, 0x01, 0x00, 9, 0}));
+        p.resize(p.size() + 8, 0);  // value C
+        for (int i = 0; i < 8; ++i) p.push_back(uint8_t(uint64_t(clock) >> (8 * i)));
+        p.resize(p.size() + 4, 0);  // number D
+        queue.Push(GetTimeUs(), 1, 2, p.data(), uint16_t(p.size()));
+    } else if (sent.subtype == 5) {
+        p = Cat(Cat(Cat(Cat(Cat(Str("a"), Str("Rio-7")), Str("c")), Str("d")), Str("K2")), Bytes({3, 0}));
+        queue.Push(GetTimeUs(), 1, 4, p.data(), uint16_t(p.size()));
+        const uint8_t services[2] = {0x01, 0x7C};
+        queue.Push(GetTimeUs(), 1, 6, services, 2);
+    }
+}
+
+TEST_F(ClientTest, AnyInstrumentClockGivesAnOffsetInRange) {
+    for (const int64_t clock : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
+        writer.onSend = [&](const SentPacket& sent) { AnswerSystemInformation(queue, sent, clock); };
+        client.Attach(queue.GetReader(), &writer);  // asks afresh
+        ZcpSystemInfo info;
+        ErrorEntry error;
+        ASSERT_TRUE(client.GetSystemInfo(info, 100, nullptr, &error, 5000)) << error.text;
+        EXPECT_EQ(info.texts[1], "Rio-7");
+        // INT64_MIN would overflow the difference: held at the top of the range.
+        EXPECT_EQ(info.clockOffset, clock < 0 ? std::numeric_limits<int64_t>::max()
+                                              : info.informationTime - clock);
+    }
+}
+
+TEST_F(ClientTest, TimeOutsRunOnTheClientsClock) {
+    // A minute's wait on a clock that moves 10 s a reading ends after a few passes.
+    SteppingWaitClock clock(10000);
+    client.SetClock(&clock);
+    ErrorEntry error;
+    EXPECT_EQ(client.WaitForResult(0, 60000, nullptr, &error), nullptr);
+    EXPECT_EQ(error.code, kZcpErrTimeout);
+    EXPECT_EQ(error.text, "Response timeout.");
+    EXPECT_LE(clock.Reads(), 10u);
+
+    // The short information is answered, the full one never: its own 754.
+    writer.onSend = [&](const SentPacket& sent) {
+        if (sent.subtype == 1) AnswerSystemInformation(queue, sent, 0);
+    };
+    ZcpSystemInfo info;
+    EXPECT_FALSE(client.GetSystemInfo(info, 60000, nullptr, &error, 5000));
+    EXPECT_EQ(error.code, kZcpErrTimeout);
+    EXPECT_EQ(error.text, "ZcpSystemInfo response timeout.");
+    EXPECT_LE(clock.Reads(), 30u);
+}
+
 TEST_F(ClientTest, SystemInformationSurvivesItsStoredForm) {
     ZcpSystemInfo info;
-    MakeText(info.texts[0], "TQ-K4");
-    MakeText(info.texts[1], "Rio-0042");
-    MakeText(info.texts[4], "K4X");
+    info.texts[0] = "TQ-K4";
+    info.texts[1] = "Rio-0042";
+    info.texts[4] = "K4X";
     info.definitionVersion = 7;
     info.serviceList.SetSize(3);
     info.serviceList[2] = 0x7C;
@@ -231,14 +347,14 @@ TEST_F(ClientTest, SystemInformationSurvivesItsStoredForm) {
     uint8_t block[256];
     ByteWriter writer(block, sizeof block);
     ASSERT_TRUE(info.Write(writer));
-    // Null texts are written as empty strings (01 00 00).
+    // Empty texts are written as empty strings (01 00 00).
     EXPECT_EQ(writer.Offset(), 8u + 11 + 3 + 3 + 6 + 2 + 2 + 3 + 16);
 
     ZcpSystemInfo back;
     ByteReader reader(block, writer.Offset());
     ASSERT_TRUE(back.Read(reader));
-    EXPECT_STREQ(back.texts[1], "Rio-0042");
-    EXPECT_EQ(back.texts[2], nullptr);
+    EXPECT_EQ(back.texts[1], "Rio-0042");
+    EXPECT_EQ(back.texts[2], "");
     EXPECT_EQ(back.definitionVersion, 7);
     ASSERT_EQ(back.serviceList.GetCount(), 3);
     EXPECT_EQ(back.serviceList[2], 0x7C);
@@ -349,13 +465,44 @@ TEST(ZcpStatusChannelRecords, StateStatusAndEvents) {
     const std::vector<uint8_t> error = Cat(Bytes({0x10, 0x27, 0, 0}), Str("Busy"));
     channel.OnPacket(Packet(p, 51, error));
     EXPECT_EQ(channel.LastErrorCode(), 10000u);
-    EXPECT_STREQ(channel.LastErrorText(), "Busy");
+    EXPECT_EQ(channel.LastErrorText(), "Busy");
 
     const std::vector<uint8_t> report = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     channel.OnPacket(Packet(p, 201, report));  // one byte short: not taken
     uint8_t out[kZcpStatusReportSize];
     channel.GetReport(out);
     EXPECT_EQ(out[0], 0);
+}
+
+TEST_F(ClientTest, StatusRequestsWaitOnTheClientsClock) {
+    SteppingWaitClock clock(10000);
+    client.SetClock(&clock);
+    ZcpStatusChannel channel;
+    channel.Attach(&client);
+    ASSERT_NE(client.GetRouter(), nullptr);
+    EXPECT_FALSE(channel.QueryState(60000));  // nobody answers
+    EXPECT_EQ(channel.SetState(4), kZcpStatusNoResult);
+    EXPECT_FALSE(ZcpQueryStatus(&client, 60000));
+    EXPECT_LE(clock.Reads(), 40u);
+    channel.Attach(nullptr);
+}
+
+TEST_F(ClientTest, StatusChannelWithoutARouterWaitsOnTheClient) {
+    writer.onSend = [&](const SentPacket& sent) {
+        if (sent.type == 124 && sent.subtype == 27) {
+            const std::vector<uint8_t> state = {1, 5};
+            queue.Push(GetTimeUs(), 124, 70, state.data(), uint16_t(state.size()));
+        }
+    };
+    ZcpStatusChannel channel;
+    platform::FailNextThreadCreatesForTest(1);
+    channel.Attach(&client);
+    EXPECT_EQ(client.GetRouter(), nullptr);
+    ASSERT_TRUE(channel.QueryState(500));
+    uint8_t state[kZcpStatusStateSize];
+    channel.GetState(state);
+    EXPECT_EQ(state[1], 5);
+    channel.Attach(nullptr);
 }
 
 }  // namespace

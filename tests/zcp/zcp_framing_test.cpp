@@ -197,6 +197,74 @@ TEST_F(ZcpPtyReader, FrameLongerThanTheBufferIsDiscardedAndDecodingGoesOn) {
     EXPECT_GT(reader.DiscardedBytes(), 16u);
 }
 
+TEST_F(ZcpPtyReader, LargestFrameFillsTheBufferExactly) {
+    // A 16-byte buffer holds type, subtype, length, 10 payload bytes and the checksum.
+    struct Case {
+        const char* legend;
+        uint16_t length;
+        uint8_t fill;  // payload byte; F8 and up, and 2B, go out escaped
+        bool decoded;
+    } cases[] = {
+        {"largest payload", 10, 0x11, true},
+        {"largest payload, every byte escaped", 10, 0xFD, true},
+        {"one byte more", 11, 0x11, false},
+    };
+    for (const Case& c : cases) {
+        reader.Attach(&host, 16);
+        const Bytes payload(c.length, c.fill);
+        RecordingStream out;
+        ZcpWriter writer;
+        writer.Attach(&out);
+        ASSERT_TRUE(writer.Send(2, 0, payload.data(), c.length));
+        Feed(out.All());  // all of it waits before the first poll
+        ZcpPacket* p = Next(c.decoded ? 500 : 50);
+        ASSERT_EQ(p != nullptr, c.decoded) << c.legend;
+        if (p) {
+            EXPECT_EQ(Payload(*p), payload) << c.legend;
+        }
+        // Either way the reader goes on with the next frame.
+        Feed(kExamples[0].frame);
+        p = Next();
+        ASSERT_NE(p, nullptr) << c.legend;
+        EXPECT_EQ(p->Type(), 1) << c.legend;
+        // The overlong frame goes, and so do its last bytes, taken as text.
+        EXPECT_EQ(reader.Discards() == 0, c.decoded) << c.legend;
+    }
+}
+
+TEST_F(ZcpPtyReader, EmptyAndAbortedFramesAreReportedAsDiscarded) {
+    struct Case {
+        const char* legend;
+        Bytes bytes;
+    } cases[] = {
+        {"aborted at once", {0xFC, 0xF9}},
+        {"aborted by FB after a byte", {0xFC, 0x01, 0xFB}},
+        {"empty frame", {0xFC, 0xFD}},
+        {"empty frame cut off by a new one", {0xFC}},
+    };
+    for (const Case& c : cases) {
+        reader.Attach(&host);
+        counter.discards = 0;
+        Bytes bytes = c.bytes;
+        bytes.insert(bytes.end(), kExamples[0].frame.begin(), kExamples[0].frame.end());
+        Feed(bytes);
+        ZcpPacket* p = Next();
+        ASSERT_NE(p, nullptr) << c.legend;
+        EXPECT_EQ(p->Type(), 1) << c.legend;
+        EXPECT_EQ(counter.discards, 1) << c.legend;
+        EXPECT_EQ(reader.Discards(), 1u) << c.legend;
+    }
+    // A text line as long as the buffer still fits (its zero has a byte of its own).
+    reader.Attach(&host, 16);
+    Bytes line(16, 'a');
+    line.push_back(0x0D);
+    Feed(line);
+    ZcpPacket* p = Next();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Type(), kZcp_AsciiPacket);
+    EXPECT_EQ(p->Length(), 17);
+}
+
 TEST_F(ZcpPtyReader, FlushDropsPendingPacketsAndInput) {
     Feed({'a', 0x0D, 'b', 0x0D, 0xFC, 0x01});
     reader.Flush();

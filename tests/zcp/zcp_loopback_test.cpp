@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zcp/zcp_responder.h"
+
 namespace tessaro {
 
 namespace {
@@ -15,7 +17,9 @@ struct Answerer final : IZcpPacketHandler {
     void HandlePacket(ZcpPacket& packet, ZcpClient& answer) override {
         seen.push_back(packet.Type());
         const char* name = packet.Type() == kZcp_CommandPacket ? packet.ReadStringInPlace() : nullptr;
-        answer.SendTextResult(name ? ("ok " + std::string(name)).c_str() : "?");
+        ZcpResponder responder;
+        responder.Attach(answer.GetWriter());
+        responder.SendTextResult(name ? ("ok " + std::string(name)).c_str() : "?");
     }
     std::vector<uint8_t> seen;
 };

@@ -76,6 +76,12 @@ TEST(ZcpPacket, ReadsFailWithoutEffectWhenTooFewBytesRemain) {
     EXPECT_EQ(r.packet.Remaining(), 0u);
     r.packet.Rewind();
     EXPECT_EQ(r.packet.Remaining(), 3u);
+    // Exactly the remaining bytes are read and leave the cursor at the end.
+    uint8_t all[3] = {};
+    EXPECT_TRUE(r.packet.Read(all, 3));
+    EXPECT_EQ(all[2], 0x03);
+    EXPECT_EQ(r.packet.Remaining(), 0u);
+    EXPECT_FALSE(r.packet.Read(all, 1));
 }
 
 TEST(ZcpPacket, ReadStringIntoCopiesAtMostTheRoom) {

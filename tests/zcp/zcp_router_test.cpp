@@ -4,9 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/time_base.h"
 #include "link/com_port_driver.h"
+#include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
 #include "zcp/zcp_router.h"
+#include "platform/kernel/thread.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/zcp_test_streams.h"
 
@@ -172,6 +175,44 @@ TEST(ZcpPacketRouter, StopPumpOnANeverStartedRouterReturnsAtOnce) {
     EXPECT_TRUE(router.StopPump());
     EXPECT_LT(watch.ElapsedMs(), 100u);
     EXPECT_EQ(router.GetDefaultReader(), nullptr);
+}
+
+TEST(ZcpPacketRouter, RefusedPumpThreadLeavesTheRouterStopped) {
+    ZcpPacketRouter router;
+    platform::FailNextThreadCreatesForTest(1);
+    EXPECT_FALSE(router.Start(1024));
+    EXPECT_FALSE(router.Running());
+    EXPECT_TRUE(router.StopPump());  // nothing runs: returns at once
+    ASSERT_TRUE(router.Start(1024));
+    EXPECT_TRUE(router.Running());
+    EXPECT_TRUE(router.StopPump());
+    EXPECT_FALSE(router.Running());
+}
+
+TEST(ZcpPacketRouter, EnableRouterAnswersWhatRuns) {
+    ZcpPacketQueue line(4096);  // the link: the client's own reader
+    ZcpClient client;
+    client.Attach(line.GetReader(), nullptr);
+    platform::FailNextThreadCreatesForTest(1);
+    EXPECT_FALSE(client.EnableRouter(65536));
+    EXPECT_EQ(client.GetRouter(), nullptr);
+    EXPECT_EQ(client.GetReader(), line.GetReader());  // still reads the link itself
+    const uint8_t b[1] = {0x5A};
+    ASSERT_TRUE(line.Push(GetTimeUs(), 3, 0xC4, b, 1));
+    EXPECT_NE(client.WaitForPacket(3, 500, nullptr), nullptr);
+
+    // A later call tries again; packets then come through the pump.
+    ASSERT_TRUE(client.EnableRouter(65536));
+    ASSERT_NE(client.GetRouter(), nullptr);
+    EXPECT_TRUE(client.GetRouter()->Running());
+    EXPECT_NE(client.GetReader(), line.GetReader());
+    ASSERT_TRUE(line.Push(GetTimeUs(), 3, 0xC4, b, 1));
+    EXPECT_NE(client.WaitForPacket(3, 2000, nullptr), nullptr);
+    EXPECT_TRUE(client.EnableRouter(65536));
+
+    // With the pump stopped, EnableRouter no longer answers true.
+    ASSERT_TRUE(client.GetRouter()->StopPump());
+    EXPECT_FALSE(client.EnableRouter(65536));
 }
 
 namespace {

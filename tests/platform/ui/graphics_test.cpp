@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/ui/graphics.h"
 #include "tests/platform/ui/ui_test_main.h"
@@ -107,6 +108,55 @@ TEST(Graphics, AntialiasingAndArrowCaps) {
                 if (Near(bmp.GetPixel(x, y), 0, 0, 0, 120)) ++nearEnd;
         EXPECT_GT(nearEnd, 15);
     }
+}
+
+TEST(Graphics, LongLinesMatchJoinedLinesAndCarryTheirPattern) {
+    // A zigzag of wide segments: drawn piece by piece it covers what the joined line
+    // covers, up to the corners.
+    std::vector<ui::PointF> zigzag;
+    for (int i = 0; i <= 20; ++i) zigzag.push_back({5.0f + i * 9.0f, i % 2 ? 20.0f : 80.0f});
+    ui::Bitmap joined(200, 100, kWhite), pieces(200, 100, kWhite);
+    {
+        ui::Graphics g(joined);
+        g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
+        g.DrawLines(ui::Pen(kRed, 3.0f), zigzag);
+    }
+    {
+        ui::Graphics g(pieces);
+        g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
+        g.DrawLongLines(ui::Pen(kRed, 3.0f), zigzag);
+    }
+    // Segment middles are red in both, and both ink about as many pixels (the
+    // corners differ: mitred joins against square ends).
+    for (size_t i = 1; i < zigzag.size(); ++i) {
+        const int x = int((zigzag[i - 1].x + zigzag[i].x) / 2), y = int((zigzag[i - 1].y + zigzag[i].y) / 2);
+        EXPECT_TRUE(Near(joined.GetPixel(x, y), 255, 0, 0, 60)) << i;
+        EXPECT_TRUE(Near(pieces.GetPixel(x, y), 255, 0, 0, 60)) << i;
+    }
+    int inkedJoined = 0, inkedPieces = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            inkedJoined += !Near(joined.GetPixel(x, y), 255, 255, 255, 40);
+            inkedPieces += !Near(pieces.GetPixel(x, y), 255, 255, 255, 40);
+        }
+    EXPECT_GT(inkedJoined, 1000);
+    EXPECT_NEAR(inkedPieces, inkedJoined, inkedJoined * 0.15);
+
+    // A dashed straight line of 100 points: the pattern runs on across the runs of
+    // points instead of starting again in each (which would leave no gap at all).
+    std::vector<ui::PointF> straight;
+    for (int i = 0; i < 100; ++i) straight.push_back({float(i) * 2, 50});
+    ui::Bitmap dashed(200, 100, kWhite);
+    {
+        ui::Graphics g(dashed);
+        ui::Pen pen(kRed, 2.0f);
+        pen.dash = ui::DashStyle::Dash;
+        g.DrawLongLines(pen, straight);
+    }
+    int gaps = 0;
+    for (int x = 1; x < 198; ++x)
+        gaps += Near(dashed.GetPixel(x, 50), 255, 255, 255) && Near(dashed.GetPixel(x - 1, 50), 255, 0, 0);
+    EXPECT_GE(gaps, 10);  // a dash of 8 and a gap of 4 pixels: about 16 gaps in 198
 }
 
 TEST(Bitmap, PathsAndPngRoundTrip) {

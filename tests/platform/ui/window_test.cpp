@@ -5,6 +5,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -138,6 +139,16 @@ protected:
         return a + b;
     }
 };
+
+TEST(Window, IconCollectsItsSizes) {
+    ui::Window w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 200, 100}, "icon", ui::kStyleCaption));
+    EXPECT_EQ(w.IconSizeCount(), 0);
+    w.AddIcon(ui::Bitmap(16, 16, ui::Color::Rgb(1, 2, 3)));
+    w.AddIcon(ui::Bitmap(32, 32, ui::Color::Rgb(1, 2, 3)));
+    w.AddIcon(ui::Bitmap());  // a null picture is ignored
+    EXPECT_EQ(w.IconSizeCount(), 2);
+}
 
 TEST(Window, TimerFiresAndKeepsRunningUnderAModalDialog) {
     HookGuard guard;

@@ -1,0 +1,225 @@
+#include "app/ui/application.h"
+
+#include "app/ui/main_frame.h"
+#include "app/ui/tablet_mode.h"
+#include "base/collection_data.h"
+#include "base/log.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/process.h"
+#include "platform/ui/application.h"
+#include "platform/ui/grab.h"
+#include "platform/ui/message_box.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kLogTag = "app";
+
+// Runs the automation's timed steps; a hidden window of its own so that the frame
+// carries nothing for it.
+class AutomationTimer : public ui::Window {
+public:
+    AutomationTimer(CMainFrame& frame, const Automation& automation)
+        : frame_(frame), automation_(automation) {}
+
+    void Start() {
+        if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
+        if (!automation_.screenshot.empty()) SetTimer(kShot, 500);
+        if (automation_.closeAfterMs >= 0) SetTimer(kClose, uint32_t(automation_.closeAfterMs));
+    }
+
+protected:
+    void OnTimer(int id) override {
+        KillTimer(id);
+        if (id == kShot) {
+            frame_.Update();
+            const bool saved = ui::GrabToPng(frame_, automation_.screenshot);
+            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+                saved ? "saved" : "could not save", automation_.screenshot.c_str());
+        } else if (id == kClose && frame_.IsWindow()) {
+            frame_.PostClose();
+        }
+    }
+
+private:
+    static constexpr int kShot = 1;
+    static constexpr int kClose = 2;
+    CMainFrame& frame_;
+    Automation automation_;
+};
+
+}  // namespace
+
+Application::Application() = default;
+
+Application::~Application() {
+    smbaResults_.RemoveAll();
+    commands_.Clear();
+    frame_.reset();
+}
+
+void Application::Init() {
+    // The instrument definition cache is a cache: it lives in the per-user cache
+    // folder and nowhere shared; without one the program runs without a cache.
+    const std::string base = platform::CacheFolder();
+    if (!base.empty()) {
+        const std::string folder = base + "/" + kCacheFolder + "/" + kCacheSubfolder;
+        if (platform::MakeFolderPath(folder)) cacheFolder_ = folder;
+    }
+    if (cacheFolder_.empty()) Log(LogLevel::Warning, kLogTag, "no folder for the definition cache");
+}
+
+std::string Application::SettingsPath() const {
+    return VexLib::GetAppDataPath(kSettingsFolder, AppSettings::kFileName);
+}
+
+std::string Application::FallbackSettingsPath() const {
+    return programFolder_.empty() ? std::string() : programFolder_ + AppSettings::kFileName;
+}
+
+std::string Application::RecordingsFolder() {
+    const std::string docs = platform::DocumentsFolder();
+    return docs.empty() ? docs : docs + "/" + kRecordingsFolder;
+}
+
+void Application::LoadSettings() {
+    const std::string path = SettingsPath();
+    settingsProblem_.clear();
+    settings_.LoadSettings(path, FallbackSettingsPath(), &settingsProblem_);
+    if (!settingsProblem_.empty())
+        Log(LogLevel::Warning, kLogTag, "settings file %s could not be read (%s); defaults used",
+            path.c_str(), settingsProblem_.c_str());
+}
+
+bool Application::SaveSettings() {
+    // The parameter catalogue keeps its display settings under "UiAdapter"; until it
+    // exists the node is kept as read.
+    const std::string path = SettingsPath();
+    const bool saved = settings_.SaveSettings(path, nullptr);
+    if (!saved)
+        Log(LogLevel::Error, kLogTag, "settings not saved%s%s", path.empty() ? "" : " to ",
+            path.c_str());
+    return saved;
+}
+
+void Application::SaveSettingsAndRestart() {
+    SaveSettings();
+    if (restart_) Restart();
+}
+
+void Application::Restart() {
+    const std::string self = platform::ProgramPath();
+    if (self.empty()) {
+        Log(LogLevel::Error, kLogTag, "no restart: the program's own path is unknown");
+        return;
+    }
+    if (!platform::StartProgram(self))
+        Log(LogLevel::Error, kLogTag, "could not start %s again", self.c_str());
+}
+
+void Application::DecideTabletMode() {
+    // A desktop here reports no tablet metric, so the system's answer is desktop.
+    bool tablet = false;
+    VexLib::CollectionRef node = settings_.Root().GetNode("Tablet");
+    const std::string mode = node.PeekValue("UiMode", VexLib::Variant::Text("hui")).ToText();
+    if (CompareTextNoCase(mode.c_str(), "hui") != 0)
+        tablet = CompareTextNoCase(mode.c_str(), "tablet") == 0;
+    SetTabletMode(tablet);
+}
+
+void Application::WireStatusHandlers() {
+    wrapper_.Setup(&statusDlg_, &localizer_);
+    bridge_.Setup(&wrapper_, &localizer_);
+}
+
+void Application::RegisterCommands() { commands_.RegisterApplicationCommands(frame_.get()); }
+
+int Application::Run() {
+    const std::string folder = platform::ProgramFolder();
+    programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
+    LoadSettings();
+    DecideTabletMode();
+
+    // The language of every text (the parameter catalogue selects it once it exists).
+    localizer_.SetLanguage(settings_.GetLanguage());
+    LocalizerUi::InstallStringSource();
+    settings_.Root().GetNode("UiAdapter");
+
+    frame_ = std::make_unique<CMainFrame>(*this);
+    if (!frame_->CreateFrame()) {
+        Log(LogLevel::Error, kLogTag, "the main window could not be created");
+        return 0;
+    }
+    statusDlg_.ownerWindow = frame_.get();
+    if (IsTabletMode()) SetTabletWindow(frame_.get());
+    WireStatusHandlers();
+    RegisterCommands();
+    Log(LogLevel::Info, kLogTag, "started in %s mode", IsTabletMode() ? "tablet" : "desktop");
+
+    ui::Application* toolkit = ui::Application::Instance();
+    toolkit->AddMessageFilter(frame_.get());
+    toolkit->AddIdleHandler(frame_.get());
+    if (!settingsProblem_.empty()) {
+        // Reported once: the next save replaces the unreadable file.
+        const std::string text =
+            Localizer::LoadStringUtf8(kStringSettingsUnreadable, SettingsPath(), settingsProblem_);
+        toolkit->Post([text] {
+            LocalizerUi::MessageBox(nullptr, text, Localizer::LoadStringUtf8(128),
+                                    ui::kMbOk | ui::kMbIconWarning);
+        });
+    }
+    AutomationTimer automation(*frame_, automation_);
+    automation.Start();
+    if (!automation_.command.empty()) {
+        const std::string command = automation_.command;
+        toolkit->Post([this, command] {
+            if (!commands_.Dispatch(command.c_str(), nullptr))
+                Log(LogLevel::Warning, kLogTag, "no command %s", command.c_str());
+        });
+    }
+    toolkit->Run();
+    toolkit->RemoveMessageFilter(frame_.get());
+    toolkit->RemoveIdleHandler(frame_.get());
+    automation.Destroy();
+
+    SaveSettingsAndRestart();
+    SetTabletWindow(nullptr);
+    statusDlg_.ownerWindow = nullptr;
+    if (frame_->IsWindow()) frame_->Destroy();
+    frame_.reset();
+    return 0;
+}
+
+void Application::ShowStatus(const std::u16string& text, bool cancel, bool progress, bool list) {
+    StatusDlg& dlg = statusDlg_.Dialog();
+    dlg.ShowCancelButton(cancel);
+    dlg.ShowProgressBar(progress);
+    if (progress) {
+        dlg.SetProgressRange(0, 100);
+        dlg.SetProgressPos(0);
+    }
+    dlg.ShowMessageList(list);
+    dlg.SetStatusText(text);
+    dlg.Show(Localizer::LoadStringW(25002));
+}
+
+void Application::ShowStatusById(uint32_t id, bool cancel, bool progress, bool list) {
+    ShowStatus(Localizer::LoadStringW(id), cancel, progress, list);
+}
+
+void Application::FinishStatus(const std::u16string& text) {
+    StatusDlg& dlg = statusDlg_.Dialog();
+    const std::u16string close = Localizer::LoadStringW(25008);
+    dlg.Show(u"");
+    dlg.WaitForButton(text, close);
+}
+
+void Application::FinishStatusById(uint32_t id) {
+    FinishStatus(Utf8ToUtf16(std::to_string(id)) + u"," + Localizer::LoadStringW(id));
+}
+
+}  // namespace tessaro

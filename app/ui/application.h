@@ -1,0 +1,164 @@
+// Application: the one application object of Tessaro, built by the entry point on its
+// stack and alive for the whole run. It owns the settings tree ("AppSettings.conf"),
+// the language object, the progress dialog with the status and error handlers over it,
+// the table of named commands and the main frame; it runs the message loop and, on the
+// way out, saves the settings and starts the program again when asked to.
+//
+// Lifecycle: construct -> Init -> Run (loads the settings, decides tablet mode, creates
+// the frame, registers the 42 named commands, runs the loop until the frame is gone,
+// saves, restarts when asked) -> destroy. Nothing in it is fatal: an unreadable
+// settings file is reported once and replaced by the defaults; a frame that cannot be
+// created ends Run without saving. User-interface thread only; the toolkit's
+// platform::ui::Application must exist for the whole lifetime of this object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/command_registry.h"
+#include "app/status_bridge.h"
+#include "app/ui/status_wrapper.h"
+#include "base/dyn_array.h"
+#include "base/localizer.h"
+#include "base/ui/status_dlg.h"
+
+namespace tessaro {
+
+class CMainFrame;
+
+// One SMBA test file's results, kept while the user runs a series of SMBA analyses.
+struct SmbaResult {
+    std::string name;
+    std::vector<double> values;
+};
+
+// Ways for scripts and tests to drive a run without a person (from the environment,
+// see the program's entry point). Empty values do nothing.
+struct Automation {
+    int closeAfterMs = -1;   // close the frame this long after start
+    std::string command;     // a named command raised once the loop runs
+    std::string screenshot;  // a PNG of the frame saved once it is drawn
+};
+
+class Application {
+public:
+    // Where the folders of the settings file and of the definition cache are.
+    static constexpr const char* kSettingsFolder = "Tessaro Dido";
+    static constexpr const char* kCacheFolder = "Redozoziro3";
+    static constexpr const char* kCacheSubfolder = "ZssSystemCache";
+    // The folder under the documents folder for recordings and archives.
+    static constexpr const char* kRecordingsFolder = "Bravik Data";
+    static constexpr const char* kVersionText = "4.2";
+    // Shown when the settings file exists but cannot be read.
+    static constexpr uint32_t kStringSettingsUnreadable = 29901;
+
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Prepares the folder of the instrument definition cache.
+    void Init();
+    // Runs the program (see the file comment); answers 0.
+    int Run();
+
+    void SetAutomation(Automation automation) { automation_ = std::move(automation); }
+
+    // Settings: the tree and the operations on it.
+    AppSettings& Settings() { return settings_; }
+    void LoadSettings();
+    // False when nothing was written (no settings folder, or the write failed).
+    bool SaveSettings();
+    void SaveSettingsAndRestart();
+    uint8_t GetLanguage() { return settings_.GetLanguage(); }
+    void SetLanguage(uint8_t language) { settings_.SetLanguage(language); }
+    void AddRecentFile(const std::string& path) { settings_.AddRecentFile(path); }
+
+    // The path of "AppSettings.conf" in the per-user settings folder (empty when the
+    // folder cannot be made), and its fallback copy in the program folder.
+    std::string SettingsPath() const;
+    std::string FallbackSettingsPath() const;
+    // The instrument definition cache folder (empty: run without a cache).
+    const std::string& CacheFolder() const { return cacheFolder_; }
+    // The documents folder + "Bravik Data" (not created here).
+    static std::string RecordingsFolder();
+
+    // The folder of the program's own file, with a trailing "/".
+    const std::string& GetProgramFolder() const { return programFolder_; }
+    // The program folder + "Resources/Views/".
+    std::string GetViewsFolder() const { return programFolder_ + "Resources/Views/"; }
+
+    bool GetRestart() const { return restart_; }
+    void SetRestart(bool restart) { restart_ = restart; }
+    uint8_t GetAdminMode() const { return settings_.AdminMode(); }
+    void SetAdminMode(uint8_t level) { settings_.SetAdminMode(level); }
+    int GetDiagnosticsMode() const { return settings_.DiagnosticsMode(); }
+    void SetDiagnosticsMode(int mode) { settings_.SetDiagnosticsMode(mode); }
+
+    // The step results the session window records and the guided summary reads.
+    uint8_t GetSetTimeResult() const { return setTimeResult_; }
+    void SetSetTimeResult(uint8_t v) { setTimeResult_ = v; }
+    uint8_t GetSystemTestResult() const { return systemTestResult_; }
+    void SetSystemTestResult(uint8_t v) { systemTestResult_ = v; }
+    uint8_t GetCompassCalResult() const { return compassCalResult_; }
+    void SetCompassCalResult(uint8_t v) { compassCalResult_ = v; }
+    uint16_t GetDataFormatVersion() const { return dataFormatVersion_; }
+    void SetDataFormatVersion(uint16_t v) { dataFormatVersion_ = v; }
+    DynArray<SmbaResult>& SmbaResults() { return smbaResults_; }
+
+    Localizer& Language() { return localizer_; }
+    CommandRegistry& Commands() { return commands_; }
+    CMainFrame* Frame() { return frame_.get(); }
+    StatusDlgController& StatusDialog() { return statusDlg_; }
+    // The handlers that long operations report through: the wide wrapper and the
+    // narrow bridge to it.
+    StatusHandlerWrapper& StatusWrapper() { return wrapper_; }
+    StatusHandlerBridge& StatusBridge() { return bridge_; }
+
+    // Registers the 42 named commands with the frame as their handler.
+    void RegisterCommands();
+
+    // The progress dialog: shows the cancel button, progress bar (0..100 at 0) and
+    // message list as asked, sets the status line and shows the dialog with the button
+    // text "Cancel"; nested calls share the dialog.
+    void ShowStatus(const std::u16string& text, bool cancel, bool progress, bool list);
+    void ShowStatusById(uint32_t id, bool cancel, bool progress, bool list);
+    // Shows the final text and waits until the user presses "Close"; the dialog is
+    // hidden afterwards.
+    void FinishStatus(const std::u16string& text);
+    // The same with "<id>,<string of id>".
+    void FinishStatusById(uint32_t id);
+    // Wires the wrapper and the bridge to the dialog (done by Run once the frame exists).
+    void WireStatusHandlers();
+
+    // Writes the version text "4.2".
+    static std::string GetSoftwareVersionText() { return kVersionText; }
+
+private:
+    void DecideTabletMode();
+    void StartAutomation();
+    void Restart();
+
+    bool restart_ = false;
+    AppSettings settings_;
+    std::unique_ptr<CMainFrame> frame_;
+    Localizer localizer_;
+    StatusDlgController statusDlg_;
+    StatusHandlerWrapper wrapper_;
+    StatusHandlerBridge bridge_;
+    CommandRegistry commands_;
+    std::string programFolder_;
+    std::string cacheFolder_;
+    uint8_t setTimeResult_ = 0;
+    uint8_t systemTestResult_ = 0;
+    uint8_t compassCalResult_ = 0;
+    uint16_t dataFormatVersion_ = 100;
+    DynArray<SmbaResult> smbaResults_{20};
+    Automation automation_;
+    std::string settingsProblem_;
+};
+
+}  // namespace tessaro

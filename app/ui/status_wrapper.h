@@ -1,0 +1,56 @@
+// StatusHandlerWrapper: the application's wide status and error handler over the one
+// progress dialog (StatusDlg). Long operations that take IStatusHandlerW get it
+// directly; the narrow StatusHandlerBridge forwards to it.
+//
+// IsAborted runs the dialog's own message pump for the given time, so the windows stay
+// responsive while an operation polls between its steps; a press of the dialog's
+// cancel button is the abort request. Errors are listed in the dialog's message list
+// (their codes are not shown). Before Setup gives it a dialog controller the wrapper
+// answers IsAborted with false and shows nothing. User-interface thread only; the
+// controller is not owned.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/handlers.h"
+
+namespace tessaro {
+
+class Localizer;
+class StatusDlgController;
+
+class StatusHandlerWrapper : public IStatusHandlerW, public IErrorHandlerExW {
+public:
+    StatusHandlerWrapper() = default;
+    StatusHandlerWrapper(const StatusHandlerWrapper&) = delete;
+    StatusHandlerWrapper& operator=(const StatusHandlerWrapper&) = delete;
+    ~StatusHandlerWrapper() override = default;
+
+    // Wires the wrapper and clears its argument buffers.
+    void Setup(StatusDlgController* controller, Localizer* localizer);
+
+    // IAbortHandler / IStatusHandlerW
+    bool IsAborted(uint32_t ms) override;
+    void SetStatusText(const char16_t* text) override;
+    // Sets the progress range to 0..total, then the position.
+    void SetProgress(uint32_t position, uint32_t total) override;
+    void ReportNumber(int32_t value) override {}
+    // Replaces the status line exactly as SetStatusText does.
+    void SetDetailText(const char16_t* text) override { SetStatusText(text); }
+    IErrorHandlerExW* GetErrorHandler() override { return this; }
+    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
+                         const char* t4, const char* t5) override;
+
+    // IErrorHandlerW / IErrorHandlerExW
+    void ReportError(uint32_t code, const char16_t* text) override;
+    void ReportErrorEx(uint32_t code, const char16_t* text) override {}
+
+private:
+    StatusDlgController* controller_ = nullptr;
+    Localizer* localizer_ = nullptr;
+    std::array<std::u16string, 5> buffers_;
+};
+
+}  // namespace tessaro

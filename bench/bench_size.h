@@ -1,0 +1,21 @@
+// The input size of a benchmark: the full size for real figures, a small one when the
+// benchmark runs as a smoke test (environment variable TESSARO_BENCH_SMOKE set and not
+// "0", as the bench_* tests set it), so CI runs every case once in little time.
+#pragma once
+
+#include <cstdlib>
+
+namespace tessaro {
+
+inline bool BenchSmokeRun() {
+    const char* v = std::getenv("TESSARO_BENCH_SMOKE");
+    return v && *v && !(v[0] == '0' && v[1] == 0);
+}
+
+// full for a real run, smoke under TESSARO_BENCH_SMOKE.
+template <typename T>
+T BenchSize(T full, T smoke) {
+    return BenchSmokeRun() ? smoke : full;
+}
+
+}  // namespace tessaro

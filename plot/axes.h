@@ -1,0 +1,75 @@
+// The plot axes: IAxis and its bottom (XAxis) and side (YAxis) forms. They draw tick
+// marks, locale-formatted tick labels and the title into the band the plot window
+// reserves beside the plot rectangle.
+//
+// The plot window owns its axes and copies the locale id and number format of the
+// settings into them before every draw. A tick step that is not usable (not positive,
+// or more than kMaxTicks ticks over the range) is replaced by NiceTickStep for that
+// draw. User-interface thread only; a range that is missing or has equal ends draws
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plot/graphics_layer.h"
+#include "plot/ticks.h"
+
+namespace tessaro {
+
+class IAxis : public IGraphicsLayer {
+public:
+    static constexpr size_t kMaxTitle = 255;  // characters of the title
+
+    // Copies the title, cut to kMaxTitle characters.
+    void SetTitle(const std::u16string& title);
+    const std::u16string& title() const { return title_; }
+    uint32_t lineColor() const { return lineColor_; }
+    void SetLineColor(uint32_t argb) { lineColor_ = argb; }
+    int32_t tickLength() const { return tickLength_; }
+    void SetTickLength(int32_t pixels) { tickLength_ = pixels; }
+
+    void SetLocaleId(uint32_t id) { localeId_ = id; }
+    uint32_t localeId() const { return localeId_; }
+    // digits, leading zero, grouping, decimal separator, thousands separator, negative order.
+    void SetNumberFormat(uint32_t digits, uint32_t leadingZero, uint32_t grouping, const std::u16string& decimalSep,
+                         const std::u16string& thousandSep, uint32_t negativeOrder);
+    const LabelNumberFormat& numberFormat() const { return format_; }
+
+protected:
+    IAxis() : IGraphicsLayer(kAxis) {}
+    const platform::ui::Font& LabelFont() const;
+
+    std::u16string title_;
+    uint32_t lineColor_ = 0xFF000000;
+    int32_t tickLength_ = 3;
+    uint32_t localeId_ = 0;  // kept for the plot window; the number format decides the text
+    LabelNumberFormat format_;
+};
+
+class XAxis : public IAxis {
+public:
+    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom, int rotation) override;
+};
+
+class YAxis : public IAxis {
+public:
+    // True: left of the plot with ticks pointing left; false: right of it.
+    bool leftSide() const { return leftSide_; }
+    void SetLeftSide(bool left) { leftSide_ = left; }
+    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom, int rotation) override;
+
+private:
+    bool leftSide_ = true;
+};
+
+// The tick values an axis draws for a range: the candidates from the smaller end with
+// the tolerance the axis allows at each end.
+std::vector<double> XAxisTicks(const AxisRange& range, double* stepUsed = nullptr);
+std::vector<double> YAxisTicks(const AxisRange& range, double* stepUsed = nullptr);
+
+// The decimals of the labels for a range drawn with a step: the range's own, or, when
+// its step was replaced, at least those of the new step.
+int LabelDecimals(const AxisRange& range, double stepUsed);
+
+}  // namespace tessaro

@@ -1,0 +1,194 @@
+// Runs the program Tessaro itself, headless, in temporary per-user folders: it starts,
+// saves "AppSettings.conf" when its window closes, restarts itself in the other
+// user-interface mode on "hRestart", and survives an unreadable settings file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/collection_data.h"
+
+extern char** environ;
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+using VexLib::CollectionRef;
+using VexLib::Variant;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessaro_program_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        settings_ = root_ + "/config/Tessaro Dido/AppSettings.conf";
+        // A restarted program becomes this process's child once its parent ends, so
+        // that the test can wait for it too.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Starts the program with the temporary folders; stderr goes to the log file,
+    // which a restarted program shares.
+    pid_t Start(const std::map<std::string, std::string>& extra) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            const size_t eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env.erase("TESSARO_RUN_COMMAND");
+        env.erase("TESSARO_SCREENSHOT");
+        env["HOME"] = root_;
+        env["XDG_CONFIG_HOME"] = root_ + "/config";
+        env["XDG_CACHE_HOME"] = root_ + "/cache";
+        env["XDG_DATA_HOME"] = root_ + "/data";
+        env["XDG_RUNTIME_DIR"] = root_;
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        for (const auto& [k, v] : extra) env[k] = v;
+        std::vector<std::string> strings;
+        for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (std::string& s : strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/log").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        std::string program = TESSARO_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0);
+        return rc == 0 ? pid : -1;
+    }
+
+    // Waits for the process (-1: any child) to end; its exit code, or -1 on a signal
+    // or after 30 s (the process is then killed).
+    static int Wait(pid_t pid) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        for (;;) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done > 0) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (done < 0) return -2;  // no such child
+            if (std::chrono::steady_clock::now() > until) {
+                if (pid > 0) kill(pid, SIGKILL);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::string Log() const {
+        std::ifstream in(root_ + "/log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    CollectionRef ReadSettings() const {
+        CollectionRef tree;
+        EXPECT_TRUE(tree.LoadFromFile(settings_)) << settings_;
+        return tree;
+    }
+
+    void WriteSettings(const std::string& uiMode) {
+        fs::create_directories(fs::path(settings_).parent_path());
+        CollectionRef tree;
+        tree.SetValue("ProductVersion", Variant::R8(4.2));
+        tree.GetNode("Tablet").SetValue("UiMode", Variant::Text(uiMode));
+        ASSERT_TRUE(tree.SaveToFile(settings_));
+    }
+
+    std::string root_;
+    std::string settings_;
+};
+
+TEST_F(ProgramTest, StartsAndSavesItsSettingsWhenClosed) {
+    const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "300"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << Log();
+    EXPECT_NE(Log().find("started in desktop mode"), std::string::npos) << Log();
+    ASSERT_TRUE(fs::exists(settings_)) << Log();
+    CollectionRef tree = ReadSettings();
+    EXPECT_DOUBLE_EQ(tree.PeekValue("ProductVersion", Variant::Int(0)).ToDouble(), 4.2);
+    // A fresh file gets an empty "Tablet" node: the system decides the mode.
+    EXPECT_FALSE(tree.FindNode("Tablet").IsNull());
+    EXPECT_EQ(tree.FindNode("Tablet").Count(), 0);
+    EXPECT_TRUE(fs::is_directory(root_ + "/cache/Redozoziro3/ZssSystemCache"));
+}
+
+TEST_F(ProgramTest, RestartCommandStartsTheProgramInTheOtherMode) {
+    // The first run raises "hRestart" and closes; the restarted run closes by itself.
+    const pid_t pid =
+        Start({{"TESSARO_CLOSE_AFTER_MS", "1500"}, {"TESSARO_RUN_COMMAND", "hRestart"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << Log();
+    EXPECT_EQ(Wait(-1), 0) << Log();  // the restarted program
+    const std::string log = Log();
+    const size_t first = log.find("started in desktop mode");
+    const size_t second = log.find("started in tablet mode");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(log.find("started", second + 1), std::string::npos) << "restarted only once: " << log;
+    EXPECT_EQ(ReadSettings().FindNode("Tablet").PeekValue("UiMode", Variant::Text("")).ToText(),
+              "tablet");
+}
+
+TEST_F(ProgramTest, StoredUiModeOverridesTheSystem) {
+    const struct {
+        const char* stored;
+        const char* mode;
+    } cases[] = {
+        {"TABLET", "tablet"}, {"PC", "desktop"}, {"hui", "desktop"}, {"anything", "desktop"}};
+    for (const auto& c : cases) {
+        WriteSettings(c.stored);
+        fs::remove(root_ + "/log");
+        const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "100"}});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(Wait(pid), 0) << Log();
+        EXPECT_NE(Log().find(std::string("started in ") + c.mode + " mode"), std::string::npos)
+            << c.stored << ": " << Log();
+    }
+}
+
+TEST_F(ProgramTest, UnreadableSettingsAreReportedAndReplacedByDefaults) {
+    fs::create_directories(fs::path(settings_).parent_path());
+    {
+        std::ofstream out(settings_, std::ios::binary);
+        out << "\x05\x00\x00\x00garbage that is no settings tree";
+    }
+    const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "500"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << Log();
+    EXPECT_NE(Log().find("could not be read"), std::string::npos) << Log();
+    CollectionRef tree = ReadSettings();
+    EXPECT_DOUBLE_EQ(tree.PeekValue("ProductVersion", Variant::Int(0)).ToDouble(), 4.2);
+
+    // Once replaced, the file reads and nothing is reported again.
+    fs::remove(root_ + "/log");
+    EXPECT_EQ(Wait(Start({{"TESSARO_CLOSE_AFTER_MS", "100"}})), 0);
+    EXPECT_EQ(Log().find("could not be read"), std::string::npos) << Log();
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -1,0 +1,148 @@
+// The device scanner over three pseudo-terminals (an instrument, a radio modem that hears
+// two instruments, a Bluetooth serial modem that sees two) and a scripted Bluetooth stack
+// that sees one instrument directly.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/stopwatch.h"
+#include "platform/serial/com_port_table.h"
+#include "sim/sim_bt_modem.h"
+#include "sim/sim_instrument.h"
+#include "sim/sim_radio_modem.h"
+#include "zcp/device_scanner.h"
+
+namespace tessaro {
+
+namespace {
+
+const char kInstrument[] =
+    "rate 115200\n"
+    "text 1 TQ-K4\n"
+    "text 2 TQ\n"
+    "text 3 Rio\n"
+    "text 5 K4X\n";
+
+struct Seen {
+    uint32_t linkKind;
+    std::string key;
+    std::string model;
+    bool removed;
+    uint32_t context;
+    std::string via;
+};
+
+class DeviceScannerSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        ASSERT_TRUE(instrument->Start());
+        radio = std::make_unique<sim::SimRadioModem>(
+            std::vector<sim::SimRadioInstrument>{{11, "TQ-Alpha 1001"}, {12, "XY-Beta 1002"}});
+        ASSERT_TRUE(radio->Start());
+        btModem = std::make_unique<sim::SimBtModem>(std::vector<sim::SimBtDevice>{
+            {"0001950A1B2C", "VexBT:TQ-Rio 0042", "0042"}, {"0001950A1B2D", "VexBT:XY-Other 0043", "0043"}});
+        ASSERT_TRUE(btModem->Start());
+        for (const std::string* path : {&instrument->DevicePath(), &radio->DevicePath(), &btModem->DevicePath()}) {
+            const uint16_t n = platform::RegisterComPortPath(*path);
+            ASSERT_NE(n, 0);
+            ports.push_back(n);
+        }
+        auto script = std::make_unique<ScriptedBtDiscovery>();
+        script->SetInRange({{"VexBT:TQ-Direct 0077", "00:01:95:0A:1B:40"}, {"VexBT:XY-Direct 0078", "00:01:95:0A:1B:41"}});
+        scanner = std::make_unique<DeviceScanner>(std::make_unique<BtScanner>(std::move(script)));
+        scanner->SetPortLister([this](std::vector<uint16_t>& out) { out = ports; });
+    }
+    void TearDown() override {
+        scanner.reset();
+        for (uint16_t n : ports) platform::UnregisterComPort(n);
+        btModem->Stop();
+        radio->Stop();
+        instrument->Stop();
+    }
+    std::vector<Seen> Entries() {
+        std::lock_guard<std::mutex> hold(lock);
+        return seen;
+    }
+    bool Has(uint32_t kind, const std::string& key) {
+        for (const Seen& s : Entries())
+            if (s.linkKind == kind && s.key == key && !s.removed) return true;
+        return false;
+    }
+
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::unique_ptr<sim::SimRadioModem> radio;
+    std::unique_ptr<sim::SimBtModem> btModem;
+    std::vector<uint16_t> ports;
+    std::unique_ptr<DeviceScanner> scanner;
+    std::mutex lock;
+    std::vector<Seen> seen;
+};
+
+TEST_F(DeviceScannerSimTest, FindsEveryKindAppliesTheFilterAndStopsClean) {
+    ScanRequest request;
+    request.context = 77;
+    request.nameFilter1 = "TQ";
+    request.flags = 0x07;
+    request.callback = [this](const ScanTableEntry& e) {
+        std::lock_guard<std::mutex> hold(lock);
+        seen.push_back({e.linkKind, e.key, e.model, e.removed, e.context, e.viaAddress});
+    };
+    ASSERT_TRUE(scanner->Start(request, false));
+    EXPECT_EQ(scanner->ThreadsRunning(), 4);
+
+    platform::Stopwatch watch;
+    while (!(Has(kScanLinkSerialPort, "K4X") && Has(kScanLinkRadioModem, "1001") && Has(kScanLinkBluetooth, "0042") &&
+             Has(kScanLinkBluetoothDirect, "0077"))) {
+        ASSERT_LT(watch.ElapsedMs(), 20000u) << "entries so far: " << Entries().size();
+        platform::SleepMs(20);
+    }
+    // A second start without restart only swaps the callback and context.
+    EXPECT_FALSE(scanner->Start(request, false));
+
+    for (const Seen& s : Entries()) {
+        EXPECT_EQ(s.model, "TQ") << s.key;  // nothing that the filter refuses came through
+        EXPECT_EQ(s.context, 77u);
+        EXPECT_FALSE(s.removed);
+        if (s.linkKind == kScanLinkBluetoothDirect) {
+            EXPECT_EQ(s.via, "00:01:95:0A:1B:40");
+        }
+    }
+    ScanTableArray table;
+    scanner->CopyTable(table);
+    EXPECT_EQ(table.GetCount(), int32_t(Entries().size()));
+    std::vector<uint32_t> openable;
+    scanner->CopyPortList(openable);
+    EXPECT_FALSE(openable.empty());
+
+    const size_t before = Entries().size();
+    scanner->Stop();
+    EXPECT_EQ(scanner->ThreadsRunning(), 0);
+    EXPECT_FALSE(scanner->Running());
+    scanner->CopyTable(table);
+    EXPECT_EQ(table.GetCount(), 0);
+    EXPECT_EQ(Entries().size(), before);  // emptied without removal callbacks
+
+    // A restart finds the instruments again from an empty table.
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        seen.clear();
+    }
+    ASSERT_TRUE(scanner->Start(request, true));
+    watch.Restart();
+    while (!Has(kScanLinkSerialPort, "K4X")) {
+        ASSERT_LT(watch.ElapsedMs(), 20000u);
+        platform::SleepMs(20);
+    }
+    scanner->Stop();
+    EXPECT_EQ(scanner->ThreadsRunning(), 0);
+}
+
+}  // namespace
+
+}  // namespace tessaro
