@@ -14,19 +14,19 @@ using U = UnitClass;
 
 // Metric / English text ids, English factor and offset, in the order of UnitClass.
 const UnitClassInfo kUnitClasses[] = {
-    {35000, 35000, 1.0, 0.0},                  // none (no such string: empty label)
-    {26529, 26530, 3.28084, 0.0},              // speed: m/s, ft/s
-    {26540, 26541, 3.28084, 0.0},              // length: m, ft
-    {26534, 26535, 35.31467011169671, 0.0},    // discharge: m3/s, cfs
-    {26542, 26543, 10.7639111056, 0.0},        // area: m2, ft2
-    {26532, 26533, 1.8, 32.0},                 // temperature: degC, degF
-    {26531, 26531, 1.0, 0.0},                  // angle: deg
-    {26538, 26538, 1.0, 0.0},                  // level: dB
-    {26536, 26536, 1.0, 0.0},                  // percent
-    {26537, 26537, 1.0, 0.0},                  // counts
-    {26539, 26539, 1.0, 0.0},                  // voltage: V
-    {26765, 26765, 1.0, 0.0},                  // conductivity: us/cm
-    {26767, 26767, 1.0, 0.0},                  // salinity: PSS
+    {35000, 35000, 1.0, 0.0},                // none (no such string: empty label)
+    {26529, 26530, 3.28084, 0.0},            // speed: m/s, ft/s
+    {26540, 26541, 3.28084, 0.0},            // length: m, ft
+    {26534, 26535, 35.31467011169671, 0.0},  // discharge: m3/s, cfs
+    {26542, 26543, 10.7639111056, 0.0},      // area: m2, ft2
+    {26532, 26533, 1.8, 32.0},               // temperature: degC, degF
+    {26531, 26531, 1.0, 0.0},                // angle: deg
+    {26538, 26538, 1.0, 0.0},                // level: dB
+    {26536, 26536, 1.0, 0.0},                // percent
+    {26537, 26537, 1.0, 0.0},                // counts
+    {26539, 26539, 1.0, 0.0},                // voltage: V
+    {26765, 26765, 1.0, 0.0},                // conductivity: us/cm
+    {26767, 26767, 1.0, 0.0},                // salinity: PSS
 };
 
 struct EntryRow {
@@ -264,8 +264,10 @@ void ParameterCatalog::BuildEntries() {
 void ParameterCatalog::BuildErrorTable() {
     errorTable_.clear();
     errorTable_.push_back({kErrorFirst, kErrorUnknownTextId});
-    for (int32_t code = 15001; code <= 15024; ++code) errorTable_.push_back({code, 26970 + (code - 15001)});
-    for (int32_t code = 15028; code <= 15045; ++code) errorTable_.push_back({code, 26994 + (code - 15028)});
+    for (int32_t code = 15001; code <= 15024; ++code)
+        errorTable_.push_back({code, 26970 + (code - 15001)});
+    for (int32_t code = 15028; code <= 15045; ++code)
+        errorTable_.push_back({code, 26994 + (code - 15028)});
 }
 
 ParameterEntry* ParameterCatalog::FindEntry(int32_t id) {
@@ -284,7 +286,8 @@ int32_t ParameterCatalog::GetGroup(int32_t id) const {
     return e ? e->group : 0;
 }
 
-bool ParameterCatalog::GetEntryConversion(const ParameterEntry* entry, double& scale, double& offset) const {
+bool ParameterCatalog::GetEntryConversion(const ParameterEntry* entry, double& scale,
+                                          double& offset) const {
     if (entry == nullptr) {
         scale = 1.0;
         offset = 0.0;
@@ -362,7 +365,8 @@ bool ParameterCatalog::RemoveListener(UiEventHandler* handler) {
 }
 
 size_t ParameterCatalog::ListenerCount() const {
-    return size_t(std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
+    return size_t(
+        std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
 }
 
 int32_t ParameterCatalog::Notify(int32_t code, int32_t argument) {
@@ -375,7 +379,8 @@ int32_t ParameterCatalog::Notify(int32_t code, int32_t argument) {
         if (handler != nullptr) result = handler->OnUiEvent(code, argument);
     }
     if (--notifyDepth_ == 0) {
-        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
+        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr),
+                         listeners_.end());
     }
     return result;
 }

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ctd_cast.h"
@@ -42,12 +42,12 @@ inline constexpr int32_t kUnitsMetric = 1;
 
 // The codes of UiEventHandler::OnUiEvent.
 enum UiEventCode : int32_t {
-    kUiDisplayChanged = 1,     // units, formats, options, language, display settings (0)
-    kUiSideBarChanged = 2,     // a side-bar display flag (0)
-    kUiLegendChanged = 3,      // a parameter's colour legend (parameter id, or -5)
-    kUiRangeChanged = 5,       // minimum, maximum, step or auto-scale (parameter id)
-    kUiTracksChanged = 6,      // the track list or the track display mode (0)
-    kUiListChanged = 7,        // the columns of a parameter list (list index, or -1)
+    kUiDisplayChanged = 1,       // units, formats, options, language, display settings (0)
+    kUiSideBarChanged = 2,       // a side-bar display flag (0)
+    kUiLegendChanged = 3,        // a parameter's colour legend (parameter id, or -5)
+    kUiRangeChanged = 5,         // minimum, maximum, step or auto-scale (parameter id)
+    kUiTracksChanged = 6,        // the track list or the track display mode (0)
+    kUiListChanged = 7,          // the columns of a parameter list (list index, or -1)
     kUiBackgroundMapLoaded = 9,  // (0)
 };
 

@@ -88,7 +88,8 @@ public:
     // not suit the coordinate system: GPS references (2, 3) and the optimized
     // reference (4) need ENU (2); beam (0) and XYZ (1) refuse them. True with an empty
     // message otherwise.
-    static bool CheckTrackReference(int32_t trackReference, int32_t coordinateSystem, std::u16string& message);
+    static bool CheckTrackReference(int32_t trackReference, int32_t coordinateSystem,
+                                    std::u16string& message);
 
     uint32_t errorCode = kNoError;
     std::string text;

@@ -49,7 +49,8 @@ const FieldRow kSetupFields[] = {
     {20020, "riverExtrapolationSettings.Top.dExponent", SETUP_AT(top.exponent), kZtsFloat},
     {20021, "riverExtrapolationSettings.Top.nCells", SETUP_AT(top.cells), kZtsLong},
     {20022, "riverExtrapolationSettings.Bottom.nFitType", SETUP_AT(bottom.fitType), kZtsByte},
-    {20023, "riverExtrapolationSettings.Bottom.nEntireProfile", SETUP_AT(bottom.entireProfile), kZtsByte},
+    {20023, "riverExtrapolationSettings.Bottom.nEntireProfile", SETUP_AT(bottom.entireProfile),
+     kZtsByte},
     {20024, "riverExtrapolationSettings.Bottom.dExponent", SETUP_AT(bottom.exponent), kZtsFloat},
     {20025, "riverExtrapolationSettings.Bottom.nCells", SETUP_AT(bottom.cells), kZtsLong},
     {20026, "riverExtrapolationSettings.nDiscardType", SETUP_AT(discardType), kZtsByte},
@@ -79,7 +80,8 @@ const FieldRow kSetupFields[] = {
     {20051, "offsetY", SETUP_AT(offsetY), kZtsFloat},
     {20052, "startGaugeHeight", SETUP_AT(startGaugeHeight), kZtsLong},
     {20053, "endGaugeHeight", SETUP_AT(endGaugeHeight), kZtsLong},
-    {20054, "startGaugeHeightObservationTime", SETUP_AT(startGaugeHeightObservationTime), kZtsTime64},
+    {20054, "startGaugeHeightObservationTime", SETUP_AT(startGaugeHeightObservationTime),
+     kZtsTime64},
     {20055, "endGaugeHeightObservationTime", SETUP_AT(endGaugeHeightObservationTime), kZtsTime64},
 };
 
@@ -95,7 +97,8 @@ const FieldRow kResultFields[] = {
     {21008, "systemResultsSetup.systemTest_Battery", RESULT_AT(systemTestBattery), kZtsShort},
     {21009, "systemResultsSetup.systemTest_Digital", RESULT_AT(systemTestDigital), kZtsShort},
     {21010, "systemResultsSetup.systemTest_Compass", RESULT_AT(systemTestCompass), kZtsShort},
-    {21011, "systemResultsSetup.systemTest_TemperatureSensor", RESULT_AT(systemTestTemperatureSensor), kZtsShort},
+    {21011, "systemResultsSetup.systemTest_TemperatureSensor",
+     RESULT_AT(systemTestTemperatureSensor), kZtsShort},
     {21012, "systemResultsSetup.systemTest_Time", RESULT_AT(systemTestTime), kZtsTime64},
     {21013, "systemResultsSetup.setTime_Status", RESULT_AT(setTimeStatus), kZtsByte},
     {21014, "systemResultsSetup.setTime_PreviousTime", RESULT_AT(setTimePreviousTime), kZtsTime64},
@@ -178,7 +181,9 @@ bool VersionHasId(int32_t id, uint16_t version) {
     return true;
 }
 
-bool IsBound(const ZtsNamedRecord& r) { return r.Definition() != nullptr && r.record.GetData() != nullptr; }
+bool IsBound(const ZtsNamedRecord& r) {
+    return r.Definition() != nullptr && r.record.GetData() != nullptr;
+}
 
 // The floating-point tolerance of IsChangedFromField.
 bool FloatsDiffer(double current, double field) {
@@ -217,14 +222,18 @@ int32_t FindSetupIdByName(const char* path) {
     return 0;
 }
 
-SetupModel::SetupModel(const SetupEntryTable& table, Localizer* localizer) : table_(table), localizer_(localizer) {}
+SetupModel::SetupModel(const SetupEntryTable& table, Localizer* localizer)
+    : table_(table), localizer_(localizer) {}
 
-bool SetupModel::ReadBlockValue(const uint8_t* block, int32_t id, bool result, ZtsValue& value) const {
+bool SetupModel::ReadBlockValue(const uint8_t* block, int32_t id, bool result,
+                                ZtsValue& value) const {
     SetupFieldLayout layout;
-    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout))) return false;
+    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout)))
+        return false;
     const size_t size = result ? kSystemResultsBlockSize : kSetupBlockSize;
     const uint32_t width = FieldWidth(layout.type);
-    return ReadZtsValue(block + layout.offset, uint32_t(size - layout.offset), layout.type, uint16_t(width), value);
+    return ReadZtsValue(block + layout.offset, uint32_t(size - layout.offset), layout.type,
+                        uint16_t(width), value);
 }
 
 bool SetupModel::GetValue(int32_t id, ZtsValue& value, const char* units) const {
@@ -249,7 +258,8 @@ bool SetupModel::WriteBlockValue(int32_t id, bool result, const ZtsValue& value,
                                  bool alsoField) {
     const SetupEntry* entry = result ? table_.FindResultEntry(id) : table_.FindSetupEntry(id);
     SetupFieldLayout layout;
-    if (entry == nullptr || !(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout))) {
+    if (entry == nullptr ||
+        !(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout))) {
         return false;
     }
     const char* from = (units && units[0]) ? units : entry->ZtsUnit();
@@ -305,7 +315,8 @@ bool SetupModel::ResetToField(int32_t id) {
     SetupFieldLayout layout;
     if (!GetSetupFieldLayout(id, layout)) return false;
     if (layout.type != kZtsTime64) {
-        std::memcpy(current_.data() + layout.offset, field_.data() + layout.offset, FieldWidth(layout.type));
+        std::memcpy(current_.data() + layout.offset, field_.data() + layout.offset,
+                    FieldWidth(layout.type));
     }
     return true;
 }
@@ -319,7 +330,8 @@ bool SetupModel::ReadRecordField(const ZtsNamedRecord& record, int32_t id, bool 
     if (!record.record.GetField(path.c_str(), entry->ZtsUnit(), value)) return false;
     if (value.GetKind() == kZtsTime64) value.ConvertTo(kZtsInt64);
     SetupFieldLayout layout;
-    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout))) return false;
+    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout)))
+        return false;
     const uint8_t storeAs = layout.type == kZtsTime64 ? uint8_t(kZtsInt64) : layout.type;
     const uint32_t width = FieldWidth(layout.type);
     uint8_t bytes[8] = {};
@@ -351,7 +363,8 @@ void SetupModel::StoreSetup(uint16_t version) {
         ZtsValue value;
         if (entry == nullptr || !ReadBlockValue(current_.data(), id, false, value)) continue;
         if (value.GetKind() == kZtsTime64) value.ConvertTo(kZtsInt64);
-        (void)userSetupRecord_.record.SetField(GetSetupFieldName(id).c_str(), entry->ZtsUnit(), value);
+        (void)userSetupRecord_.record.SetField(GetSetupFieldName(id).c_str(), entry->ZtsUnit(),
+                                               value);
     }
 }
 
@@ -359,7 +372,8 @@ void SetupModel::LoadResults(uint16_t version) {
     if (!IsBound(resultsRecord_)) return;
     results_.fill(0);
     if (version <= kSetupVersionResults) return;
-    for (int32_t id = kResultIdFirst; id <= kResultIdLast; ++id) (void)ReadRecordField(resultsRecord_, id, true);
+    for (int32_t id = kResultIdFirst; id <= kResultIdLast; ++id)
+        (void)ReadRecordField(resultsRecord_, id, true);
 }
 
 void SetupModel::StoreResults(uint16_t version) {
@@ -369,7 +383,8 @@ void SetupModel::StoreResults(uint16_t version) {
         ZtsValue value;
         if (entry == nullptr || !ReadBlockValue(results_.data(), id, true, value)) continue;
         if (value.GetKind() == kZtsTime64) value.ConvertTo(kZtsInt64);
-        (void)resultsRecord_.record.SetField(GetSetupFieldName(id).c_str(), entry->ZtsUnit(), value);
+        (void)resultsRecord_.record.SetField(GetSetupFieldName(id).c_str(), entry->ZtsUnit(),
+                                             value);
     }
 }
 
@@ -394,8 +409,8 @@ namespace {
 
 // One value of a sample block, read by the file table's layout of that block (the
 // element index picks a byte of an array field, or the word that starts there).
-ZtsValue SampleBlockValue(uint16_t tableId, const char* name, const uint8_t* block, size_t size, uint32_t index = 0,
-                     uint8_t readAs = kZtsNoData) {
+ZtsValue SampleBlockValue(uint16_t tableId, const char* name, const uint8_t* block, size_t size,
+                          uint32_t index = 0, uint8_t readAs = kZtsNoData) {
     ZtsValue value;
     size_t count = 0;
     const TableSpec* tables = MeasurementTables(&count);
@@ -407,7 +422,8 @@ ZtsValue SampleBlockValue(uint16_t tableId, const char* name, const uint8_t* blo
             const uint8_t kind = readAs != kZtsNoData ? readAs : field.type;
             const uint32_t width = ZtsTypeSize(kind);
             const size_t at = field.offset + size_t(index) * ZtsTypeSize(field.type);
-            if (at + width <= size) (void)ReadZtsValue(block + at, uint32_t(width), kind, uint16_t(width), value);
+            if (at + width <= size)
+                (void)ReadZtsValue(block + at, uint32_t(width), kind, uint16_t(width), value);
             return value;
         }
     }
@@ -419,7 +435,8 @@ ZtsValue Scaled(const ZtsValue& v, double scale) { return ZtsValue(v.ToDouble() 
 }  // namespace
 
 void SetupModel::LoadFromSample(const uint8_t (&userSetup)[228], const SampleAdpProfile& profile,
-                                const uint8_t (&extrapolation)[36], const uint8_t (&sensors)[52], uint16_t version) {
+                                const uint8_t (&extrapolation)[36], const uint8_t (&sensors)[52],
+                                uint16_t version) {
     constexpr uint16_t kUser = 134, kExtrapolation = 149, kSensors = 137;
     auto user = [&](const char* name, uint32_t index = 0, uint8_t as = kZtsNoData) {
         return SampleBlockValue(kUser, name, userSetup, sizeof userSetup, index, as);
@@ -427,8 +444,12 @@ void SetupModel::LoadFromSample(const uint8_t (&userSetup)[228], const SampleAdp
     auto extra = [&](const char* name, uint32_t index = 0) {
         return SampleBlockValue(kExtrapolation, name, extrapolation, sizeof extrapolation, index);
     };
-    auto sensor = [&](const char* name) { return SampleBlockValue(kSensors, name, sensors, sizeof sensors); };
-    auto set = [&](int32_t id, const ZtsValue& v, const char* units = nullptr) { (void)SetValue(id, v, units, true); };
+    auto sensor = [&](const char* name) {
+        return SampleBlockValue(kSensors, name, sensors, sizeof sensors);
+    };
+    auto set = [&](int32_t id, const ZtsValue& v, const char* units = nullptr) {
+        (void)SetValue(id, v, units, true);
+    };
 
     set(20004, user("CoordinateSystem"));
     set(20006, user("VelocityReference"));
@@ -515,7 +536,9 @@ void SetupModel::LoadFromSettings(VexLib::CollectionRef& node) {
         // A child node or an empty entry carries no value, and a text that is no
         // number converts to none: the setup keeps its own value then.
         if (v.IsEmptyOrNull()) continue;
-        if (v.Type() == VexLib::VT_BSTR && !VexLib::Variant::FromFileText(VexLib::VT_R8, v.ToText(), &v)) continue;
+        if (v.Type() == VexLib::VT_BSTR &&
+            !VexLib::Variant::FromFileText(VexLib::VT_R8, v.ToText(), &v))
+            continue;
         ZtsValue value;
         switch (layout.type) {
             case kZtsByte: value.SetByte(uint8_t(v.ToInt64())); break;
@@ -534,16 +557,22 @@ void SetupModel::SaveToSettings(VexLib::CollectionRef& node, bool cleanNames) co
     for (int32_t id = kSetupIdFirst; id <= kSetupIdLast; ++id) {
         SetupFieldLayout layout;
         ZtsValue value;
-        if (!GetSetupFieldLayout(id, layout) || layout.type == kZtsTime64 || !GetValue(id, value)) continue;
+        if (!GetSetupFieldLayout(id, layout) || layout.type == kZtsTime64 || !GetValue(id, value))
+            continue;
         std::string name = GetSetupFieldName(id);
         if (cleanNames) {
-            std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '.' || c == '[' || c == ']'; },
-                            '_');
+            std::replace_if(
+                name.begin(), name.end(),
+                [](char c) { return c == ' ' || c == '.' || c == '[' || c == ']'; }, '_');
         }
         switch (layout.type) {
-            case kZtsByte: setup.SetValue(name, VexLib::Variant::UI1(uint8_t(value.ToInt8()))); break;
+            case kZtsByte:
+                setup.SetValue(name, VexLib::Variant::UI1(uint8_t(value.ToInt8())));
+                break;
             case kZtsShort:
-            case kZtsWord: setup.SetValue(name, VexLib::Variant::UI2(uint16_t(value.ToInt16()))); break;
+            case kZtsWord:
+                setup.SetValue(name, VexLib::Variant::UI2(uint16_t(value.ToInt16())));
+                break;
             case kZtsLong: setup.SetValue(name, VexLib::Variant::I4(value.ToInt32())); break;
             case kZtsFloat: setup.SetValue(name, VexLib::Variant::R4(value.ToFloat())); break;
             default: setup.SetValue(name, VexLib::Variant::R8(value.ToDouble())); break;

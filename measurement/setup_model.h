@@ -148,9 +148,9 @@ std::string GetSetupFieldName(int32_t id);
 int32_t FindSetupIdByName(const char* path);
 
 // Setup layout version gates.
-inline constexpr uint16_t kSetupVersionBasic = 102;     // up to 20031
+inline constexpr uint16_t kSetupVersionBasic = 102;       // up to 20031
 inline constexpr uint16_t kSetupVersionSoundSpeed = 150;  // up to 20035
-inline constexpr uint16_t kSetupVersionResults = 151;   // results only above
+inline constexpr uint16_t kSetupVersionResults = 151;     // results only above
 
 // The instrument variables the model's records stand for.
 inline constexpr char kRiverUserSetupName[] = "RiverUserSetup";
@@ -179,7 +179,8 @@ public:
     // Stores the value, converted from the given units into the entry's unit, into the
     // current copy and, with alsoField, into the field copy. Units that do not convert
     // store what an empty value gives: 0 in integer fields, NaN in float fields.
-    bool SetValue(int32_t id, const ZtsValue& value, const char* units = nullptr, bool alsoField = false);
+    bool SetValue(int32_t id, const ZtsValue& value, const char* units = nullptr,
+                  bool alsoField = false);
     bool GetResultValue(int32_t id, ZtsValue& value, const char* units = nullptr) const;
     bool SetResultValue(int32_t id, const ZtsValue& value, const char* units = nullptr);
 
@@ -219,7 +220,8 @@ public:
     // "AdpProfile", "ExtrapolationSetup" and "AdpSensors" blocks, then lets bound
     // records replace them (LoadFieldSetup, LoadResults).
     void LoadFromSample(const uint8_t (&userSetup)[228], const SampleAdpProfile& profile,
-                        const uint8_t (&extrapolation)[36], const uint8_t (&sensors)[52], uint16_t version);
+                        const uint8_t (&extrapolation)[36], const uint8_t (&sensors)[52],
+                        uint16_t version);
 
     // The child node "Setup" of a settings tree: values named by member path (with
     // cleanNames every blank, '.', '[' and ']' becomes '_'); time stamps are not
@@ -230,7 +232,8 @@ public:
 
 private:
     bool ReadBlockValue(const uint8_t* block, int32_t id, bool result, ZtsValue& value) const;
-    bool WriteBlockValue(int32_t id, bool result, const ZtsValue& value, const char* units, bool alsoField);
+    bool WriteBlockValue(int32_t id, bool result, const ZtsValue& value, const char* units,
+                         bool alsoField);
     bool ReadRecordField(const ZtsNamedRecord& record, int32_t id, bool result);
 
     const SetupEntryTable& table_;

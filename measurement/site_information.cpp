@@ -14,14 +14,10 @@ constexpr uint16_t kEnglishUs = 1033;
 constexpr char kSiteInfoNode[] = "SiteInfo";
 
 const SiteField kSiteFields[] = {
-    {kSiteName, 26665, 25},
-    {kSiteStationNumber, 26666, 10},
-    {kSiteLocation, 26667, 25},
-    {kSiteParty, 26668, 25},
-    {kSiteBoatMotor, 26669, 15},
-    {kSiteMeasurementNumber, 26670, 10},
-    {kSiteComments, 26671, 50},
-    {kSiteSoftwareVersion, 27382, 10},
+    {kSiteName, 26665, 25},      {kSiteStationNumber, 26666, 10},
+    {kSiteLocation, 26667, 25},  {kSiteParty, 26668, 25},
+    {kSiteBoatMotor, 26669, 15}, {kSiteMeasurementNumber, 26670, 10},
+    {kSiteComments, 26671, 50},  {kSiteSoftwareVersion, 27382, 10},
 };
 
 char16_t CharAt(const uint8_t* p) { return char16_t(p[0] | (p[1] << 8)); }
@@ -35,10 +31,13 @@ size_t TextLength(const uint8_t* p, int32_t width) {
 
 }  // namespace
 
-std::u16string GetSiteFieldLabel(const SiteField& field) { return Localizer::LoadStringW(uint32_t(field.labelStringId)); }
+std::u16string GetSiteFieldLabel(const SiteField& field) {
+    return Localizer::LoadStringW(uint32_t(field.labelStringId));
+}
 
 std::u16string GetSiteFieldLabelEnglish(const SiteField& field) {
-    if (!Localizer::LoadResourceString(nullptr, uint32_t(field.labelStringId), kEnglishUs)) return {};
+    if (!Localizer::LoadResourceString(nullptr, uint32_t(field.labelStringId), kEnglishUs))
+        return {};
     return Localizer::StringBuffer();
 }
 
@@ -56,9 +55,9 @@ int32_t SiteInformation::Width(const SiteField& field, uint16_t version) {
     return version <= kSiteVersionNarrow ? field.length : 2 * field.length;
 }
 
-bool SiteInformation::StoreBlock(const uint8_t* source, size_t length, bool alsoField, bool shortBlock,
-                                 uint16_t version) {
-    const size_t n = !shortBlock ? kSiteBlockSize
+bool SiteInformation::StoreBlock(const uint8_t* source, size_t length, bool alsoField,
+                                 bool shortBlock, uint16_t version) {
+    const size_t n = !shortBlock                     ? kSiteBlockSize
                      : version <= kSiteVersionNarrow ? kSiteShortBlockNarrow
                                                      : kSiteShortBlockWide;
     if (source == nullptr || length < n) return false;
@@ -141,7 +140,8 @@ void SiteInformation::SaveToSettings(VexLib::CollectionRef& node, uint16_t versi
     for (const SiteField& f : fields_) {
         std::u16string text;
         (void)GetField(f.id, text, version);
-        site.SetValue(Utf16ToUtf8(GetSiteFieldLabelEnglish(f)), VexLib::Variant::Text(Utf16ToUtf8(text)));
+        site.SetValue(Utf16ToUtf8(GetSiteFieldLabelEnglish(f)),
+                      VexLib::Variant::Text(Utf16ToUtf8(text)));
     }
 }
 

@@ -68,7 +68,8 @@ public:
     // Copies the block (with shortBlock only its first 120 bytes at version 150 and
     // below, 240 above) into the current copy and, with alsoField, into the field copy.
     // False, and nothing copied, when length is shorter than what is to be copied.
-    bool StoreBlock(const uint8_t* source, size_t length, bool alsoField, bool shortBlock, uint16_t version);
+    bool StoreBlock(const uint8_t* source, size_t length, bool alsoField, bool shortBlock,
+                    uint16_t version);
     Block GetBlock() const { return current_; }
     const Block& FieldBlock() const { return field_; }
 

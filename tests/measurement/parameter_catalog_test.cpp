@@ -14,7 +14,9 @@
 namespace tessaro {
 namespace {
 
-bool HasEnglishString(int32_t id) { return Localizer::LoadResourceString(nullptr, uint32_t(id), 1033); }
+bool HasEnglishString(int32_t id) {
+    return Localizer::LoadResourceString(nullptr, uint32_t(id), 1033);
+}
 
 std::u16string English(int32_t id) {
     return HasEnglishString(id) ? Localizer::StringBuffer() : std::u16string();
@@ -45,7 +47,8 @@ TEST_F(ParameterCatalogTest, HoldsOneEntryPerIdInAscendingOrder) {
     }
     EXPECT_EQ(catalog.FindEntry(10011), nullptr);
     EXPECT_EQ(English(catalog.FindEntry(10024)->nameTextId), u"RSSI Base ");
-    EXPECT_EQ(English(catalog.FindEntry(10150)->nameTextId), u"GPS Compass Heading with Alignment to ADP");
+    EXPECT_EQ(English(catalog.FindEntry(10150)->nameTextId),
+              u"GPS Compass Heading with Alignment to ADP");
     EXPECT_EQ(catalog.GetGroup(10187), 11011);
     EXPECT_EQ(catalog.GetGroup(10011), 0);
 
@@ -282,17 +285,23 @@ TEST(SetupValidator, TrackReferencesNeedEnuForGpsAndOptimized) {
         uint32_t message;
     };
     const Case cases[] = {
-        {3, 1, false, kStrGpsTrackNeedsEnu}, {2, 0, false, kStrGpsTrackNeedsEnu},
-        {4, 1, false, kStrOptimizedTrackNeedsEnu}, {4, 2, true, 0},
-        {2, 5, true, 0},  {1, 0, true, 0}, {3, 2, true, 0},
+        {3, 1, false, kStrGpsTrackNeedsEnu},
+        {2, 0, false, kStrGpsTrackNeedsEnu},
+        {4, 1, false, kStrOptimizedTrackNeedsEnu},
+        {4, 2, true, 0},
+        {2, 5, true, 0},
+        {1, 0, true, 0},
+        {3, 2, true, 0},
     };
     for (const Case& c : cases) {
         std::u16string message = u"stale";
         EXPECT_EQ(SetupValidator::CheckTrackReference(c.track, c.coordinates, message), c.allowed)
             << c.track << "/" << c.coordinates;
-        EXPECT_EQ(message, c.message ? English(int32_t(c.message)) : u"") << c.track << "/" << c.coordinates;
+        EXPECT_EQ(message, c.message ? English(int32_t(c.message)) : u"")
+            << c.track << "/" << c.coordinates;
     }
-    EXPECT_EQ(English(kStrGpsTrackNeedsEnu), u"GPS track references can only be selected with ENU coordinate system.");
+    EXPECT_EQ(English(kStrGpsTrackNeedsEnu),
+              u"GPS track references can only be selected with ENU coordinate system.");
     SetupValidator validator;
     validator.errorCode = 1;
     validator.text = "x";

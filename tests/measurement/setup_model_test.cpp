@@ -171,8 +171,10 @@ TEST_F(SetupModelTest, ConvertsBetweenTheCallersUnitsAndTheBlock) {
 
     // Values in the parameter's unit shown in English units; other paths unchanged.
     EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("sensorDepth", ZtsValue(1.0)).ToDouble(), 3.28084);
-    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("USERTEMPERATURE", ZtsValue(20.0)).ToDouble(), 68.0);
-    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("startEdge", ZtsValue(int32_t(1))).ToDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("USERTEMPERATURE", ZtsValue(20.0)).ToDouble(),
+                     68.0);
+    EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("startEdge", ZtsValue(int32_t(1))).ToDouble(),
+                     1.0);
     EXPECT_DOUBLE_EQ(model.ConvertToEnglishUnits("noSuchMember", ZtsValue(2.5)).ToDouble(), 2.5);
 
     // Integer fields take rounded values; a choice has no units.
@@ -208,8 +210,8 @@ TEST_F(SetupModelTest, FloatsCountAsChangedOnlyBeyondTheRelativeTolerance) {
         double current;
         bool changed;
     };
-    const Case cases[] = {{10.5, false}, {10.500005, false}, {10.499995, false}, {10.50002, true},
-                          {10.49998, true}, {NAN, false}};
+    const Case cases[] = {{10.5, false},    {10.500005, false}, {10.499995, false},
+                          {10.50002, true}, {10.49998, true},   {NAN, false}};
     for (const Case& c : cases) {
         model.SetValue(20002, ZtsValue(10.5), nullptr, true);
         model.SetValue(20002, ZtsValue(c.current));
@@ -238,7 +240,9 @@ TEST_F(SetupModelTest, LoadingFromTheRecordFollowsTheLayoutVersion) {
     for (int32_t id = 20001; id <= 20055; ++id) {
         const std::string path = GetSetupFieldName(id);
         if (path.empty()) continue;
-        ASSERT_TRUE(model.UserSetupRecord().record.SetField(path.c_str(), nullptr, ZtsValue(Marker(id)))) << path;
+        ASSERT_TRUE(
+            model.UserSetupRecord().record.SetField(path.c_str(), nullptr, ZtsValue(Marker(id))))
+            << path;
     }
     struct Case {
         uint16_t version;
@@ -247,7 +251,8 @@ TEST_F(SetupModelTest, LoadingFromTheRecordFollowsTheLayoutVersion) {
     for (const Case c : {Case{102, 20031}, Case{150, 20035}, Case{151, 20055}}) {
         SetupModel loaded(table, nullptr);
         Bind(loaded.UserSetupRecord(), *def);
-        std::memcpy(loaded.UserSetupRecord().record.GetData(), model.UserSetupRecord().record.GetData(), def->size);
+        std::memcpy(loaded.UserSetupRecord().record.GetData(),
+                    model.UserSetupRecord().record.GetData(), def->size);
         loaded.LoadFieldSetup(c.version);
         for (int32_t id = 20001; id <= 20055; ++id) {
             ZtsValue v;
@@ -270,10 +275,12 @@ TEST_F(SetupModelTest, LoadingFromTheRecordFollowsTheLayoutVersion) {
     EXPECT_DOUBLE_EQ(v.ToDouble(), 2.0);
     ASSERT_TRUE(store.UserSetupRecord().record.GetField("useMeasuredTemperature", nullptr, v));
     EXPECT_EQ(v.ToInt32(), 1);
-    ASSERT_TRUE(store.UserSetupRecord().record.GetField("startGaugeHeightObservationTime", nullptr, v));
+    ASSERT_TRUE(
+        store.UserSetupRecord().record.GetField("startGaugeHeightObservationTime", nullptr, v));
     EXPECT_EQ(v.ToTime64(), 0) << "not written at version 150";
     store.StoreSetup(151);
-    ASSERT_TRUE(store.UserSetupRecord().record.GetField("startGaugeHeightObservationTime", nullptr, v));
+    ASSERT_TRUE(
+        store.UserSetupRecord().record.GetField("startGaugeHeightObservationTime", nullptr, v));
     EXPECT_EQ(v.ToTime64(), 123456);
 }
 
@@ -304,15 +311,17 @@ TEST_F(SetupModelTest, SystemResultsAreReadOnlyAboveVersion151) {
     }
     // The results block has the instrument's layout.
     const auto block = model.CopyResults();
-    EXPECT_EQ(block[692], 1);  // compassCal_H
+    EXPECT_EQ(block[692], 1);   // compassCal_H
     EXPECT_EQ(block[764], 13);  // setTime_Status
 
     model.SetResultValue(21013, ZtsValue(int32_t(77)));
     model.StoreResults(151);
-    ASSERT_TRUE(model.ResultsRecord().record.GetField("systemResultsSetup.setTime_Status", nullptr, v));
+    ASSERT_TRUE(
+        model.ResultsRecord().record.GetField("systemResultsSetup.setTime_Status", nullptr, v));
     EXPECT_EQ(v.ToInt32(), 13) << "not written at version 151";
     model.StoreResults(152);
-    ASSERT_TRUE(model.ResultsRecord().record.GetField("systemResultsSetup.setTime_Status", nullptr, v));
+    ASSERT_TRUE(
+        model.ResultsRecord().record.GetField("systemResultsSetup.setTime_Status", nullptr, v));
     EXPECT_EQ(v.ToInt32(), 77);
 }
 
@@ -332,7 +341,8 @@ TEST_F(SetupModelTest, NamesAndSettingsTrees) {
     EXPECT_EQ(node.PeekValue("riverExtrapolationSettings_Top_nFitType", {}).Type(), VexLib::VT_UI1);
     EXPECT_EQ(node.PeekValue("Edges_0__DistanceToBank", {}).Type(), VexLib::VT_R4);
     EXPECT_EQ(node.PeekValue("RatedDischarge", {}).Type(), VexLib::VT_R8);
-    EXPECT_LT(node.FindIndex("startGaugeHeightObservationTime"), 0) << "time stamps are not written";
+    EXPECT_LT(node.FindIndex("startGaugeHeightObservationTime"), 0)
+        << "time stamps are not written";
 
     // Without cleaning the names are member paths and read back into the current copy.
     VexLib::CollectionRef plain;
@@ -371,33 +381,36 @@ TEST_F(SetupModelTest, LoadsTheSetupAndResultsFromASample) {
     uint8_t extrapolation[36] = {};
     uint8_t sensors[52] = {};
     SampleAdpProfile profile{};
-    auto put = [](uint8_t* block, size_t offset, auto value) { std::memcpy(block + offset, &value, sizeof value); };
-    put(user, 4, int8_t(2));              // CoordinateSystem
-    put(user, 6, int8_t(1));              // TrackReference
-    put(user, 12, int32_t(-1234));        // MagneticDeclination, 0.01 deg
-    put(user, 16, 12.5f);                 // DistanceToBank1, m
-    put(user, 26, uint8_t(3));            // EdgeSpare1[0]
-    put(user, 27, uint8_t(1));            // EdgeSpare1[1]
-    put(user, 42, uint16_t(250));         // ScreeningDistance, mm
-    put(user, 56, int32_t(2050));         // UserTemperature, 0.01 C
-    put(user, 72, int32_t(95));           // compassCal_Spare2: the duration
-    put(user, 88, 3.5f);                  // compassCal_M
-    put(user, 100, int16_t(-7));          // systemTest_Battery
-    put(user, 204, int32_t(23456));       // StartGaugeHeight, 0.1 mm
-    put(user, 212, int64_t(987654321));   // StartGaugeHeightObservationTime
-    put(extrapolation, 4, 0.1667f);       // dExponentTop
-    put(extrapolation, 2, uint8_t(20));   // ExtraSpare2Top[0]
-    put(sensors, 49, uint8_t(2));         // HeadingSource
-    profile.transducerDepth = 1500;       // mm
+    auto put = [](uint8_t* block, size_t offset, auto value) {
+        std::memcpy(block + offset, &value, sizeof value);
+    };
+    put(user, 4, int8_t(2));             // CoordinateSystem
+    put(user, 6, int8_t(1));             // TrackReference
+    put(user, 12, int32_t(-1234));       // MagneticDeclination, 0.01 deg
+    put(user, 16, 12.5f);                // DistanceToBank1, m
+    put(user, 26, uint8_t(3));           // EdgeSpare1[0]
+    put(user, 27, uint8_t(1));           // EdgeSpare1[1]
+    put(user, 42, uint16_t(250));        // ScreeningDistance, mm
+    put(user, 56, int32_t(2050));        // UserTemperature, 0.01 C
+    put(user, 72, int32_t(95));          // compassCal_Spare2: the duration
+    put(user, 88, 3.5f);                 // compassCal_M
+    put(user, 100, int16_t(-7));         // systemTest_Battery
+    put(user, 204, int32_t(23456));      // StartGaugeHeight, 0.1 mm
+    put(user, 212, int64_t(987654321));  // StartGaugeHeightObservationTime
+    put(extrapolation, 4, 0.1667f);      // dExponentTop
+    put(extrapolation, 2, uint8_t(20));  // ExtraSpare2Top[0]
+    put(sensors, 49, uint8_t(2));        // HeadingSource
+    profile.transducerDepth = 1500;      // mm
 
     model.LoadFromSample(user, profile, extrapolation, sensors, 200);
     struct Case {
         int32_t id;
         double expected;
     };
-    const Case cases[] = {{20004, 2},     {20005, 1},      {20002, -12.34}, {20011, 12.5},   {20036, 3},
-                          {20037, 1},     {20010, 0.25},   {20032, 20.5},   {20009, 1.5},    {20020, 0.1667},
-                          {20040, 20},    {20043, 2},      {20052, 2},      {20054, 987654321}};
+    const Case cases[] = {{20004, 2},   {20005, 1},        {20002, -12.34}, {20011, 12.5},
+                          {20036, 3},   {20037, 1},        {20010, 0.25},   {20032, 20.5},
+                          {20009, 1.5}, {20020, 0.1667},   {20040, 20},     {20043, 2},
+                          {20052, 2},   {20054, 987654321}};
     for (const Case& c : cases) {
         ZtsValue v;
         ASSERT_TRUE(model.GetValue(c.id, v)) << c.id;

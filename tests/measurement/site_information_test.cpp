@@ -11,7 +11,9 @@
 namespace tessaro {
 namespace {
 
-char16_t CharAt(const SiteInformation::Block& b, size_t offset) { return char16_t(b[offset] | (b[offset + 1] << 8)); }
+char16_t CharAt(const SiteInformation::Block& b, size_t offset) {
+    return char16_t(b[offset] | (b[offset + 1] << 8));
+}
 
 std::u16string Repeat(char16_t c, size_t n) { return std::u16string(n, c); }
 
@@ -52,7 +54,8 @@ TEST(SiteInformation, LongTextsAreCutToTheFieldWithoutATerminator) {
         size_t kept;
     };
     // A 50-character site name keeps 25 characters at version 150 and all 50 above.
-    for (const Case c : {Case{150, 30, 25}, Case{150, 50, 25}, Case{151, 50, 50}, Case{151, 60, 50}}) {
+    for (const Case c :
+         {Case{150, 30, 25}, Case{150, 50, 25}, Case{151, 50, 50}, Case{151, 60, 50}}) {
         SiteInformation site(nullptr);
         ASSERT_TRUE(site.SetField(kSiteStationNumber, u"next", c.version));
         std::u16string name;
@@ -93,7 +96,8 @@ TEST(SiteInformation, AShortBlockChangesOnlyTheFirstThreeFields) {
         EXPECT_EQ(site.IsFieldChanged(id, 150) != 0, id <= kSiteLocation) << id;
     }
     ASSERT_TRUE(site.StoreBlock(source.data(), source.size(), true, false, 150));
-    for (int32_t id = kSiteName; id <= kSiteSoftwareVersion; ++id) EXPECT_EQ(site.IsFieldChanged(id, 150), 0);
+    for (int32_t id = kSiteName; id <= kSiteSoftwareVersion; ++id)
+        EXPECT_EQ(site.IsFieldChanged(id, 150), 0);
 }
 
 TEST(SiteInformation, ChangeDetectionComparesTheLongerText) {

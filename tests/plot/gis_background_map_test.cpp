@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(GisBackgroundMap, LoadsIntoTheMapAndReportsAFailedLoad) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("background_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("background_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string base = (dir / "line").string();
     SHPHandle h = SHPCreate(base.c_str(), SHPT_ARC);
