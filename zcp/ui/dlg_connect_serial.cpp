@@ -82,7 +82,6 @@ void DlgConnectSerial::SetScanRequest(ui::Window* parent, const ScanRequest& req
         std::lock_guard<std::mutex> hold(s->lock);
         if (!s->closing && s->dialog) s->dialog->DeviceChangedLocked(entry);
     };
-    request_.context = uint32_t(reinterpret_cast<uintptr_t>(this));
 }
 
 int DlgConnectSerial::IconForLinkKind(uint32_t linkKind) {

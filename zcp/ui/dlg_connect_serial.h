@@ -57,7 +57,8 @@ public:
     static platform::ui::DialogTemplate Template(bool withPortGroup = false);
     int Run(platform::ui::Window* owner, bool withPortGroup = false) { return DoModal(owner, Template(withPortGroup)); }
 
-    // Copies the request; its callback and context become the dialog's own.
+    // Copies the request; its callback becomes the dialog's own (which finds the
+    // dialog itself, so the context stays as given).
     void SetScanRequest(platform::ui::Window* parent, const ScanRequest& request, int32_t presetPort);
     // Tablet mode makes the items of the port box taller.
     void SetTabletMode(bool tablet) { tablet_ = tablet; }
