@@ -282,11 +282,7 @@ void DlgConnectSerial::OnComConnect() {
     EndDialog(ui::kIdOk);
 }
 
-void DlgConnectSerial::OnPortTimer() {
-    if (!portTimerRearmed_) {
-        portTimerRearmed_ = true;
-        SetTimer(kPortTimer, kPortTickMs);
-    }
+void DlgConnectSerial::RefreshPortBox() {
     if (!HasItem(kPortCombo)) return;
     std::vector<uint32_t> ports;
     scanner_.CopyPortList(ports);
@@ -337,7 +333,12 @@ int64_t DlgConnectSerial::OnNotify(int id, ui::Notify& notify) {
 }
 
 void DlgConnectSerial::OnTimer(int id) {
-    if (id == kPortTimer) OnPortTimer();
+    if (id != kPortTimer) return;
+    if (!portTimerRearmed_) {
+        portTimerRearmed_ = true;
+        SetTimer(kPortTimer, kPortTickMs);
+    }
+    RefreshPortBox();
 }
 
 void DlgConnectSerial::OnDestroy() {

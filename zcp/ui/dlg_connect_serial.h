@@ -65,6 +65,10 @@ public:
     // The result after OK.
     const ScanTableEntry& Result() const { return result_; }
 
+    // Refills the port box from the scanner's list of ports that open, as the port
+    // timer does (keeping the chosen port, else choosing the preset one).
+    void RefreshPortBox();
+
     // Whether the dialog has been opened before in this process (the first opening
     // keeps a scan that already runs and shows what it found).
     static bool FirstOpen();
@@ -118,7 +122,6 @@ private:
     void SyncList();
     void OnConnect();
     void OnComConnect();
-    void OnPortTimer();
 
     DeviceScanner& scanner_;
     std::shared_ptr<Shared> shared_;

@@ -2,6 +2,7 @@
 // modem on pseudo-terminals, driven through the dialog hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -161,6 +162,38 @@ TEST_F(SystemDialogTest, ThePortBoxTakesDigitsOnly) {
     EXPECT_EQ(dlg.Result().address, "12");
     EXPECT_EQ(dlg.Result().baud, 57600u);
     EXPECT_EQ(dlg.Result().linkKind, uint32_t(kScanLinkChosenBtModem));
+}
+
+TEST_F(SystemDialogTest, ThePortBoxListsThePortsThatOpenAndAnswersTheChosenOne) {
+    DlgConnectSerial dlg(*scanner);
+    dlg.SetScanRequest(nullptr, request, ports.back());
+    std::vector<std::string> items;
+    int selected = -1;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        std::vector<uint32_t> open;
+        ASSERT_TRUE(PumpUntil([&] {
+            scanner->CopyPortList(open);
+            return !open.empty();
+        }));
+        dlg.RefreshPortBox();
+        for (int i = 0; i < d.GetItemCount(DlgConnectSerial::kPortCombo); ++i)
+            items.push_back(d.GetItemString(DlgConnectSerial::kPortCombo, i));
+        selected = d.GetCurSel(DlgConnectSerial::kPortCombo);
+        d.SetCurSel(DlgConnectSerial::kPortCombo, 0);
+        dlg.RefreshPortBox();  // the chosen port stays chosen
+        EXPECT_EQ(d.GetCurSel(DlgConnectSerial::kPortCombo), 0);
+        d.ClickItem(DlgConnectSerial::kComConnect);
+    });
+    EXPECT_EQ(dlg.Run(nullptr, true), ui::kIdOk);
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
+                               [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
+    // The preset port is chosen when it is among them, else nothing is.
+    const auto preset = std::find(items.begin(), items.end(), std::to_string(ports.back()));
+    EXPECT_EQ(selected, preset == items.end() ? -1 : int(preset - items.begin()));
+    EXPECT_EQ(std::to_string(dlg.Result().port), items.front());
+    EXPECT_EQ(dlg.Result().address, "");
+    EXPECT_EQ(dlg.Result().linkKind, uint32_t(kScanLinkChosenPort));
 }
 
 }  // namespace
