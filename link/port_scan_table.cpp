@@ -226,7 +226,7 @@ void ComPortScanTable::Update(PortScanTableImage* t) {
         PortList present;
         if (options_.listPorts) {
             options_.listPorts(&present);
-            KeepSharedNumbers(&present);
+            if (!options_.keepLocalNumbers) KeepSharedNumbers(&present);
             if (present.GetCount() > kMaxListed) present.SetSize(kMaxListed);
         } else {
             ListPresentPorts(&present, includeDeviceMap != 0);

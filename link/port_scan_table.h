@@ -102,6 +102,9 @@ struct PortScanTableOptions {
     std::string nameSuffix;                      // appended to the shared object names
     std::function<uint32_t()> tickMs;            // default: the monotonic clock in ms
     std::function<void(PortList*)> listPorts;    // default: ListPresentPorts
+    // A table of this process alone (a name suffix no other program uses) may also
+    // list the numbers registered here, such as test pseudo-terminals.
+    bool keepLocalNumbers = false;
 };
 
 class ComPortScanTable {

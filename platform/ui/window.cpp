@@ -1002,6 +1002,23 @@ void Window::ResetItemContent(int id) {
     --impl_->quiet;
 }
 
+void Window::SetItemHeight(int id, int height) {
+    QAbstractItemView* view = nullptr;
+    if (auto* cb = impl_->As<QComboBox>(id)) view = cb->view();
+    else if (auto* lb = impl_->As<QListWidget>(id)) view = lb;
+    if (!view) return;
+    const int h = height > 0 ? height : 0;
+    view->setProperty("tessaroItemHeight", h);
+    view->setStyleSheet(h ? QString("QAbstractItemView::item { min-height: %1px; }").arg(h) : QString());
+}
+
+int Window::GetItemHeight(int id) const {
+    QAbstractItemView* view = nullptr;
+    if (auto* cb = impl_->As<QComboBox>(id)) view = cb->view();
+    else if (auto* lb = impl_->As<QListWidget>(id)) view = lb;
+    return view ? view->property("tessaroItemHeight").toInt() : 0;
+}
+
 int Window::GetItemCount(int id) const {
     if (auto* cb = impl_->As<QComboBox>(id)) return cb->count();
     if (auto* lb = impl_->As<QListWidget>(id)) return lb->count();
@@ -1336,7 +1353,9 @@ void Window::EnsureRowVisible(int id, int row) {
 
 int Window::ItemClientWidth(int id) const {
     auto* t = impl_->As<QTreeWidget>(id);
-    return t ? t->viewport()->width() : 0;
+    if (!t) return 0;
+    // Before the list is first shown its viewport has not been laid out yet.
+    return t->isVisible() ? t->viewport()->width() : t->contentsRect().width();
 }
 
 // ---------------------------------------------------------------- dialogs

@@ -235,6 +235,10 @@ public:
     void SetCurSel(int id, int index);  // -1 clears
     int GetCurSel(int id) const;
     int FindItemString(int id, const std::string& text) const;  // exact, -1 when absent
+    // Height in pixels of the items of a combo box's list or of a list box (tablet
+    // mode makes them taller); 0 gives back the toolkit's own height.
+    void SetItemHeight(int id, int height);
+    int GetItemHeight(int id) const;  // 0 when never set
 
     // Progress bars and sliders.
     void SetRange(int id, int low, int high);

@@ -332,7 +332,7 @@ TEST_F(SimLinkTest, SilentInstrumentTimesOutWith754) {
     const uint32_t elapsed = watch.ElapsedMs();
     EXPECT_EQ(error.code, kZcpErrTimeout);
     EXPECT_EQ(error.text, "Response timeout.");
-    EXPECT_GE(elapsed, 150u);
+    EXPECT_GE(elapsed, 140u);  // the two clocks round their milliseconds apart
     EXPECT_LT(elapsed, 5000u);  // loose: the stepping-clock tests check the time-out exactly
 }
 
