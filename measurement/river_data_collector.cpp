@@ -91,7 +91,9 @@ ZcpPacket* RiverDataCollector::WaitResult(uint32_t ms, IStatusHandler* status, u
 
 // ---- single commands -------------------------------------------------------------------------
 
-bool RiverDataCollector::SetDefault(IStatusHandler*) { return WriteCommand("River_SetDefault", kAttempts, false); }
+bool RiverDataCollector::SetDefault(IStatusHandler*) {
+    return WriteCommand("River_SetDefault", kAttempts, false);
+}
 
 bool RiverDataCollector::Stop(bool send, IStatusHandler* status) {
     if (send && !TextCommand("River_Stop", kAttempts, status)) {
@@ -124,7 +126,9 @@ bool RiverDataCollector::SetStep(uint32_t step, IStatusHandler* status) {
     return ValueCommand("River_Step", step, status);
 }
 
-bool RiverDataCollector::SendStart(IStatusHandler* status) { return ValueCommand("River_Start", 1, status); }
+bool RiverDataCollector::SendStart(IStatusHandler* status) {
+    return ValueCommand("River_Start", 1, status);
+}
 
 bool RiverDataCollector::CloseFile(IStatusHandler* status) {
     if (TextCommand("River_Close", kAttempts, status)) return true;
@@ -153,9 +157,11 @@ bool RiverDataCollector::StartSystemTest(IStatusHandler* status) {
     return Fail(status, kRiverEventSystemTestFailed, ErrorId::RiverSystemTestFailed);
 }
 
-bool RiverDataCollector::GetSystemTestData(uint8_t (&out)[kSystemTestDataSize], IStatusHandler* status) {
+bool RiverDataCollector::GetSystemTestData(uint8_t (&out)[kSystemTestDataSize],
+                                           IStatusHandler* status) {
     ZcpPacket* packet = WaitResult(kRiverTestDataMs, status, kDataCustom);
-    if (!packet || !packet->Read(out, kSystemTestDataSize)) return FailEvent(status, kRiverEventSystemTestDataFailed);
+    if (!packet || !packet->Read(out, kSystemTestDataSize))
+        return FailEvent(status, kRiverEventSystemTestDataFailed);
     return true;
 }
 
@@ -166,7 +172,8 @@ bool RiverDataCollector::GetRawRecordStatus(uint32_t* out, IStatusHandler* statu
     }
     ZcpPacket* packet = WaitResult(kRiverLongResultMs, status, kDataCustom);
     uint32_t value = 0;
-    if (!packet || !packet->ReadUInt32(&value)) return FailEvent(status, kRiverEventRawDataStatusFailed);
+    if (!packet || !packet->ReadUInt32(&value))
+        return FailEvent(status, kRiverEventRawDataStatusFailed);
     if (out) *out = value;
     return true;
 }
@@ -174,17 +181,20 @@ bool RiverDataCollector::GetRawRecordStatus(uint32_t* out, IStatusHandler* statu
 bool RiverDataCollector::GetRawOutputVelocityStatus(uint32_t* out, IStatusHandler* status) {
     ShowEvent(status, kRiverEventRawVelocityStatus);
     if (!WriteCommand("River_RawOutputVelocityStatus", 1, true)) {
-        return Fail(status, kRiverEventRawVelocityStatusFailed, ErrorId::RiverRawVelocityStatusFailed);
+        return Fail(status, kRiverEventRawVelocityStatusFailed,
+                    ErrorId::RiverRawVelocityStatusFailed);
     }
     ZcpPacket* packet = WaitResult(kRiverLongResultMs, status, kDataCustom);
     uint32_t value = 0;
-    if (!packet || !packet->ReadUInt32(&value)) return FailEvent(status, kRiverEventRawVelocityStatusFailed);
+    if (!packet || !packet->ReadUInt32(&value))
+        return FailEvent(status, kRiverEventRawVelocityStatusFailed);
     if (out) *out = value;
     return true;
 }
 
 bool RiverDataCollector::GetFileName(std::string& out, IStatusHandler* status) {
-    if (!WriteCommand("River_GetFileName", 1, false)) return FailEvent(status, kRiverEventFileNameFailed);
+    if (!WriteCommand("River_GetFileName", 1, false))
+        return FailEvent(status, kRiverEventFileNameFailed);
     ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataString);
     std::string name;
     if (!packet || !packet->ReadString(name)) return FailEvent(status, kRiverEventFileNameFailed);
@@ -192,7 +202,8 @@ bool RiverDataCollector::GetFileName(std::string& out, IStatusHandler* status) {
     return true;
 }
 
-SiteInfoResult RiverDataCollector::PutSiteInfo(const uint8_t* block, uint32_t length, IStatusHandler* status) {
+SiteInfoResult RiverDataCollector::PutSiteInfo(const uint8_t* block, uint32_t length,
+                                               IStatusHandler* status) {
     ShowEvent(status, kRiverEventPutSiteInfo);
     if (!WriteBlock("River_PutSiteInfo", block, length)) {
         if (status) {
@@ -204,7 +215,8 @@ SiteInfoResult RiverDataCollector::PutSiteInfo(const uint8_t* block, uint32_t le
     // The instrument acknowledges the block; an instrument that does not leaves the
     // block sent but unconfirmed, which the caller is told apart from a confirmation.
     ErrorEntry error;
-    if (connection_.Client().WaitForResult(0, kSiteInfoAckMs, status, &error)) return SiteInfoResult::kConfirmed;
+    if (connection_.Client().WaitForResult(0, kSiteInfoAckMs, status, &error))
+        return SiteInfoResult::kConfirmed;
     if (error.code == kZcpErrTimeout) {
         ShowStatusText(status, kSiteInfoNotConfirmedText);
         return SiteInfoResult::kSentNotConfirmed;
@@ -217,7 +229,8 @@ SiteInfoResult RiverDataCollector::PutSiteInfo(const uint8_t* block, uint32_t le
     return SiteInfoResult::kFailed;
 }
 
-bool RiverDataCollector::GetSiteInfo(uint8_t* block, uint32_t room, uint32_t* length, IStatusHandler* status) {
+bool RiverDataCollector::GetSiteInfo(uint8_t* block, uint32_t room, uint32_t* length,
+                                     IStatusHandler* status) {
     ShowEvent(status, kRiverEventGetSiteInfo);
     if (!WriteCommand("River_GetSiteInfo", 1, true)) {
         if (status) {
@@ -289,8 +302,8 @@ bool RiverDataCollector::PutStation(uint32_t index, const uint8_t (&header)[kSta
     return connection_.WaitOk(kAcknowledgeTimeoutMs, nullptr);
 }
 
-bool RiverDataCollector::GetStation(uint32_t index, uint32_t mode, uint8_t (&header)[kStationHeaderSize],
-                                    IStatusHandler* status) {
+bool RiverDataCollector::GetStation(uint32_t index, uint32_t mode,
+                                    uint8_t (&header)[kStationHeaderSize], IStatusHandler* status) {
     ShowEvent(status, kRiverEventGetStation);
     block_.clear();
     Put32(block_, index);
@@ -319,8 +332,9 @@ bool RiverDataCollector::GetStation(uint32_t index, uint32_t mode, uint8_t (&hea
 
 // ---- sequences ----------------------------------------------------------------------------------
 
-bool RiverDataCollector::Start(bool startFlag, uint32_t process, uint32_t step, uint32_t outputFormat,
-                               IStatusHandler* status, uint32_t runLimit, bool formatFlag) {
+bool RiverDataCollector::Start(bool startFlag, uint32_t process, uint32_t step,
+                               uint32_t outputFormat, IStatusHandler* status, uint32_t runLimit,
+                               bool formatFlag) {
     if (startFlag || formatFlag) {
         if (!ValueCommand("River_OutputFormat", outputFormat, status)) {
             return Fail(status, kRiverEventOutputFormatFailed, ErrorId::RiverOutputFormatFailed);
@@ -334,7 +348,8 @@ bool RiverDataCollector::Start(bool startFlag, uint32_t process, uint32_t step, 
         client.FlushReader();
         bool written = false;
         for (int i = 0; i < kAttempts && !written; ++i) {
-            written = client.SendCommandData("River_StartEx", kZcpCommand_Command, kDataDword, bytes, sizeof bytes);
+            written = client.SendCommandData("River_StartEx", kZcpCommand_Command, kDataDword,
+                                             bytes, sizeof bytes);
         }
         if (!written || !connection_.WaitOk(kAcknowledgeTimeoutMs, status)) {
             return Fail(status, kRiverEventStartFailed, ErrorId::RiverStartFailed);
@@ -351,8 +366,8 @@ std::string RiverDataCollector::FileNameFor(int64_t instrumentTime, const char* 
     if (prefix && std::strcmp(prefix, "Loop") == 0) lead = "Loop_";
     if (prefix && std::strcmp(prefix, "Smba") == 0) lead = "Smba_";
     char name[64];
-    std::snprintf(name, sizeof name, "%s%4d%02d%02d%02d%02d%02d", lead, int(t.year), int(t.month), int(t.day),
-                  int(t.hour), int(t.minute), int(t.second));
+    std::snprintf(name, sizeof name, "%s%4d%02d%02d%02d%02d%02d", lead, int(t.year), int(t.month),
+                  int(t.day), int(t.hour), int(t.minute), int(t.second));
     return name;
 }
 
@@ -364,7 +379,8 @@ bool RiverDataCollector::NewFile(std::string& out, const char* prefix, IStatusHa
     ErrorEntry discarded;
     ZcpPacket* packet = client.WaitForResult(0, kRiverNewFileTimeMs, status, &discarded);
     int64_t time = 0;
-    if (!packet || KindOf(*packet) != kDataTime64 || !SkipResultName(*packet) || !packet->Read64(&time)) {
+    if (!packet || KindOf(*packet) != kDataTime64 || !SkipResultName(*packet) ||
+        !packet->Read64(&time)) {
         return false;
     }
     out = FileNameFor(time, prefix);
@@ -374,8 +390,9 @@ bool RiverDataCollector::NewFile(std::string& out, const char* prefix, IStatusHa
     return Fail(status, kRiverEventNewFileFailed, ErrorId::RiverNewFileFailed);
 }
 
-bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep, int32_t currentProcess,
-                                     int32_t currentStep, uint32_t outputFormat, const char* prefix,
+bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,
+                                     int32_t currentProcess, int32_t currentStep,
+                                     uint32_t outputFormat, const char* prefix,
                                      IStatusHandler* status, uint32_t runLimit) {
     std::string name;
     if (targetProcess == 0 || (targetProcess == 1 && targetStep == 0)) {
@@ -384,56 +401,61 @@ bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep, 
     }
     if (targetProcess == 1) {
         switch (targetStep) {
-        case 1:
-            if (currentStep == 4) {
-                ShowEvent(status, kRiverEventEndTransect);
-                if (!SetStep(0, status) || !CloseFile(status)) return false;
-                if (!SetStep(1, status)) return Fail(status, kRiverEventEndTransectFailed, ErrorId::RiverStepEndTransectFailed);
+            case 1:
+                if (currentStep == 4) {
+                    ShowEvent(status, kRiverEventEndTransect);
+                    if (!SetStep(0, status) || !CloseFile(status)) return false;
+                    if (!SetStep(1, status))
+                        return Fail(status, kRiverEventEndTransectFailed,
+                                    ErrorId::RiverStepEndTransectFailed);
+                    return true;
+                }
+                ShowEvent(status, kRiverEventStarting);
+                return Start(true, 1, 1, outputFormat, status, kRiverRunLimit, true);
+            case 2:
+                ShowEvent(status, kRiverEventStartEdge);
+                if (!NewFile(name, prefix, status)) return false;
+                if (!SetStep(2, status))
+                    return Fail(status, kRiverEventStartEdgeFailed,
+                                ErrorId::RiverStepStartEdgeFailed);
                 return true;
-            }
-            ShowEvent(status, kRiverEventStarting);
-            return Start(true, 1, 1, outputFormat, status, kRiverRunLimit, true);
-        case 2:
-            ShowEvent(status, kRiverEventStartEdge);
-            if (!NewFile(name, prefix, status)) return false;
-            if (!SetStep(2, status)) return Fail(status, kRiverEventStartEdgeFailed, ErrorId::RiverStepStartEdgeFailed);
-            return true;
-        case 3:
-            ShowEvent(status, kRiverEventStartMoving);
-            if (!SetStep(3, status)) return Fail(status, kRiverEventStartMovingFailed, ErrorId::RiverStepMovingFailed);
-            return true;
-        case 4:
-            ShowEvent(status, kRiverEventEndEdge);
-            if (!SetStep(4, status)) return Fail(status, kRiverEventEndEdgeFailed, ErrorId::RiverStepEndEdgeFailed);
-            return true;
-        default:
-            return true;
+            case 3:
+                ShowEvent(status, kRiverEventStartMoving);
+                if (!SetStep(3, status))
+                    return Fail(status, kRiverEventStartMovingFailed,
+                                ErrorId::RiverStepMovingFailed);
+                return true;
+            case 4:
+                ShowEvent(status, kRiverEventEndEdge);
+                if (!SetStep(4, status))
+                    return Fail(status, kRiverEventEndEdgeFailed, ErrorId::RiverStepEndEdgeFailed);
+                return true;
+            default: return true;
         }
     }
     if (targetProcess == 2) {
         switch (targetStep) {
-        case 0:
-            ShowEvent(status, kRiverEventStopping);
-            if (!Stop(true, status)) return false;
-            return currentProcess == 2 || SetProcess(2, status);
-        case 1:
-            if (currentProcess != 2 && !SetProcess(2, status)) return false;
-            return SetStep(1, status) && NewFile(name, prefix, status);
-        case 3:
-            if (currentProcess != 2 && !SetProcess(2, status)) return false;
-            ShowEvent(status, kRiverEventStarting);
-            return Start(true, 2, 3, outputFormat, status, runLimit, true);
-        case 5:
-        case 6:
-            return SetStep(uint32_t(targetStep), status);
-        default:
-            return true;
+            case 0:
+                ShowEvent(status, kRiverEventStopping);
+                if (!Stop(true, status)) return false;
+                return currentProcess == 2 || SetProcess(2, status);
+            case 1:
+                if (currentProcess != 2 && !SetProcess(2, status)) return false;
+                return SetStep(1, status) && NewFile(name, prefix, status);
+            case 3:
+                if (currentProcess != 2 && !SetProcess(2, status)) return false;
+                ShowEvent(status, kRiverEventStarting);
+                return Start(true, 2, 3, outputFormat, status, runLimit, true);
+            case 5:
+            case 6: return SetStep(uint32_t(targetStep), status);
+            default: return true;
         }
     }
     return true;
 }
 
-bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version, IStatusHandler* status) {
+bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version,
+                                      IStatusHandler* status) {
     ShowEvent(status, kRiverEventGetSummaries);
     std::vector<int64_t> times;
     if (!GetSummaryTimes(times, status)) return false;
@@ -450,7 +472,8 @@ bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version, ISta
         ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataCustom);
         // Older instruments send the first 368 bytes; the rest of the record stays zero.
         uint8_t record[kTransectSummarySize] = {};
-        if (!packet || !packet->Read(record, size)) return FailEvent(status, kRiverEventSummaryFailed);
+        if (!packet || !packet->Read(record, size))
+            return FailEvent(status, kRiverEventSummaryFailed);
         float percent = 0;
         std::memcpy(&percent, record + kSummaryPercentMeasuredOffset, sizeof percent);
         if (percent >= -1000.0f && percent < 1000.0f) sink.AddSummary(record);
@@ -463,7 +486,8 @@ bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version, ISta
 bool RiverDataCollector::SetSingleBtBatch(IStatusHandler* status) {
     ZtsNamedRecord setup("riveradpsetup");
     bool read = false;
-    for (int i = 0; i < kAttempts && !read; ++i) read = connection_.GetVariable(setup, false, lastError_, status);
+    for (int i = 0; i < kAttempts && !read; ++i)
+        read = connection_.GetVariable(setup, false, lastError_, status);
     if (!read) return false;
     const ZtsValue one(int32_t(1));
     setup.record.SetField("HFBTbatchesPerSequence", nullptr, one);
@@ -478,12 +502,16 @@ bool RiverDataCollector::ReadOption(const char* field, IStatusHandler* status) {
     ZtsNamedRecord options("applicationoptions");
     ErrorEntry error;
     bool read = false;
-    for (int i = 0; i < kAttempts && !read; ++i) read = connection_.GetVariable(options, false, error, status);
+    for (int i = 0; i < kAttempts && !read; ++i)
+        read = connection_.GetVariable(options, false, error, status);
     ZtsValue value;
-    return read && options.record.GetField(field, nullptr, value) && !value.IsNoData() && value.ToInt8() != 0;
+    return read && options.record.GetField(field, nullptr, value) && !value.IsNoData() &&
+           value.ToInt8() != 0;
 }
 
-bool RiverDataCollector::IsKeystepEnabled(IStatusHandler* status) { return ReadOption("enableKeystep", status); }
+bool RiverDataCollector::IsKeystepEnabled(IStatusHandler* status) {
+    return ReadOption("enableKeystep", status);
+}
 
 bool RiverDataCollector::IsExternalHeadingEnabled(IStatusHandler* status) {
     return ReadOption("enableExternalHeading", status);

@@ -72,9 +72,9 @@ enum RiverEvent : uint32_t {
 };
 
 // Result time-outs of the commands, in milliseconds.
-inline constexpr uint32_t kRiverResultMs = 3000;      // status, file name, site, station count, summary
-inline constexpr uint32_t kRiverLongResultMs = 5000;  // raw-record statuses, summary times
-inline constexpr uint32_t kRiverTestDataMs = 1000;    // system test data
+inline constexpr uint32_t kRiverResultMs = 3000;  // status, file name, site, station count, summary
+inline constexpr uint32_t kRiverLongResultMs = 5000;   // raw-record statuses, summary times
+inline constexpr uint32_t kRiverTestDataMs = 1000;     // system test data
 inline constexpr uint32_t kRiverNewFileTimeMs = 2000;  // the instrument time inside NewFile
 inline constexpr uint32_t kRiverStationSampleMs = 6000;
 inline constexpr uint32_t kRiverRunLimit = 999999999;
@@ -160,22 +160,27 @@ public:
     bool GetStationCount(uint32_t* out, IStatusHandler* status);
     bool GetSummaryTimes(std::vector<int64_t>& out, IStatusHandler* status);
     bool EnableSummary(uint32_t a, uint32_t b, uint32_t c, IStatusHandler* status);
-    bool PutStation(uint32_t index, const uint8_t (&header)[kStationHeaderSize], IStatusHandler* status);
+    bool PutStation(uint32_t index, const uint8_t (&header)[kStationHeaderSize],
+                    IStatusHandler* status);
     // Mode 0: the station header into header. Mode 1: the whole station sample through the
     // sample source (SetStationSampleSource) within 6000 ms, then the acknowledgement.
-    bool GetStation(uint32_t index, uint32_t mode, uint8_t (&header)[kStationHeaderSize], IStatusHandler* status);
+    bool GetStation(uint32_t index, uint32_t mode, uint8_t (&header)[kStationHeaderSize],
+                    IStatusHandler* status);
     // Mode 1's sample source: polled until it answers true (the sample assembler's
     // next-sample step).
-    void SetStationSampleSource(std::function<bool()> source) { stationSample_ = std::move(source); }
+    void SetStationSampleSource(std::function<bool()> source) {
+        stationSample_ = std::move(source);
+    }
 
     // ---- sequences ----
-    bool Start(bool startFlag, uint32_t process, uint32_t step, uint32_t outputFormat, IStatusHandler* status,
-               uint32_t runLimit, bool formatFlag);
+    bool Start(bool startFlag, uint32_t process, uint32_t step, uint32_t outputFormat,
+               IStatusHandler* status, uint32_t runLimit, bool formatFlag);
     // Reads the instrument time and names the file by it ("Loop_"/"Smba_" prefixes), then
     // "River_New" with the name; the name stays in out also when that fails.
     bool NewFile(std::string& out, const char* prefix, IStatusHandler* status);
-    bool AdvanceStep(int32_t targetProcess, int32_t targetStep, int32_t currentProcess, int32_t currentStep,
-                     uint32_t outputFormat, const char* prefix, IStatusHandler* status, uint32_t runLimit);
+    bool AdvanceStep(int32_t targetProcess, int32_t targetStep, int32_t currentProcess,
+                     int32_t currentStep, uint32_t outputFormat, const char* prefix,
+                     IStatusHandler* status, uint32_t runLimit);
     // Fetches every summary the sink does not hold yet; version selects the record length.
     bool GetSummaries(ISummarySink& sink, uint16_t version, IStatusHandler* status);
 

@@ -25,7 +25,9 @@ ZtsNamedRecord* SetupVariableList::Find(const char* name) {
     return nullptr;
 }
 
-ZtsNamedRecord* SetupVariableList::At(size_t index) { return index < entries_.size() ? &entries_[index] : nullptr; }
+ZtsNamedRecord* SetupVariableList::At(size_t index) {
+    return index < entries_.size() ? &entries_[index] : nullptr;
+}
 
 void SetupVariableList::FreeRecords() {
     for (ZtsNamedRecord& e : entries_) {

@@ -76,8 +76,8 @@ MiniPingConfig BeamCheckPingConfig(uint8_t selection) {
     return c;
 }
 
-void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], uint32_t beams, int64_t now,
-                    BeamCheckProfile& profile) {
+void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], uint32_t beams,
+                    int64_t now, BeamCheckProfile& profile) {
     ++profile.sequence;
     profile.time = now;
     profile.cellCount = info.samplesPerPing;
@@ -111,8 +111,9 @@ bool CheckFirmwareImage(IFileStream& image, const std::string& imageName, const 
     uint32_t got = 0;
     const bool read = image.Seek(0) && image.Read(head, want, &got) && got == want;
     image.Seek(0);
-    const bool blank = read && (std::all_of(head, head + want, [](uint8_t b) { return b == 0x00; }) ||
-                                std::all_of(head, head + want, [](uint8_t b) { return b == 0xFF; }));
+    const bool blank =
+        read && (std::all_of(head, head + want, [](uint8_t b) { return b == 0x00; }) ||
+                 std::all_of(head, head + want, [](uint8_t b) { return b == 0xFF; }));
     if (!read || blank || imageName.empty()) {
         SetError(error, ErrorId::SysFirmwareImageHeader);
         return false;
@@ -131,9 +132,16 @@ bool CheckFirmwareImage(IFileStream& image, const std::string& imageName, const 
 
 // ---- construction ------------------------------------------------------------------------
 
-SystemConnection::SystemConnection(ZcpClient& client, ZcpSystemInfo& info) : client_(client), info_(info) {}
+SystemConnection::SystemConnection(ZcpClient& client, ZcpSystemInfo& info)
+    : client_(client), info_(info) {}
 
 SystemConnection::~SystemConnection() {
+    Release();
+    // The definitions go with the connection; the variables keep their data.
+    for (ZtsNamedRecord* v : registered_) v->record.SetDefinition(nullptr);
+}
+
+void SystemConnection::Release() {
     if (gate_) {
         gates_.CloseGate(gate_);
         gate_ = nullptr;
@@ -141,7 +149,6 @@ SystemConnection::~SystemConnection() {
     gates_.Detach();
     statusChannel_.Attach(nullptr);
     pings_.reset();
-    for (ZtsNamedRecord* v : registered_) v->record = ZtsRecord();
 }
 
 // ---- waits and commands --------------------------------------------------------------------
@@ -153,7 +160,8 @@ bool SystemConnection::FailWait(IStatusHandler* status, ErrorId id) {
     return false;
 }
 
-ZcpPacket* SystemConnection::WaitResult(uint32_t milliseconds, IStatusHandler* status, uint8_t kind) {
+ZcpPacket* SystemConnection::WaitResult(uint32_t milliseconds, IStatusHandler* status,
+                                        uint8_t kind) {
     ZcpPacket* packet = client_.WaitForResult(kind, milliseconds, status, &lastError_);
     if (!packet) FailWait(status, ErrorId::SysResultTimeout);
     return packet;
@@ -173,9 +181,11 @@ bool SystemConnection::SendCommand(const char* name, const char* text1, const ch
     return ok;
 }
 
-bool SystemConnection::SendCommandWithValue(const char* name, uint32_t value, IStatusHandler* status) {
+bool SystemConnection::SendCommandWithValue(const char* name, uint32_t value,
+                                            IStatusHandler* status) {
     client_.FlushReader();
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
     const bool ok = client_.SendCommandData(name, kZcpCommand_Command, kDataCustom, bytes, 4) &&
                     WaitOk(kAcknowledgeTimeoutMs, status);
     if (!ok) ShowEvent(status, kEventNoSystemResponse, name);
@@ -199,11 +209,13 @@ bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* sta
         return false;
     }
     // The short information just came: the full request need not ask for it again.
-    if (!client_.GetSystemInfo(info_, kConnectWaitMs, status, &lastError_, kConnectWaitMs)) return false;
+    if (!client_.GetSystemInfo(info_, kConnectWaitMs, status, &lastError_, kConnectWaitMs))
+        return false;
 
     for (ZtsNamedRecord* v : registered_) v->record.SetDefinition(nullptr);
     definitions_.DeleteAll();
-    LoadZtsDefinitionCache(GetSystemCacheFolder(), SystemNameOf(info_), info_.definitionVersion, definitions_);
+    LoadZtsDefinitionCache(GetSystemCacheFolder(), SystemNameOf(info_), info_.definitionVersion,
+                           definitions_);
     for (ZtsNamedRecord* v : registered_) Rebind(*v);
     return true;
 }
@@ -228,7 +240,8 @@ bool SystemConnection::GetVariable(ZtsNamedRecord& variable, bool registerIt, Er
     if (!def) {
         ErrorEntry error;
         client_.FlushReader();
-        std::unique_ptr<ZtsStructureDef> fetched = ZcpGetTypeInfo(client_, name, kVariableTimeoutMs, status, &error);
+        std::unique_ptr<ZtsStructureDef> fetched =
+            ZcpGetTypeInfo(client_, name, kVariableTimeoutMs, status, &error);
         if (!fetched) {
             SetError(&slot, ErrorId::SysGetInfoFailed);
             return false;
@@ -238,7 +251,8 @@ bool SystemConnection::GetVariable(ZtsNamedRecord& variable, bool registerIt, Er
             SetError(&slot, ErrorId::SysGetInfoFailed);
             return false;
         }
-        SaveZtsDefinitionCache(GetSystemCacheFolder(), SystemNameOf(info_), info_.definitionVersion, definitions_);
+        SaveZtsDefinitionCache(GetSystemCacheFolder(), SystemNameOf(info_), info_.definitionVersion,
+                               definitions_);
     }
     variable.record = ZtsRecord(def);
     ErrorEntry error;
@@ -247,21 +261,24 @@ bool SystemConnection::GetVariable(ZtsNamedRecord& variable, bool registerIt, Er
         SetError(&slot, ErrorId::SysGetVarValueFailed);
         return false;
     }
-    if (registerIt && std::find(registered_.begin(), registered_.end(), &variable) == registered_.end()) {
+    if (registerIt &&
+        std::find(registered_.begin(), registered_.end(), &variable) == registered_.end()) {
         registered_.push_back(&variable);
     }
     return true;
 }
 
 void SystemConnection::UnregisterVariable(ZtsNamedRecord& variable) {
-    registered_.erase(std::remove(registered_.begin(), registered_.end(), &variable), registered_.end());
+    registered_.erase(std::remove(registered_.begin(), registered_.end(), &variable),
+                      registered_.end());
 }
 
-bool SystemConnection::SendSettings(const ZtsNamedRecord& variable, ErrorEntry& slot, IStatusHandler* status) {
+bool SystemConnection::SendSettings(const ZtsNamedRecord& variable, ErrorEntry& slot,
+                                    IStatusHandler* status) {
     ErrorEntry error;
     client_.FlushReader();
-    if (!variable.record.GetData() ||
-        !ZcpSetValue(client_, variable.name.c_str(), variable.record, kVariableTimeoutMs, status, &error)) {
+    if (!variable.record.GetData() || !ZcpSetValue(client_, variable.name.c_str(), variable.record,
+                                                   kVariableTimeoutMs, status, &error)) {
         SetError(&slot, ErrorId::SysSendSetFailed);
         return false;
     }
@@ -286,7 +303,8 @@ bool SystemConnection::SetInstrumentTime(IStatusHandler* status, int64_t* sent, 
     if (time == kInstrumentTimeNow) time = GetTimeUs();
     client_.FlushReader();
     bool written = false;
-    for (int i = 0; i < kAttempts && !written; ++i) written = client_.SendSet("Time", kKindTime64, &time, 8);
+    for (int i = 0; i < kAttempts && !written; ++i)
+        written = client_.SendSet("Time", kKindTime64, &time, 8);
     if (!written) {
         SetLastError(ErrorId::SysTimeSendFailed);
         return false;
@@ -406,8 +424,9 @@ bool SystemConnection::GetBeamProfile(BeamCheckProfile& profile) {
 
 // ---- firmware ---------------------------------------------------------------------------------------------
 
-bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream& image, const std::string& imagePath,
-                                       IStatusHandler* status, bool* started) {
+bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
+                                       const std::string& imagePath, IStatusHandler* status,
+                                       bool* started) {
     if (started) *started = false;
     const std::string name = ImageNameOf(imagePath);
     // The image is checked before the instrument leaves its firmware.
@@ -477,8 +496,8 @@ bool CreateSystemTestReport(File& file, const std::string& folder, std::string* 
     CalendarTime t{};
     TimeToCalendar(LocalTimeUs(), &t);
     char name[64];
-    std::snprintf(name, sizeof name, "SystemTest%4d%02d%02d%02d%02d%02d.txt", int(t.year), int(t.month), int(t.day),
-                  int(t.hour), int(t.minute), int(t.second));
+    std::snprintf(name, sizeof name, "SystemTest%4d%02d%02d%02d%02d%02d.txt", int(t.year),
+                  int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second));
     std::string full = folder;
     if (!full.empty() && full.back() != '/') full += '/';
     full += name;

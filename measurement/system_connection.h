@@ -12,7 +12,9 @@
 // at construction, never deleted); the connection owns its definition list, its gate
 // client, its ping receiver and its last error. Gate devices (the compass drivers, the
 // GPS receiver configurator) and registered variables are not owned: they must outlive
-// the connection or be taken away first.
+// the connection or be taken away first. The gates, the status channel and the ping
+// receiver hold channels of the ZCP client: Release (or destroy) the connection before
+// the client goes.
 //
 // Failures: every operation answers false (null for packets) and leaves the code and text
 // in the connection's last error (base/error_codes.h, 15001 to 15033), or, for variables,
@@ -95,7 +97,7 @@ struct BeamCheckProfile {
     bool error = false;
     uint16_t errorCode = 0;
     std::string errorText;
-    std::vector<double> range;                  // metres along the vertical, per cell
+    std::vector<double> range;                 // metres along the vertical, per cell
     std::vector<double> intensity[kMaxBeams];  // per beam, per cell
 };
 
@@ -123,6 +125,10 @@ public:
     SystemConnection(const SystemConnection&) = delete;
     SystemConnection& operator=(const SystemConnection&) = delete;
 
+    // Closes the open gate and takes the gate client, the status channel and the ping
+    // receiver off the ZCP client; the connection may be used again afterwards.
+    void Release();
+
     ZcpClient& Client() { return client_; }
     ZcpSystemInfo& SystemInfo() { return info_; }
     ZtsDefinitionList& Definitions() { return definitions_; }
@@ -140,7 +146,8 @@ public:
     bool WaitOk(uint32_t milliseconds, IStatusHandler* status);
     // Flushes the receive queue, sends the command with exactly two texts (null as ""),
     // waits for the acknowledgement; a failed wait reports event 26947 with the name.
-    bool SendCommand(const char* name, const char* text1, const char* text2, IStatusHandler* status);
+    bool SendCommand(const char* name, const char* text1, const char* text2,
+                     IStatusHandler* status);
     // The same for a command of data type 15 whose payload is the name and the value.
     bool SendCommandWithValue(const char* name, uint32_t value, IStatusHandler* status);
 
@@ -153,7 +160,8 @@ public:
     // Reads the variable's value, asking for its definition only when the list has none
     // (the new definition is cached). With registerIt the variable is re-bound after every
     // Connect until UnregisterVariable. Errors (15005, 15006) go to the slot.
-    bool GetVariable(ZtsNamedRecord& variable, bool registerIt, ErrorEntry& slot, IStatusHandler* status);
+    bool GetVariable(ZtsNamedRecord& variable, bool registerIt, ErrorEntry& slot,
+                     IStatusHandler* status);
     void UnregisterVariable(ZtsNamedRecord& variable);
     size_t RegisteredCount() const { return registered_.size(); }
     // Writes the variable's record back (3000 ms); 15007 into the slot on failure.
@@ -193,8 +201,8 @@ public:
     // verifies the image, then starts it. True when the image was written and verified;
     // *started tells whether the loader took the start (a failure to start is reported
     // with 15025 as well).
-    bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image, const std::string& imagePath,
-                         IStatusHandler* status, bool* started);
+    bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
+                         const std::string& imagePath, IStatusHandler* status, bool* started);
 
 private:
     void Rebind(ZtsNamedRecord& variable);

@@ -95,14 +95,18 @@ std::vector<uint8_t> SimRiverService::SiteBlock() {
     return siteBlock_;
 }
 
-void SimRiverService::Ack(SimInstrument& sim) { sim.Sender().SendResult(nullptr, 0, nullptr, 0, kOnePacket); }
+void SimRiverService::Ack(SimInstrument& sim) {
+    sim.Sender().SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+}
 
-bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet, SimInstrument& sim) {
+bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
+                                    SimInstrument& sim) {
     if (name.rfind("River_", 0) != 0) return false;
     ZcpResponder& out = sim.Sender();
     platform::CriticalSectionLock hold(lock_);
-    log_.push_back(Received{name, packet.Subtype(),
-                            std::vector<uint8_t>(packet.Cursor(), packet.Cursor() + packet.Remaining())});
+    log_.push_back(
+        Received{name, packet.Subtype(),
+                 std::vector<uint8_t>(packet.Cursor(), packet.Cursor() + packet.Remaining())});
     if (silenced_.count(name)) return true;
 
     uint32_t value = 0;
@@ -176,7 +180,8 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet, 
         } else if (name == "River_GetFileName") {
             out.SendTextResult(fileName_.c_str());
         } else if (name == "River_GetSiteInfo") {
-            out.SendResult(nullptr, kKindCustom, siteBlock_.data(), uint32_t(siteBlock_.size()), kOnePacket);
+            out.SendResult(nullptr, kKindCustom, siteBlock_.data(), uint32_t(siteBlock_.size()),
+                           kOnePacket);
         } else if (name == "River_GetStationCount") {
             Put32(r, uint32_t(stations_.size()));
             out.SendResult(nullptr, kKindDword, r.data(), 4, kOnePacket);
@@ -194,7 +199,8 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet, 
                 return true;
             }
             // Instruments of definition version 150 or less keep the shorter record.
-            const uint32_t size = sim.Config().definitionVersion <= 150 ? kOldSummarySize : kSummarySize;
+            const uint32_t size =
+                sim.Config().definitionVersion <= 150 ? kOldSummarySize : kSummarySize;
             out.SendResult(nullptr, kKindCustom, it->second.data(), size, kOnePacket);
         } else if (name == "River_GetStation") {
             uint32_t index = 0, mode = 0;
@@ -206,7 +212,8 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet, 
             if (it == stations_.end()) {
                 out.SendError(ErrorId::ZcpInvalidParameter);
             } else if (mode == 0) {
-                out.SendResult(nullptr, kKindCustom, it->second.data(), kStationHeaderSize, kOnePacket);
+                out.SendResult(nullptr, kKindCustom, it->second.data(), kStationHeaderSize,
+                               kOnePacket);
             } else {
                 Ack(sim);
             }

@@ -34,10 +34,13 @@ public:
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char*) override {}
     IErrorHandler* GetErrorHandler() override { return withErrors_ ? this : nullptr; }
-    void ShowMessageById(uint32_t id, const char* t1, const char*, const char*, const char*, const char*) override {
+    void ShowMessageById(uint32_t id, const char* t1, const char*, const char*, const char*,
+                         const char*) override {
         events.push_back({id, t1 ? t1 : ""});
     }
-    void ReportError(uint32_t code, const char* text) override { errors.push_back({code, text ? text : ""}); }
+    void ReportError(uint32_t code, const char* text) override {
+        errors.push_back({code, text ? text : ""});
+    }
 
     std::vector<Event> events;
     std::vector<Event> errors;
@@ -66,8 +69,8 @@ protected:
     void Start(const std::string& extra = {}, uint16_t version = 151) {
         river = std::make_shared<sim::SimRiverService>();
         services = {river};
-        ASSERT_NO_FATAL_FAILURE(Connect("text 2 Rio-0042\nversion " + std::to_string(version) + "\nvar Time 13" +
-                                        Hex64(kInstrumentTime) + "\n" + extra));
+        ASSERT_NO_FATAL_FAILURE(Connect("text 2 Rio-0042\nversion " + std::to_string(version) +
+                                        "\nvar Time 13" + Hex64(kInstrumentTime) + "\n" + extra));
         client.SetClock(&clock);
         connection = std::make_unique<SystemConnection>(client, info);
         collector = std::make_unique<RiverDataCollector>(*connection);
@@ -104,7 +107,8 @@ TEST_F(RiverCommandTest, StartingATransectSendsTheOutputFormatThenTheStartBlock)
     EXPECT_EQ(log[0].payload, (std::vector<uint8_t>{1, 0, 0, 0}));
     // The start block {run limit 999999999, process 1, step 1} as data type 8.
     EXPECT_EQ(log[1].subtype, 64);
-    EXPECT_EQ(log[1].payload, (std::vector<uint8_t>{0xFF, 0xC9, 0x9A, 0x3B, 1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(log[1].payload,
+              (std::vector<uint8_t>{0xFF, 0xC9, 0x9A, 0x3B, 1, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_TRUE(collector->Started());
     EXPECT_TRUE(river->Running());
     EXPECT_EQ(events.events, (std::vector<EventRecorder::Event>{{kRiverEventStarting, ""}}));
@@ -120,9 +124,13 @@ TEST_F(RiverCommandTest, AnUnansweredStopIsTriedThreeTimesThenReported) {
 
     EXPECT_FALSE(collector->AdvanceStep(0, 0, 1, 1, 1, "", &events, kRiverRunLimit));
     const EventRecorder::Event noResponse{kEventNoSystemResponse, "River_Stop"};
-    EXPECT_EQ(events.events, (std::vector<EventRecorder::Event>{
-                                 {kRiverEventStopping, ""}, noResponse, noResponse, noResponse, {kRiverEventStopFailed, ""}}));
-    EXPECT_EQ(events.errors, (std::vector<EventRecorder::Event>{{15011, "Failed to stop the system"}}));
+    EXPECT_EQ(events.events, (std::vector<EventRecorder::Event>{{kRiverEventStopping, ""},
+                                                                noResponse,
+                                                                noResponse,
+                                                                noResponse,
+                                                                {kRiverEventStopFailed, ""}}));
+    EXPECT_EQ(events.errors,
+              (std::vector<EventRecorder::Event>{{15011, "Failed to stop the system"}}));
     EXPECT_EQ(collector->LastError().code, 15011u);
     EXPECT_EQ(connection->LastError().code, 15004u);
     EXPECT_TRUE(collector->Started());
@@ -181,8 +189,11 @@ TEST_F(RiverCommandTest, FileNamesFollowThePrefixExactly) {
     struct Case {
         const char* prefix;
         const char* name;
-    } cases[] = {{"Loop", "Loop_20260307140509"}, {"Smba", "Smba_20260307140509"}, {"loop", "20260307140509"},
-                 {"", "20260307140509"},         {nullptr, "20260307140509"}};
+    } cases[] = {{"Loop", "Loop_20260307140509"},
+                 {"Smba", "Smba_20260307140509"},
+                 {"loop", "20260307140509"},
+                 {"", "20260307140509"},
+                 {nullptr, "20260307140509"}};
     for (const Case& c : cases) {
         std::string name;
         ASSERT_TRUE(collector->NewFile(name, c.prefix, &events)) << c.name;
@@ -246,7 +257,8 @@ TEST_F(RiverCommandTest, SummariesAtBothRecordLengths) {
         EXPECT_EQ(river->Log().back().subtype, 104);
         ASSERT_EQ(list.records.size(), 1u);
         std::vector<uint8_t> expected = sim::SimRiverService::SummaryRecord(t1, 55.5f);
-        if (version <= 150) std::fill(expected.begin() + kOldTransectSummarySize, expected.end(), 0);
+        if (version <= 150)
+            std::fill(expected.begin() + kOldTransectSummarySize, expected.end(), 0);
         EXPECT_EQ(list.records[0], expected);
         EXPECT_EQ(events.events.front().id, uint32_t(kRiverEventGetSummaries));
     }
@@ -262,7 +274,8 @@ TEST_F(RiverCommandTest, StatusSiteInformationStationsAndTest) {
 
     std::vector<uint8_t> site(1024);
     for (size_t i = 0; i < site.size(); ++i) site[i] = uint8_t(i * 3);
-    EXPECT_EQ(collector->PutSiteInfo(site.data(), uint32_t(site.size()), &events), SiteInfoResult::kConfirmed);
+    EXPECT_EQ(collector->PutSiteInfo(site.data(), uint32_t(site.size()), &events),
+              SiteInfoResult::kConfirmed);
     EXPECT_EQ(river->SiteBlock(), site);
     uint8_t back[1024] = {};
     uint32_t length = 0;
@@ -300,7 +313,8 @@ TEST_F(RiverCommandTest, StatusSiteInformationStationsAndTest) {
     ASSERT_TRUE(collector->GetRawOutputVelocityStatus(&raw, &events));
     EXPECT_EQ(raw, 0u);
     ASSERT_TRUE(collector->EnableSummary(1, 2, 3, &events));
-    EXPECT_EQ(Payload("River_EnableSummary"), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(Payload("River_EnableSummary"),
+              (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
     ASSERT_TRUE(collector->ClearSummary(&events));
     ASSERT_TRUE(collector->SetOutputFormat(2, &events));
     EXPECT_EQ(river->OutputFormat(), 2u);
@@ -316,9 +330,11 @@ TEST_F(RiverCommandTest, StatusSiteInformationStationsAndTest) {
 TEST_F(RiverCommandTest, StationByStationSteps) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(collector->AdvanceStep(2, 1, 0, 0, 1, "", &events, kRiverRunLimit));
-    EXPECT_EQ(river->Names(), (std::vector<std::string>{"River_Process", "River_Step", "River_New"}));
+    EXPECT_EQ(river->Names(),
+              (std::vector<std::string>{"River_Process", "River_Step", "River_New"}));
     ASSERT_TRUE(collector->AdvanceStep(2, 3, 2, 2, 1, "", &events, 500));
-    EXPECT_EQ(Payload("River_StartEx"), (std::vector<uint8_t>{0xF4, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(Payload("River_StartEx"),
+              (std::vector<uint8_t>{0xF4, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
     ASSERT_TRUE(collector->AdvanceStep(2, 5, 2, 3, 1, "", &events, 500));
     EXPECT_EQ(river->Step(), 5u);
     ASSERT_TRUE(collector->AdvanceStep(2, 0, 1, 5, 1, "", &events, 500));

@@ -12,6 +12,7 @@
 #include "base/memory_stream.h"
 #include "base/time_base.h"
 #include "measurement/river_data_collector.h"
+#include "measurement/session.h"
 #include "measurement/setup_variable_list.h"
 #include "measurement/system_connection.h"
 #include "platform/kernel/stopwatch.h"
@@ -19,6 +20,7 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_raw_pings.h"
+#include "sim/sim_river.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
@@ -45,7 +47,8 @@ public:
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char*) override {}
     IErrorHandler* GetErrorHandler() override { return this; }
-    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*, const char*) override {
+    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
+                         const char*) override {
         ids.push_back(id);
     }
     void ReportError(uint32_t code, const char*) override { codes.push_back(code); }
@@ -256,7 +259,8 @@ TEST_F(ConnectionTest, ABeamCheckPingSetArrivesAsAProfile) {
     MiniPingReceiver& receiver = *connection->PingReceiver();
     for (int b = 0; b < 4; ++b) {
         ASSERT_EQ(profile.intensity[b].size(), 50u);
-        for (int i = 0; i < 50; i += 7) EXPECT_EQ(profile.intensity[b][i], receiver.Amplitude(b)[i] / 10 - 10);
+        for (int i = 0; i < 50; i += 7)
+            EXPECT_EQ(profile.intensity[b][i], receiver.Amplitude(b)[i] / 10 - 10);
     }
     EXPECT_TRUE(connection->RequestPing());
     EXPECT_TRUE(connection->StopPingStream());
@@ -265,12 +269,57 @@ TEST_F(ConnectionTest, ABeamCheckPingSetArrivesAsAProfile) {
     EXPECT_EQ(pings->LastControl(), 1u);
 }
 
+// The session window's arrangement: the session's own routed link, a connection over its
+// client and system information, and the command object over the connection.
+TEST(SessionLink, TheConnectionAndTheCommandsRunOverTheSessionsRoutedLink) {
+    TempFolder cache;
+    SetSystemCacheFolder(cache.Path());
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+    sim::SimInstrument instrument(config);
+    auto river = std::make_shared<sim::SimRiverService>();
+    instrument.AddService(river);
+    ASSERT_TRUE(instrument.Start());
+    {
+        Session session(u"Rio-0042", u"Rio-0042", nullptr, nullptr);
+        auto port = std::make_unique<ComPortDriver>();
+        ASSERT_TRUE(port->OpenByPath(instrument.DevicePath().c_str()));
+        port->SetBaudRate(115200);
+        ComPortDriver* stream = port.get();
+        session.SetSerialPort(std::move(port));
+        ASSERT_TRUE(session.AttachStream(stream, false));
+        SystemConnection connection(session.Client(), session.SystemInfo());
+        RiverDataCollector collector(connection);
+        session.SetConnection(&connection);
+        session.SetCommandObject(&collector);
+
+        Events events;
+        ASSERT_TRUE(session.GetConnection()->Connect(stream, &events))
+            << connection.LastError().text;
+        EXPECT_EQ(session.SystemInfo().texts[1], "Rio-0042");
+        ASSERT_TRUE(
+            session.GetCommandObject()->AdvanceStep(1, 1, 0, 0, 1, "", &events, kRiverRunLimit));
+        RiverStatus status{};
+        ASSERT_TRUE(collector.GetStatus(&status, &events));
+        EXPECT_EQ(status.process, 1u);
+        EXPECT_EQ(status.step, 1u);
+        EXPECT_EQ(session.SetupVariables().Count(), 2u);
+        EXPECT_TRUE(events.codes.empty());
+        session.SetCommandObject(nullptr);
+        session.SetConnection(nullptr);
+    }
+    instrument.Stop();
+    SetSystemCacheFolder("");
+}
+
 TEST(BeamCheck, PingConfigurationAndConversion) {
     const MiniPingConfig c = BeamCheckPingConfig(3);
     uint8_t bytes[24];
     std::memcpy(bytes, &c, sizeof bytes);
-    const uint8_t expected[24] = {3, 0, 64, 0, 0, 0, 0, 1, 0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x80, 0xBF,
-                                  0x00, 0x00, 0x80, 0xBF, 0, 0, 0, 0};
+    const uint8_t expected[24] = {3,    0,    64,   0,    0,    0,    0,    1,
+                                  0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x80, 0xBF,
+                                  0x00, 0x00, 0x80, 0xBF, 0,    0,    0,    0};
     EXPECT_EQ(std::memcmp(bytes, expected, 24), 0);
 
     MiniPingInfo info;
@@ -329,15 +378,17 @@ TEST_F(ConnectionTest, FirmwareIsWrittenVerifiedAndStarted) {
     const std::string bytes = Image(20000);
     MemoryFileStream image(bytes);
     bool started = false;
-    ASSERT_TRUE(connection->UpgradeFirmware(&port, image, "/images/TQ-K4_v4.12.bin", &events, &started))
+    ASSERT_TRUE(
+        connection->UpgradeFirmware(&port, image, "/images/TQ-K4_v4.12.bin", &events, &started))
         << connection->LastError().text;
     EXPECT_TRUE(started);
     std::string stored;
     ASSERT_TRUE(loader->ImageBytes("TQ-K4_v4.12", &stored));
     EXPECT_TRUE(stored == bytes);
     EXPECT_EQ(loader->RunImages(), std::vector<std::string>{"TQ-K4_v4.12"});
-    EXPECT_EQ(events.ids, (std::vector<uint32_t>{kEventEnteringLoader, kEventFasterBaudRate, kEventWritingFirmware,
-                                                 kEventVerifyingFirmware, kEventStartingFirmware}));
+    EXPECT_EQ(events.ids, (std::vector<uint32_t>{kEventEnteringLoader, kEventFasterBaudRate,
+                                                 kEventWritingFirmware, kEventVerifyingFirmware,
+                                                 kEventStartingFirmware}));
 
     // An image for the other model is refused before anything goes out.
     const uint32_t wakeUps = loader->WakeUps();
