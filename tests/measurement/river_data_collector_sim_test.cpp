@@ -325,6 +325,11 @@ TEST_F(RiverCommandTest, StatusSiteInformationStationsAndTest) {
     const uint64_t before = clock.Reads();
     EXPECT_FALSE(collector->GetStation(3, 1, got, &events));
     EXPECT_LT(clock.Reads() - before, 7000u / 20);
+    // With a sample the station's acknowledgement is awaited.
+    int polls = 0;
+    collector->SetStationSampleSource([&polls] { return ++polls == 3; });
+    EXPECT_TRUE(collector->GetStation(4, 1, got, &events));
+    EXPECT_EQ(polls, 3);
 }
 
 TEST_F(RiverCommandTest, StationByStationSteps) {
