@@ -29,6 +29,7 @@
 #include "base/error_entry.h"
 #include "link/com_port_driver.h"
 #include "measurement/sample_record.h"
+#include "measurement/setup_variable_list.h"
 #include "measurement/transect_data.h"
 #include "platform/kernel/sync.h"
 #include "records/measurement_file.h"
@@ -188,6 +189,9 @@ public:
 
     // The objects that their own builders fill in (not owned).
     SystemConnection* GetConnection() const { return connection_; }
+    // The connection is built over the session's client and system information, so the
+    // session window hands it over after construction.
+    void SetConnection(SystemConnection* connection) { connection_ = connection; }
     RiverDataCollector* GetCommandObject() const { return collector_; }
     void SetCommandObject(RiverDataCollector* collector) { collector_ = collector; }
     SessionWindow* Owner() const { return owner_; }
@@ -215,7 +219,7 @@ public:
     ZtsNamedRecord& CompassRuntimeRecord() { return compassRuntime_; }
     ZtsNamedRecord& CompassCalibrationRecord() { return compassCalibration_; }
     ZtsNamedRecord& InfoRecord() { return infoRecord_; }
-    std::vector<ZtsNamedRecord>& SetupVariables() { return setupVariables_; }
+    SetupVariableList& SetupVariables() { return setupVariables_; }
     RecorderFileList& RecorderFiles() { return recorderFiles_; }
     // The imported CTD casts, and the profile of the one the CTD page applied (null when
     // none; it points into a cast of the list).
@@ -299,7 +303,7 @@ private:
     ZtsNamedRecord infoRecord_{"Info"};
     double displayRange_ = kInitialDisplayRange;
     SystemConnection* connection_ = nullptr;
-    std::vector<ZtsNamedRecord> setupVariables_;
+    SetupVariableList setupVariables_;
     RiverDataCollector* collector_ = nullptr;
     SessionLastError lastError_;
     int32_t rawDataDownload_ = 0;

@@ -1,7 +1,8 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader] [--gate] [--sampling "sensor-set line"]... [--tcp PORT]
+//               [--recorder] [--loader] [--gate] [--river] [--sampling "sensor-set line"]...
+//               [--tcp PORT]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
@@ -10,7 +11,9 @@
 // --recorder offers an empty recorder file system (files written to it can be listed and
 // read back); --loader offers the firmware loader with an empty image store; --gate offers
 // the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
-// ports through its gate, a fix a second. --tcp serves the instrument on 127.0.0.1:PORT
+// ports through its gate, a fix a second. --river answers the measurement commands
+// ("River_..."), with the process and step, file, site block, stations and summaries the
+// instrument keeps. --tcp serves the instrument on 127.0.0.1:PORT
 // (0: a free port) instead of a pseudo-terminal.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
@@ -28,6 +31,7 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 #include "sim/sim_tcp.h"
@@ -40,9 +44,11 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-                 "[--recorder] [--loader] [--gate] [--sampling \"sensor-set line\"]... [--tcp PORT]\n");
+    std::fprintf(
+        stderr,
+        "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
+        "[--recorder] [--loader] [--gate] [--river] [--sampling \"sensor-set line\"]... [--tcp "
+        "PORT]\n");
     return 2;
 }
 
@@ -54,11 +60,15 @@ int main(int argc, char** argv) {
     bool withSampling = false;
     std::string reason;
     unsigned samplesPerSecond = 0;
-    bool recorder = false, loader = false, gate = false;
+    bool recorder = false, loader = false, gate = false, river = false;
     bool tcp = false;
     uint16_t tcpPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--river") {
+            river = true;
+            continue;
+        }
         if (arg == "--recorder" || arg == "--loader" || arg == "--gate") {
             (arg == "--recorder" ? recorder : arg == "--loader" ? loader : gate) = true;
             continue;
@@ -110,6 +120,7 @@ int main(int argc, char** argv) {
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
+    if (river) instrument.AddService(std::make_shared<sim::SimRiverService>());
     if (tcp) {
         if (!server->Start(tcpPort)) {
             std::fprintf(stderr, "tessaro-sim: cannot listen on 127.0.0.1:%u\n", unsigned(tcpPort));
@@ -117,8 +128,8 @@ int main(int argc, char** argv) {
         }
         std::printf("127.0.0.1:%u\n", unsigned(server->Port()));
         std::fflush(stdout);
-        std::fprintf(stderr, "tessaro-sim: \"%s\" listening on 127.0.0.1:%u\n", config.texts[1].c_str(),
-                     unsigned(server->Port()));
+        std::fprintf(stderr, "tessaro-sim: \"%s\" listening on 127.0.0.1:%u\n",
+                     config.texts[1].c_str(), unsigned(server->Port()));
     } else {
         if (!instrument.Start()) {
             std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");

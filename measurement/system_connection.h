@@ -1,0 +1,235 @@
+// The session's connection to one instrument over an already open ZCP link: waking it
+// and loading its identity and cached record definitions, named commands with their
+// acknowledgement and result waits, instrument variables, the instrument clock, the gates
+// to its compass and GPS receiver, the raw-ping stream of the beam check, the firmware
+// upgrade through the loader, and the system-test report file.
+//
+// Threads: the user-interface thread; the link's reader, writer and router lock
+// themselves. Every wait measures its time on the ZCP client's wait clock and asks the
+// caller's status handler (when given) whether to abort.
+//
+// Ownership: the ZCP client and the system information record are the session's (given
+// at construction, never deleted); the connection owns its definition list, its gate
+// client, its ping receiver and its last error. Gate devices (the compass drivers, the
+// GPS receiver configurator) and registered variables are not owned: they must outlive
+// the connection or be taken away first. The gates, the status channel and the ping
+// receiver hold channels of the ZCP client: Release (or destroy) the connection before
+// the client goes.
+//
+// Failures: every operation answers false (null for packets) and leaves the code and text
+// in the connection's last error (base/error_codes.h, 15001 to 15033), or, for variables,
+// in the error slot the caller gives; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error_codes.h"
+#include "base/error_entry.h"
+#include "base/file.h"
+#include "base/handlers.h"
+#include "base/streams.h"
+#include "link/communication_stream.h"
+#include "records/raw_ping.h"
+#include "records/zts_record.h"
+#include "records/zts_types.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_status.h"
+#include "zcp/zgs_client.h"
+
+namespace tessaro {
+
+// The first code of the connection's and the command layer's errors: the last error's
+// value before any failure (its text is empty).
+inline constexpr uint32_t kSystemErrUnknown = 15000;
+
+// Time-outs of the connection and the command layer, in milliseconds.
+inline constexpr uint32_t kAcknowledgeTimeoutMs = 20000;
+inline constexpr uint32_t kConnectWaitMs = 10000;
+inline constexpr uint32_t kVariableTimeoutMs = 3000;
+inline constexpr uint32_t kInstrumentTimeReadMs = 5000;
+// Status event of a failed acknowledgement wait ("No system response to command: %1").
+inline constexpr uint32_t kEventNoSystemResponse = 26947;
+// Status events of the time write and the firmware upgrade.
+inline constexpr uint32_t kEventSetTimeFailed = 26991;
+inline constexpr uint32_t kEventEnteringLoader = 26943;
+inline constexpr uint32_t kEventWritingFirmware = 26944;
+inline constexpr uint32_t kEventVerifyingFirmware = 26945;
+inline constexpr uint32_t kEventStartingFirmware = 26946;
+inline constexpr uint32_t kEventFasterBaudRate = 25221;
+// The instrument-time value that means "the PC's time now".
+inline constexpr int64_t kInstrumentTimeNow = -1;
+// Size of the receive buffer lent to the device on a gate.
+inline constexpr uint32_t kGateBufferSize = 1024;
+// Firmware images above this size are refused before the loader is entered.
+inline constexpr uint64_t kFirmwareImageMaxSize = 64u << 20;
+
+// A device driven through one of the instrument's gates: the text-protocol compass, the
+// compass module over ZCP, the GPS receiver configurator (the set-up dialogs fill these
+// in). Attach takes the gate stream and the connection's receive buffer for as long as
+// the gate stays open.
+class IGateDevice {
+public:
+    virtual bool AttachGate(ICommunicationStreamRS232* gate, uint8_t* buffer, uint32_t size) = 0;
+    virtual void DetachGate() = 0;
+
+protected:
+    ~IGateDevice() = default;
+};
+
+// One converted beam-check ping set.
+struct BeamCheckProfile {
+    static constexpr int kMaxBeams = 4;
+
+    void Clear() {
+        range.clear();
+        for (auto& b : intensity) b.clear();
+    }
+
+    uint32_t sequence = 0;  // counted up by each conversion
+    int64_t time = 0;       // of the conversion, microseconds since 2000-01-01
+    uint32_t cellCount = 0;
+    uint32_t beamCount = 0;  // at most kMaxBeams
+    int16_t ampMaxValue = 0;
+    uint16_t dataScale = 0;
+    bool error = false;
+    uint16_t errorCode = 0;
+    std::string errorText;
+    std::vector<double> range;                 // metres along the vertical, per cell
+    std::vector<double> intensity[kMaxBeams];  // per beam, per cell
+};
+
+// Moves a result packet's cursor past the name that a named result (subtype bit 1)
+// carries before its value; false when that name is malformed.
+bool SkipResultName(ZcpPacket& packet);
+
+// The 24-byte configuration of the beam check's ping stream for a beam selection.
+MiniPingConfig BeamCheckPingConfig(uint8_t selection);
+// Converts a ping set (information, per-beam amplitudes) into the profile: cell i lies at
+// cos(angle) x (first distance + cell size x i); intensity = (raw / 10, truncated) - 10.
+void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], uint32_t beams,
+                    int64_t now, BeamCheckProfile& profile);
+
+// The checks a firmware image passes before the instrument is put into its loader.
+// imageName is the name announced to the loader; model is the connected instrument's
+// model text (first system text), empty when unknown.
+bool CheckFirmwareImage(IFileStream& image, const std::string& imageName, const std::string& model,
+                        ErrorEntry* error);
+
+class SystemConnection {
+public:
+    SystemConnection(ZcpClient& client, ZcpSystemInfo& info);
+    ~SystemConnection();
+    SystemConnection(const SystemConnection&) = delete;
+    SystemConnection& operator=(const SystemConnection&) = delete;
+
+    // Closes the open gate and takes the gate client, the status channel and the ping
+    // receiver off the ZCP client; the connection may be used again afterwards.
+    void Release();
+
+    ZcpClient& Client() { return client_; }
+    ZcpSystemInfo& SystemInfo() { return info_; }
+    ZtsDefinitionList& Definitions() { return definitions_; }
+    ZcpStatusChannel& StatusChannel() { return statusChannel_; }
+    const ErrorEntry& LastError() const { return lastError_; }
+    void SetLastError(uint32_t code, const char* text) { lastError_.Set(code, text); }
+    void SetLastError(ErrorId id) { SetError(&lastError_, id); }
+
+    // ---- waits and commands ----
+    // A result packet of the ZTS kind (0: any), cursor after its header; null on failure
+    // (the link's error in the last error, 15003 when a handler with an error handler was
+    // given).
+    ZcpPacket* WaitResult(uint32_t milliseconds, IStatusHandler* status, uint8_t kind);
+    // Any result without the error flag (15004 on failure under the same rule).
+    bool WaitOk(uint32_t milliseconds, IStatusHandler* status);
+    // Flushes the receive queue, sends the command with exactly two texts (null as ""),
+    // waits for the acknowledgement; a failed wait reports event 26947 with the name.
+    bool SendCommand(const char* name, const char* text1, const char* text2,
+                     IStatusHandler* status);
+    // The same for a command of data type 15 whose payload is the name and the value.
+    bool SendCommandWithValue(const char* name, uint32_t value, IStatusHandler* status);
+
+    // ---- connection ----
+    // Wakes the instrument (0xFF 0xFF on the stream, WhoIsThere), reads its system
+    // information, loads its cached definitions and re-binds the registered variables.
+    bool Connect(ICommunicationStream* stream, IStatusHandler* status);
+
+    // ---- variables ----
+    // Reads the variable's value, asking for its definition only when the list has none
+    // (the new definition is cached). With registerIt the variable is re-bound after every
+    // Connect until UnregisterVariable. Errors (15005, 15006) go to the slot.
+    bool GetVariable(ZtsNamedRecord& variable, bool registerIt, ErrorEntry& slot,
+                     IStatusHandler* status);
+    void UnregisterVariable(ZtsNamedRecord& variable);
+    size_t RegisteredCount() const { return registered_.size(); }
+    // Writes the variable's record back (3000 ms); 15007 into the slot on failure.
+    bool SendSettings(const ZtsNamedRecord& variable, ErrorEntry& slot, IStatusHandler* status);
+
+    // ---- clock ----
+    // The instrument time (microseconds since 2000-01-01); 0 on any failure.
+    int64_t GetInstrumentTime(IStatusHandler* status);
+    // Sets the instrument time (kInstrumentTimeNow: the PC's time now); the time sent goes
+    // to *sent on success.
+    bool SetInstrumentTime(IStatusHandler* status, int64_t* sent, int64_t time);
+
+    // ---- gates ----
+    void SetCompassDevices(IGateDevice* textCompass, IGateDevice* zcpCompass) {
+        textCompass_ = textCompass;
+        zcpCompass_ = zcpCompass;
+    }
+    void SetGpsConfigurator(IGateDevice* configurator) { gpsConfigurator_ = configurator; }
+    bool OpenCompassGate(bool zcpCompass, IStatusHandler* status);
+    bool CloseCompassGate(bool zcpCompass);
+    bool OpenGpsGate(IStatusHandler* status);
+    bool CloseGpsGate();
+    ZgsClientGate* Gate() { return gate_; }
+    ZgsClient& GateClient() { return gates_; }
+
+    // ---- beam check ----
+    bool StartPingStream(uint8_t selection);
+    bool RequestPing();
+    bool StopPingStream();
+    // True when the receiver reported an error (profile.error set) or a ping set was
+    // converted; false when nothing new came.
+    bool GetBeamProfile(BeamCheckProfile& profile);
+    MiniPingReceiver* PingReceiver() { return pings_.get(); }
+
+    // ---- firmware ----
+    // Checks the image, enters the loader, (on a serial line) raises the rate, writes and
+    // verifies the image, then starts it. True when the image was written and verified;
+    // *started tells whether the loader took the start (a failure to start is reported
+    // with 15025 as well).
+    bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
+                         const std::string& imagePath, IStatusHandler* status, bool* started);
+
+private:
+    void Rebind(ZtsNamedRecord& variable);
+    bool FailWait(IStatusHandler* status, ErrorId id);
+
+    ZcpClient& client_;
+    ZcpSystemInfo& info_;
+    uint8_t buffer_[kGateBufferSize] = {};
+    std::unique_ptr<MiniPingReceiver> pings_;
+    IGateDevice* textCompass_ = nullptr;
+    IGateDevice* zcpCompass_ = nullptr;
+    IGateDevice* gpsConfigurator_ = nullptr;
+    ZgsClientGate* gate_ = nullptr;
+    ZgsClient gates_;
+    ErrorEntry lastError_{kSystemErrUnknown, {}};
+    double cosine_ = 0, cosineFirst_ = 0, cosineCell_ = 0;
+    uint32_t sequence_ = 0;
+    ZtsDefinitionList definitions_;
+    std::vector<ZtsNamedRecord*> registered_;
+    ZcpStatusChannel statusChannel_;
+};
+
+// The system-test report: "SystemTest%4d%02d%02d%02d%02d%02d.txt" from the PC's local
+// date and time, created (replacing one of that name) in the folder.
+bool CreateSystemTestReport(File& file, const std::string& folder, std::string* path = nullptr);
+// Writes the text as UTF-16LE without a terminating zero.
+bool WriteWideText(File& file, const std::u16string& text);
+void CloseSystemTestReport(File& file);
+
+}  // namespace tessaro

@@ -1,0 +1,82 @@
+// The simulated instrument's measurement commands ("River_..."): the process and step
+// it is in, the output and raw-output switches, the current file, the site block, the
+// stations, the built-in test and the transect summaries it keeps, answered as the
+// instrument does (acknowledgements, results of kind 15, 8, 13 and 1). A summary goes
+// out at 368 bytes when the instrument's definition version is 150 or less, else at 440.
+//
+// Faults per command: a silenced command is received and logged but never answered.
+// The service thread calls the handler; tests read the log and set state from their own
+// thread under the service's lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/sync.h"
+#include "sim/sim_instrument.h"
+
+namespace tessaro::sim {
+
+class SimRiverService final : public SimService {
+public:
+    static constexpr uint32_t kSummarySize = 440;
+    static constexpr uint32_t kOldSummarySize = 368;
+    static constexpr uint32_t kStationHeaderSize = 44;
+    static constexpr uint32_t kTestDataSize = 30;
+
+    // One River_ command as it arrived: its subtype and its payload after the name.
+    struct Received {
+        std::string name;
+        uint8_t subtype = 0;
+        std::vector<uint8_t> payload;
+    };
+
+    bool HandleCommand(const std::string& name, ZcpPacket& packet, SimInstrument& sim) override;
+
+    // ---- faults ----
+    void Silence(const std::string& name);
+    void Unsilence(const std::string& name);
+
+    // ---- state ----
+    // A summary the instrument keeps: its record holds the start time in bytes 0..7, the
+    // System percent measured at byte 116 and a pattern elsewhere (byte i = i % 251 + 1).
+    void AddSummary(int64_t startTime, float percentMeasured);
+    // The 440-byte record the service builds for a summary.
+    static std::vector<uint8_t> SummaryRecord(int64_t startTime, float percentMeasured);
+    void SetState(uint32_t process, uint32_t step);
+    void SetFileName(const std::string& name);
+
+    std::vector<Received> Log();
+    // The names received, in order.
+    std::vector<std::string> Names();
+    uint32_t Process();
+    uint32_t Step();
+    uint32_t OutputFormat();
+    bool Running();
+    std::string FileName();
+    std::vector<uint8_t> SiteBlock();
+
+private:
+    void Ack(SimInstrument& sim);
+
+    platform::CriticalSection lock_;
+    std::vector<Received> log_;
+    std::set<std::string> silenced_;
+    uint32_t process_ = 0;
+    uint32_t step_ = 0;
+    uint32_t outputFormat_ = 0;
+    uint32_t rawRecord_ = 0;
+    uint32_t rawVelocity_ = 1;
+    uint32_t runLimit_ = 0;
+    bool running_ = false;
+    std::string fileName_;
+    std::vector<uint8_t> siteBlock_;
+    std::map<uint32_t, std::vector<uint8_t>> stations_;
+    std::vector<uint32_t> summaryConfig_;  // River_EnableSummary's three values
+    std::map<int64_t, std::vector<uint8_t>> summaries_;
+};
+
+}  // namespace tessaro::sim
