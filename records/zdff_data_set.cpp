@@ -734,7 +734,10 @@ bool ZdffStream::AppendSamples(const void* data, uint32_t n, uint32_t byteCount)
         return true;
     }
     const uint32_t recordBytes = s.bits / 8;
-    if (n == 0) n = byteCount / recordBytes;  // whole records only
+    if (n == 0) {
+        n = byteCount / recordBytes;  // whole records only: a partial tail is dropped
+        byteCount = n * recordBytes;
+    }
     if (n == 0 || uint64_t(byteCount) > uint64_t(n) * recordBytes) return false;
     if (owning_ && s.Capacity() < uint64_t(s.count) + n) {
         const uint32_t c = s.count;

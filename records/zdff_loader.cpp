@@ -81,8 +81,8 @@ void ZdffSampleAssembler::OnSampleStart(const uint8_t* payload, uint32_t length)
     sampleHead_ = GetLe16(payload);
     ZdffStream* stream = OpenStream();
     if (!stream || !stream->MainDescription()) return;
-    const uint32_t size = stream->Store()->RecordBytes();
-    if (size < 4 || length != size + 2) return;  // the main record whole, nothing else
+    const uint32_t size = stream->MainDescription()->totalSize;
+    if (size < 4 || size > stream->Store()->RecordBytes() || length != size + 2) return;  // the main record whole
     if (Buffered()) {
         main_.bytes.assign(payload + 2, payload + length);
         main_.tableId = uint16_t(sampleHead_ & 0xFF);
