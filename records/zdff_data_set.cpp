@@ -524,6 +524,14 @@ uint32_t ZdffSubTable::GetEntryCount() {
 bool ZdffSubTable::OpenRows(uint32_t sample, ZdffStream& view) {
     ZdffGuard guard(lock);
     if (sample >= stores.size() && (!LoadIndex() || sample >= stores.size())) return false;
+    if (!view.owning_ && view.main_ == &description && !view.fields_.empty() && !description.fields.empty() &&
+        view.fields_.front().descriptor == &description.fields.front()) {
+        // Already a view of this sub-table: only the rows change (the loader and the
+        // capture open one sub-table per sample and table).
+        view.store_ = stores[sample].get();
+        for (ZdffField& f : view.fields_) f.store = view.store_;
+        return true;
+    }
     view.Reset();
     view.store_ = stores[sample].get();
     view.owning_ = false;

@@ -25,7 +25,15 @@ void ZdffSampleAssembler::Attach(ZdffDataSet* dataSet, bool legacy, void* buffer
     legacy_ = legacy;
     source_ = dataSet && dataSet->SourceFile().IsOpen() ? &dataSet->SourceFile() : nullptr;
     bufferTarget_ = source_ ? nullptr : bufferTarget;
-    if (!dataSet) view_.Reset();
+    views_.clear();
+    view_ = nullptr;
+}
+
+ZdffStream& ZdffSampleAssembler::ViewOf(uint16_t tableId) {
+    for (auto& v : views_)
+        if (v.first == tableId) return *(view_ = v.second.get());
+    views_.emplace_back(tableId, std::make_unique<ZdffStream>());
+    return *(view_ = views_.back().second.get());
 }
 
 void ZdffSampleAssembler::Reset() {
@@ -135,17 +143,17 @@ void ZdffSampleAssembler::OnTable(const uint8_t* payload, uint32_t length, uint6
         tables_[nextTable_].bytes.assign(rows, rows + rowBytes);
         ++nextTable_;
     } else if (table) {
-        if (!sample_.OpenSubTable(header.tableId, view_)) {
+        if (!sample_.OpenSubTable(header.tableId, ViewOf(header.tableId))) {
             Reset();
             return;
         }
         if (rowBytes != 0 && position != 0 && source_) {
-            view_.SetFileSource(source_, position + TableHeader::kSize, header.rowCount);
-        } else if (rowBytes != 0 && !view_.AppendSamples(rows, header.rowCount, rowBytes)) {
+            view_->SetFileSource(source_, position + TableHeader::kSize, header.rowCount);
+        } else if (rowBytes != 0 && !view_->AppendSamples(rows, header.rowCount, rowBytes)) {
             Reset();
             return;
         }
-        if (view_.GetSampleCount() != header.rowCount) {
+        if (view_->GetSampleCount() != header.rowCount) {
             Reset();
             return;
         }
@@ -183,7 +191,7 @@ void ZdffSampleAssembler::OnTableStart(const uint8_t* payload, uint32_t length) 
         if (nextTable_ >= tables_.size()) tables_.resize(nextTable_ + 1);
         tables_[nextTable_].tableId = header.tableId;
         tables_[nextTable_].bytes.clear();
-    } else if (!sample_.OpenSubTable(header.tableId, view_)) {
+    } else if (!sample_.OpenSubTable(header.tableId, ViewOf(header.tableId))) {
         Reset();
         return;
     }
@@ -207,9 +215,9 @@ int ZdffSampleAssembler::OnPlainRecord(uint16_t type, const uint8_t* payload, ui
                 return 0;
             }
             b.bytes.insert(b.bytes.end(), payload, payload + whole);
-        } else if (view_.GetSampleCount() + uint64_t(length) / std::max<uint32_t>(view_.Store()->RecordBytes(), 1) >
+        } else if (view_->GetSampleCount() + uint64_t(length) / std::max<uint32_t>(view_->Store()->RecordBytes(), 1) >
                        tableRows_ ||
-                   !view_.AppendSamples(payload, 0, length)) {
+                   !view_->AppendSamples(payload, 0, length)) {
             Reset();
         }
         return 0;
@@ -247,7 +255,7 @@ void ZdffSampleAssembler::OnTableEnd(const uint8_t* payload, uint32_t length) {
             return;
         }
         ++nextTable_;
-    } else if (view_.GetSampleCount() != header.rowCount) {
+    } else if (view_->GetSampleCount() != header.rowCount) {
         Reset();
         return;
     }
@@ -278,10 +286,10 @@ int ZdffSampleAssembler::CommitBuffered() {
         if (ZdffSubTable* table = stream->FindSubTableById(b.tableId)) {
             const uint32_t row = table->bitsPerRow / 8;
             if (b.bytes.empty()) continue;
-            if (!sample.OpenSubTable(b.tableId, view_)) return 1;
+            if (!sample.OpenSubTable(b.tableId, ViewOf(b.tableId))) return 1;
             if (table->bitsPerRow % 8 == 0) {
                 if (row == 0 || b.bytes.size() % row != 0) return 1;
-                if (!view_.AppendSamples(b.bytes.data(), uint32_t(b.bytes.size() / row), uint32_t(b.bytes.size())))
+                if (!view_->AppendSamples(b.bytes.data(), uint32_t(b.bytes.size() / row), uint32_t(b.bytes.size())))
                     return 1;
             } else {
                 // the rows of a bit-packed table: the count follows from the byte size
@@ -290,7 +298,7 @@ int ZdffSampleAssembler::CommitBuffered() {
                 uint32_t rows = uint32_t(uint64_t(b.bytes.size()) * 8 / table->bitsPerRow);
                 while (rows && probe.DataSize(rows) > b.bytes.size()) --rows;
                 if (probe.DataSize(rows) != b.bytes.size() ||
-                    !view_.AppendSamples(b.bytes.data(), rows, uint32_t(b.bytes.size())))
+                    !view_->AppendSamples(b.bytes.data(), rows, uint32_t(b.bytes.size())))
                     return 1;
             }
         } else {

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "records/zdff_data_set.h"
@@ -63,6 +65,9 @@ private:
     // nor a fixed sub-record (fixedSize then receives the record size of a fixed one).
     ZdffSubTable* FindTable(uint16_t tableId, uint32_t& fixedSize) const;
     ZdffStream* OpenStream() const;
+    // The view of the sub-table's rows, one kept per sub-table so that opening the rows
+    // of the next sample only retargets it.
+    ZdffStream& ViewOf(uint16_t tableId);
 
     ZdffDataSet* dataSet_ = nullptr;
     ZdffSourceFile* source_ = nullptr;
@@ -72,7 +77,8 @@ private:
     uint32_t tableSample_ = 0;
     uint16_t tableRows_ = 0;
     ZdffRecordRef sample_;
-    ZdffStream view_;
+    std::vector<std::pair<uint16_t, std::unique_ptr<ZdffStream>>> views_;
+    ZdffStream* view_ = nullptr;
     uint32_t sampleNumber_ = 0;
     int tablesDone_ = 0;
     bool sampleOpen_ = false;
