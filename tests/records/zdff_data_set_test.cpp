@@ -93,7 +93,8 @@ TEST_F(ZdffDataSetTest, MeasurementFileLoadsAndWaterDepthReadsBackInMetres) {
         EXPECT_FALSE(stream.ReadColumn(plan, 1, kSamples, numbers.data()));  // one past the end
         ZdffField* time = stream.FindFieldEntry("sampletime");
         ASSERT_NE(time, nullptr);
-        EXPECT_EQ(time->GetValue(3, nullptr).ToTime64(), MakeTestSample(3).sampleTime);
+        const int64_t expectedTime = MakeTestSample(3).sampleTime;  // a copy: the field is unaligned
+        EXPECT_EQ(time->GetValue(3, nullptr).ToTime64(), expectedTime);
         EXPECT_EQ(stream.FindField("Temperature"), -1);
 
         ZdffRecordRef ref;
