@@ -35,9 +35,10 @@ inline constexpr uint32_t kZcpErrBaudTest = 518;
 inline constexpr uint32_t kZcpErrBaudRefused = 519;
 // The services keep their own names for their codes, beside their clients: flash 545
 // (zcp/fls_client.h), file transfer 562 to 569 (zcp/zcp_file_transfer.h), text export
-// 609 (records/table_text_export.h), ZDFF reading 610 to 615 (records/zdff_file.h),
-// measurement file creation 33797 and 33798 (records/measurement_file.h), the system
-// connection and the measurement commands 15000 to 15047 (measurement/system_connection.h).
+// 609 (records/table_text_export.h), ZDFF reading 610 to 615 (records/zdff_file.h), data
+// set loading 616 and 617 (records/zdff_loader.h), measurement file creation 33797 and
+// 33798 (records/measurement_file.h), the system connection and the measurement commands
+// 15000 to 15047 (measurement/system_connection.h).
 
 // ---- messages -----------------------------------------------------------------------
 // The first message of each code is its general one (FindErrorMessage answers it).
@@ -89,6 +90,9 @@ enum class ErrorId : uint16_t {
     ZdffUnknownSections,
     ZdffHeaderInData,
     ZdffReadFailed,
+    // 616, 617
+    ZdffInvalidSampleInfo,
+    ZdffInvalidZtsResource,
     // 753
     ZcpInvalidParameter,
     ZfsFolderTooLong,
@@ -197,6 +201,8 @@ inline constexpr ErrorMessage kErrorMessages[] = {
     TESSARO_ERROR(ZdffUnknownSections, 613, "Unknown sections detected."),
     TESSARO_ERROR(ZdffHeaderInData, 614, "Header item found in the data section"),
     TESSARO_ERROR(ZdffReadFailed, 615, "ReadBuffer failed."),
+    TESSARO_ERROR(ZdffInvalidSampleInfo, 616, "Invalid sample info format."),
+    TESSARO_ERROR(ZdffInvalidZtsResource, 617, "Invalid ZTS resource."),
     TESSARO_ERROR(ZcpInvalidParameter, 753, "Invalid parameter"),
     TESSARO_ERROR(ZfsFolderTooLong, 753, "Folder name too long."),
     TESSARO_ERROR(ZcpResponseTimeout, 754, "Response timeout."),

@@ -20,5 +20,6 @@ inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8));
 inline uint32_t GetLe32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
+inline uint64_t GetLe64(const uint8_t* p) { return uint64_t(GetLe32(p)) | (uint64_t(GetLe32(p + 4)) << 32); }
 
 }  // namespace tessaro

@@ -132,6 +132,12 @@ bool ZtsUnitConversion::Setup(const char* fromUnits, float fromScale, const char
         factor = factor * s1 / s2;
         offset = offset / s2;
     }
+    c = FromLinear(factor, offset);
+    return true;
+}
+
+ZtsUnitConversion ZtsUnitConversion::FromLinear(double factor, double offset) {
+    ZtsUnitConversion c;
     c.factor = factor;
     c.offset = offset;
     c.integerDivisor = 0;
@@ -139,7 +145,7 @@ bool ZtsUnitConversion::Setup(const char* fromUnits, float fromScale, const char
         c.identity = 1;
         c.integerFactor = 1;
         c.integerOffset = 0;
-        return true;
+        return c;
     }
     c.identity = 0;
     c.integerFactor = 0;
@@ -152,7 +158,7 @@ bool ZtsUnitConversion::Setup(const char* fromUnits, float fromScale, const char
             c.integerOffset = int32_t(o);
         }
     }
-    return true;
+    return c;
 }
 
 void ZtsUnitConversion::Apply(const ZtsValue& v, const ZtsUnitConversion& c, ZtsValue& result) {

@@ -43,6 +43,8 @@ struct ZtsUnitConversion {
     static bool Setup(const char* fromUnits, float fromScale, const char* toUnits, float toScale,
                       ZtsUnitConversion& conversion);
     static void Apply(const ZtsValue& value, const ZtsUnitConversion& conversion, ZtsValue& result);
+    // The conversion v x factor + offset with its identity flag and whole-number form.
+    static ZtsUnitConversion FromLinear(double factor, double offset);
 };
 
 // The value converted; NoData when the units do not convert.
