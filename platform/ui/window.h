@@ -151,6 +151,9 @@ public:
 
     void Show(bool show = true);
     bool IsVisible() const;
+    // A top-level window filling the screen's work area, and whether it does now.
+    void ShowMaximized();
+    bool IsMaximized() const;
     void Enable(bool enable);
     bool IsEnabled() const;
     void SetText(const std::string& text);
@@ -212,6 +215,8 @@ public:
     void EnableItem(int id, bool enable);
     bool IsItemEnabled(int id) const;
     void MoveItem(int id, const Rect& rect);
+    // The height of the items of a combo box's list or of a list box.
+    void SetItemHeight(int id, int height);
     Rect GetItemRect(int id) const;  // client pixels
     void FocusItem(int id);
     int FocusedItem() const;  // 0 when none
@@ -227,6 +232,8 @@ public:
     int AddItemString(int id, const std::string& text);  // index, -1 on failure
     int InsertItemString(int id, int index, const std::string& text);
     void DeleteItemString(int id, int index);
+    // Replaces the text of one item of a combo box, list box or tab strip.
+    void SetItemString(int id, int index, const std::string& text);
     void ResetItemContent(int id);
     int GetItemCount(int id) const;
     std::string GetItemString(int id, int index) const;
@@ -298,6 +305,12 @@ protected:
     virtual bool OnKey(const KeyEvent& e) { return false; }
     virtual void OnFocus(bool gained) {}
     virtual void OnContextMenu(Point screen) {}
+
+public:
+    // True when the window's own focused element takes text keys (copy, paste, undo,
+    // Return) itself, as a text field drawn by the window does. Edit controls of the
+    // layer need no answer here: FocusIsEditable knows them.
+    virtual bool HasEditableFocus() const { return false; }
 
 public:
     struct Impl;
