@@ -195,7 +195,16 @@ void CMainFrame::ApplyPlacement() {
         if (show == kShowMaximized) ShowMaximized();
         else Show(true);
     }
-    if (IsTabletMode()) ShowMaximized();
+    // Tablet mode opens maximized whatever was stored.
+    if (IsTabletMode()) ShowOnWorkArea();
+}
+
+void CMainFrame::ShowOnWorkArea() {
+    // The work area also where no window manager maximizes.
+    ui::Size screen{1280, 1024};
+    if (ui::Application* toolkit = ui::Application::Instance()) screen = toolkit->ScreenSize();
+    Move({0, 0, screen.cx, screen.cy});
+    ShowMaximized();
 }
 
 void CMainFrame::StorePlacement() {
@@ -287,7 +296,7 @@ void CMainFrame::OnPaint(ui::Graphics& g) {
 void CMainFrame::ApplyTabletPlacement() {
     if (!IsTabletMode()) return;
     if (placementShow_ == kShowMaximized) {
-        ShowMaximized();
+        ShowOnWorkArea();
     } else {
         Show(true);
         if (placementNormal_.Width() > 0) Move(placementNormal_);

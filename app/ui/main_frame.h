@@ -156,6 +156,7 @@ private:
     void CreateToolBars();
     void CreateSessionTabs();
     void ApplyPlacement();
+    void ShowOnWorkArea();
     void StorePlacement();
     bool IsOwnMessage(const platform::ui::Message& msg) const;
     bool OpenRecentFile(int position);
