@@ -106,7 +106,8 @@ struct FrameCommandEntry {
     bool notifyCatalog;           // afterwards the catalogue tells its listeners (code 1)
 };
 
-// The 42 named commands in number order; null for an unknown number.
+// The 42 named commands in number order; FindFrameCommand answers null for an unknown
+// number.
 std::span<const FrameCommandEntry> FrameCommandTable();
 const FrameCommandEntry* FindFrameCommand(int32_t number);
 
