@@ -222,7 +222,7 @@ bool Session::GetFilePath(std::u16string& path) {
 }
 
 bool Session::GetUserSetup(uint8_t (&setup)[kUserSetupBlockSize]) {
-    std::memcpy(setup, transect_.currentSetup.data(), kUserSetupBlockSize);
+    std::memcpy(setup, transect_.setup.CurrentBlock().data(), kUserSetupBlockSize);
     return true;
 }
 

@@ -26,7 +26,7 @@ bool TransectData::GetStartTime(int64_t* time) const {
 
 void TransectData::SelectResults() {
     ProcessingConfiguration shown;
-    shown.setup = currentSetup;
+    shown.setup = setup.CurrentBlock();
     const uint16_t track = shown.TrackReference();
     shown.SetKey(shown.CoordinateSystem(), track, track, shown.DepthReference());
     SampleList& list = ActiveSamples();

@@ -1,5 +1,6 @@
 // The data of one transect as the session holds it: the current process and step, the
-// current setup block, the three sample lists and the averaging count.
+// setup model (whose current block the processing uses), the site information, the
+// three sample lists and the averaging count.
 //
 // This is the part the session's own operations (cursor, active list, step rule, last
 // sample, start time, selecting the results on display) work on; the per-sample
@@ -12,6 +13,8 @@
 #include <cstdint>
 
 #include "measurement/sample_record.h"
+#include "measurement/setup_model.h"
+#include "measurement/site_information.h"
 
 namespace tessaro {
 
@@ -31,15 +34,16 @@ public:
     bool GetStartTime(int64_t* time) const;
     // Makes the result of the configuration on display (coordinate system, track
     // reference as track reference and reference slot, depth reference, from the
-    // current setup block) current in every record of the active list that has one.
+    // setup model's current block) current in every record of the active list that
+    // has one.
     void SelectResults();
 
     int32_t process = 0;
     int32_t step = 0;
     int32_t averagingCount = 1;  // 1 = no averaging
-    // The current "RiverUserSetup" block (coordinate system at byte 20, velocity
-    // reference 22, track reference 24, depth reference 26).
-    std::array<uint8_t, kUserSetupBlockSize> currentSetup{};
+    // The measurement setup (its entries from the shared table) and the site texts.
+    SetupModel setup{SharedSetupEntryTable(), nullptr};
+    SiteInformation siteInfo{nullptr};
 
     SampleList listA;  // averaged or station records
     SampleList listB;  // samples as received

@@ -84,6 +84,9 @@ struct SimConfig {
     std::map<std::string, SimVariable, NoCaseLess> variables;
     std::map<std::string, SimCommand, NoCaseLess> commands;
     std::map<std::string, SimStructure, NoCaseLess> structures;
+    // getInfo items given ready-encoded, for definitions with nested members (the
+    // "struct" line gives flat ones); asked before structures.
+    std::map<std::string, std::vector<uint8_t>, NoCaseLess> structureItems;
     std::vector<SimEvent> events;
     std::vector<uint32_t> refusedRates;
     SimFaultConfig faults;

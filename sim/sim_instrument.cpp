@@ -247,6 +247,12 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
         return;
     }
     case kZcpCommand_GetVarInfo: {
+        auto encoded = config_.structureItems.find(name);
+        if (encoded != config_.structureItems.end()) {
+            const std::vector<uint8_t>& item = encoded->second;
+            sender_.SendResult(name.c_str(), kKindZtsInfo, item.data(), uint32_t(item.size()), kOnePacket);
+            return;
+        }
         auto it = config_.structures.find(name);
         if (it == config_.structures.end()) {
             sender_.SendUnknownCommand(name.c_str());

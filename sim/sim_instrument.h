@@ -20,6 +20,8 @@
 
 namespace tessaro {
 
+class ZtsStructureDef;
+
 namespace sim {
 
 class SimInstrument;
@@ -46,6 +48,8 @@ public:
 
 // The structure's getInfo item: its encoding with the code byte and its texts.
 std::vector<uint8_t> EncodeStructureItem(const SimStructure& structure);
+// The getInfo item of any structure definition (empty when it cannot be encoded).
+std::vector<uint8_t> EncodeDefinitionItem(const ZtsStructureDef& def);
 
 class SimInstrument {
 public:

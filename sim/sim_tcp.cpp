@@ -1,6 +1,9 @@
 #include "sim/sim_tcp.h"
 
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/kernel/sync.h"
 
@@ -24,6 +27,8 @@ bool SimTcpServer::Start(uint16_t port) {
 void SimTcpServer::Stop() {
     stop_ = true;
     if (thread_.Created()) thread_.Join();
+    if (reserved_ >= 0) ::close(reserved_);
+    reserved_ = -1;
 }
 
 void SimTcpServer::DropConnection(bool keepListening) {
@@ -55,7 +60,17 @@ void SimTcpServer::Run() {
         }
         if (drop_.exchange(false)) {
             EndConnection();
-            if (!keepListening_.load()) listener_.Close();
+            if (!keepListening_.load()) {
+                listener_.Close();
+                reserved_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const int on = 1;
+                ::setsockopt(reserved_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(port_);
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ::bind(reserved_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            }
             continue;
         }
         // The host closed its end: wait for the next one.

@@ -37,7 +37,9 @@ public:
     uint32_t Accepted() const { return accepted_.load(); }
     bool HostConnected() const { return connected_.load(); }
     // Closes the present connection, as an instrument that goes away does. With
-    // keepListening false the listener closes too, so that reconnects are refused.
+    // keepListening false the listener closes too, so that reconnects are refused; the
+    // port stays bound (without listening) so that no other program's listener can take
+    // it and answer the reconnects instead.
     void DropConnection(bool keepListening);
     SimInstrument& Instrument() { return instrument_; }
 
@@ -55,6 +57,7 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<uint32_t> accepted_{0};
     uint16_t port_ = 0;
+    int reserved_ = -1;  // the port held bound after the listener closed
 };
 
 }  // namespace sim

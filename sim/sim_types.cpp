@@ -12,6 +12,10 @@ std::vector<uint8_t> EncodeStructureItem(const SimStructure& structure) {
     for (const SimMember& m : structure.members) {
         if (!def.AddMember(m.name.c_str(), m.code)) return {};
     }
+    return EncodeDefinitionItem(def);
+}
+
+std::vector<uint8_t> EncodeDefinitionItem(const ZtsStructureDef& def) {
     uint32_t definitionBytes = 0, textBytes = 0;
     ZtsDefBuffer item;
     if (!MeasureZtsStructure(def, definitionBytes, textBytes) ||

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/event_abort.h"
 #include "base/time_base.h"
 #include "platform/kernel/stopwatch.h"
 #include "zcp/bt_modem.h"
@@ -18,21 +19,6 @@ constexpr uint32_t kRouterQueue = 524288;
 
 }  // namespace
 
-// The workers' abort handler: the scanner's stop event, asked by every wait.
-class ComInstrumentScanner::StopAbort final : public IStatusHandler {
-public:
-    explicit StopAbort(platform::Event& stop) : stop_(stop) {}
-    bool IsAborted(uint32_t) override { return stop_.IsSet(); }
-    void SetStatusText(const char*) override {}
-    void SetProgress(uint32_t, uint32_t) override {}
-    void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
-    IErrorHandler* GetErrorHandler() override { return nullptr; }
-    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*, const char*) override {}
-
-private:
-    platform::Event& stop_;
-};
 
 ComInstrumentScanner::ComInstrumentScanner()
     : lister_([](std::vector<uint16_t>& ports) {
@@ -140,7 +126,7 @@ void ComInstrumentScanner::SendWakeBytes(ICommunicationStream& stream) {
 
 bool ComInstrumentScanner::ProbeInstrumentRates(ComPortDriver& driver, ZcpClient& client, uint32_t extraMs,
                                                 ZcpSystemInfo& info) {
-    StopAbort abort(stopEvent_);
+    EventAbort abort(stopEvent_);
     for (uint32_t rate : kProbeRates) {
         if (stopEvent_.IsSet()) return false;
         driver.SetBaudRate(rate);
@@ -178,7 +164,7 @@ bool ComInstrumentScanner::ProbeInstrumentRates(ComPortDriver& driver, ZcpClient
 
 bool ComInstrumentScanner::ProbeInstrument(ComPortDriver& driver, ZcpClient& client, uint8_t subtype, uint32_t rate,
                                            uint32_t waitMs, ZcpSystemInfo& info) {
-    StopAbort abort(stopEvent_);
+    EventAbort abort(stopEvent_);
     driver.SetBaudRate(rate);
     const uint32_t present = driver.GetBaudRate();
     if (present != rate && present != 0) return false;
@@ -221,7 +207,7 @@ void ComInstrumentScanner::ProbePort(int32_t index) {
         --active_;
         return;
     }
-    StopAbort abort(stopEvent_);
+    EventAbort abort(stopEvent_);
     ZcpReader reader;
     ZcpWriter writer;
     ZcpClient client;

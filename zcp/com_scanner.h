@@ -74,7 +74,6 @@ public:
     static void SendWakeBytes(ICommunicationStream& stream);
 
 private:
-    class StopAbort;
     void ListPorts();
     void UpdateDevice(int32_t index, ScanDevice& record);
     void ProbePort(int32_t index);

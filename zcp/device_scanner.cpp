@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/event_abort.h"
 #include "base/time_base.h"
 #include "link/socket.h"
 #include "platform/kernel/stopwatch.h"
@@ -22,21 +23,6 @@ bool StartsNoCase(const std::string& text, const char* prefix) {
     return text.size() >= p.size() && TextEqualsNoCase(text.substr(0, p.size()), p);
 }
 
-// The modem thread's abort handler: the scanner's stop event.
-class StopStatus final : public IStatusHandler {
-public:
-    explicit StopStatus(platform::Event& stop) : stop_(stop) {}
-    bool IsAborted(uint32_t) override { return stop_.IsSet(); }
-    void SetStatusText(const char*) override {}
-    void SetProgress(uint32_t, uint32_t) override {}
-    void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
-    IErrorHandler* GetErrorHandler() override { return nullptr; }
-    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*, const char*) override {}
-
-private:
-    platform::Event& stop_;
-};
 
 }  // namespace
 
@@ -318,7 +304,7 @@ void DeviceScanner::BtModemThread() {
     reader.Attach(&driver, 16384);
     writer.Attach(&driver);
     client.Attach(&reader, &writer);
-    StopStatus abort(stopEvent_);
+    EventAbort abort(stopEvent_);
     BtModem modem;
     modem.Attach(&driver, &client, &abort);
     bool configured = false;

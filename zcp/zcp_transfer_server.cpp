@@ -159,27 +159,33 @@ bool FileTransferServer::HandleWriteEnd(ZcpPacket& packet) {
     return true;
 }
 
-void FileTransferServer::HandleBlockRequest(ZcpPacket& packet) {
-    uint32_t low = 0, high = 0;
-    uint16_t length = 0, compress = 0;
-    if (packet.Length() != 12 || !packet.ReadUInt32(&low) || !packet.ReadUInt32(&high) ||
-        !packet.ReadUInt16(&length) || !packet.ReadUInt16(&compress)) {
+bool FileTransferServer::StartRead(bool parsed, uint64_t position, uint16_t length, uint32_t* n) {
+    if (!parsed) {
         SendError(kZcpErrInvalidParameter, kZcpTextInvalidParameter);
         End();
-        return;
+        return false;
     }
-    const uint64_t position = uint64_t(high) << 32 | low;
     if (!SeekTo(position)) {
         SendError(kTransferErrInvalidOffset, kTransferTextInvalidOffset);
         End();
-        return;
+        return false;
     }
     const uint64_t size = stream_->GetSize();
     if (stream_->IsEof() || position_ >= size) {
         Send(kTransfer_EndOfFile, nullptr, 0);
-        return;
+        return false;
     }
-    uint32_t n = uint32_t(std::min<uint64_t>(length, size - position_));
+    *n = uint32_t(std::min<uint64_t>(length, size - position_));
+    return true;
+}
+
+void FileTransferServer::HandleBlockRequest(ZcpPacket& packet) {
+    uint32_t low = 0, high = 0;
+    uint16_t length = 0, compress = 0;
+    const bool parsed = packet.Length() == 12 && packet.ReadUInt32(&low) && packet.ReadUInt32(&high) &&
+                        packet.ReadUInt16(&length) && packet.ReadUInt16(&compress);
+    uint32_t n = 0;
+    if (!StartRead(parsed, uint64_t(high) << 32 | low, length, &n)) return;
     if (compress != 0 && compression_) {
         bool ended = false;
         if (SendCompressed(n, &ended) || ended) return;
@@ -252,23 +258,9 @@ void FileTransferServer::HandleChecksumRequest(ZcpPacket& packet) {
     } else if (packet.Length() == 10) {
         ok = packet.ReadUInt32(&low) && packet.ReadUInt32(&high) && packet.ReadUInt16(&length);
     }
-    if (!ok) {
-        SendError(kZcpErrInvalidParameter, kZcpTextInvalidParameter);
-        End();
-        return;
-    }
-    const uint64_t position = uint64_t(high) << 32 | low;
-    if (!SeekTo(position)) {
-        SendError(kTransferErrInvalidOffset, kTransferTextInvalidOffset);
-        End();
-        return;
-    }
-    const uint64_t size = stream_->GetSize();
-    if (stream_->IsEof() || position_ >= size) {
-        Send(kTransfer_EndOfFile, nullptr, 0);
-        return;
-    }
-    const uint32_t n = std::min(uint32_t(std::min<uint64_t>(length, size - position_)), blockSize_);
+    uint32_t available = 0;
+    if (!StartRead(ok, uint64_t(high) << 32 | low, length, &available)) return;
+    const uint32_t n = std::min(available, blockSize_);
     uint32_t got = 0;
     if (!ReadAt(block_.data() + 8, n, &got)) {
         SendError(kTransferErrFileRead, kTransferTextServiceRead);

@@ -60,6 +60,9 @@ private:
     void FreeCompression();
     void HandleWrite(ZcpPacket& packet);
     bool HandleWriteEnd(ZcpPacket& packet);
+    // Answers a malformed request, an unreachable position or the end of the file itself
+    // (false); else gives the bytes available from the position, at most length.
+    bool StartRead(bool parsed, uint64_t position, uint16_t length, uint32_t* n);
     void HandleBlockRequest(ZcpPacket& packet);
     void HandleChecksumRequest(ZcpPacket& packet);
 

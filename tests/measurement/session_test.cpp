@@ -297,7 +297,12 @@ TEST(SessionRecords, ReprocessSelectsTheConfigurationOnDisplayAndTells) {
     record.processed.SelectResult(bt);
     record.processed.FindOrAddResult(gga);
     session.Transect().listB.Add(record);
-    session.Transect().currentSetup = gga.setup;  // ENU, GGA track reference, vertical beam
+    // ENU, GGA track reference, vertical beam.
+    SetupModel& setup = session.Transect().setup;
+    setup.SetValue(20004, ZtsValue(int32_t(gga.CoordinateSystem())));
+    setup.SetValue(20005, ZtsValue(int32_t(gga.TrackReference())));
+    setup.SetValue(20006, ZtsValue(int32_t(gga.ReferenceSlot())));
+    setup.SetValue(20007, ZtsValue(int32_t(gga.DepthReference())));
 
     Recorder listener(1, nullptr);
     session.AddEventHandler(&listener);
@@ -323,7 +328,7 @@ TEST(SessionRecords, ReceiverOperationsAnnounceNewDataAndTheLinkHandsOutItsState
     std::u16string path;
     EXPECT_TRUE(session.GetFilePath(path));
     EXPECT_EQ(path, u"/data/river.tsd");
-    session.Transect().currentSetup[20] = 2;
+    session.Transect().setup.SetValue(20004, ZtsValue(int32_t(2)));  // coordinate system
     uint8_t setup[kUserSetupBlockSize] = {};
     EXPECT_TRUE(session.GetUserSetup(setup));
     EXPECT_EQ(setup[20], 2);

@@ -1,0 +1,126 @@
+#include "sim/sim_text_compass.h"
+
+#include <cstdio>
+
+#include "base/numeric.h"
+#include "platform/kernel/stopwatch.h"
+#include "platform/kernel/sync.h"
+
+namespace tessaro {
+
+namespace sim {
+
+uint8_t SimCompassChecksum(const std::string& body) {
+    uint8_t sum = 0;
+    for (char c : body) {
+        if (c != '$' && c != '%') sum ^= uint8_t(c);
+    }
+    return sum;
+}
+
+std::string SimCompassSampleLine(const int16_t matrix[9], int x, int y, int z, int tenthsT) {
+    std::string body = "$%";
+    char hex[8];
+    for (int k = 0; k < 9; ++k) {
+        std::snprintf(hex, sizeof hex, "%04X", unsigned(uint16_t(matrix[k])));
+        body += hex;
+    }
+    char tags[64];
+    std::snprintf(tags, sizeof tags, "X%dY%dZ%dT%d", x, y, z, tenthsT);
+    body += tags;
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "*%02X", unsigned(SimCompassChecksum(body)));
+    return body + sum;
+}
+
+SimTextCompass::SimTextCompass(SimTextCompassConfig config) : config_(std::move(config)) {}
+
+std::vector<std::string> SimTextCompass::Commands() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return commands_;
+}
+
+void SimTextCompass::Send(ICommunicationStream& line, const std::string& text) {
+    if (!silent_.load()) line.Write(text.data(), uint32_t(text.size()));
+}
+
+void SimTextCompass::HandleCommand(ICommunicationStream& line, const std::string& command) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        commands_.push_back(command);
+    }
+    static const std::string kAck = ":\r\n";
+    if (command == "h") {
+        running_ = false;
+        ++haltsSeen_;
+        if (!everyOtherHalt_.load() || haltsSeen_ % 2 == 0) Send(line, kAck);
+    } else if (command == "ax") {
+        Send(line, "\r\n" + config_.banner + "\r\nVersion " + config_.version + "\r\n" + kAck);
+    } else if (command == "mpcalm") {
+        Send(line, "\r\n" + config_.calValues + "\r\n" + kAck);
+    } else if (command == "go") {
+        running_ = true;
+    } else if (command == "mpcal=e") {
+        calibrating_ = true;
+        Send(line, kAck);
+    } else if (command == "mpcal=d") {
+        const bool was = calibrating_.exchange(false);
+        Send(line, kAck);
+        if (was) Send(line, config_.scoreLine + "\r\n");
+    } else if (command == "save" || command.find('=') != std::string::npos) {
+        Send(line, kAck);
+    } else if (!command.empty()) {
+        Send(line, "?\r\n");
+    }
+}
+
+void SimTextCompass::Serve(ICommunicationStream& line, uint64_t nowMs) {
+    char buf[256];
+    uint32_t got = 0;
+    while (line.BytesAvailable() > 0 && line.Read(buf, sizeof buf, &got) && got > 0) {
+        for (uint32_t i = 0; i < got; ++i) {
+            const char c = buf[i];
+            if (c == '\r') {
+                const std::string command = pending_;
+                pending_.clear();
+                HandleCommand(line, command);
+            } else if (c != '\n' && pending_.size() < 128) {
+                pending_ += c;
+            }
+        }
+    }
+    if (running_.load() && nowMs >= nextSampleMs_) {
+        nextSampleMs_ = nowMs + config_.sampleIntervalMs;
+        int32_t m[9];
+        MakeRotationMatrixFixed(config_.heading, config_.pitch, config_.roll, m, 14);
+        int16_t m16[9];
+        for (int k = 0; k < 9; ++k) m16[k] = int16_t(m[k]);
+        Send(line, SimCompassSampleLine(m16, 1200, -340, 4100, 235) + "\r\n");
+        ++samples_;
+    }
+}
+
+bool SimTextCompassPty::Start() {
+    Stop();
+    if (!pty_.Open()) return false;
+    line_ = std::make_unique<SimLine>(pty_.MasterFd());
+    line_->SetListenRate(compass_.Config().rate);
+    stop_ = false;
+    return thread_.Create([this] { Run(); }, "sim-compass");
+}
+
+void SimTextCompassPty::Stop() {
+    stop_ = true;
+    if (thread_.Created()) thread_.Join();
+}
+
+void SimTextCompassPty::Run() {
+    while (!stop_.load()) {
+        compass_.Serve(*line_, platform::TickCountMs());
+        line_->WaitForBytes(1, 2);
+    }
+}
+
+}  // namespace sim
+
+}  // namespace tessaro
