@@ -88,6 +88,7 @@ private:
 
 CMainFrame::CMainFrame(Application& app)
     : app_(app),
+      catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
       containerPane_(std::make_unique<FramePane>(false)),
       toolPane_(std::make_unique<FramePane>(true)),
       summaryPane_(std::make_unique<FramePane>(true)) {
@@ -101,6 +102,7 @@ CMainFrame::~CMainFrame() {
     summaryPane_.reset();
     toolPane_.reset();
     containerPane_.reset();
+    catalog_.reset();
 }
 
 ui::Window& CMainFrame::ContainerWindow() { return *containerPane_; }
@@ -438,9 +440,7 @@ void CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
     }
 }
 
-void CMainFrame::NotifyCatalog() {
-    if (services_.notifyCatalog) services_.notifyCatalog();
-}
+void CMainFrame::NotifyCatalog() { catalog_->Notify(kUiDisplayChanged, 0); }
 
 // ---- named commands ----
 
@@ -592,10 +592,8 @@ void CMainFrame::ShowLanguageMenu(ui::Point screen) {
 void CMainFrame::SwitchLanguage(int language) {
     if (language < 0 || language >= kFrameLanguages) return;
     app_.SetLanguage(static_cast<uint8_t>(language));
-    // The string tables follow the language (the catalogue sets the same language on
-    // the localizer once it exists).
-    app_.Language().SetLanguage(language);
-    if (services_.setCatalogLanguage) services_.setCatalogLanguage(language);
+    // The catalogue sets the language of the string tables and rebuilds its texts.
+    catalog_->SetLanguage(language);
     if (services_.setFileManagerCulture) services_.setFileManagerCulture(LanguageCulture(language));
     NotifyCatalog();
     if (container_) container_->RefreshStartPage();

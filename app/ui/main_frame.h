@@ -29,6 +29,7 @@
 #include "app/ui/frame_commands.h"
 #include "app/ui/listeners.h"
 #include "app/ui/session_host.h"
+#include "measurement/parameter_catalog.h"
 #include "platform/ui/application.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
@@ -43,10 +44,8 @@ class FramePane;
 // chosen period for kAskCyclePeriod, 0 when cancelled).
 using FrameHook = std::function<int(const std::string& text, int value)>;
 
-// The services of windows that are not part of the frame yet.
+// The services of the file manager, which is not part of the frame yet.
 struct FrameServices {
-    std::function<void()> notifyCatalog;             // ParameterCatalog::Notify(1, 0)
-    std::function<void(int)> setCatalogLanguage;     // the catalogue switches language
     std::function<void(const std::string&)> setFileManagerCulture;
     std::function<bool()> fileManagerHasFocus;
 };
@@ -129,6 +128,8 @@ public:
     bool OnIdle() override;
 
     // ---- parts, for the layout's users and for tests ----
+    // The catalogue every view takes names, units and texts from.
+    ParameterCatalog& Catalog() { return *catalog_; }
     platform::ui::ToolBar& MainToolBar() { return mainBar_; }
     platform::ui::ToolBar& SecondToolBar() { return secondBar_; }
     platform::ui::Splitter& SplitterWindow() { return splitter_; }
@@ -164,6 +165,7 @@ private:
     Application& app_;
     int placementShow_ = kShowMaximized;
     platform::ui::Rect placementNormal_;
+    std::unique_ptr<ParameterCatalog> catalog_;
     ISessionWindowContainer* container_ = nullptr;
     std::unique_ptr<FramePane> containerPane_;
     std::unique_ptr<FramePane> toolPane_;

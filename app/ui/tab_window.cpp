@@ -3,19 +3,27 @@
 namespace tessaro {
 
 ITabWindow::~ITabWindow() {
-    // A page destroyed without its window ever being destroyed still leaves the
-    // Session's listeners.
+    // A page whose window was never destroyed still leaves both listener lists.
+    Unregister();
+}
+
+void ITabWindow::Unregister() {
+    if (catalog_) catalog_->RemoveListener(this);
     if (session_) session_->RemoveEventHandler(this);
+    catalog_ = nullptr;
     session_ = nullptr;
 }
 
 void ITabWindow::Init(int32_t kind, int32_t titleId, std::string title, std::string secondText,
-                      Application* app, Session* session, int32_t lastValue) {
+                      ParameterCatalog* catalog, Application* app, Session* session,
+                      int32_t lastValue) {
     kind_ = kind;
     titleId_ = titleId;
+    catalog_ = catalog;
     app_ = app;
     session_ = session;
     lastValue_ = lastValue;
+    if (catalog_) catalog_->AddListener(this);
     if (session_) session_->AddEventHandler(this);
     title_ = std::move(title);
     secondText_ = std::move(secondText);
@@ -31,8 +39,7 @@ void ITabWindow::OnPageDestroy() {
     std::vector<std::unique_ptr<platform::ui::Window>> children;
     children.swap(children_);
     children.clear();
-    if (session_) session_->RemoveEventHandler(this);
-    session_ = nullptr;
+    Unregister();
 }
 
 bool ITabWindow::PreTranslateMessage(const platform::ui::Message& msg) {

@@ -1,12 +1,12 @@
 // ITabWindow: the base of every page of a session window (system, transect, time
 // series, navigation, CTD, edges, samples, guided summary). It ties the page to its
-// Session as a listener, keeps the page's kind and titles, owns the page's child
+// Session and to the parameter catalogue as a listener of both, keeps the page's kind and titles, owns the page's child
 // windows, and routes creation, destruction and resizing to overridable operations.
 //
-// Lifecycle: constructed by the page -> Init (listens to the Session from here on) ->
+// Lifecycle: constructed by the page -> Init (listens from here on) ->
 // window created (OnPageCreate) -> resized (OnPageSize) -> destroyed (OnPageDestroy:
-// children deleted, the registration removed) -> destructor. A page must not outlive
-// its Session while registered. User-interface thread only.
+// children deleted, both registrations removed) -> destructor. A page must not outlive
+// its Session or the catalogue while registered. User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/parameter_catalog.h"
 #include "measurement/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
@@ -23,6 +24,7 @@ namespace tessaro {
 class Application;
 
 class ITabWindow : public SessionEventHandler,
+                   public UiEventHandler,
                    public platform::ui::Window,
                    public platform::ui::IMessageFilter {
 public:
@@ -32,18 +34,21 @@ public:
     ITabWindow() = default;
     ~ITabWindow() override;
 
-    // Stores what the page is and registers it with the Session (null: none yet).
+    // Stores what the page is and registers it with the catalogue and the Session
+    // (either may be null).
     void Init(int32_t kind, int32_t titleId, std::string title, std::string secondText,
-              Application* app, Session* session, int32_t lastValue);
+              ParameterCatalog* catalog, Application* app, Session* session, int32_t lastValue);
 
-    // The base ignores session events.
+    // The base ignores session and catalogue events.
     int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override { return 0; }
+    int32_t OnUiEvent(int32_t code, int32_t value) override { return 0; }
 
     int32_t Kind() const { return kind_; }
     int32_t TitleId() const { return titleId_; }
     const std::string& Title() const { return title_; }
     const std::string& SecondText() const { return secondText_; }
     Session* GetSession() const { return session_; }
+    ParameterCatalog* GetCatalog() const { return catalog_; }
     Application* GetApplication() const { return app_; }
     int32_t Inset() const { return inset_; }
 
@@ -57,7 +62,7 @@ public:
 protected:
     // Creation: false stops it. The base creates nothing and lets creation continue.
     virtual bool OnPageCreate() { return true; }
-    // Destruction: the base deletes the children and leaves the Session's listeners.
+    // Destruction: the base deletes the children and leaves both listener lists.
     virtual void OnPageDestroy();
     virtual void OnPageSize() {}
 
@@ -66,12 +71,15 @@ protected:
     void OnSize(int, int) final { OnPageSize(); }
 
 private:
+    void Unregister();
+
     int32_t kind_ = 0;
     int32_t titleId_ = 0;
     int32_t reserved_ = 255;
     int32_t inset_ = kInset;
     std::string title_;
     std::string secondText_ = " ";
+    ParameterCatalog* catalog_ = nullptr;
     Application* app_ = nullptr;
     Session* session_ = nullptr;
     int32_t lastValue_ = 1;

@@ -35,14 +35,15 @@ struct FrameFixture : ::testing::Test {
                 hooked.push_back({static_cast<FrameOp>(op), text});
                 return op == static_cast<int>(FrameOp::kAskCyclePeriod) ? period : 0;
             });
+        frame->Catalog().AddListener(&listener);
         FrameServices services;
-        services.notifyCatalog = [this] { ++catalogNotices; };
         services.setFileManagerCulture = [this](const std::string& c) { culture = c; };
         frame->SetServices(services);
     }
     ~FrameFixture() override {
         ui::SetMenuHook({});
         ui::SetMessageBoxHook({});
+        if (frame) frame->Catalog().RemoveListener(&listener);
         if (frame) frame->SetSessionWindows(nullptr);
         frame.reset();
         ui::Application::Instance()->ProcessPendingEvents();
@@ -64,7 +65,15 @@ struct FrameFixture : ::testing::Test {
     FakeContainer container;
     std::vector<std::unique_ptr<FakeWindow>> owned;
     std::vector<std::pair<FrameOp, std::string>> hooked;
-    int catalogNotices = 0;
+    // Counts the catalogue's notifications with code 1.
+    struct Listener : UiEventHandler {
+        int32_t OnUiEvent(int32_t code, int32_t value) override {
+            if (code == kUiDisplayChanged && value == 0) ++count;
+            return 0;
+        }
+        int count = 0;
+    } listener;
+    int& catalogNotices = listener.count;
     int period = 0;
     std::string culture;
 };

@@ -6,6 +6,8 @@
 #include "app/ui/frame_icons.h"
 #include "app/ui/tab_window.h"
 #include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "measurement/parameter_catalog.h"
 #include "measurement/session.h"
 #include "platform/ui/html/html_dom.h"
 
@@ -19,27 +21,47 @@ struct CountingPage : ITabWindow {
         ++events;
         return event;
     }
+    int32_t OnUiEvent(int32_t code, int32_t) override {
+        ++uiEvents;
+        return code;
+    }
     int events = 0;
+    int uiEvents = 0;
 };
 
-TEST(TabWindow, ListensToItsSessionUntilItsWindowIsDestroyed) {
+TEST(TabWindow, ListensToItsSessionAndCatalogueUntilItsWindowIsDestroyed) {
+    Localizer localizer;
+    ParameterCatalog catalog(localizer, 0);
     Session session(u"file", u"title", nullptr, nullptr);
     CountingPage page;
-    page.Init(512, 27086, "Transect", " ", nullptr, &session, 1);
+    page.Init(512, 27086, "Transect", " ", &catalog, nullptr, &session, 1);
     EXPECT_EQ(page.Kind(), 512);
     EXPECT_EQ(page.Inset(), 2);
     EXPECT_EQ(session.HandlerCount(), 1u);
+    EXPECT_EQ(catalog.ListenerCount(), 1u);
     // A page that overrides no creation slot creates no children and is created.
     ASSERT_TRUE(page.Create(nullptr, {0, 0, 200, 100}, "page", 0));
     EXPECT_EQ(page.ChildCount(), 0u);
     page.AddChild(std::make_unique<ui::Window>());
     session.Notify(3, 0, 0);
+    catalog.Notify(1, 0);
     EXPECT_EQ(page.events, 1);
+    EXPECT_EQ(page.uiEvents, 1);
     page.Destroy();
     EXPECT_EQ(page.ChildCount(), 0u);
     EXPECT_EQ(session.HandlerCount(), 0u);
+    EXPECT_EQ(catalog.ListenerCount(), 0u);
     session.Notify(3, 0, 0);
+    catalog.Notify(1, 0);
     EXPECT_EQ(page.events, 1);
+    EXPECT_EQ(page.uiEvents, 1);
+
+    // A page deleted without its window leaves both lists too.
+    auto other = std::make_unique<CountingPage>();
+    other->Init(2304, 0, "Navigation", " ", &catalog, nullptr, &session, 1);
+    other.reset();
+    EXPECT_EQ(session.HandlerCount(), 0u);
+    EXPECT_EQ(catalog.ListenerCount(), 0u);
 }
 
 TEST(TabletMode, TapGuardAndAdjustmentsWorkOnlyInTabletMode) {
