@@ -22,7 +22,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
 # The program itself, in per-user folders of its own so that no real settings change.
 home=$(mktemp -d)
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-TESSARO_SCREENSHOT="$out/tessaro.png" TESSARO_CLOSE_AFTER_MS=1500 \
+TESSARO_SCREENSHOT="$out/tessaro.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The same in tablet mode (larger buttons and tabs, no caption, maximized).
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_SCREENSHOT="$out/tessaro_tablet.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=tablet \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 rm -rf "$home"
 echo "screenshots in $out"

@@ -142,6 +142,8 @@ int Application::Run() {
     const std::string folder = platform::ProgramFolder();
     programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
     LoadSettings();
+    if (!automation_.uiMode.empty())
+        settings_.Root().GetNode("Tablet").SetValue("UiMode", VexLib::Variant::Text(automation_.uiMode));
     DecideTabletMode();
 
     // The language of every text (the parameter catalogue selects it once it exists).

@@ -1,20 +1,113 @@
 #include "app/ui/main_frame.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/ui/application.h"
+#include "app/ui/frame_icons.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/tablet_mode.h"
+#include "base/collection_data.h"
 #include "base/localizer.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 
 namespace tessaro {
 
 namespace ui = platform::ui;
 
-CMainFrame::CMainFrame(Application& app) : app_(app) {}
+namespace {
 
-CMainFrame::~CMainFrame() { Destroy(); }
+constexpr uint32_t kStringCaption = 128;
+constexpr uint32_t kStringDischargeSummary = 27086;
+constexpr uint32_t kStringQuickStart = 27146;
+constexpr uint32_t kStringDocumentation = 27145;
+constexpr uint32_t kStringAbout = 27147;
+constexpr uint32_t kStringLoopFile = 27258;
+constexpr uint32_t kStringSmbaFile = 27260;
+constexpr uint32_t kStringMethodFileTip = 27191;
+constexpr const char* kAdminModeNeeded = "Please enable Admin mode";
+constexpr int kCyclePeriodProposed = 2000;
+constexpr int kVkNumpad1 = 0x61;
+
+const ui::Color kBandLine = ui::Color::Rgb(0x69, 0x69, 0x69);
+const ui::Color kFace = ui::Color::Rgb(0xF0, 0xF0, 0xF0);
+
+// The first two arguments of a named command as texts (missing ones are empty).
+std::string ArgumentText(VexLib::CollectionData* arguments, int index) {
+    if (!arguments) return {};
+    VexLib::CollectionRef ref(nullptr);
+    ref.Attach(arguments);
+    return index < ref.Count() ? ref.GetValueAt(index).ToText() : std::string();
+}
+
+// A decimal integer at the start of a text; 0 when it has no digits.
+int DecimalOf(const std::string& text) {
+    int value = 0;
+    const char* first = text.data();
+    while (first < text.data() + text.size() && *first == ' ') ++first;
+    std::from_chars(first, text.data() + text.size(), value);
+    return value;
+}
+
+int Wrap(int index, int count) { return ((index % count) + count) % count; }
+
+}  // namespace
+
+// The areas of the frame that later windows fill: the session-window container, the
+// discharge tool window and the discharge summary window. Until their windows come,
+// each draws its background and, for the summary, its title strip.
+class FramePane : public ui::Window {
+public:
+    explicit FramePane(bool titled) : titled_(titled) {}
+    ~FramePane() override { Destroy(); }
+    static constexpr int kTitleHeight = 20;
+
+protected:
+    void OnPaint(ui::Graphics& g) override {
+        const ui::Rect r = GetClientRect();
+        g.Clear(titled_ ? ui::Color::Rgb(0xFF, 0xFF, 0xFF) : ui::Color::Rgb(0xE4, 0xE9, 0xEF));
+        if (titled_) {
+            g.FillRectangle(ui::Brush::Solid(ui::Color::Rgb(0xD6, 0xDE, 0xE8)),
+                            {0, 0, float(r.Width()), float(kTitleHeight)});
+            ui::Font font;
+            ui::StringFormat f;
+            f.lineAlign = ui::StringAlignment::Center;
+            g.DrawString(GetText(), font, ui::Brush::Solid(ui::Color::Rgb(0x20, 0x2A, 0x36)),
+                         {6, 0, float(r.Width() - 12), float(kTitleHeight)}, f);
+        }
+        g.DrawRectangle(ui::Pen(kBandLine, 1.0f),
+                        {0, 0, float(r.Width() - 1), float(r.Height() - 1)});
+    }
+
+private:
+    bool titled_;
+};
+
+CMainFrame::CMainFrame(Application& app)
+    : app_(app),
+      catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
+      containerPane_(std::make_unique<FramePane>(false)),
+      toolPane_(std::make_unique<FramePane>(true)),
+      summaryPane_(std::make_unique<FramePane>(true)) {
+    toolWindowCloseMsg_ = ui::Application::RegisterMessage("Tessaro.ToolWindow.Close");
+    toolWindowMinimizeMsg_ = ui::Application::RegisterMessage("Tessaro.ToolWindow.Minimize");
+}
+
+CMainFrame::~CMainFrame() {
+    Destroy();
+    // The areas in the order the windows they stand for are released.
+    summaryPane_.reset();
+    toolPane_.reset();
+    containerPane_.reset();
+    catalog_.reset();
+}
+
+ui::Window& CMainFrame::ContainerWindow() { return *containerPane_; }
+ui::Window& CMainFrame::DischargeToolWindow() { return *toolPane_; }
+ui::Window& CMainFrame::DischargeSummaryWindow() { return *summaryPane_; }
 
 bool CMainFrame::CreateFrame() {
     // The default place: a large window centred on the primary screen.
@@ -24,46 +117,360 @@ bool CMainFrame::CreateFrame() {
     const int h = std::clamp(screen.cy - 160, 480, 820);
     const int x = std::max(0, (screen.cx - w) / 2);
     const int y = std::max(0, (screen.cy - h) / 2);
-    if (!Create(nullptr, {x, y, x + w, y + h}, Localizer::LoadStringUtf8(128),
-                ui::kStyleCaption | ui::kStyleResizable))
+    // Tablet mode: no caption and no sizing border; the frame fills the screen.
+    const uint32_t style = IsTabletMode() ? 0u : ui::kStyleCaption | ui::kStyleResizable;
+    if (!Create(nullptr, {x, y, x + w, y + h}, Localizer::LoadStringUtf8(kStringCaption), style))
         return false;
     for (int size : {16, 24, 32, 48, 64, 128}) AddIcon(DrawProgramIcon(size));
-    Show(true);
+    ApplyPlacement();
+    UpdateLayout();
     return true;
 }
 
-bool CMainFrame::OnCreate() { return true; }
+bool CMainFrame::OnCreate() {
+    const ui::Rect client = GetClientRect();
+    splitter_.Create(this, client, true);
+    containerPane_->Create(&splitter_, client, "SessionWindowContainer",
+                           ui::kStyleChild | ui::kStyleVisible);
+    // The tool windows: the discharge tool window docks at the right edge, the
+    // discharge summary window is the splitter's lower pane; both start hidden.
+    toolPane_->Create(this, {0, 0, kToolWindowWidth, client.Height()}, "",
+                      ui::kStyleChild | ui::kStyleBorder);
+    summaryPane_->Create(&splitter_, client, Localizer::LoadStringUtf8(kStringDischargeSummary),
+                         ui::kStyleChild);
+    toolPane_->Show(false);
+    summaryPane_->Show(false);
+    CreateSessionTabs();
+    CreateToolBars();
+    splitter_.SetPanes(containerPane_.get(), summaryPane_.get());
+    splitter_.SetSplitterPos(client.Height() - kSummaryHeight);
+    containerPane_->SetFocus();
+    if (container_) container_->AddEventHandler(this);
+    return true;
+}
+
+void CMainFrame::CreateSessionTabs() {
+    const int height = IsTabletMode() ? kTabletItemHeight : kTabHeight;
+    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "", ui::kStyleVisible);
+}
+
+void CMainFrame::CreateToolBars() {
+    const int size = IsTabletMode() ? 32 : 16;
+    const ui::ImageList images = MakeFrameImages(size);
+    mainBar_.Create(this, kMainToolBarId, {0, 0, 400, size + 8}, images);
+    mainBar_.AddButton(cmd::kNewConnection, kImgConnect);
+    mainBar_.AddButton(cmd::kOpenFiles, kImgOpen);
+    mainBar_.AddButton(cmd::kArchive, kImgArchive, ui::kTbWholeDropDown);
+    mainBar_.AddSeparator();
+    mainBar_.AddButton(cmd::kFileManager, kImgFileManager);
+    mainBar_.AddButton(cmd::kToolWindow, kImgTools);
+    mainBar_.AddButton(cmd::kSummaryWindow, kImgSummary);
+    mainBar_.AddSeparator();
+    mainBar_.AddButton(cmd::kGisFile, kImgGisFile);
+    mainBar_.AddButton(cmd::kCtdFiles, kImgCtdFile);
+    mainBar_.AddButton(cmd::kMethodFile, kImgMethodFile, ui::kTbWholeDropDown);
+    mainBar_.AddSeparator();
+    mainBar_.AddButton(cmd::kAppSettings, kImgSettings);
+    mainBar_.AddButton(cmd::kLanguage, kImgLanguageFirst + app_.GetLanguage(), ui::kTbWholeDropDown);
+    mainBar_.AddButton(cmd::kDocumentation, kImgDocumentation, ui::kTbWholeDropDown);
+    secondBar_.Create(this, kSecondToolBarId, {0, 0, 40, size + 8}, images);
+    secondBar_.AddButton(cmd::kCloseWindow, kImgCloseWindow);
+    mainBar_.Show(true);
+    secondBar_.Show(true);
+}
+
+void CMainFrame::ApplyPlacement() {
+    VexLib::CollectionRef wp = app_.Settings().Root().GetNode("WP");
+    const auto peek = [&](const char* name) {
+        return static_cast<int>(wp.PeekValue(name, VexLib::Variant::I4(-1)).ToInt64());
+    };
+    const int x = peek("x"), y = peek("y"), w = peek("w"), h = peek("h");
+    int show = static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
+    if (show != kShowNormal && show != kShowMaximized) show = kShowMaximized;
+    placementShow_ = show;
+    if (x == -1 || w <= 0 || h <= 0) {
+        placementShow_ = kShowMaximized;
+        ShowMaximized();
+    } else {
+        placementNormal_ = {x, y, x + w, y + h};
+        Move(placementNormal_);
+        if (show == kShowMaximized) ShowMaximized();
+        else Show(true);
+    }
+    // Tablet mode opens maximized whatever was stored.
+    if (IsTabletMode()) ShowOnWorkArea();
+}
+
+void CMainFrame::ShowOnWorkArea() {
+    // The work area also where no window manager maximizes.
+    ui::Size screen{1280, 1024};
+    if (ui::Application* toolkit = ui::Application::Instance()) screen = toolkit->ScreenSize();
+    Move({0, 0, screen.cx, screen.cy});
+    ShowMaximized();
+}
+
+void CMainFrame::StorePlacement() {
+    VexLib::CollectionRef wp = app_.Settings().Root().FindNode("WP");
+    if (wp.IsNull()) return;  // the settings were reset meanwhile
+    const ui::Rect r = GetWindowRect();
+    wp.SetValue("x", VexLib::Variant::I4(r.left));
+    wp.SetValue("y", VexLib::Variant::I4(r.top));
+    wp.SetValue("w", VexLib::Variant::I4(r.Width()));
+    wp.SetValue("h", VexLib::Variant::I4(r.Height()));
+    wp.SetValue("showCmd", VexLib::Variant::Int(IsMaximized() ? kShowMaximized : kShowNormal));
+}
 
 void CMainFrame::OnDestroy() {
+    KillTimer(kCycleTimerId);
+    cycleTimer_ = 0;
+    StorePlacement();
+    if (container_) container_->RemoveEventHandler(this);
     // The frame's end is the end of the message loop.
     if (ui::Application* toolkit = ui::Application::Instance()) toolkit->PostQuit(0);
 }
 
-void CMainFrame::OnPaint(ui::Graphics& g) {
-    const ui::Rect r = GetClientRect();
-    g.Clear(ui::Color::Rgb(0xF0, 0xF0, 0xF0));
-    // Where the session windows will be: the program's picture and name.
-    const int size = std::min(128, std::min(r.Width(), r.Height()) / 3);
-    if (size < 16) return;
-    const float left = float(r.Width() - size) / 2.0f;
-    const float top = float(r.Height() - size) / 2.0f - 20.0f;
-    g.DrawImage(DrawProgramIcon(size), {left, top, float(size), float(size)});
-    ui::Font font;
-    font.pointSize = 14.0f;
-    ui::StringFormat centred;
-    centred.align = ui::StringAlignment::Center;
-    g.DrawString(Localizer::LoadStringUtf8(128), font,
-                 ui::Brush::Solid(ui::Color::Rgb(0x50, 0x50, 0x50)),
-                 {0.0f, top + float(size) + 12.0f, float(r.Width()), 40.0f}, centred);
+void CMainFrame::OnSize(int, int) { UpdateLayout(); }
+
+void CMainFrame::UpdateLayout() {
+    if (!IsWindow() || !mainBar_.IsWindow()) return;
+    SetRedraw(false);
+    const ui::Rect client = GetClientRect();
+    const bool tablet = IsTabletMode();
+    const int tabHeight = GetItemRect(kTabStripId).Height();
+    const int buttonHeight = mainBar_.ButtonHeight();
+    const int bandBottom = client.top + buttonHeight + 2;
+    const int mainLeft = client.left + (tablet ? kTabletToolBarIndent : 0);
+    mainBar_.Move({mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
+
+    int right = client.right;
+    if (toolPane_->IsWindow() && toolPane_->IsVisible()) {
+        const int width = toolPane_->GetWindowRect().Width();
+        const int top = tablet ? bandBottom - 1 : client.top;
+        toolPane_->Move({client.right - width, top, client.right, client.bottom});
+        right = client.right - width;
+    }
+    const int secondWidth = secondBar_.Width();
+    secondBar_.Move({right - secondWidth, client.top + 1, right, client.top + 1 + buttonHeight});
+    const int tabLeft = std::max(client.left, mainLeft + mainBar_.Width());
+    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth),
+                           bandBottom});
+    SyncSessionTabs();
+    splitter_.Move({client.left, bandBottom, right, client.bottom});
+    splitter_.SetSinglePane(summaryPane_->IsWindow() && summaryPane_->IsVisible() ? -1 : 0);
+    if (container_) {
+        const int active = container_->GetActiveIndex();
+        if (active >= 0 && active < GetItemCount(kTabStripId)) SetCurSel(kTabStripId, active);
+    }
+    splitter_.Show(true);
+    SetRedraw(true);
+    Invalidate();
 }
 
-int64_t CMainFrame::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) {
-    if (id == kMsgCloseRequest) {
-        handled = true;
-        OnClose();
-        return 0;
+void CMainFrame::SyncSessionTabs() {
+    const int n = container_ ? container_->GetCount() : 0;
+    int t = GetItemCount(kTabStripId);
+    while (t > n) DeleteItemString(kTabStripId, --t);
+    while (t < n) InsertItemString(kTabStripId, t++, "");
+    tabImages_.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        ISessionWindow* window = container_->GetAt(i);
+        SetItemString(kTabStripId, i, window ? window->GetTitle() : std::string());
+        tabImages_[static_cast<size_t>(i)] = window ? window->ProcessNumber() : 0;
     }
-    return 0;
+    ShowItem(kTabStripId, n > 0);
+    secondBar_.Show(n > 0);
+}
+
+int CMainFrame::TabImage(int index) const {
+    return index >= 0 && index < static_cast<int>(tabImages_.size())
+               ? tabImages_[static_cast<size_t>(index)]
+               : -1;
+}
+
+void CMainFrame::OnPaint(ui::Graphics& g) {
+    const ui::Rect r = GetClientRect();
+    g.Clear(kFace);
+    const ui::Rect tabs = GetItemRect(kTabStripId);
+    const float bottom = float(std::max(tabs.bottom, mainBar_.ButtonHeight() + 2));
+    g.DrawRectangle(ui::Pen(kBandLine, 1.0f), {0, 0, float(r.Width() - 1), bottom});
+}
+
+void CMainFrame::ApplyTabletPlacement() {
+    if (!IsTabletMode()) return;
+    if (placementShow_ == kShowMaximized) {
+        ShowOnWorkArea();
+    } else {
+        Show(true);
+        if (placementNormal_.Width() > 0) Move(placementNormal_);
+    }
+}
+
+void CMainFrame::ToggleTabletMaximize() {
+    if (placementShow_ == kShowNormal) placementShow_ = kShowMaximized;
+    else if (placementShow_ == kShowMaximized) placementShow_ = kShowNormal;
+    ApplyTabletPlacement();
+}
+
+// ---- sessions ----
+
+void CMainFrame::SetSessionWindows(ISessionWindowContainer* container) {
+    if (container_ && IsWindow()) container_->RemoveEventHandler(this);
+    container_ = container;
+    if (container_ && IsWindow()) container_->AddEventHandler(this);
+    UpdateLayout();
+}
+
+void CMainFrame::SelectSessionTab(int index) {
+    if (!container_ || index < 0 || index >= container_->GetCount()) return;
+    SetCurSel(kTabStripId, index);
+    container_->Activate(index);
+}
+
+void CMainFrame::ActivateNextSession(int step) {
+    if (!container_) return;
+    const int count = container_->GetCount();
+    if (count <= 0) return;
+    const int active = std::max(0, container_->GetActiveIndex());
+    SelectSessionTab(Wrap(active + step, count));
+}
+
+void CMainFrame::ShowNextTabPage(int step) {
+    ISessionWindow* window = container_ ? container_->Active() : nullptr;
+    if (!window) return;
+    const int count = window->TabCount();
+    if (count <= 0) return;
+    const int index = Wrap(window->SelectedTab() + step, count);
+    window->SelectTab(index);
+    window->NotifySession(kSessionEventViewSelection, index, 0);
+}
+
+void CMainFrame::CloseActiveSession() {
+    if (!container_) return;
+    std::lock_guard<std::recursive_mutex> lock(closeLock_);
+    container_->CloseActive();
+    UpdateLayout();
+    const int active = container_->GetActiveIndex();
+    if (active >= 0 && active < container_->GetCount()) container_->Activate(active);
+}
+
+void CMainFrame::ToggleSessionCycling() {
+    if (app_.GetAdminMode() < kAdminCycling) {
+        ui::MessageBox(this, kAdminModeNeeded, "", ui::kMbOk);
+        return;
+    }
+    if (cycleTimer_ != 0) {
+        KillTimer(kCycleTimerId);
+        cycleTimer_ = 0;
+        return;
+    }
+    const int period = RunHook(FrameOp::kAskCyclePeriod, {}, kCyclePeriodProposed);
+    if (period <= 0) return;
+    SetTimer(kCycleTimerId, static_cast<uint32_t>(period));
+    cycleTimer_ = kCycleTimerId;
+}
+
+void CMainFrame::OnTimer(int id) {
+    if (id == kCycleTimerId) ActivateNextSession(1);
+}
+
+void CMainFrame::OnSwcEvent(int32_t event, int32_t a, int32_t b) {
+    if (!container_) return;
+    if (event == kSwcLinkAnimation) {
+        ISessionWindow* window = container_->GetAt(a);
+        if (!window || a >= GetItemCount(kTabStripId)) return;
+        SetItemString(kTabStripId, a, window->GetTitle());
+        tabImages_[static_cast<size_t>(a)] =
+            window->HasLiveLink() && b > 0 ? b : window->ProcessNumber();
+    } else if (event == kSwcStepChanged) {
+        ISessionWindow* window = container_->GetAt(a);
+        const int active = container_->GetActiveIndex();
+        if (!window || active < 0 || active >= GetItemCount(kTabStripId)) return;
+        SetItemString(kTabStripId, active, window->GetTitle());
+        tabImages_[static_cast<size_t>(active)] = window->ProcessNumber();
+    }
+}
+
+// ---- tool windows ----
+
+void CMainFrame::ToggleDischargeToolWindow() {
+    toolPane_->Show(!toolPane_->IsVisible());
+    UpdateLayout();
+}
+
+void CMainFrame::ToggleDischargeSummaryWindow() {
+    summaryPane_->Show(!summaryPane_->IsVisible());
+    UpdateLayout();
+}
+
+// ---- hooks ----
+
+void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
+    const auto index = static_cast<size_t>(op);
+    if (index < hooks_.size()) hooks_[index] = std::move(hook);
+}
+
+bool CMainFrame::IsAvailable(FrameOp op) const {
+    switch (op) {
+        case FrameOp::kToggleDischargeTools:
+        case FrameOp::kToggleDischargeSummary:
+        case FrameOp::kToggleUiModeAndRestart:
+            return true;
+        default: {
+            const auto index = static_cast<size_t>(op);
+            return index < hooks_.size() && static_cast<bool>(hooks_[index]);
+        }
+    }
+}
+
+int CMainFrame::RunHook(FrameOp op, const std::string& text, int value) {
+    const auto index = static_cast<size_t>(op);
+    // Not yet available: nothing is done.
+    if (index >= hooks_.size() || !hooks_[index]) return 0;
+    // A copy: the hook may replace itself.
+    const FrameHook hook = hooks_[index];
+    return hook(text, value);
+}
+
+void CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
+    switch (op) {
+        case FrameOp::kToggleDischargeTools: ToggleDischargeToolWindow(); break;
+        case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); break;
+        case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); break;
+        default: RunHook(op, text); break;
+    }
+}
+
+void CMainFrame::NotifyCatalog() { catalog_->Notify(kUiDisplayChanged, 0); }
+
+// ---- named commands ----
+
+int CMainFrame::OnCommand(int number, VexLib::CollectionData* arguments) {
+    const FrameCommandEntry* entry = FindFrameCommand(number);
+    if (!entry) return 0;
+    const std::string text = ArgumentText(arguments, 0);
+    if (entry->target == CommandTarget::kFrame) {
+        RunFrameOp(entry->frameOp, text);
+        return 1;
+    }
+    ISessionWindow* window = container_ ? container_->Active() : nullptr;
+    if (!window) return 1;  // handled, nothing to do without a window
+    if (entry->target == CommandTarget::kStart) {
+        switch (window->MeasurementMethodStatus()) {
+            case 2: window->Run(SessionOp::kRunLoopTest, 0, 0); break;
+            case 3: window->Run(SessionOp::kRunSmbaTest, 0, 0); break;
+            default: window->Run(SessionOp::kChangeProcessStep, 3, 1); break;
+        }
+        return 1;
+    }
+    if (entry->frameOp != FrameOp::kNone) {
+        RunHook(entry->frameOp, text);
+    } else {
+        int a = entry->mode;
+        if (entry->argument == CommandArgument::kDecimal) a = DecimalOf(text);
+        window->Run(entry->sessionOp, a, 0);
+    }
+    if (entry->notifyCatalog) NotifyCatalog();
+    return 1;
 }
 
 void CMainFrame::ToggleUiModeAndRestart() {
@@ -73,17 +480,193 @@ void CMainFrame::ToggleUiModeAndRestart() {
     PostClose();
 }
 
-int CMainFrame::OnCommand(int number, VexLib::CollectionData* arguments) {
-    if (number == kCommandRestart) {
-        ToggleUiModeAndRestart();
-        return 1;
+// ---- window commands ----
+
+bool CMainFrame::OnCommand(int id, int code) { return RunWindowCommand(id); }
+
+bool CMainFrame::RunWindowCommand(int id) {
+    ISessionWindow* window = container_ ? container_->Active() : nullptr;
+    switch (id) {
+        case cmd::kAppExit: PostClose(); return true;
+        case cmd::kNewConnection:
+        case cmd::kNewConnectionAuto: RunHook(FrameOp::kNewConnectionAuto); return true;
+        case cmd::kOpenFiles: RunHook(FrameOp::kOpenDataFiles); return true;
+        case cmd::kCompressFiles: RunHook(FrameOp::kCompressActiveFiles); return true;
+        case cmd::kFileManager: RunHook(FrameOp::kShowFileManager); return true;
+        case cmd::kAbout: RunHook(FrameOp::kShowAbout); return true;
+        case cmd::kCloseWindow: CloseActiveSession(); return true;
+        case cmd::kNextWindow: ActivateNextSession(1); return true;
+        case cmd::kPrevWindow: ActivateNextSession(-1); return true;
+        case cmd::kNextPage: ShowNextTabPage(1); return true;
+        case cmd::kPrevPage: ShowNextTabPage(-1); return true;
+        case cmd::kCycleSessions: ToggleSessionCycling(); return true;
+        case cmd::kDebugSample: RunHook(FrameOp::kEditDebugSample); return true;
+        case cmd::kTrimSamples:
+            if (window) window->Run(SessionOp::kTrimSamplesBeforeCursor, 0, 0);
+            return true;
+        case cmd::kSyncStations:
+            if (window) window->Run(SessionOp::kSyncStationsAndShowSamples, 0, 0);
+            return true;
+        case cmd::kAdminMode: RunHook(FrameOp::kShowAdminMode); return true;
+        case cmd::kResetSettings: RunHook(FrameOp::kResetSettings); return true;
+        case cmd::kDiagnosticsMode: RunHook(FrameOp::kToggleDiagnosticsMode); return true;
+        case cmd::kSummaryReport: RunHook(FrameOp::kDischargeSummaryReport); return true;
+        case cmd::kToolWindow:
+        case cmd::kToolWindowButton: ToggleDischargeToolWindow(); return true;
+        case cmd::kSummaryWindow:
+        case cmd::kSummaryWindowButton: ToggleDischargeSummaryWindow(); return true;
+        case cmd::kPitchRoll: RunHook(FrameOp::kPitchRollReport); return true;
+        case cmd::kGisFile: RunHook(FrameOp::kOpenGisShapeFile); return true;
+        case cmd::kCtdFiles: RunHook(FrameOp::kOpenCtdFiles); return true;
+        case cmd::kMethodFile: RunHook(FrameOp::kLoadLoopMethodFile); return true;
+        case cmd::kAppSettings: RunHook(FrameOp::kShowAppSettings); return true;
+        case cmd::kDocumentation: return true;  // its drop-down carries the items
+        default: return id >= 65280 && id <= 65533;  // handled, nothing done
     }
-    // The commands whose frame or session window is still to come are handled by
-    // doing nothing.
-    return number >= 1 && number <= 41 ? 1 : 0;
 }
 
-bool CMainFrame::PreTranslateMessage(const ui::Message& msg) { return false; }
+// ---- menus ----
+
+int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
+    if (notify.code == ui::kTtnGetDispInfo) {
+        const int command = notify.item == cmd::kMethodFile ? int(kStringMethodFileTip) : notify.item;
+        notify.text = Localizer::LoadStringUtf8(static_cast<uint32_t>(command));
+        notify.maxText = Localizer::kMaxString;
+        return 1;
+    }
+    if (notify.code == ui::kTbnDropDown) {
+        ui::Window* bar = id == kSecondToolBarId ? static_cast<ui::Window*>(&secondBar_)
+                                                 : static_cast<ui::Window*>(&mainBar_);
+        const ui::Point screen = bar->ClientToScreen({notify.rect.left, notify.rect.bottom});
+        switch (notify.item) {
+            case cmd::kDocumentation: ShowDocumentationMenu(screen); break;
+            case cmd::kMethodFile: ShowMethodFileMenu(screen); break;
+            case cmd::kArchive: RunHook(FrameOp::kArchiveMenu, {}, 0); break;
+            case cmd::kLanguage: ShowLanguageMenu(screen); break;
+            default: break;
+        }
+        return 1;
+    }
+    if (notify.code == ui::kTcnSelChange && id == kTabStripId) {
+        if (container_ && notify.item >= 0 && notify.item < container_->GetCount())
+            container_->Activate(notify.item);
+        return 1;
+    }
+    return ui::Window::OnNotify(id, notify);
+}
+
+void CMainFrame::ShowDocumentationMenu(ui::Point screen) {
+    ui::Menu menu;
+    menu.Append(cmd::kMenuQuickStart, Localizer::LoadStringUtf8(kStringQuickStart));
+    menu.Append(cmd::kMenuManual, Localizer::LoadStringUtf8(kStringDocumentation));
+    menu.AppendSeparator();
+    menu.Append(cmd::kAbout, Localizer::LoadStringUtf8(kStringAbout));
+    switch (menu.Track(this, screen)) {
+        case cmd::kMenuQuickStart: RunHook(FrameOp::kShowQuickStart); break;
+        case cmd::kMenuManual: RunHook(FrameOp::kShowManual); break;
+        case cmd::kAbout: RunHook(FrameOp::kShowAbout); break;
+        default: break;
+    }
+}
+
+void CMainFrame::ShowMethodFileMenu(ui::Point screen) {
+    ui::Menu menu;
+    menu.Append(cmd::kMenuLoopFile, Localizer::LoadStringUtf8(kStringLoopFile));
+    menu.Append(cmd::kMenuSmbaFile, Localizer::LoadStringUtf8(kStringSmbaFile));
+    switch (menu.Track(this, screen)) {
+        case cmd::kMenuLoopFile: RunHook(FrameOp::kLoadLoopMethodFile); break;
+        case cmd::kMenuSmbaFile: RunHook(FrameOp::kLoadSmbaMethodFile); break;
+        default: break;
+    }
+}
+
+void CMainFrame::ShowLanguageMenu(ui::Point screen) {
+    ui::Menu menu;
+    const int current = app_.GetLanguage();
+    for (int n = 0; n < kFrameLanguages; ++n)
+        menu.Append(cmd::kMenuLanguageFirst + n, LanguageName(n), n == current ? ui::kMenuChecked : 0u);
+    const int chosen = menu.Track(this, screen) - cmd::kMenuLanguageFirst;
+    if (chosen >= 0 && chosen < kFrameLanguages) SwitchLanguage(chosen);
+}
+
+void CMainFrame::SwitchLanguage(int language) {
+    if (language < 0 || language >= kFrameLanguages) return;
+    app_.SetLanguage(static_cast<uint8_t>(language));
+    // The catalogue sets the language of the string tables and rebuilds its texts.
+    catalog_->SetLanguage(language);
+    if (services_.setFileManagerCulture) services_.setFileManagerCulture(LanguageCulture(language));
+    NotifyCatalog();
+    if (container_) container_->RefreshStartPage();
+    mainBar_.SetButtonImage(cmd::kLanguage, kImgLanguageFirst + language);
+    ApplyTexts();
+}
+
+void CMainFrame::ApplyTexts() {
+    SetText(Localizer::LoadStringUtf8(kStringCaption));
+    summaryPane_->SetText(Localizer::LoadStringUtf8(kStringDischargeSummary));
+    summaryPane_->Invalidate();
+    Invalidate();
+}
+
+// ---- messages and the filter ----
+
+int64_t CMainFrame::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) {
+    if (id == kMsgCloseRequest) {
+        handled = true;
+        OnClose();
+    } else if (id == kMsgToggleTabletMaximize) {
+        handled = true;
+        ToggleTabletMaximize();
+    } else if (id == toolWindowCloseMsg_) {
+        handled = true;
+        UpdateLayout();
+    } else if (id == toolWindowMinimizeMsg_) {
+        handled = true;
+    }
+    return 0;
+}
+
+bool CMainFrame::IsOwnMessage(const ui::Message& msg) const {
+    for (const ui::Window* w = ui::Window::FromHandle(msg.target); w; w = w->Parent())
+        if (w == this) return true;
+    return false;
+}
+
+bool CMainFrame::OpenRecentFile(int position) {
+    const VexLib::CollectionRef recent = app_.Settings().Root().FindNode("RecentFiles");
+    if (recent.IsNull() || position < 1 || position > recent.Count()) return false;
+    const std::string path = recent.GetValueAt(position - 1).ToText();
+    if (path.empty()) return false;
+    RunHook(FrameOp::kOpenFile, path);
+    return true;
+}
+
+bool CMainFrame::PreTranslateMessage(const ui::Message& msg) {
+    if (!IsWindow() || !IsOwnMessage(msg)) return false;
+    // 1. The accelerators. The keys that edit text stay with an editable control that
+    // has the focus (an edit field, an HTML input).
+    if (msg.id == ui::kMsgKeyDown) {
+        const int key = static_cast<int>(msg.a);
+        const int64_t mods = msg.b & (ui::kModShift | ui::kModControl | ui::kModAlt);
+        const int command = FindAccelerator(key, mods);
+        if (command != 0 && !(IsTextEditingKey(key, mods) && ui::FocusIsEditable())) {
+            RunWindowCommand(command);
+            return true;
+        }
+    }
+    // 2. The container's filter, unless the file manager has the focus.
+    const bool fileManagerFocus = services_.fileManagerHasFocus && services_.fileManagerHasFocus();
+    if (container_ && !fileManagerFocus && container_->FilterMessage(msg)) return true;
+    // 3. Ctrl+1..9 released: the recent file at that position (1 = newest).
+    if (msg.id == ui::kMsgKeyUp && (msg.b & ui::kModControl)) {
+        const int key = static_cast<int>(msg.a);
+        int position = 0;
+        if (key >= '1' && key <= '9') position = key - '0';
+        else if (key >= kVkNumpad1 && key < kVkNumpad1 + 9) position = key - kVkNumpad1 + 1;
+        if (position > 0 && OpenRecentFile(position)) return true;
+    }
+    return false;
+}
 
 bool CMainFrame::OnIdle() { return false; }
 

@@ -1,62 +1,186 @@
-// CMainFrame: the main window of Tessaro. This is its first form: the top-level
-// window with the program's caption (string 128) and picture, the handler of the
-// named commands, the first filter of the message loop and its idle handler. Its
-// toolbars, session windows and panes come with the rest of the frame; until then
-// its client area shows the program's picture and name, and a named command that has
-// no target yet answers as handled and does nothing.
+// CMainFrame: the one top-level window of Tessaro. Across its top runs a band with
+// the main toolbar, the strip of session tabs (one per open measurement window,
+// hidden while none is open) and the second toolbar ("Close this window"); below the
+// band a splitter holds the session-window container above the discharge summary
+// window; the discharge tool window docks at the right edge. The frame runs the
+// window commands of its buttons, keys and menus and the 42 named commands, and is
+// the first filter of the message loop.
 //
-// Closing the frame (the title bar, or a close request it posts to itself) destroys
-// it, and its destruction posts the quit that ends the application's message loop.
-// User-interface thread only; the Application owns the frame and outlives it.
+// Operations whose windows or dialogs come later (the connection and file commands,
+// the program dialogs, the reports, the session windows) are reached through hooks
+// and through ISessionWindowContainer; while a hook is not set its operation is not
+// yet available and the command does nothing (still counted as handled).
+//
+// Lifecycle: constructed by the Application -> CreateFrame (placement from the
+// settings node "WP") -> running -> destroyed (placement stored, quit posted) ->
+// deleted. Tablet mode is fixed before construction. User-interface thread only; the
+// Application owns the frame and outlives it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/command_registry.h"
+#include "app/ui/frame_commands.h"
+#include "app/ui/listeners.h"
+#include "app/ui/session_host.h"
+#include "measurement/parameter_catalog.h"
 #include "platform/ui/application.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
 namespace tessaro {
 
 class Application;
+class FramePane;
 
-class CMainFrame : public platform::ui::Window,
+// Runs one frame operation for the frame: text and value are the operation's
+// argument (a path, a proposed period); the answer is the operation's result (the
+// chosen period for kAskCyclePeriod, 0 when cancelled).
+using FrameHook = std::function<int(const std::string& text, int value)>;
+
+// The services of the file manager, which is not part of the frame yet.
+struct FrameServices {
+    std::function<void(const std::string&)> setFileManagerCulture;
+    std::function<bool()> fileManagerHasFocus;
+};
+
+class CMainFrame : public SwcEventHandler,
+                   public platform::ui::Window,
                    public platform::ui::IMessageFilter,
                    public platform::ui::IIdleHandler,
                    public ICommandHandler {
 public:
     // Posted to the frame to close it as the title bar's close does.
     static constexpr uint32_t kMsgCloseRequest = platform::ui::kMsgUser + 1;
+    // Switches the tablet placement between normal and maximized.
+    static constexpr uint32_t kMsgToggleTabletMaximize = 1678;
     static constexpr int kCommandRestart = 42;
+    static constexpr int kTabStripId = 1101;
+    static constexpr int kMainToolBarId = 205;
+    static constexpr int kSecondToolBarId = 207;
+    static constexpr int kCycleTimerId = 1120;
+    static constexpr int kTabHeight = 22;
+    static constexpr int kSummaryHeight = 230;  // the splitter bar starts this far above the bottom
+    static constexpr int kToolWindowWidth = 260;
+    static constexpr int kTabletToolBarIndent = 50;
+    static constexpr int kShowNormal = 1;
+    static constexpr int kShowMaximized = 3;
+    static constexpr int kAdminCycling = 16;  // the access level session cycling needs
+    static constexpr int kSessionEventViewSelection = 12;
 
     explicit CMainFrame(Application& app);
     ~CMainFrame() override;
 
-    // Creates the window at the default place and size and shows it.
+    // Creates the window, its children and applies the stored placement.
     bool CreateFrame();
     // Asks the frame to close once the running message is done.
     void PostClose() { PostMessage(kMsgCloseRequest); }
 
+    // ---- where the later windows plug in ----
+    void SetSessionWindows(ISessionWindowContainer* container);
+    ISessionWindowContainer* SessionWindows() const { return container_; }
+    void SetHook(FrameOp op, FrameHook hook);
+    void SetServices(FrameServices services) { services_ = std::move(services); }
+    // True when the operation is built into the frame or its hook is set.
+    bool IsAvailable(FrameOp op) const;
+
+    // ---- commands ----
+    // ICommandHandler: the 42 named commands; 1 for a listed number, 0 for any other.
+    int OnCommand(int number, VexLib::CollectionData* arguments) override;
+    // A window command (button, key, menu item); true when the frame handles it.
+    bool RunWindowCommand(int id);
     // Named command 42 "hRestart": the other user-interface mode is stored for the next
     // start, the application is asked to restart, and the frame closes.
     void ToggleUiModeAndRestart();
+    void ToggleDischargeToolWindow();
+    void ToggleDischargeSummaryWindow();
+    void CloseActiveSession();
+    void ActivateNextSession(int step);
+    void SelectSessionTab(int index);
+    void ShowNextTabPage(int step);
+    void ToggleSessionCycling();
+    bool IsCycling() const { return cycleTimer_ != 0; }
+    // The language menu's choice (0..16).
+    void SwitchLanguage(int language);
+    // Each drop-down menu: shown at the button's bottom-left, the choice run in place.
+    void ShowLanguageMenu(platform::ui::Point screen);
+    void ShowDocumentationMenu(platform::ui::Point screen);
+    void ShowMethodFileMenu(platform::ui::Point screen);
 
-    // ICommandHandler: 1 for the numbers 1 to 42, 0 for any other.
-    int OnCommand(int number, VexLib::CollectionData* arguments) override;
-    // IMessageFilter: nothing is consumed yet.
+    // ---- layout ----
+    void UpdateLayout();
+    void SyncSessionTabs();
+    void ApplyTabletPlacement();
+    void ToggleTabletMaximize();
+    int PlacementShowCommand() const { return placementShow_; }
+
+    // SwcEventHandler: link animation and step changes retitle the tabs.
+    void OnSwcEvent(int32_t event, int32_t a, int32_t b) override;
+    // IMessageFilter: accelerators, the container's filter, Ctrl+digit recent files.
     bool PreTranslateMessage(const platform::ui::Message& msg) override;
-    // IIdleHandler: no idle work yet.
+    // IIdleHandler: nothing to do.
     bool OnIdle() override;
+
+    // ---- parts, for the layout's users and for tests ----
+    // The catalogue every view takes names, units and texts from.
+    ParameterCatalog& Catalog() { return *catalog_; }
+    platform::ui::ToolBar& MainToolBar() { return mainBar_; }
+    platform::ui::ToolBar& SecondToolBar() { return secondBar_; }
+    platform::ui::Splitter& SplitterWindow() { return splitter_; }
+    platform::ui::Window& ContainerWindow();
+    platform::ui::Window& DischargeToolWindow();
+    platform::ui::Window& DischargeSummaryWindow();
+    // The image each session tab shows (process number or link animation frame).
+    int TabImage(int index) const;
 
 protected:
     bool OnCreate() override;
     void OnDestroy() override;
+    void OnSize(int width, int height) override;
     void OnPaint(platform::ui::Graphics& g) override;
+    bool OnCommand(int id, int code) override;
+    int64_t OnNotify(int id, platform::ui::Notify& notify) override;
+    void OnTimer(int id) override;
     int64_t OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) override;
 
 private:
+    int RunHook(FrameOp op, const std::string& text = {}, int value = 0);
+    void RunFrameOp(FrameOp op, const std::string& text);
+    void NotifyCatalog();
+    void ApplyTexts();
+    void CreateToolBars();
+    void CreateSessionTabs();
+    void ApplyPlacement();
+    void ShowOnWorkArea();
+    void StorePlacement();
+    bool IsOwnMessage(const platform::ui::Message& msg) const;
+    bool OpenRecentFile(int position);
+
     Application& app_;
+    int placementShow_ = kShowMaximized;
+    platform::ui::Rect placementNormal_;
+    std::unique_ptr<ParameterCatalog> catalog_;
+    ISessionWindowContainer* container_ = nullptr;
+    std::unique_ptr<FramePane> containerPane_;
+    std::unique_ptr<FramePane> toolPane_;
+    std::unique_ptr<FramePane> summaryPane_;
+    platform::ui::ToolBar mainBar_;
+    platform::ui::ToolBar secondBar_;
+    platform::ui::Splitter splitter_;
+    std::vector<int> tabImages_;
+    int cycleTimer_ = 0;
+    std::array<FrameHook, static_cast<size_t>(FrameOp::kCount)> hooks_;
+    FrameServices services_;
+    // Held while the active session window is closed.
+    std::recursive_mutex closeLock_;
+    uint32_t toolWindowCloseMsg_ = 0;
+    uint32_t toolWindowMinimizeMsg_ = 0;
 };
 
 }  // namespace tessaro

@@ -1,7 +1,12 @@
 #include "platform/ui/system.h"
 
 #include <QtGui/QCursor>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 #include <cstdlib>
 #include <string>
@@ -22,6 +27,18 @@ void Beep() {
 }
 
 int BeepCount() { return g_beeps; }
+
+bool FocusIsEditable() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus)) return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(focus)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focus)) return !spin->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus)) return combo->isEditable();
+    const Window* window = WindowOfWidget(focus);
+    return window && window->HasEditableFocus();
+}
 
 void OverrideCursor(CursorKind cursor) {
     g_cursors.push_back(cursor);

@@ -31,6 +31,11 @@ public:
 // The mouse position in screen coordinates.
 Point CursorPos();
 
+// True when the keyboard focus is in a control that edits text: an edit field that is
+// not read-only, an editable combo box or spin field, or a window whose own focused
+// element takes text keys (Window::HasEditableFocus, e.g. an HTML input).
+bool FocusIsEditable();
+
 // True when the desktop runs a high-contrast theme (GTK_THEME names one, e.g.
 // "HighContrast" or "HighContrastInverse").
 bool IsHighContrastMode();

@@ -480,6 +480,12 @@ void Window::Show(bool show) {
     if (show && impl_->widget->isWindow()) Raise(impl_->widget);
 }
 bool Window::IsVisible() const { return impl_->widget && impl_->widget->isVisible(); }
+void Window::ShowMaximized() {
+    if (!impl_->widget) return;
+    impl_->widget->showMaximized();
+    if (impl_->widget->isWindow()) Raise(impl_->widget);
+}
+bool Window::IsMaximized() const { return impl_->widget && impl_->widget->isMaximized(); }
 void Window::Enable(bool e) {
     if (impl_->widget) impl_->widget->setEnabled(e);
 }
@@ -984,6 +990,18 @@ int Window::InsertItemString(int id, int index, const std::string& text) {
     }
     --impl_->quiet;
     return r;
+}
+
+void Window::SetItemString(int id, int index, const std::string& text) {
+    ++impl_->quiet;
+    if (auto* cb = impl_->As<QComboBox>(id)) {
+        if (index >= 0 && index < cb->count()) cb->setItemText(index, ToQt(text));
+    } else if (auto* lb = impl_->As<QListWidget>(id)) {
+        if (QListWidgetItem* item = lb->item(index)) item->setText(ToQt(text));
+    } else if (auto* t = impl_->As<QTabBar>(id)) {
+        if (index >= 0 && index < t->count()) t->setTabText(index, ToQt(text));
+    }
+    --impl_->quiet;
 }
 
 void Window::DeleteItemString(int id, int index) {

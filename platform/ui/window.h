@@ -151,6 +151,9 @@ public:
 
     void Show(bool show = true);
     bool IsVisible() const;
+    // A top-level window filling the screen's work area, and whether it does now.
+    void ShowMaximized();
+    bool IsMaximized() const;
     void Enable(bool enable);
     bool IsEnabled() const;
     void SetText(const std::string& text);
@@ -227,6 +230,8 @@ public:
     int AddItemString(int id, const std::string& text);  // index, -1 on failure
     int InsertItemString(int id, int index, const std::string& text);
     void DeleteItemString(int id, int index);
+    // Replaces the text of one item of a combo box, list box or tab strip.
+    void SetItemString(int id, int index, const std::string& text);
     void ResetItemContent(int id);
     int GetItemCount(int id) const;
     std::string GetItemString(int id, int index) const;
@@ -302,6 +307,12 @@ protected:
     virtual bool OnKey(const KeyEvent& e) { return false; }
     virtual void OnFocus(bool gained) {}
     virtual void OnContextMenu(Point screen) {}
+
+public:
+    // True when the window's own focused element takes text keys (copy, paste, undo,
+    // Return) itself, as a text field drawn by the window does. Edit controls of the
+    // layer need no answer here: FocusIsEditable knows them.
+    virtual bool HasEditableFocus() const { return false; }
 
 public:
     struct Impl;

@@ -391,6 +391,11 @@ HtmlElement* HtmlPanel::FocusedElement() const {
     return Contains(impl_->document.Root(), impl_->focused) ? impl_->focused : nullptr;
 }
 
+bool HtmlPanel::HasEditableFocus() const {
+    const HtmlElement* focused = FocusedElement();
+    return focused && focused->ControlType() == "text" && !focused->HasAttribute("disabled");
+}
+
 void HtmlPanel::OnPaint(Graphics& g) {
     QPainter* p = NativePainter(g);
     QRect clip = p->paintEngine() ? p->paintEngine()->systemClip().boundingRect() : QRect();

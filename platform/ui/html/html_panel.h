@@ -83,6 +83,8 @@ public:
     // one focuses it too.
     void FocusElement(HtmlElement* element);
     HtmlElement* FocusedElement() const;
+    // True while the focused element is a text field.
+    bool HasEditableFocus() const override;
 
     // Prints `document` (a copy made for printing) with the "print" media type on
     // the panel's printer: the print dialog first (pages 1 to 1000; the choice is

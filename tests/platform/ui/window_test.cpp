@@ -140,6 +140,26 @@ protected:
     }
 };
 
+TEST(Window, ItemTextsAreReplacedInPlaceAndTopLevelWindowsMaximize) {
+    ui::Window w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 300, 200}, "items", ui::kStyleCaption | ui::kStyleResizable));
+    for (auto [kind, id] : {std::pair{ui::ControlKind::TabStrip, 1}, {ui::ControlKind::ComboBox, 2},
+                            {ui::ControlKind::ListBox, 3}}) {
+        ASSERT_TRUE(w.CreateControl(kind, id, {0, 0, 200, 40}, ""));
+        w.AddItemString(id, "one");
+        w.AddItemString(id, "two");
+        w.SetCurSel(id, 1);
+        w.SetItemString(id, 0, "first");
+        w.SetItemString(id, 5, "none");  // outside: nothing
+        EXPECT_EQ(w.GetItemString(id, 0), "first") << id;
+        EXPECT_EQ(w.GetItemCount(id), 2) << id;
+        EXPECT_EQ(w.GetCurSel(id), 1) << id;
+    }
+    EXPECT_FALSE(w.IsMaximized());
+    w.ShowMaximized();
+    EXPECT_TRUE(w.IsMaximized());
+}
+
 TEST(Window, IconCollectsItsSizes) {
     ui::Window w;
     ASSERT_TRUE(w.Create(nullptr, {0, 0, 200, 100}, "icon", ui::kStyleCaption));

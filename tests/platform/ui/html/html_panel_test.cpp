@@ -131,6 +131,19 @@ TEST_F(HtmlPanelTest, AFocusedControlIsPressedWithSpaceOrReturn) {
     EXPECT_EQ(panel_.FocusedElement(), panel_.Document().FindById("b"));
 }
 
+TEST_F(HtmlPanelTest, AFocusedTextFieldTakesTheTextKeys) {
+    Show("<input id=t type=text> <textarea id=a></textarea> <input id=off type=text disabled>"
+         " <button id=b>Go</button>");
+    for (const char* id : {"t", "a"}) {
+        panel_.FocusElement(panel_.Document().FindById(id));
+        EXPECT_TRUE(panel_.HasEditableFocus()) << id;
+    }
+    for (const char* id : {"off", "b"}) {
+        panel_.FocusElement(panel_.Document().FindById(id));
+        EXPECT_FALSE(panel_.HasEditableFocus()) << id;
+    }
+}
+
 TEST_F(HtmlPanelTest, AnyElementWithAnHrefIsAClickTarget) {
     Show("<table><tr><td id=cell href=EditStation param1=3>station 3</td></tr></table>"
          "<div id=box href=Open><b id=inner>bold part</b></div><p id=plain>no href</p>");

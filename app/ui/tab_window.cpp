@@ -1,0 +1,52 @@
+#include "app/ui/tab_window.h"
+
+namespace tessaro {
+
+ITabWindow::~ITabWindow() {
+    // A page whose window was never destroyed still leaves both listener lists.
+    Unregister();
+}
+
+void ITabWindow::Unregister() {
+    if (catalog_) catalog_->RemoveListener(this);
+    if (session_) session_->RemoveEventHandler(this);
+    catalog_ = nullptr;
+    session_ = nullptr;
+}
+
+void ITabWindow::Init(int32_t kind, int32_t titleId, std::string title, std::string secondText,
+                      ParameterCatalog* catalog, Application* app, Session* session,
+                      int32_t lastValue) {
+    kind_ = kind;
+    titleId_ = titleId;
+    catalog_ = catalog;
+    app_ = app;
+    session_ = session;
+    lastValue_ = lastValue;
+    if (catalog_) catalog_->AddListener(this);
+    if (session_) session_->AddEventHandler(this);
+    title_ = std::move(title);
+    secondText_ = std::move(secondText);
+}
+
+platform::ui::Window* ITabWindow::AddChild(std::unique_ptr<platform::ui::Window> child) {
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
+void ITabWindow::OnPageDestroy() {
+    // Children go first, then the registration, so no event reaches a half-torn page.
+    std::vector<std::unique_ptr<platform::ui::Window>> children;
+    children.swap(children_);
+    children.clear();
+    Unregister();
+}
+
+bool ITabWindow::PreTranslateMessage(const platform::ui::Message& msg) {
+    for (const auto& child : children_)
+        if (auto* filter = dynamic_cast<platform::ui::IMessageFilter*>(child.get()))
+            if (filter->PreTranslateMessage(msg)) return true;
+    return false;
+}
+
+}  // namespace tessaro
