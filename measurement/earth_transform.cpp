@@ -88,8 +88,10 @@ int64_t RoundShiftAway(int64_t x, int n) {
 }
 
 void TransformBeamsXyz(const int32_t m[16], const int16_t beams[4], int s, int32_t out[4]) {
-    for (int r = 0; r < 3; ++r) out[r] = int32_t(RoundShiftAway(Row(m, r, beams), kFixedFractionBits));
-    out[3] = s == 1 ? kSampleInvalidSigned : int32_t(RoundShiftAway(Row(m, 3, beams), kFixedFractionBits));
+    for (int r = 0; r < 3; ++r)
+        out[r] = int32_t(RoundShiftAway(Row(m, r, beams), kFixedFractionBits));
+    out[3] = s == 1 ? kSampleInvalidSigned
+                    : int32_t(RoundShiftAway(Row(m, 3, beams), kFixedFractionBits));
 }
 
 EarthRotation MakeEarthRotation(const int32_t earth[16], float headingOffset) {

@@ -14,7 +14,7 @@ namespace {
 constexpr double kDegreesToRadians = 0.0174532925199433;
 constexpr float kDegreesToRadiansF = 0.0174532925f;
 constexpr float kRadiansToDegreesF = 57.2957795f;
-constexpr float kKnotsToMetres = 0.514444f;     // m/s per knot, single precision
+constexpr float kKnotsToMetres = 0.514444f;       // m/s per knot, single precision
 constexpr float kKnotsToMillimetres = -514.444f;  // negated: the apparent ground velocity
 constexpr int32_t kInvalid = kSampleInvalidSigned;
 constexpr double kInvalidWater = 32767.0;
@@ -53,7 +53,8 @@ void TurnedOffset(const SetupBlock& setup, double headingDegrees, double* east, 
 
 // Moves a position by the negated turned offset, through UTM (GRS 1980) and back in the
 // same zone.
-void ShiftPosition(const SetupBlock& setup, double headingDegrees, double* latitude, double* longitude) {
+void ShiftPosition(const SetupBlock& setup, double headingDegrees, double* latitude,
+                   double* longitude) {
     double east = 0, north = 0;
     TurnedOffset(setup, headingDegrees, &east, &north);
     UtmPosition utm = LatLonToUtm(kGrs80, *latitude, *longitude);
@@ -154,7 +155,8 @@ void SummariseVtg(SampleData& sample) {
         const float course = std::atan2(sumEast, sumNorth) * kRadiansToDegreesF + 180;
         gps.vtgTrackMadeGoodA = course;
         gps.vtgTrackMadeGoodB = course;
-        const float knots = std::sqrt(sumEast * sumEast + sumNorth * sumNorth) / (float(used) * kKnotsToMetres);
+        const float knots =
+            std::sqrt(sumEast * sumEast + sumNorth * sumNorth) / (float(used) * kKnotsToMetres);
         gps.vtgSpeedOverGroundA = knots;
         gps.vtgSpeedOverGroundB = knots * 3.6f * kKnotsToMetres;
         gps.vtgActiveModeInd = lastMode;
@@ -173,12 +175,14 @@ std::optional<double> AntennaHeading(const SampleData& sample, const SetupBlock&
         return sensors.hdtHeading * 0.01 + double(setup.hdtHeadingCorrection);
     }
     if (sensors.heading == kSampleNoneUnsigned) return std::nullopt;
-    return sensors.heading * 0.01 + double(setup.magneticDeclination) + double(setup.headingCorrection);
+    return sensors.heading * 0.01 + double(setup.magneticDeclination) +
+           double(setup.headingCorrection);
 }
 
 // ---- The processor ---------------------------------------------------------------------------
 
-NavigationProcessor::NavigationProcessor() : profiles_(DynArray<BeamProfileRecord>::kDefaultGrowthStep) {}
+NavigationProcessor::NavigationProcessor()
+    : profiles_(DynArray<BeamProfileRecord>::kDefaultGrowthStep) {}
 
 void NavigationProcessor::BeginPass() {
     btWatch_.Reset();
@@ -200,8 +204,9 @@ void NavigationProcessor::ProcessSample(const NavigationContext& context, const 
         UpdateVtgReference(context, setup);
     }
     TransformProfile(context, setup);
-    const uint16_t reference =
-        setup.useCompositeTracks != 0 ? SelectCompositeReference(context, setup) : setup.velocityReference;
+    const uint16_t reference = setup.useCompositeTracks != 0
+                                   ? SelectCompositeReference(context, setup)
+                                   : setup.velocityReference;
     LoadReferenceVelocity(context, setup, reference);
     ComputeWaterVelocity(context, setup);
     StoreWaterVelocity(context);
@@ -225,7 +230,8 @@ void NavigationProcessor::WatchGpsHeading(GpsHeadingWatch& watch, const SampleDa
     gpsHeadingLost_ = watch.Update(sensors.hdtHeading) ? 1 : 0;
 }
 
-void NavigationProcessor::TransformBottomTrack(const NavigationContext& context, const SetupBlock& setup) {
+void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,
+                                               const SetupBlock& setup) {
     SampleData& sample = *context.sample;
     ProcessedSample& processed = *context.processed;
     const uint16_t system = setup.coordinateSystem;
@@ -236,13 +242,15 @@ void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,
         processed.bottomTrackFlag = 1;
         if (system != kCoordinatesXyz && system != kCoordinatesEnu) {
             if (slotExists) {
-                for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = bt.vel[j];
+                for (uint32_t j = 0; j < kSampleBeams; ++j)
+                    processed.btVelocity[system][j] = bt.vel[j];
             }
             return;
         }
         const SampleSystemBlock matrices = LoadBlock<SampleSystemBlock>(sample.system);
         const int32_t* instrument = InstrumentMatrix(matrices, bt.transducerType);
-        const int s = instrument ? SolveThreeBeam(true, kSampleInvalidSigned, bt.vel, instrument) : 0;
+        const int s =
+            instrument ? SolveThreeBeam(true, kSampleInvalidSigned, bt.vel, instrument) : 0;
         if (s != 0) {
             StoreBlock(bt, sample.adpBtrack);  // a solved beam goes into the sample
             samplesWithoutBt_ = 0;
@@ -254,7 +262,8 @@ void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,
                 MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, instrument, m);
                 TransformBeamsXyz(m, bt.vel, s, out);
             } else {
-                TransformBeamsEnu(instrument, MakeEarthRotation(matrices.earthMatrix, HeadingOffset(setup)),
+                TransformBeamsEnu(instrument,
+                                  MakeEarthRotation(matrices.earthMatrix, HeadingOffset(setup)),
                                   bt.vel, s, out);
             }
             for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = out[j];
@@ -278,7 +287,8 @@ void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,
     }
 }
 
-void NavigationProcessor::TransformProfile(const NavigationContext& context, const SetupBlock& setup) {
+void NavigationProcessor::TransformProfile(const NavigationContext& context,
+                                           const SetupBlock& setup) {
     const SampleData& sample = *context.sample;
     ProcessedSample& processed = *context.processed;
     const uint16_t system = setup.coordinateSystem;
@@ -296,7 +306,8 @@ void NavigationProcessor::TransformProfile(const NavigationContext& context, con
             for (uint32_t j = 0; j < kSampleBeams; ++j)
                 std::memcpy(slot[j], before->velocity[system][j], cells * sizeof(int32_t));
         } else {
-            for (uint32_t j = 0; j < kSampleBeams; ++j) std::memset(slot[j], 0, cells * sizeof(int32_t));
+            for (uint32_t j = 0; j < kSampleBeams; ++j)
+                std::memset(slot[j], 0, cells * sizeof(int32_t));
         }
         return;
     }
@@ -327,7 +338,8 @@ void NavigationProcessor::TransformProfile(const NavigationContext& context, con
     }
     for (uint32_t i = 0; i < cells; ++i) {
         int16_t beams[4] = {sample.vel[0][i], sample.vel[1][i], sample.vel[2][i], sample.vel[3][i]};
-        const int s = instrument ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
+        const int s =
+            instrument ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
         int32_t out[4] = {kInvalid, kInvalid, kInvalid, kInvalid};
         if (s != 0) {
             if (system == kCoordinatesXyz) {
@@ -340,10 +352,12 @@ void NavigationProcessor::TransformProfile(const NavigationContext& context, con
     }
 }
 
-void NavigationProcessor::CorrectForAntennaOffset(const NavigationContext& context, const SetupBlock& setup) {
+void NavigationProcessor::CorrectForAntennaOffset(const NavigationContext& context,
+                                                  const SetupBlock& setup) {
     SampleData& sample = *context.sample;
     const std::optional<double> own = AntennaHeading(sample, setup);
-    const std::optional<double> before = context.previous ? AntennaHeading(*context.previous, setup) : own;
+    const std::optional<double> before =
+        context.previous ? AntennaHeading(*context.previous, setup) : own;
     // Without a valid heading the offset cannot be turned: the positions stay as they are.
     if (!own || !before) return;
 
@@ -385,7 +399,8 @@ void NavigationProcessor::RestorePositions(const NavigationContext& context) {
     sampleSaved_ = previousSaved_ = false;
 }
 
-void NavigationProcessor::UpdateGgaReference(const NavigationContext& context, const SetupBlock& setup) {
+void NavigationProcessor::UpdateGgaReference(const NavigationContext& context,
+                                             const SetupBlock& setup) {
     SampleData& sample = *context.sample;
     ProcessedSample& processed = *context.processed;
     SummariseGga(sample, context.previous);
@@ -406,24 +421,28 @@ void NavigationProcessor::UpdateGgaReference(const NavigationContext& context, c
     SampleGpsBlock before{};
     if (context.previous != nullptr) {
         before = LoadBlock<SampleGpsBlock>(context.previous->gps);
-        fromPreviousEnd = before.latitudeEnd != gps.latitudeStart || before.longitudeEnd != gps.longitudeStart;
+        fromPreviousEnd =
+            before.latitudeEnd != gps.latitudeStart || before.longitudeEnd != gps.longitudeStart;
     }
     if (fromPreviousEnd) {
-        v = VelocityFromFixes(before.latitudeEnd, before.longitudeEnd, gps.latitudeEnd, gps.longitudeEnd, interval);
+        v = VelocityFromFixes(before.latitudeEnd, before.longitudeEnd, gps.latitudeEnd,
+                              gps.longitudeEnd, interval);
     } else {
-        const double corners[4] = {gps.latitudeStart, gps.longitudeStart, gps.latitudeEnd, gps.longitudeEnd};
+        const double corners[4] = {gps.latitudeStart, gps.longitudeStart, gps.latitudeEnd,
+                                   gps.longitudeEnd};
         const bool nearZero = std::any_of(std::begin(corners), std::end(corners),
                                           [](double x) { return x > -0.001 && x < 0.001; });
         if (!nearZero) {
-            v = VelocityFromFixes(gps.latitudeStart, gps.longitudeStart, gps.latitudeEnd, gps.longitudeEnd,
-                                  interval);
+            v = VelocityFromFixes(gps.latitudeStart, gps.longitudeStart, gps.latitudeEnd,
+                                  gps.longitudeEnd, interval);
         }
     }
     processed.ggaVelocity[0] = v.east;
     processed.ggaVelocity[1] = v.north;
 }
 
-void NavigationProcessor::UpdateVtgReference(const NavigationContext& context, const SetupBlock& setup) {
+void NavigationProcessor::UpdateVtgReference(const NavigationContext& context,
+                                             const SetupBlock& setup) {
     SampleData& sample = *context.sample;
     ProcessedSample& processed = *context.processed;
     SummariseVtg(sample);
@@ -442,7 +461,8 @@ void NavigationProcessor::UpdateVtgReference(const NavigationContext& context, c
     // interval (or a valid heading) there is no rate to take off.
     if (usable && HasAntennaOffset(setup) && interval > 0) {
         const std::optional<double> h = AntennaHeading(sample, setup);
-        const std::optional<double> f = context.previous ? AntennaHeading(*context.previous, setup) : h;
+        const std::optional<double> f =
+            context.previous ? AntennaHeading(*context.previous, setup) : h;
         if (h && f) {
             double eh = 0, nh = 0, ef = 0, nf = 0;
             TurnedOffset(setup, *h, &eh, &nh);
@@ -460,7 +480,8 @@ uint16_t NavigationProcessor::SelectCompositeReference(const NavigationContext& 
                                                        const SetupBlock& setup) const {
     const SampleData& sample = *context.sample;
     const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(sample.gps);
-    const bool gpsPresent = sample.gpsNavCount > 0 && (context.previous == nullptr || context.previous->gpsNavCount > 0);
+    const bool gpsPresent = sample.gpsNavCount > 0 &&
+                            (context.previous == nullptr || context.previous->gpsNavCount > 0);
     const bool vtgUsable = VtgUsable(gps);
     const bool btGood = sample.systemStatus[kSystemStatusBtStatus] == 2;
     const int32_t quality = gps.ggaFixQuality;
@@ -475,7 +496,8 @@ uint16_t NavigationProcessor::SelectCompositeReference(const NavigationContext& 
     switch (requested) {
         case kReferenceNone: return kReferenceNone;
         case kReferenceBottomTrack:
-            return btGood || setup.coordinateSystem == kCoordinatesBeam || setup.coordinateSystem == kCoordinatesXyz
+            return btGood || setup.coordinateSystem == kCoordinatesBeam ||
+                           setup.coordinateSystem == kCoordinatesXyz
                        ? kReferenceBottomTrack
                        : fallback();
         case kReferenceGga:
@@ -488,8 +510,8 @@ uint16_t NavigationProcessor::SelectCompositeReference(const NavigationContext& 
     }
 }
 
-void NavigationProcessor::LoadReferenceVelocity(const NavigationContext& context, const SetupBlock& setup,
-                                                uint16_t reference) {
+void NavigationProcessor::LoadReferenceVelocity(const NavigationContext& context,
+                                                const SetupBlock& setup, uint16_t reference) {
     const ProcessedSample& processed = *context.processed;
     for (double& r : reference_) r = 0;
     switch (reference) {
@@ -506,7 +528,8 @@ void NavigationProcessor::LoadReferenceVelocity(const NavigationContext& context
         case kReferenceVtg: {
             // GPS gives no up or error component: both stay 0.
             if (gpsHeadingLost_ != 0) break;
-            const int32_t* v = reference == kReferenceGga ? processed.ggaVelocity : processed.vtgVelocity;
+            const int32_t* v =
+                reference == kReferenceGga ? processed.ggaVelocity : processed.vtgVelocity;
             reference_[0] = double(float(v[0] * 0.001));
             reference_[1] = double(float(v[1] * 0.001));
             break;
@@ -515,16 +538,20 @@ void NavigationProcessor::LoadReferenceVelocity(const NavigationContext& context
     }
 }
 
-void NavigationProcessor::ComputeWaterVelocity(const NavigationContext& context, const SetupBlock& setup) {
+void NavigationProcessor::ComputeWaterVelocity(const NavigationContext& context,
+                                               const SetupBlock& setup) {
     const ProcessedSample& processed = *context.processed;
     // Cells and components this sample does not fill are invalid, never a value left by
     // an earlier sample.
-    for (auto& component : water_) std::fill(std::begin(component), std::end(component), kInvalidWater);
+    for (auto& component : water_)
+        std::fill(std::begin(component), std::end(component), kInvalidWater);
     const uint16_t system = setup.coordinateSystem;
     if (system >= kCoordinateSlots) return;
     const double scale = context.sample->adpProfile.velUnits != 0 ? 0.0001 : 0.001;
-    const uint32_t components = uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
-    const uint32_t cells = uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
+    const uint32_t components =
+        uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
+    const uint32_t cells =
+        uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
     for (uint32_t j = 0; j < components; ++j) {
         for (uint32_t i = 0; i < cells; ++i) {
             const int32_t v = processed.velocity[system][j][i];
@@ -539,7 +566,8 @@ void NavigationProcessor::StoreWaterVelocity(const NavigationContext& context) {
     for (uint32_t i = 0; i < cells; ++i) {
         for (uint32_t j = 0; j < kSampleBeams; ++j) {
             const double w = water_[j][i];
-            const int32_t value = sample.velocityMask[i] != 0 || w == kInvalidWater ? kInvalid : RoundToInt(w * 1000);
+            const int32_t value =
+                sample.velocityMask[i] != 0 || w == kInvalidWater ? kInvalid : RoundToInt(w * 1000);
             sample.processedVelocity[j][i] = value;
             sample.vel[j][i] = int16_t(uint16_t(uint32_t(value) & 0xFFFF));
         }

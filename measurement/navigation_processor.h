@@ -103,7 +103,8 @@ public:
     void UpdateVtgReference(const NavigationContext& context, const SetupBlock& setup);
     // The reference actually used with composite tracks on, for the setup's velocity
     // reference.
-    uint16_t SelectCompositeReference(const NavigationContext& context, const SetupBlock& setup) const;
+    uint16_t SelectCompositeReference(const NavigationContext& context,
+                                      const SetupBlock& setup) const;
     void LoadReferenceVelocity(const NavigationContext& context, const SetupBlock& setup,
                                uint16_t reference);
     void ComputeWaterVelocity(const NavigationContext& context, const SetupBlock& setup);
@@ -114,7 +115,9 @@ public:
     // East, north, up, fourth (or the four XYZ / beam components), m/s.
     const double* ReferenceVelocity() const { return reference_; }
     // Component by cell, m/s; 32767.0 invalid.
-    double WaterVelocity(uint32_t component, uint32_t cell) const { return water_[component][cell]; }
+    double WaterVelocity(uint32_t component, uint32_t cell) const {
+        return water_[component][cell];
+    }
     const GpsHeadingWatch& BottomTrackWatch() const { return btWatch_; }
     const GpsHeadingWatch& ProfileWatch() const { return profileWatch_; }
 

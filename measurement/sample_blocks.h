@@ -194,7 +194,8 @@ static_assert(offsetof(SampleSensorsBlock, hdtHeading) == 50);
 
 // Offset of the VTG part in "Gps" and its length.
 inline constexpr size_t kGpsVtgOffset = offsetof(SampleGpsBlock, vtgValid);
-inline constexpr size_t kGpsVtgSize = offsetof(SampleGpsBlock, systemTimeStampStart) - kGpsVtgOffset;
+inline constexpr size_t kGpsVtgSize =
+    offsetof(SampleGpsBlock, systemTimeStampStart) - kGpsVtgOffset;
 static_assert(kGpsVtgSize == 48);
 
 // Byte of "BtStatus" in "SystemStatus"; 2 means good bottom track.
