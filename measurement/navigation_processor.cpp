@@ -52,22 +52,40 @@ void TurnedOffset(const SetupBlock& setup, double headingDegrees, double* east, 
 }
 
 // Moves a position by the negated turned offset, through UTM (GRS 1980) and back in the
-// same zone.
-void ShiftPosition(const SetupBlock& setup, double headingDegrees, double* latitude,
-                   double* longitude) {
+// same zone. Latitude and longitude are passed by value: they live in packed blocks.
+struct LatLon {
+    double latitude;
+    double longitude;
+};
+LatLon ShiftPosition(const SetupBlock& setup, double headingDegrees, double latitude,
+                     double longitude) {
     double east = 0, north = 0;
     TurnedOffset(setup, headingDegrees, &east, &north);
-    UtmPosition utm = LatLonToUtm(kGrs80, *latitude, *longitude);
+    UtmPosition utm = LatLonToUtm(kGrs80, latitude, longitude);
     utm.easting -= east;
     utm.northing -= north;
-    UtmToLatLon(kGrs80, utm, latitude, longitude);
+    LatLon shifted{};
+    UtmToLatLon(kGrs80, utm, &shifted.latitude, &shifted.longitude);
+    return shifted;
 }
 
 bool HasAntennaOffset(const SetupBlock& setup) { return setup.offsetX != 0 || setup.offsetY != 0; }
 
-// The instrument matrix of a transducer configuration; null for a type without one.
-const int32_t* InstrumentMatrix(const SampleSystemBlock& system, int type) {
-    return type >= 0 && type < 3 ? system.instrumentMatrix[type] : nullptr;
+// The matrices of a sample copied out of its packed "System" block (so they are
+// aligned): the instrument matrix of a transducer configuration and the earth matrix.
+struct SampleMatrices {
+    bool hasInstrument = false;  // false for a type without a matrix
+    int32_t instrument[16] = {};
+    int32_t earth[16] = {};
+};
+SampleMatrices LoadMatrices(const SampleData& sample, int type) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.system);
+    SampleMatrices m;
+    m.hasInstrument = type >= 0 && type < 3;
+    if (m.hasInstrument)
+        std::memcpy(m.instrument, system.instrumentMatrix[type], sizeof m.instrument);
+    std::memcpy(m.earth, system.earthMatrix, sizeof m.earth);
+    return m;
 }
 
 }  // namespace
@@ -247,11 +265,14 @@ void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,
             }
             return;
         }
-        const SampleSystemBlock matrices = LoadBlock<SampleSystemBlock>(sample.system);
-        const int32_t* instrument = InstrumentMatrix(matrices, bt.transducerType);
-        const int s =
-            instrument ? SolveThreeBeam(true, kSampleInvalidSigned, bt.vel, instrument) : 0;
+        const SampleMatrices matrices = LoadMatrices(sample, bt.transducerType);
+        int16_t beams[4];
+        std::memcpy(beams, bt.vel, sizeof beams);
+        const int s = matrices.hasInstrument
+                          ? SolveThreeBeam(true, kSampleInvalidSigned, beams, matrices.instrument)
+                          : 0;
         if (s != 0) {
+            std::memcpy(bt.vel, beams, sizeof beams);
             StoreBlock(bt, sample.adpBtrack);  // a solved beam goes into the sample
             samplesWithoutBt_ = 0;
             int32_t out[4];
@@ -259,12 +280,12 @@ void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,
                 WatchGpsHeading(btWatch_, sample, setup);
                 const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
                 int32_t m[16];
-                MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, instrument, m);
-                TransformBeamsXyz(m, bt.vel, s, out);
+                MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, matrices.instrument, m);
+                TransformBeamsXyz(m, beams, s, out);
             } else {
-                TransformBeamsEnu(instrument,
-                                  MakeEarthRotation(matrices.earthMatrix, HeadingOffset(setup)),
-                                  bt.vel, s, out);
+                TransformBeamsEnu(matrices.instrument,
+                                  MakeEarthRotation(matrices.earth, HeadingOffset(setup)), beams, s,
+                                  out);
             }
             for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = out[j];
             return;
@@ -323,8 +344,8 @@ void NavigationProcessor::TransformProfile(const NavigationContext& context,
         return;
     }
 
-    const SampleSystemBlock matrices = LoadBlock<SampleSystemBlock>(sample.system);
-    const int32_t* instrument = InstrumentMatrix(matrices, profile.transducerType);
+    const SampleMatrices matrices = LoadMatrices(sample, profile.transducerType);
+    const int32_t* instrument = matrices.hasInstrument ? matrices.instrument : nullptr;
     int32_t m[16] = {};
     EarthRotation rotation;
     if (system == kCoordinatesXyz) {
@@ -334,7 +355,7 @@ void NavigationProcessor::TransformProfile(const NavigationContext& context,
             MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, instrument, m);
         }
     } else {
-        rotation = MakeEarthRotation(matrices.earthMatrix, HeadingOffset(setup));
+        rotation = MakeEarthRotation(matrices.earth, HeadingOffset(setup));
     }
     for (uint32_t i = 0; i < cells; ++i) {
         int16_t beams[4] = {sample.vel[0][i], sample.vel[1][i], sample.vel[2][i], sample.vel[3][i]};
@@ -367,8 +388,16 @@ void NavigationProcessor::CorrectForAntennaOffset(const NavigationContext& conte
     saved_[2] = gps.latitudeEnd;
     saved_[3] = gps.longitudeEnd;
     sampleSaved_ = true;
-    ShiftPosition(setup, *own, &gps.latitudeEnd, &gps.longitudeEnd);
-    ShiftPosition(setup, *before, &gps.latitudeStart, &gps.longitudeStart);
+    {
+        const LatLon p = ShiftPosition(setup, *own, gps.latitudeEnd, gps.longitudeEnd);
+        gps.latitudeEnd = p.latitude;
+        gps.longitudeEnd = p.longitude;
+    }
+    {
+        const LatLon p = ShiftPosition(setup, *before, gps.latitudeStart, gps.longitudeStart);
+        gps.latitudeStart = p.latitude;
+        gps.longitudeStart = p.longitude;
+    }
     StoreBlock(gps, sample.gps);
 
     if (context.previous != nullptr) {
@@ -376,7 +405,12 @@ void NavigationProcessor::CorrectForAntennaOffset(const NavigationContext& conte
         saved_[4] = previous.latitudeEnd;
         saved_[5] = previous.longitudeEnd;
         previousSaved_ = true;
-        ShiftPosition(setup, *before, &previous.latitudeEnd, &previous.longitudeEnd);
+        {
+            const LatLon p =
+                ShiftPosition(setup, *before, previous.latitudeEnd, previous.longitudeEnd);
+            previous.latitudeEnd = p.latitude;
+            previous.longitudeEnd = p.longitude;
+        }
         StoreBlock(previous, context.previous->gps);
     }
 }

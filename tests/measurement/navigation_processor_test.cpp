@@ -258,10 +258,10 @@ TEST(NavigationProcessor, GgaVelocityFromTwoFixesIsTheNegatedBoatVelocity) {
         run.Process(0);
         run.Process(1);
         const SampleGpsBlock g = Gps(run.records[1].data);
-        EXPECT_EQ(g.utcStart, 120000) << c.legend;
-        EXPECT_EQ(g.utcEnd, 120001) << c.legend;
-        EXPECT_DOUBLE_EQ(g.latitudeStart, 45.0) << c.legend;
-        EXPECT_DOUBLE_EQ(g.latitudeEnd, 45.0 + c.dLat) << c.legend;
+        EXPECT_EQ(+g.utcStart, 120000) << c.legend;
+        EXPECT_EQ(+g.utcEnd, 120001) << c.legend;
+        EXPECT_DOUBLE_EQ(+g.latitudeStart, 45.0) << c.legend;
+        EXPECT_DOUBLE_EQ(+g.latitudeEnd, 45.0 + c.dLat) << c.legend;
         EXPECT_EQ(run.Result(1).ggaInterval, 1000000) << c.legend;
         EXPECT_EQ(run.Result(1).ggaVelocity[0], c.east) << c.legend;
         EXPECT_EQ(run.Result(1).ggaVelocity[1], c.north) << c.legend;
@@ -274,7 +274,7 @@ TEST(NavigationProcessor, GgaSummaryUsesFixQualitiesOneTwoAndFour) {
     SampleData& s = run.Add();
     AddFix(s, 40.0, 8.0, 100000.4, 5);  // float RTK: not used
     run.Process(0);
-    EXPECT_EQ(Gps(s).utcStart, -1);
+    EXPECT_EQ(+Gps(s).utcStart, -1);
     EXPECT_EQ(run.Result(0).ggaInterval, 0);
     EXPECT_EQ(run.Result(0).ggaVelocity[1], 0);
 
@@ -290,11 +290,11 @@ TEST(NavigationProcessor, GgaSummaryUsesFixQualitiesOneTwoAndFour) {
     });
     rtk.Process(0);
     const SampleGpsBlock g = Gps(r);
-    EXPECT_EQ(g.utcStart, 100000);
-    EXPECT_EQ(g.utcEnd, 100002);
-    EXPECT_EQ(g.ggaUtcTimeOfDay, 100002);
-    EXPECT_DOUBLE_EQ(g.latitudeStart, 40.0);
-    EXPECT_DOUBLE_EQ(g.ggaLatitude, 40.00002);
+    EXPECT_EQ(+g.utcStart, 100000);
+    EXPECT_EQ(+g.utcEnd, 100002);
+    EXPECT_EQ(+g.ggaUtcTimeOfDay, 100002);
+    EXPECT_DOUBLE_EQ(+g.latitudeStart, 40.0);
+    EXPECT_DOUBLE_EQ(+g.ggaLatitude, 40.00002);
     EXPECT_EQ(rtk.Result(0).ggaInterval, 2000000);
     EXPECT_EQ(rtk.Result(0).ggaVelocity[1], -1112);  // 0.00002 degree x 111153.6 m in 2 s
 }
@@ -362,12 +362,12 @@ TEST(NavigationProcessor, AntennaOffsetCorrectsTheGgaVelocityOnly) {
     EXPECT_NEAR(run.Result(1).ggaVelocity[1], -1000, 5);
     // Afterwards both samples hold their fixes as received.
     const SampleGpsBlock a = Gps(run.records[0].data), b = Gps(run.records[1].data);
-    EXPECT_EQ(a.latitudeEnd, 45.0);
-    EXPECT_EQ(a.longitudeEnd, 9.0);
-    EXPECT_EQ(b.latitudeStart, 45.0);
-    EXPECT_EQ(b.longitudeStart, 9.0);
-    EXPECT_EQ(b.latitudeEnd, 45.0);
-    EXPECT_EQ(b.longitudeEnd, 9.0);
+    EXPECT_EQ(+a.latitudeEnd, 45.0);
+    EXPECT_EQ(+a.longitudeEnd, 9.0);
+    EXPECT_EQ(+b.latitudeStart, 45.0);
+    EXPECT_EQ(+b.longitudeStart, 9.0);
+    EXPECT_EQ(+b.latitudeEnd, 45.0);
+    EXPECT_EQ(+b.longitudeEnd, 9.0);
 
     // From the GPS compass: the same, and an invalid GPS heading leaves the positions alone.
     AntennaRun gps(9000);
@@ -405,14 +405,14 @@ TEST(NavigationProcessor, VtgSummaryAveragesTheUsedFixes) {
     });
     run.Process(0);
     const SampleGpsBlock g = Gps(s);
-    EXPECT_EQ(g.vtgValid, 1);
-    EXPECT_EQ(g.vtgSystemTimeStamp, 7);
-    EXPECT_NEAR(g.vtgTrackMadeGoodA, 45.0f, 1e-4);
-    EXPECT_EQ(g.vtgTrackMadeGoodB, g.vtgTrackMadeGoodA);
-    EXPECT_NEAR(g.vtgSpeedOverGroundA, 1.3745098f, 1e-5);  // sqrt 2 / (2 x 0.514444) knots
-    EXPECT_NEAR(g.vtgSpeedOverGroundB, 2.5455844f, 1e-5);  // km/h
-    EXPECT_EQ(g.vtgActiveModeInd, 'D');
-    EXPECT_EQ(g.vtgTmgRefA, 84);
+    EXPECT_EQ(+g.vtgValid, 1);
+    EXPECT_EQ(+g.vtgSystemTimeStamp, 7);
+    EXPECT_NEAR(+g.vtgTrackMadeGoodA, 45.0f, 1e-4);
+    EXPECT_EQ(+g.vtgTrackMadeGoodB, g.vtgTrackMadeGoodA);
+    EXPECT_NEAR(+g.vtgSpeedOverGroundA, 1.3745098f, 1e-5);  // sqrt 2 / (2 x 0.514444) knots
+    EXPECT_NEAR(+g.vtgSpeedOverGroundB, 2.5455844f, 1e-5);  // km/h
+    EXPECT_EQ(+g.vtgActiveModeInd, 'D');
+    EXPECT_EQ(+g.vtgTmgRefA, 84);
     EXPECT_EQ(run.Result(0).vtgInterval, 1000000);
     EXPECT_EQ(run.Result(0).vtgVelocity[0], -500);
     EXPECT_EQ(run.Result(0).vtgVelocity[1], -500);
@@ -424,9 +424,9 @@ TEST(NavigationProcessor, VtgSummaryAveragesTheUsedFixes) {
     AddFix(n, 0, 0, 0, 0, 33, 2.0f, 'N');
     EditGps(n, [](SampleGpsBlock& x) { x.vtgTmgRefA = 84; });
     none.Process(0);
-    EXPECT_EQ(Gps(n).vtgValid, 1);
-    EXPECT_EQ(Gps(n).vtgSpeedOverGroundA, 0);
-    EXPECT_EQ(Gps(n).vtgTmgRefA, 0);
+    EXPECT_EQ(+Gps(n).vtgValid, 1);
+    EXPECT_EQ(+Gps(n).vtgSpeedOverGroundA, 0);
+    EXPECT_EQ(+Gps(n).vtgTmgRefA, 0);
     EXPECT_EQ(none.Result(0).vtgInterval, 0);
     EXPECT_EQ(none.Result(0).vtgVelocity[0], 0);
     EXPECT_EQ(none.Result(0).vtgVelocity[1], 0);
@@ -437,7 +437,7 @@ TEST(NavigationProcessor, VtgSummaryAveragesTheUsedFixes) {
     SampleData& e = empty.Add();
     EditGps(e, [](SampleGpsBlock& x) { x.vtgValid = 1; });
     empty.Process(0);
-    EXPECT_EQ(Gps(e).vtgValid, 0);
+    EXPECT_EQ(+Gps(e).vtgValid, 0);
 }
 
 TEST(NavigationProcessor, VtgVelocityTakesOffTheTurnOfTheAntennaOffset) {
@@ -488,7 +488,7 @@ TEST(NavigationProcessor, CoordinateSystemsOtherThanEnuLeaveTheGpsVelocities) {
             g.systemTimeStampEnd = 1000000;
         });
         run.Process(0);
-        EXPECT_EQ(Gps(s).utcStart, -1) << "no summary";
+        EXPECT_EQ(+Gps(s).utcStart, -1) << "no summary";
         EXPECT_EQ(run.Result(0).ggaInterval, 0);
         EXPECT_EQ(run.Result(0).ggaVelocity[1], 0);
         EXPECT_EQ(run.Result(0).vtgVelocity[1], 0);
