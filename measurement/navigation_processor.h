@@ -1,0 +1,172 @@
+// The first processing step of every sample of a transect being measured. The
+// NavigationProcessor turns the bottom-track and profile beam velocities into the chosen
+// coordinate system (beam, XYZ or ENU), makes two GPS reference velocities from the
+// sample's fixes (GGA from positions, VTG from course and speed, both corrected for the
+// antenna's offset from the instrument), picks the velocity reference (with "composite
+// tracks" falling back to another one), subtracts it from the water profile and writes
+// the water velocity over ground back into the sample's cell velocities. The raw beam
+// velocities of every sample from step 2 on are kept in a list so the transect can be
+// reprocessed from them.
+//
+// Velocities of the sample are in mm/s (0.1 mm/s in a profile whose VelUnits is set);
+// the reference and water velocities held here in m/s, 32767.0 marking an invalid cell.
+// GPS velocities are the negative of the boat's velocity: a boat going north at 1 m/s
+// gives a north velocity of -1000 mm/s.
+//
+// State that carries from sample to sample: the count of samples without bottom track,
+// the GPS heading lost flag, the two GPS heading watches (bottom track and profile) and
+// the reference velocity. The watches belong to the processor (so to its transect) and
+// are reset with the flag at the start of each pass (BeginPass, and every sample given
+// without a previous one), so that processing the same samples again gives the same
+// result.
+//
+// Not thread-safe: the transect data's owner calls it on the user-interface thread (under
+// the session's lock). The processor owns its profile records. Nothing fails: a record
+// that cannot be appended is dropped (the list then no longer lines up with the samples);
+// missing GPS data gives zero GPS velocities.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/dyn_array.h"
+#include "measurement/earth_transform.h"
+#include "measurement/sample_blocks.h"
+#include "measurement/sample_record.h"
+#include "measurement/setup_model.h"
+#include "records/sample_data.h"
+
+namespace tessaro {
+
+// The raw beam velocities of one sample: four beam-major planes of 128 cells in the
+// sample's velocity units; cells beyond the sample's cell count are 0.
+struct BeamProfileRecord {
+    int16_t vel[kSampleBeams][kSampleCells];
+};
+static_assert(sizeof(BeamProfileRecord) == 1024);
+
+// The samples one call works on. sample and processed are required; previous and
+// previousProcessed are null for the first sample of a run. The previous sample's
+// positions are changed during the call and restored before it returns.
+struct NavigationContext {
+    SampleData* sample = nullptr;
+    SampleData* previous = nullptr;
+    ProcessedSample* processed = nullptr;
+    const ProcessedSample* previousProcessed = nullptr;
+};
+
+// East and north, mm/s.
+struct GroundVelocity {
+    int32_t east = 0;
+    int32_t north = 0;
+};
+
+// Velocity and track references and coordinate systems of the setup block.
+inline constexpr uint16_t kReferenceNone = 0;
+inline constexpr uint16_t kReferenceBottomTrack = 1;
+inline constexpr uint16_t kReferenceGga = 2;
+inline constexpr uint16_t kReferenceVtg = 3;
+inline constexpr uint16_t kCoordinatesBeam = 0;
+inline constexpr uint16_t kCoordinatesXyz = 1;
+inline constexpr uint16_t kCoordinatesEnu = 2;
+
+class NavigationProcessor {
+public:
+    static constexpr int32_t kBottomTrackHoldLimit = 10;
+    static constexpr uint16_t kHeadingWatchLimit = 5;
+
+    NavigationProcessor();
+    NavigationProcessor(const NavigationProcessor&) = delete;
+    NavigationProcessor& operator=(const NavigationProcessor&) = delete;
+
+    // Processes one sample (all steps below, in order). Without a sample or processed
+    // sample in the context nothing happens.
+    void ProcessSample(const NavigationContext& context, const SetupBlock& setup);
+
+    // Starts a pass: both GPS heading watches back to their start (lost, count 5) and the
+    // heading lost flag cleared.
+    void BeginPass();
+    // Empties the profile record list (before a measurement step or a moving-bed test).
+    void ClearProfiles() { profiles_.RemoveAll(); }
+    int32_t ProfileCount() const { return profiles_.GetCount(); }
+    // Record i belongs to sample i of the transect; null outside the list.
+    const BeamProfileRecord* ProfileAt(int32_t index) const {
+        return index >= 0 && index < profiles_.GetCount() ? profiles_.At(index) : nullptr;
+    }
+
+    // The steps of ProcessSample, for callers that run them alone.
+    void TransformBottomTrack(const NavigationContext& context, const SetupBlock& setup);
+    void TransformProfile(const NavigationContext& context, const SetupBlock& setup);
+    // SummariseGga, then the GGA interval and velocity of the processed sample.
+    void UpdateGgaReference(const NavigationContext& context, const SetupBlock& setup);
+    // SummariseVtg, then the VTG interval and velocity.
+    void UpdateVtgReference(const NavigationContext& context, const SetupBlock& setup);
+    // The reference actually used with composite tracks on, for the setup's velocity
+    // reference.
+    uint16_t SelectCompositeReference(const NavigationContext& context,
+                                      const SetupBlock& setup) const;
+    void LoadReferenceVelocity(const NavigationContext& context, const SetupBlock& setup,
+                               uint16_t reference);
+    void ComputeWaterVelocity(const NavigationContext& context, const SetupBlock& setup);
+    void StoreWaterVelocity(const NavigationContext& context);
+
+    int32_t SamplesWithoutBottomTrack() const { return samplesWithoutBt_; }
+    bool GpsHeadingLost() const { return gpsHeadingLost_ != 0; }
+    // East, north, up, fourth (or the four XYZ / beam components), m/s.
+    const double* ReferenceVelocity() const { return reference_; }
+    // Component by cell, m/s; 32767.0 invalid.
+    double WaterVelocity(uint32_t component, uint32_t cell) const {
+        return water_[component][cell];
+    }
+    const GpsHeadingWatch& BottomTrackWatch() const { return btWatch_; }
+    const GpsHeadingWatch& ProfileWatch() const { return profileWatch_; }
+
+private:
+    void AddBeamProfile(const SampleData& sample);
+    void CorrectForAntennaOffset(const NavigationContext& context, const SetupBlock& setup);
+    void RestorePositions(const NavigationContext& context);
+    // The heading lost flag from one watch, run only for a GPS heading source.
+    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample, const SetupBlock& setup);
+
+    // Positions before the antenna-offset correction: the sample's start and end
+    // latitude and longitude, then the previous sample's end latitude and longitude.
+    double saved_[6] = {};
+    bool sampleSaved_ = false;
+    bool previousSaved_ = false;
+
+    int32_t btHoldLimit_ = kBottomTrackHoldLimit;
+    int32_t samplesWithoutBt_ = 0;
+    int32_t gpsHeadingLost_ = 0;
+    GpsHeadingWatch btWatch_{kHeadingWatchLimit};
+    GpsHeadingWatch profileWatch_{kHeadingWatchLimit};
+    double reference_[4] = {};
+    double water_[kSampleBeams][kSampleCells] = {};
+    DynArray<BeamProfileRecord> profiles_;
+};
+
+// ---- The GPS parts, free so they can be checked alone --------------------------------
+
+// Microseconds from one UTC time of day (hhmmss.ss) to another, a day added when the
+// end lies before the start; 0 when either is not a finite time.
+int64_t UtcDifference(double start, double end);
+
+// The apparent ground velocity from fix 1 to fix 2 (degrees) over the interval (µs),
+// with the metres per degree at the mean latitude: east = -(lon2 - lon1) x metres per
+// degree of longitude x 1000 / t, north the same for latitude, rounded. (0, 0) when t
+// is below 0.01 s.
+GroundVelocity VelocityFromFixes(double lat1, double lon1, double lat2, double lon2,
+                                 int64_t intervalMicros);
+
+// The GGA part of the sample's "Gps" summary: start from the previous sample's end (when
+// given), end from the last fix of quality 1, 2 or 4.
+void SummariseGga(SampleData& sample, const SampleData* previous);
+// The VTG part: mean course and speed over the fixes of mode 'A', 'D' or 'E'.
+void SummariseVtg(SampleData& sample);
+// VTG usable: mode 'A' or 'D', or a GGA fix quality of at least 1.
+bool VtgUsable(const SampleGpsBlock& gps);
+// The sample's heading in degrees for the antenna offset: the GPS compass with heading
+// source 2, otherwise the compass with declination and correction; none when that
+// heading is 0xFFFF.
+std::optional<double> AntennaHeading(const SampleData& sample, const SetupBlock& setup);
+
+}  // namespace tessaro
