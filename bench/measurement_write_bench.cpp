@@ -15,23 +15,12 @@
 #include "records/measurement_file.h"
 #include "records/sample_data.h"
 #include "records/zts_types.h"
+#include "bench/bench_sample.h"
 #include "zcp/zcp_client.h"
 
 namespace tessaro {
 
 namespace {
-
-SampleData BenchSample(uint32_t n) {
-    SampleData s;
-    auto* bytes = reinterpret_cast<uint8_t*>(&s);
-    for (uint32_t i = 0; i < sizeof s; ++i) bytes[i] = uint8_t(i * 7 + n);
-    s.process = 1;
-    s.step = 3;
-    s.sampleNumber = n;
-    s.adpProfile.ncells = 60;  // a typical river profile
-    s.gpsNavCount = 2;
-    return s;
-}
 
 void BM_MeasurementFileWrite(benchmark::State& state) {
     const uint32_t samples = uint32_t(state.range(0));

@@ -17,24 +17,12 @@
 #include "records/sample_data.h"
 #include "records/zdff_data_set.h"
 #include "records/zdff_loader.h"
+#include "bench/bench_sample.h"
 #include "zcp/zcp_client.h"
 
 namespace tessaro {
 
 namespace {
-
-SampleData BenchSample(uint32_t n) {
-    SampleData s;
-    auto* bytes = reinterpret_cast<uint8_t*>(&s);
-    for (uint32_t i = 0; i < sizeof s; ++i) bytes[i] = uint8_t(i * 7 + n);
-    s.process = 1;
-    s.step = 3;
-    s.sampleNumber = n;
-    s.adpProfile.ncells = 60;  // a typical river profile
-    s.gpsNavCount = 2;
-    s.waterDepth = int32_t(20000 + n);
-    return s;
-}
 
 std::string WriteFile(uint32_t samples) {
     const std::string path =
