@@ -231,7 +231,7 @@ TEST(NavigationProcessor, LostGpsHeadingZeroesTheGpsReference) {
     EXPECT_DOUBLE_EQ(fresh.ReferenceVelocity()[0], 1.0);
     EXPECT_DOUBLE_EQ(fresh.ReferenceVelocity()[1], -2.0);
     fresh.LoadReferenceVelocity(c, run.setup, kReferenceVtg);
-    EXPECT_DOUBLE_EQ(fresh.ReferenceVelocity()[0], double(0.3f));
+    EXPECT_NEAR(fresh.ReferenceVelocity()[0], 0.3, 1e-6);  // single or double precision by build
 }
 
 // Two fixes one second apart, 0.00001 degree apart in latitude at 45 N.
@@ -604,7 +604,7 @@ TEST(NavigationProcessor, GpsReferencesTakeNoVerticalOrErrorComponent) {
         SetCell(s, 0, 1400, 600, 700, -100);
     }
     run.Process(0);
-    EXPECT_DOUBLE_EQ(run.nav.ReferenceVelocity()[2], double(0.45f));
+    EXPECT_NEAR(run.nav.ReferenceVelocity()[2], 0.45, 1e-6);
     run.setup.velocityReference = kReferenceGga;
     run.Process(1);
     for (int j = 0; j < 4; ++j) EXPECT_EQ(run.nav.ReferenceVelocity()[j], 0) << j;
