@@ -50,18 +50,19 @@ uint32_t ZdffColumnBitsPerSample(const SampleField& f) {
 
 void ZdffColumnCache::Close() {
     Guard guard(lock_);
+    Guard io(ioLock_);
     file_.Close();
     scratch_.clear();
     scratch_.shrink_to_fit();
 }
 
 bool ZdffColumnCache::IsOpen() {
-    Guard guard(lock_);
+    Guard io(ioLock_);
     return file_.IsOpen();
 }
 
 bool ZdffColumnCache::ReadAt(uint64_t position, void* buffer, uint32_t n) {
-    Guard guard(lock_);
+    Guard guard(ioLock_);
     if (!file_.IsOpen() || !file_.Seek(position)) return false;
     uint32_t got = 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);

@@ -87,7 +87,11 @@ private:
 
     std::vector<uint8_t> scratch_;
     File file_;
+    // lock_ guards saving, loading and closing, which call into the data set's tables;
+    // ioLock_ guards only the seek and read of ReadAt, which the tables call while they
+    // hold their own locks, so it is always taken last and never held across a call out.
     std::recursive_mutex lock_;
+    std::recursive_mutex ioLock_;
 };
 
 }  // namespace tessaro
