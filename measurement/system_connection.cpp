@@ -17,7 +17,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint8_t kKindTime64 = kZtsTime64;
 constexpr uint8_t kDataCustom = 15;
 constexpr int kAttempts = 3;
 constexpr uint32_t kPingQueueSize = 32768;
@@ -292,7 +291,7 @@ int64_t SystemConnection::GetInstrumentTime(IStatusHandler* status) {
     bool written = false;
     for (int i = 0; i < kAttempts && !written; ++i) written = client_.SendGet("Time");
     if (!written) return 0;
-    ZcpPacket* packet = WaitResult(kInstrumentTimeReadMs, status, kKindTime64);
+    ZcpPacket* packet = WaitResult(kInstrumentTimeReadMs, status, kZcpKind_Time64);
     if (!packet) return 0;
     int64_t time = 0;
     if (!SkipResultName(*packet) || !packet->Read64(&time)) return 0;
@@ -304,7 +303,7 @@ bool SystemConnection::SetInstrumentTime(IStatusHandler* status, int64_t* sent, 
     client_.FlushReader();
     bool written = false;
     for (int i = 0; i < kAttempts && !written; ++i)
-        written = client_.SendSet("Time", kKindTime64, &time, 8);
+        written = client_.SendSet("Time", kZcpKind_Time64, &time, 8);
     if (!written) {
         SetLastError(ErrorId::SysTimeSendFailed);
         return false;

@@ -10,7 +10,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint8_t kKindWord = 6;
 constexpr uint32_t kSystemInfoWaitMs = 3000;
 constexpr uint32_t kShortInfoMaxAgeMs = 5000;
 constexpr uint32_t kTypeInfoWaitMs = 5000;
@@ -43,7 +42,7 @@ bool ReadSampleInfoResults(SamplingClient& client, const char* badResponse, cons
     if (!packet) return false;
     uint16_t count = 0;
     const uint8_t subtype = packet->Subtype();
-    if (KindOf(*packet) != kKindWord || !(subtype & kZcpResult_FirstFragment) ||
+    if (KindOf(*packet) != kZcpKind_Word || !(subtype & kZcpResult_FirstFragment) ||
         (subtype & kZcpResult_LastFragment) || !packet->ReadUInt16(&count)) {
         client.SetError(kZcpErrInvalidResponse, badResponse);
         return false;
@@ -81,7 +80,7 @@ bool ReadSampleInfoList(SamplingClient& client, SampleRecordInfoArray& list, con
 bool SendStreamCommand(SamplingClient& client, const char* name, uint16_t stream) {
     const uint8_t number[2] = {uint8_t(stream), uint8_t(stream >> 8)};
     ZcpClient* zcp = client.GetClient();
-    if (!zcp || !zcp->SendDataCommand(name, kKindWord, number, sizeof number)) {
+    if (!zcp || !zcp->SendDataCommand(name, kZcpKind_Word, number, sizeof number)) {
         client.SetError(kZcpErrSendFailed, kSamplingTextSendFailed);
         return false;
     }

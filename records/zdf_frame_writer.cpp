@@ -11,8 +11,6 @@ namespace tessaro {
 namespace {
 
 constexpr char kSampleInfoName[] = "SampleInfo";
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindCustomData = 15;
 
 }  // namespace
 
@@ -101,14 +99,14 @@ bool ZdfFrameWriter::SendSampleInfoList(const SampleRecordInfo* const* descripti
     results.Attach(client_->GetWriter());
     const uint16_t n = uint16_t(count);
     const uint8_t countBytes[2] = {uint8_t(n), uint8_t(n >> 8)};
-    if (!results.SendResult(nullptr, kKindWord, countBytes, 2, kZcpResult_FirstFragment)) return false;
+    if (!results.SendResult(nullptr, kZcpKind_Word, countBytes, 2, kZcpResult_FirstFragment)) return false;
     std::vector<uint8_t> block;
     for (uint32_t i = 0; i < count; ++i) {
         const SampleRecordInfo* d = descriptions[i];
         if (!d) return false;
         block.assign(d->SerializedSize(), 0);
         if (!d->Serialize(block.data(), uint32_t(block.size()))) return false;
-        if (!results.SendResult(kSampleInfoName, kKindCustomData, block.data(), uint32_t(block.size()), 0)) {
+        if (!results.SendResult(kSampleInfoName, kZcpKind_Custom, block.data(), uint32_t(block.size()), 0)) {
             return false;
         }
     }

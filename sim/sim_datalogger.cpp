@@ -7,7 +7,6 @@ namespace tessaro::sim {
 
 namespace {
 
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
 
 void PutU16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v));
@@ -64,7 +63,7 @@ DlsSchedule* SimDataLogger::Find(const std::string& schedule) {
     return nullptr;
 }
 
-void SimDataLogger::SendOk(SimInstrument& sim) { sim.Sender().SendResult(nullptr, 0, nullptr, 0, kOnePacket); }
+void SimDataLogger::SendOk(SimInstrument& sim) { sim.Sender().SendResult(nullptr, 0, nullptr, 0, kZcpResult_OnePacket); }
 
 void SimDataLogger::SendNotFound(SimInstrument& sim, const char* what) { sim.Sender().SendError(kSimDlsNotFound, what); }
 
@@ -108,7 +107,7 @@ bool SimDataLogger::HandleCommand(const std::string& name, ZcpPacket& p, SimInst
     } else if (name == "DlsGetScheduleList") {
         std::vector<uint8_t> b;
         for (const DlsSchedule& s : schedules_) PutString(b, s.name);
-        sim.Sender().SendResult(nullptr, 1, b.data(), uint32_t(b.size()), kOnePacket);
+        sim.Sender().SendResult(nullptr, 1, b.data(), uint32_t(b.size()), kZcpResult_OnePacket);
     } else if (name == "DlsInstallSensor") {
         DlsSensorEntry e;
         for (std::string& t : e.texts) t = Text(p);

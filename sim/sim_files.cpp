@@ -12,11 +12,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kKindString = 1;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindDword = 8;
-constexpr uint8_t kKindQword = 10;
-constexpr uint8_t kKindCustom = 15;
 constexpr uint8_t kListingPacket = 113;
 constexpr uint8_t kListingRequest = 1;
 constexpr uint8_t kListingData = 101;
@@ -305,10 +300,10 @@ void SimFileService::EnumFolders() {
     for (const std::string& f : folders) {
         std::vector<uint8_t> v;
         PutString(v, f);
-        results_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), 0);
+        results_.SendResult(nullptr, kZcpKind_String, v.data(), uint32_t(v.size()), 0);
     }
     const uint32_t count = uint32_t(folders.size());
-    results_.SendResult(nullptr, kKindDword, &count, 4, kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Dword, &count, 4, kZcpResult_LastFragment);
 }
 
 void SimFileService::EnumFiles(ZcpPacket& packet) {
@@ -329,27 +324,27 @@ void SimFileService::EnumFiles(ZcpPacket& packet) {
         b = valueB_;
     }
     const uint32_t second = uint32_t(files.size());
-    results_.SendResult(nullptr, kKindDword, &second, 4, kZcpResult_FirstFragment);
+    results_.SendResult(nullptr, kZcpKind_Dword, &second, 4, kZcpResult_FirstFragment);
     for (const SimFile& f : files) {
         std::vector<uint8_t> v;
         PutString(v, f.name);
         Put(v, uint64_t(f.time), 8);
         Put(v, f.bytes.size(), 8);
         Put(v, f.attributes, 4);
-        results_.SendResult(nullptr, kKindCustom, v.data(), uint32_t(v.size()), 0);
+        results_.SendResult(nullptr, kZcpKind_Custom, v.data(), uint32_t(v.size()), 0);
     }
     std::vector<uint8_t> end;
     Put(end, files.size(), 4);
     Put(end, b, 8);
     Put(end, a, 8);
-    results_.SendResult(nullptr, kKindCustom, end.data(), uint32_t(end.size()), kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Custom, end.data(), uint32_t(end.size()), kZcpResult_LastFragment);
 }
 
 void SimFileService::FormatVolume() {
     results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
     for (uint32_t step = 1; step <= 4; ++step) {
         const uint32_t progress[2] = {step * 25, 100};
-        results_.SendResult(nullptr, kKindDword, progress, sizeof progress, 0);
+        results_.SendResult(nullptr, kZcpKind_Dword, progress, sizeof progress, 0);
     }
     {
         platform::CriticalSectionLock hold(lock_);
@@ -379,7 +374,7 @@ void SimFileService::ReadFile(ZcpPacket& packet) {
     server_.SetCompression(compression);
     writer_.NewOperation();
     const uint64_t size = stream_->GetSize();
-    results_.SendResult(nullptr, kKindQword, &size, 8, kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Qword, &size, 8, kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::WriteFile(ZcpPacket& packet) {
@@ -399,7 +394,7 @@ void SimFileService::WriteFile(ZcpPacket& packet) {
     stream_ = std::make_unique<MemoryFileStream>();
     server_.Begin(&answer_, stream_.get(), block);
     writer_.NewOperation();
-    results_.SendResult(nullptr, kKindWord, &largest, 2, kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Word, &largest, 2, kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::FastEnum(ZcpPacket& packet) {

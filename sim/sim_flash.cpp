@@ -9,11 +9,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kKindString = 1;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindDword = 8;
-constexpr uint8_t kKindQword = 10;
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
 // The loader serves verification blocks of 16 KiB in one answer.
 constexpr uint16_t kServerBlock = 16384;
 
@@ -139,7 +134,7 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
             platform::CriticalSectionLock hold(lock_);
             runs_.push_back(image);
         }
-        results_.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+        results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_OnePacket);
     } else if (name == "FlsWriteFirmware") {
         const std::string image = NextText(packet);
         const std::string options = NextText(packet);
@@ -154,9 +149,9 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
         stream_ = std::make_unique<MemoryFileStream>();
         server_.Begin(&answer_, stream_.get(), kServerBlock);
         if (block != 0) {
-            results_.SendResult(nullptr, kKindWord, &block, 2, kOnePacket);
+            results_.SendResult(nullptr, kZcpKind_Word, &block, 2, kZcpResult_OnePacket);
         } else {
-            results_.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+            results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_OnePacket);
         }
     } else if (name == "FlsReadFirmware") {
         std::string bytes;
@@ -174,10 +169,10 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
         server_.Begin(&answer_, stream_.get(), kServerBlock);
         const uint64_t size = stream_->GetSize();
         if (wide) {
-            results_.SendResult(nullptr, kKindQword, &size, 8, kOnePacket);
+            results_.SendResult(nullptr, kZcpKind_Qword, &size, 8, kZcpResult_OnePacket);
         } else {
             const uint32_t small = uint32_t(size);
-            results_.SendResult(nullptr, kKindDword, &small, 4, kOnePacket);
+            results_.SendResult(nullptr, kZcpKind_Dword, &small, 4, kZcpResult_OnePacket);
         }
     } else if (name == "FlsProgramDevice") {
         const std::string device = NextText(packet);
@@ -186,10 +181,10 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
         std::vector<uint8_t> v = {uint8_t(text.size() + 1), uint8_t((text.size() + 1) >> 8)};
         v.insert(v.end(), text.begin(), text.end());
         v.push_back(0);
-        results_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), 0);
+        results_.SendResult(nullptr, kZcpKind_String, v.data(), uint32_t(v.size()), 0);
         for (uint32_t step = 1; step <= 2; ++step) {
             const uint32_t progress[2] = {step * 512, 1024};
-            results_.SendResult(nullptr, kKindDword, progress, sizeof progress, 0);
+            results_.SendResult(nullptr, kZcpKind_Dword, progress, sizeof progress, 0);
         }
         results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
     } else if (name == "FlsDeviceNames") {
@@ -203,7 +198,7 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
                 v.push_back(0);
             }
         }
-        results_.SendResult(nullptr, kKindString, v.data(), uint32_t(v.size()), kOnePacket);
+        results_.SendResult(nullptr, kZcpKind_String, v.data(), uint32_t(v.size()), kZcpResult_OnePacket);
     } else {
         return false;
     }

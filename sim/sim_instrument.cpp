@@ -17,9 +17,6 @@ namespace {
 // payload) plus the frame's own bytes, and one more: the reader drops a frame that fills
 // its buffer before the frame's end byte is read.
 constexpr uint32_t kReceiveBuffer = 65535 + 7;
-constexpr uint8_t kKindCustomData = 15;
-constexpr uint8_t kKindZtsInfo = 14;
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
 
 void Put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(uint8_t(x));
@@ -220,7 +217,7 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
             platform::CriticalSectionLock hold(lock_);
             config_.variables[name] = v;
         }
-        sender_.SendResult(name.c_str(), 0, nullptr, 0, kOnePacket);
+        sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
         return;
     }
     case kZcpCommand_SetEx: {
@@ -240,17 +237,17 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
             platform::CriticalSectionLock hold(lock_);
             setExChunks_.push_back(chunk);
             if (uint32_t(offset) + chunk == used) {
-                config_.variables[name] = SimVariable{kKindCustomData, setExData_};
+                config_.variables[name] = SimVariable{kZcpKind_Custom, setExData_};
             }
         }
-        sender_.SendResult(name.c_str(), 0, nullptr, 0, kOnePacket);
+        sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
         return;
     }
     case kZcpCommand_GetVarInfo: {
         auto encoded = config_.structureItems.find(name);
         if (encoded != config_.structureItems.end()) {
             const std::vector<uint8_t>& item = encoded->second;
-            sender_.SendResult(name.c_str(), kKindZtsInfo, item.data(), uint32_t(item.size()), kOnePacket);
+            sender_.SendResult(name.c_str(), kZcpKind_ZtsInfo, item.data(), uint32_t(item.size()), kZcpResult_OnePacket);
             return;
         }
         auto it = config_.structures.find(name);
@@ -263,7 +260,7 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
             sender_.SendError(kZcpErrInvalidData, "Definition cannot be encoded.");
             return;
         }
-        sender_.SendResult(name.c_str(), kKindZtsInfo, item.data(), uint32_t(item.size()), kOnePacket);
+        sender_.SendResult(name.c_str(), kZcpKind_ZtsInfo, item.data(), uint32_t(item.size()), kZcpResult_OnePacket);
         return;
     }
     default:

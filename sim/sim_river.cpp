@@ -6,10 +6,6 @@ namespace tessaro::sim {
 
 namespace {
 
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
-constexpr uint8_t kKindDword = 8;
-constexpr uint8_t kKindTime64 = 13;
-constexpr uint8_t kKindCustom = 15;
 
 bool Read32(ZcpPacket& packet, uint32_t* out) { return packet.ReadUInt32(out); }
 
@@ -96,7 +92,7 @@ std::vector<uint8_t> SimRiverService::SiteBlock() {
 }
 
 void SimRiverService::Ack(SimInstrument& sim) {
-    sim.Sender().SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+    sim.Sender().SendResult(nullptr, 0, nullptr, 0, kZcpResult_OnePacket);
 }
 
 bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
@@ -170,27 +166,27 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
         if (name == "River_GetStatus") {
             Put32(r, process_);
             Put32(r, step_);
-            out.SendResult(nullptr, kKindCustom, r.data(), uint32_t(r.size()), kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_BIT") {
             for (uint32_t i = 0; i < kTestDataSize; ++i) r.push_back(uint8_t(0xB0 + i));
-            out.SendResult(nullptr, kKindCustom, r.data(), uint32_t(r.size()), kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_RawRecordStatus" || name == "River_RawOutputVelocityStatus") {
             Put32(r, name == "River_RawRecordStatus" ? rawRecord_ : rawVelocity_);
-            out.SendResult(nullptr, kKindCustom, r.data(), 4, kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, r.data(), 4, kZcpResult_OnePacket);
         } else if (name == "River_GetFileName") {
             out.SendTextResult(fileName_.c_str());
         } else if (name == "River_GetSiteInfo") {
-            out.SendResult(nullptr, kKindCustom, siteBlock_.data(), uint32_t(siteBlock_.size()),
-                           kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, siteBlock_.data(), uint32_t(siteBlock_.size()),
+                           kZcpResult_OnePacket);
         } else if (name == "River_GetStationCount") {
             Put32(r, uint32_t(stations_.size()));
-            out.SendResult(nullptr, kKindDword, r.data(), 4, kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Dword, r.data(), 4, kZcpResult_OnePacket);
         } else if (name == "River_GetSummaryTimes") {
             for (const auto& [time, record] : summaries_) {
                 const auto* b = reinterpret_cast<const uint8_t*>(&time);
                 r.insert(r.end(), b, b + 8);
             }
-            out.SendResult(nullptr, kKindTime64, r.data(), uint32_t(r.size()), kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Time64, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_GetSummary") {
             int64_t time = 0;
             auto it = packet.Read64(&time) ? summaries_.find(time) : summaries_.end();
@@ -201,7 +197,7 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             // Instruments of definition version 150 or less keep the shorter record.
             const uint32_t size =
                 sim.Config().definitionVersion <= 150 ? kOldSummarySize : kSummarySize;
-            out.SendResult(nullptr, kKindCustom, it->second.data(), size, kOnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, it->second.data(), size, kZcpResult_OnePacket);
         } else if (name == "River_GetStation") {
             uint32_t index = 0, mode = 0;
             if (!Read32(packet, &index) || !Read32(packet, &mode)) {
@@ -212,8 +208,8 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             if (it == stations_.end()) {
                 out.SendError(ErrorId::ZcpInvalidParameter);
             } else if (mode == 0) {
-                out.SendResult(nullptr, kKindCustom, it->second.data(), kStationHeaderSize,
-                               kOnePacket);
+                out.SendResult(nullptr, kZcpKind_Custom, it->second.data(), kStationHeaderSize,
+                               kZcpResult_OnePacket);
             } else {
                 Ack(sim);
             }

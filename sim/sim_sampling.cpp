@@ -13,11 +13,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kKindText = 1;
-constexpr uint8_t kKindByte = 4;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindCustom = 15;
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
 constexpr uint8_t kFixedRecordFlag = 0x80;
 
 bool Fail(std::string* reason, const std::string& text) {
@@ -219,7 +214,7 @@ void SimSamplingService::PublishState(SimInstrument& sim) {
 
 bool SimSamplingService::StreamNumber(ZcpPacket& packet, uint16_t& stream) {
     stream = 0;
-    return (packet.Subtype() & kZcpCommand_CodeDataTypeMask) >> 3 == kKindWord && packet.ReadUInt16(&stream);
+    return (packet.Subtype() & kZcpCommand_CodeDataTypeMask) >> 3 == kZcpKind_Word && packet.ReadUInt16(&stream);
 }
 
 bool SimSamplingService::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
@@ -336,13 +331,13 @@ bool SimSamplingService::HandleCommand(const std::string& name, ZcpPacket& packe
     if (!TextDiffersNoCase(name.c_str(), "GetSensorStructures")) {
         const uint16_t n = uint16_t(config_.sensors.size());
         const uint8_t count[2] = {uint8_t(n), uint8_t(n >> 8)};
-        out.SendResult(nullptr, kKindWord, count, 2, kZcpResult_FirstFragment);
+        out.SendResult(nullptr, kZcpKind_Word, count, 2, kZcpResult_FirstFragment);
         for (const std::string& s : config_.sensors) {
             std::vector<uint8_t> text;
             PutText(text, s);
-            out.SendResult(nullptr, kKindText, text.data(), uint32_t(text.size()), 0);
+            out.SendResult(nullptr, kZcpKind_String, text.data(), uint32_t(text.size()), 0);
         }
-        out.SendResult(nullptr, kKindWord, count, 2, kZcpResult_LastFragment);
+        out.SendResult(nullptr, kZcpKind_Word, count, 2, kZcpResult_LastFragment);
     } else if (!TextDiffersNoCase(name.c_str(), "GetStreamTiming")) {
         // Stream 0 has timing even before the instrument lists streams.
         if (!StreamNumber(packet, stream) || (stream >= streams && stream != 0)) {
@@ -353,18 +348,18 @@ bool SimSamplingService::HandleCommand(const std::string& name, ZcpPacket& packe
         uint8_t bytes[StreamTiming::kShortSize + StreamTiming::kLongSize];
         std::memcpy(bytes, t.shortBlock, StreamTiming::kShortSize);
         std::memcpy(bytes + StreamTiming::kShortSize, t.longBlock, StreamTiming::kLongSize);
-        out.SendResult(nullptr, kKindCustom, bytes, sizeof bytes, kOnePacket);
+        out.SendResult(nullptr, kZcpKind_Custom, bytes, sizeof bytes, kZcpResult_OnePacket);
     } else if (!TextDiffersNoCase(name.c_str(), "SetStreamTiming")) {
         if (!packet.ReadUInt16(&stream) || packet.Remaining() != StreamTiming::kShortSize) {
             out.SendError(kZcpErrInvalidData, "Invalid data format.");
             return true;
         }
         setTiming_[stream].assign(packet.Cursor(), packet.Cursor() + StreamTiming::kShortSize);
-        out.SendResult(nullptr, 0, nullptr, 0, kOnePacket);
+        out.SendResult(nullptr, 0, nullptr, 0, kZcpResult_OnePacket);
     } else if (!TextDiffersNoCase(name.c_str(), "GetSampleStreams")) {
         std::vector<uint8_t> kinds;
         for (const SimStream& s : config_.streams) kinds.push_back(s.kind);
-        out.SendResult(nullptr, kKindByte, kinds.data(), uint32_t(kinds.size()), kOnePacket);
+        out.SendResult(nullptr, kZcpKind_Byte, kinds.data(), uint32_t(kinds.size()), kZcpResult_OnePacket);
     } else if (!TextDiffersNoCase(name.c_str(), "GetSampleInfo")) {
         std::vector<const SampleRecordInfo*> records;
         const bool one = StreamNumber(packet, stream);

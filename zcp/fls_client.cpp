@@ -15,11 +15,6 @@ constexpr uint32_t kWakeWaitMs = 1500;
 constexpr uint32_t kCommandWaitMs = 3000;
 constexpr uint32_t kReadAnswerWaitMs = 1500;
 constexpr uint32_t kLoaderWaitMs = 2000;
-constexpr uint8_t kKindByte = 4;
-constexpr uint8_t kKindString = 1;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindDword = 8;
-constexpr uint8_t kKindQword = 10;
 constexpr uint8_t kRawLoaderBytes[2] = {0xF8, 0xF8};
 
 uint8_t KindOf(const ZcpPacket& p) { return (p.Subtype() & kZcpResult_KindMask) >> kZcpResult_KindShift; }
@@ -78,7 +73,7 @@ bool FlsClient::GetAutoRun(uint8_t* value) {
     client_->FlushReader();
     client_->SendGet("FlsAutoRun");
     ErrorEntry e;
-    ZcpPacket* p = client_->WaitForResult(kKindByte, kCommandWaitMs, status_, &e);
+    ZcpPacket* p = client_->WaitForResult(kZcpKind_Byte, kCommandWaitMs, status_, &e);
     if (!p) return SetWaitError(e);
     const char* name = p->ReadStringInPlace();
     uint8_t v = 0;
@@ -91,7 +86,7 @@ bool FlsClient::GetAutoRun(uint8_t* value) {
 
 bool FlsClient::SetAutoRun(uint8_t value) {
     client_->FlushReader();
-    client_->SendCommandData("FlsAutoRun", kZcpCommand_Set, kKindByte, &value, 1);
+    client_->SendCommandData("FlsAutoRun", kZcpCommand_Set, kZcpKind_Byte, &value, 1);
     ErrorEntry e;
     return client_->WaitForResult(0, kCommandWaitMs, status_, &e) != nullptr || SetWaitError(e);
 }
@@ -100,7 +95,7 @@ bool FlsClient::GetFirmwareName(std::string& out) {
     client_->FlushReader();
     client_->SendGet("FlsFirmwareName");
     ErrorEntry e;
-    ZcpPacket* p = client_->WaitForResult(kKindString, kCommandWaitMs, status_, &e);
+    ZcpPacket* p = client_->WaitForResult(kZcpKind_String, kCommandWaitMs, status_, &e);
     if (!p) return SetWaitError(e);
     const char* name = p->ReadStringInPlace();
     if (!name || TextDiffersNoCase(name, "FlsFirmwareName")) return SetError(kZcpErrInvalidResponse, kFlsTextInvalidResponse);
@@ -126,7 +121,7 @@ bool FlsClient::WriteFirmware(const char* options, IFileStream& source, const ch
     if (!p) return SetWaitError(e);
     uint16_t block = kFlsLargestWriteBlock;
     uint16_t asked = 0;
-    if (KindOf(*p) == kKindWord && p->ReadUInt16(&asked)) block = asked < kFlsLargestWriteBlock ? asked : kFlsLargestWriteBlock;
+    if (KindOf(*p) == kZcpKind_Word && p->ReadUInt16(&asked)) block = asked < kFlsLargestWriteBlock ? asked : kFlsLargestWriteBlock;
     FileTransfer transfer;
     transfer.Init(client_);
     transfer.SetClock(clock_);
@@ -138,7 +133,7 @@ bool FlsClient::ReadFirmware(IBaseStream& destination, const char* image) {
     client_->FlushReader();
     client_->SendCommand("FlsReadFirmware", image ? image : "");
     ErrorEntry e;
-    ZcpPacket* p = client_->WaitForResult(kKindDword, kReadAnswerWaitMs, status_, &e);
+    ZcpPacket* p = client_->WaitForResult(kZcpKind_Dword, kReadAnswerWaitMs, status_, &e);
     if (!p) {
         // Asked once more so that the loader's side ends; the read has failed either way.
         client_->SendCommand("FlsReadFirmware", image ? image : "");
@@ -167,9 +162,9 @@ bool FlsClient::VerifyFirmware(IBaseStream& source, const char* image) {
         if (!p) return SetWaitError(e);
     }
     uint32_t size = 0;
-    if (KindOf(*p) == kKindDword) {
+    if (KindOf(*p) == kZcpKind_Dword) {
         if (p->Remaining() < 4 || !p->ReadUInt32(&size)) return SetError(kZcpErrInvalidResponse, kFlsTextInvalidReadResponse);
-    } else if (KindOf(*p) == kKindQword) {
+    } else if (KindOf(*p) == kZcpKind_Qword) {
         uint64_t big = 0;
         if (p->Remaining() < 8 || !p->Read64(&big)) return SetError(kZcpErrInvalidResponse, kFlsTextInvalidReadResponse);
         size = uint32_t(big);
@@ -197,9 +192,9 @@ bool FlsClient::FlsProgramDevice(const char* device) {
         p = client_->WaitForResult(0, kCommandWaitMs, status_, &e);
         if (!p) return SetWaitError(e);
         if (p->Subtype() & kZcpResult_LastFragment) return true;
-        if (KindOf(*p) == kKindString) {
+        if (KindOf(*p) == kZcpKind_String) {
             if (const char* text = p->ReadStringInPlace()) ShowDetailText(status_, text);
-        } else if (KindOf(*p) == kKindDword) {
+        } else if (KindOf(*p) == kZcpKind_Dword) {
             uint32_t position = 0, total = 0;
             if (p->ReadUInt32(&position) && p->ReadUInt32(&total)) ShowProgress(status_, position, total);
         }
@@ -210,7 +205,7 @@ bool FlsClient::FlsDeviceNames(std::vector<std::string>& names) {
     names.clear();
     client_->FlushReader();
     client_->SendDataCommand("FlsDeviceNames", 0, nullptr, 0);
-    ZcpPacket* p = client_->WaitForResult(kKindString, kCommandWaitMs, status_, &error_);
+    ZcpPacket* p = client_->WaitForResult(kZcpKind_String, kCommandWaitMs, status_, &error_);
     if (!p) {
         names.emplace_back();
         return false;

@@ -7,10 +7,6 @@ namespace tessaro {
 namespace {
 
 // ZTS type codes used as data types and result kinds.
-constexpr uint8_t kKindText = 1;
-constexpr uint8_t kKindByte = 4;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindCustom = 15;
 
 constexpr char kBadStructures[] = "Invalid response to 'GetSensorStructures'.";
 constexpr char kBadGet[] = "Invalid response to 'get' command.";
@@ -239,14 +235,14 @@ bool SamplingClient::GetSensorStructures(SensorStructureList& list) {
     ZcpPacket* packet = WaitResult(0, kResultWaitMs);
     if (!packet) return false;
     uint16_t count = 0;
-    if (KindOf(*packet) != kKindWord || !IsFirst(*packet) || !packet->ReadUInt16(&count)) {
+    if (KindOf(*packet) != kZcpKind_Word || !IsFirst(*packet) || !packet->ReadUInt16(&count)) {
         SetError(kZcpErrInvalidResponse, kBadStructures);
         return false;
     }
     for (uint16_t i = 0; i < count; ++i) {
         packet = WaitResult(0, kResultWaitMs);
         if (!packet) return false;
-        if (KindOf(*packet) != kKindText || IsLast(*packet)) {
+        if (KindOf(*packet) != kZcpKind_String || IsLast(*packet)) {
             SetError(kZcpErrInvalidResponse, kBadStructures);
             return false;
         }
@@ -262,7 +258,7 @@ bool SamplingClient::GetSensorStructures(SensorStructureList& list) {
     packet = WaitResult(0, kResultWaitMs);
     if (!packet) return false;
     uint16_t repeated = 0;
-    if (KindOf(*packet) != kKindWord || !IsLast(*packet) || !packet->ReadUInt16(&repeated) ||
+    if (KindOf(*packet) != kZcpKind_Word || !IsLast(*packet) || !packet->ReadUInt16(&repeated) ||
         repeated != count) {
         SetError(kZcpErrInvalidResponse, kBadStructures);
         return false;
@@ -278,7 +274,7 @@ bool SamplingClient::GetStructureData(SensorStructure& structure) {
         return false;
     }
     const uint8_t kind = KindOf(*packet);
-    if (kind == kKindCustom) {
+    if (kind == kZcpKind_Custom) {
         const uint32_t n = packet->Remaining();
         if (!structure.SetSize(uint16_t(n))) {
             SetError(kSamplingErrNoMemory, "");
@@ -298,7 +294,7 @@ bool SamplingClient::GetStructureData(SensorStructure& structure) {
     uint16_t total = 0, used = 0;
     uint8_t type = 0;
     if (!packet->ReadUInt16(&total) || !packet->ReadUInt16(&used) || !packet->ReadUInt8(&type) ||
-        used > total || type != kKindCustom || packet->Remaining() != 0) {
+        used > total || type != kZcpKind_Custom || packet->Remaining() != 0) {
         SetError(kZcpErrInvalidResponse, kBadGet);
         return false;
     }
@@ -348,11 +344,11 @@ bool SamplingClient::ReadSensorStructures(SensorStructureList& list) {
 bool SamplingClient::GetStreamTiming(uint16_t stream, StreamTiming& timing) {
     uint8_t number[2];
     Put16(number, stream);
-    if (!client_ || !client_->SendDataCommand("GetStreamTiming", kKindWord, number, sizeof number)) {
+    if (!client_ || !client_->SendDataCommand("GetStreamTiming", kZcpKind_Word, number, sizeof number)) {
         SetError(kZcpErrSendFailed, kSamplingTextSendFailed);
         return false;
     }
-    ZcpPacket* packet = WaitResult(kKindCustom, kResultWaitMs);
+    ZcpPacket* packet = WaitResult(kZcpKind_Custom, kResultWaitMs);
     if (!packet) return false;
     if (!packet->Read(timing.shortBlock, StreamTiming::kShortSize) ||
         !packet->Read(timing.longBlock, StreamTiming::kLongSize)) {
@@ -366,7 +362,7 @@ bool SamplingClient::SetStreamTiming(uint16_t stream, const uint8_t timing[8]) {
     uint8_t payload[2 + StreamTiming::kShortSize];
     Put16(payload, stream);
     std::memcpy(payload + 2, timing, StreamTiming::kShortSize);
-    if (!client_ || !client_->SendDataCommand("SetStreamTiming", kKindCustom, payload, sizeof payload)) {
+    if (!client_ || !client_->SendDataCommand("SetStreamTiming", kZcpKind_Custom, payload, sizeof payload)) {
         SetError(kZcpErrSendFailed, kSamplingTextSendFailed);
         return false;
     }
@@ -378,7 +374,7 @@ bool SamplingClient::GetSampleStreamKinds(std::vector<uint8_t>& kinds) {
         SetError(kZcpErrSendFailed, kSamplingTextSendFailed);
         return false;
     }
-    ZcpPacket* packet = WaitResult(kKindByte, kResultWaitMs);
+    ZcpPacket* packet = WaitResult(kZcpKind_Byte, kResultWaitMs);
     if (!packet) return false;
     kinds.assign(packet->Cursor(), packet->Cursor() + packet->Remaining());
     return true;

@@ -52,6 +52,19 @@ inline constexpr uint8_t kZcpResult_KindShift = 2;
 inline constexpr uint8_t kZcpResult_KindMask = 0x3C;
 inline constexpr uint8_t kZcpResult_FirstFragment = 0x40;
 inline constexpr uint8_t kZcpResult_LastFragment = 0x80;
+// A whole value in one result.
+inline constexpr uint8_t kZcpResult_OnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
+
+// Kinds of a result's value: the ZTS kind numbers of the records library, named here so
+// that the protocol code needs no records.
+inline constexpr uint8_t kZcpKind_String = 1;
+inline constexpr uint8_t kZcpKind_Byte = 4;
+inline constexpr uint8_t kZcpKind_Word = 6;
+inline constexpr uint8_t kZcpKind_Dword = 8;
+inline constexpr uint8_t kZcpKind_Qword = 10;
+inline constexpr uint8_t kZcpKind_Time64 = 13;
+inline constexpr uint8_t kZcpKind_ZtsInfo = 14;
+inline constexpr uint8_t kZcpKind_Custom = 15;
 // Values below this size go in one result or one Set; larger ones in pieces this big.
 inline constexpr uint32_t kZcpFragmentSize = 4096;
 

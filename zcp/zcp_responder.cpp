@@ -5,8 +5,6 @@ namespace tessaro {
 namespace {
 
 constexpr uint32_t kOutInitialSize = 128;
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
-constexpr uint8_t kKindString = 1;
 
 }  // namespace
 
@@ -27,7 +25,7 @@ bool ZcpResponder::SendResult(const char* name, uint8_t kind, const void* data, 
 }
 
 bool ZcpResponder::SendValue(const char* name, uint8_t kind, const void* data, uint32_t size) {
-    if (size < kZcpFragmentSize) return SendResult(name, kind, data, size, kOnePacket);
+    if (size < kZcpFragmentSize) return SendResult(name, kind, data, size, kZcpResult_OnePacket);
     if (size > 0xFFFF) return false;
     // Header: total, used (the value without its trailing zero bytes), kind.
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -48,7 +46,7 @@ bool ZcpResponder::SendValue(const char* name, uint8_t kind, const void* data, u
 }
 
 bool ZcpResponder::SendTextResult(const char* text) {
-    out_.Begin(kZcp_ResultPacket, uint8_t(kOnePacket | (kKindString << kZcpResult_KindShift)), 0);
+    out_.Begin(kZcp_ResultPacket, uint8_t(kZcpResult_OnePacket | (kZcpKind_String << kZcpResult_KindShift)), 0);
     out_.WriteString(text);
     return SendBuilt();
 }

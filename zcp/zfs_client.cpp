@@ -17,10 +17,6 @@ constexpr uint32_t kStrayExtensionMs = 10;  // each stray result before the firs
 constexpr uint32_t kResultWaitMs = 5000;
 constexpr uint32_t kFormatStepWaitMs = 10000;
 constexpr uint32_t kTransferEndWaitMs = 5000;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kKindDword = 8;
-constexpr uint8_t kKindQword = 10;
-constexpr uint8_t kKindCustom = 15;
 constexpr char kFileNameTimeFormat[] = "[Y][M][D]_[H][m][s]";
 
 uint8_t KindOf(const ZcpPacket& p) { return (p.Subtype() & kZcpResult_KindMask) >> kZcpResult_KindShift; }
@@ -244,12 +240,12 @@ bool ZfsClient::EnumFiles(const char* folder, ZfsFileList& files, ZfsListingSumm
     ZcpPacket* first = WaitFirstFragment(true);
     if (!first) return false;
     uint32_t second = 0;
-    if (KindOf(*first) == kKindDword && first->ReadUInt32(&second)) summary.secondCount = second;
+    if (KindOf(*first) == kZcpKind_Dword && first->ReadUInt32(&second)) summary.secondCount = second;
     uint32_t received = 0;
     for (;;) {
         if (AskAbort(status_, 0)) return false;
         ErrorEntry e;
-        ZcpPacket* p = client_->WaitForResult(kKindCustom, kResultWaitMs, status_, &e);
+        ZcpPacket* p = client_->WaitForResult(kZcpKind_Custom, kResultWaitMs, status_, &e);
         if (!p) return SetWaitError(e);
         if (IsLastFragment(*p)) {
             uint32_t count = 0;
@@ -355,7 +351,7 @@ bool ZfsClient::FormatVolume() {
         p = client_->WaitForResult(0, kFormatStepWaitMs, status_, &e);
         if (!p) return SetWaitError(e);
         if (IsLastFragment(*p)) return true;
-        if (KindOf(*p) != kKindDword) return SetError(kZcpErrInvalidResponse, "Format failed: invalid 'file' packet");
+        if (KindOf(*p) != kZcpKind_Dword) return SetError(kZcpErrInvalidResponse, "Format failed: invalid 'file' packet");
         uint32_t position = 0, total = 0;
         if (p->ReadUInt32(&position) && p->ReadUInt32(&total)) ShowProgress(status_, position, total);
     }
@@ -371,7 +367,7 @@ bool ZfsClient::ReadFile(const char* name, IBaseStream& destination, uint64_t of
     transfer.Init(client_);
     transfer.SetClock(clock_);
     ErrorEntry e;
-    ZcpPacket* p = client_->WaitForResult(kKindQword, kResultWaitMs, status_, &e);
+    ZcpPacket* p = client_->WaitForResult(kZcpKind_Qword, kResultWaitMs, status_, &e);
     if (!p) {
         transfer.SendClose();
         return SetWaitError(e);
@@ -403,7 +399,7 @@ bool ZfsClient::WriteFile(const char* name, IFileStream& source, TransferOptions
     client_->FlushReader();
     client_->SendCommand("ZfsWriteFile", name ? name : "");
     ErrorEntry e;
-    ZcpPacket* p = client_->WaitForResult(kKindWord, kResultWaitMs, status_, &e);
+    ZcpPacket* p = client_->WaitForResult(kZcpKind_Word, kResultWaitMs, status_, &e);
     if (!p) return SetWaitError(e);
     uint16_t largest = 16384;
     if (p->Remaining() >= 2) p->ReadUInt16(&largest);

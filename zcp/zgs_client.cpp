@@ -12,8 +12,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint8_t kKindString = 1;
-constexpr uint8_t kKindWord = 6;
 constexpr char kInvalidResponse[] = "Invalid response.";
 
 void PutId(uint8_t* at, int16_t id) {
@@ -256,7 +254,7 @@ int16_t ZgsClient::GateConnect(const char* port, const char* options, ErrorEntry
         SetError(error, kZcpErrSendFailed, "Sending \"Gate_Connect\" failed.");
         return -1;
     }
-    ZcpPacket* result = client_->WaitForResult(kKindWord, timeouts_.connectMs, status_, error);
+    ZcpPacket* result = client_->WaitForResult(kZcpKind_Word, timeouts_.connectMs, status_, error);
     if (!result) return -1;
     uint16_t id = 0;
     if (!result->ReadUInt16(&id)) {
@@ -300,7 +298,7 @@ bool ZgsClient::GetGatePorts(std::vector<ZgsGatePort>& list, ErrorEntry* error) 
         SetError(error, kZcpErrSendFailed, "Sending \"Gate_Ports\" failed.");
         return false;
     }
-    ZcpPacket* result = client_->WaitForResult(kKindString, timeouts_.portsMs, status_, error);
+    ZcpPacket* result = client_->WaitForResult(kZcpKind_String, timeouts_.portsMs, status_, error);
     if (!result) return false;
     while (result->Remaining() > 0) {
         const char* name = result->ReadStringInPlace();

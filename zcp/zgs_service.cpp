@@ -8,9 +8,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint8_t kKindString = 1;
-constexpr uint8_t kKindWord = 6;
-constexpr uint8_t kOnePacket = kZcpResult_FirstFragment | kZcpResult_LastFragment;
 // The data-type bits of a command that carries texts.
 constexpr uint8_t kTextArguments = 1 << 3;
 
@@ -46,12 +43,12 @@ void SendPortList(const Ports& ports, ZcpResponder& answer) {
         list.WriteString(port.name.c_str());
         list.WriteString(port.description.c_str());
     }
-    answer.SendResult(nullptr, kKindString, list.Data(), list.WrittenSize(), kOnePacket);
+    answer.SendResult(nullptr, kZcpKind_String, list.Data(), list.WrittenSize(), kZcpResult_OnePacket);
 }
 
 void SendGateId(ZcpResponder& answer, int16_t id) {
     const uint8_t bytes[2] = {uint8_t(uint16_t(id)), uint8_t(uint16_t(id) >> 8)};
-    answer.SendResult(nullptr, kKindWord, bytes, sizeof bytes, kOnePacket);
+    answer.SendResult(nullptr, kZcpKind_Word, bytes, sizeof bytes, kZcpResult_OnePacket);
 }
 
 // Reads the arguments of "Gate_Connect": the port name (the option text is read and
