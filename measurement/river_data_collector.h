@@ -25,6 +25,7 @@
 #include "base/error_entry.h"
 #include "base/handlers.h"
 #include "measurement/system_connection.h"
+#include "measurement/transect_summary.h"
 
 namespace tessaro {
 
@@ -84,6 +85,10 @@ inline constexpr uint32_t kTransectSummarySize = 440;
 inline constexpr uint32_t kOldTransectSummarySize = 368;
 // Byte of the System reference slot's percent measured (a float) in the summary.
 inline constexpr uint32_t kSummaryPercentMeasuredOffset = 116;
+static_assert(sizeof(TransectSummaryRecord) == kTransectSummarySize);
+static_assert(offsetof(TransectSummaryRecord, slots) +
+                  offsetof(SummaryReferenceSlot, percentMeasured) ==
+              kSummaryPercentMeasuredOffset);
 inline constexpr uint32_t kStationHeaderSize = 44;
 inline constexpr uint32_t kSystemTestDataSize = 30;
 
