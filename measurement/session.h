@@ -28,6 +28,7 @@
 #include "base/ctd_cast.h"
 #include "base/error_entry.h"
 #include "link/com_port_driver.h"
+#include "measurement/ctd_processing.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_variable_list.h"
 #include "measurement/transect_data.h"
@@ -44,6 +45,7 @@ namespace tessaro {
 class SessionWindow;       // the session window that owns the session
 class SystemConnection;    // connection, wake-up, variables, gates of the instrument
 class RiverDataCollector;  // the measurement commands ("River_...")
+class IStatusHandler;
 
 // Session events and what their arguments carry.
 enum SessionEventCode : int32_t {
@@ -273,6 +275,25 @@ public:
     std::u16string compassCalibrationText;
     std::string portName;
     std::string deviceName;
+
+    // ---- CTD casts (session_ctd.cpp) ----
+    // Imports a CTD cast file: reads and checks it, keeps the plausible samples, removes
+    // the pressure drift, runs the processing (ProcessCtdData unless another is given),
+    // appends the cast (kind 1) to the cast list and builds its slant and vertical ray
+    // tables. False, with nothing added, when the file cannot be read as a cast.
+    bool LoadCtdFile(const std::u16string& path, IStatusHandler* status,
+                     CtdProcessFunction process = &ProcessCtdData);
+    // Rebuild the slant (from 25 degrees) or vertical ray table of the last cast; the
+    // number of entries, 0 without a cast.
+    int32_t BuildSlantRayTable();
+    int32_t BuildVerticalRayTable();
+    // The sound speed or the salinity of the first profile point of the cast deeper than
+    // the transducer depth (setup value 20009, always read in metres: the profile depths
+    // are metres); 0 for index -1, an index outside the list, or no deeper point.
+    double GetCastSoundSpeedAtTransducer(int32_t castIndex);
+    double GetCastSalinityAtTransducer(int32_t castIndex);
+    // The transducer depth of the current setup in metres; 0 when it cannot be read.
+    double TransducerDepthMetres() const;
 
     int32_t GetRawDataDownload() const { return rawDataDownload_; }
     int32_t SetRawDataDownload(int32_t value) { return rawDataDownload_ = value; }
