@@ -1,5 +1,7 @@
 #include "measurement/session.h"
 
+#include "platform/kernel/folders.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -10,6 +12,8 @@ Session::Session(std::u16string name, std::u16string title, SessionWindow* owner
     : owner_(owner), name_(std::move(name)), title_(std::move(title)), connection_(connection) {
     // The file writer's record definitions are built once, at construction.
     fileWriter_.BuildDefinitions();
+    // The screening marker beside the program is read once.
+    ReadScreenMarker(platform::ProgramFolder());
 }
 
 Session::~Session() {
