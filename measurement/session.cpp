@@ -1,10 +1,10 @@
 #include "measurement/session.h"
 
-#include "platform/kernel/folders.h"
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "platform/kernel/folders.h"
 
 namespace tessaro {
 
