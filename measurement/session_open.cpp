@@ -343,8 +343,10 @@ int32_t Session::WriteWspFile(bool toggleLock, int32_t recordEnabledValue) {
     SaveTransectSettings(tree, false);
     const int32_t lockValue = toggleLock ? (locked ? 0 : 1) : locked;
     tree.SetValue(kWspLocked, VexLib::Variant::Int(lockValue));
-    tree.SetValue(kWspLoop, VexLib::Variant::UI1(uint8_t(!lockValue && loopCorrectionApplied ? 1 : 0)));
-    tree.SetValue(kWspSmba, VexLib::Variant::UI1(uint8_t(!lockValue && smbaCorrectionApplied ? 1 : 0)));
+    // The corrections count as the state the lock keeps: written while the measurement
+    // is still unlocked (the caller that locks writes first and flips the flag after).
+    tree.SetValue(kWspLoop, VexLib::Variant::UI1(uint8_t(!locked && loopCorrectionApplied ? 1 : 0)));
+    tree.SetValue(kWspSmba, VexLib::Variant::UI1(uint8_t(!locked && smbaCorrectionApplied ? 1 : 0)));
     tree.SetValue(kWspRecordEnabled, VexLib::Variant::Int(recordEnabledValue));
     if (!tree.SaveToFile(Utf16ToUtf8(GetWspPath()))) return 0;
     modified = 0;
