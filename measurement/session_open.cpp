@@ -26,7 +26,6 @@ namespace tessaro {
 namespace {
 
 constexpr uint32_t kLoadReadStep = 0x4000;
-constexpr int32_t kSetupTransducerDepth = 20009;
 constexpr int32_t kSetupScreeningDistance = 20010;
 constexpr char kCompassRuntimeItem[] = "compassRuntimeInfo";
 constexpr char kCompassCalibrationItem[] = "compassCalInfo";
