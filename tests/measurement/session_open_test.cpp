@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,17 @@ TEST_F(SessionOpenTest, FilesThatCannotBeReadOpenNothing) {
     ASSERT_EQ(session.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
     EXPECT_EQ(session.GetProcessStep(), (ProcessStep{0, 0}));
     EXPECT_EQ(session.Transect().listB.Count(), 0);
+}
+
+TEST_F(SessionOpenTest, ARecordingCutShortOpensWithTheSamplesBeforeTheCut) {
+    FileSpec spec;
+    spec.samples = {Sample(1), Sample(2), Sample(3)};
+    const std::string path = WriteMeasurementFile(folder.File("cut.tsdr"), spec);
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size - 5000);  // inside the last sample record
+    Session session(Utf8ToUtf16(path), u"m", nullptr, nullptr);
+    ASSERT_EQ(session.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
+    EXPECT_EQ(session.Transect().listB.Count(), 2);
 }
 
 TEST_F(SessionOpenTest, SiteInformationOfAnotherFileNeedsTheSameSideOf150) {
