@@ -1,6 +1,7 @@
 #include "measurement/transect_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -45,6 +46,18 @@ FloatStats Compute(const std::vector<float>& values) {
 }
 
 float FloatCov(float stdDev, float mean) { return mean != 0 ? stdDev / mean : 0.0f; }
+
+template <class T>
+T Load(const void* block, size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(block) + offset, sizeof value);
+    return value;
+}
+
+template <class T>
+void Store(void* block, size_t offset, T value) {
+    std::memcpy(static_cast<uint8_t*>(block) + offset, &value, sizeof value);
+}
 
 }  // namespace
 
@@ -198,61 +211,59 @@ void TransectList::UpdateStatistics() {
         return;
     }
 
+    // The fields are reached by byte offset and copied, as the records are packed.
     std::vector<float> values(used.size());
-    // Collects one quantity of every used entry as single-precision floats.
     auto collect = [&](auto get) {
         for (size_t i = 0; i < used.size(); ++i) values[i] = float(get(*used[i]));
         return Compute(values);
     };
 
-    // The float quantities of the reference slot, stored in slot 0 of each block.
-    using SlotField = float SummaryReferenceSlot::*;
-    static constexpr SlotField kSlotFloats[] = {
-        &SummaryReferenceSlot::leftDischarge,     &SummaryReferenceSlot::rightDischarge,
-        &SummaryReferenceSlot::topDischarge,      &SummaryReferenceSlot::measuredDischarge,
-        &SummaryReferenceSlot::bottomDischarge,   &SummaryReferenceSlot::percentMeasured,
-        &SummaryReferenceSlot::track,             &SummaryReferenceSlot::distanceMadeGood,
-        &SummaryReferenceSlot::width,             &SummaryReferenceSlot::area,
-        &SummaryReferenceSlot::meanSpeed,         &SummaryReferenceSlot::boatSpeed,
+    // The quantities of the entry's reference slot, stored in slot 0 of each block.
+    static constexpr size_t kSlotFloats[] = {
+        offsetof(SummaryReferenceSlot, leftDischarge),   offsetof(SummaryReferenceSlot, rightDischarge),
+        offsetof(SummaryReferenceSlot, topDischarge),    offsetof(SummaryReferenceSlot, measuredDischarge),
+        offsetof(SummaryReferenceSlot, bottomDischarge), offsetof(SummaryReferenceSlot, percentMeasured),
+        offsetof(SummaryReferenceSlot, track),           offsetof(SummaryReferenceSlot, distanceMadeGood),
+        offsetof(SummaryReferenceSlot, width),           offsetof(SummaryReferenceSlot, area),
+        offsetof(SummaryReferenceSlot, meanSpeed),       offsetof(SummaryReferenceSlot, boatSpeed),
     };
-    for (const SlotField field : kSlotFloats) {
-        const FloatStats s = collect([field](const TransectEntry& e) { return UsedSlot(e).*field; });
+    for (const size_t at : kSlotFloats) {
+        const FloatStats s = collect([at](const TransectEntry& e) { return Load<float>(&UsedSlot(e), at); });
         const float stdDev = float(s.stdDev);
-        means_.slots[0].*field = s.mean;
-        stdDevs_.slots[0].*field = stdDev;
-        covs_.slots[0].*field = FloatCov(stdDev, s.mean);
+        Store<float>(&means_.slots[0], at, s.mean);
+        Store<float>(&stdDevs_.slots[0], at, stdDev);
+        Store<float>(&covs_.slots[0], at, FloatCov(stdDev, s.mean));
     }
     {
-        const FloatStats s = collect([](const TransectEntry& e) { return UsedSlot(e).totalDischarge; });
+        constexpr size_t at = offsetof(SummaryReferenceSlot, totalDischarge);
+        const FloatStats s = collect([](const TransectEntry& e) { return Load<double>(&UsedSlot(e), at); });
         const float stdDev = float(s.stdDev);
-        means_.slots[0].totalDischarge = s.mean;
-        stdDevs_.slots[0].totalDischarge = stdDev;
-        covs_.slots[0].totalDischarge = FloatCov(stdDev, s.mean);
+        Store<double>(&means_.slots[0], at, s.mean);
+        Store<double>(&stdDevs_.slots[0], at, stdDev);
+        Store<double>(&covs_.slots[0], at, FloatCov(stdDev, s.mean));
     }
 
     // Times: means and deviations truncated to integers, COV an integer quotient.
-    using TimeField = int64_t TransectSummaryRecord::*;
-    static constexpr TimeField kTimes[] = {&TransectSummaryRecord::durationUs,
-                                           &TransectSummaryRecord::startGaugeTime,
-                                           &TransectSummaryRecord::endGaugeTime};
-    for (const TimeField field : kTimes) {
-        const FloatStats s = collect([field](const TransectEntry& e) { return e.record.*field; });
+    static constexpr size_t kTimes[] = {offsetof(TransectSummaryRecord, durationUs),
+                                        offsetof(TransectSummaryRecord, startGaugeTime),
+                                        offsetof(TransectSummaryRecord, endGaugeTime)};
+    for (const size_t at : kTimes) {
+        const FloatStats s = collect([at](const TransectEntry& e) { return Load<int64_t>(&e.record, at); });
         const int64_t mean = int64_t(s.mean);
         const int64_t stdDev = int64_t(s.stdDev);
-        means_.*field = mean;
-        stdDevs_.*field = stdDev;
-        covs_.*field = mean != 0 ? stdDev / mean : 0;
+        Store<int64_t>(&means_, at, mean);
+        Store<int64_t>(&stdDevs_, at, stdDev);
+        Store<int64_t>(&covs_, at, mean != 0 ? stdDev / mean : 0);
     }
-    using GaugeField = int32_t TransectSummaryRecord::*;
-    static constexpr GaugeField kGauges[] = {&TransectSummaryRecord::startGaugeHeight,
-                                             &TransectSummaryRecord::endGaugeHeight};
-    for (const GaugeField field : kGauges) {
-        const FloatStats s = collect([field](const TransectEntry& e) { return e.record.*field; });
+    static constexpr size_t kGauges[] = {offsetof(TransectSummaryRecord, startGaugeHeight),
+                                         offsetof(TransectSummaryRecord, endGaugeHeight)};
+    for (const size_t at : kGauges) {
+        const FloatStats s = collect([at](const TransectEntry& e) { return Load<int32_t>(&e.record, at); });
         const int32_t mean = int32_t(s.mean);
         const int32_t stdDev = int32_t(s.stdDev);
-        means_.*field = mean;
-        stdDevs_.*field = stdDev;
-        covs_.*field = mean != 0 ? stdDev / mean : 0;
+        Store<int32_t>(&means_, at, mean);
+        Store<int32_t>(&stdDevs_, at, stdDev);
+        Store<int32_t>(&covs_, at, mean != 0 ? stdDev / mean : 0);
     }
 }
 

@@ -70,38 +70,38 @@ TEST(TransectSummaryFill, FillsHeaderAndTheReferencesThatHaveResults) {
     FillTransectSummary(s, "Transect_007.tsdr", 1, 5000000, SetupBytes(setup).bytes, last.data,
                         &last.processed);
 
-    EXPECT_STREQ(s.name, "Transect_007.tsdr");
-    EXPECT_EQ(s.use, 7);
-    EXPECT_EQ(s.startTime, 5000000);
-    EXPECT_EQ(s.durationUs, 120000000);
-    EXPECT_EQ(s.durationMs, 120000);
-    EXPECT_EQ(s.sampleCount, 120);
-    EXPECT_EQ(s.process, 1);
-    EXPECT_EQ(s.ratedDischarge, 42.5);
-    EXPECT_EQ(s.flags, kSummaryFlagStartRightBank);
+    EXPECT_STREQ(+s.name, "Transect_007.tsdr");
+    EXPECT_EQ(+s.use, 7);
+    EXPECT_EQ(+s.startTime, 5000000);
+    EXPECT_EQ(+s.durationUs, 120000000);
+    EXPECT_EQ(+s.durationMs, 120000);
+    EXPECT_EQ(+s.sampleCount, 120);
+    EXPECT_EQ(+s.process, 1);
+    EXPECT_EQ(+s.ratedDischarge, 42.5);
+    EXPECT_EQ(+s.flags, kSummaryFlagStartRightBank);
     for (uint8_t b : s.zero) EXPECT_EQ(b, 0);
-    EXPECT_EQ(s.coordinateSystem, 2);
-    EXPECT_EQ(s.depthReference, 1);
-    EXPECT_EQ(s.edges[0].distance, 3.0f);
-    EXPECT_EQ(s.edges[1].estimatedDischarge, 0.5f);
-    EXPECT_EQ(s.edges[1].method, 2);
-    EXPECT_EQ(s.startGaugeHeight, 12345);
-    EXPECT_EQ(s.endGaugeHeight, 12350);
-    EXPECT_EQ(s.startGaugeTime, 111);
-    EXPECT_EQ(s.endGaugeTime, 222);
+    EXPECT_EQ(+s.coordinateSystem, 2);
+    EXPECT_EQ(+s.depthReference, 1);
+    EXPECT_EQ(+s.edges[0].distance, 3.0f);
+    EXPECT_EQ(+s.edges[1].estimatedDischarge, 0.5f);
+    EXPECT_EQ(+s.edges[1].method, 2);
+    EXPECT_EQ(+s.startGaugeHeight, 12345);
+    EXPECT_EQ(+s.endGaugeHeight, 12350);
+    EXPECT_EQ(+s.startGaugeTime, 111);
+    EXPECT_EQ(+s.endGaugeTime, 222);
 
     const SummaryReferenceSlot& bt = s.slots[kSummarySlotBottomTrack];
-    EXPECT_EQ(bt.leftDischarge, 0.5f);
-    EXPECT_EQ(bt.rightDischarge, -0.5f);
-    EXPECT_EQ(bt.totalDischarge, 9.0);
-    EXPECT_FLOAT_EQ(bt.percentMeasured, 60.0f);  // 6 of 0.5 + 0.5 + 2 + 6 + 1
-    EXPECT_EQ(bt.area, 18.0f);
-    EXPECT_FLOAT_EQ(bt.meanSpeed, 0.5f);
-    EXPECT_EQ(bt.track, 60.0f);
-    EXPECT_EQ(bt.distanceMadeGood, 50.0f);
-    EXPECT_FLOAT_EQ(bt.boatSpeed, 0.5f);  // 60 m in 120 s
-    EXPECT_EQ(bt.width, 55.0f);           // 50 + 3 + 2
-    EXPECT_EQ(s.slots[kSummarySlotGga].totalDischarge, 99.0);
+    EXPECT_EQ(+bt.leftDischarge, 0.5f);
+    EXPECT_EQ(+bt.rightDischarge, -0.5f);
+    EXPECT_EQ(+bt.totalDischarge, 9.0);
+    EXPECT_FLOAT_EQ(+bt.percentMeasured, 60.0f);  // 6 of 0.5 + 0.5 + 2 + 6 + 1
+    EXPECT_EQ(+bt.area, 18.0f);
+    EXPECT_FLOAT_EQ(+bt.meanSpeed, 0.5f);
+    EXPECT_EQ(+bt.track, 60.0f);
+    EXPECT_EQ(+bt.distanceMadeGood, 50.0f);
+    EXPECT_FLOAT_EQ(+bt.boatSpeed, 0.5f);  // 60 m in 120 s
+    EXPECT_EQ(+bt.width, 55.0f);           // 50 + 3 + 2
+    EXPECT_EQ(+s.slots[kSummarySlotGga].totalDischarge, 99.0);
 }
 
 TEST(TransectSummaryFill, WithoutResultsTakesTheSurveyRowsAndGuardsItsDivisions) {
@@ -119,16 +119,16 @@ TEST(TransectSummaryFill, WithoutResultsTakesTheSurveyRowsAndGuardsItsDivisions)
     s.flags = 0xFF;
     FillTransectSummary(s, "", 2, 0, SetupBytes(setup).bytes, data, nullptr);
 
-    EXPECT_EQ(s.flags, 0u);
+    EXPECT_EQ(+s.flags, 0u);
     const SummaryReferenceSlot& g = s.slots[kSummarySlotGga];
-    EXPECT_EQ(g.measuredDischarge, 4.0f);
-    EXPECT_EQ(g.totalDischarge, 4.0);
-    EXPECT_EQ(g.percentMeasured, 100.0f);
-    EXPECT_EQ(g.meanSpeed, 0.0f);
-    EXPECT_EQ(g.boatSpeed, 0.0f);
-    EXPECT_EQ(g.track, 30.0f);
-    EXPECT_EQ(g.width, 30.0f);
-    EXPECT_EQ(s.slots[kSummarySlotSystem].percentMeasured, 0.0f);  // all parts zero
+    EXPECT_EQ(+g.measuredDischarge, 4.0f);
+    EXPECT_EQ(+g.totalDischarge, 4.0);
+    EXPECT_EQ(+g.percentMeasured, 100.0f);
+    EXPECT_EQ(+g.meanSpeed, 0.0f);
+    EXPECT_EQ(+g.boatSpeed, 0.0f);
+    EXPECT_EQ(+g.track, 30.0f);
+    EXPECT_EQ(+g.width, 30.0f);
+    EXPECT_EQ(+s.slots[kSummarySlotSystem].percentMeasured, 0.0f);  // all parts zero
 }
 
 TEST(TransectSummaryFill, NameKeepsAtMost31BytesAndNeverHalfACharacter) {
@@ -149,7 +149,7 @@ TEST(TransectSummaryFill, NameKeepsAtMost31BytesAndNeverHalfACharacter) {
         std::memset(s.name, 'x', sizeof s.name);
         FillTransectSummary(s, c.name, 0, 0, SetupBytes(setup).bytes, data, nullptr);
         EXPECT_EQ(std::string(s.name), c.kept) << c.legend;
-        EXPECT_EQ(s.name[31], '\0') << c.legend;
+        EXPECT_EQ(+s.name[31], '\0') << c.legend;
     }
 }
 
@@ -191,9 +191,9 @@ TEST(TransectEntry, RefreshTakesNameReferenceAndSummaryFromTheSession) {
     FakeLink link;
     link.setup.trackReference = 3;
     TransectEntry entry(&link);
-    EXPECT_STREQ(entry.record.name, "Loop_100203.tsdr");
-    EXPECT_EQ(entry.record.use, 1);
-    EXPECT_EQ(entry.record.startTime, 1000);
+    EXPECT_STREQ(+entry.record.name, "Loop_100203.tsdr");
+    EXPECT_EQ(+entry.record.use, 1);
+    EXPECT_EQ(+entry.record.startTime, 1000);
     EXPECT_EQ(entry.referenceIndex, 3);
     EXPECT_EQ(entry.siteInfo.texts[0], "site");
     EXPECT_EQ(entry.path, link.path);
@@ -201,8 +201,8 @@ TEST(TransectEntry, RefreshTakesNameReferenceAndSummaryFromTheSession) {
     entry.record.use = 0;  // a refresh keeps the use mark
     link.path = u"C:\\Data\\Second.tsdr";
     ASSERT_TRUE(entry.Refresh());
-    EXPECT_STREQ(entry.record.name, "Second.tsdr");
-    EXPECT_EQ(entry.record.use, 0);
+    EXPECT_STREQ(+entry.record.name, "Second.tsdr");
+    EXPECT_EQ(+entry.record.use, 0);
 }
 
 TEST(TransectEntry, APartTheSessionCannotDeliverLeavesTheEntryAsItWas) {
@@ -251,35 +251,35 @@ TEST(TransectList, StatisticsOfTheUsedEntries) {
     AddSummary(list, a);
     AddSummary(list, b);
     AddSummary(list, Summary(300, 1000.0, 0));  // not used
-    EXPECT_EQ(list.Means().slots[0].totalDischarge, 0.0);  // the sink leaves them
+    EXPECT_EQ(+list.Means().slots[0].totalDischarge, 0.0);  // the sink leaves them
     list.UpdateStatistics();
 
     const TransectSummaryRecord& m = list.Means();
     const TransectSummaryRecord& sd = list.StdDevs();
     const TransectSummaryRecord& cov = list.Covs();
-    EXPECT_EQ(m.slots[0].totalDischarge, 11.0);
-    EXPECT_EQ(sd.slots[0].totalDischarge, 1.0);
-    EXPECT_EQ(cov.slots[0].totalDischarge, double(1.0f / 11.0f));
-    EXPECT_NEAR(cov.slots[0].totalDischarge, 0.0909, 5e-5);
-    EXPECT_EQ(m.slots[0].width, 45.0f);
-    EXPECT_EQ(sd.slots[0].width, 5.0f);
-    EXPECT_EQ(cov.slots[0].width, 5.0f / 45.0f);
-    EXPECT_EQ(m.startGaugeHeight, 2001);
-    EXPECT_EQ(sd.startGaugeHeight, 1);
-    EXPECT_EQ(cov.startGaugeHeight, 0);  // integer quotient
-    EXPECT_EQ(m.durationUs, 200000000);
-    EXPECT_EQ(sd.durationUs, 100000000);
-    EXPECT_EQ(cov.durationUs, 0);
-    EXPECT_EQ(m.endGaugeHeight, 0);
-    EXPECT_EQ(cov.endGaugeHeight, 0);  // mean 0: no division
-    EXPECT_EQ(m.sampleCount, 0);       // not a statistics field
+    EXPECT_EQ(+m.slots[0].totalDischarge, 11.0);
+    EXPECT_EQ(+sd.slots[0].totalDischarge, 1.0);
+    EXPECT_EQ(+cov.slots[0].totalDischarge, double(1.0f / 11.0f));
+    EXPECT_NEAR(+cov.slots[0].totalDischarge, 0.0909, 5e-5);
+    EXPECT_EQ(+m.slots[0].width, 45.0f);
+    EXPECT_EQ(+sd.slots[0].width, 5.0f);
+    EXPECT_EQ(+cov.slots[0].width, 5.0f / 45.0f);
+    EXPECT_EQ(+m.startGaugeHeight, 2001);
+    EXPECT_EQ(+sd.startGaugeHeight, 1);
+    EXPECT_EQ(+cov.startGaugeHeight, 0);  // integer quotient
+    EXPECT_EQ(+m.durationUs, 200000000);
+    EXPECT_EQ(+sd.durationUs, 100000000);
+    EXPECT_EQ(+cov.durationUs, 0);
+    EXPECT_EQ(+m.endGaugeHeight, 0);
+    EXPECT_EQ(+cov.endGaugeHeight, 0);  // mean 0: no division
+    EXPECT_EQ(+m.sampleCount, 0);       // not a statistics field
     EXPECT_EQ(list.TotalDuration(), 400000000);
 
     list.GetItem(0)->record.use = 0;  // one used entry left: no spread
     list.UpdateStatistics();
-    EXPECT_EQ(m.slots[0].totalDischarge, 10.0);
-    EXPECT_EQ(sd.slots[0].totalDischarge, 0.0);
-    EXPECT_EQ(cov.slots[0].totalDischarge, 0.0);
+    EXPECT_EQ(+m.slots[0].totalDischarge, 10.0);
+    EXPECT_EQ(+sd.slots[0].totalDischarge, 0.0);
+    EXPECT_EQ(+cov.slots[0].totalDischarge, 0.0);
 
     list.GetItem(1)->record.use = 0;
     list.UpdateStatistics();
@@ -297,8 +297,8 @@ TEST(TransectList, EachEntryContributesItsOwnReferenceSlot) {
     list.GetItem(0)->referenceIndex = kSummarySlotGga;
     list.GetItem(1)->referenceIndex = 9;  // outside the record: the System slot
     list.UpdateStatistics();
-    EXPECT_EQ(list.Means().slots[0].totalDischarge, 25.0);
-    EXPECT_EQ(list.Means().slots[kSummarySlotGga].totalDischarge, 0.0);
+    EXPECT_EQ(+list.Means().slots[0].totalDischarge, 25.0);
+    EXPECT_EQ(+list.Means().slots[kSummarySlotGga].totalDischarge, 0.0);
 }
 
 TEST(TransectList, EntriesAreKeptInStartTimeOrder) {
@@ -308,10 +308,10 @@ TEST(TransectList, EntriesAreKeptInStartTimeOrder) {
     AddSummary(list, Summary(100, 0));
     AddSummary(list, Summary(100, 0));  // equal times both stay
     ASSERT_EQ(list.Count(), 4);
-    EXPECT_EQ(list.GetItem(0)->record.startTime, -5);
-    EXPECT_EQ(list.GetItem(1)->record.startTime, 100);
-    EXPECT_EQ(list.GetItem(2)->record.startTime, 100);
-    EXPECT_EQ(list.GetItem(3)->record.startTime, 300);
+    EXPECT_EQ(+list.GetItem(0)->record.startTime, -5);
+    EXPECT_EQ(+list.GetItem(1)->record.startTime, 100);
+    EXPECT_EQ(+list.GetItem(2)->record.startTime, 100);
+    EXPECT_EQ(+list.GetItem(3)->record.startTime, 300);
     EXPECT_TRUE(list.HasSummary(300));
     EXPECT_FALSE(list.FindByStartTime(301));
     EXPECT_EQ(list.GetItem(4), nullptr);
@@ -319,7 +319,7 @@ TEST(TransectList, EntriesAreKeptInStartTimeOrder) {
     list.RemoveAt(4);
     list.RemoveAt(0);
     EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.GetItem(0)->record.startTime, 100);
+    EXPECT_EQ(+list.GetItem(0)->record.startTime, 100);
 }
 
 TEST(TransectList, SessionsAddRefreshAndDetach) {
@@ -331,20 +331,20 @@ TEST(TransectList, SessionsAddRefreshAndDetach) {
     TransectEntry* early = list.Add(&first, false, false, true);
     EXPECT_EQ(list.GetItem(0), early);
     EXPECT_EQ(list.GetItem(1), late);
-    EXPECT_EQ(list.Add(&first, true, false, true)->record.use, 0);
-    EXPECT_EQ(list.Add(&first, false, true, true)->record.use, 0);
-    EXPECT_EQ(list.Add(&first, false, false, false)->record.use, 0);
-    EXPECT_EQ(list.Means().slots[kSummarySlotSystem].totalDischarge, 9.0);  // both used: BT slot
+    EXPECT_EQ(+list.Add(&first, true, false, true)->record.use, 0);
+    EXPECT_EQ(+list.Add(&first, false, true, true)->record.use, 0);
+    EXPECT_EQ(+list.Add(&first, false, false, false)->record.use, 0);
+    EXPECT_EQ(+list.Means().slots[kSummarySlotSystem].totalDischarge, 9.0);  // both used: BT slot
 
     EXPECT_EQ(list.DetachSession(&second), 4);  // sorted last
     EXPECT_EQ(late->session, nullptr);
     EXPECT_EQ(list.DetachSession(&second), list.Count());
     second.startTime = 7;  // a detached entry keeps its values
     list.RefreshAll();
-    EXPECT_EQ(late->record.startTime, 5000);
+    EXPECT_EQ(+late->record.startTime, 5000);
     list.RemoveAll();
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(list.Means().slots[0].totalDischarge, 0.0);
+    EXPECT_EQ(+list.Means().slots[0].totalDischarge, 0.0);
 }
 
 TEST(TransectList, SetReferenceExcludesMovingBedTestsWhateverTheirCase) {
@@ -358,12 +358,12 @@ TEST(TransectList, SetReferenceExcludesMovingBedTestsWhateverTheirCase) {
     list.SetReference(2, false);  // only the last entry
     EXPECT_EQ(list.GetItem(3)->referenceIndex, 2);
     EXPECT_EQ(list.GetItem(0)->referenceIndex, 0);
-    EXPECT_EQ(list.GetItem(0)->record.use, 1);
+    EXPECT_EQ(+list.GetItem(0)->record.use, 1);
     list.SetReference(1, true);
     const int32_t uses[] = {0, 1, 0, 1};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(list.GetItem(i)->referenceIndex, 1) << names[i];
-        EXPECT_EQ(list.GetItem(i)->record.use, uses[i]) << names[i];
+        EXPECT_EQ(+list.GetItem(i)->record.use, uses[i]) << names[i];
     }
 }
 
