@@ -22,16 +22,16 @@ namespace tessaro {
 // The thresholds of the screening tests, with the defaults of a new transect.
 // Percentages and ranges are whole numbers; angles in 0.01 degree.
 struct ScreeningThresholds {
-    int32_t vbMinPercentGood = 50;   // vertical beam: percent of good pings
+    int32_t vbMinPercentGood = 50;  // vertical beam: percent of good pings
     int32_t vbMinContrast = -50;
-    int32_t vbMaxRangeSpread = 50;   // percent of the range
-    int32_t minBtRange = 20;         // mm, mean of the beam ranges (40 at 1 MHz)
-    int32_t vbRangeJump = 50;        // percent
+    int32_t vbMaxRangeSpread = 50;  // percent of the range
+    int32_t minBtRange = 20;        // mm, mean of the beam ranges (40 at 1 MHz)
+    int32_t vbRangeJump = 50;       // percent
     int32_t btMinPercentGood = 50;
     int32_t btMinContrast = -50;
-    int32_t btMaxRangeSpread = 50;   // percent of the beam range
+    int32_t btMaxRangeSpread = 50;        // percent of the beam range
     int32_t reserved1[3] = {30, 30, 30};  // carried, not read by the screening
-    int32_t btRangeJump = 50;        // percent
+    int32_t btRangeJump = 50;             // percent
     int32_t reserved2[2] = {50, 10};
     int32_t reserved3[2] = {100, 100};
     int32_t maxHeadingChange = 1000;  // 0.01 degree

@@ -124,7 +124,8 @@ void SampleReprocessor::BeginPass() {
 
 bool SampleReprocessor::ProcessConfiguration(ReprocessContext& context,
                                              ReprocessParameters& parameters) {
-    if (context.sample == nullptr || context.processed == nullptr || parameters.thresholds == nullptr)
+    if (context.sample == nullptr || context.processed == nullptr ||
+        parameters.thresholds == nullptr)
         return false;
     saved_.Clear();
     // Every lookup before the steps: no result moves while the sample is processed.
@@ -225,8 +226,8 @@ void SampleReprocessor::InitResult(ReprocessContext& context, ReprocessParameter
     const ConfigurationResult* previous = before ? before->Current() : nullptr;
     const bool carry = before != nullptr && before->duration != 0;
 
-    processed.duration = carry ? sample.sampleTime - before->sampleTime
-                               : int64_t(AverageInterval(sample)) * 1000;
+    processed.duration =
+        carry ? sample.sampleTime - before->sampleTime : int64_t(AverageInterval(sample)) * 1000;
     result.duration = float(double(processed.duration) / 1000000);
 
     if (carry && previous != nullptr) {
@@ -362,8 +363,8 @@ void SampleReprocessor::TransformBottomTrack(ReprocessContext& context,
             } else {
                 int32_t earth[16];
                 EarthMatrixOf(sample, earth);
-                TransformBeamsEnu(instrument, MakeEarthRotation(earth, HeadingOffset(setup_)), beams,
-                                  s, out, ratio);
+                TransformBeamsEnu(instrument, MakeEarthRotation(earth, HeadingOffset(setup_)),
+                                  beams, s, out, ratio);
             }
             for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = out[j];
             return;
@@ -447,7 +448,8 @@ void SampleReprocessor::TransformProfile(ReprocessContext& context,
             // The sample keeps its beams: the solution works on a copy.
             int16_t beams[4] = {sample.vel[0][i], sample.vel[1][i], sample.vel[2][i],
                                 sample.vel[3][i]};
-            const int s = hasMatrix ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
+            const int s =
+                hasMatrix ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
             int32_t out[4] = {kInvalid, kInvalid, kInvalid, kInvalid};
             if (s != 0) {
                 if (system == kCoordinatesXyz) {
@@ -463,8 +465,8 @@ void SampleReprocessor::TransformProfile(ReprocessContext& context,
     // Cells below the water depth are no water.
     if (parameters.thresholds->cellScreening != 0 && result.firstCellDepth < result.waterDepth &&
         result.cellSize > 0) {
-        const double n = std::trunc(double(result.waterDepth - result.firstCellDepth) /
-                                    double(result.cellSize));
+        const double n =
+            std::trunc(double(result.waterDepth - result.firstCellDepth) / double(result.cellSize));
         if (n >= 1 && n < double(cells)) {
             for (uint32_t i = uint32_t(n); i < cells; ++i) {
                 for (uint32_t j = 0; j < kSampleBeams; ++j) slot[j][i] = kInvalid;
@@ -491,7 +493,8 @@ void SampleReprocessor::SetReferenceVelocity(ReprocessContext& context, Reproces
             result.duration = sampleDuration;
             const uint16_t system = setup_.coordinateSystem;
             for (uint32_t j = 0; j < kSampleBeams; ++j) {
-                const int32_t v = system < kCoordinateSlots ? processed.btVelocity[system][j] : kInvalid;
+                const int32_t v =
+                    system < kCoordinateSlots ? processed.btVelocity[system][j] : kInvalid;
                 reference[j] = v == kInvalid ? 0.0 : v * 0.001;
             }
             break;
@@ -500,8 +503,9 @@ void SampleReprocessor::SetReferenceVelocity(ReprocessContext& context, Reproces
         case kReferenceVtg: {
             const bool gga = kind == kReferenceGga;
             const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(context.sample->gps);
-            const int64_t interval =
-                gga ? processed.ggaInterval : VtgUsable(gps) ? processed.vtgInterval : 0;
+            const int64_t interval = gga              ? processed.ggaInterval
+                                     : VtgUsable(gps) ? processed.vtgInterval
+                                                      : 0;
             result.duration = float(double(interval) / 1000000);
             const int32_t* v = gga ? processed.ggaVelocity : processed.vtgVelocity;
             const bool failed = headingFailure_ != 0;

@@ -60,12 +60,12 @@ struct ReprocessContext {
 // composite tracks) carries from call to call: the ratio is left as it was when the CTD
 // correction has neither of its switches.
 struct ReprocessParameters {
-    ProcessingConfiguration configuration;         // the setup block of the configuration
-    const SetupBlock* fieldSetup = nullptr;        // the setup as collected; none for live
+    ProcessingConfiguration configuration;            // the setup block of the configuration
+    const SetupBlock* fieldSetup = nullptr;           // the setup as collected; none for live
     const ScreeningThresholds* thresholds = nullptr;  // required
-    float soundSpeedRatio = 1.0f;    // current / field sound speed
-    float headingCorrection = 0.0f;  // degrees, taken from the configuration
-    int32_t compositeTracks = 0;     // the configuration's useCompositeTracks
+    float soundSpeedRatio = 1.0f;                     // current / field sound speed
+    float headingCorrection = 0.0f;                   // degrees, taken from the configuration
+    int32_t compositeTracks = 0;                      // the configuration's useCompositeTracks
 };
 
 // The discharge, edge and averaging steps of the pipeline, built with the discharge
@@ -152,8 +152,7 @@ public:
 
 private:
     // The heading failure flag from one watch (coordinate system 1 only).
-    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample,
-                         const SetupBlock& setup);
+    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample, const SetupBlock& setup);
 
     DischargeSteps* discharge_ = nullptr;
     DischargeSteps noSteps_;

@@ -55,7 +55,8 @@ uint16_t ScreenVerticalBeam(ProcessingSettings& settings, const SampleData& samp
     const int64_t previous = settings.previousVbRange;
     const int64_t current = vb.range;
     if (previous != 0 && current != 0 &&
-        (JumpedDown(previous, current, t.vbRangeJump) || JumpedDown(current, previous, t.vbRangeJump)))
+        (JumpedDown(previous, current, t.vbRangeJump) ||
+         JumpedDown(current, previous, t.vbRangeJump)))
         word |= kScreenRangeJump;
     settings.previousVbRange = int32_t(vb.range);
     return word == 0 ? kScreenPassed : word;

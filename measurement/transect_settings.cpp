@@ -30,12 +30,20 @@ constexpr int32_t kDefaultUse = 1;
 // an empty or null value, or a kind without a number, does not.
 bool NumberOf(const Variant& value, double* out) {
     switch (value.Type()) {
-        case VexLib::VT_I2: case VexLib::VT_I4: case VexLib::VT_R4: case VexLib::VT_R8:
-        case VexLib::VT_DATE: case VexLib::VT_BOOL: case VexLib::VT_I1: case VexLib::VT_UI1:
-        case VexLib::VT_UI2: case VexLib::VT_UI4: case VexLib::VT_I8: case VexLib::VT_UI8:
-        case VexLib::VT_INT: case VexLib::VT_UINT:
-            *out = value.ToDouble();
-            return true;
+        case VexLib::VT_I2:
+        case VexLib::VT_I4:
+        case VexLib::VT_R4:
+        case VexLib::VT_R8:
+        case VexLib::VT_DATE:
+        case VexLib::VT_BOOL:
+        case VexLib::VT_I1:
+        case VexLib::VT_UI1:
+        case VexLib::VT_UI2:
+        case VexLib::VT_UI4:
+        case VexLib::VT_I8:
+        case VexLib::VT_UI8:
+        case VexLib::VT_INT:
+        case VexLib::VT_UINT: *out = value.ToDouble(); return true;
         case VexLib::VT_BSTR: {
             Variant parsed;
             if (!Variant::FromFileText(VexLib::VT_R8, value.ToText(), &parsed)) return false;
@@ -82,8 +90,8 @@ bool TransectData::LoadSettings(CollectionRef& tree, uint16_t version) {
     allConverted &= ReadFloat(processing.FindNode(kSettingsScreening), kSettingsMinCellSnr,
                               kDefaultMinCellSnr, &value);
     processingSettings.thresholds.minCellSnr = value;
-    allConverted &= ReadFloat(processing.FindNode(kSettingsCorrections),
-                              kSettingsHeadingCorrection, kDefaultHeadingCorrection, &value);
+    allConverted &= ReadFloat(processing.FindNode(kSettingsCorrections), kSettingsHeadingCorrection,
+                              kDefaultHeadingCorrection, &value);
     headingCorrection = value;
 
     const CollectionRef samples = tree.FindNode(kSettingsMovingBoat).FindNode(kSettingsSamples);

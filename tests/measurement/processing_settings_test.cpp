@@ -60,8 +60,9 @@ TEST(TransectSettings, KeysRoundTripThroughATreeFile) {
     ASSERT_EQ(samples.Count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(samples.GetName(i), std::to_string(i));
     EXPECT_EQ(samples.FindNode("1").PeekValue("Use", Variant()).Type(), VexLib::VT_INT);
-    EXPECT_EQ(tree.FindNode("Processing").FindNode("Screening").PeekValue("MinCellSnr", Variant()).Type(),
-              VexLib::VT_R4);
+    EXPECT_EQ(
+        tree.FindNode("Processing").FindNode("Screening").PeekValue("MinCellSnr", Variant()).Type(),
+        VexLib::VT_R4);
 
     TempFolder folder;
     const std::string path = folder.File("transect.wsp");
@@ -95,7 +96,9 @@ TEST(TransectSettings, ValuesThatDoNotConvertFallBackToTheirDefaultsAndAreLogged
     t.listB.At(0)->use = 0;
     CollectionRef tree;
     tree.GetNode("Processing").GetNode("Screening").SetValue("MinCellSnr", Variant::Text("high"));
-    tree.GetNode("Processing").GetNode("Corrections").SetValue("HeadingCorrection", Variant::Text("1.5"));
+    tree.GetNode("Processing")
+        .GetNode("Corrections")
+        .SetValue("HeadingCorrection", Variant::Text("1.5"));
     CollectionRef samples = tree.GetNode("MovingBoat").GetNode("Samples");
     samples.GetNode("0").SetValue("Use", Variant::Null());   // no number: 1
     samples.GetNode("x").SetValue("Use", Variant::Int(0));   // no index: skipped

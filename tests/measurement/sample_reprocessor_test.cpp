@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/numeric.h"
@@ -87,12 +88,24 @@ struct RecordingSteps : DischargeSteps {
         calls.push_back("depth");
         c.processed->Current()->waterDepth = waterDepth;
     }
-    void ComputeDischarge(ReprocessContext&, ReprocessParameters&) override { calls.push_back("discharge"); }
-    void AverageEdgeSample(ReprocessContext&, ReprocessParameters&) override { calls.push_back("edge sample"); }
-    void ComputeSpeeds(ReprocessContext&, ReprocessParameters&) override { calls.push_back("speeds"); }
-    void EstimateEdges(ReprocessContext&, ReprocessParameters&) override { calls.push_back("edges"); }
-    void AccumulateTotals(ReprocessContext&, ReprocessParameters&) override { calls.push_back("totals"); }
-    void AverageIntoStation(ReprocessContext&, ReprocessParameters&) override { calls.push_back("station"); }
+    void ComputeDischarge(ReprocessContext&, ReprocessParameters&) override {
+        calls.push_back("discharge");
+    }
+    void AverageEdgeSample(ReprocessContext&, ReprocessParameters&) override {
+        calls.push_back("edge sample");
+    }
+    void ComputeSpeeds(ReprocessContext&, ReprocessParameters&) override {
+        calls.push_back("speeds");
+    }
+    void EstimateEdges(ReprocessContext&, ReprocessParameters&) override {
+        calls.push_back("edges");
+    }
+    void AccumulateTotals(ReprocessContext&, ReprocessParameters&) override {
+        calls.push_back("totals");
+    }
+    void AverageIntoStation(ReprocessContext&, ReprocessParameters&) override {
+        calls.push_back("station");
+    }
 };
 
 // A run of stored samples through one reprocessor, each with the one before as its
@@ -150,7 +163,8 @@ struct ReprocessRun {
     bool Process(size_t i, size_t config = 0) {
         ReprocessContext c = Context(i);
         parameters.configuration.setup = {};
-        std::memcpy(parameters.configuration.setup.data(), &configurations[config], sizeof(SetupBlock));
+        std::memcpy(parameters.configuration.setup.data(), &configurations[config],
+                    sizeof(SetupBlock));
         parameters.fieldSetup = withField ? &field : nullptr;
         parameters.thresholds = &thresholds;
         parameters.headingCorrection = configurations[config].headingCorrection;
@@ -245,7 +259,8 @@ TEST(SampleReprocessor, ThreeBeamSolutionsAndTheBottomTrackHold) {
     for (int i = 1; i <= 11; ++i) SetBottomTrack(run.Add(), 1000, kBad, kBad, 0);
     run.Pass();
 
-    const SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(run.records[0].data.adpBtrack);
+    const SampleBottomTrackBlock bt =
+        LoadBlock<SampleBottomTrackBlock>(run.records[0].data.adpBtrack);
     EXPECT_EQ(bt.vel[2], 1700) << "the error velocity of the solution is zero";
     const int32_t* first = run.P(0).btVelocity[kCoordinatesXyz];
     EXPECT_EQ(first[0], 200);
@@ -270,7 +285,8 @@ TEST(SampleReprocessor, ProfileCellsWithTwoMissingBeamsAreInvalid) {
     SampleData& s = run.Add(kEarthHeading90);
     s.adpProfile.npings = 1;
     s.adpProfile.ncells = 3;
-    const int16_t cells[3][4] = {{1000, 600, 300, -100}, {1000, 600, kBad, -100}, {1000, kBad, kBad, 0}};
+    const int16_t cells[3][4] = {
+        {1000, 600, 300, -100}, {1000, 600, kBad, -100}, {1000, kBad, kBad, 0}};
     for (int i = 0; i < 3; ++i)
         for (int b = 0; b < 4; ++b) s.vel[b][i] = cells[i][b];
     ASSERT_TRUE(run.Process(0));
@@ -350,7 +366,8 @@ TEST(SampleReprocessor, GpsHeadingWatchBridgesTwentySamples) {
         for (size_t i = 0; i < run.records.size(); ++i) {
             run.records[i].processed.Reset();
             run.Process(i);
-            EXPECT_EQ(run.reprocessor.HeadingFailure(), failed[i]) << "pass " << pass << ", sample " << i;
+            EXPECT_EQ(run.reprocessor.HeadingFailure(), failed[i])
+                << "pass " << pass << ", sample " << i;
         }
     }
 }
@@ -376,8 +393,9 @@ TEST(SampleReprocessor, EarthMatrixRebuiltForTheConfigurationsHeadingSource) {
     Matrix3ToMatrix4Fixed(m3, expected);
     ReprocessRun direct;
     setUp(direct);
-    Edit<SampleSystemBlock>(direct.records[0].data.system,
-                            [&](SampleSystemBlock& b) { std::memcpy(b.earthMatrix, expected, sizeof expected); });
+    Edit<SampleSystemBlock>(direct.records[0].data.system, [&](SampleSystemBlock& b) {
+        std::memcpy(b.earthMatrix, expected, sizeof expected);
+    });
     ASSERT_TRUE(direct.Process(0));
 
     const int32_t* a = rebuilt.P(0).btVelocity[kCoordinatesEnu];
@@ -451,7 +469,8 @@ TEST(SampleReprocessor, AntennaOffsetMovesTheTrackButNotTheStoredFixes) {
     const SampleGpsBlock vtg = run(kReferenceVtg, &plain);
     EXPECT_EQ(gga.longitudeEnd, 7.0) << "the stored fix is the raw one";
     EXPECT_EQ(gga.latitudeEnd, 45.0001);
-    EXPECT_NEAR(corrected, 45.0001 - 5 / 111132.0, 2e-7) << "the track uses the fix moved by the offset";
+    EXPECT_NEAR(corrected, 45.0001 - 5 / 111132.0, 2e-7)
+        << "the track uses the fix moved by the offset";
     EXPECT_NEAR(plain, 45.0, 1e-6) << "a VTG track of speed 0 stays at its start fix";
     EXPECT_EQ(vtg.longitudeEnd, 7.0);
 }
@@ -516,8 +535,9 @@ TEST(SampleReprocessor, TrackFollowsTheBottomTrack) {
     }
 }
 
-TEST(SampleReprocessor, ReprocessingTwiceGivesIdenticalResults) {
-    ReprocessRun run;
+// Forty samples of an ENU transect under its four configurations, with bottom track,
+// GPS headings and fixes coming and going.
+void BuildMixedTransect(ReprocessRun& run) {
     run.field.headingSource = 2;
     run.configurations.assign(4, SetupBlock{});
     for (uint16_t k = 0; k < 4; ++k) {
@@ -533,7 +553,8 @@ TEST(SampleReprocessor, ReprocessingTwiceGivesIdenticalResults) {
         SampleData& s = run.Add(kEarthHeading90);
         if (i % 7 != 3) SetBottomTrack(s, int16_t(1000 + i), 600, i % 5 ? 300 : kBad, -100);
         SetHeadings(s, uint16_t(100 * i), i % 3 ? kNoGpsHeading : uint16_t(50 * i));
-        AddFix(s, 45 + i * 1e-5, 7 + i * 2e-5, 120000.0 + i, i % 4 ? 2 : 1, i % 6 ? 'A' : 'N', 40, 1.2f);
+        AddFix(s, 45 + i * 1e-5, 7 + i * 2e-5, 120000.0 + i, i % 4 ? 2 : 1, i % 6 ? 'A' : 'N', 40,
+               1.2f);
         Edit<SampleGpsBlock>(s.gps, [&](SampleGpsBlock& g) {
             g.ggaFixQuality = 2;
             g.dUtcStart = 120000.0 + i - 1;
@@ -547,34 +568,57 @@ TEST(SampleReprocessor, ReprocessingTwiceGivesIdenticalResults) {
             for (int b = 0; b < 4; ++b) s.vel[b][c] = int16_t(100 * b - 10 * c + i);
         s.systemStatus[kSystemStatusBtStatus] = i % 7 == 3 ? 1 : 2;
     }
-    const std::vector<uint8_t> original = Bytes(run.records[5].data);
+}
 
-    auto snapshot = [&]() {
-        std::vector<double> v;
-        for (auto& r : run.records) {
-            for (size_t k = 0; k < r.processed.ResultCount(); ++k) {
-                const ConfigurationResult& c = *r.processed.ResultAt(k);
-                v.insert(v.end(), std::begin(c.referenceVelocity), std::end(c.referenceVelocity));
-                for (int j = 0; j < 4; ++j) v.insert(v.end(), c.waterVelocity[j], c.waterVelocity[j] + 5);
-                v.insert(v.end(), {c.endPosition[0], c.endPosition[1], c.endTrackDistance,
-                                   c.endLatitude, c.endLongitude, c.endUtmEasting, c.endUtmNorthing,
-                                   double(c.referenceKindUsed), double(c.samplesWithoutBt), c.duration});
-            }
-            v.insert(v.end(), {double(r.processed.ggaVelocity[0]), double(r.processed.ggaVelocity[1]),
-                               double(r.processed.vtgVelocity[0]), double(r.processed.vtgVelocity[1])});
+// The results of a pass that must not change from one pass to the next.
+std::vector<double> Snapshot(ReprocessRun& run) {
+    std::vector<double> v;
+    for (auto& r : run.records) {
+        for (size_t k = 0; k < r.processed.ResultCount(); ++k) {
+            const ConfigurationResult& c = *r.processed.ResultAt(k);
+            v.insert(v.end(), std::begin(c.referenceVelocity), std::end(c.referenceVelocity));
+            for (int j = 0; j < 4; ++j)
+                v.insert(v.end(), c.waterVelocity[j], c.waterVelocity[j] + 5);
+            v.insert(v.end(),
+                     {c.endPosition[0], c.endPosition[1], c.endTrackDistance, c.endLatitude,
+                      c.endLongitude, c.endUtmEasting, c.endUtmNorthing,
+                      double(c.referenceKindUsed), double(c.samplesWithoutBt), c.duration});
         }
-        return v;
-    };
+        v.insert(v.end(), {double(r.processed.ggaVelocity[0]), double(r.processed.ggaVelocity[1]),
+                           double(r.processed.vtgVelocity[0]), double(r.processed.vtgVelocity[1])});
+    }
+    return v;
+}
+
+TEST(SampleReprocessor, ReprocessingTwiceGivesIdenticalResults) {
+    ReprocessRun run;
+    BuildMixedTransect(run);
     run.Pass();
-    const std::vector<double> first = snapshot();
+    const std::vector<double> first = Snapshot(run);
     const std::vector<uint8_t> afterFirst = Bytes(run.records[5].data);
     run.Pass();
-    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(Snapshot(run), first);
     EXPECT_EQ(Bytes(run.records[5].data), afterFirst);
     EXPECT_EQ(run.records[5].processed.ResultCount(), 4u);
     // The raw fixes stay in the stored samples.
     EXPECT_EQ(Gps(run.records[5].data).latitudeEnd, 45 + 5 * 1e-5);
-    (void)original;
+}
+
+TEST(SampleReprocessor, TransectsReprocessedOnTwoThreadsShareNothing) {
+    ReprocessRun alone;
+    BuildMixedTransect(alone);
+    alone.Pass();
+    const std::vector<double> expected = Snapshot(alone);
+
+    ReprocessRun a, b;
+    BuildMixedTransect(a);
+    BuildMixedTransect(b);
+    std::thread first([&] { a.Pass(); });
+    std::thread second([&] { b.Pass(); });
+    first.join();
+    second.join();
+    EXPECT_EQ(Snapshot(a), expected);
+    EXPECT_EQ(Snapshot(b), expected);
 }
 
 }  // namespace

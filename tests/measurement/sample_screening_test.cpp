@@ -65,13 +65,34 @@ TEST(SampleScreening, VerticalBeamWords) {
     };
     const Case cases[] = {
         {"passes", [](SampleDepthSounderBlock&) {}, 1},
-        {"no pings: 2 and no other bit", [](SampleDepthSounderBlock& vb) { vb.npings = 0; vb.contrast = -99; }, 2},
-        {"49 percent good", [](SampleDepthSounderBlock& vb) { vb.npings = 100; vb.goodPings = 49; }, 0x04},
-        {"50 percent good", [](SampleDepthSounderBlock& vb) { vb.npings = 100; vb.goodPings = 50; }, 1},
+        {"no pings: 2 and no other bit",
+         [](SampleDepthSounderBlock& vb) {
+             vb.npings = 0;
+             vb.contrast = -99;
+         },
+         2},
+        {"49 percent good",
+         [](SampleDepthSounderBlock& vb) {
+             vb.npings = 100;
+             vb.goodPings = 49;
+         },
+         0x04},
+        {"50 percent good",
+         [](SampleDepthSounderBlock& vb) {
+             vb.npings = 100;
+             vb.goodPings = 50;
+         },
+         1},
         {"low contrast", [](SampleDepthSounderBlock& vb) { vb.contrast = -51; }, 0x08},
-        {"spread above half the range", [](SampleDepthSounderBlock& vb) { vb.rangeStd = 2501; }, 0x10},
+        {"spread above half the range", [](SampleDepthSounderBlock& vb) { vb.rangeStd = 2501; },
+         0x10},
         {"spread of half the range", [](SampleDepthSounderBlock& vb) { vb.rangeStd = 2500; }, 1},
-        {"bits add up", [](SampleDepthSounderBlock& vb) { vb.contrast = -60; vb.rangeStd = 9999; }, 0x18},
+        {"bits add up",
+         [](SampleDepthSounderBlock& vb) {
+             vb.contrast = -60;
+             vb.rangeStd = 9999;
+         },
+         0x18},
     };
     for (const Case& c : cases) EXPECT_EQ(VertBeamOf(c.change), c.expected) << c.what;
 }
@@ -122,10 +143,12 @@ TEST(SampleScreening, BottomTrackWords) {
     {
         ProcessingSettings settings;
         SampleData s = GoodSample();
-        Edit<SampleBottomTrackBlock>(s.adpBtrack, [](auto& bt) { bt.vel[2] = kSampleInvalidSigned; });
+        Edit<SampleBottomTrackBlock>(s.adpBtrack,
+                                     [](auto& bt) { bt.vel[2] = kSampleInvalidSigned; });
         settings.Screen(s);
         EXPECT_EQ(s.screen.btVel, 1);
-        Edit<SampleBottomTrackBlock>(s.adpBtrack, [](auto& bt) { bt.vel[0] = kSampleInvalidSigned; });
+        Edit<SampleBottomTrackBlock>(s.adpBtrack,
+                                     [](auto& bt) { bt.vel[0] = kSampleInvalidSigned; });
         settings.BeginPass();
         settings.Screen(s);
         EXPECT_EQ(s.screen.btVel, 0x04);
@@ -138,7 +161,10 @@ TEST(SampleScreening, BottomTrackWords) {
         settings.Screen(s);
         EXPECT_EQ(s.screen.btDepth, 2);
         EXPECT_EQ(s.screen.btVel, 2);
-        Edit<SampleBottomTrackBlock>(s.adpBtrack, [](auto& bt) { bt.npings = 10; bt.goodPings = 4; });
+        Edit<SampleBottomTrackBlock>(s.adpBtrack, [](auto& bt) {
+            bt.npings = 10;
+            bt.goodPings = 4;
+        });
         settings.BeginPass();
         settings.Screen(s);
         EXPECT_EQ(s.screen.btDepth, 4);
@@ -166,8 +192,16 @@ TEST(SampleScreening, HeadingPitchAndRollChanges) {
     for (const Case& c : cases) {
         ProcessingSettings settings;
         SampleData a = GoodSample(), b = GoodSample();
-        Edit<SampleSensorsBlock>(a.adpSensors, [&](auto& x) { x.heading = c.h0; x.pitch = 0; x.roll = 0; });
-        Edit<SampleSensorsBlock>(b.adpSensors, [&](auto& x) { x.heading = c.h1; x.pitch = c.p1; x.roll = c.r1; });
+        Edit<SampleSensorsBlock>(a.adpSensors, [&](auto& x) {
+            x.heading = c.h0;
+            x.pitch = 0;
+            x.roll = 0;
+        });
+        Edit<SampleSensorsBlock>(b.adpSensors, [&](auto& x) {
+            x.heading = c.h1;
+            x.pitch = c.p1;
+            x.roll = c.r1;
+        });
         settings.Screen(a);
         EXPECT_EQ(a.screen.hpr, 1) << "the first sample only clears the first-sample flag";
         settings.Screen(b);
@@ -281,9 +315,8 @@ TEST(SampleStatus, GpsBottomTrackAndDepthBytes) {
         EXPECT_EQ(b.gpsVtgStatus, g.vtg) << g.mode;
     }
 
-    Edit<SampleBottomTrackBlock>(s.adpBtrack, [](auto& bt) {
-        bt.vel[0] = bt.vel[1] = kSampleInvalidSigned;
-    });
+    Edit<SampleBottomTrackBlock>(s.adpBtrack,
+                                 [](auto& bt) { bt.vel[0] = bt.vel[1] = kSampleInvalidSigned; });
     Edit<SampleDepthSounderBlock>(s.depthSounder, [](auto& vb) { vb.goodPings = 0; });
     b = StatusOf(s, status);
     EXPECT_EQ(b.btStatus, 3);
@@ -303,12 +336,15 @@ TEST(SampleStatus, SystemStatusBits) {
     const Case cases[] = {
         {"all well", [](SampleData&, SampleSensorsBlock&) {}, 1},
         {"noise -95 dBm", [](SampleData&, SampleSensorsBlock& x) { x.beamNoiseLevel[8] = -95; }, 1},
-        {"noise -85 dBm", [](SampleData&, SampleSensorsBlock& x) { x.beamNoiseLevel[0] = -85; }, 0x21},
-        {"noise -201 dBm", [](SampleData&, SampleSensorsBlock& x) { x.beamNoiseLevel[4] = -201; }, 0x21},
+        {"noise -85 dBm", [](SampleData&, SampleSensorsBlock& x) { x.beamNoiseLevel[0] = -85; },
+         0x21},
+        {"noise -201 dBm", [](SampleData&, SampleSensorsBlock& x) { x.beamNoiseLevel[4] = -201; },
+         0x21},
         {"no heading", [](SampleData&, SampleSensorsBlock& x) { x.heading = 0xFFFF; }, 3},
         {"no roll", [](SampleData&, SampleSensorsBlock& x) { x.roll = kSampleInvalidSigned; }, 3},
         {"status byte 2", [](SampleData& s, SampleSensorsBlock&) { s.status[2] = 1; }, 0x09},
-        {"no temperature", [](SampleData&, SampleSensorsBlock& x) { x.temperature = kSampleInvalidSigned; }, 0x05},
+        {"no temperature",
+         [](SampleData&, SampleSensorsBlock& x) { x.temperature = kSampleInvalidSigned; }, 0x05},
     };
     for (const Case& c : cases) {
         SampleData s = GoodSample();
