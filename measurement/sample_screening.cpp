@@ -43,9 +43,9 @@ uint16_t ScreenVerticalBeam(ProcessingSettings& settings, const SampleData& samp
     const SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
     if (bt.goodPings != 0) {
         int64_t sum = 0, n = 0;
-        for (uint32_t r : bt.beamRange) {
-            if (r != 0) {
-                sum += r;
+        for (int i = 0; i < 4; ++i) {
+            if (bt.beamRange[i] != 0) {
+                sum += bt.beamRange[i];
                 ++n;
             }
         }
@@ -136,7 +136,8 @@ void ScreenCells(const ScreeningThresholds& t, SampleData& sample) {
     const SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
     if (bt.npings == 0) return;
     uint32_t shallowest = 0;
-    for (uint32_t r : bt.beamRange) {
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t r = bt.beamRange[i];
         if (r != 0 && (shallowest == 0 || r < shallowest)) shallowest = r;
     }
     if (shallowest == 0) return;
@@ -259,7 +260,8 @@ void StatusAccumulator::Update(SampleData& sample) {
     if (bt.goodPings == 0) {
         status.btStatus = 1;
     } else {
-        const auto invalid = std::count(std::begin(bt.vel), std::end(bt.vel), kInvalid);
+        int invalid = 0;
+        for (int i = 0; i < 4; ++i) invalid += bt.vel[i] == kInvalid ? 1 : 0;
         status.btStatus = invalid <= 1 ? 2 : 3;
     }
     status.depthStatus = vb.goodPings != 0 ? 2 : bt.goodPings != 0 ? 3 : 1;
@@ -269,9 +271,9 @@ void StatusAccumulator::Update(SampleData& sample) {
         sensors.roll == kInvalid)
         system |= kSystemStatusCompass;
     if (sample.status[2] != 0) system |= kSystemStatusFlag;
-    if (!std::all_of(std::begin(sensors.beamNoiseLevel), std::end(sensors.beamNoiseLevel),
-                     NoiseLevelPlausible))
-        system |= kSystemStatusNoise;
+    for (int i = 0; i < 9; ++i) {
+        if (!NoiseLevelPlausible(sensors.beamNoiseLevel[i])) system |= kSystemStatusNoise;
+    }
     if (sensors.temperature == kInvalid) {
         system |= kSystemStatusTemperature;
     } else {

@@ -261,7 +261,7 @@ TEST(SampleReprocessor, ThreeBeamSolutionsAndTheBottomTrackHold) {
 
     const SampleBottomTrackBlock bt =
         LoadBlock<SampleBottomTrackBlock>(run.records[0].data.adpBtrack);
-    EXPECT_EQ(bt.vel[2], 1700) << "the error velocity of the solution is zero";
+    EXPECT_EQ(+bt.vel[2], 1700) << "the error velocity of the solution is zero";
     const int32_t* first = run.P(0).btVelocity[kCoordinatesXyz];
     EXPECT_EQ(first[0], 200);
     EXPECT_EQ(first[1], 900);
@@ -437,7 +437,7 @@ TEST(SampleReprocessor, GpsStepsRunOnlyInEarthCoordinates) {
         if (system == kCoordinatesEnu) {
             EXPECT_EQ(run.P(0).ggaInterval, 1000000);
             EXPECT_LT(run.P(0).ggaVelocity[1], 0);
-            EXPECT_EQ(Gps(s).utcEnd, 120001);
+            EXPECT_EQ(+Gps(s).utcEnd, 120001);
         } else {
             EXPECT_EQ(run.P(0).ggaInterval, 0) << system;
             EXPECT_EQ(Bytes(s), before) << system;
@@ -467,12 +467,12 @@ TEST(SampleReprocessor, AntennaOffsetMovesTheTrackButNotTheStoredFixes) {
     double corrected = 0, plain = 0;
     const SampleGpsBlock gga = run(kReferenceGga, &corrected);
     const SampleGpsBlock vtg = run(kReferenceVtg, &plain);
-    EXPECT_EQ(gga.longitudeEnd, 7.0) << "the stored fix is the raw one";
-    EXPECT_EQ(gga.latitudeEnd, 45.0001);
+    EXPECT_EQ(+gga.longitudeEnd, 7.0) << "the stored fix is the raw one";
+    EXPECT_EQ(+gga.latitudeEnd, 45.0001);
     EXPECT_NEAR(corrected, 45.0001 - 5 / 111132.0, 2e-7)
         << "the track uses the fix moved by the offset";
     EXPECT_NEAR(plain, 45.0, 1e-6) << "a VTG track of speed 0 stays at its start fix";
-    EXPECT_EQ(vtg.longitudeEnd, 7.0);
+    EXPECT_EQ(+vtg.longitudeEnd, 7.0);
 }
 
 TEST(SampleReprocessor, CellsBelowTheWaterDepthAreScreened) {
@@ -601,7 +601,7 @@ TEST(SampleReprocessor, ReprocessingTwiceGivesIdenticalResults) {
     EXPECT_EQ(Bytes(run.records[5].data), afterFirst);
     EXPECT_EQ(run.records[5].processed.ResultCount(), 4u);
     // The raw fixes stay in the stored samples.
-    EXPECT_EQ(Gps(run.records[5].data).latitudeEnd, 45 + 5 * 1e-5);
+    EXPECT_EQ(+Gps(run.records[5].data).latitudeEnd, 45 + 5 * 1e-5);
 }
 
 TEST(SampleReprocessor, TransectsReprocessedOnTwoThreadsShareNothing) {
