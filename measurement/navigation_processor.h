@@ -6,7 +6,8 @@
 // tracks" falling back to another one), subtracts it from the water profile and writes
 // the water velocity over ground back into the sample's cell velocities. The raw beam
 // velocities of every sample from step 2 on are kept in a list so the transect can be
-// reprocessed from them.
+// reprocessed from them. The GPS steps and the composite choice are the shared ones of
+// gps_references.h.
 //
 // Velocities of the sample are in mm/s (0.1 mm/s in a profile whose VelUnits is set);
 // the reference and water velocities held here in m/s, 32767.0 marking an invalid cell.
