@@ -30,9 +30,11 @@
 #include "link/com_port_driver.h"
 #include "measurement/ctd_processing.h"
 #include "measurement/error_list.h"
+#include "measurement/loop_moving_bed.h"
 #include "measurement/sample_record.h"
 #include "measurement/session_exports.h"
 #include "measurement/setup_variable_list.h"
+#include "measurement/smba_moving_bed.h"
 #include "measurement/transect_data.h"
 #include "platform/kernel/sync.h"
 #include "records/measurement_file.h"
@@ -279,6 +281,10 @@ public:
     std::u16string compassCalibrationText;
     std::string portName;
     std::string deviceName;
+
+    // ---- moving-bed tests: the calculators of the loop and SMBA test dialogs ----
+    LoopCalculator loopCalculator;
+    SmbaCalculator smbaCalculator;
 
     // ---- CTD casts (session_ctd.cpp) ----
     // Imports a CTD cast file: reads and checks it, keeps the plausible samples, removes

@@ -223,14 +223,13 @@ void Session::SaveTransectSettings(VexLib::CollectionRef& tree, bool forExport) 
             setup.SetValue(kSetupScreeningDistance, ZtsValue(markerSavedDistance_), "m"))
             restore = true;
     }
-    setup.SaveToSettings(tree, forExport);
-    transect_.siteInfo.SaveToSettings(tree, systemInfo_.definitionVersion);
+    transect_.SaveSettings(tree, systemInfo_.definitionVersion, forExport, true);
     if (restore) setup.SetValue(kSetupScreeningDistance, ZtsValue(markerAppliedDistance_), "m");
+    if (forExport) transect_.WriteSystemSettings(tree);
 }
 
 void Session::LoadTransectSettings(VexLib::CollectionRef& tree) {
-    transect_.setup.LoadFromSettings(tree);
-    transect_.siteInfo.LoadFromSettings(tree, systemInfo_.definitionVersion);
+    transect_.LoadSettings(tree, systemInfo_.definitionVersion);
 }
 
 void Session::ReprocessOpenedTransect() { transect_.SelectResults(); }
