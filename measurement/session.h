@@ -52,6 +52,7 @@ class RiverDataCollector;  // the measurement commands ("River_...")
 class IStatusHandler;
 class File;
 class ParameterCatalog;
+class TransectList;
 
 // Session events and what their arguments carry.
 enum SessionEventCode : int32_t {
@@ -398,6 +399,17 @@ public:
     void SetCompassCalText(const std::u16string& text) { compassCalibrationText = text; }
     // The instrument's file name as ReadInstrumentState read it.
     std::string instrumentFileName;
+    // Up to 3 attempts of River_GetSummaries into the list, then the list's reference
+    // becomes the track reference (20005) for all entries or (allEntries clear) the
+    // last one. The command's result.
+    int32_t FetchSummaries(TransectList& list, IStatusHandler* status, bool allEntries);
+    // The moving-bed calculations over the active list.
+    double ComputeLoopResult();
+    void ComputeLoopStatistics();
+    // The loop (or SMBA) corrected discharge becomes the correction and is marked applied.
+    void ComputeLoopCorrection(double movingBedVelocity);
+    double ComputeSmbaResult();
+    void ComputeSmbaCorrection(double a, double b);
 
     int32_t GetRawDataDownload() const { return rawDataDownload_; }
     int32_t SetRawDataDownload(int32_t value) { return rawDataDownload_ = value; }

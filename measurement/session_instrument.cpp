@@ -9,6 +9,7 @@
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 #include "measurement/system_connection.h"
+#include "measurement/transect_list.h"
 
 namespace tessaro {
 
@@ -266,6 +267,36 @@ int32_t Session::SetReferences(uint16_t value, bool force) {
     transect_.setup.SetValue(kSetupTrackReference, v);
     transect_.SelectResults();
     return 1;
+}
+
+// ---- summaries and moving-bed tests --------------------------------------------------------------
+
+int32_t Session::FetchSummaries(TransectList& list, IStatusHandler* status, bool allEntries) {
+    if (!collector_) return 0;
+    const bool ok = Try([&] { return collector_->GetSummaries(list, systemInfo_.definitionVersion, status); });
+    ZtsValue track;
+    const int16_t reference = transect_.setup.GetValue(kSetupTrackReference, track) ? track.ToInt16() : int16_t(0);
+    list.SetReference(reference, allEntries);
+    return ok ? 1 : 0;
+}
+
+double Session::ComputeLoopResult() { return loopCalculator.ComputeResult(transect_.ActiveSamples()); }
+
+void Session::ComputeLoopStatistics() { loopCalculator.ComputeStatistics(transect_.ActiveSamples()); }
+
+void Session::ComputeLoopCorrection(double movingBedVelocity) {
+    loopCorrection = loopCalculator.ComputeCorrection(transect_.ActiveSamples(), movingBedVelocity);
+    loopCorrectionApplied = 1;
+}
+
+double Session::ComputeSmbaResult() {
+    smbaCalculator.ComputeStatistics(transect_.ActiveSamples());
+    return smbaCalculator.GetMeanMovingBedVelocity();
+}
+
+void Session::ComputeSmbaCorrection(double a, double b) {
+    smbaCorrection = smbaCalculator.ComputeCorrection(transect_.ActiveSamples(), a, b);
+    smbaCorrectionApplied = 1;
 }
 
 // ---- recorder ------------------------------------------------------------------------------------

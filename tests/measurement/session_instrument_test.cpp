@@ -12,6 +12,8 @@
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 #include "measurement/system_connection.h"
+#include "measurement/transect_list.h"
+#include "base/time_base.h"
 #include "records/system_cache.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -171,6 +173,24 @@ TEST_F(SessionInstrumentTest, SetupChangeWhileConnectedSendsOnlyOnceTheSetupWasR
     EXPECT_EQ(instrument->VariableBytes("RiverUserSetup").at(2), 0);  // useCompositeTracks
 }
 
+TEST_F(SessionInstrumentTest, SummariesComeIntoTheTransectListWithTheTrackReference) {
+    ASSERT_NO_FATAL_FAILURE(Start(2.5f));
+    const int64_t t0 = CalendarToTime(2026, 3, 7, 10, 0, 0);
+    river->AddSummary(t0, 95.0f);
+    river->AddSummary(t0 + 600000000, 97.0f);
+    ZtsValue track;
+    track.SetWord(2);
+    ASSERT_TRUE(session->Transect().setup.SetValue(20005, track));
+    TransectList list;
+    ASSERT_EQ(session->FetchSummaries(list, nullptr, true), 1);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0)->referenceIndex, 2);
+    EXPECT_EQ(list.GetItem(1)->referenceIndex, 2);
+    // Fetched again, the list keeps one entry per summary.
+    ASSERT_EQ(session->FetchSummaries(list, nullptr, false), 1);
+    EXPECT_EQ(list.Count(), 2);
+}
+
 // ---- offline -----------------------------------------------------------------------------------
 
 TEST(SessionSetupAccessors, CachedSettersChangeOnlyWhatDiffers) {
@@ -230,6 +250,17 @@ TEST(SessionSetupAccessors, RadioPowerAndLock) {
     EXPECT_EQ(s.SetRawOutputVelocityEnable(1, true, nullptr), 0);
     EXPECT_EQ(s.SetRawOutputVelocityEnable(1, false, nullptr), 1);
     EXPECT_EQ(s.rawVelocity, 1);
+}
+
+TEST(SessionSetupAccessors, MovingBedCorrectionsAreMarkedApplied) {
+    Session s(u"/d/m.tsd", u"m", nullptr, nullptr);
+    s.ComputeLoopCorrection(0.1);
+    EXPECT_EQ(s.loopCorrectionApplied, 1);
+    EXPECT_EQ(s.loopCorrection, s.loopCalculator.ComputeCorrection(s.Transect().ActiveSamples(), 0.1));
+    s.ComputeSmbaCorrection(1, 2);
+    EXPECT_EQ(s.smbaCorrectionApplied, 1);
+    EXPECT_EQ(s.ComputeSmbaResult(), s.smbaCalculator.GetMeanMovingBedVelocity());
+    EXPECT_EQ(s.ComputeLoopResult(), s.loopCalculator.ComputeResult(s.Transect().ActiveSamples()));
 }
 
 TEST(SessionSetupAccessors, SiteIsCompleteWithAllSevenFields) {
