@@ -89,15 +89,16 @@ double CourseDifference(double gpsEast, double gpsNorth, double btEast, double b
     return d;
 }
 
-// Battery status 1 (lowest) to 6.
+// Battery status 1 (lowest) to 6, compared in the stored units (mV of the radio,
+// 0.1 V of the instrument) so that a reading on a limit falls below it.
 int32_t BatteryStatus(const SampleFields& f) {
-    static constexpr double kBattery[5] = {15.0, 14.6, 14.3, 13.9, 13.6};
-    static constexpr double kRadio[5] = {10.4, 10.1, 10.0, 9.8, 9.5};
+    static constexpr int32_t kBattery[5] = {150, 146, 143, 139, 136};       // 0.1 V
+    static constexpr int32_t kRadio[5] = {10400, 10100, 10000, 9800, 9500};  // mV
     const bool radio = f.pcm.pcmAvgVoltage < 30000;
-    const double volts = radio ? f.pcm.pcmAvgVoltage / 1000.0 : f.status.batteryVoltage * 0.1;
-    const double* limits = radio ? kRadio : kBattery;
+    const int32_t reading = radio ? f.pcm.pcmAvgVoltage : f.status.batteryVoltage;
+    const int32_t* limits = radio ? kRadio : kBattery;
     for (int i = 0; i < 5; ++i) {
-        if (volts > limits[i]) return 6 - i;
+        if (reading > limits[i]) return 6 - i;
     }
     return 1;
 }
