@@ -7,6 +7,12 @@
 // unit system and the display options, and tells its listeners (UiEventHandler) when a
 // display setting changes.
 //
+// Its members are defined in several files: the entries, conversions, error texts and
+// listeners here; the values of each id from samples, results and transect summaries in
+// parameter_values.cpp; captions, label lists and value texts in parameter_texts.cpp;
+// the display settings (legends, column lists, tracks, tab layouts) and their load and
+// save under "UiAdapter" in display_settings.cpp.
+//
 // A value shown to the user is offset + scale x raw, where scale is the entry's raw
 // scale times (in English units) its English factor and offset is the English offset
 // in English units, 0 in metric units; a NaN raw value stays NaN.

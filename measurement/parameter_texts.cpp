@@ -337,7 +337,8 @@ std::u16string ParameterCatalog::FormatSampleValue(const SampleRecord* sample, i
     }
     if ((id == 10004 || id == 10120 || id == 10149 || id == 10150) && std::trunc(value) == 655.0)
         return u"--";
-    if (id >= 10077 && id <= 10080 && latLonFormat == 0) return DegreesMinutesSeconds(value);
+    if (id >= 10077 && id <= 10080 && latLonFormat == 0 && std::fabs(value) <= 360.0)
+        return DegreesMinutesSeconds(value);
     if ((id == 10192 || id == 10197 || id == 10198) && std::isnan(value)) return u"N/A";
     return localizer_.LocalNumberText(value, precision);
 }
