@@ -204,7 +204,7 @@ const ConfigurationResult* ComparisonResult(const SampleRecord& sample,
     key.SetKey(2, trackReference, referenceSlot, current.configuration.DepthReference());
     const int index = sample.processed.IndexOfConfig(key);
     if (index < 0) return nullptr;
-    return const_cast<ProcessedSample&>(sample.processed).ResultAt(size_t(index));
+    return sample.processed.ResultAt(size_t(index));
 }
 
 // Rows of a cell profile as value = offset + scale x element, flagged where the element
