@@ -91,6 +91,8 @@ bool RiverDataCollector::StationThreadMain(IStatusHandler* status) {
     for (uint32_t i = 0; i < count; ++i) {
         if (stopEvent_.Wait(kStationStopPollMs)) break;
         if (!SyncStation(i)) {
+            // A wait cut short by a stop request ends the loop like the poll above.
+            if (stopEvent_.IsSet()) break;
             FailStations(status, kRiverEventStationSyncFailed, ErrorId::RiverStationSyncFailed);
             EndStations();
             ListLock hold(listLock_);
