@@ -171,7 +171,11 @@ void Session::ProcessLiveSample(SampleRecord& record, bool restart) {
         return;
     }
     SampleRecord* previous = restart ? nullptr : transect_.ActiveSamples().Last();
-    if (restart) liveNavigation_.BeginPass();
+    if (restart) {
+        // A new run: its raw profiles start afresh, so the list does not grow without end.
+        liveNavigation_.BeginPass();
+        liveNavigation_.ClearProfiles();
+    }
     SetupBlock setup;
     std::memcpy(&setup, transect_.setup.CurrentBlock().data(), sizeof setup);
     NavigationContext context;
