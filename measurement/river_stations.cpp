@@ -1,7 +1,9 @@
 // The station synchronisation of the measurement commands: the instrument's numbered
 // stations compared by their 44-byte headers, fetched whole only when they differ.
 #include <cstring>
-#include <mutex>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"

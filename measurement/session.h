@@ -313,7 +313,9 @@ public:
     // were lost) and, for a live session without a gap and with the automatic export on,
     // runs the automatic export.
     void StopRecording();
-    // The list the station synchronisation keeps the instrument's stations in.
+    // The list the station synchronisation keeps the instrument's stations in. Its
+    // thread form reads and changes the list (and calls OnStationReceived) only while it
+    // holds Lock(), which it is given with the list; other users take Lock() meanwhile.
     SampleList& StationList() { return transect_.listA; }
 
     // "%4d%02d%02d%02d%02d%02d" and "%04d_%02d_%02d" of a local time.
