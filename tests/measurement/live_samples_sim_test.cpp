@@ -196,9 +196,9 @@ TEST_F(LiveSamplesTest, AnImplausibleSampleEndsTheCallButACompactOneIsNeverCheck
     got.Init();
     EXPECT_FALSE(collector->GetNextSample(got));  // the 1999 sample, with more waiting
     ASSERT_TRUE(collector->GetNextSample(got));
-    EXPECT_EQ(got.sampleNumber, 8u);
+    EXPECT_EQ(+got.sampleNumber, 8u);
     ASSERT_TRUE(collector->GetNextSample(got));
-    EXPECT_EQ(got.sampleTime, compact.sampleTime);
+    EXPECT_EQ(+got.sampleTime, +compact.sampleTime);
     EXPECT_FALSE(collector->GetNextSample(got));
     EXPECT_TRUE(collector->Assembler().Errors().Empty());
 }
@@ -274,14 +274,14 @@ TEST_F(LiveSamplesTest, OnlyStationsWithChangedHeadersAreFetchedAndNewOnesAppend
     ASSERT_EQ(list.Count(), 5);
     const SampleData changed = sim::SimStationService::MakeStation(3, 7);
     EXPECT_EQ(std::memcmp(list.At(3)->data.station, changed.station, sizeof changed.station), 0);
-    EXPECT_EQ(list.At(3)->data.process, 4);
+    EXPECT_EQ(+list.At(3)->data.process, 4);
 
     // A second pass finds nothing to fetch; a shorter local list gets the rest appended.
     ASSERT_TRUE(list.RemoveRange(3, 2));
     ASSERT_TRUE(collector->StationThreadMain(nullptr));
     EXPECT_EQ(stations->Fetches(), (std::vector<uint32_t>{1, 3, 3, 4}));
     ASSERT_EQ(list.Count(), 5);
-    EXPECT_EQ(list.At(4)->data.station[0], 400u);
+    EXPECT_EQ(+list.At(4)->data.station[0], 400u);
 }
 
 TEST_F(LiveSamplesTest, NoStationsGiveStartEmptyProgressAndEnd) {

@@ -160,9 +160,9 @@ TEST(RecordingCrashTest, ARecordingKilledAtARandomSampleKeepsEverySampleWrittenB
     ASSERT_LE(back.size(), size_t(killAt) + 1);
     for (size_t i = 0; i < back.size(); ++i) {
         const SampleData expected = sim::MakeSimSample(uint32_t(i + 1));
-        EXPECT_EQ(back[i].sampleNumber, i + 1);
-        EXPECT_EQ(back[i].waterDepth, expected.waterDepth);
-        EXPECT_EQ(back[i].vel[3][39], expected.vel[3][39]);
+        EXPECT_EQ(+back[i].sampleNumber, i + 1);
+        EXPECT_EQ(+back[i].waterDepth, +expected.waterDepth);
+        EXPECT_EQ(+back[i].vel[3][39], +expected.vel[3][39]);
     }
     ZdffDataSet set;
     const std::vector<uint32_t> numbers = LoadedSampleNumbers(path, set);

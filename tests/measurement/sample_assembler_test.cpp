@@ -122,12 +122,12 @@ TEST(SampleAssemblerTest, RecordSequencesGiveTheirSampleOrTheirRejection) {
         out.Init();
         ASSERT_EQ(a.TakeSample(out), c.sample);
         if (c.sample) {
-            EXPECT_EQ(out.sampleNumber, 7u);
-            EXPECT_EQ(out.waterDepth, 10000);
-            EXPECT_EQ(out.adpSampleNumber, 1007u);
-            EXPECT_EQ(out.process, 1);
-            EXPECT_EQ(out.step, 3);
-            EXPECT_EQ(out.actualSampleTime - out.sampleTime, 250);
+            EXPECT_EQ(+out.sampleNumber, 7u);
+            EXPECT_EQ(+out.waterDepth, 10000);
+            EXPECT_EQ(+out.adpSampleNumber, 1007u);
+            EXPECT_EQ(+out.process, 1);
+            EXPECT_EQ(+out.step, 3);
+            EXPECT_EQ(+out.actualSampleTime - out.sampleTime, 250);
             EXPECT_EQ(std::string(out.status, 20), "abcdefghijklmnopqrst");
             EXPECT_FALSE(a.TakeSample(out));  // taken once
         }
@@ -171,25 +171,25 @@ TEST(SampleAssemblerTest, TablesAreCutToTheirBlocksAndCellsAndFixesAreLimited) {
     EXPECT_TRUE(a.Errors().Empty());
     ASSERT_TRUE(a.TakeSample(out));
 
-    EXPECT_EQ(out.sampleNumber, 7u);
-    EXPECT_EQ(out.adpSampleNumber, 0u);
-    EXPECT_EQ(out.step, 0);
+    EXPECT_EQ(+out.sampleNumber, 7u);
+    EXPECT_EQ(+out.adpSampleNumber, 0u);
+    EXPECT_EQ(+out.step, 0);
     EXPECT_EQ(Bytes(out.system, out.system + 304), Bytes(system.begin(), system.begin() + 304));
     EXPECT_EQ(Bytes(out.userSetup, out.userSetup + 100), setup);
     EXPECT_EQ(Bytes(out.userSetup + 100, out.userSetup + 228), Bytes(128, 0));
-    EXPECT_EQ(out.extrapolationSetup[0], 0);  // the next block is untouched
+    EXPECT_EQ(+out.extrapolationSetup[0], 0);  // the next block is untouched
     // 128 of the 200 cells, beam-major.
-    EXPECT_EQ(out.vel[2][127], int16_t(1272));
-    EXPECT_EQ(out.velStd[3][5], 8);
-    EXPECT_EQ(out.velCorrelation[1][127], uint8_t(200 - 127 + 1));
-    EXPECT_EQ(out.amp[0][127], int16_t(0x8000 + 508));
-    EXPECT_EQ(out.gpsNavCount, 50u);
+    EXPECT_EQ(+out.vel[2][127], int16_t(1272));
+    EXPECT_EQ(+out.velStd[3][5], 8);
+    EXPECT_EQ(+out.velCorrelation[1][127], uint8_t(200 - 127 + 1));
+    EXPECT_EQ(+out.amp[0][127], int16_t(0x8000 + 508));
+    EXPECT_EQ(+out.gpsNavCount, 50u);
     const Bytes nav = Pattern(4000, 5);
     EXPECT_EQ(Bytes(&out.gpsNav[0][0], &out.gpsNav[0][0] + 50 * 64), Bytes(nav.begin(), nav.begin() + 3200));
-    EXPECT_EQ(out.adpSensors[0], 0);  // the block after GpsNav is untouched
+    EXPECT_EQ(+out.adpSensors[0], 0);  // the block after GpsNav is untouched
     const SampleGpsBlock back = LoadBlock<SampleGpsBlock>(out.gps);
-    EXPECT_EQ(back.dUtcStart, 101530.0);
-    EXPECT_EQ(back.dUtcEnd, 7.5);
+    EXPECT_EQ(+back.dUtcStart, 101530.0);
+    EXPECT_EQ(+back.dUtcEnd, 7.5);
 
     // Cells before their profile: nothing to spread.
     Feed(a, {{kSampleRecordStart, Start(2)},
@@ -197,9 +197,9 @@ TEST(SampleAssemblerTest, TablesAreCutToTheirBlocksAndCellsAndFixesAreLimited) {
               {kSampleRecordSubSample, Sub(135, profile)},
               {kSampleRecordEnd, End(2)}});
     ASSERT_TRUE(a.TakeSample(out));
-    EXPECT_EQ(out.adpProfile.ncells, 200);
-    EXPECT_EQ(out.vel[0][0], 0);
-    EXPECT_EQ(out.vel[3][127], 0);
+    EXPECT_EQ(+out.adpProfile.ncells, 200);
+    EXPECT_EQ(+out.vel[0][0], 0);
+    EXPECT_EQ(+out.vel[3][127], 0);
 }
 
 // ---- compact samples -------------------------------------------------------------
@@ -257,26 +257,26 @@ TEST(CompactSampleTest, BlocksFillTheirPartsAndTheWalkStopsOrResynchronises) {
     std::memcpy(expected.adpBtrack, Block(7, 64, 0x77).data(), 64);  // the first type-7 block only
     std::memcpy(expected.depthSounder, Block(10, 8, 0xAA).data(), 8);
     EXPECT_EQ(std::memcmp(&s, &expected, sizeof s), 0);
-    EXPECT_EQ(s.process, 48);
-    EXPECT_EQ(s.step, 1);
+    EXPECT_EQ(+s.process, 48);
+    EXPECT_EQ(+s.step, 1);
 
     // A block that runs past the end stops the walk; the blocks before it are copied.
     Bytes cut = Join({Block(8, 52, 0x88), Block(2, 304, 0x22)});
     cut.resize(cut.size() - 1);
     s = Dirty();
     DecodeCompactSample(s, cut.data(), cut.size());
-    EXPECT_EQ(s.adpSensors[51], 0x88);
-    EXPECT_EQ(s.system[10], 0);
+    EXPECT_EQ(+s.adpSensors[51], 0x88);
+    EXPECT_EQ(+s.system[10], 0);
 
     // Zero-length words advance byte by byte until a block lines up again (a length of
     // 256, whose low byte is 0, so that the shifted reads give 0 as well).
     const Bytes resync = Join({Bytes{0, 0}, Block(5, 256, 0x55)});
     s = Dirty();
     DecodeCompactSample(s, resync.data(), resync.size());
-    EXPECT_EQ(s.userSetup[1], 1);
-    EXPECT_EQ(s.userSetup[2], 5);
-    EXPECT_EQ(s.userSetup[227], 0x55);
-    EXPECT_EQ(s.extrapolationSetup[0], 0);  // cut to the part's 228 bytes
+    EXPECT_EQ(+s.userSetup[1], 1);
+    EXPECT_EQ(+s.userSetup[2], 5);
+    EXPECT_EQ(+s.userSetup[227], 0x55);
+    EXPECT_EQ(+s.extrapolationSetup[0], 0);  // cut to the part's 228 bytes
 }
 
 TEST(SamplePlausibleTest, TimeAndBottomTrackDistancesMustBeInRange) {
