@@ -252,8 +252,9 @@ public:
     bool StationThreadMain(IStatusHandler* status);
     // One station; false when its header or its sample could not be read.
     bool SyncStation(uint32_t index);
-    // Runs StationThreadMain without a handler on a thread of its own; false when one
-    // runs already or no thread can be had. A finished earlier thread is joined first.
+    // Stores the list, receiver and lock and runs StationThreadMain without a handler on
+    // a thread of its own; false (nothing stored) when one runs already, false when no
+    // thread can be had. A finished earlier thread is joined first.
     bool StartStationThread(SampleList* stations, IDataCollectionThreadReceiver* receiver,
                             platform::CriticalSection* listLock = nullptr);
     // Asks a running synchronisation to stop (it ends before its next station, or at its

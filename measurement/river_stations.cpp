@@ -142,9 +142,10 @@ bool RiverDataCollector::SyncStation(uint32_t index) {
 
 bool RiverDataCollector::StartStationThread(SampleList* stations, IDataCollectionThreadReceiver* receiver,
                                             platform::CriticalSection* listLock) {
-    SetReceivers(stations, receiver, listLock);
+    // A running thread keeps the receivers it was started with.
     if (stationThread_.Running()) return false;
     if (stationThread_.Created()) stationThread_.Join();
+    SetReceivers(stations, receiver, listLock);
     stopEvent_.Reset();
     syncRunning_ = true;
     const bool created = stationThread_.Create(
