@@ -38,7 +38,8 @@ std::string BenchFolder() {
 }
 
 void FeedAll(DerazUvoradAssembler& a, const std::vector<sim::SimFrame>& frames) {
-    for (const sim::SimFrame& f : frames) a.AddRecord(f.subtype, f.payload.data(), uint32_t(f.payload.size()));
+    for (const sim::SimFrame& f : frames)
+        a.AddRecord(f.subtype, f.payload.data(), uint32_t(f.payload.size()));
 }
 
 void BM_AssembleSample(benchmark::State& state) {
@@ -64,7 +65,8 @@ void BM_ProcessSample(benchmark::State& state) {
     uint32_t n = 0;
     for (auto _ : state) {
         current.data = sim::MakeSimSample(++n);
-        NavigationContext context{&current.data, &previous.data, &current.processed, &previous.processed};
+        NavigationContext context{&current.data, &previous.data, &current.processed,
+                                  &previous.processed};
         processor.ProcessSample(context, setup);
         benchmark::DoNotOptimize(current.processed.velocity[2][0][0]);
         if (n % kRestartEvery == 0) {
@@ -92,7 +94,8 @@ void BM_RecordSample(benchmark::State& state) {
     uint32_t n = 0;
     for (auto _ : state) {
         sample.sampleNumber = ++n;
-        if (!writer.WriteSample(sample) || !writer.FlushBuffer()) state.SkipWithError("not written");
+        if (!writer.WriteSample(sample) || !writer.FlushBuffer())
+            state.SkipWithError("not written");
         if (n % kRestartEvery == 0) {
             state.PauseTiming();
             writer.Close();
@@ -124,7 +127,8 @@ void BM_LiveSamplePath(benchmark::State& state) {
     }
     // The frames of four samples, sent in turn.
     std::vector<std::vector<sim::SimFrame>> samples;
-    for (uint32_t i = 1; i <= 4; ++i) samples.push_back(sim::MeasurementFrames(sim::MakeSimSample(i)));
+    for (uint32_t i = 1; i <= 4; ++i)
+        samples.push_back(sim::MeasurementFrames(sim::MakeSimSample(i)));
     IZcpWriter* in = queue->Queue().GetWriter();
     uint32_t n = 0;
     session.lastRecordedNumber = 0;

@@ -26,8 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -296,7 +296,7 @@ private:
     platform::Thread stationThread_;
     platform::Event stopEvent_{platform::Event::Mode::Manual};
     platform::CriticalSection stopLock_;  // guards the signalling of the stop event
-    bool onStationThread_ = false;       // set by the thread body while it runs
+    bool onStationThread_ = false;        // set by the thread body while it runs
     std::atomic<bool> syncRunning_{false};
     std::atomic<std::thread::id> stationThreadId_{};
     std::atomic<bool> threadResult_{false};

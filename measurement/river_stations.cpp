@@ -23,7 +23,8 @@ public:
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char*) override {}
     IErrorHandler* GetErrorHandler() override { return nullptr; }
-    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*, const char*) override {}
+    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*,
+                         const char*) override {}
 
 private:
     const platform::Event& stop_;
@@ -83,7 +84,8 @@ bool RiverDataCollector::StationThreadMain(IStatusHandler* status) {
     uint32_t count = 0;
     if (!GetStationCount(&count, waitStatus_)) {
         EndStations();
-        return FailStations(status, kRiverEventStationCountFailed, ErrorId::RiverStationCountFailed);
+        return FailStations(status, kRiverEventStationCountFailed,
+                            ErrorId::RiverStationCountFailed);
     }
     {
         ListLock hold(listLock_);
@@ -140,7 +142,8 @@ bool RiverDataCollector::SyncStation(uint32_t index) {
     return true;
 }
 
-bool RiverDataCollector::StartStationThread(SampleList* stations, IDataCollectionThreadReceiver* receiver,
+bool RiverDataCollector::StartStationThread(SampleList* stations,
+                                            IDataCollectionThreadReceiver* receiver,
                                             platform::CriticalSection* listLock) {
     // A running thread keeps the receivers it was started with.
     if (stationThread_.Running()) return false;

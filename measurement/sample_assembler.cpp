@@ -12,7 +12,9 @@ namespace tessaro {
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 uint8_t* At(SampleData& s, size_t offset) { return reinterpret_cast<uint8_t*>(&s) + offset; }
 
@@ -39,7 +41,8 @@ void CopyStartHeader(SampleData& s, const uint8_t* header, uint32_t length) {
 // VelCorrelation four bytes, Amp four int16) spread into the beam-major planes.
 void CopyCells(SampleData& s, const uint8_t* data, uint32_t length) {
     constexpr uint32_t kCellRecord = 24;
-    const uint32_t cells = std::min({uint32_t(s.adpProfile.ncells), length / kCellRecord, kSampleCells});
+    const uint32_t cells =
+        std::min({uint32_t(s.adpProfile.ncells), length / kCellRecord, kSampleCells});
     for (uint32_t i = 0; i < cells; ++i) {
         const uint8_t* r = data + i * kCellRecord;
         for (uint32_t b = 0; b < kSampleBeams; ++b) {
@@ -192,7 +195,8 @@ void DerazUvoradAssembler::CopyTable(uint16_t code, const uint8_t* data, uint32_
             if (length) CopyGpsNav(s, data, length);
             break;
         case 149:
-            if (length) CopyBounded(s.extrapolationSetup, sizeof s.extrapolationSetup, data, length);
+            if (length)
+                CopyBounded(s.extrapolationSetup, sizeof s.extrapolationSetup, data, length);
             break;
         case 150:
             if (length) CopyBounded(s.velocityMask, sizeof s.velocityMask, data, length);

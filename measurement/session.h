@@ -308,7 +308,8 @@ public:
     // information and the site block (a 16-bit length, one spare byte, the bytes), no
     // extension added and no instrument variables; closed at once. The recording state
     // does not change.
-    bool CreateEmptyMeasurementFile(const uint8_t* siteBlockBytes, size_t siteBlockSize, const std::string& path);
+    bool CreateEmptyMeasurementFile(const uint8_t* siteBlockBytes, size_t siteBlockSize,
+                                    const std::string& path);
     // Closes the recording (a file with failed sample writes gets a note saying how many
     // were lost) and, for a live session without a gap and with the automatic export on,
     // runs the automatic export.

@@ -45,8 +45,8 @@ std::vector<uint8_t> SiteBlockForFile(uint16_t length, const uint8_t (&bytes)[10
 
 std::string Session::DateTimeName(const CalendarTime& t) {
     char text[32];
-    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", int(t.year), int(t.month), int(t.day),
-                  int(t.hour), int(t.minute), int(t.second));
+    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", int(t.year), int(t.month),
+                  int(t.day), int(t.hour), int(t.minute), int(t.second));
     return text;
 }
 
@@ -68,9 +68,11 @@ std::string Session::SafeRecordingName(const std::u16string& name, const Calenda
 }
 
 bool Session::GetDataFolder(std::string& folder) {
-    const std::string documents = documentsFolder.empty() ? platform::DocumentsFolder() : documentsFolder;
+    const std::string documents =
+        documentsFolder.empty() ? platform::DocumentsFolder() : documentsFolder;
     if (documents.empty()) return false;
-    const fs::path base = FolderOrFallback(fs::path(documents) / kDataFolderName, fs::path(documents));
+    const fs::path base =
+        FolderOrFallback(fs::path(documents) / kDataFolderName, fs::path(documents));
     CalendarTime today{};
     TimeToCalendar(localClock(), &today);
     const fs::path day = FolderOrFallback(base / DayFolderName(today), base);
@@ -98,11 +100,13 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
         for (const ZtsNamedRecord* v : connection_->RegisteredVariables()) {
             if (v == nullptr || v->record.GetData() == nullptr) continue;
             const uint8_t* bytes = v->record.GetData();
-            variables.push_back({v->name, std::vector<uint8_t>(bytes, bytes + v->record.GetSize())});
+            variables.push_back(
+                {v->name, std::vector<uint8_t>(bytes, bytes + v->record.GetSize())});
         }
     }
     const std::vector<uint8_t> site = SiteBlockForFile(siteBlockLength, siteBlock);
-    if (!fileWriter_.Create(path, systemInfo_, site.data(), site.size(), true, definitions, &variables)) {
+    if (!fileWriter_.Create(path, systemInfo_, site.data(), site.size(), true, definitions,
+                            &variables)) {
         return false;
     }
     recording = 1;
@@ -116,7 +120,8 @@ bool Session::CreateEmptyMeasurementFile(const uint8_t* siteBlockBytes, size_t s
     MeasurementFileWriter writer;
     writer.BuildDefinitions();
     const std::vector<NamedBinaryItem> none;
-    if (!writer.Create(path, systemInfo_, siteBlockBytes, siteBlockSize, false, &definitions_, &none)) {
+    if (!writer.Create(path, systemInfo_, siteBlockBytes, siteBlockSize, false, &definitions_,
+                       &none)) {
         return false;
     }
     return writer.Close();
@@ -148,15 +153,18 @@ void Session::RecordSample(const SampleData& sample) {
 void Session::StopRecording() {
     if (!recording) return;
     if (sampleWriteFailures > 0) {
-        std::string note = "Recording incomplete: " + std::to_string(sampleWriteFailures) + " sample(s) not written.";
-        fileWriter_.WriteNote(ErrorCode(ErrorId::MeasurementFileWriteFailed), sampleWriteFailures, note.c_str());
+        std::string note = "Recording incomplete: " + std::to_string(sampleWriteFailures) +
+                           " sample(s) not written.";
+        fileWriter_.WriteNote(ErrorCode(ErrorId::MeasurementFileWriteFailed), sampleWriteFailures,
+                              note.c_str());
     }
     if (!fileWriter_.Close() && !recordingIncomplete) {
         // The last buffered bytes did not reach the file.
         ReportRecordingFailure();
     }
     recording = 0;
-    if (liveSession && !gapFlag && automaticExportEnabled && automaticExportEnabled() && automaticExport) {
+    if (liveSession && !gapFlag && automaticExportEnabled && automaticExportEnabled() &&
+        automaticExport) {
         automaticExport(*this);
     }
 }

@@ -68,7 +68,8 @@ std::vector<SimFrame> BrokenFrames(const SampleData& sample, uint16_t droppedTab
     std::vector<SimFrame> frames = MeasurementFrames(sample);
     frames.erase(std::remove_if(frames.begin(), frames.end(),
                                 [&](const SimFrame& f) {
-                                    return f.subtype == kZdfFrameTable && TableOf(f) == droppedTable;
+                                    return f.subtype == kZdfFrameTable &&
+                                           TableOf(f) == droppedTable;
                                 }),
                  frames.end());
     return frames;
@@ -126,7 +127,8 @@ void SimLiveSamples::Tick(SimInstrument& sim) {
             frames_.pop_front();
             busy_ = true;
         }
-        const bool ok = writer_.SendFrame(frame.subtype, frame.payload.data(), uint32_t(frame.payload.size()));
+        const bool ok =
+            writer_.SendFrame(frame.subtype, frame.payload.data(), uint32_t(frame.payload.size()));
         (ok ? sent_ : failed_)++;
         platform::CriticalSectionLock hold(lock_);
         busy_ = false;

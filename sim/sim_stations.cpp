@@ -42,7 +42,8 @@ uint32_t SimStationService::HeaderRequests() {
     return headerRequests_;
 }
 
-bool SimStationService::HandleCommand(const std::string& name, ZcpPacket& packet, SimInstrument& sim) {
+bool SimStationService::HandleCommand(const std::string& name, ZcpPacket& packet,
+                                      SimInstrument& sim) {
     if (name != "River_GetStationCount" && name != "River_GetStation") return false;
     uint32_t delay = 0;
     {
@@ -80,7 +81,8 @@ bool SimStationService::HandleCommand(const std::string& name, ZcpPacket& packet
         }
     }
     if (mode == 0) {
-        out.SendResult(nullptr, kZcpKind_Custom, station.station, kHeaderSize, kZcpResult_OnePacket);
+        out.SendResult(nullptr, kZcpKind_Custom, station.station, kHeaderSize,
+                       kZcpResult_OnePacket);
         return true;
     }
     writer_.SetClient(&sim.Link());

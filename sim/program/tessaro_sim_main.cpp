@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
     if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
     if (withStations) {
         auto stations = std::make_shared<sim::SimStationService>();
-        for (unsigned i = 0; i < stationCount; ++i) stations->AddStation(sim::SimStationService::MakeStation(i, 0));
+        for (unsigned i = 0; i < stationCount; ++i)
+            stations->AddStation(sim::SimStationService::MakeStation(i, 0));
         instrument.AddService(stations);
     }
     if (river) instrument.AddService(std::make_shared<sim::SimRiverService>());

@@ -86,7 +86,7 @@ SampleData FromCompact(const SampleData& s) {
     struct Part {
         size_t offset, size;
     };
-    const Part parts[] = {{0, 48},    {48, 304},   {352, 4},   {1076, 88},
+    const Part parts[] = {{0, 48},     {48, 304},  {352, 4},   {1076, 88},
                           {1312, 228}, {4676, 64}, {8156, 52}, {8208, 16}};
     size_t at = 0;
     for (const Part& p : parts) {
@@ -232,11 +232,14 @@ class ProgressRecorder final : public IStatusHandler {
 public:
     bool IsAborted(uint32_t) override { return false; }
     void SetStatusText(const char*) override {}
-    void SetProgress(uint32_t position, uint32_t total) override { progress.push_back({position, total}); }
+    void SetProgress(uint32_t position, uint32_t total) override {
+        progress.push_back({position, total});
+    }
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char*) override {}
     IErrorHandler* GetErrorHandler() override { return nullptr; }
-    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*, const char*) override {
+    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
+                         const char*) override {
         events.push_back(id);
     }
     std::vector<std::pair<uint32_t, uint32_t>> progress;
@@ -270,7 +273,8 @@ TEST_F(LiveSamplesTest, OnlyStationsWithChangedHeadersAreFetchedAndNewOnesAppend
     EXPECT_EQ(stations->HeaderRequests(), 5u);
     EXPECT_EQ(receiver.Calls(), (std::vector<std::string>{"start", "station", "station", "end"}));
     using P = std::pair<uint32_t, uint32_t>;
-    EXPECT_EQ(progress.progress, (std::vector<P>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {5, 5}}));
+    EXPECT_EQ(progress.progress,
+              (std::vector<P>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {5, 5}}));
     ASSERT_EQ(list.Count(), 5);
     const SampleData changed = sim::SimStationService::MakeStation(3, 7);
     EXPECT_EQ(std::memcmp(list.At(3)->data.station, changed.station, sizeof changed.station), 0);
@@ -298,7 +302,8 @@ TEST_F(LiveSamplesTest, NoStationsGiveStartEmptyProgressAndEnd) {
 
 TEST_F(LiveSamplesTest, AStopEndsTheStationThreadPromptlyWithTheStationsFetchedSoFar) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    for (uint32_t i = 0; i < 5; ++i) stations->AddStation(sim::SimStationService::MakeStation(i, 1));
+    for (uint32_t i = 0; i < 5; ++i)
+        stations->AddStation(sim::SimStationService::MakeStation(i, 1));
     // A slow instrument: every answer takes 300 ms, so a stop meets a wait in progress.
     stations->SetAnswerDelayMs(300);
     SampleList list;

@@ -53,7 +53,8 @@ public:
                 buffer_.erase(0, end + 1);
                 return true;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             if (left <= 0) return false;
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, int(left)) <= 0) return false;
@@ -84,7 +85,8 @@ TEST(RecordingCrashTest, ARecordingKilledAtARandomSampleKeepsEverySampleWrittenB
     ASSERT_FALSE(folder.Path().empty());
     sim::SimConfig config;
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 2 Rio-0042\nversion 151\n", &reason)) << reason;
+    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 2 Rio-0042\nversion 151\n", &reason))
+        << reason;
     sim::SimInstrument instrument(config);
     auto live = std::make_shared<sim::SimLiveSamples>();
     instrument.AddService(live);

@@ -29,7 +29,9 @@ inline std::vector<SampleData> ReadRecordedSamples(const std::string& path) {
     DerazUvoradAssembler assembler;
     for (const SectionEntry& e : reader.Index()) {
         const uint16_t type = e.RecordType();
-        if (type != kZdffRecordTable && type != kZdffRecordSampleStart && type != kZdffRecordSampleEnd) continue;
+        if (type != kZdffRecordTable && type != kZdffRecordSampleStart &&
+            type != kZdffRecordSampleEnd)
+            continue;
         assembler.AddRecord(uint8_t(type), e.payload.data(), uint32_t(e.payload.size()));
         SampleData s;
         s.Init();
@@ -48,7 +50,8 @@ inline std::vector<uint32_t> LoadedSampleNumbers(const std::string& path, ZdffDa
     ZdffStream& stream = *set.GetStream(0);
     numbers.resize(stream.GetSampleCount());
     if (!numbers.empty() &&
-        !stream.ReadValuesByName("SampleNumber", 0, "", 0, uint32_t(numbers.size()), kZtsDword, numbers.data())) {
+        !stream.ReadValuesByName("SampleNumber", 0, "", 0, uint32_t(numbers.size()), kZtsDword,
+                                 numbers.data())) {
         ADD_FAILURE() << "no SampleNumber in " << path;
     }
     return numbers;

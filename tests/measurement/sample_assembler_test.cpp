@@ -64,7 +64,8 @@ struct Record {
 };
 
 void Feed(DerazUvoradAssembler& a, const std::vector<Record>& records) {
-    for (const Record& r : records) a.AddRecord(r.subtype, r.bytes.data(), uint32_t(r.bytes.size()));
+    for (const Record& r : records)
+        a.AddRecord(r.subtype, r.bytes.data(), uint32_t(r.bytes.size()));
 }
 
 std::vector<std::string> Messages(const DerazUvoradAssembler& a) {
@@ -90,28 +91,51 @@ TEST(SampleAssemblerTest, RecordSequencesGiveTheirSampleOrTheirRejection) {
     };
     const Case cases[] = {
         {"a whole sample", {{S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(1)}}, {}, true},
-        {"master id 0x81", {{S, Start(1, 7, 0x81)}, {T, Sub(132, kDepth)}, {E, End(1)}},
-         {kMsgMasterMismatch, kMsgSubSampleOutOfSequence, kMsgSampleEndOutOfSequence}, false},
+        {"master id 0x81",
+         {{S, Start(1, 7, 0x81)}, {T, Sub(132, kDepth)}, {E, End(1)}},
+         {kMsgMasterMismatch, kMsgSubSampleOutOfSequence, kMsgSampleEndOutOfSequence},
+         false},
         {"a start of one byte", {{S, {kMasterSampleId}}}, {kMsgInvalidSampleStart}, false},
         {"end counts 5 after 4 sub-samples",
-         {{S, Start(5)}, {T, Sub(132, kDepth)}, {T, Sub(140, {})}, {T, Sub(142, {})}, {T, Sub(151, {})}, {E, End(5)}},
-         {kMsgSampleEndMismatch}, false},
-        {"end count differs from the start's", {{S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(2)}},
-         {kMsgSampleEndMismatch}, false},
-        {"end of another master id", {{S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(1, 0x83)}},
-         {kMsgSampleEndMismatch}, false},
+         {{S, Start(5)},
+          {T, Sub(132, kDepth)},
+          {T, Sub(140, {})},
+          {T, Sub(142, {})},
+          {T, Sub(151, {})},
+          {E, End(5)}},
+         {kMsgSampleEndMismatch},
+         false},
+        {"end count differs from the start's",
+         {{S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(2)}},
+         {kMsgSampleEndMismatch},
+         false},
+        {"end of another master id",
+         {{S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(1, 0x83)}},
+         {kMsgSampleEndMismatch},
+         false},
         {"two starts: the first is broken, the second proceeds",
-         {{S, Start(1, 6)}, {S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(1)}}, {kMsgIncompleteSample}, true},
-        {"sub-sample without a start", {{T, Sub(132, kDepth)}}, {kMsgSubSampleOutOfSequence}, false},
+         {{S, Start(1, 6)}, {S, Start(1)}, {T, Sub(132, kDepth)}, {E, End(1)}},
+         {kMsgIncompleteSample},
+         true},
+        {"sub-sample without a start",
+         {{T, Sub(132, kDepth)}},
+         {kMsgSubSampleOutOfSequence},
+         false},
         {"sub-sample of 9 bytes", {{S, Start(1)}, {T, Bytes(9, 0)}}, {kMsgChildTableFrame}, false},
-        {"sub-sample of another sample number", {{S, Start(1)}, {T, Sub(132, kDepth, 8)}},
-         {kMsgSubSampleOutOfSequence}, false},
-        {"sub-sample of another sample id", {{S, Start(1)}, {T, Sub(132, kDepth, 7, 0x83)}},
-         {kMsgSubSampleOutOfSequence}, false},
+        {"sub-sample of another sample number",
+         {{S, Start(1)}, {T, Sub(132, kDepth, 8)}},
+         {kMsgSubSampleOutOfSequence},
+         false},
+        {"sub-sample of another sample id",
+         {{S, Start(1)}, {T, Sub(132, kDepth, 7, 0x83)}},
+         {kMsgSubSampleOutOfSequence},
+         false},
         {"end without a start", {{E, End(0)}}, {kMsgSampleEndOutOfSequence}, false},
         {"end of one byte", {{S, Start(0)}, {E, {kMasterSampleId}}}, {kMsgSampleSuffix}, false},
-        {"other subtypes are ignored", {{S, Start(1)}, {201, Bytes(10, 0)}, {T, Sub(132, kDepth)}, {202, {}}, {E, End(1)}},
-         {}, true},
+        {"other subtypes are ignored",
+         {{S, Start(1)}, {201, Bytes(10, 0)}, {T, Sub(132, kDepth)}, {202, {}}, {E, End(1)}},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -161,13 +185,13 @@ TEST(SampleAssemblerTest, TablesAreCutToTheirBlocksAndCellsAndFixesAreLimited) {
     const Bytes system = Pattern(400, 1);  // longer than the block
     const Bytes setup = Pattern(100, 9);   // shorter than the block
     Feed(a, {{kSampleRecordStart, shortStart},
-              {kSampleRecordSubSample, Sub(131, system)},
-              {kSampleRecordSubSample, Sub(134, setup)},
-              {kSampleRecordSubSample, Sub(135, profile)},
-              {kSampleRecordSubSample, Sub(146, cells)},
-              {kSampleRecordSubSample, Sub(148, Pattern(4000, 5))},  // 62 fixes and a remainder
-              {kSampleRecordSubSample, Sub(141, gpsBytes)},
-              {kSampleRecordEnd, End(6)}});
+             {kSampleRecordSubSample, Sub(131, system)},
+             {kSampleRecordSubSample, Sub(134, setup)},
+             {kSampleRecordSubSample, Sub(135, profile)},
+             {kSampleRecordSubSample, Sub(146, cells)},
+             {kSampleRecordSubSample, Sub(148, Pattern(4000, 5))},  // 62 fixes and a remainder
+             {kSampleRecordSubSample, Sub(141, gpsBytes)},
+             {kSampleRecordEnd, End(6)}});
     EXPECT_TRUE(a.Errors().Empty());
     ASSERT_TRUE(a.TakeSample(out));
 
@@ -185,7 +209,8 @@ TEST(SampleAssemblerTest, TablesAreCutToTheirBlocksAndCellsAndFixesAreLimited) {
     EXPECT_EQ(+out.amp[0][127], int16_t(0x8000 + 508));
     EXPECT_EQ(+out.gpsNavCount, 50u);
     const Bytes nav = Pattern(4000, 5);
-    EXPECT_EQ(Bytes(&out.gpsNav[0][0], &out.gpsNav[0][0] + 50 * 64), Bytes(nav.begin(), nav.begin() + 3200));
+    EXPECT_EQ(Bytes(&out.gpsNav[0][0], &out.gpsNav[0][0] + 50 * 64),
+              Bytes(nav.begin(), nav.begin() + 3200));
     EXPECT_EQ(+out.adpSensors[0], 0);  // the block after GpsNav is untouched
     const SampleGpsBlock back = LoadBlock<SampleGpsBlock>(out.gps);
     EXPECT_EQ(+back.dUtcStart, 101530.0);
@@ -193,9 +218,9 @@ TEST(SampleAssemblerTest, TablesAreCutToTheirBlocksAndCellsAndFixesAreLimited) {
 
     // Cells before their profile: nothing to spread.
     Feed(a, {{kSampleRecordStart, Start(2)},
-              {kSampleRecordSubSample, Sub(146, cells)},
-              {kSampleRecordSubSample, Sub(135, profile)},
-              {kSampleRecordEnd, End(2)}});
+             {kSampleRecordSubSample, Sub(146, cells)},
+             {kSampleRecordSubSample, Sub(135, profile)},
+             {kSampleRecordEnd, End(2)}});
     ASSERT_TRUE(a.TakeSample(out));
     EXPECT_EQ(+out.adpProfile.ncells, 200);
     EXPECT_EQ(+out.vel[0][0], 0);
@@ -247,8 +272,9 @@ TEST(CompactSampleTest, BlocksFillTheirPartsAndTheWalkStopsOrResynchronises) {
 
     // Each part from its block, header words included; a longer block is cut to its
     // part and the neighbouring block stays cleared.
-    const Bytes buffer = Join({Block(1, 48, 0x11), Block(3, 40, 0x33), Block(6, 12, 0x66), Block(7, 64, 0x77),
-                               Block(7, 64, 0x78), Block(10, 8, 0xAA), Block(9, 30, 0x99)});
+    const Bytes buffer =
+        Join({Block(1, 48, 0x11), Block(3, 40, 0x33), Block(6, 12, 0x66), Block(7, 64, 0x77),
+              Block(7, 64, 0x78), Block(10, 8, 0xAA), Block(9, 30, 0x99)});
     SampleData s = Dirty();
     ASSERT_TRUE(DecodeCompactSample(s, buffer.data(), buffer.size()));
     SampleData expected = Cleared();

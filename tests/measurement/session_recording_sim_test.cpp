@@ -254,7 +254,8 @@ TEST_F(SessionRecordingTest, FailedWritesAreCountedReportedOnceAndNotedInTheFile
     };
     ASSERT_TRUE(session->NewInstrumentFile(u"full"));
     {
-        Limit limit(std::filesystem::file_size(Utf16ToUtf8(session->recordedPath) + "r.tsdr") + 8000);
+        Limit limit(std::filesystem::file_size(Utf16ToUtf8(session->recordedPath) + "r.tsdr") +
+                    8000);
         ASSERT_TRUE(limit.set);
         for (uint32_t n = 1; n <= 8; ++n) ASSERT_TRUE(Feed(Numbered(n))) << n;
     }
@@ -367,7 +368,8 @@ TEST(SessionRecordingNamesTest, AnEmptyMeasurementFileLeavesTheRecordingStateAlo
     EXPECT_FALSE(session.recording);
     ZdffDataSet set;
     EXPECT_TRUE(LoadedSampleNumbers(path, set).empty());
-    EXPECT_FALSE(session.CreateEmptyMeasurementFile(site.data(), site.size(), folder.File("no/such/x.tsd")));
+    EXPECT_FALSE(
+        session.CreateEmptyMeasurementFile(site.data(), site.size(), folder.File("no/such/x.tsd")));
 }
 
 }  // namespace tessaro
