@@ -109,10 +109,12 @@ void ExpectSameBytes(const SampleData& got, const SampleData& expected) {
 
 class LiveSamplesTest : public SimLinkTest {
 protected:
-    void Start() {
+    // Without the station commands the instrument answers them as unknown.
+    void Start(bool withStations = true) {
         live = std::make_shared<sim::SimLiveSamples>();
         stations = std::make_shared<sim::SimStationService>();
-        services = {live, stations, std::make_shared<sim::SimRiverService>()};
+        services = {live};
+        if (withStations) services = {live, stations, std::make_shared<sim::SimRiverService>()};
         ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
         connection = std::make_unique<SystemConnection>(client, info);
         collector = std::make_unique<RiverDataCollector>(*connection);
@@ -298,6 +300,52 @@ TEST_F(LiveSamplesTest, NoStationsGiveStartEmptyProgressAndEnd) {
     EXPECT_EQ(receiver.Calls(), (std::vector<std::string>{"start", "end"}));
     using P = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(progress.progress, (std::vector<P>{{0, 0}, {0, 0}}));
+}
+
+TEST_F(LiveSamplesTest, AFailedStationCountEndsAtOnceWithoutTheReceiver) {
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    SampleList list;
+    StationReceiver receiver;
+    ProgressRecorder progress;
+    collector->SetReceivers(&list, &receiver);
+    EXPECT_FALSE(collector->StationThreadMain(&progress));
+    EXPECT_TRUE(receiver.Calls().empty());
+    EXPECT_TRUE(progress.progress.empty());
+    // The count is read without the handler: only the failure event reaches it.
+    EXPECT_EQ(progress.events, (std::vector<uint32_t>{kRiverEventStationCountFailed}));
+    EXPECT_EQ(collector->LastError().code, 15040u);
+    EXPECT_EQ(collector->LastError().text, "Failed to get station count");
+}
+
+TEST_F(LiveSamplesTest, AStopAfterTwoOfFiveStationsReportsFullProgressAndSucceeds) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (uint32_t i = 0; i < 5; ++i) {
+        stations->AddStation(sim::SimStationService::MakeStation(i, 2));
+    }
+    // The receiver asks for the stop when the second station has come.
+    class Stopper final : public IDataCollectionThreadReceiver {
+    public:
+        explicit Stopper(RiverDataCollector& c) : collector(c) {}
+        bool OnCollectionStart() override { return true; }
+        bool OnStationReceived() override {
+            if (++stations == 2) collector.StopStationThread();
+            return true;
+        }
+        bool OnCollectionEnd() override { return ++ends > 0; }
+        RiverDataCollector& collector;
+        int stations = 0;
+        int ends = 0;
+    } stopper(*collector);
+    SampleList list;
+    ProgressRecorder progress;
+    collector->SetReceivers(&list, &stopper);
+    EXPECT_TRUE(collector->StationThreadMain(&progress));
+    using P = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(progress.progress, (std::vector<P>{{0, 5}, {1, 5}, {2, 5}, {5, 5}}));
+    EXPECT_EQ(stopper.ends, 1);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_FALSE(collector->StopRequested());
+    EXPECT_EQ(stations->Fetches(), (std::vector<uint32_t>{0, 1}));
 }
 
 TEST_F(LiveSamplesTest, AStopEndsTheStationThreadPromptlyWithTheStationsFetchedSoFar) {
