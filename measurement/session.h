@@ -57,6 +57,7 @@ class IStatusHandler;
 class File;
 class ParameterCatalog;
 class TransectList;
+class DerazUvoradAssembler;
 
 // Session events and what their arguments carry.
 enum SessionEventCode : int32_t {
@@ -531,7 +532,8 @@ private:
     double markerAppliedDistance_ = 0;  // what the marker made of it
     bool LoadMeasurementFile(const std::u16string& path, IStatusHandler* status);
     bool AppendLoadedSample(const SampleData& data, bool recordedHere);
-    void AssembleLoadedRecord(uint16_t type, const std::vector<uint8_t>& payload, bool recordedHere);
+    void AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t type, const std::vector<uint8_t>& payload,
+                              bool recordedHere);
     void TakeNamedItem(const std::string& name, const std::vector<uint8_t>& data, IStatusHandler* status);
     void LoadTransectSettings(VexLib::CollectionRef& tree);
     void ApplyScreenMarker();

@@ -259,7 +259,7 @@ int32_t Session::SetColorCodeStatus(uint8_t value, IStatusHandler* status) {
 
 int32_t Session::SetReferences(uint16_t value, bool force) {
     // A session of a data file has the file's absolute path as its name.
-    const bool dataFile = !name_.empty() && name_[0] == u'/';
+    const bool dataFile = !liveSession && !name_.empty() && name_[0] == u'/';
     if (!dataFile && !force) return 0;
     ZtsValue v;
     v.SetWord(value);

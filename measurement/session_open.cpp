@@ -14,6 +14,7 @@
 #include "base/localizer.h"
 #include "base/text.h"
 #include "compass/calibration_summary.h"
+#include "measurement/sample_assembler.h"
 #include "measurement/sample_blocks.h"
 #include "measurement/session.h"
 #include "records/measurement_file.h"
@@ -107,10 +108,10 @@ bool Session::AppendLoadedSample(const SampleData& data, bool recordedHere) {
     record = SampleRecord();
     record.data = data;
     if (recordedHere) {
-        // As in recording: a jump of more than one in the numbering is a gap.
-        const int32_t number = int32_t(data.sampleNumber);
-        if (int64_t(number) - lastRecordedNumber > 1) gapFlag = 1;
-        lastRecordedNumber = number;
+        // As in recording, from the session's current values: a difference taken as an
+        // unsigned 32-bit value above 1 is a gap (a repeated number is none, a lower one is).
+        if (uint32_t(data.sampleNumber) - uint32_t(lastRecordedNumber) > 1) gapFlag = 1;
+        lastRecordedNumber = int32_t(data.sampleNumber);
     }
     loadedProcess_ = int32_t(data.process);
     return transect_.listB.Add(record);
@@ -131,6 +132,7 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
 
     const bool recordedHere = LowerExtension(path) == u".tsdr";
     loadedProcess_ = 0;
+    DerazUvoradAssembler assembler;
     uint32_t lastPercent = 0;
     const std::vector<SectionEntry>& index = reader.Index();
     for (size_t i = 0; i < index.size(); ++i) {
@@ -151,7 +153,7 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
                                         ErrorText(ErrorId::MeasurementSampleLength));
                     }
                 } else if (marker == kZdffTypedRecord) {
-                    AssembleLoadedRecord(entry.RecordType(), entry.payload, recordedHere);
+                    AssembleLoadedRecord(assembler, entry.RecordType(), entry.payload, recordedHere);
                 }
             }
         }
@@ -201,12 +203,15 @@ void Session::TakeNamedItem(const std::string& name, const std::vector<uint8_t>&
     }
 }
 
-void Session::AssembleLoadedRecord(uint16_t type, const std::vector<uint8_t>& payload, bool recordedHere) {
-    // The sample records of a recording (sample start, sub-samples, sample end) are
-    // assembled into whole samples by the sample assembler of the live path.
-    (void)type;
-    (void)payload;
-    (void)recordedHere;
+void Session::AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t type,
+                                   const std::vector<uint8_t>& payload, bool recordedHere) {
+    // The records of a recorded sample (start, one sub-sample per table, end) are the
+    // instrument's sample records as written: the assembler of the live path makes
+    // whole samples of them.
+    if (type != kZdffRecordSampleStart && type != kZdffRecordTable && type != kZdffRecordSampleEnd) return;
+    assembler.AddRecord(uint8_t(type), payload.data(), uint32_t(payload.size()));
+    SampleData sample;
+    if (assembler.TakeSample(sample)) AppendLoadedSample(sample, recordedHere);
 }
 
 // ---- the transect's settings ---------------------------------------------------------------
@@ -336,7 +341,7 @@ int32_t Session::ReadWspFile() {
 int32_t Session::WriteWspFile(bool toggleLock, int32_t recordEnabledValue) {
     if (!toggleLock && locked) return 1;
     // A live session, or a name that is no path of a file (an instrument's file name).
-    if (IsConnected() || name_.empty() || name_[0] != u'/') return 1;
+    if (IsConnected() || liveSession || name_.empty() || name_[0] != u'/') return 1;
     VexLib::CollectionRef tree;
     SaveTransectSettings(tree, false);
     const int32_t lockValue = toggleLock ? (locked ? 0 : 1) : locked;
