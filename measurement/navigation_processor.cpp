@@ -21,9 +21,7 @@ constexpr double kInvalidWater = 32767.0;
 NavigationProcessor::NavigationProcessor()
     : profiles_(DynArray<BeamProfileRecord>::kDefaultGrowthStep) {}
 
-void NavigationProcessor::BeginPass() {
-    transformer_.BeginPass();
-}
+void NavigationProcessor::BeginPass() { transformer_.BeginPass(); }
 
 void NavigationProcessor::ProcessSample(const NavigationContext& context, const SetupBlock& setup) {
     if (context.sample == nullptr || context.processed == nullptr) return;

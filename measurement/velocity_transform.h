@@ -54,8 +54,7 @@ public:
                               double ratio, BottomTrackHold hold);
     // The profile velocities of the setup's coordinate-system plane, the profile flag and
     // the beam and cell counts; the sample's beams are not changed.
-    void TransformProfile(const NavigationContext& context, const SetupBlock& setup,
-                          double ratio);
+    void TransformProfile(const NavigationContext& context, const SetupBlock& setup, double ratio);
 
     bool GpsHeadingLost() const { return gpsHeadingLost_; }
     const GpsHeadingWatch& BottomTrackWatch() const { return btWatch_; }
@@ -63,8 +62,7 @@ public:
 
 private:
     // The heading lost flag from one watch, run only for a GPS heading source.
-    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample,
-                         const SetupBlock& setup);
+    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample, const SetupBlock& setup);
 
     bool gpsHeadingLost_ = false;
     GpsHeadingWatch btWatch_;
