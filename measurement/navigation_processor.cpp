@@ -112,24 +112,8 @@ void NavigationProcessor::LoadReferenceVelocity(const NavigationContext& context
 
 void NavigationProcessor::ComputeWaterVelocity(const NavigationContext& context,
                                                const SetupBlock& setup) {
-    const ProcessedSample& processed = *context.processed;
-    // Cells and components this sample does not fill are invalid, never a value left by
-    // an earlier sample.
-    for (auto& component : water_)
-        std::fill(std::begin(component), std::end(component), kInvalidWater);
-    const uint16_t system = setup.coordinateSystem;
-    if (system >= kCoordinateSlots) return;
-    const double scale = context.sample->adpProfile.velUnits != 0 ? 0.0001 : 0.001;
-    const uint32_t components =
-        uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
-    const uint32_t cells =
-        uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
-    for (uint32_t j = 0; j < components; ++j) {
-        for (uint32_t i = 0; i < cells; ++i) {
-            const int32_t v = processed.velocity[system][j][i];
-            water_[j][i] = v == kInvalid ? kInvalidWater : v * scale - reference_[j];
-        }
-    }
+    ComputeWaterVelocities(*context.sample, *context.processed, setup.coordinateSystem, reference_,
+                           water_, nullptr);
 }
 
 void NavigationProcessor::StoreWaterVelocity(const NavigationContext& context) {

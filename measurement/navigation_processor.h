@@ -9,7 +9,7 @@
 // reprocessed from them. The GPS steps and the composite choice are the shared ones of
 // gps_references.h; the bottom-track and profile transforms (with the two GPS heading
 // watches and the heading lost flag) are the shared VelocityTransformer's, run here
-// without sound-speed correction.
+// without sound-speed correction, and the water velocities ComputeWaterVelocities'.
 //
 // Velocities of the sample are in mm/s (0.1 mm/s in a profile whose VelUnits is set);
 // the reference and water velocities held here in m/s, 32767.0 marking an invalid cell.

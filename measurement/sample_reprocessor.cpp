@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.0174532925199433;
 constexpr int32_t kInvalid = kSampleInvalidSigned;
-constexpr double kInvalidWater = 32767.0;
 constexpr double kPressureDbar = 10.0;
 
 SetupBlock SetupOf(const ProcessingConfiguration& configuration) {
@@ -391,28 +390,9 @@ void SampleReprocessor::SetReferenceVelocity(ReprocessContext& context, Reproces
 }
 
 void SampleReprocessor::ComputeRelativeVelocities(ReprocessContext& context, ReprocessParameters&) {
-    const ProcessedSample& processed = *context.processed;
     ConfigurationResult& result = *context.processed->Current();
-    // Cells and components this sample does not fill are invalid.
-    for (auto& component : result.waterVelocity)
-        std::fill(std::begin(component), std::end(component), kInvalidWater);
-    const uint16_t system = setup_.coordinateSystem;
-    if (system >= kCoordinateSlots) return;
-    const double scale = context.sample->adpProfile.velUnits != 0 ? 0.0001 : 0.001;
-    const uint32_t components =
-        uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
-    const uint32_t cells =
-        uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
-    for (uint32_t j = 0; j < components; ++j) {
-        for (uint32_t i = 0; i < cells; ++i) {
-            const int32_t v = processed.velocity[system][j][i];
-            if (v == kInvalid) {
-                result.cellInvalid[i] = 1;
-            } else {
-                result.waterVelocity[j][i] = scale * v - result.referenceVelocity[j];
-            }
-        }
-    }
+    ComputeWaterVelocities(*context.sample, *context.processed, setup_.coordinateSystem,
+                           result.referenceVelocity, result.waterVelocity, result.cellInvalid);
 }
 
 void SampleReprocessor::IntegrateTrack(ReprocessContext& context, ReprocessParameters&) {

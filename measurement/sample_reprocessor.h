@@ -12,8 +12,8 @@
 // count of samples without bottom track in each configuration's result (held for up to
 // 10), marks the cells below the water depth invalid after the profile transform, and
 // can rebuild the earth matrix for another heading source. The bottom-track and profile
-// transforms themselves are the ones both paths share (VelocityTransformer), given these
-// differences as arguments.
+// transforms and the water velocities are the ones both paths share (VelocityTransformer,
+// ComputeWaterVelocities), given these differences as arguments.
 //
 // Units: sample velocities in mm/s (0.1 mm/s in a profile whose VelUnits is set),
 // reference and water velocities in m/s (32767.0 marks an invalid cell), lengths in

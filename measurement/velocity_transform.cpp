@@ -11,6 +11,7 @@ namespace tessaro {
 namespace {
 
 constexpr int32_t kInvalid = kSampleInvalidSigned;
+constexpr double kInvalidWater = 32767.0;
 
 // The matrices of a sample copied out of its packed "System" block (so they are
 // aligned): the instrument matrix of a transducer configuration and the earth matrix.
@@ -180,6 +181,31 @@ void VelocityTransformer::TransformProfile(const NavigationContext& context,
             }
         }
         for (uint32_t j = 0; j < kSampleBeams; ++j) slot[j][i] = out[j];
+    }
+}
+
+void ComputeWaterVelocities(const SampleData& sample, const ProcessedSample& processed,
+                            uint16_t system, const double reference[4],
+                            double (&water)[kSampleBeams][kSampleCells], uint8_t* cellInvalid) {
+    // Cells and components this sample does not fill are invalid, never a value left by
+    // an earlier sample.
+    for (auto& component : water)
+        std::fill(std::begin(component), std::end(component), kInvalidWater);
+    if (system >= kCoordinateSlots) return;
+    const double scale = sample.adpProfile.velUnits != 0 ? 0.0001 : 0.001;
+    const uint32_t components =
+        uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
+    const uint32_t cells =
+        uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
+    for (uint32_t j = 0; j < components; ++j) {
+        for (uint32_t i = 0; i < cells; ++i) {
+            const int32_t v = processed.velocity[system][j][i];
+            if (v != kInvalid) {
+                water[j][i] = scale * v - reference[j];
+            } else if (cellInvalid != nullptr) {
+                cellInvalid[i] = 1;
+            }
+        }
     }
 }
 

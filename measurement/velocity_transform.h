@@ -5,7 +5,8 @@
 // previous sample's bottom track for a few samples without one and the previous profile
 // for a sample without pings. In XYZ it runs a GPS-compass heading watch of its own for
 // the bottom track and another for the profile; they set the heading lost flag that the
-// reference step reads.
+// reference step reads. ComputeWaterVelocities then takes a reference velocity off the
+// transformed profile.
 //
 // What differs between the two paths comes in as arguments: the sound-speed ratio every
 // velocity is multiplied by (1.0 live, which leaves the integer results exact), where
@@ -24,7 +25,9 @@
 
 #include "measurement/earth_transform.h"
 #include "measurement/gps_references.h"
+#include "measurement/sample_record.h"
 #include "measurement/setup_model.h"
+#include "records/sample_data.h"
 
 namespace tessaro {
 
@@ -68,5 +71,15 @@ private:
     GpsHeadingWatch btWatch_;
     GpsHeadingWatch profileWatch_;
 };
+
+// The water velocities of a sample (m/s) from the plane of coordinate system `system`
+// of its ProcessedSample: scale x velocity - reference component, scale 0.0001 with the
+// sample's VelUnits set, else 0.001, for each component below the beam count and each
+// cell below the cell count. Every other value, and a velocity of 32767, is 32767.0; such
+// a cell is also marked in cellInvalid when one is given (kSampleCells flags). A system
+// without a slot leaves every value 32767.0.
+void ComputeWaterVelocities(const SampleData& sample, const ProcessedSample& processed,
+                            uint16_t system, const double reference[4],
+                            double (&water)[kSampleBeams][kSampleCells], uint8_t* cellInvalid);
 
 }  // namespace tessaro

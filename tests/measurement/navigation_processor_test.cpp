@@ -46,16 +46,7 @@ struct SampleRun {
         EditGps(s, [](SampleGpsBlock& g) { g.utcStart = -1; });
         return s;
     }
-    NavigationContext Context(size_t i) {
-        NavigationContext c;
-        c.sample = &records[i].data;
-        c.processed = &records[i].processed;
-        if (i > 0) {
-            c.previous = &records[i - 1].data;
-            c.previousProcessed = &records[i - 1].processed;
-        }
-        return c;
-    }
+    NavigationContext Context(size_t i) { return ContextOf<NavigationContext>(records, i); }
     void Process(size_t i) { nav.ProcessSample(Context(i), setup); }
     ProcessedSample& Result(size_t i) { return records[i].processed; }
 };

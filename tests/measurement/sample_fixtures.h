@@ -77,6 +77,20 @@ inline void AddFix(SampleData& s, double lat, double lon, double utc, int32_t qu
     StoreBlock(fix, s.gpsNav[s.gpsNavCount++]);
 }
 
+// A context (navigation or reprocessing) on record i of a run, with the record before it
+// as the previous one.
+template <typename Context, typename Records>
+Context ContextOf(Records& records, size_t i) {
+    Context c;
+    c.sample = &records[i].data;
+    c.processed = &records[i].processed;
+    if (i > 0) {
+        c.previous = &records[i - 1].data;
+        c.previousProcessed = &records[i - 1].processed;
+    }
+    return c;
+}
+
 inline SampleGpsBlock Gps(const SampleData& s) { return LoadBlock<SampleGpsBlock>(s.gps); }
 
 }  // namespace tessaro

@@ -94,13 +94,7 @@ struct ReprocessRun {
         return s;
     }
     ReprocessContext Context(size_t i) {
-        ReprocessContext c;
-        c.sample = &records[i].data;
-        c.processed = &records[i].processed;
-        if (i > 0) {
-            c.previous = &records[i - 1].data;
-            c.previousProcessed = &records[i - 1].processed;
-        }
+        ReprocessContext c = ContextOf<ReprocessContext>(records, i);
         c.process = c.sample->process;
         c.step = c.sample->step;
         return c;
