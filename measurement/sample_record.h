@@ -156,6 +156,9 @@ public:
     int CurrentIndex() const { return current_; }
     size_t ResultCount() const { return results_.size(); }
     ConfigurationResult* ResultAt(size_t index) { return index < results_.size() ? &results_[index] : nullptr; }
+    const ConfigurationResult* ResultAt(size_t index) const {
+        return index < results_.size() ? &results_[index] : nullptr;
+    }
 
     int32_t beamCount = 0;
     int32_t cellCount = 0;

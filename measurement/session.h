@@ -28,8 +28,10 @@
 #include "base/ctd_cast.h"
 #include "base/error_entry.h"
 #include "link/com_port_driver.h"
+#include "measurement/loop_moving_bed.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_variable_list.h"
+#include "measurement/smba_moving_bed.h"
 #include "measurement/transect_data.h"
 #include "platform/kernel/sync.h"
 #include "records/measurement_file.h"
@@ -273,6 +275,10 @@ public:
     std::u16string compassCalibrationText;
     std::string portName;
     std::string deviceName;
+
+    // ---- moving-bed tests: the calculators of the loop and SMBA test dialogs ----
+    LoopCalculator loopCalculator;
+    SmbaCalculator smbaCalculator;
 
     int32_t GetRawDataDownload() const { return rawDataDownload_; }
     int32_t SetRawDataDownload(int32_t value) { return rawDataDownload_ = value; }

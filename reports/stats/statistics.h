@@ -1,0 +1,26 @@
+// Means and population standard deviations of arrays of single- and double-precision
+// numbers, as the discharge summary, the transect-list statistics, the moving-bed tests
+// and the compass calibration print them. The rounding is part of what the user sees
+// (means and COVs printed to three decimals), so each function fixes its arithmetic:
+//
+// - MeanOfFloats keeps its running sum in single precision, rounded after every
+//   addition, and divides in single precision.
+// - StdDevOfFloats takes the mean in double precision (no single-precision rounding of
+//   the sum), rounds each deviation to single precision and squares and sums it in
+//   double precision; divisor n (population form, not n - 1).
+// - MeanOfDoubles and StdDevOfDoubles work in double precision throughout, divisor n.
+//
+// Values are taken in index order; a count of 0 gives 0 without reading the array.
+// Pure computation, any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace tessaro {
+
+float MeanOfFloats(const float* values, uint32_t count);
+double MeanOfDoubles(const double* values, uint32_t count);
+double StdDevOfFloats(const float* values, uint32_t count);
+double StdDevOfDoubles(const double* values, uint32_t count);
+
+}  // namespace tessaro
