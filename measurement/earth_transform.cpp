@@ -24,6 +24,13 @@ int64_t Row(const int32_t m[16], int r, const int16_t beams[4]) {
     return sum;
 }
 
+// x / 2^n, scaled by the ratio, rounded half away from zero; exact integer rounding for
+// a ratio of 1.
+int32_t ScaleBack(int64_t x, int n, double ratio) {
+    if (ratio == 1.0) return int32_t(RoundShiftAway(x, n));
+    return int32_t(RoundToInt64(ratio * std::ldexp(double(x), -n)));
+}
+
 }  // namespace
 
 int SolveThreeBeam(bool enable, int16_t marker, int16_t beams[4], const int32_t matrix[16]) {
@@ -87,11 +94,10 @@ int64_t RoundShiftAway(int64_t x, int n) {
     return negative ? -int64_t(rounded) : int64_t(rounded);
 }
 
-void TransformBeamsXyz(const int32_t m[16], const int16_t beams[4], int s, int32_t out[4]) {
-    for (int r = 0; r < 3; ++r)
-        out[r] = int32_t(RoundShiftAway(Row(m, r, beams), kFixedFractionBits));
-    out[3] = s == 1 ? kSampleInvalidSigned
-                    : int32_t(RoundShiftAway(Row(m, 3, beams), kFixedFractionBits));
+void TransformBeamsXyz(const int32_t m[16], const int16_t beams[4], int s, int32_t out[4],
+                       double ratio) {
+    for (int r = 0; r < 3; ++r) out[r] = ScaleBack(Row(m, r, beams), kFixedFractionBits, ratio);
+    out[3] = s == 1 ? kSampleInvalidSigned : ScaleBack(Row(m, 3, beams), kFixedFractionBits, ratio);
 }
 
 EarthRotation MakeEarthRotation(const int32_t earth[16], float headingOffset) {
@@ -107,11 +113,11 @@ EarthRotation MakeEarthRotation(const int32_t earth[16], float headingOffset) {
 }
 
 void TransformBeamsEnu(const int32_t instrument[16], const EarthRotation& rotation,
-                       const int16_t beams[4], int s, int32_t out[4]) {
+                       const int16_t beams[4], int s, int32_t out[4], double ratio) {
     int64_t x[4];
     for (int r = 0; r < 4; ++r) x[r] = Row(instrument, r, beams);
     if (rotation.earthIsZero || rotation.earth == nullptr) {
-        for (int r = 0; r < 3; ++r) out[r] = int32_t(RoundShiftAway(x[r], kFixedFractionBits));
+        for (int r = 0; r < 3; ++r) out[r] = ScaleBack(x[r], kFixedFractionBits, ratio);
     } else {
         int64_t enu[3];
         for (int r = 0; r < 3; ++r) {
@@ -125,11 +131,11 @@ void TransformBeamsEnu(const int32_t instrument[16], const EarthRotation& rotati
         const int64_t east = RoundToInt64(double(e * rotation.cosOffset + n * rotation.sinOffset));
         const int64_t north = RoundToInt64(double(n * rotation.cosOffset - e * rotation.sinOffset));
         constexpr int kBits = 2 * kFixedFractionBits;
-        out[0] = int32_t(RoundShiftAway(east, kBits));
-        out[1] = int32_t(RoundShiftAway(north, kBits));
-        out[2] = int32_t(RoundShiftAway(enu[2], kBits));
+        out[0] = ScaleBack(east, kBits, ratio);
+        out[1] = ScaleBack(north, kBits, ratio);
+        out[2] = ScaleBack(enu[2], kBits, ratio);
     }
-    out[3] = s == 1 ? kSampleInvalidSigned : int32_t(RoundShiftAway(x[3], kFixedFractionBits));
+    out[3] = s == 1 ? kSampleInvalidSigned : ScaleBack(x[3], kFixedFractionBits, ratio);
 }
 
 }  // namespace tessaro

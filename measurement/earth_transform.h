@@ -69,8 +69,10 @@ int64_t RoundShiftAway(int64_t x, int n);
 
 // XYZ velocities of four beams (already through SolveThreeBeam, whose result is s):
 // out[r] = round(sum over i of m[r][i] x beam i, / 2^18) for r = 0 to 2; out[3] is the
-// error velocity the same way, or 32767 when a beam was solved (s = 1).
-void TransformBeamsXyz(const int32_t m[16], const int16_t beams[4], int s, int32_t out[4]);
+// error velocity the same way, or 32767 when a beam was solved (s = 1). A ratio other
+// than 1 (the sound-speed correction) scales each sum before it is rounded.
+void TransformBeamsXyz(const int32_t m[16], const int16_t beams[4], int s, int32_t out[4],
+                       double ratio = 1.0);
 
 // What the ENU transformation of one sample needs beside the beams.
 struct EarthRotation {
@@ -87,8 +89,9 @@ EarthRotation MakeEarthRotation(const int32_t earth[16], float headingOffset);
 // zero earth matrix out[0..2] = round(x / 2^18); otherwise E', N', U' = rows 0 to 2 of
 // the earth matrix times x (36 fraction bits), E and N turned by the heading offset in
 // single precision, out = round(E / 2^36), round(N / 2^36), round(U' / 2^36). out[3] is
-// the error velocity, or 32767 when a beam was solved (s = 1).
+// the error velocity, or 32767 when a beam was solved (s = 1). A ratio other than 1
+// scales each value before its final rounding.
 void TransformBeamsEnu(const int32_t instrument[16], const EarthRotation& rotation,
-                       const int16_t beams[4], int s, int32_t out[4]);
+                       const int16_t beams[4], int s, int32_t out[4], double ratio = 1.0);
 
 }  // namespace tessaro

@@ -6,7 +6,8 @@
 // tracks" falling back to another one), subtracts it from the water profile and writes
 // the water velocity over ground back into the sample's cell velocities. The raw beam
 // velocities of every sample from step 2 on are kept in a list so the transect can be
-// reprocessed from them.
+// reprocessed from them. The GPS steps and the composite choice are the shared ones of
+// gps_references.h.
 //
 // Velocities of the sample are in mm/s (0.1 mm/s in a profile whose VelUnits is set);
 // the reference and water velocities held here in m/s, 32767.0 marking an invalid cell.
@@ -27,10 +28,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "base/dyn_array.h"
 #include "measurement/earth_transform.h"
+#include "measurement/gps_references.h"
 #include "measurement/sample_blocks.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_model.h"
@@ -44,31 +45,6 @@ struct BeamProfileRecord {
     int16_t vel[kSampleBeams][kSampleCells];
 };
 static_assert(sizeof(BeamProfileRecord) == 1024);
-
-// The samples one call works on. sample and processed are required; previous and
-// previousProcessed are null for the first sample of a run. The previous sample's
-// positions are changed during the call and restored before it returns.
-struct NavigationContext {
-    SampleData* sample = nullptr;
-    SampleData* previous = nullptr;
-    ProcessedSample* processed = nullptr;
-    const ProcessedSample* previousProcessed = nullptr;
-};
-
-// East and north, mm/s.
-struct GroundVelocity {
-    int32_t east = 0;
-    int32_t north = 0;
-};
-
-// Velocity and track references and coordinate systems of the setup block.
-inline constexpr uint16_t kReferenceNone = 0;
-inline constexpr uint16_t kReferenceBottomTrack = 1;
-inline constexpr uint16_t kReferenceGga = 2;
-inline constexpr uint16_t kReferenceVtg = 3;
-inline constexpr uint16_t kCoordinatesBeam = 0;
-inline constexpr uint16_t kCoordinatesXyz = 1;
-inline constexpr uint16_t kCoordinatesEnu = 2;
 
 class NavigationProcessor {
 public:
@@ -123,16 +99,11 @@ public:
 
 private:
     void AddBeamProfile(const SampleData& sample);
-    void CorrectForAntennaOffset(const NavigationContext& context, const SetupBlock& setup);
-    void RestorePositions(const NavigationContext& context);
     // The heading lost flag from one watch, run only for a GPS heading source.
     void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample, const SetupBlock& setup);
 
-    // Positions before the antenna-offset correction: the sample's start and end
-    // latitude and longitude, then the previous sample's end latitude and longitude.
-    double saved_[6] = {};
-    bool sampleSaved_ = false;
-    bool previousSaved_ = false;
+    // Positions before the antenna-offset correction, put back at the end of a sample.
+    SavedGpsPositions saved_;
 
     int32_t btHoldLimit_ = kBottomTrackHoldLimit;
     int32_t samplesWithoutBt_ = 0;
@@ -143,30 +114,5 @@ private:
     double water_[kSampleBeams][kSampleCells] = {};
     DynArray<BeamProfileRecord> profiles_;
 };
-
-// ---- The GPS parts, free so they can be checked alone --------------------------------
-
-// Microseconds from one UTC time of day (hhmmss.ss) to another, a day added when the
-// end lies before the start; 0 when either is not a finite time.
-int64_t UtcDifference(double start, double end);
-
-// The apparent ground velocity from fix 1 to fix 2 (degrees) over the interval (µs),
-// with the metres per degree at the mean latitude: east = -(lon2 - lon1) x metres per
-// degree of longitude x 1000 / t, north the same for latitude, rounded. (0, 0) when t
-// is below 0.01 s.
-GroundVelocity VelocityFromFixes(double lat1, double lon1, double lat2, double lon2,
-                                 int64_t intervalMicros);
-
-// The GGA part of the sample's "Gps" summary: start from the previous sample's end (when
-// given), end from the last fix of quality 1, 2 or 4.
-void SummariseGga(SampleData& sample, const SampleData* previous);
-// The VTG part: mean course and speed over the fixes of mode 'A', 'D' or 'E'.
-void SummariseVtg(SampleData& sample);
-// VTG usable: mode 'A' or 'D', or a GGA fix quality of at least 1.
-bool VtgUsable(const SampleGpsBlock& gps);
-// The sample's heading in degrees for the antenna offset: the GPS compass with heading
-// source 2, otherwise the compass with declination and correction; none when that
-// heading is 0xFFFF.
-std::optional<double> AntennaHeading(const SampleData& sample, const SetupBlock& setup);
 
 }  // namespace tessaro

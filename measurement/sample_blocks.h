@@ -1,9 +1,10 @@
 // Field layouts of the SampleData byte blocks that the navigation processing reads and
 // writes: "System" (instrument and earth matrices), "AdpBtrack" (bottom track), "Gps"
-// (the GGA and VTG summary of a sample), one "GpsNav" entry (one GPS fix) and
-// "AdpSensors" (heading, pitch, roll). SampleData keeps these blocks as bytes because
-// their layout is a file table; these packed structs name the same bytes (offsets
-// checked below against the file tables' layout).
+// (the GGA and VTG summary of a sample), one "GpsNav" entry (one GPS fix), "AdpSensors"
+// (heading, pitch, roll), "DepthSounder" (the vertical beam) and "SystemStatus".
+// SampleData keeps these blocks as bytes because their layout is a file table; these
+// packed structs name the same bytes (offsets checked below against the file tables'
+// layout).
 //
 // Use LoadBlock to take a copy of a block and StoreBlock to put a changed copy back:
 // plain byte copies, no alignment assumed. Pure value types, any thread.
@@ -16,6 +17,9 @@
 #include "records/sample_data.h"
 
 namespace tessaro {
+
+// Byte of "BtStatus" in "SystemStatus"; 2 means good bottom track.
+inline constexpr size_t kSystemStatusBtStatus = 2;
 
 #pragma pack(push, 1)
 
@@ -143,6 +147,33 @@ struct SampleSensorsBlock {
     uint16_t hdtHeading;  // the GPS compass, 0xFFFF: none
 };
 
+// "DepthSounder" (16 bytes): the vertical beam.
+struct SampleDepthSounderBlock {
+    int8_t transducerType;
+    uint8_t npings;
+    uint8_t goodPings;
+    uint8_t rangeUnits;
+    uint32_t range;  // mm
+    uint16_t rangeStd;
+    int16_t contrast;
+    int16_t strength;
+    uint8_t ampUnits;
+    uint8_t spare1;
+};
+
+// "SystemStatus" (9 bytes): the status bytes the screen shows.
+struct SampleSystemStatusBlock {
+    uint8_t batteryVoltage;
+    uint8_t wirelessConnectState;
+    uint8_t btStatus;
+    uint8_t depthStatus;
+    uint8_t gpsGgaStatus;
+    uint8_t gpsVtgStatus;
+    uint8_t systemStatus;
+    uint8_t goodCells;
+    int8_t lastGoodCellIndex;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(SampleSystemBlock) == sizeof(SampleData::system));
@@ -192,14 +223,23 @@ static_assert(offsetof(SampleSensorsBlock, soundSpeed) == 28);
 static_assert(offsetof(SampleSensorsBlock, headingSource) == 49);
 static_assert(offsetof(SampleSensorsBlock, hdtHeading) == 50);
 
+static_assert(sizeof(SampleDepthSounderBlock) == sizeof(SampleData::depthSounder));
+static_assert(offsetof(SampleDepthSounderBlock, range) == 4);
+static_assert(offsetof(SampleDepthSounderBlock, rangeStd) == 8);
+static_assert(offsetof(SampleDepthSounderBlock, contrast) == 10);
+static_assert(offsetof(SampleDepthSounderBlock, ampUnits) == 14);
+
+static_assert(sizeof(SampleSystemStatusBlock) == sizeof(SampleData::systemStatus));
+static_assert(offsetof(SampleSystemStatusBlock, btStatus) == kSystemStatusBtStatus);
+static_assert(offsetof(SampleSystemStatusBlock, systemStatus) == 6);
+static_assert(offsetof(SampleSystemStatusBlock, lastGoodCellIndex) == 8);
+
 // Offset of the VTG part in "Gps" and its length.
 inline constexpr size_t kGpsVtgOffset = offsetof(SampleGpsBlock, vtgValid);
 inline constexpr size_t kGpsVtgSize =
     offsetof(SampleGpsBlock, systemTimeStampStart) - kGpsVtgOffset;
 static_assert(kGpsVtgSize == 48);
 
-// Byte of "BtStatus" in "SystemStatus"; 2 means good bottom track.
-inline constexpr size_t kSystemStatusBtStatus = 2;
 
 // A copy of a block from its bytes, and back.
 template <typename Block, size_t N>

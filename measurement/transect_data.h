@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/collection_data.h"
+#include "measurement/processing_settings.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_model.h"
 #include "measurement/site_information.h"
@@ -48,6 +50,27 @@ public:
     SampleList listA;  // averaged or station records
     SampleList listB;  // samples as received
     SampleList listC;  // all samples
+
+    // ---- Processing settings and the settings tree (transect_settings.cpp) ----------
+    // The screening thresholds (processingSettings.thresholds) and the screening state.
+    ProcessingSettings processingSettings;
+    float soundSpeedRatio = 1.0f;
+    float headingCorrection = 0.0f;  // degrees
+    int32_t compositeTracks = 1;
+    // Reads the setup model's and the site information's values (site texts in the
+    // layout of the version), then "MinCellSnr", "HeadingCorrection" and the Use mark
+    // of every sample of list B named by its index. A value that does not convert
+    // gives its key's default (1.0, 0, 1) and a logged warning; a sample node whose
+    // name is no index is skipped with a warning. False when any value fell back.
+    bool LoadSettings(VexLib::CollectionRef& tree, uint16_t version);
+    // Writes the setup model's values (cleanSetupNames: see SetupModel::SaveToSettings),
+    // with withSite the site texts, then "MinCellSnr", "HeadingCorrection" and one node
+    // per sample of list B ("0", "1", ...) holding its "Use".
+    void SaveSettings(VexLib::CollectionRef& tree, uint16_t version, bool cleanSetupNames,
+                      bool withSite) const;
+    // The "SystemHW" node from the last sample of list B; false (nothing written) when
+    // list B is empty.
+    bool WriteSystemSettings(VexLib::CollectionRef& tree) const;
 };
 
 }  // namespace tessaro
