@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "base/ctd_cast.h"
+#include "measurement/sample_blocks.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_model.h"
 #include "records/sample_data.h"
@@ -47,20 +48,6 @@ struct ExtrapolationSettings {
     float discardPercent;
 };
 
-// "DepthSounder" (16 bytes): the vertical beam.
-struct SampleDepthSounderBlock {
-    int8_t transducerType;
-    uint8_t npings;
-    uint8_t goodPings;
-    uint8_t rangeUnits;
-    uint32_t range;  // mm
-    uint16_t rangeStd;
-    int16_t contrast;
-    int16_t strength;
-    uint8_t ampUnits;
-    uint8_t spare1;
-};
-
 #pragma pack(pop)
 
 static_assert(sizeof(ExtrapolationSettings) == 36);
@@ -69,8 +56,6 @@ static_assert(offsetof(ExtrapolationSettings, bottom) == 12);
 static_assert(offsetof(ExtrapolationSettings, discardCells) == 28);
 static_assert(offsetof(SetupBlock, discardPercent) - offsetof(SetupBlock, top) ==
               offsetof(ExtrapolationSettings, discardPercent));
-static_assert(sizeof(SampleDepthSounderBlock) == sizeof(SampleData::depthSounder));
-static_assert(offsetof(SampleDepthSounderBlock, range) == 4);
 
 // Fit codes of the extrapolation settings.
 inline constexpr uint8_t kFitConstant = 0;

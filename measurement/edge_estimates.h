@@ -24,6 +24,7 @@
 
 #include "measurement/discharge.h"
 #include "measurement/sample_record.h"
+#include "measurement/sample_screening.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -159,9 +160,9 @@ struct EdgeNavigation {
 // process 1 in step 2 go into the start edge, in step 4 into the end edge; a sample of
 // process 1 in step 0 or 1, or of another process, starts both again; every sample then
 // gets both rows.
-class EdgeNavigationStatistics {
+class EdgeNavigationStatistics final : public EdgeStatisticsStep {
 public:
-    void Update(SampleData& sample);
+    void Update(SampleData& sample) override;
 
     // The two parts of one edge sample, edge 0 start, 1 end.
     void AccumulateEdgeNavigation(int edge, const SampleData& sample);
