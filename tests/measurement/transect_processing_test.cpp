@@ -201,6 +201,29 @@ TEST(TransectLiveProcessing, NewSamplesGoThroughTheNavigationProcessor) {
     EXPECT_NEAR(second.data.processedVelocity[0][0], second.data.vel[0][0], 1.0);
 }
 
+TEST(TransectReprocessing, RawProfilesReplaceTheStoredVelocitiesWhenTheyLineUp) {
+    SyntheticTransect t;
+    t.samples = 6;
+    auto transect = MakeTransect(t);
+    // The live path kept the raw profile of every sample; the stored ones were changed.
+    for (int i = 0; i < t.samples; ++i) {
+        SampleRecord live = t.Sample(i);
+        transect->ProcessLiveSample(live, i == 0);
+        transect->listB.At(i)->data.vel[0][0] = 0;
+    }
+    ASSERT_EQ(transect->navigation.ProfileCount(), t.samples);
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    EXPECT_EQ(transect->rawProfiles, 1);
+    EXPECT_EQ(transect->listB.At(2)->data.vel[0][0], t.Sample(2).data.vel[0][0]);
+
+    // One more sample than profiles: the stored velocities are used.
+    ASSERT_TRUE(transect->listB.Add(t.Sample(t.samples - 1)));
+    transect->listB.At(2)->data.vel[0][0] = 0;
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    EXPECT_EQ(transect->rawProfiles, 0);
+    EXPECT_EQ(transect->listB.At(2)->data.vel[0][0], 0);
+}
+
 TEST(TransectProcessing, ProcessAllSamplesWorksOnListC) {
     const SyntheticTransect t;
     auto transect = std::make_unique<TransectData>();
