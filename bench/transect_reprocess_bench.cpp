@@ -46,8 +46,8 @@ void BM_ReprocessTransect(benchmark::State& state) {
         if (!transect->Reprocess(false, false)) state.SkipWithError("reprocessing failed");
         benchmark::DoNotOptimize(transect->listB.Last()->processed.Current());
     }
-    state.counters["samples/s"] =
-        benchmark::Counter(double(t.samples) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(double(t.samples) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
     state.counters["configurations"] = double(transect->configurations.size());
 }
 BENCHMARK(BM_ReprocessTransect)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -65,8 +65,8 @@ void BM_ReprocessTransectFirstPass(benchmark::State& state) {
         state.ResumeTiming();
         if (!transect->Reprocess(false, false)) state.SkipWithError("reprocessing failed");
     }
-    state.counters["samples/s"] =
-        benchmark::Counter(double(t.samples) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(double(t.samples) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReprocessTransectFirstPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -83,7 +83,8 @@ void BM_LiveSample(benchmark::State& state) {
         transect.ProcessLiveSample(record, false);
         benchmark::DoNotOptimize(record.data.processedVelocity[0][0]);
     }
-    state.counters["samples/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LiveSample)->Unit(benchmark::kMicrosecond);
 

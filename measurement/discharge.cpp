@@ -53,10 +53,8 @@ double Interpolate(const RayTableEntry* t, int32_t count, bool fromDepth, double
     int32_t lo = 0, hi = count - 2;
     while (lo < hi) {
         const int32_t mid = (lo + hi + 1) / 2;
-        if (key(mid) <= value)
-            lo = mid;
-        else
-            hi = mid - 1;
+        if (key(mid) <= value) lo = mid;
+        else hi = mid - 1;
     }
     const double k0 = key(lo), k1 = key(lo + 1);
     if (k1 == k0) return out(lo);
@@ -65,8 +63,8 @@ double Interpolate(const RayTableEntry* t, int32_t count, bool fromDepth, double
 
 // A range in mm as a depth below the transducer (m): through the ray table with the CTD
 // correction, else scaled by the ratio.
-double RangeToDepth(const DischargeParameters& p, const RayTableEntry* table, int32_t count, double angle,
-                    uint32_t rangeMm) {
+double RangeToDepth(const DischargeParameters& p, const RayTableEntry* table, int32_t count,
+                    double angle, uint32_t rangeMm) {
     const double range = double(rangeMm) / 1000.0;
     if (p.ctdCorrection) return ConvertRangeWithProfile(table, count, p, range, angle);
     return double(p.soundSpeedRatio) * range;
@@ -75,43 +73,47 @@ double RangeToDepth(const DischargeParameters& p, const RayTableEntry* table, in
 }  // namespace
 
 void DischargeParameters::Load(const ProcessingConfiguration& configuration) {
-    const SetupBlock setup = LoadBlock<SetupBlock>(*reinterpret_cast<const uint8_t(*)[kSetupBlockSize]>(
-        configuration.setup.data()));
+    const SetupBlock setup = LoadBlock<SetupBlock>(
+        *reinterpret_cast<const uint8_t(*)[kSetupBlockSize]>(configuration.setup.data()));
     transducerDepth = setup.sensorDepth;
     screeningDistance = setup.screeningDistance;
     depthReference = setup.depthReference;
     startEdgeSign = setup.startEdge == 1 ? -1.0f : 1.0f;
-    std::memcpy(&extrapolation, configuration.setup.data() + offsetof(SetupBlock, top), sizeof extrapolation);
+    std::memcpy(&extrapolation, configuration.setup.data() + offsetof(SetupBlock, top),
+                sizeof extrapolation);
 }
 
-void ComputeCellGeometry(const SampleData& sample, const DischargeParameters& p, ConfigurationResult& r) {
+void ComputeCellGeometry(const SampleData& sample, const DischargeParameters& p,
+                         ConfigurationResult& r) {
     const SampleAdpProfile& profile = sample.adpProfile;
     const float ratio = p.soundSpeedRatio;
     r.transducerDepth = p.transducerDepth;
     r.firstCellDepth = ratio * float(profile.cellStart) / 1000.0f + p.transducerDepth;
     r.cellSize = ratio * float(profile.cellSize) / 1000.0f;
-    r.blankPlusPulse = ratio * float(uint32_t(profile.blankDistance) + profile.transmitLength) / 1000.0f;
-    for (int32_t i = 0; i < kCells && r.firstCellDepth + float(i) * r.cellSize <= p.screeningDistance; ++i)
+    r.blankPlusPulse =
+        ratio * float(uint32_t(profile.blankDistance) + profile.transmitLength) / 1000.0f;
+    for (int32_t i = 0;
+         i < kCells && r.firstCellDepth + float(i) * r.cellSize <= p.screeningDistance; ++i)
         r.cellInvalid[i] = 1;
 }
 
-double ConvertRangeWithProfile(const RayTableEntry* table, int32_t count, const DischargeParameters& p,
-                               double range, double angle) {
+double ConvertRangeWithProfile(const RayTableEntry* table, int32_t count,
+                               const DischargeParameters& p, double range, double angle) {
     if (!table || count < 2 || !(p.fieldSoundSpeed > 0)) return double(p.soundSpeedRatio) * range;
     const double t0 = Interpolate(table, count, true, p.transducerDepth);
     const double t = t0 + 2.0 * range / (std::cos(angle) * p.fieldSoundSpeed);
     return Interpolate(table, count, false, t) - p.transducerDepth;
 }
 
-void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous, const DischargeParameters& p,
-                  ConfigurationResult& r) {
+void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
+                  const DischargeParameters& p, ConfigurationResult& r) {
     const auto sounder = LoadBlock<SampleDepthSounderBlock>(sample.depthSounder);
     const auto bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
 
     const bool hasVertical = sounder.goodPings != 0 && sounder.range != 0;
-    r.verticalBeamDepth = hasVertical
-                              ? float(RangeToDepth(p, p.verticalTable, p.verticalCount, 0.0, sounder.range))
-                              : 0.0f;
+    r.verticalBeamDepth =
+        hasVertical ? float(RangeToDepth(p, p.verticalTable, p.verticalCount, 0.0, sounder.range))
+                    : 0.0f;
 
     uint64_t sum = 0;
     uint32_t used = 0, shallowest = 0;
@@ -122,9 +124,9 @@ void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
         if (shallowest == 0 || range < shallowest) shallowest = range;
     }
     const bool hasBottomTrack = bt.goodPings != 0 && used != 0;
-    r.bottomTrackDepth =
-        hasBottomTrack ? float(RangeToDepth(p, p.slantTable, p.slantCount, kSlantBeamAngle, uint32_t(sum / used)))
-                       : 0.0f;
+    r.bottomTrackDepth = hasBottomTrack ? float(RangeToDepth(p, p.slantTable, p.slantCount,
+                                                             kSlantBeamAngle, uint32_t(sum / used)))
+                                        : 0.0f;
 
     const float previousDepth = previous ? previous->waterDepth : 0.0f;
     const float vertical = p.transducerDepth + r.verticalBeamDepth;
@@ -136,17 +138,14 @@ void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
         case 1:
             r.waterDepth = hasBottomTrack ? slant : hasVertical ? vertical : previousDepth;
             break;
-        default:
-            r.waterDepth = 0;
-            break;
+        default: r.waterDepth = 0; break;
     }
 
     if (shallowest != 0)
-        r.shallowestBtDepth = float(RangeToDepth(p, p.slantTable, p.slantCount, kSlantBeamAngle, shallowest));
-    else if (hasVertical)
-        r.shallowestBtDepth = r.verticalBeamDepth;
-    else
-        r.shallowestBtDepth = previous ? previous->shallowestBtDepth : 0.0f;
+        r.shallowestBtDepth =
+            float(RangeToDepth(p, p.slantTable, p.slantCount, kSlantBeamAngle, shallowest));
+    else if (hasVertical) r.shallowestBtDepth = r.verticalBeamDepth;
+    else r.shallowestBtDepth = previous ? previous->shallowestBtDepth : 0.0f;
 }
 
 void FindValidCells(ConfigurationResult& r, const DischargeParameters& p) {
@@ -177,10 +176,12 @@ void FindValidCells(ConfigurationResult& r, const DischargeParameters& p) {
     }
 }
 
-double PowerLawLayerMean(double constant, double coefficient, float exponentPlusOne, double z1, double z2) {
+double PowerLawLayerMean(double constant, double coefficient, float exponentPlusOne, double z1,
+                         double z2) {
     if (z1 == z2) return 0;
     if (coefficient == 0) return constant;
-    return coefficient * (PowerOfHeight(z1, exponentPlusOne) - PowerOfHeight(z2, exponentPlusOne)) / (z1 - z2);
+    return coefficient * (PowerOfHeight(z1, exponentPlusOne) - PowerOfHeight(z2, exponentPlusOne)) /
+           (z1 - z2);
 }
 
 double MeanOfCells(const ConfigurationResult& r, int32_t first, int32_t count, int32_t* firstUsed,
@@ -211,8 +212,8 @@ double MeanOfCells(const ConfigurationResult& r, int32_t first, int32_t count, i
     return sumQ / double(hi - lo + 1);
 }
 
-double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings& x, int which, int32_t* first,
-                      int32_t* last, float velocity[2]) {
+double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings& x, int which,
+                      int32_t* first, int32_t* last, float velocity[2]) {
     const int32_t good = r.firstGoodCell, lastGood = r.lastGoodCell;
     int32_t begin = good, end = lastGood;  // inclusive
     if (r.goodCellCount <= 0 || good < 0) {
@@ -222,16 +223,15 @@ double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings&
         if (x.top.entireProfile != 0) end = std::min(lastGood, good + x.top.cells - 1);
     } else {
         switch (x.bottom.entireProfile) {
-            case 0:
-                break;
-            case 1:
-                begin = std::max(good, lastGood - x.bottom.cells + 1);
-                break;
+            case 0: break;
+            case 1: begin = std::max(good, lastGood - x.bottom.cells + 1); break;
             case 2: {
                 const double d = r.waterDepth;
-                const double k = (d - d * x.bottom.percentage / 100.0 - r.firstCellDepth - 0.5 * r.cellSize) /
-                                 r.cellSize;
-                begin = std::clamp(int32_t(std::ceil(std::isfinite(k) ? k : double(lastGood))), 0, lastGood);
+                const double k =
+                    (d - d * x.bottom.percentage / 100.0 - r.firstCellDepth - 0.5 * r.cellSize) /
+                    r.cellSize;
+                begin = std::clamp(int32_t(std::ceil(std::isfinite(k) ? k : double(lastGood))), 0,
+                                   lastGood);
                 break;
             }
             default:
@@ -242,9 +242,12 @@ double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings&
     return MeanOfCells(r, begin, end - begin + 1, first, last, velocity);
 }
 
-bool FitTopBottom(ConfigurationResult* r, const ExtrapolationSettings& x, int which, PowerFit& fit) {
+bool FitTopBottom(ConfigurationResult* r, const ExtrapolationSettings& x, int which,
+                  PowerFit& fit) {
     fit = PowerFit{};
-    const float e = which == kFitTop ? x.top.exponent : which == kFitBottom ? x.bottom.exponent : 1.0f / 6.0f;
+    const float e = which == kFitTop      ? x.top.exponent
+                    : which == kFitBottom ? x.bottom.exponent
+                                          : 1.0f / 6.0f;
     fit.exponentPlusOne = e + 1.0f;
     if (!r) return false;
     const SetupExtrapolationFit& settings = which == kFitTop ? x.top : x.bottom;
@@ -279,8 +282,9 @@ bool FitTopBottom(ConfigurationResult* r, const ExtrapolationSettings& x, int wh
             double factor = 0;
             if (which == kFitTop) {
                 const double thick = l.depth - h1;
-                const double mean = thick > 0 ? (PowerOfHeight(l.depth, e1) - PowerOfHeight(h1, e1)) / thick
-                                              : double(e1) * std::pow(double(float(h1)), double(e1) - 1.0);
+                const double mean =
+                    thick > 0 ? (PowerOfHeight(l.depth, e1) - PowerOfHeight(h1, e1)) / thick
+                              : double(e1) * std::pow(double(float(h1)), double(e1) - 1.0);
                 factor = mean / p * (l.top - h2);
             } else {
                 const double mean = h2 > 0 ? PowerOfHeight(l.bottom, e1) / h2 : 0.0;
@@ -375,7 +379,8 @@ void ComputeDischarge(SampleStep pair, ConfigurationResult& r, const DischargePa
     r.measuredVelocity[1] = float(mn);
 
     const Layers l = LayerHeights(r);
-    const double topThick = l.depth - l.top, measuredThick = l.top - l.bottom, bottomThick = l.bottom;
+    const double topThick = l.depth - l.top, measuredThick = l.top - l.bottom,
+                 bottomThick = l.bottom;
     r.topThickness = float(topThick);
     r.measuredThickness = float(measuredThick);
     r.bottomThickness = float(bottomThick);
@@ -388,23 +393,26 @@ void ComputeDischarge(SampleStep pair, ConfigurationResult& r, const DischargePa
         r.topDischarge = s * Cross(r, r.topVelocity[0], r.topVelocity[1]) * topThick * dt;
     } else {
         FitTopBottom(&r, x, kFitTop, fit);
-        r.topDischarge = PowerLawLayerMean(fit.constant, fit.coefficient, fit.exponentPlusOne, l.depth, l.top) *
-                         topThick;
+        r.topDischarge =
+            PowerLawLayerMean(fit.constant, fit.coefficient, fit.exponentPlusOne, l.depth, l.top) *
+            topThick;
     }
     FitTopBottom(&r, x, kFitBottom, fit);
     r.bottomDischarge =
-        PowerLawLayerMean(fit.constant, fit.coefficient, fit.exponentPlusOne, l.bottom, 0.0) * bottomThick;
+        PowerLawLayerMean(fit.constant, fit.coefficient, fit.exponentPlusOne, l.bottom, 0.0) *
+        bottomThick;
 
     if (r.measuredDischarge == 0) {
         r.topVelocity[0] = r.topVelocity[1] = 0;
         r.bottomVelocity[0] = r.bottomVelocity[1] = 0;
     }
     for (int c = 0; c < 2; ++c) {
-        r.meanFlowVelocity[c] =
-            l.depth != 0 ? float((double(r.measuredVelocity[c]) * measuredThick + double(r.topVelocity[c]) * topThick +
-                                  double(r.bottomVelocity[c]) * bottomThick) /
-                                 l.depth)
-                         : 0.0f;
+        r.meanFlowVelocity[c] = l.depth != 0
+                                    ? float((double(r.measuredVelocity[c]) * measuredThick +
+                                             double(r.topVelocity[c]) * topThick +
+                                             double(r.bottomVelocity[c]) * bottomThick) /
+                                            l.depth)
+                                    : 0.0f;
     }
     r.waterSpeed = float(Magnitude(r.meanFlowVelocity[0], r.meanFlowVelocity[1]));
 
@@ -416,7 +424,8 @@ void ComputeSpeeds(SampleStep pair, ConfigurationResult& r) {
     if (pair.process == 0 || pair.IsEdge()) return;
     r.boatSpeed = float(Magnitude(r.referenceVelocity[0], r.referenceVelocity[1]));
     r.waterSpeedPerSample = float(Magnitude(r.meanFlowVelocity[0], r.meanFlowVelocity[1]));
-    r.boatToWaterSpeedRatio = r.waterSpeedPerSample != 0 ? r.boatSpeed / r.waterSpeedPerSample : 0.0f;
+    r.boatToWaterSpeedRatio =
+        r.waterSpeedPerSample != 0 ? r.boatSpeed / r.waterSpeedPerSample : 0.0f;
     if (pair.process == 1) {
         r.topSpeed = float(Magnitude(r.topVelocity[0], r.topVelocity[1]));
         r.measuredSpeed = float(Magnitude(r.measuredVelocity[0], r.measuredVelocity[1]));
@@ -455,18 +464,21 @@ void AccumulateTotals(SampleStep, ConfigurationResult& r, const ConfigurationRes
     r.totalMeasured += r.measuredDischarge;
     r.totalBottom += r.bottomDischarge;
 
-    r.weightedVelocitySum[0] = float(r.weightedVelocitySum[0] + r.sampleTotal * r.meanFlowVelocity[0]);
-    r.weightedVelocitySum[1] = float(r.weightedVelocitySum[1] + r.sampleTotal * r.meanFlowVelocity[1]);
+    r.weightedVelocitySum[0] =
+        float(r.weightedVelocitySum[0] + r.sampleTotal * r.meanFlowVelocity[0]);
+    r.weightedVelocitySum[1] =
+        float(r.weightedVelocitySum[1] + r.sampleTotal * r.meanFlowVelocity[1]);
     r.meanFlowAngle =
-        float(std::atan2(double(r.weightedVelocitySum[1]), double(r.weightedVelocitySum[0])) * kRadiansToDegrees -
+        float(std::atan2(double(r.weightedVelocitySum[1]), double(r.weightedVelocitySum[0])) *
+                  kRadiansToDegrees -
               90.0);
 
     const double dt = r.duration, depth = r.waterDepth;
     r.sweptArea[0] = float(r.sweptArea[0] + dt * r.referenceVelocity[0] * depth);
     r.sweptArea[1] = float(r.sweptArea[1] + dt * r.referenceVelocity[1] * depth);
     const double angle = (double(r.meanFlowAngle) + 90.0) * kDegreesToRadians;
-    r.area = float(std::fabs(std::cos(angle) * r.sweptArea[1]) + std::fabs(std::sin(angle) * r.sweptArea[0]) +
-                   edgeArea);
+    r.area = float(std::fabs(std::cos(angle) * r.sweptArea[1]) +
+                   std::fabs(std::sin(angle) * r.sweptArea[0]) + edgeArea);
     r.total = r.totalLeft + r.totalRight + r.totalTop + r.totalMeasured + r.totalBottom;
 }
 

@@ -75,8 +75,8 @@ struct DischargeParameters {
     // members stay as they are.
     void Load(const ProcessingConfiguration& configuration);
 
-    float soundSpeedRatio = 1;   // current / field sound speed
-    float transducerDepth = 0;   // m
+    float soundSpeedRatio = 1;    // current / field sound speed
+    float transducerDepth = 0;    // m
     float screeningDistance = 0;  // m: cells whose top lies above it are invalid
     uint16_t depthReference = 0;  // 0 vertical beam, 1 bottom track
     float startEdgeSign = 1;      // +1 start edge on the left bank, -1 on the right
@@ -113,20 +113,21 @@ struct PowerFit {
 // Transducer depth, first-cell depth, cell size and blank-plus-pulse of the sample,
 // scaled by the sound-speed ratio; cells whose top does not lie below the screening
 // distance are marked invalid.
-void ComputeCellGeometry(const SampleData& sample, const DischargeParameters& p, ConfigurationResult& r);
+void ComputeCellGeometry(const SampleData& sample, const DischargeParameters& p,
+                         ConfigurationResult& r);
 
 // Vertical-beam, bottom-track mean and shallowest bottom-track depth (below the
 // transducer) and the water depth by the depth reference; a missing depth falls back to
 // the other source, then to the previous sample's result (null: 0).
-void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous, const DischargeParameters& p,
-                  ConfigurationResult& r);
+void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
+                  const DischargeParameters& p, ConfigurationResult& r);
 
 // A range (m, as the instrument computed it with the field sound speed) converted to a
 // depth below the transducer through a ray table, for a beam at the angle (radians) from
 // vertical. A table of fewer than two entries, or no field sound speed, scales the range
 // by the ratio instead.
-double ConvertRangeWithProfile(const RayTableEntry* table, int32_t count, const DischargeParameters& p,
-                               double range, double angle);
+double ConvertRangeWithProfile(const RayTableEntry* table, int32_t count,
+                               const DischargeParameters& p, double range, double angle);
 
 // First good cell, last good cell and good count among the cells above the bed's side
 // lobe (-1, -1, 0 when none); with cell screening every cell after the last good one is
@@ -143,7 +144,8 @@ bool FitTopBottom(ConfigurationResult* r, const ExtrapolationSettings& x, int wh
 
 // The mean of the power fit between heights z1 and z2: 0 when they are equal, the
 // constant when the coefficient is 0, else b x (z1^e1 - z2^e1) / (z1 - z2).
-double PowerLawLayerMean(double constant, double coefficient, float exponentPlusOne, double z1, double z2);
+double PowerLawLayerMean(double constant, double coefficient, float exponentPlusOne, double z1,
+                         double z2);
 
 // Over the cells first .. first + count - 1: the sum of the valid cells' unit discharges
 // divided by (last used - first used + 1), the first and last valid cell (-1 when none)
@@ -152,8 +154,8 @@ double MeanOfCells(const ConfigurationResult& r, int32_t first, int32_t count, i
                    int32_t* lastUsed, float velocity[2]);
 
 // MeanOfCells over the cells the top (which 0) or bottom (1) fit uses.
-double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings& x, int which, int32_t* first,
-                      int32_t* last, float velocity[2]);
+double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings& x, int which,
+                      int32_t* first, int32_t* last, float velocity[2]);
 
 // Least squares v = slope x z + intercept of one component (0 east, 1 north) over the
 // first three valid cells from the first good one, z the depth of the cell's centre; the

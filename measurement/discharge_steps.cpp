@@ -8,14 +8,16 @@ namespace tessaro {
 
 namespace {
 
-ConfigurationResult* CurrentOf(ProcessedSample* processed) { return processed ? processed->Current() : nullptr; }
+ConfigurationResult* CurrentOf(ProcessedSample* processed) {
+    return processed ? processed->Current() : nullptr;
+}
 
 SampleStep PairOf(const ReprocessContext& context) { return {context.process, context.step}; }
 
 }  // namespace
 
-bool TransectDischargeSteps::SetConfigurations(const ProcessingConfiguration* configurations, int32_t count,
-                                               const ScreeningThresholds& thresholds,
+bool TransectDischargeSteps::SetConfigurations(const ProcessingConfiguration* configurations,
+                                               int32_t count, const ScreeningThresholds& thresholds,
                                                const SampleReprocessor& reprocessor) {
     selected_ = -1;
     try {
@@ -32,7 +34,8 @@ bool TransectDischargeSteps::SetConfigurations(const ProcessingConfiguration* co
         p.Load(configurations[i]);
         p.cellScreening = thresholds.cellScreening != 0;
         p.ctdCorrection = reprocessor.ctdCorrection != 0;
-        p.verticalTable = reprocessor.verticalRays.GetCount() ? reprocessor.verticalRays.At(0) : nullptr;
+        p.verticalTable =
+            reprocessor.verticalRays.GetCount() ? reprocessor.verticalRays.At(0) : nullptr;
         p.verticalCount = reprocessor.verticalRays.GetCount();
         p.slantTable = reprocessor.slantRays.GetCount() ? reprocessor.slantRays.At(0) : nullptr;
         p.slantCount = reprocessor.slantRays.GetCount();
@@ -41,8 +44,8 @@ bool TransectDischargeSteps::SetConfigurations(const ProcessingConfiguration* co
     return true;
 }
 
-const DischargeParameters* TransectDischargeSteps::Parameters(const ReprocessContext& context,
-                                                              const ReprocessParameters& parameters) {
+const DischargeParameters* TransectDischargeSteps::Parameters(
+    const ReprocessContext& context, const ReprocessParameters& parameters) {
     if (selected_ < 0 || !context.sample) return nullptr;
     DischargeParameters& p = parameters_[size_t(selected_)];
     p.soundSpeedRatio = parameters.soundSpeedRatio;
@@ -55,41 +58,53 @@ const DischargeParameters* TransectDischargeSteps::Parameters(const ReprocessCon
     return &p;
 }
 
-void TransectDischargeSteps::ComputeCellGeometry(ReprocessContext& context, ReprocessParameters& parameters) {
+void TransectDischargeSteps::ComputeCellGeometry(ReprocessContext& context,
+                                                 ReprocessParameters& parameters) {
     const DischargeParameters* p = Parameters(context, parameters);
     ConfigurationResult* r = CurrentOf(context.processed);
     if (p && r) tessaro::ComputeCellGeometry(*context.sample, *p, *r);
 }
 
-void TransectDischargeSteps::ComputeDepth(ReprocessContext& context, ReprocessParameters& parameters) {
+void TransectDischargeSteps::ComputeDepth(ReprocessContext& context,
+                                          ReprocessParameters& parameters) {
     const DischargeParameters* p = Parameters(context, parameters);
     ConfigurationResult* r = CurrentOf(context.processed);
-    if (p && r) tessaro::ComputeDepth(*context.sample, CurrentOf(context.previousProcessed), *p, *r);
+    if (p && r)
+        tessaro::ComputeDepth(*context.sample, CurrentOf(context.previousProcessed), *p, *r);
 }
 
-void TransectDischargeSteps::ComputeDischarge(ReprocessContext& context, ReprocessParameters& parameters) {
+void TransectDischargeSteps::ComputeDischarge(ReprocessContext& context,
+                                              ReprocessParameters& parameters) {
     const DischargeParameters* p = Parameters(context, parameters);
     ConfigurationResult* r = CurrentOf(context.processed);
     if (p && r) tessaro::ComputeDischarge(PairOf(context), *r, *p);
 }
 
-void TransectDischargeSteps::AverageEdgeSample(ReprocessContext& context, ReprocessParameters& parameters) {
+void TransectDischargeSteps::AverageEdgeSample(ReprocessContext& context,
+                                               ReprocessParameters& parameters) {
     const DischargeParameters* p = Parameters(context, parameters);
     ConfigurationResult* r = CurrentOf(context.processed);
-    SampleRecord* edge = context.step == 2 ? context.startEdge : context.step == 4 ? context.endEdge : nullptr;
-    if (p && r && edge && running_) (void)AddEdgeSample(PairOf(context), *running_, edge->processed, *r, *p);
+    SampleRecord* edge = context.step == 2   ? context.startEdge
+                         : context.step == 4 ? context.endEdge
+                                             : nullptr;
+    if (p && r && edge && running_)
+        (void)AddEdgeSample(PairOf(context), *running_, edge->processed, *r, *p);
 }
 
 void TransectDischargeSteps::ComputeSpeeds(ReprocessContext& context, ReprocessParameters&) {
-    if (ConfigurationResult* r = CurrentOf(context.processed)) tessaro::ComputeSpeeds(PairOf(context), *r);
+    if (ConfigurationResult* r = CurrentOf(context.processed))
+        tessaro::ComputeSpeeds(PairOf(context), *r);
 }
 
-void TransectDischargeSteps::EstimateEdges(ReprocessContext& context, ReprocessParameters& parameters) {
+void TransectDischargeSteps::EstimateEdges(ReprocessContext& context,
+                                           ReprocessParameters& parameters) {
     ConfigurationResult* r = CurrentOf(context.processed);
     if (selected_ < 0 || !r) return;
     const EdgeSettings& settings = edges_[size_t(selected_)];
-    if (context.startEdge) EstimateEdge(2, settings, context.startEdge->processed, parameters.configuration, *r);
-    if (context.endEdge) EstimateEdge(4, settings, context.endEdge->processed, parameters.configuration, *r);
+    if (context.startEdge)
+        EstimateEdge(2, settings, context.startEdge->processed, parameters.configuration, *r);
+    if (context.endEdge)
+        EstimateEdge(4, settings, context.endEdge->processed, parameters.configuration, *r);
 }
 
 void TransectDischargeSteps::AccumulateTotals(ReprocessContext& context, ReprocessParameters&) {
@@ -97,9 +112,11 @@ void TransectDischargeSteps::AccumulateTotals(ReprocessContext& context, Reproce
         tessaro::AccumulateTotals(PairOf(context), *r, CurrentOf(context.previousProcessed));
 }
 
-void TransectDischargeSteps::AverageIntoStation(ReprocessContext& context, ReprocessParameters& parameters) {
+void TransectDischargeSteps::AverageIntoStation(ReprocessContext& context,
+                                                ReprocessParameters& parameters) {
     ConfigurationResult* r = CurrentOf(context.processed);
-    ConfigurationResult* station = context.averaged ? context.averaged->processed.Current() : nullptr;
+    ConfigurationResult* station =
+        context.averaged ? context.averaged->processed.Current() : nullptr;
     if (!r || !station || !running_) return;
     if (EdgeAccumulator* accumulator = running_->Select(parameters.configuration))
         AverageIntoRecord(*r, *station, *accumulator);

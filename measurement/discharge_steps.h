@@ -28,16 +28,20 @@ public:
     // screening switch of the thresholds and the reprocessor's CTD correction and ray
     // tables. False when the tables cannot grow (the steps then do nothing).
     bool SetConfigurations(const ProcessingConfiguration* configurations, int32_t count,
-                           const ScreeningThresholds& thresholds, const SampleReprocessor& reprocessor);
+                           const ScreeningThresholds& thresholds,
+                           const SampleReprocessor& reprocessor);
     // The configuration (index into the list given) the next calls are for.
-    void Select(int32_t index) { selected_ = index >= 0 && size_t(index) < parameters_.size() ? index : -1; }
+    void Select(int32_t index) {
+        selected_ = index >= 0 && size_t(index) < parameters_.size() ? index : -1;
+    }
     // The accumulator list of the running edge (start edge, end edge, or the station
     // list); null: none.
     void SetRunningEdge(EdgeAccumulatorList* list) { running_ = list; }
 
     // The discharge parameters of the selected configuration with the ratio and field
     // sound speed of the call, or null.
-    const DischargeParameters* Parameters(const ReprocessContext& context, const ReprocessParameters& parameters);
+    const DischargeParameters* Parameters(const ReprocessContext& context,
+                                          const ReprocessParameters& parameters);
 
     void ComputeCellGeometry(ReprocessContext& context, ReprocessParameters& parameters) override;
     void ComputeDepth(ReprocessContext& context, ReprocessParameters& parameters) override;

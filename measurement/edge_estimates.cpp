@@ -16,9 +16,9 @@ constexpr int32_t kInvalid = kSampleInvalidSigned;
 constexpr double kDegreesToRadians = 0.0174532925199433;
 
 // Bytes the edge statistics read in other blocks.
-constexpr size_t kSurveyBottomTrackRow = 3;      // "Survey" rows: System, GGA, VTG, Bottom-Track, fifth
-constexpr size_t kSurveyStartPositionOffset = 92;  // 2 x float, m east and north
-constexpr size_t kUserSetupAvgIntervalOffset = 0;  // 16-bit, ms
+constexpr size_t kSurveyBottomTrackRow = 3;  // "Survey" rows: System, GGA, VTG, Bottom-Track, fifth
+constexpr size_t kSurveyStartPositionOffset = 92;   // 2 x float, m east and north
+constexpr size_t kUserSetupAvgIntervalOffset = 0;   // 16-bit, ms
 constexpr size_t kUserSetupDeclinationOffset = 12;  // 32-bit, 0.01 degree
 constexpr size_t kSystemStatusGoodCells = 7;
 
@@ -69,7 +69,8 @@ void EdgeSettings::Load(const ProcessingConfiguration& configuration) {
 
 // ---- Averaging ---------------------------------------------------------------------------
 
-void AverageCells(const ConfigurationResult& sample, ConfigurationResult& record, EdgeAccumulator& accumulator) {
+void AverageCells(const ConfigurationResult& sample, ConfigurationResult& record,
+                  EdgeAccumulator& accumulator) {
     const int32_t cells = std::clamp(record.cellCount, 0, int32_t(kSampleCells));
     const int32_t beams = std::clamp(record.beamCount, 0, int32_t(kSampleBeams));
     for (int32_t i = 0; i < cells; ++i) {
@@ -77,16 +78,21 @@ void AverageCells(const ConfigurationResult& sample, ConfigurationResult& record
         if (sample.cellInvalid[i] != 0) continue;
         const int32_t k = accumulator.validPerCell[i];
         for (int32_t c = 0; c < beams; ++c)
-            record.waterVelocity[c][i] = (sample.waterVelocity[c][i] + record.waterVelocity[c][i] * k) / (k + 1);
+            record.waterVelocity[c][i] =
+                (sample.waterVelocity[c][i] + record.waterVelocity[c][i] * k) / (k + 1);
         accumulator.validPerCell[i] = k + 1;
     }
-    for (uint32_t i = 0; i < kSampleCells; ++i) record.cellInvalid[i] = accumulator.validPerCell[i] == 0 ? 1 : 0;
+    for (uint32_t i = 0; i < kSampleCells; ++i)
+        record.cellInvalid[i] = accumulator.validPerCell[i] == 0 ? 1 : 0;
 }
 
-void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& record, EdgeAccumulator& accumulator) {
+void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& record,
+                       EdgeAccumulator& accumulator) {
     const int32_t n = accumulator.samplesAccepted;
     const int32_t m = accumulator.samplesAveraged;
-    if (n > 0 && (sample.cellSize != record.cellSize || sample.firstCellDepth != record.firstCellDepth)) return;
+    if (n > 0 &&
+        (sample.cellSize != record.cellSize || sample.firstCellDepth != record.firstCellDepth))
+        return;
 
     record.beamCount = sample.beamCount;
     record.cellCount = sample.cellCount;
@@ -95,7 +101,8 @@ void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& r
     record.transducerDepth = sample.transducerDepth;
     record.blankPlusPulse = sample.blankPlusPulse;
 
-    record.shallowestBtDepth = (record.shallowestBtDepth * float(n) + sample.shallowestBtDepth) / float(n + 1);
+    record.shallowestBtDepth =
+        (record.shallowestBtDepth * float(n) + sample.shallowestBtDepth) / float(n + 1);
     record.waterDepth = (record.waterDepth * float(n) + sample.waterDepth) / float(n + 1);
     accumulator.samplesAccepted = n + 1;
 
@@ -120,7 +127,8 @@ void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& r
     record.duration += sample.duration;
 
     for (int c = 0; c < 2; ++c)
-        record.referenceVelocity[c] = (record.referenceVelocity[c] * m + sample.referenceVelocity[c]) / (m + 1);
+        record.referenceVelocity[c] =
+            (record.referenceVelocity[c] * m + sample.referenceVelocity[c]) / (m + 1);
 
     AverageCells(sample, record, accumulator);
     accumulator.samplesAveraged = m + 1;
@@ -152,7 +160,8 @@ void EstimateEdge(int edge, const EdgeSettings& settings, ProcessedSample& edgeR
     const int bank = (edge == 2) == startOnRight ? 1 : 0;
     double q = 0;
     if (ConfigurationResult* record = edgeRecord.SelectResult(configuration)) {
-        const double theta = std::atan2(double(current.endPosition[1]), double(current.endPosition[0]));
+        const double theta =
+            std::atan2(double(current.endPosition[1]), double(current.endPosition[0]));
         const double ve = record->meanFlowVelocity[0], vn = record->meanFlowVelocity[1];
         const double along = std::sin(theta) * vn + std::cos(theta) * ve;
         const double across = std::cos(theta) * vn - std::sin(theta) * ve;
@@ -172,15 +181,11 @@ void EstimateEdge(int edge, const EdgeSettings& settings, ProcessedSample& edgeR
                 q = base * 0.707 * 0.5;
                 current.area = float(current.area + 0.5 * distance * depth);
                 break;
-            default:
-                q = b.estimatedQ;
-                break;
+            default: q = b.estimatedQ; break;
         }
     }
-    if (bank == 0)
-        current.leftDischarge = q;
-    else
-        current.rightDischarge = q;
+    if (bank == 0) current.leftDischarge = q;
+    else current.rightDischarge = q;
 }
 
 // ---- Edge navigation ---------------------------------------------------------------------
@@ -206,12 +211,14 @@ void BottomTrackEarthVelocity(const SampleData& sample, int32_t out[4]) {
         MulMatrix4VectorFixed(v, system.instrumentMatrix[type], x, kFixedFractionBits);
         std::copy_n(x, 4, v);
     }
-    if (std::any_of(std::begin(system.earthMatrix), std::end(system.earthMatrix), [](int32_t w) { return w != 0; })) {
+    if (std::any_of(std::begin(system.earthMatrix), std::end(system.earthMatrix),
+                    [](int32_t w) { return w != 0; })) {
         int32_t e[4];
         MulMatrix4VectorFixed(v, system.earthMatrix, e, kFixedFractionBits);
         std::copy_n(e, 4, v);
     }
-    const double d = ReadAt<int32_t>(sample.userSetup, kUserSetupDeclinationOffset) * 0.01 * kDegreesToRadians;
+    const double d =
+        ReadAt<int32_t>(sample.userSetup, kUserSetupDeclinationOffset) * 0.01 * kDegreesToRadians;
     const double east = v[0], north = v[1];
     out[0] = int32_t(std::floor(north * std::sin(d) + east * std::cos(d) + 0.5));
     out[1] = int32_t(std::floor(north * std::cos(d) - east * std::sin(d) + 0.5));
@@ -245,7 +252,8 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
     if (e.samples == 0) {
         e.firstTime = sample.sampleTime;
         float start[2];
-        std::memcpy(start, sample.survey[kSurveyBottomTrackRow] + kSurveyStartPositionOffset, sizeof start);
+        std::memcpy(start, sample.survey[kSurveyBottomTrackRow] + kSurveyStartPositionOffset,
+                    sizeof start);
         e.startPosition[0] = std::llround(double(start[0]) * 1000.0);
         e.startPosition[1] = std::llround(double(start[1]) * 1000.0);
         std::fill_n(e.sums, 4, int64_t{0});

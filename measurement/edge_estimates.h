@@ -50,7 +50,9 @@ public:
     // FindOrAppend, and the entry becomes current (unchanged when it cannot grow).
     EdgeAccumulator* Select(const ProcessingConfiguration& configuration);
     EdgeAccumulator* Current() { return current_ >= 0 ? &entries_[size_t(current_)] : nullptr; }
-    const EdgeAccumulator* Current() const { return current_ >= 0 ? &entries_[size_t(current_)] : nullptr; }
+    const EdgeAccumulator* Current() const {
+        return current_ >= 0 ? &entries_[size_t(current_)] : nullptr;
+    }
     int Count() const { return int(entries_.size()); }
     // Empties the list (no current entry); the storage stays for the next pass.
     void RemoveAll() {
@@ -81,10 +83,12 @@ inline constexpr uint16_t kEdgeSloped = 2;
 // summed duration and the per-cell means of the water velocity. A sample whose cell
 // size or first-cell depth differs from the record's is skipped once a sample was
 // accepted.
-void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& record, EdgeAccumulator& accumulator);
+void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& record,
+                       EdgeAccumulator& accumulator);
 // The per-cell running mean of the valid cells' water velocities; the record's invalid
 // flags mark exactly the cells no sample was valid in.
-void AverageCells(const ConfigurationResult& sample, ConfigurationResult& record, EdgeAccumulator& accumulator);
+void AverageCells(const ConfigurationResult& sample, ConfigurationResult& record,
+                  EdgeAccumulator& accumulator);
 
 // An edge sample (step 2 or 4) in the reprocessing: averaged into the edge record's
 // result of the configuration through the running edge's accumulator list, then the
@@ -135,14 +139,14 @@ static_assert(offsetof(SampleEdgeStatisticsRow, btPercentGood) == 40);
 struct EdgeNavigation {
     int32_t displacement[3] = {};  // east, north, up, mm
     int32_t samples = 0;
-    int64_t firstTime = 0;      // µs, SampleTime of the edge's first sample
-    int64_t elapsed = 0;        // µs since then
-    int64_t lastTime = 0;       // µs, elapsed at the last integrated sample
-    int64_t lastInterval = 0;   // µs
-    int32_t started = 0;        // a sample with a valid velocity came
+    int64_t firstTime = 0;          // µs, SampleTime of the edge's first sample
+    int64_t elapsed = 0;            // µs since then
+    int64_t lastTime = 0;           // µs, elapsed at the last integrated sample
+    int64_t lastInterval = 0;       // µs
+    int32_t started = 0;            // a sample with a valid velocity came
     int64_t startPosition[2] = {};  // mm east, north
-    int64_t sums[4] = {};       // µs x mm/s
-    int32_t velocity[4] = {};   // mm/s, 32767 invalid
+    int64_t sums[4] = {};           // µs x mm/s
+    int32_t velocity[4] = {};       // mm/s, 32767 invalid
     int32_t previousVelocity[4] = {};
     int32_t latest[3] = {};
     int32_t maximum[3] = {};

@@ -12,7 +12,7 @@ namespace tessaro {
 namespace {
 
 constexpr size_t kUserSetupCompositeTracksOffset = 66;  // "UseCompositeTracks" of "UserSetup"
-constexpr size_t kStationRangeWord = 11;               // first sample index, sample count
+constexpr size_t kStationRangeWord = 11;                // first sample index, sample count
 
 SetupBlock SetupOf(const std::array<uint8_t, kSetupBlockSize>& bytes) {
     SetupBlock block;
@@ -29,7 +29,8 @@ uint32_t FrequencyOf(const SampleData& sample) {
 
 void ReplaceWithRawProfile(SampleData& sample, const BeamProfileRecord& raw) {
     const uint32_t cells = std::min<uint32_t>(sample.adpProfile.ncells, kSampleCells);
-    for (uint32_t b = 0; b < kSampleBeams; ++b) std::memcpy(sample.vel[b], raw.vel[b], cells * sizeof(int16_t));
+    for (uint32_t b = 0; b < kSampleBeams; ++b)
+        std::memcpy(sample.vel[b], raw.vel[b], cells * sizeof(int16_t));
 }
 
 // The edge record's sample and processed counts from its current result.
@@ -56,7 +57,8 @@ void TransectData::BuildConfigurations() {
     const uint16_t coordinates = base.CoordinateSystem();
     configurations.clear();
     for (uint16_t i = 0; i < 4; ++i) {
-        const bool allowed = i == 0 || (i == 1 && coordinates != 0) || (i >= 2 && coordinates != 0 && coordinates != 1);
+        const bool allowed = i == 0 || (i == 1 && coordinates != 0) ||
+                             (i >= 2 && coordinates != 0 && coordinates != 1);
         if (!allowed || (referenceZeroOnly != 0 && i != 0)) continue;
         ProcessingConfiguration c = base;
         c.SetKey(coordinates, i, i, base.DepthReference());
@@ -65,10 +67,11 @@ void TransectData::BuildConfigurations() {
 }
 
 bool TransectData::HasConfiguration(uint16_t coordinateSystem, uint16_t reference) const {
-    return std::any_of(configurations.begin(), configurations.end(), [&](const ProcessingConfiguration& c) {
-        return c.CoordinateSystem() == coordinateSystem && c.TrackReference() == reference &&
-               c.ReferenceSlot() == reference;
-    });
+    return std::any_of(configurations.begin(), configurations.end(),
+                       [&](const ProcessingConfiguration& c) {
+                           return c.CoordinateSystem() == coordinateSystem &&
+                                  c.TrackReference() == reference && c.ReferenceSlot() == reference;
+                       });
 }
 
 SampleRecord* TransectData::FindAveragedRecord(int32_t sampleIndex) {
@@ -76,7 +79,8 @@ SampleRecord* TransectData::FindAveragedRecord(int32_t sampleIndex) {
         SampleRecord* record = listA.At(i);
         uint16_t range[2];
         std::memcpy(range, &record->data.station[kStationRangeWord], sizeof range);
-        if (sampleIndex >= int32_t(range[0]) && sampleIndex < int32_t(range[0]) + int32_t(range[1])) return record;
+        if (sampleIndex >= int32_t(range[0]) && sampleIndex < int32_t(range[0]) + int32_t(range[1]))
+            return record;
     }
     return nullptr;
 }
@@ -92,7 +96,8 @@ void TransectData::ProcessLiveSample(SampleRecord& record, bool first) {
     process = sample.process;
     step = sample.step;
     const SetupBlock configuration = SetupOf(setup.CurrentBlock());
-    const NavigationContext context{&sample, liveHasPrevious_ ? &livePrevious_ : nullptr, &record.processed,
+    const NavigationContext context{&sample, liveHasPrevious_ ? &livePrevious_ : nullptr,
+                                    &record.processed,
                                     liveHasPrevious_ ? &liveProcessedPrevious_ : nullptr};
     navigation.ProcessSample(context, configuration);
     record.processed.TrimResults();
@@ -173,8 +178,8 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
     if (!first) return true;
     BuildConfigurations();
     const int32_t configurationCount = int32_t(configurations.size());
-    if (!dischargeSteps_.SetConfigurations(configurations.data(), configurationCount, processingSettings.thresholds,
-                                           reprocessor))
+    if (!dischargeSteps_.SetConfigurations(configurations.data(), configurationCount,
+                                           processingSettings.thresholds, reprocessor))
         return false;
     reprocessor.SetDischargeSteps(&dischargeSteps_);
     startEdgeRecord.processed.Reset();
@@ -195,7 +200,8 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
     if (options.reprocess && first->data.process == 1) listA.RemoveAll();
     EdgeNavigationStatistics edgeStatistics;
     StatusAccumulator status(&edgeStatistics);
-    rawProfiles = options.reprocess && navigation.ProfileCount() > 0 && navigation.ProfileCount() == list.Count();
+    rawProfiles = options.reprocess && navigation.ProfileCount() > 0 &&
+                  navigation.ProfileCount() == list.Count();
     // Samples taken out by an earlier pass get their bottom track back before this one
     // takes out again every sample whose Use is 0: no value saved twice, none lost.
     if (options.excludeAll) RestoreAllBottomTrack();
@@ -212,10 +218,8 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
         if (options.reprocess) {
             if (options.excludeAll && record.use == 0) ExcludeBottomTrack(i, record);
             if (options.toggled && i == toggledSample) {
-                if (record.use == 0)
-                    ExcludeBottomTrack(i, record);
-                else
-                    RestoreBottomTrack(i, record);
+                if (record.use == 0) ExcludeBottomTrack(i, record);
+                else RestoreBottomTrack(i, record);
             }
         }
         processingSettings.Screen(sample);
@@ -231,7 +235,9 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
         context.previousProcessed = previous ? &previous->processed : nullptr;
         context.process = process;
         context.step = step;
-        EdgeAccumulatorList* running = step == 2 ? &startEdgeList : step == 4 ? &endEdgeList : nullptr;
+        EdgeAccumulatorList* running = step == 2   ? &startEdgeList
+                                       : step == 4 ? &endEdgeList
+                                                   : nullptr;
         if (options.reprocess && process == 1) {
             context.startEdge = &startEdgeRecord;
             context.endEdge = &endEdgeRecord;
@@ -266,7 +272,8 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
             if (averaging) AverageIntoLastRecord(c, *record.processed.Current(), parameters);
         }
         record.processed.TrimResults();
-        if (averaging && averagingList.Current() && averagingList.Current()->samplesAveraged >= averagingCount)
+        if (averaging && averagingList.Current() &&
+            averagingList.Current()->samplesAveraged >= averagingCount)
             averagingList.RemoveAll();
         previous = &record;
     }

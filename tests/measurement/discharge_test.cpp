@@ -66,7 +66,9 @@ DischargeParameters MakeParameters(void (*change)(SetupBlock&) = nullptr) {
 }
 
 // Analytic integrals of u = a z^(1/6) (z the height above the bed).
-double Integral(double a, double z1, double z2) { return a / kE1 * (std::pow(z1, kE1) - std::pow(z2, kE1)); }
+double Integral(double a, double z1, double z2) {
+    return a / kE1 * (std::pow(z1, kE1) - std::pow(z2, kE1));
+}
 
 // A result whose cells hold the exact layer mean of u = a z^(1/6) (east), the reference
 // velocity (0, 1) m/s for 1 s, geometry and depth from the sample.
@@ -337,7 +339,8 @@ TEST(ConstantAndThreePoint, ThreePointTopByGoodCellCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DischargeParameters p = MakeParameters([](SetupBlock& b) { b.top.fitType = kFitThreePoint; });
+        DischargeParameters p =
+            MakeParameters([](SetupBlock& b) { b.top.fitType = kFitThreePoint; });
         auto r = PowerLawResult(1.0, p);
         for (int i = 0; i < int(kSampleCells); ++i) {
             r->waterVelocity[0][i] = 1 + 0.2 * (kFirstCellDepth + (i + 0.5) * kCell);

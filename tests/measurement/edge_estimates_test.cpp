@@ -46,9 +46,11 @@ TEST(EdgeEstimate, VerticalBankCoefficients) {
         double lOverD, coefficient;
     };
     // (1 - 0.0875 (D / L)(1 - e^(-4 L / D))) / (1 - 0.35 e^(-4 L / D))
-    const Case cases[] = {{0.5, 0.890882}, {1, 0.920000}, {2, 0.956377}, {5, 0.982500}, {10, 0.991250}};
+    const Case cases[] = {
+        {0.5, 0.890882}, {1, 0.920000}, {2, 0.956377}, {5, 0.982500}, {10, 0.991250}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(VerticalBankCoefficient(c.lOverD * 2.0, 2.0), c.coefficient, 1e-6) << "L/D " << c.lOverD;
+        EXPECT_NEAR(VerticalBankCoefficient(c.lOverD * 2.0, 2.0), c.coefficient, 1e-6)
+            << "L/D " << c.lOverD;
     }
     EXPECT_EQ(VerticalBankCoefficient(0.0, 2.0), 0.0);
     EXPECT_EQ(VerticalBankCoefficient(2.0, 0.0), 0.0);
@@ -73,7 +75,8 @@ TEST(EdgeEstimate, MethodsBanksAndSigns) {
         {"sloped, start edge on the left bank", 0, 2, sloped, user, true, 4 * 0.3535, 4},
         {"user input, whatever the velocities", 0, 2, user, sloped, true, 7.5, 0},
         {"end edge of a left-bank start: the right bank", 0, 4, user, sloped, false, 4 * 0.3535, 4},
-        {"start edge on the right bank: its settings, sign -1", 1, 2, user, sloped, false, -4 * 0.3535, 4},
+        {"start edge on the right bank: its settings, sign -1", 1, 2, user, sloped, false,
+         -4 * 0.3535, 4},
         {"end edge of a right-bank start: the left bank", 1, 4, vertical, user, true, -4 * v, 8},
     };
     for (const Case& c : cases) {
@@ -86,7 +89,8 @@ TEST(EdgeEstimate, MethodsBanksAndSigns) {
         current->leftDischarge = current->rightDischarge = -1;
         EstimateEdge(c.edge, settings, edge, config, *current);
         EXPECT_NEAR(c.intoLeft ? current->leftDischarge : current->rightDischarge, c.q, 1e-6);
-        EXPECT_EQ(c.intoLeft ? current->rightDischarge : current->leftDischarge, -1) << "the other bank untouched";
+        EXPECT_EQ(c.intoLeft ? current->rightDischarge : current->leftDischarge, -1)
+            << "the other bank untouched";
         EXPECT_NEAR(current->area, c.area, 1e-6);
         EXPECT_NEAR(edge.Current()->velocityAcrossTrack, 0.5, 1e-6);
         EXPECT_NEAR(edge.Current()->velocityAlongTrack, 0.0, 1e-6);
@@ -110,8 +114,8 @@ TEST(EdgeEstimate, AlongAndAcrossFollowTheDirectionToTheBoat) {
 }
 
 // A sample result of the edge with the given geometry and one velocity in every valid cell.
-std::unique_ptr<ConfigurationResult> EdgeSample(const ProcessingConfiguration& c, float cellSize, double east,
-                                                bool cell2Valid) {
+std::unique_ptr<ConfigurationResult> EdgeSample(const ProcessingConfiguration& c, float cellSize,
+                                                double east, bool cell2Valid) {
     auto r = std::make_unique<ConfigurationResult>();
     r->configuration = c;
     r->beamCount = 4;

@@ -21,7 +21,9 @@ std::unique_ptr<TransectData> MakeTransect(const SyntheticTransect& t, uint16_t 
     return transect;
 }
 
-SampleBottomTrackBlock BottomTrack(const SampleRecord& r) { return LoadBlock<SampleBottomTrackBlock>(r.data.adpBtrack); }
+SampleBottomTrackBlock BottomTrack(const SampleRecord& r) {
+    return LoadBlock<SampleBottomTrackBlock>(r.data.adpBtrack);
+}
 
 TEST(TransectConfigurations, OneTwoOrFourByCoordinateSystem) {
     struct Case {
@@ -85,7 +87,8 @@ TEST(TransectReprocessing, SyntheticRiverGivesTheClosedFormDischarge) {
     EXPECT_NEAR(last->totalMeasured, transectSamples * measured, transectSamples * measured * 1e-4);
     EXPECT_NEAR(last->totalLeft, edge, edge * 1e-3);
     EXPECT_NEAR(last->totalRight, edge, edge * 1e-3);
-    EXPECT_NEAR(last->total, transectSamples * (measured + top + bottom) + 2 * edge, last->total * 1e-3);
+    EXPECT_NEAR(last->total, transectSamples * (measured + top + bottom) + 2 * edge,
+                last->total * 1e-3);
 
     // The edge records hold the averaged edge profiles of every configuration.
     EXPECT_EQ(transect->startEdgeRecord.processed.ResultCount(), 4u);

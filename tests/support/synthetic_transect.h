@@ -33,8 +33,8 @@ struct SyntheticTransect {
     double coefficient = 0.8;  // a, m/s at 1 m above the bed
     double groundNorth = 1.0;  // m/s, the bottom track's north velocity
     uint16_t cellSizeMm = 250;
-    uint16_t cellStartMm = 250;     // range to the top of cell 0
-    uint16_t blankMm = 300;         // blank plus pulse 0.6 m
+    uint16_t cellStartMm = 250;  // range to the top of cell 0
+    uint16_t blankMm = 300;      // blank plus pulse 0.6 m
     uint16_t transmitMm = 300;
     float transducerDepth = 0.25f;  // m
     int64_t firstTime = 846720000000000;
@@ -134,7 +134,9 @@ struct SyntheticTransect {
     // The setup of the transect in both copies of the model: ENU, bottom-track reference,
     // vertical-beam depth, power fits with exponent 1/6, sloped banks of 4 m.
     void Configure(SetupModel& setup, uint16_t coordinateSystem = 2) const {
-        auto set = [&](int32_t id, double value) { (void)setup.SetValue(id, ZtsValue(value), nullptr, true); };
+        auto set = [&](int32_t id, double value) {
+            (void)setup.SetValue(id, ZtsValue(value), nullptr, true);
+        };
         set(20001, 0);  // start on the left bank
         set(20004, coordinateSystem);
         set(20005, 1);
