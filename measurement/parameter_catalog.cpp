@@ -227,14 +227,19 @@ const UnitClassInfo& GetUnitClassInfo(UnitClass unitClass) {
 
 ParameterCatalog::ParameterCatalog(Localizer& localizer, int language) : localizer_(localizer) {
     localizer_.SetLanguage(language);
+    BuildTransectColumns();
     BuildEntries();
     BuildErrorTable();
+    BuildLabelLists();
+    BuildLegendItems();
 }
 
+// Legend items keep the language they were built in.
 void ParameterCatalog::SetLanguage(int language) {
     localizer_.SetLanguage(language);
     BuildEntries();
     BuildErrorTable();
+    BuildLabelLists();
 }
 
 void ParameterCatalog::BuildEntries() {

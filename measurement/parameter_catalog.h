@@ -7,6 +7,12 @@
 // unit system and the display options, and tells its listeners (UiEventHandler) when a
 // display setting changes.
 //
+// Its members are defined in several files: the entries, conversions, error texts and
+// listeners here; the values of each id from samples, results and transect summaries in
+// parameter_values.cpp; captions, label lists and value texts in parameter_texts.cpp;
+// the display settings (legends, column lists, tracks, tab layouts) and their load and
+// save under "UiAdapter" in display_settings.cpp.
+//
 // A value shown to the user is offset + scale x raw, where scale is the entry's raw
 // scale times (in English units) its English factor and offset is the English offset
 // in English units, 0 in metric units; a NaN raw value stays NaN.
@@ -18,19 +24,28 @@
 // Nothing here throws; lookups of ids without an entry answer false, null or empty.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/collection_data.h"
 #include "base/ctd_cast.h"
 #include "measurement/background_map.h"
+#include "measurement/display_settings.h"
+#include "measurement/parameter_values.h"
 #include "measurement/setup_entry_table.h"
+#include "measurement/transect_summary.h"
 
 namespace tessaro {
 
 class Localizer;
+class SetupModel;
+struct ConfigurationResult;
+struct SampleData;
+struct SampleRecord;
 
 inline constexpr int32_t kParameterIdFirst = 10000;
 inline constexpr int32_t kParameterIdLast = 10198;
@@ -195,6 +210,122 @@ public:
     uint32_t AlternateRowColour() const { return alternateRowColour_; }
     void SetAlternateRowColour(uint32_t argb) { alternateRowColour_ = argb; }
 
+    // ---- sample values (parameter_values.cpp) ----
+    // The raw value of the id from a sample: from the result (null: the sample's
+    // current one) unless instrument-values mode is set or there is none, then from the
+    // instrument's own fields. A negative reference means the sample's own track
+    // reference; index selects a component (for pitch and roll 0 the value, 1 the
+    // minimum, 2 the maximum); the flag goes to the track-reference code. False (value
+    // 0) for an id it does not serve; a value a row leaves unset keeps the caller's.
+    bool GetSampleRawValue(const SampleRecord& sample, int32_t id, double& value,
+                           const ConfigurationResult* result = nullptr, int reference = -1,
+                           int index = 0, bool flag = false) const;
+    // The value in display units and the entry's precision (both 0 first); false for an
+    // id without an entry or a raw value. NaN stays NaN.
+    bool GetSampleValue(const SampleRecord& sample, int32_t id, double& value,
+                        int32_t& precision, const ConfigurationResult* result = nullptr,
+                        int reference = -1, int index = 0, bool flag = false) const;
+    // The per-cell values of a profile id in display units: component -1 all beams
+    // (one row for kind 3), -2 nothing (true). False for an id without an entry or
+    // without a profile (the resized values are then 0).
+    bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
+                       CellValues& out) const;
+    // A transect-list value in display units (value and precision 0 first); false when
+    // the id is not served.
+    bool GetTransectValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                          int32_t& precision, int reference) const;
+    // The raw summary value of a reference slot; false (value 0) for other ids.
+    bool GetSummaryValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                         int reference) const;
+    // The codes behind 10146, 10147 and 10148 for the sample's current result (none in
+    // instrument-values mode).
+    int32_t GetWaterModeCode(const SampleRecord& sample) const;
+    int32_t GetTrackReferenceCode(const SampleRecord& sample, bool flag) const;
+    int32_t GetDepthReferenceCode(const SampleRecord& sample) const;
+    // Converts a value in display units to raw units and stores it (SetSampleDataValue);
+    // false for an id without an entry or one that cannot be stored.
+    bool StoreDisplayValue(SampleData& sample, int32_t id, double value) const;
+
+    // ---- captions, units and value texts (parameter_texts.cpp) ----
+    // Rebuilds the eighteen label lists in the current language.
+    void BuildLabelLists();
+    void ClearLabelLists();
+    const std::vector<std::u16string>& GetLabelList(LabelList list) const {
+        return labelLists_[size_t(list)];
+    }
+    // Caption, a blank and the component label when there is one, and with withUnit
+    // the unit label in parentheses after a blank or a line break; empty for null.
+    std::u16string GetCaption(const ParameterEntry* entry, bool withUnit, bool unitOnNewLine,
+                              int component, int coordinateSystem) const;
+    std::u16string GetCaptionById(int32_t id, bool withUnit, bool unitOnNewLine,
+                                  int component, int coordinateSystem) const;
+    std::u16string GetUnitLabel(const ParameterEntry* entry) const;
+    std::u16string GetUnitLabelById(int32_t id) const;
+    std::u16string GetGroupName(int32_t group) const;
+    std::u16string GetComponentLabel(int32_t id, int component, int coordinateSystem) const;
+    std::u16string GetSetupCaption(const SetupEntry* entry, bool withUnit,
+                                   bool unitOnNewLine) const;
+    std::u16string GetSetupCaptionById(int32_t id, bool withUnit, bool unitOnNewLine) const;
+    std::u16string GetSetupUnitLabel(const SetupEntry* entry) const;
+    std::u16string GetSetupUnitLabelById(int32_t id) const;
+    // The text of a sample value; empty for a null sample or a value that cannot be read.
+    std::u16string FormatSampleValue(const SampleRecord* sample, int32_t id,
+                                     const ConfigurationResult* result = nullptr,
+                                     int reference = -1, int component = 0,
+                                     bool flag = false) const;
+    // The text of a transect-list value; empty for a null record or an id not served.
+    std::u16string FormatTransectValue(const TransectSummaryRecord* record, int32_t id,
+                                       int reference) const;
+    // The text of a setup value read from a setup block (kUserSetupBlockSize bytes):
+    // a choice as the name of its label list (for 20005 an override of 0 or more
+    // replaces the index), other values as numbers with the entry's decimals, in the
+    // current unit system. Empty when the value cannot be read.
+    std::u16string FormatSetupValue(const uint8_t* setupBlock, const SetupEntry* entry,
+                                    int referenceOverride = -1) const;
+    std::u16string FormatSetupValue(const uint8_t* setupBlock, int32_t id,
+                                    int referenceOverride = -1) const;
+    std::u16string FormatSetupValueById(const SetupModel& model, int32_t id,
+                                        int referenceOverride = -1) const;
+    std::u16string FormatWaterModeLabel(const SampleRecord& sample) const;
+    std::u16string FormatTrackReferenceLabel(const SampleRecord& sample, bool flag) const;
+    std::u16string FormatDepthReferenceLabel(const SampleRecord& sample) const;
+    // Track-reference label, a blank, coordinate-system label ("GPS-GGA ENU").
+    std::u16string GetTrackLabel(int coordinateSystem, int trackReference) const;
+    // Items valued by position; "System" and "Beam" disabled except in the velocity
+    // reference list.
+    ChoiceList GetTrackReferenceChoices() const;
+    ChoiceList GetDepthReferenceChoices() const;
+    ChoiceList GetCoordinateSystemChoices() const;
+    ChoiceList GetVelocityReferenceChoices() const;
+
+    // ---- display settings (display_settings.cpp) ----
+    // Reads every display setting from the "UiAdapter" node; missing values are added
+    // with their defaults, and a value that does not convert reads as its default.
+    bool LoadSettings(VexLib::CollectionRef node);
+    // Writes every display setting into the node.
+    bool SaveSettings(VexLib::CollectionRef node) const;
+    // Appends a list with the default columns of the index (0 to 4; others: empty).
+    void AppendDefaultList(int index);
+    void AppendDefaultLists();
+    // Drops every legend item and creates the defaults, one per entry in id order.
+    void BuildLegendItems();
+    void ClearLegendItems() { legendItems_.clear(); }
+    // Refreshes the caption of the id's legend item from its entry; null when none.
+    LegendItem* UpdateCaption(int32_t id);
+    LegendItem* FindLegendItem(int32_t id);
+    void BuildTransectColumns();
+    // The two colours of a track as ARGB (opaque); black for pairs without colours.
+    static uint32_t GetTrackColor(int32_t coordinates, int32_t reference);
+    static uint32_t GetTrackColor2(int32_t coordinates, int32_t reference);
+
+    DisplaySettings& GetDisplaySettings() { return displaySettings_; }
+    const DisplaySettings& GetDisplaySettings() const { return displaySettings_; }
+    std::vector<ParameterColumnList>& ParameterLists() { return parameterLists_; }
+    const std::vector<ParameterColumnList>& ParameterLists() const { return parameterLists_; }
+    ParameterColumnList& TransectColumns() { return transectColumns_; }
+    std::vector<LegendItem>& LegendItems() { return legendItems_; }
+    const std::vector<LegendItem>& LegendItems() const { return legendItems_; }
+
     int32_t unitSystem = kUnitsMetric;
     int32_t latLonFormat = 0;  // 0 degrees, minutes and seconds; otherwise decimal
     int32_t automaticMatlabExport = 0;
@@ -215,6 +346,11 @@ private:
     // notification drops them.
     std::vector<UiEventHandler*> listeners_;
     int notifyDepth_ = 0;
+    DisplaySettings displaySettings_;
+    std::vector<LegendItem> legendItems_;
+    std::vector<ParameterColumnList> parameterLists_;
+    ParameterColumnList transectColumns_;
+    std::array<std::vector<std::u16string>, kLabelListCount> labelLists_;
 };
 
 // The error-text row of a measurement error code (see ParameterCatalog::FindErrorEntry).

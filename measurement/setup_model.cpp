@@ -236,13 +236,23 @@ bool SetupModel::ReadBlockValue(const uint8_t* block, int32_t id, bool result,
                         uint16_t(width), value);
 }
 
-bool SetupModel::GetValue(int32_t id, ZtsValue& value, const char* units) const {
-    const SetupEntry* entry = table_.FindSetupEntry(id);
+bool ReadSetupBlockValue(const SetupEntryTable& table, const uint8_t* block, int32_t id,
+                         ZtsValue& value, const char* units) {
+    const SetupEntry* entry = table.FindSetupEntry(id);
+    SetupFieldLayout layout;
+    if (entry == nullptr || block == nullptr || !GetSetupFieldLayout(id, layout)) return false;
     ZtsValue raw;
-    if (entry == nullptr || !ReadBlockValue(current_.data(), id, false, raw)) return false;
+    if (!ReadZtsValue(block + layout.offset, uint32_t(kSetupBlockSize - layout.offset),
+                      layout.type, uint16_t(FieldWidth(layout.type)), raw)) {
+        return false;
+    }
     const char* to = (units && units[0]) ? units : entry->ZtsUnit();
     value = ConvertZtsUnits(raw, entry->ZtsUnit(), to);
     return true;
+}
+
+bool SetupModel::GetValue(int32_t id, ZtsValue& value, const char* units) const {
+    return ReadSetupBlockValue(table_, current_.data(), id, value, units);
 }
 
 bool SetupModel::GetResultValue(int32_t id, ZtsValue& value, const char* units) const {

@@ -146,6 +146,11 @@ std::string GetSetupFieldName(int32_t id);
 // The first setup id (20000 to 20056) whose member path equals the path (ASCII case
 // ignored), or 0.
 int32_t FindSetupIdByName(const char* path);
+// A setup value read from a setup block (kSetupBlockSize bytes) in the given units
+// (null or empty: the entry's own unit), as SetupModel::GetValue reads the current
+// copy; false for an id without an entry or a field.
+bool ReadSetupBlockValue(const SetupEntryTable& table, const uint8_t* block, int32_t id,
+                         ZtsValue& value, const char* units = nullptr);
 
 // Setup layout version gates.
 inline constexpr uint16_t kSetupVersionBasic = 102;       // up to 20031

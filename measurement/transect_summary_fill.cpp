@@ -3,28 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "measurement/sample_status_blocks.h"
 #include "measurement/setup_model.h"
 
 namespace tessaro {
 
 namespace {
-
-// Field offsets of a "Survey" row (144 bytes, one per velocity reference).
-constexpr size_t kSurveyArea = 0;
-constexpr size_t kSurveyTop = 4;
-constexpr size_t kSurveyMiddle = 8;
-constexpr size_t kSurveyBottom = 12;
-constexpr size_t kSurveyTotal = 16;
-constexpr size_t kSurveyLeft = 20;
-constexpr size_t kSurveyRight = 24;
-constexpr size_t kSurveyEndTrack = 84;
-constexpr size_t kSurveyDistanceMadeGood = 88;
-
-float SurveyFloat(const uint8_t* row, size_t offset) {
-    float value = 0;
-    std::memcpy(&value, row + offset, sizeof value);
-    return value;
-}
 
 // The values one reference slot is made from, from a result or a "Survey" row.
 struct SlotSource {
@@ -37,12 +21,9 @@ SlotSource FromResult(const ConfigurationResult& r) {
             r.area, r.endTrackDistance, r.distanceMadeGood};
 }
 
-SlotSource FromSurvey(const uint8_t* row) {
-    return {SurveyFloat(row, kSurveyLeft),    SurveyFloat(row, kSurveyRight),
-            SurveyFloat(row, kSurveyTop),     SurveyFloat(row, kSurveyMiddle),
-            SurveyFloat(row, kSurveyBottom),  SurveyFloat(row, kSurveyTotal),
-            SurveyFloat(row, kSurveyArea),    SurveyFloat(row, kSurveyEndTrack),
-            SurveyFloat(row, kSurveyDistanceMadeGood)};
+SlotSource FromSurvey(const SampleSurveyRow& row) {
+    return {row.leftInCms, row.rightInCms, row.topInCms,      row.midInCms,  row.botInCms,
+            row.totalInCms, row.areaInM3,  row.endTrackDist, row.trackDmg};
 }
 
 void FillSlot(SummaryReferenceSlot& slot, const SlotSource& s, const SetupBlock& setup,
@@ -114,7 +95,10 @@ void FillTransectSummary(TransectSummaryRecord& summary, std::string_view name, 
             if (index < 0) continue;
             FillSlot(slot, FromResult(*processed->ResultAt(size_t(index))), setup, durationSeconds);
         } else {
-            FillSlot(slot, FromSurvey(data.survey[m]), setup, durationSeconds);
+            // The rows are stored in another order than the slots.
+            const int row = SurveyRowOfReference(m);
+            FillSlot(slot, FromSurvey(LoadBlock<SampleSurveyRow>(data.survey[row])), setup,
+                     durationSeconds);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "measurement/sample_status_blocks.h"
 #include "measurement/setup_model.h"
 #include "measurement/transect_list.h"
 #include "measurement/transect_summary_fill.h"
@@ -109,7 +110,7 @@ TEST(TransectSummaryFill, WithoutResultsTakesTheSurveyRowsAndGuardsItsDivisions)
     setup.startEdge = 0;
     SampleData data;
     data.Init();  // AvgInterval 0: no duration, so no boat speed
-    uint8_t* gga = data.survey[kSummarySlotGga];
+    uint8_t* gga = data.survey[SurveyRowOfReference(kSummarySlotGga)];  // row 1
     PutFloat(gga + 0, 0.00005f);  // area too small for a mean speed
     PutFloat(gga + 8, 4.0f);      // middle
     PutFloat(gga + 16, 4.0f);     // total
