@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/numeric.h"
+#include "measurement/gps_references.h"
 #include "measurement/sample_blocks.h"
 
 namespace tessaro {
@@ -15,11 +16,7 @@ namespace {
 constexpr int32_t kInvalid = kSampleInvalidSigned;
 constexpr double kDegreesToRadians = 0.0174532925199433;
 
-// Bytes the edge statistics read in other blocks.
-constexpr size_t kSurveyBottomTrackRow = 3;  // "Survey" rows: System, GGA, VTG, Bottom-Track, fifth
-constexpr size_t kSurveyStartPositionOffset = 92;   // 2 x float, m east and north
-constexpr size_t kUserSetupAvgIntervalOffset = 0;   // 16-bit, ms
-constexpr size_t kUserSetupDeclinationOffset = 12;  // 32-bit, 0.01 degree
+// Bytes the edge statistics read in "SystemStatus".
 constexpr size_t kSystemStatusGoodCells = 7;
 
 template <typename T>
@@ -27,6 +24,10 @@ T ReadAt(const uint8_t* bytes, size_t offset) {
     T value;
     std::memcpy(&value, bytes + offset, sizeof value);
     return value;
+}
+
+SampleUserSetupBlock UserSetupOf(const SampleData& sample) {
+    return LoadBlock<SampleUserSetupBlock>(sample.userSetup);
 }
 
 }  // namespace
@@ -217,8 +218,7 @@ void BottomTrackEarthVelocity(const SampleData& sample, int32_t out[4]) {
         MulMatrix4VectorFixed(v, system.earthMatrix, e, kFixedFractionBits);
         std::copy_n(e, 4, v);
     }
-    const double d =
-        ReadAt<int32_t>(sample.userSetup, kUserSetupDeclinationOffset) * 0.01 * kDegreesToRadians;
+    const double d = UserSetupOf(sample).magneticDeclination * 0.01 * kDegreesToRadians;
     const double east = v[0], north = v[1];
     out[0] = int32_t(std::floor(north * std::sin(d) + east * std::cos(d) + 0.5));
     out[1] = int32_t(std::floor(north * std::cos(d) - east * std::sin(d) + 0.5));
@@ -238,9 +238,9 @@ SampleEdgeStatisticsRow EdgeNavigation::Row() const {
     row.navMinEast = int32_t(minimum[0] + startPosition[0]);
     row.navMinNorth = int32_t(minimum[1] + startPosition[1]);
     row.navMinUp = minimum[2];
-    row.btPercentGood = uint8_t(percentGood[0]);
-    row.vbPercentGood = uint8_t(percentGood[1]);
-    row.twoCellPercentGood = uint8_t(percentGood[2]);
+    row.btPg = int8_t(percentGood[0]);
+    row.vbPg = int8_t(percentGood[1]);
+    row.twoCellPg = int8_t(percentGood[2]);
     return row;
 }
 
@@ -251,9 +251,9 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
 
     if (e.samples == 0) {
         e.firstTime = sample.sampleTime;
-        float start[2];
-        std::memcpy(start, sample.survey[kSurveyBottomTrackRow] + kSurveyStartPositionOffset,
-                    sizeof start);
+        const auto row =
+            LoadBlock<SampleSurveyRow>(sample.survey[SurveyRowOfReference(kReferenceBottomTrack)]);
+        const float start[2] = {row.startPosition[0], row.startPosition[1]};
         e.startPosition[0] = std::llround(double(start[0]) * 1000.0);
         e.startPosition[1] = std::llround(double(start[1]) * 1000.0);
         std::fill_n(e.sums, 4, int64_t{0});
@@ -266,7 +266,7 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
     if (!e.started) {
         e.started = 1;
         std::copy_n(current, 4, e.previousVelocity);
-        const int64_t interval = ReadAt<uint16_t>(sample.userSetup, kUserSetupAvgIntervalOffset);
+        const int64_t interval = UserSetupOf(sample).avgInterval;
         e.lastTime = e.elapsed - interval * 1000;
     }
     const int64_t dt = e.elapsed - e.lastTime;

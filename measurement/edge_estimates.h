@@ -25,6 +25,7 @@
 #include "measurement/discharge.h"
 #include "measurement/sample_record.h"
 #include "measurement/sample_screening.h"
+#include "measurement/sample_status_blocks.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -108,32 +109,6 @@ void EstimateEdge(int edge, const EdgeSettings& settings, ProcessedSample& edgeR
 // The vertical-bank coefficient for distance L and depth D (Q = s x L x D x across x
 // coefficient); 0 unless both are positive.
 double VerticalBankCoefficient(double distance, double depth);
-
-#pragma pack(push, 1)
-
-// One "EdgeStatistics" row (44 bytes): the boat's movement while it held at an edge.
-struct SampleEdgeStatisticsRow {
-    int32_t sampleNumber;  // samples accumulated in the edge
-    int32_t navEast;       // mm, from the start of the transect
-    int32_t navNorth;
-    int32_t navUp;
-    int32_t navMaxEast;
-    int32_t navMaxNorth;
-    int32_t navMaxUp;
-    int32_t navMinEast;
-    int32_t navMinNorth;
-    int32_t navMinUp;
-    uint8_t btPercentGood;
-    uint8_t vbPercentGood;
-    uint8_t twoCellPercentGood;
-    uint8_t spare;
-};
-
-#pragma pack(pop)
-
-static_assert(sizeof(SampleEdgeStatisticsRow) == sizeof(SampleData::edgeStatistics[0]));
-static_assert(offsetof(SampleEdgeStatisticsRow, navMinUp) == 36);
-static_assert(offsetof(SampleEdgeStatisticsRow, btPercentGood) == 40);
 
 // The movement of the boat during one edge, integrated from its bottom-track velocity.
 struct EdgeNavigation {

@@ -5,14 +5,13 @@
 
 #include "measurement/sample_blocks.h"
 #include "measurement/sample_screening.h"
+#include "measurement/sample_status_blocks.h"
 #include "measurement/transect_data.h"
 
 namespace tessaro {
 
 namespace {
 
-constexpr size_t kUserSetupCompositeTracksOffset = 66;  // "UseCompositeTracks" of "UserSetup"
-constexpr size_t kStationRangeWord = 11;                // first sample index, sample count
 
 SetupBlock SetupOf(const std::array<uint8_t, kSetupBlockSize>& bytes) {
     SetupBlock block;
@@ -78,7 +77,7 @@ SampleRecord* TransectData::FindAveragedRecord(int32_t sampleIndex) {
     for (int i = 0; i < listA.Count(); ++i) {
         SampleRecord* record = listA.At(i);
         uint16_t range[2];
-        std::memcpy(range, &record->data.station[kStationRangeWord], sizeof range);
+        std::memcpy(range, &record->data.station[kStationSampleRange], sizeof range);
         if (sampleIndex >= int32_t(range[0]) && sampleIndex < int32_t(range[0]) + int32_t(range[1]))
             return record;
     }
@@ -90,7 +89,7 @@ void TransectData::ProcessLiveSample(SampleRecord& record, bool first) {
     if (first) {
         liveHasPrevious_ = false;
         processingSettings.SetDefaults(FrequencyOf(sample), &processingSettings.thresholds);
-        compositeTracks = sample.userSetup[kUserSetupCompositeTracksOffset];
+        compositeTracks = LoadBlock<SampleUserSetupBlock>(sample.userSetup).useCompositeTracks;
     }
     record.processed.Reset();
     process = sample.process;

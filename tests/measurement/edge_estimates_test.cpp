@@ -238,9 +238,9 @@ TEST(EdgeNavigation, IntegratesTheBottomTrackFromTheStartPosition) {
     EXPECT_EQ(row.navNorth, -2250);
     EXPECT_EQ(row.navMaxEast, 2000);
     EXPECT_EQ(row.navMinEast, 1500);
-    EXPECT_EQ(row.btPercentGood, 100);
-    EXPECT_EQ(row.vbPercentGood, 0);
-    EXPECT_EQ(row.twoCellPercentGood, 100);
+    EXPECT_EQ(row.btPg, 100);
+    EXPECT_EQ(row.vbPg, 0);
+    EXPECT_EQ(row.twoCellPg, 100);
     EXPECT_EQ(RowOf(s, 1).sampleNumber, 0) << "both rows are written";
 
     // A moving sample leaves the edges alone; standby starts them again.
@@ -267,7 +267,7 @@ TEST(EdgeNavigation, NoValidBottomTrackReportsTheStartPosition) {
     EXPECT_EQ(row.navEast, 1500);
     EXPECT_EQ(row.navNorth, -2250);
     EXPECT_EQ(row.navUp, 0);
-    EXPECT_EQ(row.btPercentGood, 33);
+    EXPECT_EQ(row.btPg, 33);
 }
 
 TEST(EdgeNavigation, BeamVelocitiesGoThroughTheMatricesAndTheDeclination) {
