@@ -148,6 +148,7 @@ enum class ErrorId : uint16_t {
     // 33797, 33798
     MeasurementFileCreate,
     MeasurementFileInit,
+    MeasurementFileWriteFailed,
 
     Count  // not a message
 };
@@ -253,6 +254,8 @@ inline constexpr ErrorMessage kErrorMessages[] = {
     TESSARO_ERROR(RiverRawVelocityStatusFailed, 15047, "Failed to get raw output velocity status"),
     TESSARO_ERROR(MeasurementFileCreate, 33797, "Duvev (New) failed to create file '%s'."),
     TESSARO_ERROR(MeasurementFileInit, 33798, "Duvev (New) failed to init file '%s'."),
+    TESSARO_ERROR(MeasurementFileWriteFailed, 33799,
+                  "Samples could not be written to file '%s'; the recording is incomplete."),
 };
 
 #undef TESSARO_ERROR

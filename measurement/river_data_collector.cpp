@@ -320,11 +320,14 @@ bool RiverDataCollector::GetStation(uint32_t index, uint32_t mode,
         return packet && packet->Read(header, kStationHeaderSize);
     }
     if (mode != 1) return false;
+    // The station's sample starts afresh in the assembler.
+    assembler_.Reset();
     IWaitClock& clock = connection_.Client().Clock();
     const WaitTimer timer(clock);
     bool got = false;
     while (!got && timer.ElapsedMs() < kRiverStationSampleMs) {
         got = stationSample_ && stationSample_();
+        if (!got && status && status->IsAborted(0)) return false;
         if (!got) clock.SleepMs(1);
     }
     return got && connection_.WaitOk(kAcknowledgeTimeoutMs, nullptr);
@@ -355,6 +358,7 @@ bool RiverDataCollector::Start(bool startFlag, uint32_t process, uint32_t step,
             return Fail(status, kRiverEventStartFailed, ErrorId::RiverStartFailed);
         }
     }
+    assembler_.Reset();
     started_ = true;
     return true;
 }

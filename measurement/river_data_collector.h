@@ -13,19 +13,33 @@
 // Threads: not thread-safe; one thread (the user-interface thread) at a time. Every wait
 // blocks the caller, measures its time on the ZCP client's wait clock and polls the
 // handler's abort query. The connection is not owned.
+//
+// The sample data queue (EnableDataQueue, GetNextSample) is filled by the link's packet
+// router on its pump thread and read here on the caller's thread. The station
+// synchronisation runs on the caller's thread (StationThreadMain) or on a thread of its
+// own (StartStationThread); the thread form reads and changes the station list, and
+// calls the receiver, only while it holds the list lock given with the list, and it is
+// stopped cooperatively (StopStationThread asks and joins; nothing is ever cut off).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error_codes.h"
 #include "base/error_entry.h"
 #include "base/handlers.h"
+#include "measurement/sample_assembler.h"
+#include "measurement/sample_record.h"
 #include "measurement/system_connection.h"
 #include "measurement/transect_summary.h"
+#include "platform/kernel/stopwatch.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/thread.h"
 
 namespace tessaro {
 
@@ -64,6 +78,7 @@ enum RiverEvent : uint32_t {
     kRiverEventSummaryCountFailed = 27002,
     kRiverEventSystemTestFailed = 27003,
     kRiverEventStationCountFailed = 27006,
+    kRiverEventStationSyncFailed = 27007,
     kRiverEventRawRecordEnableFailed = 27008,
     kRiverEventRawDataStatusFailed = 27009,
     kRiverEventSystemTestDataFailed = 27010,
@@ -128,9 +143,19 @@ protected:
     ~ISummarySink() = default;
 };
 
+class IDataCollectionThreadReceiver;
+class ZcpQueueReader;
+
+// Ring of the type-118 sample data queue.
+inline constexpr uint32_t kSampleQueueRingSize = 65536;
+// The station synchronisation polls its stop event this long before each station.
+inline constexpr uint32_t kStationStopPollMs = 10;
+
 class RiverDataCollector {
 public:
     explicit RiverDataCollector(SystemConnection& connection);
+    // Stops a running station thread, closes the sample data queue.
+    ~RiverDataCollector();
     RiverDataCollector(const RiverDataCollector&) = delete;
     RiverDataCollector& operator=(const RiverDataCollector&) = delete;
 
@@ -197,6 +222,51 @@ public:
     // The name NewFile builds from an instrument time and a prefix.
     static std::string FileNameFor(int64_t instrumentTime, const char* prefix);
 
+    // ---- sample data queue and assembler ----
+    // True: starts the link's packet router when it does not run (65536-byte default
+    // queue) and opens the exclusive type-118 queue (65536-byte ring); false closes it.
+    // The queue, or null when closed (or when the router cannot run).
+    ZcpQueueReader* EnableDataQueue(bool enable);
+    ZcpQueueReader* DataQueue() const { return dataQueue_; }
+    // The next whole sample into out: a compact sample ('z') decoded as it is, or records
+    // of type 118 fed to the assembler until a sample is complete and plausible. False
+    // when the queue holds no whole sample, or the sample completed was implausible (it
+    // is dropped; later packets wait for the next call).
+    bool GetNextSample(SampleData& out);
+    DerazUvoradAssembler& Assembler() { return assembler_; }
+    // Milliseconds between the last two samples GetNextSample gave, and since the last.
+    uint32_t SampleIntervalMs() const { return sampleIntervalMs_; }
+    uint32_t SinceLastSampleMs() const { return sinceLastSample_.ElapsedMs(); }
+
+    // ---- station synchronisation ----
+    // The station list (one record per station, in station order), the receiver told of
+    // start, each changed station and the end, and the lock that guards the list (null:
+    // the list is used on this thread only). None is owned.
+    void SetReceivers(SampleList* stations, IDataCollectionThreadReceiver* receiver,
+                      platform::CriticalSection* listLock = nullptr);
+    // Brings the station list up to date on the calling thread: the count, then per
+    // station its header and, when that differs from the list's, the whole station.
+    // False when the count or a station could not be read (with a handler: event
+    // 27006 / 27007 and 15040 / 15041 as last error). A stop request ends it early with
+    // true.
+    bool StationThreadMain(IStatusHandler* status);
+    // One station; false when its header or its sample could not be read.
+    bool SyncStation(uint32_t index);
+    // Stores the list, receiver and lock and runs StationThreadMain without a handler on
+    // a thread of its own; false (nothing stored) when one runs already, false when no
+    // thread can be had. A finished earlier thread is joined first.
+    bool StartStationThread(SampleList* stations, IDataCollectionThreadReceiver* receiver,
+                            platform::CriticalSection* listLock = nullptr);
+    // Asks a running synchronisation to stop (it ends before its next station, or at its
+    // next poll inside a wait) and, for the thread form, joins the thread.
+    void StopStationThread();
+    // Joins a finished thread, resets the stop event. Not from the station thread.
+    void ReleaseThreadHandle();
+    bool StationThreadRunning() const { return stationThread_.Running(); }
+    bool StopRequested() const { return stopEvent_.IsSet(); }
+    // What the last thread form answered (valid once it has ended).
+    bool StationThreadResult() const { return threadResult_.load(); }
+
 private:
     // Reports a failure (event, error handler, last error) when there is a handler.
     bool Fail(IStatusHandler* status, uint32_t event, ErrorId id);
@@ -208,6 +278,31 @@ private:
     bool WriteBlock(const char* name, const void* data, uint32_t size);
     ZcpPacket* WaitResult(uint32_t ms, IStatusHandler* status, uint8_t kind);
     bool ReadOption(const char* field, IStatusHandler* status);
+
+    // ---- sample data queue and station synchronisation ----
+    bool TakeSample(SampleData& out);
+    bool FailStations(IStatusHandler* status, uint32_t event, ErrorId id);
+    void EndStations();
+
+    ZcpQueueReader* dataQueue_ = nullptr;
+    DerazUvoradAssembler assembler_;
+    std::vector<uint8_t> compact_;
+    platform::Stopwatch previousSample_;
+    platform::Stopwatch sinceLastSample_;
+    uint32_t sampleIntervalMs_ = 0;
+    SampleList* stations_ = nullptr;
+    IDataCollectionThreadReceiver* receiver_ = nullptr;
+    platform::CriticalSection* listLock_ = nullptr;
+    platform::Thread stationThread_;
+    platform::Event stopEvent_{platform::Event::Mode::Manual};
+    platform::CriticalSection stopLock_;  // guards the signalling of the stop event
+    bool onStationThread_ = false;        // set by the thread body while it runs
+    std::atomic<bool> syncRunning_{false};
+    std::atomic<std::thread::id> stationThreadId_{};
+    std::atomic<bool> threadResult_{false};
+    // What the inner waits of the synchronisation poll for an abort: null, or on the
+    // station thread a handler that answers the stop event and reports nothing.
+    IStatusHandler* waitStatus_ = nullptr;
 
     SystemConnection& connection_;
     ErrorEntry lastError_{kSystemErrUnknown, {}};

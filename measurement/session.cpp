@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "measurement/river_data_collector.h"
+
 namespace tessaro {
 
 Session::Session(std::u16string name, std::u16string title, SessionWindow* owner, SystemConnection* connection)
@@ -23,10 +25,7 @@ Session::~Session() {
     } else {
         AttachStream(nullptr, false);
     }
-    if (recording) {
-        fileWriter_.Close();
-        recording = 0;
-    }
+    StopRecording();
     recorderFiles_.clear();
     appliedCastProfile = nullptr;
     ctdCasts_.clear();
@@ -188,6 +187,8 @@ void Session::SetSerialPort(std::unique_ptr<ComPortDriver> port) {
 
 bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     if (stream == nullptr) {
+        // The sample queue goes first: it is a channel of the client's router.
+        if (collector_) collector_->EnableDataQueue(false);
         client_.Attach(nullptr, nullptr);
         reader_.Attach(nullptr, kReceiveBufferSize);
         writer_.Attach(nullptr);
@@ -199,6 +200,8 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     client_.Attach(&reader_, &writer_);
     const bool routed = client_.EnableRouter(kRouterQueueSize);
     fileSystem_.Attach(&client_);
+    liveSession = true;
+    if (collector_) collector_->EnableDataQueue(true);
     return routed;
 }
 

@@ -21,14 +21,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ctd_cast.h"
 #include "base/error_entry.h"
+#include "base/handlers.h"
+#include "base/time_base.h"
 #include "link/com_port_driver.h"
 #include "measurement/loop_moving_bed.h"
+#include "measurement/navigation_processor.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_variable_list.h"
 #include "measurement/smba_moving_bed.h"
@@ -282,6 +286,78 @@ public:
 
     int32_t GetRawDataDownload() const { return rawDataDownload_; }
     int32_t SetRawDataDownload(int32_t value) { return rawDataDownload_ = value; }
+
+    // ---- new data and recording (session_new_data.cpp) ----
+    // The folder under the documents folder that holds the day folders of recordings.
+    static constexpr char kDataFolderName[] = "Bravik Data";
+    // Longest base name of a recording taken from outside (the instrument's file name).
+    static constexpr size_t kMaxRecordingNameLength = 100;
+
+    // Takes at most one new sample from the command object, under the lock: a sample of
+    // another step than the transect's is dropped (unless the process is 1 and the
+    // sample's step is 2 or more); while recording a sample of step 2 or more is written
+    // (a jump of more than one in the sample number sets the gap flag) and handed to the
+    // file at once; the sample is appended to the list of all samples, processed while
+    // the raw-velocity flag is set, appended to the active list, and event 3 follows.
+    // True when a sample was taken and listed.
+    bool ProcessNewData();
+    // Creates the recording "<day folder>/<name>" (the writer appends its extension) and
+    // starts recording. The name is reduced to a safe base name; an empty or unusable one
+    // is replaced by the date-time name. False (recording as it was) when the data folder
+    // cannot be had or the writer cannot create the file.
+    bool NewInstrumentFile(const std::u16string& name);
+    // The day folder of today ("<documents>/Bravik Data/YYYY_MM_DD/"), making missing
+    // levels (a level that cannot be made falls back to the one above). False, folder
+    // unchanged, when no documents folder is known.
+    bool GetDataFolder(std::string& folder);
+    // A measurement file at the path with the record definitions, the system
+    // information and the site block (a 16-bit length, one spare byte, the bytes), no
+    // extension added and no instrument variables; closed at once. The recording state
+    // does not change.
+    bool CreateEmptyMeasurementFile(const uint8_t* siteBlockBytes, size_t siteBlockSize,
+                                    const std::string& path);
+    // Closes the recording (a file with failed sample writes gets a note saying how many
+    // were lost) and, for a live session without a gap and with the automatic export on,
+    // runs the automatic export.
+    void StopRecording();
+    // The list the station synchronisation keeps the instrument's stations in. Its
+    // thread form reads and changes the list (and calls OnStationReceived) only while it
+    // holds Lock(), which it is given with the list; other users take Lock() meanwhile.
+    SampleList& StationList() { return transect_.listA; }
+
+    // "%4d%02d%02d%02d%02d%02d" and "%04d_%02d_%02d" of a local time.
+    static std::string DateTimeName(const CalendarTime& t);
+    static std::string DayFolderName(const CalendarTime& t);
+    // The base name of the text (after the last '/' or '\\'), reduced to [A-Za-z0-9._-]
+    // and capped; the date-time name of now when that leaves nothing, "." or "..".
+    static std::string SafeRecordingName(const std::u16string& name, const CalendarTime& now);
+
+    // Set by the session window: the folder that stands for the documents folder (empty:
+    // the user's), the local clock names are taken from, where failures are reported.
+    std::string documentsFolder;
+    int64_t (*localClock)() = &LocalTimeUs;
+    IErrorHandler* errorHandler = nullptr;
+    // A live instrument session (a stream was attached), not a file opened from disk.
+    bool liveSession = false;
+    // Samples of the current recording that could not be written; the first failure is
+    // reported (errorHandler and last error), and the file gets a note when it closes.
+    uint32_t sampleWriteFailures = 0;
+    bool recordingIncomplete = false;
+    // The automatic export after a recording: whether the setting "AutomaticMatlabExport"
+    // is on, and the export itself (status text, processing every sample, the export).
+    std::function<bool()> automaticExportEnabled;
+    std::function<void(Session&)> automaticExport;
+    // The per-sample processing of a live sample; empty: the navigation processing of
+    // the session's own processor (ProcessLiveSample).
+    std::function<void(SampleRecord& record, bool restart)> liveProcessing;
+
+private:
+    void RecordSample(const SampleData& sample);
+    void ReportRecordingFailure();
+    void ProcessLiveSample(SampleRecord& record, bool restart);
+    SampleRecord newRecord_;
+    NavigationProcessor liveNavigation_;
+    // ---- end of new data and recording ----
 
 private:
     ZtsDefinitionList definitions_;

@@ -164,6 +164,8 @@ public:
                      IStatusHandler* status);
     void UnregisterVariable(ZtsNamedRecord& variable);
     size_t RegisteredCount() const { return registered_.size(); }
+    // The registered variables in registration order (not owned).
+    const std::vector<ZtsNamedRecord*>& RegisteredVariables() const { return registered_; }
     // Writes the variable's record back (3000 ms); 15007 into the slot on failure.
     bool SendSettings(const ZtsNamedRecord& variable, ErrorEntry& slot, IStatusHandler* status);
 

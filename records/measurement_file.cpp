@@ -205,6 +205,12 @@ bool MeasurementFileWriter::WriteSample(const SampleData& sample) {
     return zdff_.WriteSampleEnd(uint8_t(kMainSampleTableId), kind) && ok;
 }
 
+bool MeasurementFileWriter::FlushBuffer() { return file_.IsOpen() && zdff_.FlushBuffer(); }
+
+bool MeasurementFileWriter::WriteNote(uint32_t value1, uint32_t value2, const char* text) {
+    return file_.IsOpen() && zdff_.WriteTextBlock(value1, value2, text);
+}
+
 bool MeasurementFileWriter::Close() {
     if (!file_.IsOpen()) return true;
     bool ok = zdff_.EndDataSection();

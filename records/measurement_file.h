@@ -79,6 +79,12 @@ public:
                 const std::vector<NamedBinaryItem>* namedItems);
     // One sample's records; true only when every record was written.
     bool WriteSample(const SampleData& sample);
+    // Hands the buffered bytes to the file (no sync to disk), so that every sample
+    // written so far survives the end of the process; false when the write failed.
+    bool FlushBuffer();
+    // A text note in the data section (a ZDFF text block with two values); loading the
+    // file keeps it with the data set's notes.
+    bool WriteNote(uint32_t value1, uint32_t value2, const char* text);
     // Ends the data section, flushes and closes the file; false when the last bytes did
     // not reach the file (the file is closed either way).
     bool Close();

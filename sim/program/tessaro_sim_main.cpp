@@ -2,7 +2,7 @@
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
 //               [--recorder] [--loader] [--gate] [--river] [--sampling "sensor-set line"]...
-//               [--tcp PORT]
+//               [--tcp PORT] [--stations N]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
@@ -14,7 +14,9 @@
 // ports through its gate, a fix a second. --river answers the measurement commands
 // ("River_..."), with the process and step, file, site block, stations and summaries the
 // instrument keeps. --tcp serves the instrument on 127.0.0.1:PORT
-// (0: a free port) instead of a pseudo-terminal.
+// (0: a free port) instead of a pseudo-terminal. --stations keeps a list of N stations
+// (header requests and whole stations streamed as samples; with --river it answers the
+// station commands in place of the measurement-command service).
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <unistd.h>
@@ -34,6 +36,7 @@
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
+#include "sim/sim_stations.h"
 #include "sim/sim_tcp.h"
 
 using namespace tessaro;
@@ -48,7 +51,7 @@ int Usage() {
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
         "[--recorder] [--loader] [--gate] [--river] [--sampling \"sensor-set line\"]... [--tcp "
-        "PORT]\n");
+        "PORT] [--stations N]\n");
     return 2;
 }
 
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
     bool withSampling = false;
     std::string reason;
     unsigned samplesPerSecond = 0;
+    unsigned stationCount = 0;
+    bool withStations = false;
     bool recorder = false, loader = false, gate = false, river = false;
     bool tcp = false;
     uint16_t tcpPort = 0;
@@ -92,6 +97,11 @@ int main(int argc, char** argv) {
             samplesPerSecond = unsigned(std::strtoul(value.c_str(), nullptr, 10));
             ok = samplesPerSecond > 0 && samplesPerSecond <= 100;
             if (!ok) reason = "--samples takes 1 to 100 samples a second";
+        } else if (arg == "--stations") {
+            stationCount = unsigned(std::strtoul(value.c_str(), nullptr, 10));
+            ok = stationCount <= 1000;
+            withStations = ok;
+            if (!ok) reason = "--stations takes 0 to 1000 stations";
         } else if (arg == "--sampling") {
             ok = sampling.ApplyLine(value, &reason);
             withSampling = true;
@@ -120,6 +130,12 @@ int main(int argc, char** argv) {
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
+    if (withStations) {
+        auto stations = std::make_shared<sim::SimStationService>();
+        for (unsigned i = 0; i < stationCount; ++i)
+            stations->AddStation(sim::SimStationService::MakeStation(i, 0));
+        instrument.AddService(stations);
+    }
     if (river) instrument.AddService(std::make_shared<sim::SimRiverService>());
     if (tcp) {
         if (!server->Start(tcpPort)) {

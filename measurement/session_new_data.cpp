@@ -1,0 +1,230 @@
+// The road of one live sample through the session, and the recording of the measurement
+// data file: taking the sample from the command object, checking its step, writing it
+// while recording, listing, processing and announcing it.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "base/error_codes.h"
+#include "base/localizer.h"
+#include "base/safe_file_name.h"
+#include "measurement/river_data_collector.h"
+#include "measurement/session.h"
+#include "measurement/system_connection.h"
+#include "platform/kernel/folders.h"
+
+namespace tessaro {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder when it exists or can be made; otherwise the fallback.
+fs::path FolderOrFallback(const fs::path& folder, const fs::path& fallback) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return folder;
+    if (fs::create_directory(folder, ec) || fs::is_directory(folder, ec)) return folder;
+    return fallback;
+}
+
+// The writer's site block: a 16-bit length, one spare byte, then the bytes.
+std::vector<uint8_t> SiteBlockForFile(uint16_t length, const uint8_t (&bytes)[1024]) {
+    const uint16_t n = length > sizeof bytes ? uint16_t(sizeof bytes) : length;
+    std::vector<uint8_t> block(3 + sizeof bytes, 0);
+    block[0] = uint8_t(n);
+    block[1] = uint8_t(n >> 8);
+    std::memcpy(block.data() + 3, bytes, sizeof bytes);
+    return block;
+}
+
+}  // namespace
+
+// ---- names and folders -------------------------------------------------------------
+
+std::string Session::DateTimeName(const CalendarTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", int(t.year), int(t.month),
+                  int(t.day), int(t.hour), int(t.minute), int(t.second));
+    return text;
+}
+
+std::string Session::DayFolderName(const CalendarTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d_%02d_%02d", int(t.year), int(t.month), int(t.day));
+    return text;
+}
+
+std::string Session::SafeRecordingName(const std::u16string& name, const CalendarTime& now) {
+    std::string text = Utf16ToUtf8(name);
+    // Only the last component counts: an instrument's text never picks the folder.
+    const size_t cut = text.find_last_of("/\\");
+    if (cut != std::string::npos) text.erase(0, cut + 1);
+    if (text.empty() || text == "." || text == "..") return DateTimeName(now);
+    std::string safe = SafeFileNamePart(text);
+    if (safe.size() > kMaxRecordingNameLength) safe.resize(kMaxRecordingNameLength);
+    return safe;
+}
+
+bool Session::GetDataFolder(std::string& folder) {
+    const std::string documents =
+        documentsFolder.empty() ? platform::DocumentsFolder() : documentsFolder;
+    if (documents.empty()) return false;
+    const fs::path base =
+        FolderOrFallback(fs::path(documents) / kDataFolderName, fs::path(documents));
+    CalendarTime today{};
+    TimeToCalendar(localClock(), &today);
+    const fs::path day = FolderOrFallback(base / DayFolderName(today), base);
+    folder = day.generic_string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return true;
+}
+
+// ---- recording ---------------------------------------------------------------------
+
+bool Session::NewInstrumentFile(const std::u16string& name) {
+    CalendarTime now{};
+    TimeToCalendar(localClock(), &now);
+    const std::string base = SafeRecordingName(name, now);
+    std::string folder;
+    // Without a data folder the name alone would land in the working folder.
+    if (!GetDataFolder(folder)) return false;
+    const std::string path = (fs::path(folder) / base).generic_string();
+    recordedPath = Utf8ToUtf16(path);
+
+    std::vector<NamedBinaryItem> variables;
+    const ZtsDefinitionList* definitions = &definitions_;
+    if (connection_) {
+        definitions = &connection_->Definitions();
+        for (const ZtsNamedRecord* v : connection_->RegisteredVariables()) {
+            if (v == nullptr || v->record.GetData() == nullptr) continue;
+            const uint8_t* bytes = v->record.GetData();
+            variables.push_back(
+                {v->name, std::vector<uint8_t>(bytes, bytes + v->record.GetSize())});
+        }
+    }
+    const std::vector<uint8_t> site = SiteBlockForFile(siteBlockLength, siteBlock);
+    if (!fileWriter_.Create(path, systemInfo_, site.data(), site.size(), true, definitions,
+                            &variables)) {
+        return false;
+    }
+    recording = 1;
+    sampleWriteFailures = 0;
+    recordingIncomplete = false;
+    return true;
+}
+
+bool Session::CreateEmptyMeasurementFile(const uint8_t* siteBlockBytes, size_t siteBlockSize,
+                                         const std::string& path) {
+    MeasurementFileWriter writer;
+    writer.BuildDefinitions();
+    const std::vector<NamedBinaryItem> none;
+    if (!writer.Create(path, systemInfo_, siteBlockBytes, siteBlockSize, false, &definitions_,
+                       &none)) {
+        return false;
+    }
+    return writer.Close();
+}
+
+void Session::ReportRecordingFailure() {
+    ++sampleWriteFailures;
+    if (recordingIncomplete) return;  // reported once per recording
+    recordingIncomplete = true;
+    std::string text = ErrorText(ErrorId::MeasurementFileWriteFailed);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, fileWriter_.Path());
+    const uint32_t code = ErrorCode(ErrorId::MeasurementFileWriteFailed);
+    ReportErrorTo(errorHandler, code, text.c_str());
+    lastError_.code = code;
+    lastError_.text = text;
+}
+
+void Session::RecordSample(const SampleData& sample) {
+    // Taken as unsigned: a repeated number is no gap, a lower one is.
+    if (uint32_t(sample.sampleNumber) - uint32_t(lastRecordedNumber) > 1) gapFlag = 1;
+    // Each sample goes to the file at once, so that a recording cut off by the end of
+    // the process keeps every sample written before.
+    const bool written = fileWriter_.WriteSample(sample);
+    if (!(fileWriter_.FlushBuffer() && written)) ReportRecordingFailure();
+    lastRecordedNumber = int32_t(sample.sampleNumber);
+}
+
+void Session::StopRecording() {
+    if (!recording) return;
+    if (sampleWriteFailures > 0) {
+        std::string note = "Recording incomplete: " + std::to_string(sampleWriteFailures) +
+                           " sample(s) not written.";
+        fileWriter_.WriteNote(ErrorCode(ErrorId::MeasurementFileWriteFailed), sampleWriteFailures,
+                              note.c_str());
+    }
+    if (!fileWriter_.Close() && !recordingIncomplete) {
+        // The last buffered bytes did not reach the file.
+        ReportRecordingFailure();
+    }
+    recording = 0;
+    if (liveSession && !gapFlag && automaticExportEnabled && automaticExportEnabled() &&
+        automaticExport) {
+        automaticExport(*this);
+    }
+}
+
+// ---- the new-data step ---------------------------------------------------------------
+
+void Session::ProcessLiveSample(SampleRecord& record, bool restart) {
+    // The transect's per-sample pipeline takes this over when it is set; until then the
+    // navigation processing (coordinates, references, water velocity) runs here.
+    if (liveProcessing) {
+        liveProcessing(record, restart);
+        return;
+    }
+    SampleRecord* previous = restart ? nullptr : transect_.ActiveSamples().Last();
+    if (restart) {
+        // A new run: its raw profiles start afresh, so the list does not grow without end.
+        liveNavigation_.BeginPass();
+        liveNavigation_.ClearProfiles();
+    }
+    SetupBlock setup;
+    std::memcpy(&setup, transect_.setup.CurrentBlock().data(), sizeof setup);
+    NavigationContext context;
+    context.sample = &record.data;
+    context.processed = &record.processed;
+    context.previous = previous ? &previous->data : nullptr;
+    context.previousProcessed = previous ? &previous->processed : nullptr;
+    liveNavigation_.ProcessSample(context, setup);
+}
+
+bool Session::ProcessNewData() {
+    lock_.Enter();
+    SampleRecord& record = newRecord_;
+    record.use = 1;
+    record.data.Init();
+    record.processed.Reset();
+    if (collector_ == nullptr || !collector_->GetNextSample(record.data)) {
+        lock_.Leave();
+        return false;
+    }
+    const int32_t step = int32_t(record.data.step);
+    if (step != transect_.step && !(transect_.process == 1 && step >= 2)) {
+        lock_.Leave();
+        return false;
+    }
+    if (step >= 2 && recording) RecordSample(record.data);
+
+    SampleList& all = transect_.listC;
+    if (all.Add(record)) all.cursor = all.Count() - 1;
+    if (rawVelocity) {
+        ProcessLiveSample(record, restartProcessing != 0);
+        restartProcessing = 0;
+    }
+    SampleList& active = transect_.ActiveSamples();
+    if (active.Add(record)) active.cursor = active.Count() - 1;
+
+    const std::shared_ptr<bool> alive = alive_;
+    Notify(kSessionNewData, 0, 0);
+    // A listener that destroyed the session took its lock with it.
+    if (*alive) lock_.Leave();
+    return true;
+}
+
+}  // namespace tessaro

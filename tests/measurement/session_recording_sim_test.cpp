@@ -1,0 +1,375 @@
+// The session's new-data step and its recording against the simulated instrument over
+// a pseudo-terminal: samples taken one per call, the step rule, the gap flag, the
+// ".tsdr" file read back through the ZDFF reader and the data-set loader, failed writes,
+// and the names and folders recordings get.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/error_codes.h"
+#include "base/localizer.h"
+#include "base/time_base.h"
+#include "measurement/river_data_collector.h"
+#include "measurement/session.h"
+#include "measurement/system_connection.h"
+#include "sim/sim_live_samples.h"
+#include "sim/sim_samples.h"
+#include "tests/measurement/recording_readback.h"
+#include "tests/support/test_samples.h"
+#include "zcp/zcp_router.h"
+
+namespace tessaro {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kInstrument[] = "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 K4X\nversion 151\n";
+
+int64_t May17Noon() { return CalendarToTime(2024, 5, 17, 12, 0, 0); }
+
+class Events final : public SessionEventHandler {
+public:
+    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
+        events.push_back(event);
+        return 0;
+    }
+    std::vector<int32_t> events;
+};
+
+class Errors final : public IErrorHandler {
+public:
+    void ReportError(uint32_t code, const char* text) override { reports.push_back({code, text}); }
+    std::vector<ErrorEntry> reports;
+};
+
+SampleData Numbered(uint32_t n, uint16_t step = 3) {
+    SampleData s = sim::MakeSimSample(n);
+    s.step = step;
+    return s;
+}
+
+class SessionRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        live = std::make_shared<sim::SimLiveSamples>();
+        instrument->AddService(live);
+        ASSERT_TRUE(instrument->Start());
+
+        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
+        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
+        collector = std::make_unique<RiverDataCollector>(*connection);
+        session->SetConnection(connection.get());
+        session->SetCommandObject(collector.get());
+        session->documentsFolder = folder.Path();
+        session->localClock = &May17Noon;
+        session->errorHandler = &errors;
+        auto port = std::make_unique<ComPortDriver>();
+        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
+        port->SetBaudRate(115200);
+        ComPortDriver* stream = port.get();
+        session->SetSerialPort(std::move(port));
+        ASSERT_TRUE(session->AttachStream(stream, false));
+        ASSERT_NE(collector->DataQueue(), nullptr);
+        session->AddEventHandler(&events);
+        session->Transect().process = 1;
+        session->Transect().step = 3;
+    }
+    void TearDown() override {
+        if (session) {
+            session->AttachStream(nullptr, false);
+            session->SetCommandObject(nullptr);
+        }
+        collector.reset();
+        connection.reset();
+        session.reset();
+        if (instrument) instrument->Stop();
+    }
+
+    // Sends the sample and runs the new-data step until it has taken something (true)
+    // or the sample was dropped (false, after the frames had time to arrive).
+    bool Feed(const SampleData& sample) {
+        live->Queue(sim::MeasurementFrames(sample));
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (session->ProcessNewData()) return true;
+            if (live->Idle() && collector->DataQueue()->Queue().Count() == 0 &&
+                Clock::now() > until - std::chrono::milliseconds(4500)) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    TempFolder folder;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::shared_ptr<sim::SimLiveSamples> live;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SystemConnection> connection;
+    std::unique_ptr<RiverDataCollector> collector;
+    Events events;
+    Errors errors;
+};
+
+}  // namespace
+
+TEST_F(SessionRecordingTest, RecordedNumbersSetTheGapFlagOnlyAtAJumpAndTheFileReadsBack) {
+    // The session window resets the two before a recording.
+    session->lastRecordedNumber = 4;
+    session->gapFlag = 0;
+    ASSERT_TRUE(session->NewInstrumentFile(u""));
+    EXPECT_TRUE(session->recording);
+    // The day folder of 17 May 2024 under "Bravik Data", named by the date and time.
+    const std::string base = folder.Path() + "/Bravik Data/2024_05_17/20240517120000";
+    EXPECT_EQ(session->recordedPath, Utf8ToUtf16(base));
+
+    std::vector<int32_t> gaps;
+    for (uint32_t n : {5u, 6u, 6u, 8u}) {
+        ASSERT_TRUE(Feed(Numbered(n))) << n;
+        gaps.push_back(session->gapFlag);
+    }
+    EXPECT_EQ(gaps, (std::vector<int32_t>{0, 0, 0, 1}));
+    EXPECT_EQ(session->lastRecordedNumber, 8);
+    EXPECT_EQ(events.events, (std::vector<int32_t>(4, kSessionNewData)));
+    session->StopRecording();
+    EXPECT_FALSE(session->recording);
+    EXPECT_EQ(session->sampleWriteFailures, 0u);
+
+    // The writer's extension; every sample comes back as it was listed.
+    const std::string path = base + "r.tsdr";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::vector<SampleData> back = ReadRecordedSamples(path);
+    SampleList& all = session->Transect().listC;
+    ASSERT_EQ(all.Count(), 4);
+    ASSERT_EQ(back.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::memcmp(&back[size_t(i)], &all.At(i)->data, kSampleDataSize), 0) << i;
+    }
+    ZdffDataSet set;
+    EXPECT_EQ(LoadedSampleNumbers(path, set), (std::vector<uint32_t>{5, 6, 6, 8}));
+
+    // A lower number after that is a gap as well.
+    session->gapFlag = 0;
+    session->lastRecordedNumber = 5;
+    ASSERT_TRUE(session->NewInstrumentFile(u"second"));
+    ASSERT_TRUE(Feed(Numbered(4)));
+    EXPECT_EQ(session->gapFlag, 1);
+    session->StopRecording();
+}
+
+TEST_F(SessionRecordingTest, TheStepDecidesWhetherASampleIsTakenAndWhetherItIsWritten) {
+    struct Case {
+        const char* legend;
+        int32_t process, step;
+        uint16_t sampleStep;
+        bool taken, written;
+    };
+    const Case cases[] = {
+        {"step 3 while process 1 is in step 2", 1, 2, 3, true, true},
+        {"the same sample in process 2", 2, 2, 3, false, false},
+        {"the transect's own step", 2, 3, 3, true, true},
+        {"step 1 in step 1: listed, never written", 1, 1, 1, true, false},
+        {"step 0 in process 1, step 1", 1, 1, 0, false, false},
+    };
+    ASSERT_TRUE(session->NewInstrumentFile(u"steps"));
+    uint32_t n = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        session->Transect().process = c.process;
+        session->Transect().step = c.step;
+        const int before = session->Transect().listC.Count();
+        const size_t eventsBefore = events.events.size();
+        ++n;
+        EXPECT_EQ(Feed(Numbered(n, c.sampleStep)), c.taken);
+        EXPECT_EQ(session->Transect().listC.Count(), before + (c.taken ? 1 : 0));
+        EXPECT_EQ(events.events.size(), eventsBefore + (c.taken ? 1 : 0));
+        EXPECT_EQ(session->lastRecordedNumber == int32_t(n), c.written);
+    }
+    session->StopRecording();
+    ZdffDataSet set;
+    EXPECT_EQ(LoadedSampleNumbers(folder.Path() + "/Bravik Data/2024_05_17/stepsr.tsdr", set),
+              (std::vector<uint32_t>{101, 103}));
+}
+
+TEST_F(SessionRecordingTest, LiveSamplesAreProcessedOnlyWhileTheRawVelocityFlagIsSet) {
+    int calls = 0;
+    std::vector<bool> restarts;
+    session->liveProcessing = [&](SampleRecord& record, bool restart) {
+        ++calls;
+        restarts.push_back(restart);
+        record.processed.cellCount = 77;
+    };
+    session->rawVelocity = 0;
+    ASSERT_TRUE(Feed(Numbered(1)));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(session->Transect().ActiveSamples().Last()->processed.cellCount, 0);
+
+    session->rawVelocity = 1;
+    ASSERT_TRUE(Feed(Numbered(2)));
+    ASSERT_TRUE(Feed(Numbered(3)));
+    EXPECT_EQ(restarts, (std::vector<bool>{true, false}));
+    // The list of all samples keeps the sample as received, the active list processed.
+    EXPECT_EQ(session->Transect().listC.Last()->processed.cellCount, 0);
+    EXPECT_EQ(session->Transect().ActiveSamples().Last()->processed.cellCount, 77);
+    EXPECT_EQ(session->Transect().ActiveSamples().cursor, 2);
+    EXPECT_EQ(events.events, (std::vector<int32_t>(3, kSessionNewData)));
+
+    // Without a processing of its own the session runs the navigation processing.
+    session->liveProcessing = nullptr;
+    ASSERT_TRUE(Feed(Numbered(4)));
+    EXPECT_EQ(session->Transect().ActiveSamples().Count(), 4);
+}
+
+TEST_F(SessionRecordingTest, FailedWritesAreCountedReportedOnceAndNotedInTheFile) {
+    struct Limit {
+        explicit Limit(rlim_t bytes) {
+            previousHandler = signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &previous);
+            rlimit l = previous;
+            l.rlim_cur = bytes;
+            set = setrlimit(RLIMIT_FSIZE, &l) == 0;
+        }
+        ~Limit() {
+            setrlimit(RLIMIT_FSIZE, &previous);
+            signal(SIGXFSZ, previousHandler);
+        }
+        rlimit previous{};
+        void (*previousHandler)(int) = nullptr;
+        bool set = false;
+    };
+    ASSERT_TRUE(session->NewInstrumentFile(u"full"));
+    {
+        Limit limit(std::filesystem::file_size(Utf16ToUtf8(session->recordedPath) + "r.tsdr") +
+                    8000);
+        ASSERT_TRUE(limit.set);
+        for (uint32_t n = 1; n <= 8; ++n) ASSERT_TRUE(Feed(Numbered(n))) << n;
+    }
+    // Every sample is still listed and announced; the failure is reported once.
+    EXPECT_EQ(session->Transect().listC.Count(), 8);
+    EXPECT_EQ(events.events.size(), 8u);
+    EXPECT_GE(session->sampleWriteFailures, 3u);
+    EXPECT_TRUE(session->recordingIncomplete);
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].code, 33799u);
+    EXPECT_NE(errors.reports[0].text.find("fullr.tsdr"), std::string::npos);
+    EXPECT_EQ(session->LastError().code, 33799u);
+
+    session->StopRecording();
+    ZdffDataSet set;
+    LoadedSampleNumbers(Utf16ToUtf8(session->recordedPath) + "r.tsdr", set);
+    ASSERT_FALSE(set.TextNotes().empty());
+    EXPECT_EQ(set.TextNotes().back().first, 33799u);
+    EXPECT_EQ(set.TextNotes().back().second, session->sampleWriteFailures);
+}
+
+// ---- without the instrument ----------------------------------------------------------
+
+TEST(SessionRecordingNamesTest, NamesFromOutsideBecomeSafeBaseNames) {
+    CalendarTime t{};
+    TimeToCalendar(May17Noon(), &t);
+    EXPECT_EQ(Session::DateTimeName(t), "20240517120000");
+    EXPECT_EQ(Session::DayFolderName(t), "2024_05_17");
+    struct Case {
+        std::u16string name;
+        std::string safe;
+    };
+    const Case cases[] = {
+        {u"Loop_20260307140509", "Loop_20260307140509"},
+        {u"", "20240517120000"},
+        {u"..", "20240517120000"},
+        {u"../..", "20240517120000"},
+        {u"../../etc/passwd", "passwd"},
+        {u"C:\\Data\\run.tsd", "run.tsd"},
+        {u"/abs/", "20240517120000"},
+        {u".hidden", "_hidden"},
+        {u"a b:c*", "a_b_c_"},
+        {u"Fluß", "Flu__"},
+        {std::u16string(300, u'x'), std::string(Session::kMaxRecordingNameLength, 'x')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Session::SafeRecordingName(c.name, t), c.safe) << Utf16ToUtf8(c.name);
+    }
+}
+
+TEST(SessionRecordingNamesTest, TheDataFolderIsMadeOrFallsBackALevel) {
+    TempFolder folder;
+    Session session(u"x", u"x", nullptr, nullptr);
+    session.localClock = &May17Noon;
+    session.documentsFolder = folder.Path();
+    std::string day;
+    ASSERT_TRUE(session.GetDataFolder(day));
+    EXPECT_EQ(day, folder.Path() + "/Bravik Data/2024_05_17/");
+    EXPECT_TRUE(std::filesystem::is_directory(day));
+
+    // A file where "Bravik Data" should be: the day folder goes into the documents folder.
+    TempFolder other;
+    std::ofstream(other.File("Bravik Data")) << "in the way";
+    session.documentsFolder = other.Path();
+    ASSERT_TRUE(session.GetDataFolder(day));
+    EXPECT_EQ(day, other.Path() + "/2024_05_17/");
+}
+
+TEST(SessionRecordingNamesTest, TheAutomaticExportFollowsOnlyALiveRecordingWithoutAGap) {
+    struct Case {
+        const char* legend;
+        bool live, gap, enabled, exported;
+    };
+    const Case cases[] = {
+        {"live, no gap, enabled", true, false, true, true},
+        {"a file opened from disk", false, false, true, false},
+        {"a live recording with a gap", true, true, true, false},
+        {"the setting off", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TempFolder folder;
+        Session session(u"x", u"x", nullptr, nullptr);
+        session.localClock = &May17Noon;
+        session.documentsFolder = folder.Path();
+        session.liveSession = c.live;
+        session.gapFlag = c.gap;
+        int exports = 0;
+        session.automaticExportEnabled = [&] { return c.enabled; };
+        session.automaticExport = [&](Session& s) {
+            EXPECT_EQ(&s, &session);
+            ++exports;
+        };
+        ASSERT_TRUE(session.NewInstrumentFile(u"run"));
+        session.StopRecording();
+        session.StopRecording();  // not recording: nothing happens
+        EXPECT_EQ(exports, c.exported ? 1 : 0);
+    }
+}
+
+TEST(SessionRecordingNamesTest, AnEmptyMeasurementFileLeavesTheRecordingStateAlone) {
+    TempFolder folder;
+    Session session(u"x", u"x", nullptr, nullptr);
+    session.SystemInfo().texts[1] = "Rio-0042";
+    std::vector<uint8_t> site(3 + 1024, 0);
+    site[0] = 4;
+    site[3] = 'A';
+    const std::string path = folder.File("empty.tsd");
+    ASSERT_TRUE(session.CreateEmptyMeasurementFile(site.data(), site.size(), path));
+    EXPECT_FALSE(session.recording);
+    ZdffDataSet set;
+    EXPECT_TRUE(LoadedSampleNumbers(path, set).empty());
+    EXPECT_FALSE(
+        session.CreateEmptyMeasurementFile(site.data(), site.size(), folder.File("no/such/x.tsd")));
+}
+
+}  // namespace tessaro
