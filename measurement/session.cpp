@@ -12,6 +12,12 @@ Session::Session(std::u16string name, std::u16string title, SessionWindow* owner
     : owner_(owner), name_(std::move(name)), title_(std::move(title)), connection_(connection) {
     // The file writer's record definitions are built once, at construction.
     fileWriter_.BuildDefinitions();
+    // Live samples go through the transect's own processing, whose navigation processor
+    // keeps the raw profiles that reprocessing takes up; a new run starts them afresh.
+    liveProcessing = [this](SampleRecord& record, bool restart) {
+        if (restart) transect_.navigation.ClearProfiles();
+        transect_.ProcessLiveSample(record, restart);
+    };
 }
 
 Session::~Session() {
