@@ -173,13 +173,22 @@ void MulMatrix4VectorFixed(const int32_t v[4], const int32_t m[16], int32_t out[
 }
 
 int MulMatrixVectorFixed(const int32_t* v, const int32_t* m, int count, int n, int32_t* out) {
-    std::vector<int32_t> r(size_t(count > 0 ? count : 0));
+    // The result goes through a scratch copy, so out may be v; the usual sizes (up to
+    // 4 x 4) stay on the stack.
+    constexpr int kStackCount = 16;
+    int32_t small[kStackCount];
+    std::vector<int32_t> large;
+    int32_t* r = small;
+    if (count > kStackCount) {
+        large.resize(size_t(count));
+        r = large.data();
+    }
     for (int i = 0; i < count; ++i) {
         int64_t sum = 0;
         for (int k = 0; k < count; ++k) sum += int64_t(m[i * count + k]) * v[k];
-        r[size_t(i)] = RoundedShift(sum, n);
+        r[i] = RoundedShift(sum, n);
     }
-    for (int i = 0; i < count; ++i) out[i] = r[size_t(i)];
+    for (int i = 0; i < count; ++i) out[i] = r[i];
     return count;
 }
 

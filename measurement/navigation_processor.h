@@ -7,7 +7,9 @@
 // the water velocity over ground back into the sample's cell velocities. The raw beam
 // velocities of every sample from step 2 on are kept in a list so the transect can be
 // reprocessed from them. The GPS steps and the composite choice are the shared ones of
-// gps_references.h.
+// gps_references.h; the bottom-track and profile transforms (with the two GPS heading
+// watches and the heading lost flag) are the shared VelocityTransformer's, run here
+// without sound-speed correction, and the water velocities ComputeWaterVelocities'.
 //
 // Velocities of the sample are in mm/s (0.1 mm/s in a profile whose VelUnits is set);
 // the reference and water velocities held here in m/s, 32767.0 marking an invalid cell.
@@ -35,6 +37,7 @@
 #include "measurement/sample_blocks.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_model.h"
+#include "measurement/velocity_transform.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -87,29 +90,25 @@ public:
     void StoreWaterVelocity(const NavigationContext& context);
 
     int32_t SamplesWithoutBottomTrack() const { return samplesWithoutBt_; }
-    bool GpsHeadingLost() const { return gpsHeadingLost_ != 0; }
+    bool GpsHeadingLost() const { return transformer_.GpsHeadingLost(); }
     // East, north, up, fourth (or the four XYZ / beam components), m/s.
     const double* ReferenceVelocity() const { return reference_; }
     // Component by cell, m/s; 32767.0 invalid.
     double WaterVelocity(uint32_t component, uint32_t cell) const {
         return water_[component][cell];
     }
-    const GpsHeadingWatch& BottomTrackWatch() const { return btWatch_; }
-    const GpsHeadingWatch& ProfileWatch() const { return profileWatch_; }
+    const GpsHeadingWatch& BottomTrackWatch() const { return transformer_.BottomTrackWatch(); }
+    const GpsHeadingWatch& ProfileWatch() const { return transformer_.ProfileWatch(); }
 
 private:
     void AddBeamProfile(const SampleData& sample);
-    // The heading lost flag from one watch, run only for a GPS heading source.
-    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample, const SetupBlock& setup);
 
     // Positions before the antenna-offset correction, put back at the end of a sample.
     SavedGpsPositions saved_;
 
     int32_t btHoldLimit_ = kBottomTrackHoldLimit;
     int32_t samplesWithoutBt_ = 0;
-    int32_t gpsHeadingLost_ = 0;
-    GpsHeadingWatch btWatch_{kHeadingWatchLimit};
-    GpsHeadingWatch profileWatch_{kHeadingWatchLimit};
+    VelocityTransformer transformer_{kHeadingWatchLimit};
     double reference_[4] = {};
     double water_[kSampleBeams][kSampleCells] = {};
     DynArray<BeamProfileRecord> profiles_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace tessaro {
 
@@ -90,6 +91,24 @@ bool ProcessedSample::SetCurrent(int index) {
     if (index < -1 || index >= int(results_.size())) return false;
     current_ = index;
     return true;
+}
+
+bool ProcessedSample::ReserveResults(size_t n) {
+    try {
+        results_.reserve(n);
+    } catch (const std::exception&) {
+        return false;  // bad_alloc or length_error: the results are as they were
+    }
+    return true;
+}
+
+void ProcessedSample::TrimResults() {
+    if (results_.capacity() <= results_.size()) return;
+    try {
+        results_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        // the room stays: nothing lost
+    }
 }
 
 bool SampleList::Add(const SampleRecord& record) {

@@ -143,6 +143,10 @@ public:
     ConfigurationResult* SelectResult(const ProcessingConfiguration& config);
     // Makes the result at the index current (-1: none); false outside the list.
     bool SetCurrent(int index);
+    // Room for n results, so appending up to n moves none (false when it cannot be had;
+    // nothing changes then); TrimResults gives back the room beyond the count.
+    bool ReserveResults(size_t n);
+    void TrimResults();
 
     // The result readers use (the configuration on display), or null.
     ConfigurationResult* Current() { return current_ >= 0 ? &results_[size_t(current_)] : nullptr; }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.0174532925199433;
 constexpr int32_t kInvalid = kSampleInvalidSigned;
-constexpr double kInvalidWater = 32767.0;
 constexpr double kPressureDbar = 10.0;
 
 SetupBlock SetupOf(const ProcessingConfiguration& configuration) {
@@ -31,13 +30,6 @@ uint16_t AverageInterval(const SampleData& sample) {
     return value;
 }
 
-bool InstrumentMatrixOf(const SampleData& sample, int type, int32_t out[16]) {
-    if (type < 0 || type >= 3) return false;
-    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.system);
-    std::memcpy(out, system.instrumentMatrix[type], 16 * sizeof(int32_t));
-    return true;
-}
-
 void EarthMatrixOf(const SampleData& sample, int32_t out[16]) {
     const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.system);
     std::memcpy(out, system.earthMatrix, 16 * sizeof(int32_t));
@@ -49,10 +41,9 @@ void StoreEarthMatrix(SampleData& sample, const int32_t matrix[16]) {
     StoreBlock(system, sample.system);
 }
 
-// value x ratio rounded half away from zero; the invalid marker stays.
-int32_t ScaleBeam(int32_t value, double ratio) {
-    if (value == kInvalid) return kInvalid;
-    return ratio == 1.0 ? value : RoundToInt(ratio * value);
+// The samples of a context as the shared navigation steps take them.
+NavigationContext NavigationOf(const ReprocessContext& context) {
+    return {context.sample, context.previous, context.processed, context.previousProcessed};
 }
 
 // The track part of a result: positions, distances, fixes, UTM coordinates.
@@ -114,12 +105,10 @@ double SetupSoundSpeed(const SetupBlock& setup, int16_t sampleTemperature) {
 SampleReprocessor::SampleReprocessor() : verticalRays(20), slantRays(20) {}
 
 void SampleReprocessor::BeginPass() {
-    btWatch_.Reset();
-    profileWatch_.Reset();
+    transformer_.BeginPass();
     matrixWatchCount_ = kHeadingWatchLimit;
     matrixHeld_ = false;
     std::fill(std::begin(heldMatrix_), std::end(heldMatrix_), 0);
-    headingFailure_ = 0;
 }
 
 bool SampleReprocessor::ProcessConfiguration(ReprocessContext& context,
@@ -176,8 +165,7 @@ void SampleReprocessor::ProcessMovingBoat(ReprocessContext& context,
     const bool rebuilt = RebuildEarthMatrix(context, parameters, savedEarth);
     TransformBottomTrack(context, parameters);
     if (setup_.coordinateSystem == kCoordinatesEnu) {
-        const NavigationContext nav{context.sample, context.previous, context.processed,
-                                    context.previousProcessed};
+        const NavigationContext nav = NavigationOf(context);
         ProcessGga(nav, setup_, saved_);
         ProcessVtg(nav, setup_);
     }
@@ -316,152 +304,31 @@ bool SampleReprocessor::RebuildEarthMatrix(ReprocessContext& context,
     return true;
 }
 
-void SampleReprocessor::WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample,
-                                        const SetupBlock& setup) {
-    if (setup.headingSource == 1) return;  // the internal compass
-    const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
-    headingFailure_ = watch.Update(sensors.hdtHeading) ? 1 : 0;
-}
-
 void SampleReprocessor::TransformBottomTrack(ReprocessContext& context,
                                              ReprocessParameters& parameters) {
-    SampleData& sample = *context.sample;
-    ProcessedSample& processed = *context.processed;
-    ConfigurationResult& result = *processed.Current();
-    const uint16_t system = setup_.coordinateSystem;
-    const bool slotExists = system < kCoordinateSlots;
-    const double ratio = parameters.soundSpeedRatio;
-    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
-
-    if (bt.goodPings != 0) {
-        processed.bottomTrackFlag = 1;
-        if (system != kCoordinatesXyz && system != kCoordinatesEnu) {
-            if (slotExists) {
-                for (uint32_t j = 0; j < kSampleBeams; ++j)
-                    processed.btVelocity[system][j] = ScaleBeam(bt.vel[j], ratio);
-            }
-            return;
-        }
-        int32_t instrument[16];
-        const bool hasMatrix = InstrumentMatrixOf(sample, bt.transducerType, instrument);
-        int16_t beams[4];
-        std::memcpy(beams, bt.vel, sizeof beams);
-        const int s = hasMatrix ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
-        if (s != 0) {
-            if (s == 1) {
-                std::memcpy(bt.vel, beams, sizeof beams);
-                StoreBlock(bt, sample.adpBtrack);  // a solved beam goes into the sample
-            }
-            result.samplesWithoutBt = 0;
-            int32_t out[4];
-            if (system == kCoordinatesXyz) {
-                WatchGpsHeading(btWatch_, sample, setup_);
-                const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
-                int32_t m[16];
-                MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, instrument, m);
-                TransformBeamsXyz(m, beams, s, out, ratio);
-            } else {
-                int32_t earth[16];
-                EarthMatrixOf(sample, earth);
-                TransformBeamsEnu(instrument, MakeEarthRotation(earth, HeadingOffset(setup_)),
-                                  beams, s, out, ratio);
-            }
-            for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = out[j];
-            return;
-        }
-    }
-
-    // No bottom track: hold the previous sample's for fewer than the hold limit.
+    ConfigurationResult& result = *context.processed->Current();
+    // The count of samples without bottom track is the configuration's: carried from the
+    // previous sample's result, or the result's own without one.
     const ProcessedSample* before = context.previousProcessed;
     const ConfigurationResult* previous = before ? before->Current() : nullptr;
-    result.samplesWithoutBt = (previous ? previous->samplesWithoutBt : result.samplesWithoutBt) + 1;
-    if (before != nullptr && result.samplesWithoutBt < btHoldLimit) {
-        if (slotExists) {
-            for (uint32_t j = 0; j < kSampleBeams; ++j)
-                processed.btVelocity[system][j] = before->btVelocity[system][j];
-        }
-        processed.bottomTrackFlag = before->bottomTrackFlag;
-    } else {
-        if (slotExists) {
-            for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = 0;
-        }
-        processed.bottomTrackFlag = 0;
-    }
+    const int32_t countBefore = previous ? previous->samplesWithoutBt : result.samplesWithoutBt;
+    transformer_.TransformBottomTrack(NavigationOf(context), setup_, parameters.soundSpeedRatio,
+                                      {countBefore, &result.samplesWithoutBt, btHoldLimit});
 }
 
 void SampleReprocessor::TransformProfile(ReprocessContext& context,
                                          ReprocessParameters& parameters) {
-    const SampleData& sample = *context.sample;
     ProcessedSample& processed = *context.processed;
     ConfigurationResult& result = *processed.Current();
     const uint16_t system = setup_.coordinateSystem;
     if (system >= kCoordinateSlots) return;  // no slot to fill
-    const double ratio = parameters.soundSpeedRatio;
-    const SampleAdpProfile& profile = sample.adpProfile;
-    const uint32_t cells = std::min<uint32_t>(profile.ncells, kSampleCells);
-    auto& slot = processed.velocity[system];
-
-    if (profile.npings == 0) {
-        const ProcessedSample* before = context.previousProcessed;
-        if (before != nullptr && before->profileFlag != 0) {
-            processed.profileFlag = 1;
-            processed.cellCount = before->cellCount;
-            processed.beamCount = before->beamCount;
-            for (uint32_t j = 0; j < kSampleBeams; ++j)
-                std::memcpy(slot[j], before->velocity[system][j], cells * sizeof(int32_t));
-        } else {
-            for (uint32_t j = 0; j < kSampleBeams; ++j)
-                std::memset(slot[j], 0, cells * sizeof(int32_t));
-        }
-        result.beamCount = processed.beamCount;
-        result.cellCount = processed.cellCount;
-        return;
-    }
-
-    processed.profileFlag = 1;
-    processed.cellCount = int32_t(cells);
-    processed.beamCount = int32_t(std::min<uint32_t>(profile.nbeams, kSampleBeams));
+    transformer_.TransformProfile(NavigationOf(context), setup_, parameters.soundSpeedRatio);
     result.beamCount = processed.beamCount;
     result.cellCount = processed.cellCount;
+    if (context.sample->adpProfile.npings == 0) return;
 
-    if (system != kCoordinatesXyz && system != kCoordinatesEnu) {
-        for (uint32_t j = 0; j < kSampleBeams; ++j) {
-            for (uint32_t i = 0; i < cells; ++i) slot[j][i] = ScaleBeam(sample.vel[j][i], ratio);
-        }
-    } else {
-        int32_t instrument[16];
-        const bool hasMatrix = InstrumentMatrixOf(sample, profile.transducerType, instrument);
-        int32_t m[16] = {};
-        int32_t earth[16];
-        EarthRotation rotation;
-        if (system == kCoordinatesXyz) {
-            WatchGpsHeading(profileWatch_, sample, setup_);
-            if (hasMatrix) {
-                const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
-                MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, instrument, m);
-            }
-        } else {
-            EarthMatrixOf(sample, earth);
-            rotation = MakeEarthRotation(earth, HeadingOffset(setup_));
-        }
-        for (uint32_t i = 0; i < cells; ++i) {
-            // The sample keeps its beams: the solution works on a copy.
-            int16_t beams[4] = {sample.vel[0][i], sample.vel[1][i], sample.vel[2][i],
-                                sample.vel[3][i]};
-            const int s =
-                hasMatrix ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
-            int32_t out[4] = {kInvalid, kInvalid, kInvalid, kInvalid};
-            if (s != 0) {
-                if (system == kCoordinatesXyz) {
-                    TransformBeamsXyz(m, beams, s, out, ratio);
-                } else {
-                    TransformBeamsEnu(instrument, rotation, beams, s, out, ratio);
-                }
-            }
-            for (uint32_t j = 0; j < kSampleBeams; ++j) slot[j][i] = out[j];
-        }
-    }
-
+    const uint32_t cells = std::min<uint32_t>(context.sample->adpProfile.ncells, kSampleCells);
+    auto& slot = processed.velocity[system];
     // Cells below the water depth are no water.
     if (parameters.thresholds->cellScreening != 0 && result.firstCellDepth < result.waterDepth &&
         result.cellSize > 0) {
@@ -476,8 +343,7 @@ void SampleReprocessor::TransformProfile(ReprocessContext& context,
 }
 
 uint16_t SampleReprocessor::SelectReference(ReprocessContext& context, ReprocessParameters&) {
-    const NavigationContext nav{context.sample, context.previous, context.processed,
-                                context.previousProcessed};
+    const NavigationContext nav = NavigationOf(context);
     return ChooseCompositeReference(nav, setup_.trackReference, setup_.coordinateSystem);
 }
 
@@ -508,7 +374,7 @@ void SampleReprocessor::SetReferenceVelocity(ReprocessContext& context, Reproces
                                                       : 0;
             result.duration = float(double(interval) / 1000000);
             const int32_t* v = gga ? processed.ggaVelocity : processed.vtgVelocity;
-            const bool failed = headingFailure_ != 0;
+            const bool failed = transformer_.GpsHeadingLost();
             reference[0] = failed ? 0.0 : v[0] * 0.001;
             reference[1] = failed ? 0.0 : v[1] * 0.001;
             // GPS gives no up or error component.
@@ -524,28 +390,9 @@ void SampleReprocessor::SetReferenceVelocity(ReprocessContext& context, Reproces
 }
 
 void SampleReprocessor::ComputeRelativeVelocities(ReprocessContext& context, ReprocessParameters&) {
-    const ProcessedSample& processed = *context.processed;
     ConfigurationResult& result = *context.processed->Current();
-    // Cells and components this sample does not fill are invalid.
-    for (auto& component : result.waterVelocity)
-        std::fill(std::begin(component), std::end(component), kInvalidWater);
-    const uint16_t system = setup_.coordinateSystem;
-    if (system >= kCoordinateSlots) return;
-    const double scale = context.sample->adpProfile.velUnits != 0 ? 0.0001 : 0.001;
-    const uint32_t components =
-        uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
-    const uint32_t cells =
-        uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
-    for (uint32_t j = 0; j < components; ++j) {
-        for (uint32_t i = 0; i < cells; ++i) {
-            const int32_t v = processed.velocity[system][j][i];
-            if (v == kInvalid) {
-                result.cellInvalid[i] = 1;
-            } else {
-                result.waterVelocity[j][i] = scale * v - result.referenceVelocity[j];
-            }
-        }
-    }
+    ComputeWaterVelocities(*context.sample, *context.processed, setup_.coordinateSystem,
+                           result.referenceVelocity, result.waterVelocity, result.cellInvalid);
 }
 
 void SampleReprocessor::IntegrateTrack(ReprocessContext& context, ReprocessParameters&) {

@@ -11,7 +11,9 @@
 // coordinates too), bridges a missing GPS-compass heading for 20 samples, keeps the
 // count of samples without bottom track in each configuration's result (held for up to
 // 10), marks the cells below the water depth invalid after the profile transform, and
-// can rebuild the earth matrix for another heading source.
+// can rebuild the earth matrix for another heading source. The bottom-track and profile
+// transforms and the water velocities are the ones both paths share (VelocityTransformer,
+// ComputeWaterVelocities), given these differences as arguments.
 //
 // Units: sample velocities in mm/s (0.1 mm/s in a profile whose VelUnits is set),
 // reference and water velocities in m/s (32767.0 marks an invalid cell), lengths in
@@ -35,6 +37,7 @@
 #include "measurement/processing_settings.h"
 #include "measurement/sample_record.h"
 #include "measurement/setup_model.h"
+#include "measurement/velocity_transform.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -136,9 +139,9 @@ public:
     void ComputeRelativeVelocities(ReprocessContext& context, ReprocessParameters& parameters);
     void IntegrateTrack(ReprocessContext& context, ReprocessParameters& parameters);
 
-    bool HeadingFailure() const { return headingFailure_ != 0; }
-    const GpsHeadingWatch& BottomTrackWatch() const { return btWatch_; }
-    const GpsHeadingWatch& ProfileWatch() const { return profileWatch_; }
+    bool HeadingFailure() const { return transformer_.GpsHeadingLost(); }
+    const GpsHeadingWatch& BottomTrackWatch() const { return transformer_.BottomTrackWatch(); }
+    const GpsHeadingWatch& ProfileWatch() const { return transformer_.ProfileWatch(); }
 
     // Filled by the CTD tool.
     int32_t btHoldLimit = kBottomTrackHoldLimit;
@@ -151,14 +154,11 @@ public:
     DynArray<RayTableEntry> slantRays;
 
 private:
-    // The heading failure flag from one watch (coordinate system 1 only).
-    void WatchGpsHeading(GpsHeadingWatch& watch, const SampleData& sample, const SetupBlock& setup);
-
     DischargeSteps* discharge_ = nullptr;
     DischargeSteps noSteps_;
-    int32_t headingFailure_ = 0;
-    GpsHeadingWatch btWatch_{kHeadingWatchLimit};
-    GpsHeadingWatch profileWatch_{kHeadingWatchLimit};
+    // The bottom-track and profile transforms with their two heading watches and the
+    // heading failure flag.
+    VelocityTransformer transformer_{kHeadingWatchLimit};
     // The earth-matrix watch: samples since the last GPS-compass heading and the matrix
     // built from it.
     uint16_t matrixWatchCount_ = kHeadingWatchLimit;

@@ -15,6 +15,12 @@ Session::Session(std::u16string name, std::u16string title, SessionWindow* owner
     fileWriter_.BuildDefinitions();
     // The screening marker beside the program is read once.
     ReadScreenMarker(platform::ProgramFolder());
+    // Live samples go through the transect's own processing, whose navigation processor
+    // keeps the raw profiles that reprocessing takes up; a new run starts them afresh.
+    liveProcessing = [this](SampleRecord& record, bool restart) {
+        if (restart) transect_.navigation.ClearProfiles();
+        transect_.ProcessLiveSample(record, restart);
+    };
 }
 
 Session::~Session() {

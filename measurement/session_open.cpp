@@ -237,9 +237,14 @@ void Session::LoadTransectSettings(VexLib::CollectionRef& tree) {
     transect_.LoadSettings(tree, systemInfo_.definitionVersion);
 }
 
-void Session::ReprocessOpenedTransect() { transect_.SelectResults(); }
+// The whole transect again, every configuration, with the samples whose Use is 0 taken
+// out afresh (the restart of the processing).
+void Session::ReprocessOpenedTransect() {
+    restartProcessing = 1;
+    transect_.Reprocess(true, false);
+}
 
-void Session::RebuildConfigurations() {}
+void Session::RebuildConfigurations() { transect_.BuildConfigurations(); }
 
 // ---- opening a measurement -----------------------------------------------------------------
 

@@ -16,6 +16,8 @@ void TransectData::ClearSamples() {
     listA.RemoveAll();
     listB.RemoveAll();
     listC.RemoveAll();
+    // The saved values belong to samples by their index: a new list has other samples.
+    excludedBt_.clear();
 }
 
 bool TransectData::GetStartTime(int64_t* time) const {
@@ -24,17 +26,22 @@ bool TransectData::GetStartTime(int64_t* time) const {
     return first != nullptr;
 }
 
-void TransectData::SelectResults() {
+void TransectData::SelectResults() { SelectResultsIn(ActiveSamples()); }
+
+void TransectData::SelectResultsAll() { SelectResultsIn(listC); }
+
+void TransectData::SelectResultsIn(SampleList& list) {
     ProcessingConfiguration shown;
     shown.setup = setup.CurrentBlock();
     const uint16_t track = shown.TrackReference();
     shown.SetKey(shown.CoordinateSystem(), track, track, shown.DepthReference());
-    SampleList& list = ActiveSamples();
     for (int i = 0; i < list.Count(); ++i) {
         ProcessedSample& processed = list.At(i)->processed;
         const int index = processed.IndexOfConfig(shown);
         if (index >= 0) processed.SetCurrent(index);
     }
+    (void)startEdgeRecord.processed.SelectResult(shown);
+    (void)endEdgeRecord.processed.SelectResult(shown);
 }
 
 }  // namespace tessaro

@@ -59,7 +59,8 @@ void SimTcpServer::Run() {
             continue;
         }
         if (drop_.exchange(false)) {
-            EndConnection();
+            // The listener goes first: a host that sees its link end must not find it
+            // still open for a reconnect.
             if (!keepListening_.load()) {
                 listener_.Close();
                 reserved_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -71,6 +72,7 @@ void SimTcpServer::Run() {
                 address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 ::bind(reserved_, reinterpret_cast<sockaddr*>(&address), sizeof address);
             }
+            EndConnection();
             continue;
         }
         // The host closed its end: wait for the next one.

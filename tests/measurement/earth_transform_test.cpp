@@ -6,23 +6,10 @@
 
 #include "base/numeric.h"
 #include "records/sample_data.h"
+#include "tests/measurement/sample_fixtures.h"
 
 namespace tessaro {
 namespace {
-
-constexpr int32_t kHalf = kFixedOne / 2;
-constexpr int32_t kQuarter = kFixedOne / 4;
-constexpr int16_t kBad = kSampleInvalidSigned;
-
-// x = (b0 - b1) / 2, y = (b2 - b3) / 2, z = mean of the four, error = (b0 + b1 - b2 - b3) / 4.
-constexpr int32_t kInstrument[16] = {kHalf,    -kHalf,   0,         0,         //
-                                     0,        0,        kHalf,     -kHalf,    //
-                                     kQuarter, kQuarter, kQuarter,  kQuarter,  //
-                                     kQuarter, kQuarter, -kQuarter, -kQuarter};
-
-// The earth matrix of heading 90 degrees without tilt: east = y, north = -x.
-constexpr int32_t kEarthHeading90[16] = {0, kFixedOne, 0,         0, -kFixedOne, 0, 0, 0,
-                                         0, 0,         kFixedOne, 0, 0,          0, 0, kFixedOne};
 
 TEST(SolveThreeBeam, FillsOneMissingBeamSoTheErrorVelocityVanishes) {
     const int32_t oddRow3[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2};

@@ -9,48 +9,12 @@
 
 #include "base/numeric.h"
 #include "measurement/sample_blocks.h"
+#include "tests/measurement/sample_fixtures.h"
 
 namespace tessaro {
 namespace {
 
-constexpr int32_t kHalf = kFixedOne / 2;
-constexpr int32_t kQuarter = kFixedOne / 4;
-constexpr int16_t kBad = kSampleInvalidSigned;
-
-// x = (b0 - b1) / 2, y = (b2 - b3) / 2, z = mean of the four, error = (b0 + b1 - b2 - b3) / 4.
-constexpr int32_t kInstrument[16] = {kHalf,    -kHalf,   0,         0,         //
-                                     0,        0,        kHalf,     -kHalf,    //
-                                     kQuarter, kQuarter, kQuarter,  kQuarter,  //
-                                     kQuarter, kQuarter, -kQuarter, -kQuarter};
-// Heading 90 degrees without tilt: east = y, north = -x.
-constexpr int32_t kEarthHeading90[16] = {0, kFixedOne, 0,         0, -kFixedOne, 0, 0, 0,
-                                         0, 0,         kFixedOne, 0, 0,          0, 0, kFixedOne};
 constexpr int32_t kNoEarth[16] = {};
-
-template <typename Block, size_t N, typename F>
-void Edit(uint8_t (&bytes)[N], F change) {
-    Block block = LoadBlock<Block>(bytes);
-    change(block);
-    StoreBlock(block, bytes);
-}
-
-void SetMatrices(SampleData& s, const int32_t earth[16]) {
-    Edit<SampleSystemBlock>(s.system, [&](SampleSystemBlock& b) {
-        std::memcpy(b.instrumentMatrix[0], kInstrument, sizeof kInstrument);
-        std::memcpy(b.earthMatrix, earth, sizeof b.earthMatrix);
-    });
-}
-
-void SetBottomTrack(SampleData& s, int16_t b0, int16_t b1, int16_t b2, int16_t b3,
-                    uint8_t goodPings = 4) {
-    Edit<SampleBottomTrackBlock>(s.adpBtrack, [&](SampleBottomTrackBlock& bt) {
-        bt.goodPings = goodPings;
-        bt.vel[0] = b0;
-        bt.vel[1] = b1;
-        bt.vel[2] = b2;
-        bt.vel[3] = b3;
-    });
-}
 
 void SetCell(SampleData& s, uint32_t cell, int16_t b0, int16_t b1, int16_t b2, int16_t b3) {
     s.vel[0][cell] = b0;
@@ -59,32 +23,10 @@ void SetCell(SampleData& s, uint32_t cell, int16_t b0, int16_t b1, int16_t b2, i
     s.vel[3][cell] = b3;
 }
 
-void SetHeadings(SampleData& s, uint16_t compass, uint16_t gps) {
-    Edit<SampleSensorsBlock>(s.adpSensors, [&](SampleSensorsBlock& b) {
-        b.heading = compass;
-        b.hdtHeading = gps;
-    });
-}
-
-void AddFix(SampleData& s, double lat, double lon, double utc, int32_t quality = 1,
-            float course = 0, float speed = 0, int32_t mode = 'A') {
-    SampleGpsNavEntry fix{};
-    fix.ggaLatitude = lat;
-    fix.ggaLongitude = lon;
-    fix.ggaUtcTime = utc;
-    fix.ggaQuality = quality;
-    fix.vtgTmgTrue = course;
-    fix.vtgSogMps = speed;
-    fix.vtgMode = mode;
-    StoreBlock(fix, s.gpsNav[s.gpsNavCount++]);
-}
-
 template <typename F>
 void EditGps(SampleData& s, F change) {
     Edit<SampleGpsBlock>(s.gps, change);
 }
-
-SampleGpsBlock Gps(const SampleData& s) { return LoadBlock<SampleGpsBlock>(s.gps); }
 
 // A run of samples through one processor, each with the one before as its previous.
 struct SampleRun {
@@ -104,16 +46,7 @@ struct SampleRun {
         EditGps(s, [](SampleGpsBlock& g) { g.utcStart = -1; });
         return s;
     }
-    NavigationContext Context(size_t i) {
-        NavigationContext c;
-        c.sample = &records[i].data;
-        c.processed = &records[i].processed;
-        if (i > 0) {
-            c.previous = &records[i - 1].data;
-            c.previousProcessed = &records[i - 1].processed;
-        }
-        return c;
-    }
+    NavigationContext Context(size_t i) { return ContextOf<NavigationContext>(records, i); }
     void Process(size_t i) { nav.ProcessSample(Context(i), setup); }
     ProcessedSample& Result(size_t i) { return records[i].processed; }
 };

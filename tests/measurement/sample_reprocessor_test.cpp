@@ -11,62 +11,10 @@
 
 #include "base/numeric.h"
 #include "measurement/sample_blocks.h"
+#include "tests/measurement/sample_fixtures.h"
 
 namespace tessaro {
 namespace {
-
-constexpr int32_t kHalf = kFixedOne / 2;
-constexpr int32_t kQuarter = kFixedOne / 4;
-constexpr int16_t kBad = kSampleInvalidSigned;
-
-// x = (b0 - b1) / 2, y = (b2 - b3) / 2, z = mean of the four, error = (b0 + b1 - b2 - b3) / 4.
-constexpr int32_t kInstrument[16] = {kHalf,    -kHalf,   0,         0,         //
-                                     0,        0,        kHalf,     -kHalf,    //
-                                     kQuarter, kQuarter, kQuarter,  kQuarter,  //
-                                     kQuarter, kQuarter, -kQuarter, -kQuarter};
-// Heading 90 degrees without tilt: east = y, north = -x.
-constexpr int32_t kEarthHeading90[16] = {0, kFixedOne, 0,         0, -kFixedOne, 0, 0, 0,
-                                         0, 0,         kFixedOne, 0, 0,          0, 0, kFixedOne};
-
-template <typename Block, size_t N, typename F>
-void Edit(uint8_t (&bytes)[N], F change) {
-    Block block = LoadBlock<Block>(bytes);
-    change(block);
-    StoreBlock(block, bytes);
-}
-
-void SetBottomTrack(SampleData& s, int16_t b0, int16_t b1, int16_t b2, int16_t b3,
-                    uint8_t goodPings = 4) {
-    Edit<SampleBottomTrackBlock>(s.adpBtrack, [&](SampleBottomTrackBlock& bt) {
-        bt.goodPings = goodPings;
-        bt.vel[0] = b0;
-        bt.vel[1] = b1;
-        bt.vel[2] = b2;
-        bt.vel[3] = b3;
-    });
-}
-
-void SetHeadings(SampleData& s, uint16_t compass, uint16_t gps) {
-    Edit<SampleSensorsBlock>(s.adpSensors, [&](SampleSensorsBlock& b) {
-        b.heading = compass;
-        b.hdtHeading = gps;
-    });
-}
-
-void AddFix(SampleData& s, double lat, double lon, double utc, int32_t quality = 1,
-            int32_t mode = 'A', float course = 0, float speed = 0) {
-    SampleGpsNavEntry fix{};
-    fix.ggaLatitude = lat;
-    fix.ggaLongitude = lon;
-    fix.ggaUtcTime = utc;
-    fix.ggaQuality = quality;
-    fix.vtgTmgTrue = course;
-    fix.vtgSogMps = speed;
-    fix.vtgMode = mode;
-    StoreBlock(fix, s.gpsNav[s.gpsNavCount++]);
-}
-
-SampleGpsBlock Gps(const SampleData& s) { return LoadBlock<SampleGpsBlock>(s.gps); }
 
 std::vector<uint8_t> Bytes(const SampleData& s) {
     std::vector<uint8_t> b(kSampleDataSize);
@@ -136,10 +84,7 @@ struct ReprocessRun {
         s.sampleTime = int64_t(records.size()) * 1000000;
         const uint16_t interval = 1000;
         std::memcpy(s.userSetup, &interval, sizeof interval);
-        Edit<SampleSystemBlock>(s.system, [&](SampleSystemBlock& b) {
-            std::memcpy(b.instrumentMatrix[0], kInstrument, sizeof kInstrument);
-            if (earth) std::memcpy(b.earthMatrix, earth, sizeof b.earthMatrix);
-        });
+        SetMatrices(s, earth);
         SetHeadings(s, 0, kNoGpsHeading);
         Edit<SampleGpsBlock>(s.gps, [](SampleGpsBlock& g) {
             g.utcStart = -1;
@@ -149,13 +94,7 @@ struct ReprocessRun {
         return s;
     }
     ReprocessContext Context(size_t i) {
-        ReprocessContext c;
-        c.sample = &records[i].data;
-        c.processed = &records[i].processed;
-        if (i > 0) {
-            c.previous = &records[i - 1].data;
-            c.previousProcessed = &records[i - 1].processed;
-        }
+        ReprocessContext c = ContextOf<ReprocessContext>(records, i);
         c.process = c.sample->process;
         c.step = c.sample->step;
         return c;
@@ -332,7 +271,7 @@ TEST(SampleReprocessor, CompositeReferences) {
         for (int i = 0; i < 2; ++i) {
             SampleData& s = run.Add();
             const bool fixes = i == 1 ? c.fixes : c.previousFixes;
-            if (fixes) AddFix(s, 45, 7, 120000 + i, c.quality, c.vtgMode);
+            if (fixes) AddFix(s, 45, 7, 120000 + i, c.quality, 0, 0, c.vtgMode);
             Edit<SampleGpsBlock>(s.gps, [&](SampleGpsBlock& g) { g.ggaFixQuality = c.quality; });
             s.systemStatus[kSystemStatusBtStatus] = c.btStatus;
         }
@@ -553,8 +492,8 @@ void BuildMixedTransect(ReprocessRun& run) {
         SampleData& s = run.Add(kEarthHeading90);
         if (i % 7 != 3) SetBottomTrack(s, int16_t(1000 + i), 600, i % 5 ? 300 : kBad, -100);
         SetHeadings(s, uint16_t(100 * i), i % 3 ? kNoGpsHeading : uint16_t(50 * i));
-        AddFix(s, 45 + i * 1e-5, 7 + i * 2e-5, 120000.0 + i, i % 4 ? 2 : 1, i % 6 ? 'A' : 'N', 40,
-               1.2f);
+        AddFix(s, 45 + i * 1e-5, 7 + i * 2e-5, 120000.0 + i, i % 4 ? 2 : 1, 40, 1.2f,
+               i % 6 ? 'A' : 'N');
         Edit<SampleGpsBlock>(s.gps, [&](SampleGpsBlock& g) {
             g.ggaFixQuality = 2;
             g.dUtcStart = 120000.0 + i - 1;

@@ -112,21 +112,30 @@ protected:
 TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {
     const std::string path = Record({5, 6, 7, 9});
     ASSERT_TRUE(std::filesystem::exists(path));
+    // Loaded, every sample is the one the session listed, byte for byte.
+    Session loaded(Utf8ToUtf16(path), u"loaded", nullptr, nullptr);
+    ASSERT_EQ(loaded.LoadFile(Utf8ToUtf16(path), nullptr, false), 1);
+    const SampleList& listed = session->Transect().listC;
+    ASSERT_EQ(loaded.Transect().listB.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::memcmp(&loaded.Transect().listB.At(i)->data, &listed.At(i)->data, kSampleDataSize), 0) << i;
+
+    // Opened, the last sample gets the fields version 151 lacks, and the whole transect
+    // is processed for every configuration.
     auto opened = Open(path, 4);
     const SampleList& back = opened->Transect().listB;
-    const SampleList& listed = session->Transect().listC;
     ASSERT_EQ(back.Count(), 4);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(std::memcmp(&back.At(i)->data, &listed.At(i)->data, kSampleDataSize), 0) << i;
-    // The last one is as recorded but for the fields version 151 lacks.
-    SampleData last = listed.At(3)->data;
-    last.userSetup[66] = 1;                      // UseCompositeTracks
-    std::memset(last.userSetup + 184, 0, 4);     // HeadingCorrection
-    last.adpSensors[49] = 1;                     // HeadingSource
-    EXPECT_EQ(std::memcmp(&back.At(3)->data, &last, kSampleDataSize), 0);
+    const SampleData& last = back.At(3)->data;
+    EXPECT_EQ(last.userSetup[66], 1);  // UseCompositeTracks
+    EXPECT_EQ(last.adpSensors[49], 1);  // HeadingSource
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(back.At(i)->processed.ResultCount(), 0u) << i;
+        EXPECT_NE(back.At(i)->processed.Current(), nullptr) << i;
+    }
     EXPECT_EQ(opened->gapFlag, 1);  // 7 to 9
     EXPECT_EQ(opened->lastRecordedNumber, 9);
-    EXPECT_EQ(opened->GetProcessStep(), (ProcessStep{1, 0}));
+    EXPECT_EQ(loaded.GetProcessStep(), (ProcessStep{1, 0}));
+    EXPECT_EQ(opened->GetProcessStep(), (ProcessStep{1, 3}));  // from the samples
     EXPECT_EQ(opened->SystemInfo().texts[1], "Rio-0042");
     EXPECT_EQ(opened->SystemInfo().definitionVersion, 151);
     EXPECT_EQ(opened->Transect().ActiveSamples().cursor, 3);

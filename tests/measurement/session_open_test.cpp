@@ -91,7 +91,9 @@ TEST_F(SessionOpenTest, OpensWholeSampleRecordsAndTakesTheModelFromTheFirst) {
     ASSERT_EQ(session.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
     EXPECT_EQ(session.Transect().listB.Count(), 3);
     EXPECT_EQ(session.Transect().listB.At(2)->data.sampleNumber, 3u);
-    EXPECT_EQ(session.GetProcessStep(), (ProcessStep{1, 0}));
+    // Loading leaves step 0; the processing of the whole transect then takes process
+    // and step from the samples (step 3 here).
+    EXPECT_EQ(session.GetProcessStep(), (ProcessStep{1, 3}));
     EXPECT_EQ(session.Transect().ActiveSamples().cursor, 2);
     EXPECT_EQ(session.SystemInfo().texts[0], "SN123");
     EXPECT_EQ(session.SystemInfo().texts[1], "RiverSys");
