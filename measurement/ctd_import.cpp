@@ -25,8 +25,8 @@ bool IsNumber(double x) { return !std::isnan(x); }
 
 // Every sample of a field of the stream as doubles in the units; false when the field is
 // missing or its units do not convert.
-bool ReadDoubles(ZdffStream& stream, const char* name, int32_t element, const char* units, uint32_t count,
-                 std::vector<double>& out) {
+bool ReadDoubles(ZdffStream& stream, const char* name, int32_t element, const char* units,
+                 uint32_t count, std::vector<double>& out) {
     const int32_t index = stream.FindField(name);
     if (index < 0) return false;
     ZdffField* field = stream.GetField(uint32_t(index + element));
@@ -48,7 +48,8 @@ struct FixColumns {
                ReadDoubles(s, "GpsSatCount", 0, nullptr, n, satellites);
     }
     bool Fix(uint32_t i, CtdFix& fix) const {
-        const double v[6] = {position1[i], position0[i], elevation[i], horizontal[i], vertical[i], satellites[i]};
+        const double v[6] = {position1[i],  position0[i], elevation[i],
+                             horizontal[i], vertical[i],  satellites[i]};
         for (double x : v)
             if (!IsNumber(x)) return false;
         fix.latitude = v[0];
@@ -63,7 +64,8 @@ struct FixColumns {
 
 // The two timing values of the "Setup" item, read through the definition of that name
 // when the item has exactly its size; NaN for what cannot be read.
-void ReadTiming(ZdffDataSet& set, const ZtsDefinitionList& definitions, double& duration, double& between) {
+void ReadTiming(ZdffDataSet& set, const ZtsDefinitionList& definitions, double& duration,
+                double& between) {
     duration = between = std::nan("");
     const ZtsStructureDef* def = definitions.FindByName("Setup");
     if (!def) return;
@@ -73,7 +75,8 @@ void ReadTiming(ZdffDataSet& set, const ZtsDefinitionList& definitions, double& 
         if (!record.CopyData(item.data.data(), uint32_t(item.data.size()))) return;
         ZtsValue value;
         if (record.GetField("timingSetup.sampleDuration", "ms", value)) duration = value.ToDouble();
-        if (record.GetField("timingSetup.timeBetweenSamples", "ms", value)) between = value.ToDouble();
+        if (record.GetField("timingSetup.timeBetweenSamples", "ms", value))
+            between = value.ToDouble();
         return;
     }
 }
@@ -82,26 +85,30 @@ void ReadTiming(ZdffDataSet& set, const ZtsDefinitionList& definitions, double& 
 
 bool IsPlausibleCtdSample(int32_t number, double c, double t, double p) {
     // Comparisons with NaN are false, so a value that is no number fails each bound.
-    return number >= 0 && c >= kCtdMinConductivity && c <= kCtdMaxConductivity && t >= kCtdMinTemperature &&
-           t <= kCtdMaxTemperature && p >= kCtdMinPressure && p <= kCtdMaxPressure;
+    return number >= 0 && c >= kCtdMinConductivity && c <= kCtdMaxConductivity &&
+           t >= kCtdMinTemperature && t <= kCtdMaxTemperature && p >= kCtdMinPressure &&
+           p <= kCtdMaxPressure;
 }
 
-std::vector<double> RemovePressureDrift(const std::vector<int32_t>& numbers, const std::vector<double>& p) {
+std::vector<double> RemovePressureDrift(const std::vector<int32_t>& numbers,
+                                        const std::vector<double>& p) {
     const size_t k = std::min(numbers.size(), p.size());
     std::vector<double> out(k, 0.0);
     if (k < 3) return out;
     const double n0 = numbers[0], n1 = numbers[k - 1];
     const double span = n1 - n0;
     for (size_t j = 1; j + 1 < k; ++j) {
-        const double line =
-            span != 0 ? ((numbers[j] - n0) * p[k - 1] + (n1 - numbers[j]) * p[0]) / span : (p[0] + p[k - 1]) / 2;
+        const double line = span != 0
+                                ? ((numbers[j] - n0) * p[k - 1] + (n1 - numbers[j]) * p[0]) / span
+                                : (p[0] + p[k - 1]) / 2;
         out[j] = p[j] - line;
     }
     return out;
 }
 
 double CtdSampleRate(double duration, double between) {
-    if (IsNumber(duration) && IsNumber(between) && duration + between > 0) return 1000.0 / (duration + between);
+    if (IsNumber(duration) && IsNumber(between) && duration + between > 0)
+        return 1000.0 / (duration + between);
     return kCtdDefaultSampleRate;
 }
 
@@ -135,7 +142,8 @@ bool ReadCtdCastFile(const std::string& path, IStatusHandler* status, CtdCastFil
     out.readSamples = n;
     std::vector<double> number, c, t, p, housing;
     if (!ReadDoubles(*samples, "SampleNumber", 0, nullptr, n, number) ||
-        !ReadDoubles(*samples, "Conductivity", 0, "uS/cm", n, c) || !ReadDoubles(*samples, "Temperature", 0, "C", n, t) ||
+        !ReadDoubles(*samples, "Conductivity", 0, "uS/cm", n, c) ||
+        !ReadDoubles(*samples, "Temperature", 0, "C", n, t) ||
         !ReadDoubles(*samples, "Pressure", 0, "dbar", n, p))
         return false;
     if (!ReadDoubles(*samples, "Diag.HousingTemp", 0, "C", n, housing) &&
@@ -184,9 +192,11 @@ bool ProcessCtdCast(const CtdCastFile& file, CtdProcessFunction process, CtdCast
     const double elevation = file.hasStart ? double(file.start.elevation) : 0.0;
     const int32_t n = int32_t(k);
     const int32_t ok =
-        process ? process(n, n, latitude, elevation, file.sampleRate, file.numbers.data(), file.conductivity.data(),
-                          file.temperature.data(), file.driftFreePressure.data(), file.housingTemperature.data(),
-                          &count, depth.data(), speed.data(), conductivity.data(), temperature.data(), salinity.data())
+        process ? process(n, n, latitude, elevation, file.sampleRate, file.numbers.data(),
+                          file.conductivity.data(), file.temperature.data(),
+                          file.driftFreePressure.data(), file.housingTemperature.data(), &count,
+                          depth.data(), speed.data(), conductivity.data(), temperature.data(),
+                          salinity.data())
                 : 0;
     // The count comes from outside this code: it never reaches past the arrays.
     if (!ok || count < 0) count = 0;
@@ -212,7 +222,8 @@ bool ProcessCtdCast(const CtdCastFile& file, CtdProcessFunction process, CtdCast
     return true;
 }
 
-int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngle, DynArray<RayTableEntry>& table) {
+int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngle,
+                      DynArray<RayTableEntry>& table) {
     table.RemoveAll();
     const int32_t n = profile.GetCount();
     if (n == 0) return 0;
@@ -228,10 +239,13 @@ int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngl
         entry.number = i + 1;
         const double speed = profile[i - 1].soundSpeed;
         entry.soundSpeedRatio = i == 1 ? 1.0 : speed / profile[i - 2].soundSpeed;
-        entry.rayAngle = std::asin(entry.soundSpeedRatio * std::sin(previous.rayAngle * kToRadians)) * kToDegrees;
+        entry.rayAngle =
+            std::asin(entry.soundSpeedRatio * std::sin(previous.rayAngle * kToRadians)) *
+            kToDegrees;
         entry.depth = i < n ? (profile[i - 1].depth + profile[i].depth) / 2 : kRayTableBottomDepth;
         entry.twoWayTime =
-            previous.twoWayTime + 2 * (entry.depth - previous.depth) / (std::cos(entry.rayAngle * kToRadians) * speed);
+            previous.twoWayTime +
+            2 * (entry.depth - previous.depth) / (std::cos(entry.rayAngle * kToRadians) * speed);
         if (!table.Add(entry)) break;
         previous = entry;
     }

@@ -63,7 +63,8 @@ bool IsPlausibleCtdSample(int32_t number, double conductivity, double temperatur
 // The pressures minus the straight line through the first and the last sample (by sample
 // number): the first and the last value are 0. Samples with equal first and last numbers
 // have no line; then the mean of the two end pressures is taken off instead.
-std::vector<double> RemovePressureDrift(const std::vector<int32_t>& numbers, const std::vector<double>& pressures);
+std::vector<double> RemovePressureDrift(const std::vector<int32_t>& numbers,
+                                        const std::vector<double>& pressures);
 
 // 1000 / (duration + between) when both are numbers and the sum is above 0; else 5.
 double CtdSampleRate(double sampleDurationMs, double timeBetweenSamplesMs);
@@ -86,7 +87,8 @@ bool ProcessCtdCast(const CtdCastFile& file, CtdProcessFunction process, CtdCast
 // Rebuilds the table from the profile with the start angle (degrees): entries 1 to n + 1
 // for n points, the last at kRayTableBottomDepth. Returns the number of entries (0 for an
 // empty profile, whose table is emptied).
-int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngleDeg, DynArray<RayTableEntry>& table);
+int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngleDeg,
+                      DynArray<RayTableEntry>& table);
 
 // The first profile point deeper than the depth (m); null when none is.
 const CtdProfilePoint* FindCtdPointBelow(const DynArray<CtdProfilePoint>& profile, double depth);

@@ -25,7 +25,8 @@ constexpr double kD[4] = {3.426e-2, 4.464e-4, 4.215e-1, -3.107e-3};
 double PracticalSalinity(double r, double t, double p) {
     if (!(r > 0) || !std::isfinite(r) || !std::isfinite(t) || !std::isfinite(p)) return 0;
     const double rt = (((kC[4] * t + kC[3]) * t + kC[2]) * t + kC[1]) * t + kC[0];
-    const double rp = 1 + p * (kE[0] + kE[1] * p + kE[2] * p * p) / (1 + kD[0] * t + kD[1] * t * t + (kD[2] + kD[3] * t) * r);
+    const double rp = 1 + p * (kE[0] + kE[1] * p + kE[2] * p * p) /
+                              (1 + kD[0] * t + kD[1] * t * t + (kD[2] + kD[3] * t) * r);
     const double ratio = r / (rp * rt);
     if (!(ratio > 0)) return 0;
     const double root = std::sqrt(ratio);
@@ -47,10 +48,11 @@ double DepthFromPressure(double p, double latitudeDeg) {
 }
 
 int32_t ProcessCtdData(int32_t count, int32_t capacity, double latitude, double /*elevation*/,
-                       double /*sampleRateHz*/, const int32_t* sampleNumbers, const double* conductivity,
-                       const double* temperature, const double* pressure, const double* /*housingTemperature*/,
-                       int32_t* outputCount, double* depth, double* soundSpeed, double* outConductivity,
-                       double* outTemperature, double* salinity) {
+                       double /*sampleRateHz*/, const int32_t* sampleNumbers,
+                       const double* conductivity, const double* temperature,
+                       const double* pressure, const double* /*housingTemperature*/,
+                       int32_t* outputCount, double* depth, double* soundSpeed,
+                       double* outConductivity, double* outTemperature, double* salinity) {
     if (outputCount) *outputCount = 0;
     if (!outputCount || count < 0 || capacity < count) return 0;
     if (count == 0) return 1;
@@ -64,7 +66,8 @@ int32_t ProcessCtdData(int32_t count, int32_t capacity, double latitude, double 
         if (pressure[i] > pressure[deepest]) deepest = i;
     for (int32_t i = 0; i <= deepest; ++i) {
         const double t68 = Temperature68FromIts90(temperature[i]);
-        const double s = PracticalSalinity(conductivity[i] / kCtdStandardConductivity, t68, pressure[i]);
+        const double s =
+            PracticalSalinity(conductivity[i] / kCtdStandardConductivity, t68, pressure[i]);
         depth[i] = DepthFromPressure(pressure[i], latitude);
         salinity[i] = s;
         soundSpeed[i] = SoundSpeedUnesco(s, t68, pressure[i]);

@@ -50,11 +50,12 @@ inline double Temperature68FromIts90(double t90) { return 1.00024 * t90; }
 //
 // Returns 1, or 0 (and *outputCount 0) when an array is missing, count is below 0 or
 // capacity below count.
-int32_t ProcessCtdData(int32_t count, int32_t capacity, double latitude, double elevation, double sampleRateHz,
-                       const int32_t* sampleNumbers, const double* conductivity, const double* temperature,
-                       const double* pressure, const double* housingTemperature, int32_t* outputCount,
-                       double* depth, double* soundSpeed, double* outConductivity, double* outTemperature,
-                       double* salinity);
+int32_t ProcessCtdData(int32_t count, int32_t capacity, double latitude, double elevation,
+                       double sampleRateHz, const int32_t* sampleNumbers,
+                       const double* conductivity, const double* temperature,
+                       const double* pressure, const double* housingTemperature,
+                       int32_t* outputCount, double* depth, double* soundSpeed,
+                       double* outConductivity, double* outTemperature, double* salinity);
 
 // The shape of ProcessCtdData, so that the import can be given another processing.
 using CtdProcessFunction = decltype(&ProcessCtdData);

@@ -321,7 +321,8 @@ public:
     // The ".vel", ".snr" and ".sum" files of the active list beside the data file; the
     // ".vel" path goes to velocityPath (when given). 1 on success, 0 when a file cannot
     // be created or the writers failed (the caller reports).
-    int32_t ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* velocityPath, IStatusHandler* status);
+    int32_t ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* velocityPath,
+                             IStatusHandler* status);
     // The ".mat" file of the active list beside the data file (option 1); its path goes
     // to path. A file that cannot be created is shown to the owner ("Failed to export
     // file.", "Matlab Export") and answers false.
@@ -340,7 +341,8 @@ public:
     int32_t LoadFile(const std::u16string& path, IStatusHandler* status, bool ctd);
     // The system-information texts and the site block of another measurement file; 0
     // when it cannot be read or its version lies on the other side of 150 than ours.
-    int32_t ReadSiteInfoFromDataFile(const std::u16string& path, SiteInfoSummary& summary, IStatusHandler* status);
+    int32_t ReadSiteInfoFromDataFile(const std::u16string& path, SiteInfoSummary& summary,
+                                     IStatusHandler* status);
     // The session's name with its extension replaced by ".wsp" (appended without one).
     std::u16string GetWspPath() const;
     // Reads the sidecar (a missing or damaged one leaves the defaults); always 1.
@@ -532,9 +534,10 @@ private:
     double markerAppliedDistance_ = 0;  // what the marker made of it
     bool LoadMeasurementFile(const std::u16string& path, IStatusHandler* status);
     bool AppendLoadedSample(const SampleData& data, bool recordedHere);
-    void AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t type, const std::vector<uint8_t>& payload,
-                              bool recordedHere);
-    void TakeNamedItem(const std::string& name, const std::vector<uint8_t>& data, IStatusHandler* status);
+    void AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t type,
+                              const std::vector<uint8_t>& payload, bool recordedHere);
+    void TakeNamedItem(const std::string& name, const std::vector<uint8_t>& data,
+                       IStatusHandler* status);
     void LoadTransectSettings(VexLib::CollectionRef& tree);
     void ApplyScreenMarker();
     void ReprocessOpenedTransect();
@@ -549,7 +552,8 @@ private:
     // forExport) for the MATLAB export, with cleaned names. session_open.cpp.
     void SaveTransectSettings(VexLib::CollectionRef& tree, bool forExport);
     // The MATLAB file of a sample list into the created file, which it closes.
-    bool WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog, int32_t option);
+    bool WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog,
+                        int32_t option);
 };
 
 }  // namespace tessaro

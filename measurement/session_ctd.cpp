@@ -15,7 +15,8 @@ constexpr int32_t kSetupTransducerDepth = 20009;
 
 }  // namespace
 
-bool Session::LoadCtdFile(const std::u16string& path, IStatusHandler* status, CtdProcessFunction process) {
+bool Session::LoadCtdFile(const std::u16string& path, IStatusHandler* status,
+                          CtdProcessFunction process) {
     CtdCastFile file;
     if (!ReadCtdCastFile(Utf16ToUtf8(path), status, file)) return false;
     CtdCast cast;
@@ -62,13 +63,15 @@ double Session::TransducerDepthMetres() const {
 
 double Session::GetCastSoundSpeedAtTransducer(int32_t castIndex) {
     if (castIndex < 0 || size_t(castIndex) >= ctdCasts_.size()) return 0;
-    const CtdProfilePoint* point = FindCtdPointBelow(ctdCasts_[size_t(castIndex)].profile, TransducerDepthMetres());
+    const CtdProfilePoint* point =
+        FindCtdPointBelow(ctdCasts_[size_t(castIndex)].profile, TransducerDepthMetres());
     return point ? point->soundSpeed : 0;
 }
 
 double Session::GetCastSalinityAtTransducer(int32_t castIndex) {
     if (castIndex < 0 || size_t(castIndex) >= ctdCasts_.size()) return 0;
-    const CtdProfilePoint* point = FindCtdPointBelow(ctdCasts_[size_t(castIndex)].profile, TransducerDepthMetres());
+    const CtdProfilePoint* point =
+        FindCtdPointBelow(ctdCasts_[size_t(castIndex)].profile, TransducerDepthMetres());
     return point ? point->salinity : 0;
 }
 

@@ -26,7 +26,8 @@ std::u16string ExportStem(const std::u16string& name) {
     return name.substr(0, dot);
 }
 
-int32_t Session::ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* velocityPath, IStatusHandler* status) {
+int32_t Session::ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* velocityPath,
+                                  IStatusHandler* status) {
     const std::u16string stem = ExportStem(name_);
     const std::u16string paths[3] = {stem + u".vel", stem + u".snr", stem + u".sum"};
     if (velocityPath) *velocityPath = paths[0];
@@ -36,21 +37,24 @@ int32_t Session::ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* vel
         files[i] = CreateExportFile(paths[i]);
         if (!files[i]) return 0;
     }
-    const bool written = exportWriters_->WriteAsciiFiles(*files[0], *files[1], *files[2], transect_.ActiveSamples(),
-                                                          transect_, catalog, status);
+    const bool written = exportWriters_->WriteAsciiFiles(
+        *files[0], *files[1], *files[2], transect_.ActiveSamples(), transect_, catalog, status);
     for (auto& f : files) f->Close();
     return written ? 1 : 0;
 }
 
-bool Session::WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog, int32_t option) {
+bool Session::WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog,
+                             int32_t option) {
     VexLib::CollectionRef tree;
     SaveTransectSettings(tree, true);
-    const bool written = exportWriters_->WriteMatFile(file, tree, samples, transect_, catalog, exportStatus_, option);
+    const bool written = exportWriters_->WriteMatFile(file, tree, samples, transect_, catalog,
+                                                      exportStatus_, option);
     file.Close();
     return written;
 }
 
-bool Session::ExportMatFile(ISessionExportOwner* owner, ParameterCatalog& catalog, std::u16string* path) {
+bool Session::ExportMatFile(ISessionExportOwner* owner, ParameterCatalog& catalog,
+                            std::u16string* path) {
     const std::u16string target = ExportStem(name_) + u".mat";
     if (path) *path = target;
     if (!exportWriters_) return false;

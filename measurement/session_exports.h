@@ -39,12 +39,14 @@ public:
     // The velocity, signal-to-noise and summary files, in that order, from the samples
     // and the transect; progress and failures go to the status handler. True when all
     // three were written.
-    virtual bool WriteAsciiFiles(IFileStream& velocity, IFileStream& signalToNoise, IFileStream& summary,
-                                 const SampleList& samples, TransectData& transect, ParameterCatalog& catalog,
+    virtual bool WriteAsciiFiles(IFileStream& velocity, IFileStream& signalToNoise,
+                                 IFileStream& summary, const SampleList& samples,
+                                 TransectData& transect, ParameterCatalog& catalog,
                                  IStatusHandler* status) = 0;
     // The MATLAB Level 5 file from the settings tree, the samples and the transect.
-    virtual bool WriteMatFile(IFileStream& file, VexLib::CollectionRef& settings, const SampleList& samples,
-                              TransectData& transect, ParameterCatalog& catalog, IStatusHandler* status,
+    virtual bool WriteMatFile(IFileStream& file, VexLib::CollectionRef& settings,
+                              const SampleList& samples, TransectData& transect,
+                              ParameterCatalog& catalog, IStatusHandler* status,
                               int32_t option) = 0;
 
 protected:

@@ -53,9 +53,11 @@ int32_t Session::ReadInstrumentState(IStatusHandler* status) {
     infoRecord_.name = "Info";
     if (!Try([&] { return link.GetVariable(infoRecord_, false, slot, status); })) return 0;
 
-    if (Try([&] { return link.GetVariable(compassRuntime_, false, slot, status); }) && IsBound(compassRuntime_)) {
+    if (Try([&] { return link.GetVariable(compassRuntime_, false, slot, status); }) &&
+        IsBound(compassRuntime_)) {
         ZtsValue v;
-        if (compassRuntime_.record.GetField("version", nullptr, v) && v.ToFloat() >= 3.0f) magneticError = 1;
+        if (compassRuntime_.record.GetField("version", nullptr, v) && v.ToFloat() >= 3.0f)
+            magneticError = 1;
     } else {
         Forget(compassRuntime_);
     }
@@ -63,16 +65,19 @@ int32_t Session::ReadInstrumentState(IStatusHandler* status) {
     compassCalibrationText.clear();
     if (Try([&] { return link.GetVariable(compassCalibration_, false, slot, status); }) &&
         IsBound(compassCalibration_)) {
-        SetCompassCalText(FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCrLf));
+        SetCompassCalText(
+            FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCrLf));
     } else {
         Forget(compassCalibration_);
     }
 
     SetupModel& setup = transect_.setup;
-    if (!Try([&] { return link.GetVariable(setup.UserSetupRecord(), false, slot, status); })) return 0;
+    if (!Try([&] { return link.GetVariable(setup.UserSetupRecord(), false, slot, status); }))
+        return 0;
     setup.LoadFieldSetup(version);
     if (version > kVersionSystemSetup) {
-        if (!Try([&] { return link.GetVariable(setup.ResultsRecord(), false, slot, status); })) return 0;
+        if (!Try([&] { return link.GetVariable(setup.ResultsRecord(), false, slot, status); }))
+            return 0;
         setup.LoadResults(version);
     }
     RebuildConfigurations();
@@ -114,7 +119,8 @@ int32_t Session::SetRawRecordEnable(int32_t value, IStatusHandler* status) {
 }
 
 int32_t Session::SetRawOutputVelocityEnable(int32_t value, bool send, IStatusHandler* status) {
-    if (send && (!collector_ || !collector_->SetRawOutputVelocityEnable(uint32_t(value), status))) return 0;
+    if (send && (!collector_ || !collector_->SetRawOutputVelocityEnable(uint32_t(value), status)))
+        return 0;
     rawVelocity = value;
     return 1;
 }
@@ -143,7 +149,8 @@ int32_t Session::GetSiteInfoFromInstrument(IStatusHandler* status) {
     std::array<uint8_t, sizeof siteBlock> buffer{};
     uint32_t length = 0;
     if (!collector_->GetSiteInfo(buffer.data(), uint32_t(buffer.size()), &length, status)) return 0;
-    transect_.siteInfo.StoreBlock(buffer.data(), buffer.size(), false, false, systemInfo_.definitionVersion);
+    transect_.siteInfo.StoreBlock(buffer.data(), buffer.size(), false, false,
+                                  systemInfo_.definitionVersion);
     std::memcpy(siteBlock, buffer.data(), sizeof siteBlock);
     siteBlockLength = uint16_t(sizeof siteBlock);
     return 1;
@@ -153,7 +160,8 @@ int32_t Session::PutSiteInfoToInstrument(IStatusHandler* status) {
     if (!collector_) return 0;
     const auto block = transect_.siteInfo.GetBlock();
     static_assert(sizeof block == sizeof siteBlock);
-    const SiteInfoResult result = collector_->PutSiteInfo(block.data(), uint32_t(block.size()), status);
+    const SiteInfoResult result =
+        collector_->PutSiteInfo(block.data(), uint32_t(block.size()), status);
     if (result == SiteInfoResult::kFailed) return 0;
     if (result == SiteInfoResult::kSentNotConfirmed) {
         lastError_.code = kSessionErrUnknown;
@@ -226,7 +234,9 @@ uint8_t Session::GetGpsConnectedStatus() {
 uint8_t Session::GetMeasurementMethodStatus() {
     return uint8_t(measurementMethod = ReadByteValue(transect_.setup, kSetupMeasurementMethod));
 }
-uint8_t Session::GetColorCodeStatus() { return uint8_t(colourCode = ReadByteValue(transect_.setup, kSetupColourCode)); }
+uint8_t Session::GetColorCodeStatus() {
+    return uint8_t(colourCode = ReadByteValue(transect_.setup, kSetupColourCode));
+}
 
 namespace {
 
@@ -243,18 +253,23 @@ int32_t SetCached(int32_t& cache, uint8_t value, Change&& change) {
 }  // namespace
 
 int32_t Session::SetUseCompositeTracks(uint8_t value, IStatusHandler* status) {
-    return SetCached(compositeTracks, value,
-                     [&] { return ChangeSetupValue(kSetupUseCompositeTracks, ByteValue(value), status); });
+    return SetCached(compositeTracks, value, [&] {
+        return ChangeSetupValue(kSetupUseCompositeTracks, ByteValue(value), status);
+    });
 }
 int32_t Session::SetGpsConnectedStatus(uint8_t value, IStatusHandler* status) {
-    return SetCached(gpsConnected, value, [&] { return ChangeSetupValue(kSetupGpsConnected, ByteValue(value), status); });
+    return SetCached(gpsConnected, value, [&] {
+        return ChangeSetupValue(kSetupGpsConnected, ByteValue(value), status);
+    });
 }
 int32_t Session::SetMeasurementMethodStatus(uint8_t value, IStatusHandler* status) {
-    return SetCached(measurementMethod, value,
-                     [&] { return ChangeSetupValue(kSetupMeasurementMethod, ByteValue(value), status); });
+    return SetCached(measurementMethod, value, [&] {
+        return ChangeSetupValue(kSetupMeasurementMethod, ByteValue(value), status);
+    });
 }
 int32_t Session::SetColorCodeStatus(uint8_t value, IStatusHandler* status) {
-    return SetCached(colourCode, value, [&] { return ChangeSetupValue(kSetupColourCode, ByteValue(value), status); });
+    return SetCached(colourCode, value,
+                     [&] { return ChangeSetupValue(kSetupColourCode, ByteValue(value), status); });
 }
 
 int32_t Session::SetReferences(uint16_t value, bool force) {
@@ -273,16 +288,22 @@ int32_t Session::SetReferences(uint16_t value, bool force) {
 
 int32_t Session::FetchSummaries(TransectList& list, IStatusHandler* status, bool allEntries) {
     if (!collector_) return 0;
-    const bool ok = Try([&] { return collector_->GetSummaries(list, systemInfo_.definitionVersion, status); });
+    const bool ok =
+        Try([&] { return collector_->GetSummaries(list, systemInfo_.definitionVersion, status); });
     ZtsValue track;
-    const int16_t reference = transect_.setup.GetValue(kSetupTrackReference, track) ? track.ToInt16() : int16_t(0);
+    const int16_t reference =
+        transect_.setup.GetValue(kSetupTrackReference, track) ? track.ToInt16() : int16_t(0);
     list.SetReference(reference, allEntries);
     return ok ? 1 : 0;
 }
 
-double Session::ComputeLoopResult() { return loopCalculator.ComputeResult(transect_.ActiveSamples()); }
+double Session::ComputeLoopResult() {
+    return loopCalculator.ComputeResult(transect_.ActiveSamples());
+}
 
-void Session::ComputeLoopStatistics() { loopCalculator.ComputeStatistics(transect_.ActiveSamples()); }
+void Session::ComputeLoopStatistics() {
+    loopCalculator.ComputeStatistics(transect_.ActiveSamples());
+}
 
 void Session::ComputeLoopCorrection(double movingBedVelocity) {
     loopCorrection = loopCalculator.ComputeCorrection(transect_.ActiveSamples(), movingBedVelocity);

@@ -43,13 +43,16 @@ constexpr size_t kCompassExtrasPitchLimitL = 20;         // "CompassExtras", 16-
 constexpr size_t kCompassExtrasRollLimitH = 26;
 constexpr uint16_t kCompassExtrasInvalid = 0x7F7F;
 
-std::string FixedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+std::string FixedText(const char* text, size_t size) {
+    return std::string(text, strnlen(text, size));
+}
 
 bool EqualNoCase(const std::string& a, const char* b) {
     const size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -81,8 +84,8 @@ void ReportItemProgress(IStatusHandler* status, size_t done, size_t count, uint3
 
 // Opens the file and the reader on it, strictly, with the item index (payloads on
 // demand); false when either fails.
-bool OpenMeasurementReader(const std::u16string& path, IStatusHandler* status, std::unique_ptr<File>& file,
-                           ZdffFileReader& reader) {
+bool OpenMeasurementReader(const std::u16string& path, IStatusHandler* status,
+                           std::unique_ptr<File>& file, ZdffFileReader& reader) {
     file = OpenFileStream(Utf16ToUtf8(path).c_str(), 0, 1);
     if (!file) return false;
     reader.SetStatusHandler(status, kLoadReadStep);
@@ -124,7 +127,8 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
 
     const ZdffStartSection& start = reader.Start();
     systemInfo_.texts[0] = FixedText(start.text1, sizeof start.text1);
-    systemInfo_.texts[1] = systemInfo_.texts[2] = systemInfo_.texts[3] = FixedText(start.text2, sizeof start.text2);
+    systemInfo_.texts[1] = systemInfo_.texts[2] = systemInfo_.texts[3] =
+        FixedText(start.text2, sizeof start.text2);
     systemInfo_.definitionVersion = start.definitionVersion;
     systemInfo_.texts[4] = FixedText(start.text3, sizeof start.text3);
     definitions_.DeleteAll();
@@ -149,11 +153,13 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
                         std::memcpy(static_cast<void*>(&data), entry.payload.data(), sizeof data);
                         AppendLoadedSample(data, false);
                     } else {
-                        loadErrors_.Add(kErrorMessages[size_t(ErrorId::MeasurementSampleLength)].code,
-                                        ErrorText(ErrorId::MeasurementSampleLength));
+                        loadErrors_.Add(
+                            kErrorMessages[size_t(ErrorId::MeasurementSampleLength)].code,
+                            ErrorText(ErrorId::MeasurementSampleLength));
                     }
                 } else if (marker == kZdffTypedRecord) {
-                    AssembleLoadedRecord(assembler, entry.RecordType(), entry.payload, recordedHere);
+                    AssembleLoadedRecord(assembler, entry.RecordType(), entry.payload,
+                                         recordedHere);
                 }
             }
         }
@@ -176,7 +182,8 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
     return true;
 }
 
-void Session::TakeNamedItem(const std::string& name, const std::vector<uint8_t>& data, IStatusHandler* status) {
+void Session::TakeNamedItem(const std::string& name, const std::vector<uint8_t>& data,
+                            IStatusHandler* status) {
     const uint32_t length = uint32_t(data.size());
     if (name == kZtsDefinitionsItemName) {
         definitions_.DeleteAll();
@@ -187,12 +194,14 @@ void Session::TakeNamedItem(const std::string& name, const std::vector<uint8_t>&
         if (data.empty()) {
             const uint8_t zero[kSiteBlockSize] = {};
             site.StoreBlock(zero, sizeof zero, false, false, systemInfo_.definitionVersion);
-        } else if (!site.StoreBlock(data.data(), data.size(), true, false, systemInfo_.definitionVersion)) {
+        } else if (!site.StoreBlock(data.data(), data.size(), true, false,
+                                    systemInfo_.definitionVersion)) {
             loadErrors_.Add(kErrorMessages[size_t(ErrorId::MeasurementSiteLength)].code,
                             ErrorText(ErrorId::MeasurementSiteLength));
         }
     } else if (name == kCompassRuntimeItem || name == kCompassCalibrationItem) {
-        ZtsNamedRecord& record = name == kCompassRuntimeItem ? compassRuntime_ : compassCalibration_;
+        ZtsNamedRecord& record =
+            name == kCompassRuntimeItem ? compassRuntime_ : compassCalibration_;
         const ZtsStructureDef* def = definitions_.FindByName(name.c_str());
         if (!def || def->size != length) return;
         ZtsRecord copy(def);
@@ -208,7 +217,8 @@ void Session::AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t typ
     // The records of a recorded sample (start, one sub-sample per table, end) are the
     // instrument's sample records as written: the assembler of the live path makes
     // whole samples of them.
-    if (type != kZdffRecordSampleStart && type != kZdffRecordTable && type != kZdffRecordSampleEnd) return;
+    if (type != kZdffRecordSampleStart && type != kZdffRecordTable && type != kZdffRecordSampleEnd)
+        return;
     assembler.AddRecord(uint8_t(type), payload.data(), uint32_t(payload.size()));
     SampleData sample;
     if (assembler.TakeSample(sample)) AppendLoadedSample(sample, recordedHere);
@@ -263,13 +273,15 @@ int32_t Session::OpenDataFile(const std::u16string& path, int32_t process, IStat
             std::memset(d.userSetup + kUserSetupHeadingCorrection, 0, 4);
             d.userSetup[kUserSetupUseCompositeTracks] = 1;
         }
-        transect_.setup.LoadFromSample(d.userSetup, d.adpProfile, d.extrapolationSetup, d.adpSensors, version);
+        transect_.setup.LoadFromSample(d.userSetup, d.adpProfile, d.extrapolationSetup,
+                                       d.adpSensors, version);
         uint16_t pitchLimitL, rollLimitH;
         float first;
         std::memcpy(&pitchLimitL, d.compassExtras + kCompassExtrasPitchLimitL, 2);
         std::memcpy(&rollLimitH, d.compassExtras + kCompassExtrasRollLimitH, 2);
         std::memcpy(&first, d.compassExtras, 4);
-        if (pitchLimitL != kCompassExtrasInvalid && rollLimitH != kCompassExtrasInvalid && !std::isnan(first))
+        if (pitchLimitL != kCompassExtrasInvalid && rollLimitH != kCompassExtrasInvalid &&
+            !std::isnan(first))
             magneticError = 1;
     }
     ReadWspFile();
@@ -288,7 +300,8 @@ int32_t Session::ReadSiteInfoFromDataFile(const std::u16string& path, SiteInfoSu
     if (!OpenMeasurementReader(path, status, file, reader)) return 0;
     const ZdffStartSection& start = reader.Start();
     summary.texts[0] = FixedText(start.text1, sizeof start.text1);
-    summary.texts[1] = summary.texts[2] = summary.texts[3] = FixedText(start.text2, sizeof start.text2);
+    summary.texts[1] = summary.texts[2] = summary.texts[3] =
+        FixedText(start.text2, sizeof start.text2);
     summary.texts[4] = FixedText(start.text3, sizeof start.text3);
     summary.version = start.definitionVersion;
     const uint16_t own = systemInfo_.definitionVersion;
@@ -299,7 +312,8 @@ int32_t Session::ReadSiteInfoFromDataFile(const std::u16string& path, SiteInfoSu
     uint32_t lastPercent = 0;
     const std::vector<SectionEntry>& index = reader.Index();
     for (size_t i = 0; i < index.size(); ++i) {
-        if (index[i].marker == kZdffHeaderItem && EqualNoCase(index[i].HeaderItemName(), kSiteItemName)) {
+        if (index[i].marker == kZdffHeaderItem &&
+            EqualNoCase(index[i].HeaderItemName(), kSiteItemName)) {
             SectionEntry entry = index[i];
             if (reader.LoadPayload(entry)) {
                 SiteInformation& site = transect_.siteInfo;
@@ -335,8 +349,10 @@ int32_t Session::ReadWspFile() {
     locked = int32_t(tree.PeekValue(kWspLocked, VexLib::Variant::Int(0)).ToInt64());
     LoadTransectSettings(tree);
     if (locked) {
-        loopCorrectionApplied = int32_t(tree.PeekValue(kWspLoop, VexLib::Variant::UI1(0)).ToInt64());
-        smbaCorrectionApplied = int32_t(tree.PeekValue(kWspSmba, VexLib::Variant::UI1(0)).ToInt64());
+        loopCorrectionApplied =
+            int32_t(tree.PeekValue(kWspLoop, VexLib::Variant::UI1(0)).ToInt64());
+        smbaCorrectionApplied =
+            int32_t(tree.PeekValue(kWspSmba, VexLib::Variant::UI1(0)).ToInt64());
     }
     recordEnabled = int32_t(tree.PeekValue(kWspRecordEnabled, VexLib::Variant::Int(1)).ToInt64());
     ApplyScreenMarker();
@@ -353,8 +369,10 @@ int32_t Session::WriteWspFile(bool toggleLock, int32_t recordEnabledValue) {
     tree.SetValue(kWspLocked, VexLib::Variant::Int(lockValue));
     // The corrections count as the state the lock keeps: written while the measurement
     // is still unlocked (the caller that locks writes first and flips the flag after).
-    tree.SetValue(kWspLoop, VexLib::Variant::UI1(uint8_t(!locked && loopCorrectionApplied ? 1 : 0)));
-    tree.SetValue(kWspSmba, VexLib::Variant::UI1(uint8_t(!locked && smbaCorrectionApplied ? 1 : 0)));
+    tree.SetValue(kWspLoop,
+                  VexLib::Variant::UI1(uint8_t(!locked && loopCorrectionApplied ? 1 : 0)));
+    tree.SetValue(kWspSmba,
+                  VexLib::Variant::UI1(uint8_t(!locked && smbaCorrectionApplied ? 1 : 0)));
     tree.SetValue(kWspRecordEnabled, VexLib::Variant::Int(recordEnabledValue));
     if (!tree.SaveToFile(Utf16ToUtf8(GetWspPath()))) return 0;
     modified = 0;
@@ -387,7 +405,8 @@ void Session::ApplyScreenMarker() {
     markerApplied = false;
     if (!markerPresent || !markerEnabled) return;
     ZtsValue before;
-    if (transect_.setup.GetValue(kSetupScreeningDistance, before, "m")) markerSavedDistance_ = before.ToDouble();
+    if (transect_.setup.GetValue(kSetupScreeningDistance, before, "m"))
+        markerSavedDistance_ = before.ToDouble();
     const double distance = TransducerDepthMetres() + markerValue;
     if (!transect_.setup.SetValue(kSetupScreeningDistance, ZtsValue(distance), "m")) return;
     markerApplied = true;

@@ -26,7 +26,8 @@ void Check(bool ok) {
 // The folder of this process's input files, removed at exit (kept alive until then).
 const std::string& Folder() {
     static const std::string* folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("tessaro-fuzz-open-" + std::to_string(getpid()));
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("tessaro-fuzz-open-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         return new std::string(path.string());
     }();
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int i = 0; i < samples.Count(); ++i) (void)samples.At(i)->data.sampleNumber;
             for (const ErrorEntry& e : session.LoadErrors().Entries()) Check(e.code == 618);
             if (samples.Count() == 0) Check(session.Transect().process == 0);
-            else Check(session.Transect().process == int32_t(samples.At(samples.Count() - 1)->data.process));
+            else
+                Check(session.Transect().process ==
+                      int32_t(samples.At(samples.Count() - 1)->data.process));
             Check(session.Transect().step == 0);
         }
         Check(!std::filesystem::exists(Folder() + "/input.wsp"));

@@ -52,12 +52,14 @@ TEST(CtdFormulas, DepthMatchesThePublishedCheckValue) {
 TEST(CtdFormulas, ProcessingKeepsTheDescentOneForOne) {
     // Standard seawater at 15 C (IPTS-68) all the way down, then up again.
     const std::vector<int32_t> numbers = {1, 2, 3, 4, 5, 6};
-    const std::vector<double> c(6, 42914.0), t(6, 15 / 1.00024), p = {0, 1, 2, 3, 2, 1}, housing(6, 20);
+    const std::vector<double> c(6, 42914.0), t(6, 15 / 1.00024), p = {0, 1, 2, 3, 2, 1},
+                                                                 housing(6, 20);
     std::vector<double> depth(6), speed(6), oc(6), ot(6), s(6);
     int32_t count = -1;
-    ASSERT_EQ(ProcessCtdData(6, 6, 30, 0, 5, numbers.data(), c.data(), t.data(), p.data(), housing.data(), &count,
-                             depth.data(), speed.data(), oc.data(), ot.data(), s.data()),
-              1);
+    ASSERT_EQ(
+        ProcessCtdData(6, 6, 30, 0, 5, numbers.data(), c.data(), t.data(), p.data(), housing.data(),
+                       &count, depth.data(), speed.data(), oc.data(), ot.data(), s.data()),
+        1);
     ASSERT_EQ(count, 4);  // up to the deepest sample
     for (int i = 0; i < 4; ++i) {
         // Ratio 1 is salinity 35 at the surface only; under pressure it is a little less.
@@ -69,14 +71,16 @@ TEST(CtdFormulas, ProcessingKeepsTheDescentOneForOne) {
     }
     EXPECT_GT(speed[3], speed[0]);  // pressure raises the speed of sound
     // No position: the default latitude.
-    ASSERT_EQ(ProcessCtdData(6, 6, kNaN, 0, 5, numbers.data(), c.data(), t.data(), p.data(), housing.data(), &count,
-                             depth.data(), speed.data(), oc.data(), ot.data(), s.data()),
+    ASSERT_EQ(ProcessCtdData(6, 6, kNaN, 0, 5, numbers.data(), c.data(), t.data(), p.data(),
+                             housing.data(), &count, depth.data(), speed.data(), oc.data(),
+                             ot.data(), s.data()),
               1);
     EXPECT_NEAR(depth[3], DepthFromPressure(3, kCtdDefaultLatitude), 1e-12);
     // Output arrays shorter than the input are refused.
-    EXPECT_EQ(ProcessCtdData(6, 5, 30, 0, 5, numbers.data(), c.data(), t.data(), p.data(), housing.data(), &count,
-                             depth.data(), speed.data(), oc.data(), ot.data(), s.data()),
-              0);
+    EXPECT_EQ(
+        ProcessCtdData(6, 5, 30, 0, 5, numbers.data(), c.data(), t.data(), p.data(), housing.data(),
+                       &count, depth.data(), speed.data(), oc.data(), ot.data(), s.data()),
+        0);
     EXPECT_EQ(count, 0);
 }
 
@@ -90,7 +94,8 @@ TEST(CtdImportSteps, PlausibilityBoundsAreInclusive) {
     const Case cases[] = {
         {"ordinary river water", 5, 500, 12, 3, true},
         {"the upper conductivity and the lower pressure bound", 1, 150000, 10, -50, true},
-        {"the lower conductivity and temperature and the upper pressure bound", 0, 0, -10, 200, true},
+        {"the lower conductivity and temperature and the upper pressure bound", 0, 0, -10, 200,
+         true},
         {"temperature 100.5", 1, 500, 100.5, 3, false},
         {"negative sample number", -1, 500, 12, 3, false},
         {"conductivity above the bound", 1, 150000.5, 12, 3, false},
@@ -99,7 +104,8 @@ TEST(CtdImportSteps, PlausibilityBoundsAreInclusive) {
         {"temperature no number", 1, 500, kNaN, 3, false},
         {"pressure no number", 1, 500, 12, kNaN, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsPlausibleCtdSample(c.number, c.c, c.t, c.p), c.kept) << c.legend;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlausibleCtdSample(c.number, c.c, c.t, c.p), c.kept) << c.legend;
 }
 
 TEST(CtdImportSteps, DriftIsTheLineThroughTheFirstAndTheLastSample) {
@@ -188,9 +194,9 @@ TEST(CtdRayTables, SnellsLawBendsTheRayAtEachLayer) {
 
 // A processing that answers an output count of its own choice.
 int32_t g_fakeCount = 0;
-int32_t FakeProcess(int32_t count, int32_t, double, double, double, const int32_t*, const double*, const double*,
-                    const double*, const double*, int32_t* outputCount, double* depth, double* speed, double* c,
-                    double* t, double* s) {
+int32_t FakeProcess(int32_t count, int32_t, double, double, double, const int32_t*, const double*,
+                    const double*, const double*, const double*, int32_t* outputCount,
+                    double* depth, double* speed, double* c, double* t, double* s) {
     for (int32_t i = 0; i < count; ++i) depth[i] = speed[i] = c[i] = t[i] = s[i] = i;
     *outputCount = g_fakeCount;
     return 1;
@@ -237,8 +243,9 @@ class CtdFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
 
-    std::string Write(const std::vector<CtdRow>& rows, const std::vector<FixRow>& fixes, int32_t duration,
-                      int32_t between, bool withCastRecords = true, bool setupMatches = true) {
+    std::string Write(const std::vector<CtdRow>& rows, const std::vector<FixRow>& fixes,
+                      int32_t duration, int32_t between, bool withCastRecords = true,
+                      bool setupMatches = true) {
         const std::string path = folder.File("cast.ctd");
         File file;
         EXPECT_TRUE(file.Open(path.c_str(), 1, 0));
@@ -248,9 +255,11 @@ protected:
         // The definitions and the "Setup" item.
         ZtsTextParser parser;
         ZtsDefinitionList definitions;
-        EXPECT_TRUE(parser.Parse("[embed] struct TimingSetup { long (ms) sampleDuration; long (ms) timeBetweenSamples; };\n"
-                                 "struct Setup { long mode; TimingSetup timingSetup; };\n",
-                                 1, definitions, nullptr));
+        EXPECT_TRUE(
+            parser.Parse("[embed] struct TimingSetup { long (ms) sampleDuration; long (ms) "
+                         "timeBetweenSamples; };\n"
+                         "struct Setup { long mode; TimingSetup timingSetup; };\n",
+                         1, definitions, nullptr));
         ZtsDefBuffer block;
         ok = ok && WriteZtsDefinitions(block, definitions) &&
              writer.WriteHeaderItem("ZTS_DEFS_RESOURCE", block.Data(), uint16_t(block.Capacity()));
@@ -313,11 +322,13 @@ protected:
     std::vector<CtdRow> Rows() const {
         const float nan = std::nanf("");
         return {{0, 500, 100.5f, 0.1f, 20}, {1, 500, 12, 0.2f, 20}, {2, 500, 12, 1.2f, 21},
-                {-1, 500, 12, 0.5f, 21},   {3, 500, 12, 0.4f, 22},  {4, nan, 12, 0.4f, 22}};
+                {-1, 500, 12, 0.5f, 21},    {3, 500, 12, 0.4f, 22}, {4, nan, 12, 0.4f, 22}};
     }
     std::vector<FixRow> Fixes() const {
         const float nan = std::nanf("");
-        return {{8.5, 47.25, 400, 1.5f, 2.5f, 9}, {8.6, 47.5, 401, 1, 2, 10}, {8.7, 47.75, nan, 1, 2, 11}};
+        return {{8.5, 47.25, 400, 1.5f, 2.5f, 9},
+                {8.6, 47.5, 401, 1, 2, 10},
+                {8.7, 47.75, nan, 1, 2, 11}};
     }
 
     TempFolder folder;
@@ -382,7 +393,8 @@ TEST_F(CtdFileTest, SessionImportsTheCastWithItsRayTables) {
     EXPECT_NEAR(cast.profile[1].temperature, 12, 1e-9);
     EXPECT_GT(cast.profile[1].salinity, 0.2);
     EXPECT_LT(cast.profile[1].salinity, 0.4);
-    EXPECT_NEAR(cast.profile[1].soundSpeed, SoundSpeedUnesco(cast.profile[1].salinity, 12 * 1.00024, 0.9), 1e-3);
+    EXPECT_NEAR(cast.profile[1].soundSpeed,
+                SoundSpeedUnesco(cast.profile[1].salinity, 12 * 1.00024, 0.9), 1e-3);
     // Ray tables of n + 1 entries, slant from 25 degrees, vertical from 0.
     ASSERT_EQ(cast.slantRays.GetCount(), 3);
     ASSERT_EQ(cast.verticalRays.GetCount(), 3);
@@ -406,7 +418,8 @@ TEST_F(CtdFileTest, SessionImportsTheCastWithItsRayTables) {
 TEST_F(CtdFileTest, FilesThatAreNoCastAddNothing) {
     Session session(u"m.tsd", u"m", nullptr, nullptr);
     EXPECT_FALSE(session.LoadCtdFile(Utf8ToUtf16(folder.File("missing.ctd")), nullptr));
-    EXPECT_FALSE(session.LoadCtdFile(Utf8ToUtf16(Write(Rows(), Fixes(), 100, 100, false)), nullptr));
+    EXPECT_FALSE(
+        session.LoadCtdFile(Utf8ToUtf16(Write(Rows(), Fixes(), 100, 100, false)), nullptr));
     {
         File junk;
         ASSERT_TRUE(junk.Open(folder.File("junk.ctd").c_str(), 1, 0));

@@ -30,12 +30,14 @@ public:
     };
 
     bool WriteAsciiFiles(IFileStream& velocity, IFileStream& signalToNoise, IFileStream& summary,
-                         const SampleList& samples, TransectData&, ParameterCatalog&, IStatusHandler*) override {
+                         const SampleList& samples, TransectData&, ParameterCatalog&,
+                         IStatusHandler*) override {
         calls.push_back({"ascii", samples.Count(), -1, false});
-        return WriteNumber(velocity) && WriteNumber(signalToNoise) && WriteNumber(summary) && result;
+        return WriteNumber(velocity) && WriteNumber(signalToNoise) && WriteNumber(summary) &&
+               result;
     }
-    bool WriteMatFile(IFileStream& file, VexLib::CollectionRef& settings, const SampleList& samples, TransectData&,
-                      ParameterCatalog&, IStatusHandler*, int32_t option) override {
+    bool WriteMatFile(IFileStream& file, VexLib::CollectionRef& settings, const SampleList& samples,
+                      TransectData&, ParameterCatalog&, IStatusHandler*, int32_t option) override {
         calls.push_back({"mat", samples.Count(), option, !settings.FindNode("Setup").IsNull()});
         return WriteNumber(file) && result;
     }
@@ -52,7 +54,9 @@ public:
 
 class RecordingOwner final : public ISessionExportOwner {
 public:
-    void ShowWarning(uint32_t textId, uint32_t captionId) override { warnings.push_back({textId, captionId}); }
+    void ShowWarning(uint32_t textId, uint32_t captionId) override {
+        warnings.push_back({textId, captionId});
+    }
     std::vector<std::pair<uint32_t, uint32_t>> warnings;
 };
 
@@ -93,7 +97,8 @@ TEST_F(SessionExportTest, AsciiFilesLieBesideTheDataFileAndCarryTheActiveList) {
     std::u16string velocity;
     ASSERT_EQ(session->ExportAsciiFiles(catalog, &velocity, nullptr), 1);
     EXPECT_EQ(velocity, Utf8ToUtf16(folder.File("m1.vel")));
-    for (const char* ext : {".vel", ".snr", ".sum"}) EXPECT_EQ(ReadAll(folder.File(std::string("m1") + ext)), "3.50");
+    for (const char* ext : {".vel", ".snr", ".sum"})
+        EXPECT_EQ(ReadAll(folder.File(std::string("m1") + ext)), "3.50");
     ASSERT_EQ(writers.calls.size(), 1u);
     EXPECT_EQ(writers.calls[0].samples, 3);
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/time_base.h"
 #include "link/com_port_driver.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 #include "measurement/system_connection.h"
 #include "measurement/transect_list.h"
-#include "base/time_base.h"
 #include "records/system_cache.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -159,7 +159,8 @@ TEST_F(SessionInstrumentTest, SetupChangeWhileConnectedSendsOnlyOnceTheSetupWasR
     const size_t before = instrument->Commands().size();
     EXPECT_EQ(session->SetHeadingSource(2, nullptr), 7);
     ASSERT_EQ(listener.events.size(), 1u);
-    EXPECT_EQ(listener.events[0], (std::array<int32_t, 3>{kSessionDataChanged, kSessionSetupValueChanged, 0}));
+    EXPECT_EQ(listener.events[0],
+              (std::array<int32_t, 3>{kSessionDataChanged, kSessionSetupValueChanged, 0}));
     EXPECT_EQ(instrument->Commands().size(), before);  // nothing went out
     EXPECT_EQ(session->GetHeadingSource(), 2);
     // Once the user setup was read, a change is sent to the instrument.
@@ -256,7 +257,8 @@ TEST(SessionSetupAccessors, MovingBedCorrectionsAreMarkedApplied) {
     Session s(u"/d/m.tsd", u"m", nullptr, nullptr);
     s.ComputeLoopCorrection(0.1);
     EXPECT_EQ(s.loopCorrectionApplied, 1);
-    EXPECT_EQ(s.loopCorrection, s.loopCalculator.ComputeCorrection(s.Transect().ActiveSamples(), 0.1));
+    EXPECT_EQ(s.loopCorrection,
+              s.loopCalculator.ComputeCorrection(s.Transect().ActiveSamples(), 0.1));
     s.ComputeSmbaCorrection(1, 2);
     EXPECT_EQ(s.smbaCorrectionApplied, 1);
     EXPECT_EQ(s.ComputeSmbaResult(), s.smbaCalculator.GetMeanMovingBedVelocity());
@@ -266,7 +268,8 @@ TEST(SessionSetupAccessors, MovingBedCorrectionsAreMarkedApplied) {
 TEST(SessionSetupAccessors, SiteIsCompleteWithAllSevenFields) {
     Session s(u"/d/m.tsd", u"m", nullptr, nullptr);
     s.SystemInfo().definitionVersion = 160;
-    for (int32_t id = 13001; id <= 13007; ++id) ASSERT_TRUE(s.Transect().siteInfo.SetField(id, u"x", 160));
+    for (int32_t id = 13001; id <= 13007; ++id)
+        ASSERT_TRUE(s.Transect().siteInfo.SetField(id, u"x", 160));
     ASSERT_TRUE(s.Transect().siteInfo.SetField(13007, u"a comment", 160));
     EXPECT_EQ(s.CheckSiteInfoComplete(), 9);
     EXPECT_EQ(s.siteComplete, 2);

@@ -33,8 +33,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(folder.Path().empty());
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 K4X\nversion 151\n",
-                                       &reason))
+        ASSERT_TRUE(config.ApplyScript(
+            "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 K4X\nversion 151\n", &reason))
             << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
         live = std::make_shared<sim::SimLiveSamples>();
@@ -118,7 +118,10 @@ TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {
     const SampleList& listed = session->Transect().listC;
     ASSERT_EQ(loaded.Transect().listB.Count(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(std::memcmp(&loaded.Transect().listB.At(i)->data, &listed.At(i)->data, kSampleDataSize), 0) << i;
+        EXPECT_EQ(
+            std::memcmp(&loaded.Transect().listB.At(i)->data, &listed.At(i)->data, kSampleDataSize),
+            0)
+            << i;
 
     // Opened, the last sample gets the fields version 151 lacks, and the whole transect
     // is processed for every configuration.
@@ -126,7 +129,7 @@ TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {
     const SampleList& back = opened->Transect().listB;
     ASSERT_EQ(back.Count(), 4);
     const SampleData& last = back.At(3)->data;
-    EXPECT_EQ(last.userSetup[66], 1);  // UseCompositeTracks
+    EXPECT_EQ(last.userSetup[66], 1);   // UseCompositeTracks
     EXPECT_EQ(last.adpSensors[49], 1);  // HeadingSource
     for (int i = 0; i < 4; ++i) {
         EXPECT_GT(back.At(i)->processed.ResultCount(), 0u) << i;

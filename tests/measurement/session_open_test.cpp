@@ -39,9 +39,11 @@ std::string WriteMeasurementFile(const std::string& path, const FileSpec& spec) 
     ZdffFileWriter w;
     bool ok = w.Attach(&file, 65536, 32768, kZdffVersion) &&
               w.WriteStartSection("SN123", "RiverSys", spec.version, "v5", 1000);
-    if (spec.writeSite) ok = ok && w.WriteHeaderItem(kSiteItemName, spec.site.data(), uint16_t(spec.site.size()));
+    if (spec.writeSite)
+        ok = ok && w.WriteHeaderItem(kSiteItemName, spec.site.data(), uint16_t(spec.site.size()));
     ok = ok && w.WriteHeaderItem("somethingElse", "x", 1) && w.BeginDataSection();
-    for (const SampleData& s : spec.samples) ok = ok && w.WriteTypedRecord(kZdffRecordProcessedSample, &s, sizeof s);
+    for (const SampleData& s : spec.samples)
+        ok = ok && w.WriteTypedRecord(kZdffRecordProcessedSample, &s, sizeof s);
     for (uint32_t n : spec.shortRecords) {
         std::vector<uint8_t> bytes(n, 1);
         ok = ok && w.WriteTypedRecord(kZdffRecordProcessedSample, bytes.data(), n);
