@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const SampleList& samples = session.Transect().listB;
             for (int i = 0; i < samples.Count(); ++i) (void)samples.At(i)->data.sampleNumber;
             for (const ErrorEntry& e : session.LoadErrors().Entries()) Check(e.code == 618);
-            if (samples.Count() == 0) Check(session.Transect().process == 0);
-            else
-                Check(session.Transect().process ==
-                      int32_t(samples.At(samples.Count() - 1)->data.process));
-            Check(session.Transect().step == 0);
+            // Without samples nothing was processed; with samples the whole-transect
+            // processing leaves process and step those of the last one.
+            const SampleRecord* last = samples.At(samples.Count() - 1);
+            Check(session.Transect().process == (last ? int32_t(last->data.process) : 0));
+            Check(session.Transect().step == (last ? int32_t(last->data.step) : 0));
         }
         Check(!std::filesystem::exists(Folder() + "/input.wsp"));
         SiteInfoSummary summary;
