@@ -149,6 +149,15 @@ TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {
     EXPECT_EQ(Open(tsd, 4)->gapFlag, 0);
 }
 
+TEST_F(RecordedFileTest, ASetupChangeOfAnOpenedFileReprocessesIt) {
+    auto opened = Open(Record({5, 6}), 4);
+    SampleRecord& first = *opened->Transect().listB.At(0);
+    first.processed.Clear();
+    ASSERT_EQ(first.processed.ResultCount(), 0u);
+    opened->SetHeadingSource(2, nullptr);
+    EXPECT_GT(first.processed.ResultCount(), 0u);
+}
+
 TEST_F(RecordedFileTest, ARecordingWithoutAJumpSetsNoGap) {
     const std::string path = Record({5, 6, 7});
     EXPECT_EQ(Open(path, 4)->gapFlag, 0);
