@@ -36,7 +36,8 @@ inline constexpr uint32_t kZcpErrBaudRefused = 519;
 // The services keep their own names for their codes, beside their clients: flash 545
 // (zcp/fls_client.h), file transfer 562 to 569 (zcp/zcp_file_transfer.h), text export
 // 609 (records/table_text_export.h), ZDFF reading 610 to 615 (records/zdff_file.h), data
-// set loading 616 and 617 (records/zdff_loader.h), measurement file creation 33797 and
+// set loading 616 and 617 (records/zdff_loader.h), items of a measurement file that the
+// session skips 618 (measurement/session.h), measurement file creation 33797 and
 // 33798 (records/measurement_file.h), the system connection and the measurement commands
 // 15000 to 15047 (measurement/system_connection.h).
 
@@ -93,6 +94,9 @@ enum class ErrorId : uint16_t {
     // 616, 617
     ZdffInvalidSampleInfo,
     ZdffInvalidZtsResource,
+    // 618: an item of a measurement file whose length does not fit what it stands for
+    MeasurementSampleLength,
+    MeasurementSiteLength,
     // 753
     ZcpInvalidParameter,
     ZfsFolderTooLong,
@@ -204,6 +208,8 @@ inline constexpr ErrorMessage kErrorMessages[] = {
     TESSARO_ERROR(ZdffReadFailed, 615, "ReadBuffer failed."),
     TESSARO_ERROR(ZdffInvalidSampleInfo, 616, "Invalid sample info format."),
     TESSARO_ERROR(ZdffInvalidZtsResource, 617, "Invalid ZTS resource."),
+    TESSARO_ERROR(MeasurementSampleLength, 618, "Sample record of unexpected length skipped."),
+    TESSARO_ERROR(MeasurementSiteLength, 618, "Site information of unexpected length skipped."),
     TESSARO_ERROR(ZcpInvalidParameter, 753, "Invalid parameter"),
     TESSARO_ERROR(ZfsFolderTooLong, 753, "Folder name too long."),
     TESSARO_ERROR(ZcpResponseTimeout, 754, "Response timeout."),

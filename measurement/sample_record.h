@@ -211,6 +211,8 @@ public:
     // Removes count records from start on, the count clipped to the end; false for an
     // empty list, a negative start or a non-positive count.
     bool RemoveRange(int start, int count);
+    // Storage down to the records held.
+    void ShrinkToFit() { records_.shrink_to_fit(); }
     // Removes every record and sets the cursor to -1.
     void RemoveAll() {
         records_.clear();

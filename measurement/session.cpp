@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "measurement/river_data_collector.h"
+#include "platform/kernel/folders.h"
 
 namespace tessaro {
 
@@ -12,6 +13,8 @@ Session::Session(std::u16string name, std::u16string title, SessionWindow* owner
     : owner_(owner), name_(std::move(name)), title_(std::move(title)), connection_(connection) {
     // The file writer's record definitions are built once, at construction.
     fileWriter_.BuildDefinitions();
+    // The screening marker beside the program is read once.
+    ReadScreenMarker(platform::ProgramFolder());
     // Live samples go through the transect's own processing, whose navigation processor
     // keeps the raw profiles that reprocessing takes up; a new run starts them afresh.
     liveProcessing = [this](SampleRecord& record, bool restart) {

@@ -31,9 +31,12 @@
 #include "base/handlers.h"
 #include "base/time_base.h"
 #include "link/com_port_driver.h"
+#include "measurement/ctd_processing.h"
+#include "measurement/error_list.h"
 #include "measurement/loop_moving_bed.h"
 #include "measurement/navigation_processor.h"
 #include "measurement/sample_record.h"
+#include "measurement/session_exports.h"
 #include "measurement/setup_variable_list.h"
 #include "measurement/smba_moving_bed.h"
 #include "measurement/transect_data.h"
@@ -50,6 +53,11 @@ namespace tessaro {
 class SessionWindow;       // the session window that owns the session
 class SystemConnection;    // connection, wake-up, variables, gates of the instrument
 class RiverDataCollector;  // the measurement commands ("River_...")
+class IStatusHandler;
+class File;
+class ParameterCatalog;
+class TransectList;
+class DerazUvoradAssembler;
 
 // Session events and what their arguments carry.
 enum SessionEventCode : int32_t {
@@ -284,6 +292,132 @@ public:
     LoopCalculator loopCalculator;
     SmbaCalculator smbaCalculator;
 
+    // ---- CTD casts (session_ctd.cpp) ----
+    // Imports a CTD cast file: reads and checks it, keeps the plausible samples, removes
+    // the pressure drift, runs the processing (ProcessCtdData unless another is given),
+    // appends the cast (kind 1) to the cast list and builds its slant and vertical ray
+    // tables. False, with nothing added, when the file cannot be read as a cast.
+    bool LoadCtdFile(const std::u16string& path, IStatusHandler* status,
+                     CtdProcessFunction process = &ProcessCtdData);
+    // Rebuild the slant (from 25 degrees) or vertical ray table of the last cast; the
+    // number of entries, 0 without a cast.
+    int32_t BuildSlantRayTable();
+    int32_t BuildVerticalRayTable();
+    // The sound speed or the salinity of the first profile point of the cast deeper than
+    // the transducer depth (setup value 20009, always read in metres: the profile depths
+    // are metres); 0 for index -1, an index outside the list, or no deeper point.
+    double GetCastSoundSpeedAtTransducer(int32_t castIndex);
+    double GetCastSalinityAtTransducer(int32_t castIndex);
+    // The transducer depth of the current setup in metres; 0 when it cannot be read.
+    double TransducerDepthMetres() const;
+
+    // ---- exports (session_exports.cpp) ----
+    // The writers of the export formats and the status handler of the application they
+    // report through; without writers every export fails before it creates a file.
+    void SetExportWriters(ISessionExportWriters* writers, IStatusHandler* applicationStatus) {
+        exportWriters_ = writers;
+        exportStatus_ = applicationStatus;
+    }
+    // The ".vel", ".snr" and ".sum" files of the active list beside the data file; the
+    // ".vel" path goes to velocityPath (when given). 1 on success, 0 when a file cannot
+    // be created or the writers failed (the caller reports).
+    int32_t ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* velocityPath,
+                             IStatusHandler* status);
+    // The ".mat" file of the active list beside the data file (option 1); its path goes
+    // to path. A file that cannot be created is shown to the owner ("Failed to export
+    // file.", "Matlab Export") and answers false.
+    bool ExportMatFile(ISessionExportOwner* owner, ParameterCatalog& catalog, std::u16string* path);
+    // The automatic ".mat" file after a recording: the recorded path + "r.mat", every
+    // received sample, option 0; false without a message.
+    bool ExportRecordedMatFile(ParameterCatalog& catalog);
+
+    // ---- opening a measurement and the settings sidecar (session_open.cpp) ----
+    // Fills the session from a measurement data file: the process given, the samples,
+    // corrections of older record versions on the last sample, the setup from it, the
+    // sidecar, the whole-transect processing, the cursor on the last record. 1, or 0
+    // when the file cannot be read (the reader's reason goes to the status handler).
+    int32_t OpenDataFile(const std::u16string& path, int32_t process, IStatusHandler* status);
+    // A measurement data file (ctd clear) or a CTD cast file (ctd set); 1 or 0.
+    int32_t LoadFile(const std::u16string& path, IStatusHandler* status, bool ctd);
+    // The system-information texts and the site block of another measurement file; 0
+    // when it cannot be read or its version lies on the other side of 150 than ours.
+    int32_t ReadSiteInfoFromDataFile(const std::u16string& path, SiteInfoSummary& summary,
+                                     IStatusHandler* status);
+    // The session's name with its extension replaced by ".wsp" (appended without one).
+    std::u16string GetWspPath() const;
+    // Reads the sidecar (a missing or damaged one leaves the defaults); always 1.
+    int32_t ReadWspFile();
+    // Writes the sidecar unless the measurement is locked and the lock is not toggled,
+    // or the session is connected or its name is no absolute path (then nothing is
+    // written and 1 is answered). 0 when the file cannot be written.
+    int32_t WriteWspFile(bool toggleLock, int32_t recordEnabledValue);
+    void SetDataFilePath(const std::u16string& path);
+    // Stores each non-empty name (UTF-8); name and title become "port device".
+    void SetConnectionNames(const std::string& port, const std::string& device);
+    void GetConnectionNames(std::string& port, std::string& device) const;
+    // Reads the marker file "usgsScreen" of the folder (the program's): its presence,
+    // and with exactly two lines the number of the first and the text of the second.
+    void ReadScreenMarker(const std::string& folder);
+    // Items of a data file skipped because of their length (code 618), in file order.
+    ErrorList& LoadErrors() { return loadErrors_; }
+    // The marker changes the screening distance (to the transducer depth plus the
+    // marker value) only while enabled by the application's setting; markerApplied
+    // tells the windows to show it. The changed distance is never saved into the
+    // sidecar as the user's value: the value before the marker is saved instead.
+    bool markerEnabled = false;
+    bool markerApplied = false;
+
+    // ---- instrument operations and setup accessors (session_instrument.cpp) ----
+    // After a connection: the "Info", compass runtime and compass calibration records,
+    // the user setup (and above version 150 the system setup), the raw-record and
+    // raw-velocity states, the process and step, the file name, the pulse-feature and
+    // external-heading flags. The file-name request's result, 0 on failure (what was
+    // read before the failing step is kept).
+    int32_t ReadInstrumentState(IStatusHandler* status);
+    // Up to 3 attempts of River_GetStatus; the process (0 taken as 1) and the step.
+    int32_t ReadStatus(IStatusHandler* status);
+    int32_t SetRawRecordEnable(int32_t value, IStatusHandler* status);
+    int32_t SetRawOutputVelocityEnable(int32_t value, bool send, IStatusHandler* status);
+    // Levels 10 low, 19 medium, others high power. 0 (nothing sent) for the remembered
+    // level; with send the state byte of the reply (0x82 on failure), else 0.
+    uint8_t SetRadioTransmitPower(int32_t level, bool send);
+    int32_t ToggleLocked();
+    int32_t GetSiteInfoFromInstrument(IStatusHandler* status);
+    // 1 when the instrument took the block (also when it was sent but not confirmed:
+    // the last error then says so), 0 otherwise.
+    int32_t PutSiteInfoToInstrument(IStatusHandler* status);
+    // The length of the comments when all seven site fields are filled (state 2), else
+    // 0 (state 0).
+    int32_t CheckSiteInfoComplete();
+    uint8_t GetHeadingSource();
+    int32_t SetHeadingSource(uint8_t value, IStatusHandler* status);
+    uint8_t GetUseCompositeTracks();
+    uint8_t GetGpsConnectedStatus();
+    uint8_t GetMeasurementMethodStatus();
+    uint8_t GetColorCodeStatus();
+    int32_t SetUseCompositeTracks(uint8_t value, IStatusHandler* status);
+    int32_t SetGpsConnectedStatus(uint8_t value, IStatusHandler* status);
+    int32_t SetMeasurementMethodStatus(uint8_t value, IStatusHandler* status);
+    int32_t SetColorCodeStatus(uint8_t value, IStatusHandler* status);
+    // Velocity and track reference become the value, for a session of a data file or
+    // when forced; 0 and nothing changed for a live session without force.
+    int32_t SetReferences(uint16_t value, bool force);
+    int32_t ListRecorderFiles(IStatusHandler* status);
+    void SetCompassCalText(const std::u16string& text) { compassCalibrationText = text; }
+    // The instrument's file name as ReadInstrumentState read it.
+    std::string instrumentFileName;
+    // Up to 3 attempts of River_GetSummaries into the list, then the list's reference
+    // becomes the track reference (20005) for all entries or (allEntries clear) the
+    // last one. The command's result.
+    int32_t FetchSummaries(TransectList& list, IStatusHandler* status, bool allEntries);
+    // The moving-bed calculations over the active list.
+    double ComputeLoopResult();
+    void ComputeLoopStatistics();
+    // The loop (or SMBA) corrected discharge becomes the correction and is marked applied.
+    void ComputeLoopCorrection(double movingBedVelocity);
+    double ComputeSmbaResult();
+    void ComputeSmbaCorrection(double a, double b);
+
     int32_t GetRawDataDownload() const { return rawDataDownload_; }
     int32_t SetRawDataDownload(int32_t value) { return rawDataDownload_ = value; }
 
@@ -393,6 +527,33 @@ private:
     SampleRecord liveSample_;
     RecorderFileList recorderFiles_;
     std::vector<CtdCast> ctdCasts_;
+    // Opening a file (session_open.cpp).
+    ErrorList loadErrors_;
+    int32_t loadedProcess_ = 0;
+    double markerSavedDistance_ = 0;    // the screening distance before the marker
+    double markerAppliedDistance_ = 0;  // what the marker made of it
+    bool LoadMeasurementFile(const std::u16string& path, IStatusHandler* status);
+    bool AppendLoadedSample(const SampleData& data, bool recordedHere);
+    void AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t type,
+                              const std::vector<uint8_t>& payload, bool recordedHere);
+    void TakeNamedItem(const std::string& name, const std::vector<uint8_t>& data,
+                       IStatusHandler* status);
+    void LoadTransectSettings(VexLib::CollectionRef& tree);
+    void ApplyScreenMarker();
+    void ReprocessOpenedTransect();
+    void RebuildConfigurations();
+    // The setup change of the instrument operations: store, reprocess offline or send
+    // online, event 2 with a = 100. session_instrument.cpp.
+    int32_t ChangeSetupValue(int32_t id, const ZtsValue& value, IStatusHandler* status);
+    ISessionExportWriters* exportWriters_ = nullptr;
+    IStatusHandler* exportStatus_ = nullptr;
+
+    // Writes the transect's settings into a settings tree: for the sidecar, or (with
+    // forExport) for the MATLAB export, with cleaned names. session_open.cpp.
+    void SaveTransectSettings(VexLib::CollectionRef& tree, bool forExport);
+    // The MATLAB file of a sample list into the created file, which it closes.
+    bool WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog,
+                        int32_t option);
 };
 
 }  // namespace tessaro

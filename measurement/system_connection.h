@@ -221,7 +221,6 @@ private:
     ZgsClient gates_;
     ErrorEntry lastError_{kSystemErrUnknown, {}};
     double cosine_ = 0, cosineFirst_ = 0, cosineCell_ = 0;
-    uint32_t sequence_ = 0;
     ZtsDefinitionList definitions_;
     std::vector<ZtsNamedRecord*> registered_;
     ZcpStatusChannel statusChannel_;

@@ -1,0 +1,187 @@
+// A recording made from the simulated instrument over a pseudo-terminal, opened again in
+// a new session: the samples come back through the sample assembler, the gap flag
+// follows the numbering only for ".tsdr" files, and the sidecar keeps lock and
+// correction flags.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/localizer.h"
+#include "base/time_base.h"
+#include "measurement/river_data_collector.h"
+#include "measurement/session.h"
+#include "measurement/system_connection.h"
+#include "sim/sim_live_samples.h"
+#include "sim/sim_samples.h"
+#include "tests/support/test_samples.h"
+
+namespace tessaro {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t May17Noon() { return CalendarToTime(2024, 5, 17, 12, 0, 0); }
+
+class RecordedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(
+            "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 K4X\nversion 151\n", &reason))
+            << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        live = std::make_shared<sim::SimLiveSamples>();
+        instrument->AddService(live);
+        ASSERT_TRUE(instrument->Start());
+        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
+        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
+        collector = std::make_unique<RiverDataCollector>(*connection);
+        session->SetConnection(connection.get());
+        session->SetCommandObject(collector.get());
+        session->documentsFolder = folder.Path();
+        session->localClock = &May17Noon;
+        session->SystemInfo().definitionVersion = 151;
+        session->SystemInfo().texts[1] = "Rio-0042";
+        auto port = std::make_unique<ComPortDriver>();
+        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
+        port->SetBaudRate(115200);
+        ComPortDriver* stream = port.get();
+        session->SetSerialPort(std::move(port));
+        ASSERT_TRUE(session->AttachStream(stream, false));
+        session->Transect().process = 1;
+        session->Transect().step = 3;
+    }
+    void TearDown() override {
+        if (session) {
+            session->AttachStream(nullptr, false);
+            session->SetCommandObject(nullptr);
+        }
+        collector.reset();
+        connection.reset();
+        session.reset();
+        if (instrument) instrument->Stop();
+    }
+
+    bool Feed(uint32_t number) {
+        SampleData sample = sim::MakeSimSample(number);
+        sample.step = 3;
+        live->Queue(sim::MeasurementFrames(sample));
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (session->ProcessNewData()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // Records the numbered samples; the path of the recording.
+    std::string Record(const std::vector<uint32_t>& numbers) {
+        session->lastRecordedNumber = int32_t(numbers.front()) - 1;
+        EXPECT_TRUE(session->NewInstrumentFile(u""));
+        for (uint32_t n : numbers) EXPECT_TRUE(Feed(n)) << n;
+        session->StopRecording();
+        return Utf16ToUtf8(session->recordedPath) + "r.tsdr";
+    }
+
+    // Opens the file the way the session window does: the gap flag and the last number
+    // reset before the measurement, to just before its first sample.
+    std::unique_ptr<Session> Open(const std::string& path, int32_t before) {
+        auto s = std::make_unique<Session>(Utf8ToUtf16(path), u"opened", nullptr, nullptr);
+        s->lastRecordedNumber = before;
+        s->gapFlag = 0;
+        EXPECT_EQ(s->OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
+        return s;
+    }
+
+    TempFolder folder;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::shared_ptr<sim::SimLiveSamples> live;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SystemConnection> connection;
+    std::unique_ptr<RiverDataCollector> collector;
+};
+
+TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {
+    const std::string path = Record({5, 6, 7, 9});
+    ASSERT_TRUE(std::filesystem::exists(path));
+    // Loaded, every sample is the one the session listed, byte for byte.
+    Session loaded(Utf8ToUtf16(path), u"loaded", nullptr, nullptr);
+    ASSERT_EQ(loaded.LoadFile(Utf8ToUtf16(path), nullptr, false), 1);
+    const SampleList& listed = session->Transect().listC;
+    ASSERT_EQ(loaded.Transect().listB.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(
+            std::memcmp(&loaded.Transect().listB.At(i)->data, &listed.At(i)->data, kSampleDataSize),
+            0)
+            << i;
+
+    // Opened, the last sample gets the fields version 151 lacks, and the whole transect
+    // is processed for every configuration.
+    auto opened = Open(path, 4);
+    const SampleList& back = opened->Transect().listB;
+    ASSERT_EQ(back.Count(), 4);
+    const SampleData& last = back.At(3)->data;
+    EXPECT_EQ(last.userSetup[66], 1);   // UseCompositeTracks
+    EXPECT_EQ(last.adpSensors[49], 1);  // HeadingSource
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(back.At(i)->processed.ResultCount(), 0u) << i;
+        EXPECT_NE(back.At(i)->processed.Current(), nullptr) << i;
+    }
+    EXPECT_EQ(opened->gapFlag, 1);  // 7 to 9
+    EXPECT_EQ(opened->lastRecordedNumber, 9);
+    EXPECT_EQ(loaded.GetProcessStep(), (ProcessStep{1, 0}));
+    EXPECT_EQ(opened->GetProcessStep(), (ProcessStep{1, 3}));  // from the samples
+    EXPECT_EQ(opened->SystemInfo().texts[1], "Rio-0042");
+    EXPECT_EQ(opened->SystemInfo().definitionVersion, 151);
+    EXPECT_EQ(opened->Transect().ActiveSamples().cursor, 3);
+
+    // The same samples in a ".tsd" file set no gap.
+    const std::string tsd = folder.File("copy.tsd");
+    std::filesystem::copy_file(path, tsd);
+    EXPECT_EQ(Open(tsd, 4)->gapFlag, 0);
+}
+
+TEST_F(RecordedFileTest, ASetupChangeOfAnOpenedFileReprocessesIt) {
+    auto opened = Open(Record({5, 6}), 4);
+    SampleRecord& first = *opened->Transect().listB.At(0);
+    first.processed.Clear();
+    ASSERT_EQ(first.processed.ResultCount(), 0u);
+    opened->SetHeadingSource(2, nullptr);
+    EXPECT_GT(first.processed.ResultCount(), 0u);
+}
+
+TEST_F(RecordedFileTest, ARecordingWithoutAJumpSetsNoGap) {
+    const std::string path = Record({5, 6, 7});
+    EXPECT_EQ(Open(path, 4)->gapFlag, 0);
+}
+
+TEST_F(RecordedFileTest, TheSidecarOfARecordingKeepsLockAndLoopCorrection) {
+    const std::string path = Record({5, 6});
+    {
+        auto opened = Open(path, 4);
+        opened->loopCorrectionApplied = 1;
+        ASSERT_EQ(opened->WriteWspFile(true, 1), 1);
+        opened->ToggleLocked();
+    }
+    EXPECT_TRUE(std::filesystem::exists(path.substr(0, path.size() - 5) + ".wsp"));
+    auto again = Open(path, 4);
+    EXPECT_EQ(again->locked, 1);
+    EXPECT_EQ(again->loopCorrectionApplied, 1);
+    // Unlocking writes the flags as unapplied; read unlocked, they stay as they are.
+    ASSERT_EQ(again->WriteWspFile(true, 1), 1);
+    again->ToggleLocked();
+    auto third = Open(path, 4);
+    EXPECT_EQ(third->locked, 0);
+    EXPECT_EQ(third->loopCorrectionApplied, 0);
+}
+
+}  // namespace
+}  // namespace tessaro
