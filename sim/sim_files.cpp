@@ -175,6 +175,11 @@ uint32_t SimFaultWriter::Sent(uint8_t subtype) {
 SimFileService::SimFileService() {
     answer_.Attach(nullptr, &writer_);
     results_.Attach(&writer_);
+    // A written file is in place before its end is acknowledged, as on the instrument.
+    server_.SetWriteEndHandler([this] {
+        StoreWrittenFile();
+        return true;
+    });
 }
 
 void SimFileService::AddFolder(const std::string& name) {
@@ -260,14 +265,16 @@ bool SimFileService::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
     return handled;
 }
 
+void SimFileService::StoreWrittenFile() {
+    if (writing_.empty() || !stream_) return;
+    SimFile file;
+    file.name = writing_;
+    file.time = GetTimeUs() / 1000000 * 1000000;
+    file.bytes = stream_->Bytes();
+    PutFile(file);
+}
+
 void SimFileService::FinishWrite() {
-    if (!writing_.empty() && server_.Finished() && stream_) {
-        SimFile file;
-        file.name = writing_;
-        file.time = GetTimeUs() / 1000000 * 1000000;
-        file.bytes = stream_->Bytes();
-        PutFile(file);
-    }
     writing_.clear();
     stream_.reset();
 }

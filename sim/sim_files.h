@@ -101,6 +101,7 @@ private:
     void ReadFile(ZcpPacket& packet);
     void WriteFile(ZcpPacket& packet);
     void FastEnum(ZcpPacket& packet);
+    void StoreWrittenFile();
     void FinishWrite();
 
     platform::CriticalSection lock_;

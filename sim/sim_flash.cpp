@@ -22,6 +22,11 @@ std::string NextText(ZcpPacket& packet) {
 SimFlashService::SimFlashService() {
     answer_.Attach(nullptr, &writer_);
     results_.Attach(&writer_);
+    // A written image is in place before its end is acknowledged, as on the instrument.
+    server_.SetWriteEndHandler([this] {
+        if (!writing_.empty() && stream_) PutImage(writing_, stream_->Bytes());
+        return true;
+    });
 }
 
 void SimFlashService::PutImage(const std::string& name, const std::string& bytes) {
@@ -121,7 +126,6 @@ bool SimFlashService::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
 }
 
 void SimFlashService::FinishWrite() {
-    if (!writing_.empty() && server_.Finished() && stream_) PutImage(writing_, stream_->Bytes());
     writing_.clear();
     stream_.reset();
 }

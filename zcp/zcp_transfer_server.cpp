@@ -152,8 +152,13 @@ bool FileTransferServer::HandleWriteEnd(ZcpPacket& packet) {
     } else if (!stream_->Flush()) {
         SendError(kTransferErrWriteData, kTransferTextWriteData);
     } else {
-        Send(kTransfer_Ended, nullptr, 0);
         finished_ = true;
+        if (writeEnd_ && !writeEnd_()) {
+            finished_ = false;
+            SendError(kTransferErrWriteData, kTransferTextWriteData);
+        } else {
+            Send(kTransfer_Ended, nullptr, 0);
+        }
     }
     End();
     return true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/streams.h"
@@ -36,6 +37,10 @@ public:
     void Begin(ZcpClient* client, IFileStream* stream, uint16_t blockSize);
     // Whether blocks may go out compressed (1 after construction).
     void SetCompression(bool allowed);
+    // Called when a write ends with a matching total and a flushed stream, before the
+    // end is acknowledged, so that the file is in place once the host hears of it; a
+    // handler answering false turns the end into a write error.
+    void SetWriteEndHandler(std::function<bool()> handler) { writeEnd_ = std::move(handler); }
     void End();
     void SendError(uint32_t code, const char* text);
     // False for a packet not of type 119, a subtype that is no request, a short write
@@ -75,6 +80,7 @@ private:
     uint32_t blockSize_ = 0;
     bool compression_ = true;
     bool finished_ = false;
+    std::function<bool()> writeEnd_;
 };
 
 }  // namespace tessaro

@@ -260,4 +260,28 @@ TEST_F(TransferServerTest, WritesInOrderAnswerTheirPositionAndEndOnTheTotal) {
     EXPECT_TRUE(server.Finished());
 }
 
+TEST_F(TransferServerTest, TheWriteEndHandlerRunsBeforeTheEndIsAcknowledged) {
+    MemoryFileStream file;
+    size_t sentBeforeHandler = 99;
+    bool accept = true;
+    server.SetWriteEndHandler([&] {
+        sentBeforeHandler = writer.sent.size();
+        return accept;
+    });
+    server.Begin(&client, &file, 2048);
+    Request(kTransfer_WriteData, Cat({LE(0, 4), Bytes(3, 1)}));
+    auto r = Request(kTransfer_WriteEnd, LE(3, 4));
+    EXPECT_EQ(sentBeforeHandler, 0u) << "the end went out before the file was in place";
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].subtype, kTransfer_Ended);
+
+    // A handler that cannot keep the file turns the end into a write error.
+    accept = false;
+    server.Begin(&client, &file, 2048);
+    r = Request(kTransfer_WriteEnd, LE(0, 4));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].subtype, kTransfer_Error);
+    EXPECT_FALSE(server.Finished());
+}
+
 }  // namespace tessaro
