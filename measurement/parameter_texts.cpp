@@ -163,7 +163,7 @@ std::u16string StepText(const SampleData& d) {
                 case 5: return Str(26633);  // "End Edge"
                 default: return {};
             }
-        case 3: return Str(26620);
+        case 3: return Str(26619);  // "Stationary"
         case 4: return Str(26621);
         case 5: return Str(26622);
         default: return {};

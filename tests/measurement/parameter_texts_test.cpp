@@ -132,6 +132,15 @@ TEST_F(ParameterTextsTest, SampleValueTexts) {
     EXPECT_EQ(Text(10086), u"End Edge");
     d.step = 4;
     EXPECT_EQ(Text(10086), u"");
+    // The other stationary processes name their process whatever the step.
+    struct StepCase {
+        uint16_t process;
+        const char16_t* text;
+    } steps[] = {{3, u"Stationary"}, {4, u"J Stationary"}, {5, u"Survey"}, {6, u""}};
+    for (const StepCase& c : steps) {
+        d.process = c.process;
+        EXPECT_EQ(Text(10086), c.text) << c.process;
+    }
     d.process = 7;
     EXPECT_EQ(Text(10085), u"Loop Method");
     d.process = 0;
