@@ -151,16 +151,18 @@ void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
 void FindValidCells(ConfigurationResult& r, const DischargeParameters& p) {
     const ExtrapolationSettings& x = p.extrapolation;
     const double d36 = r.shallowestBtDepth;
-    int32_t n = 0;
+    // Counted in double: any count of discarded cells or range in the data stays in range.
+    double cells = 0;
     if (d36 > 0 && r.cellSize > 0) {
         if (x.discardType == 0) {
-            n = int32_t((d36 - r.blankPlusPulse) / r.cellSize) - x.discardCells;
+            cells = std::trunc((d36 - r.blankPlusPulse) / r.cellSize) - double(x.discardCells);
         } else if (x.discardType == 1) {
-            n = int32_t(((1.0 - x.discardPercent / 100.0) * d36 - r.blankPlusPulse) / r.cellSize);
+            cells = std::trunc(((1.0 - x.discardPercent / 100.0) * d36 - r.blankPlusPulse) /
+                               r.cellSize);
         }
-        n = std::max(n, 0);
     }
-    n = std::min({n, r.cellCount, kCells});
+    const int32_t limit = std::clamp(r.cellCount, 0, kCells);
+    const int32_t n = cells > 0 ? int32_t(std::min(cells, double(limit))) : 0;
 
     r.firstGoodCell = -1;
     r.lastGoodCell = -1;
@@ -220,18 +222,23 @@ double SelectFitCells(const ConfigurationResult& r, const ExtrapolationSettings&
         begin = 0;
         end = -1;
     } else if (which == kFitTop) {
-        if (x.top.entireProfile != 0) end = std::min(lastGood, good + x.top.cells - 1);
+        // The counts of the setup may be any 32-bit value: the spans are taken in 64 bits.
+        if (x.top.entireProfile != 0)
+            end = int32_t(std::clamp<int64_t>(int64_t(good) + x.top.cells - 1, good - 1, lastGood));
     } else {
         switch (x.bottom.entireProfile) {
             case 0: break;
-            case 1: begin = std::max(good, lastGood - x.bottom.cells + 1); break;
+            case 1:
+                begin = int32_t(std::clamp<int64_t>(int64_t(lastGood) - x.bottom.cells + 1, good,
+                                                    int64_t(lastGood) + 1));
+                break;
             case 2: {
                 const double d = r.waterDepth;
                 const double k =
                     (d - d * x.bottom.percentage / 100.0 - r.firstCellDepth - 0.5 * r.cellSize) /
                     r.cellSize;
-                begin = std::clamp(int32_t(std::ceil(std::isfinite(k) ? k : double(lastGood))), 0,
-                                   lastGood);
+                begin = int32_t(std::clamp(std::isfinite(k) ? std::ceil(k) : double(lastGood), 0.0,
+                                           double(lastGood)));
                 break;
             }
             default:

@@ -125,7 +125,9 @@ void AverageIntoRecord(const ConfigurationResult& sample, ConfigurationResult& r
     record.endUtc = sample.endUtc;
     record.endLatitude = sample.endLatitude;
     record.endLongitude = sample.endLongitude;
-    record.duration += sample.duration;
+    // The first sample starts the sum: a station record keeps its result from the pass
+    // before, which must not carry into this one.
+    record.duration = (m == 0 ? 0.0f : record.duration) + sample.duration;
 
     for (int c = 0; c < 2; ++c)
         record.referenceVelocity[c] =

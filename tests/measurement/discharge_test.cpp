@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -208,6 +209,8 @@ TEST(FindValidCells, DiscardedCellsNearTheBed) {
         {"by cells, none", 0, 0, 0, 15},
         {"by cells, two", 0, 2, 0, 13},
         {"by cells, more than there are", 0, 40, 0, -1},
+        // A negative count adds cells, up to the deepest one in the water (cell 16).
+        {"by cells, the most negative count", 0, INT32_MIN, 0, 16},
         // trunc((0.9 x 4.75 - 0.6) / 0.25) = 14 cells.
         {"by percent", 1, 0, 10, 13},
         {"another type: no cell", 7, 0, 0, -1},
@@ -321,6 +324,38 @@ TEST(ConstantAndThreePoint, ConstantFitsTakeTheMeanUnitDischarge) {
     const double lastTwo = (r->waterVelocity[0][14] + r->waterVelocity[0][15]) / 2;
     ExpectRelative(lastTwo * 0.5, r->bottomDischarge);
     EXPECT_NEAR(r->bottomVelocity[0], lastTwo, 1e-6);
+}
+
+TEST(ConstantAndThreePoint, CellCountsAtTheEndsOfTheirRange) {
+    // However large the counts in the setup: the top fit takes every cell from the first
+    // good one, a negative bottom count takes none.
+    const DischargeParameters p = MakeParameters([](SetupBlock& b) {
+        b.top.fitType = kFitConstant;
+        b.top.entireProfile = 1;
+        b.top.cells = INT32_MAX;
+        b.bottom.fitType = kFitConstant;
+        b.bottom.entireProfile = 1;
+        b.bottom.cells = INT32_MIN;
+    });
+    auto r = PowerLawResult(1.0, p);
+    for (int i = 0; i < 3; ++i) r->cellInvalid[i] = 1;  // first good cell 3
+    ComputeDischarge({1, 3}, *r, p);
+    ASSERT_EQ(r->firstGoodCell, 3);
+    double sum = 0;
+    for (int i = 3; i < kMeasuredCells; ++i) sum += r->unitDischarge[i];
+    ExpectRelative(sum / (kMeasuredCells - 3) * r->topThickness, r->topDischarge);
+    EXPECT_EQ(r->bottomDischarge, 0.0);
+
+    // The most negative top count from the first cell on: no top cells.
+    const DischargeParameters none = MakeParameters([](SetupBlock& b) {
+        b.top.fitType = kFitConstant;
+        b.top.entireProfile = 1;
+        b.top.cells = INT32_MIN;
+    });
+    auto first = PowerLawResult(1.0, none);
+    ComputeDischarge({1, 3}, *first, none);
+    ASSERT_EQ(first->firstGoodCell, 0);
+    EXPECT_EQ(first->topDischarge, 0.0);
 }
 
 TEST(ConstantAndThreePoint, ThreePointTopByGoodCellCount) {

@@ -183,7 +183,16 @@ TEST(TransectReprocessing, StationSamplesNeedTheirStationRecord) {
     const ConfigurationResult* r = transect->listA.At(0)->processed.Current();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->samplesAveraged, 3);
+    EXPECT_FLOAT_EQ(r->duration, 3.0f);
     EXPECT_EQ(transect->listB.At(4)->processed.ResultCount(), 0u) << "skipped";
+
+    // The station record keeps its results between passes: a second pass averages the
+    // same three samples again, not on top of the first pass.
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    r = transect->listA.At(0)->processed.Current();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->samplesAveraged, 3);
+    EXPECT_FLOAT_EQ(r->duration, 3.0f);
 }
 
 TEST(TransectLiveProcessing, NewSamplesGoThroughTheNavigationProcessor) {
