@@ -10,11 +10,32 @@
 // radians. Everything here is pure computation and safe to call from any thread.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace tessaro {
+
+// Degrees to radians as the processing code has always used it (pi / 180 to 15 places).
+inline constexpr double kDegreesToRadians = 0.0174532925199433;
+
+// A floating-point value converted to an integer type, truncated toward zero, held to
+// the type's range; a NaN gives 0. For values computed from outside data, where a plain
+// conversion of an out-of-range value is undefined.
+template <class Int, class Real>
+Int SaturatingCast(Real value) {
+    static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Real>);
+    if (std::isnan(value)) return 0;
+    // The limits as Real: the upper one may round up past the range, so compare with >=.
+    constexpr Real kLow = Real(std::numeric_limits<Int>::min());
+    constexpr Real kHigh = Real(std::numeric_limits<Int>::max());
+    if (value <= kLow) return std::numeric_limits<Int>::min();
+    if (value >= kHigh) return std::numeric_limits<Int>::max();
+    return Int(value);
+}
 
 constexpr int kFixedFractionBits = 18;
 constexpr int32_t kFixedOne = 1 << kFixedFractionBits;  // 0x40000

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/numeric.h"
 #include "measurement/sample_blocks.h"
 
 namespace tessaro {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int32_t kCells = int32_t(kSampleCells);
 constexpr double kRadiansToDegrees = 57.29577951308232;
-constexpr double kDegreesToRadians = 0.0174532925199433;
 
 bool Valid(const ConfigurationResult& r, int32_t cell) { return r.cellInvalid[cell] == 0; }
 

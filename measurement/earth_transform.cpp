@@ -10,7 +10,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.0174532925199433;
 
 // a x b + c in 64 bits, wrapping instead of overflowing: matrices and beams come from
 // the instrument or a file, and no real one comes near the limits.

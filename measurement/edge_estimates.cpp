@@ -14,7 +14,6 @@ namespace tessaro {
 namespace {
 
 constexpr int32_t kInvalid = kSampleInvalidSigned;
-constexpr double kDegreesToRadians = 0.0174532925199433;
 
 // Bytes the edge statistics read in "SystemStatus".
 constexpr size_t kSystemStatusGoodCells = 7;

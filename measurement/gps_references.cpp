@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/numeric.h"
 #include "base/text.h"
 #include "measurement/earth_transform.h"
 #include "measurement/geodesy.h"
@@ -12,7 +13,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.0174532925199433;
 constexpr float kDegreesToRadiansF = 0.0174532925f;
 constexpr float kRadiansToDegreesF = 57.2957795f;
 constexpr float kKnotsToMetres = 0.514444f;       // m/s per knot, single precision

@@ -13,7 +13,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.0174532925199433;
 constexpr int32_t kInvalid = kSampleInvalidSigned;
 constexpr double kPressureDbar = 10.0;
 

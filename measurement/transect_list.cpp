@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/localizer.h"
+#include "base/numeric.h"
 #include "base/text.h"
 #include "measurement/transect_summary_fill.h"
 #include "reports/stats/statistics.h"
@@ -249,8 +250,8 @@ void TransectList::UpdateStatistics() {
                                         offsetof(TransectSummaryRecord, endGaugeTime)};
     for (const size_t at : kTimes) {
         const FloatStats s = collect([at](const TransectEntry& e) { return Load<int64_t>(&e.record, at); });
-        const int64_t mean = int64_t(s.mean);
-        const int64_t stdDev = int64_t(s.stdDev);
+        const int64_t mean = SaturatingCast<int64_t>(s.mean);
+        const int64_t stdDev = SaturatingCast<int64_t>(s.stdDev);
         Store<int64_t>(&means_, at, mean);
         Store<int64_t>(&stdDevs_, at, stdDev);
         Store<int64_t>(&covs_, at, mean != 0 ? stdDev / mean : 0);
@@ -259,8 +260,8 @@ void TransectList::UpdateStatistics() {
                                          offsetof(TransectSummaryRecord, endGaugeHeight)};
     for (const size_t at : kGauges) {
         const FloatStats s = collect([at](const TransectEntry& e) { return Load<int32_t>(&e.record, at); });
-        const int32_t mean = int32_t(s.mean);
-        const int32_t stdDev = int32_t(s.stdDev);
+        const int32_t mean = SaturatingCast<int32_t>(s.mean);
+        const int32_t stdDev = SaturatingCast<int32_t>(s.stdDev);
         Store<int32_t>(&means_, at, mean);
         Store<int32_t>(&stdDevs_, at, stdDev);
         Store<int32_t>(&covs_, at, mean != 0 ? stdDev / mean : 0);

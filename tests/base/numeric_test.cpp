@@ -178,4 +178,15 @@ TEST(MatrixClass, InvertMultiplyTranspose) {
 }
 
 }  // namespace
+TEST(SaturatingCast, TruncatesAndHoldsToTheRange) {
+    EXPECT_EQ(SaturatingCast<int32_t>(2.9), 2);
+    EXPECT_EQ(SaturatingCast<int32_t>(-2.9), -2);
+    EXPECT_EQ(SaturatingCast<int32_t>(2147483648.0f), INT32_MAX);
+    EXPECT_EQ(SaturatingCast<int32_t>(-1e30), INT32_MIN);
+    EXPECT_EQ(SaturatingCast<int64_t>(9.3e18f), INT64_MAX);
+    EXPECT_EQ(SaturatingCast<int16_t>(std::nan("")), 0);
+    EXPECT_EQ(SaturatingCast<uint8_t>(-1.0), 0);
+    EXPECT_EQ(SaturatingCast<uint8_t>(300.0), 255);
+}
+
 }  // namespace tessaro

@@ -289,6 +289,20 @@ TEST(TransectList, StatisticsOfTheUsedEntries) {
         EXPECT_EQ(std::memcmp(block, &zero, sizeof zero), 0);
 }
 
+TEST(TransectList, ExtremeWholeNumbersFromTheInstrumentStayInRange) {
+    // The float mean of INT32_MAX rounds up past the 32-bit range; the stored mean is
+    // held to it instead of an undefined conversion.
+    TransectList list;
+    TransectSummaryRecord a = Summary(100, 10.0);
+    a.startGaugeHeight = INT32_MAX;
+    a.durationUs = INT64_MAX;
+    AddSummary(list, a);
+    list.UpdateStatistics();
+    EXPECT_EQ(+list.Means().startGaugeHeight, INT32_MAX);
+    EXPECT_EQ(+list.Means().durationUs, INT64_MAX);
+    EXPECT_EQ(+list.StdDevs().startGaugeHeight, 0);
+}
+
 TEST(TransectList, EachEntryContributesItsOwnReferenceSlot) {
     TransectList list;
     TransectSummaryRecord a = Summary(1, 10.0);
