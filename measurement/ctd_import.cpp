@@ -164,9 +164,9 @@ bool ReadCtdCastFile(const std::string& path, IStatusHandler* status, CtdCastFil
 
     ZdffStream* cast = set.GetStream(uint32_t(castIndex));
     const uint32_t records = cast->GetSampleCount();
+    // A value the records lack is no number: the positions stay unset, the cast counts.
     FixColumns fixes;
-    if (!fixes.Read(*cast, records)) return false;
-    if (records > 0 && fixes.Fix(0, out.start)) {
+    if (records > 0 && fixes.Read(*cast, records) && fixes.Fix(0, out.start)) {
         out.hasStart = true;
         for (uint32_t i = records; i-- > 1;)
             if (fixes.Fix(i, out.end)) {
