@@ -383,6 +383,16 @@ TEST_F(CtdFileTest, IncompleteFirstFixLeavesThePositionsUnset) {
     ASSERT_TRUE(ReadCtdCastFile(Write(Rows(), fixes, 100, 100), nullptr, cast));
     EXPECT_FALSE(cast.hasStart);
     EXPECT_FALSE(cast.hasEnd);
+    // A satellite count that no 32-bit integer holds is no number either.
+    satellitesAsDouble = true;
+    fixes = Fixes();
+    fixes[0].satellites = 1e20;
+    ASSERT_TRUE(ReadCtdCastFile(Write(Rows(), fixes, 100, 100), nullptr, cast));
+    EXPECT_FALSE(cast.hasStart);
+    fixes[0].satellites = 9;
+    ASSERT_TRUE(ReadCtdCastFile(Write(Rows(), fixes, 100, 100), nullptr, cast));
+    ASSERT_TRUE(cast.hasStart);
+    EXPECT_EQ(cast.start.satellites, 9);
 }
 
 TEST_F(CtdFileTest, CastRecordsLackingAFixValueImportWithoutPositions) {
