@@ -304,7 +304,8 @@ protected:
         for (const FixRow& f : fixes) {
             std::vector<uint8_t> b;
             const auto put = [&b](const void* v, size_t n) {
-                b.insert(b.end(), static_cast<const uint8_t*>(v), static_cast<const uint8_t*>(v) + n);
+                b.insert(b.end(), static_cast<const uint8_t*>(v),
+                         static_cast<const uint8_t*>(v) + n);
             };
             put(&f.lon, 8);
             put(&f.lat, 8);
