@@ -35,7 +35,8 @@ bool ReadDoubles(ZdffStream& stream, const char* name, int32_t element, const ch
     return count == 0 || field->ReadValues(0, count, units, kZtsDouble, out.data());
 }
 
-// The six values of one "CastRecords" record; false when one is no number.
+// The six values of one "CastRecords" record; false when one is no number (or the
+// satellite count lies outside 32 bits).
 struct FixColumns {
     std::vector<double> position0, position1, elevation, horizontal, vertical, satellites;
 
@@ -52,6 +53,8 @@ struct FixColumns {
                              horizontal[i], vertical[i],  satellites[i]};
         for (double x : v)
             if (!IsNumber(x)) return false;
+        // A count no 32-bit integer holds is no number either (its conversion is undefined).
+        if (!(v[5] > -2147483649.0 && v[5] < 2147483648.0)) return false;
         fix.latitude = v[0];
         fix.longitude = v[1];
         fix.elevation = float(v[2]);
@@ -164,9 +167,9 @@ bool ReadCtdCastFile(const std::string& path, IStatusHandler* status, CtdCastFil
 
     ZdffStream* cast = set.GetStream(uint32_t(castIndex));
     const uint32_t records = cast->GetSampleCount();
+    // A value the records lack is no number: the positions stay unset, the cast counts.
     FixColumns fixes;
-    if (!fixes.Read(*cast, records)) return false;
-    if (records > 0 && fixes.Fix(0, out.start)) {
+    if (records > 0 && fixes.Read(*cast, records) && fixes.Fix(0, out.start)) {
         out.hasStart = true;
         for (uint32_t i = records; i-- > 1;)
             if (fixes.Fix(i, out.end)) {

@@ -234,7 +234,7 @@ struct CtdRow {
 struct FixRow {
     double lon, lat;
     float elevation, horizontal, vertical;
-    int32_t satellites;
+    double satellites;  // written as a long unless satellitesAsDouble
 };
 
 // Writes a cast file: stream 1 of samples, stream 2 "CastRecords", and a "Setup" item
@@ -281,8 +281,8 @@ protected:
         cast.AddField("GpsPosition", "deg", kZtsDouble, 2);
         cast.AddField("GpsElevation", "m", kZtsFloat, 1);
         cast.AddField("GpsHorzError", "m", kZtsFloat, 1);
-        cast.AddField("GpsVertError", "m", kZtsFloat, 1);
-        cast.AddField("GpsSatCount", "", kZtsLong, 1);
+        if (!fixWithoutVerticalError) cast.AddField("GpsVertError", "m", kZtsFloat, 1);
+        cast.AddField("GpsSatCount", "", satellitesAsDouble ? kZtsDouble : kZtsLong, 1);
         cast.UpdateSizes();
         std::vector<const SampleRecordInfo*> descriptions = {&samples};
         if (withCastRecords) descriptions.push_back(&cast);
@@ -302,14 +302,23 @@ protected:
             ok = ok && writer.WriteRecord(1, b, 20);
         }
         for (const FixRow& f : fixes) {
-            uint8_t b[32];
-            std::memcpy(b, &f.lon, 8);
-            std::memcpy(b + 8, &f.lat, 8);
-            std::memcpy(b + 16, &f.elevation, 4);
-            std::memcpy(b + 20, &f.horizontal, 4);
-            std::memcpy(b + 24, &f.vertical, 4);
-            PutLe32(b + 28, uint32_t(f.satellites));
-            ok = ok && writer.WriteRecord(2, b, 32);
+            std::vector<uint8_t> b;
+            const auto put = [&b](const void* v, size_t n) {
+                b.insert(b.end(), static_cast<const uint8_t*>(v),
+                         static_cast<const uint8_t*>(v) + n);
+            };
+            put(&f.lon, 8);
+            put(&f.lat, 8);
+            put(&f.elevation, 4);
+            put(&f.horizontal, 4);
+            if (!fixWithoutVerticalError) put(&f.vertical, 4);
+            if (satellitesAsDouble) {
+                put(&f.satellites, 8);
+            } else {
+                const int32_t satellites = int32_t(f.satellites);
+                put(&satellites, 4);
+            }
+            ok = ok && writer.WriteRecord(2, b.data(), uint16_t(b.size()));
         }
         ok = ok && writer.EndDataSection() && writer.Flush();
         writer.Close();
@@ -332,6 +341,9 @@ protected:
     }
 
     TempFolder folder;
+    // The "CastRecords" layout: without "GpsVertError", or "GpsSatCount" as a double.
+    bool fixWithoutVerticalError = false;
+    bool satellitesAsDouble = false;
 };
 
 TEST_F(CtdFileTest, ReadsKeptSamplesDriftFixesAndRate) {
@@ -372,6 +384,27 @@ TEST_F(CtdFileTest, IncompleteFirstFixLeavesThePositionsUnset) {
     ASSERT_TRUE(ReadCtdCastFile(Write(Rows(), fixes, 100, 100), nullptr, cast));
     EXPECT_FALSE(cast.hasStart);
     EXPECT_FALSE(cast.hasEnd);
+    // A satellite count that no 32-bit integer holds is no number either.
+    satellitesAsDouble = true;
+    fixes = Fixes();
+    fixes[0].satellites = 1e20;
+    ASSERT_TRUE(ReadCtdCastFile(Write(Rows(), fixes, 100, 100), nullptr, cast));
+    EXPECT_FALSE(cast.hasStart);
+    fixes[0].satellites = 9;
+    ASSERT_TRUE(ReadCtdCastFile(Write(Rows(), fixes, 100, 100), nullptr, cast));
+    ASSERT_TRUE(cast.hasStart);
+    EXPECT_EQ(cast.start.satellites, 9);
+}
+
+TEST_F(CtdFileTest, CastRecordsLackingAFixValueImportWithoutPositions) {
+    fixWithoutVerticalError = true;
+    Session session(u"m.tsd", u"m", nullptr, nullptr);
+    ASSERT_TRUE(session.LoadCtdFile(Utf8ToUtf16(Write(Rows(), Fixes(), 100, 100)), nullptr));
+    ASSERT_EQ(session.CtdCasts().size(), 1u);
+    const CtdCast& cast = session.CtdCasts()[0];
+    EXPECT_EQ(cast.profile.GetCount(), 2);
+    EXPECT_EQ(cast.start.latitude, 0);  // not set
+    EXPECT_EQ(cast.end.latitude, 0);
 }
 
 TEST_F(CtdFileTest, SessionImportsTheCastWithItsRayTables) {
