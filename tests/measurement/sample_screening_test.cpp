@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "measurement/sample_blocks.h"
+#include "tests/measurement/sample_fixtures.h"
 
 namespace tessaro {
 namespace {
-
-template <typename Block, size_t N, typename F>
-void Edit(uint8_t (&bytes)[N], F change) {
-    Block block = LoadBlock<Block>(bytes);
-    change(block);
-    StoreBlock(block, bytes);
-}
 
 // A sample that passes every test: 10 of 10 pings in both beams, ranges of 5 m, good
 // contrast, no spread, a quiet compass, 10 cells of 0.5 m with strong amplitudes.
