@@ -1,6 +1,8 @@
 // The session's exports: which files are written, their names, the sample lists and the
 // option the writers get. The content of the files is the writers' (session_exports.h).
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "base/file.h"
 #include "base/localizer.h"
@@ -68,7 +70,16 @@ bool Session::ExportMatFile(ISessionExportOwner* owner, ParameterCatalog& catalo
 
 bool Session::ExportRecordedMatFile(ParameterCatalog& catalog) {
     if (!exportWriters_ || recordedPath.empty()) return false;
-    std::unique_ptr<File> file = CreateExportFile(ExportStem(recordedPath) + u"r.mat");
+    // The recorded path is kept without the extension the writer appends, and a
+    // recording name may hold dots of its own: only a measurement extension goes.
+    std::u16string stem = recordedPath;
+    for (const std::u16string_view extension : {u".tsdr", u".tsd"}) {
+        if (stem.size() > extension.size() && stem.ends_with(extension)) {
+            stem.resize(stem.size() - extension.size());
+            break;
+        }
+    }
+    std::unique_ptr<File> file = CreateExportFile(stem + u"r.mat");
     if (!file) return false;
     return WriteMatExport(*file, transect_.listC, catalog, kMatExportAfterRecording);
 }

@@ -160,6 +160,10 @@ TEST_F(SessionExportTest, AutomaticExportAfterRecordingTakesEverySample) {
     session->recordedPath = Utf8ToUtf16(folder.File("r1.tsdr"));
     ASSERT_TRUE(session->ExportRecordedMatFile(catalog));
     EXPECT_TRUE(std::filesystem::exists(folder.File("r1r.mat")));
+    // A dot of the recording's own name stays.
+    session->recordedPath = Utf8ToUtf16(folder.File("Loop_1.2"));
+    ASSERT_TRUE(session->ExportRecordedMatFile(catalog));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("Loop_1.2r.mat")));
     session->recordedPath = Utf8ToUtf16(folder.File("none/r2"));
     EXPECT_FALSE(session->ExportRecordedMatFile(catalog));
     session->recordedPath.clear();
