@@ -5,30 +5,13 @@
 #include <memory>
 #include <thread>
 
+#include "base/event_abort.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 
 namespace tessaro {
 
 namespace {
-
-// What the thread form's waits poll: answers the stop event and reports nothing, so that
-// a stop also ends a wait for an answer, not only the loop between stations.
-class StopStatus final : public IStatusHandler {
-public:
-    explicit StopStatus(const platform::Event& stop) : stop_(stop) {}
-    bool IsAborted(uint32_t) override { return stop_.IsSet(); }
-    void SetStatusText(const char*) override {}
-    void SetProgress(uint32_t, uint32_t) override {}
-    void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
-    IErrorHandler* GetErrorHandler() override { return nullptr; }
-    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*,
-                         const char*) override {}
-
-private:
-    const platform::Event& stop_;
-};
 
 // Holds the list lock when there is one.
 class ListLock {
@@ -155,7 +138,8 @@ bool RiverDataCollector::StartStationThread(SampleList* stations,
         [this] {
             stationThreadId_ = std::this_thread::get_id();
             onStationThread_ = true;
-            StopStatus stop(stopEvent_);
+            // The waits poll the stop event, so a stop also ends a wait for an answer.
+            EventAbort stop(stopEvent_);
             waitStatus_ = &stop;
             // Without a handler a failure changes nothing but the result and the
             // receiver's calls: the last error is kept as it was.
