@@ -84,6 +84,9 @@ bool Session::GetDataFolder(std::string& folder) {
 // ---- recording ---------------------------------------------------------------------
 
 bool Session::NewInstrumentFile(const std::u16string& name) {
+    // A recording still open ends as a stop would end it: its data-end marker and any
+    // failure note go into it before the writer takes the next file.
+    StopRecording();
     CalendarTime now{};
     TimeToCalendar(localClock(), &now);
     const std::string base = SafeRecordingName(name, now);

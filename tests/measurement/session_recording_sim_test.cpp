@@ -169,6 +169,19 @@ TEST_F(SessionRecordingTest, RecordedNumbersSetTheGapFlagOnlyAtAJumpAndTheFileRe
     ASSERT_TRUE(session->NewInstrumentFile(u"second"));
     ASSERT_TRUE(Feed(Numbered(4)));
     EXPECT_EQ(session->gapFlag, 1);
+
+    // A new file while one is recording ends that one properly first.
+    const std::string second = folder.Path() + "/Bravik Data/2024_05_17/secondr.tsdr";
+    ASSERT_TRUE(session->NewInstrumentFile(u"third"));
+    {
+        File file;
+        ZdffFileReader reader;
+        ASSERT_TRUE(file.Open(second.c_str(), 0, 1));
+        ASSERT_TRUE(reader.Open(&file, false, false));
+        ASSERT_FALSE(reader.Index().empty());
+        EXPECT_EQ(reader.Index().back().marker, kZdffDataSectionEnd);
+    }
+    EXPECT_EQ(ReadRecordedSamples(second).size(), 1u);
     session->StopRecording();
 }
 
