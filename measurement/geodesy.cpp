@@ -65,6 +65,8 @@ double NormaliseLongitude(double lon) {
 UtmPosition LatLonToUtm(int row, double lat, double lon) {
     UtmPosition p;
     if (row <= 0 || row >= kEllipsoidCount) return p;
+    // A fix that is no number (a damaged file) has no zone.
+    if (!std::isfinite(lat) || !std::isfinite(lon)) return p;
     const double a = kEllipsoids[row].a, e2 = kEllipsoids[row].e2;
     const double lt = NormaliseLongitude(lon);
     int zone = int((lt + 180) / 6) + 1;

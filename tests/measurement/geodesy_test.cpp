@@ -21,7 +21,8 @@ TEST(Geodesy, ZonesAndTheirExceptions) {
         double lat, lon;
         int zone;
     } cases[] = {{60, 5, 32}, {60, 2, 31}, {75, 10, 33}, {75, 5, 31}, {75, 25, 35}, {75, 40, 37},
-                 {75, 45, 38}, {0, 180, 1}, {0, 190, 2}, {0, -185, 60}, {0, -540, 1}};
+                 {75, 45, 38}, {0, 180, 1}, {0, 190, 2}, {0, -185, 60}, {0, -540, 1},
+                 {0, NAN, 0}, {NAN, 10, 0}, {0, INFINITY, 0}};  // no number: no zone
     for (const auto& c : cases) EXPECT_EQ(LatLonToUtm(kGrs80, c.lat, c.lon).zoneNumber, c.zone) << c.lat << "," << c.lon;
     EXPECT_DOUBLE_EQ(NormaliseLongitude(180), -180);
     EXPECT_DOUBLE_EQ(NormaliseLongitude(190), -170);
