@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/numeric.h"
+#include "reports/stats/statistics.h"
 
 namespace tessaro {
 
@@ -75,22 +76,7 @@ bool PartDirection(const std::vector<SampleSums>& samples, size_t from, size_t t
 
 }  // namespace
 
-double SumDoubles(const double* values, size_t count) {
-    double sum = 0;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        sum += values[i];
-        sum += values[i + 1];
-        sum += values[i + 2];
-        sum += values[i + 3];
-        sum += values[i + 4];
-        sum += values[i + 5];
-        sum += values[i + 6];
-        sum += values[i + 7];
-    }
-    for (; i < count; ++i) sum += values[i];
-    return sum;
-}
+double SumDoubles(const double* values, size_t count) { return SumInOrder(values, count); }
 
 void LoopCalculator::Reset() {
     closureDistance = elapsed = closureDirection = meanFlowDirection = closurePercent = 0;

@@ -14,9 +14,31 @@
 // Pure computation, any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tessaro {
+
+// The sum of the values in T, eight per step and then the rest one by one. Every
+// addition is written out in index order, so the unrolled loop gives the same bits as
+// a plain one; in float the sum is rounded to single precision after every addition.
+template <class T>
+T SumInOrder(const T* values, size_t count) {
+    T sum = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        sum += values[i];
+        sum += values[i + 1];
+        sum += values[i + 2];
+        sum += values[i + 3];
+        sum += values[i + 4];
+        sum += values[i + 5];
+        sum += values[i + 6];
+        sum += values[i + 7];
+    }
+    for (; i < count; ++i) sum += values[i];
+    return sum;
+}
 
 float MeanOfFloats(const float* values, uint32_t count);
 double MeanOfDoubles(const double* values, uint32_t count);
