@@ -21,6 +21,7 @@
 #include "records/zdff_file.h"
 #include "records/zts_binary.h"
 #include "records/zts_text.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {

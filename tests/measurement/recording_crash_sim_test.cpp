@@ -30,6 +30,7 @@
 #include "sim/sim_live_samples.h"
 #include "sim/sim_samples.h"
 #include "tests/measurement/recording_readback.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {

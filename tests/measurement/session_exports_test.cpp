@@ -14,6 +14,7 @@
 #include "measurement/parameter_catalog.h"
 #include "measurement/session.h"
 #include "tests/support/process_locale.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {

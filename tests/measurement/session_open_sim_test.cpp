@@ -19,6 +19,7 @@
 #include "measurement/system_connection.h"
 #include "sim/sim_live_samples.h"
 #include "sim/sim_samples.h"
+#include "tests/measurement/live_session_fixture.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {
@@ -26,60 +27,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t May17Noon() { return CalendarToTime(2024, 5, 17, 12, 0, 0); }
-
-class RecordedFileTest : public ::testing::Test {
+class RecordedFileTest : public LiveSessionTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(folder.Path().empty());
-        std::string reason;
-        ASSERT_TRUE(config.ApplyScript(
-            "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 K4X\nversion 151\n", &reason))
-            << reason;
-        instrument = std::make_unique<sim::SimInstrument>(config);
-        live = std::make_shared<sim::SimLiveSamples>();
-        instrument->AddService(live);
-        ASSERT_TRUE(instrument->Start());
-        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
-        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
-        collector = std::make_unique<RiverDataCollector>(*connection);
-        session->SetConnection(connection.get());
-        session->SetCommandObject(collector.get());
-        session->documentsFolder = folder.Path();
-        session->localClock = &May17Noon;
+        LiveSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         session->SystemInfo().definitionVersion = 151;
         session->SystemInfo().texts[1] = "Rio-0042";
-        auto port = std::make_unique<ComPortDriver>();
-        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
-        port->SetBaudRate(115200);
-        ComPortDriver* stream = port.get();
-        session->SetSerialPort(std::move(port));
-        ASSERT_TRUE(session->AttachStream(stream, false));
-        session->Transect().process = 1;
-        session->Transect().step = 3;
-    }
-    void TearDown() override {
-        if (session) {
-            session->AttachStream(nullptr, false);
-            session->SetCommandObject(nullptr);
-        }
-        collector.reset();
-        connection.reset();
-        session.reset();
-        if (instrument) instrument->Stop();
     }
 
-    bool Feed(uint32_t number) {
-        SampleData sample = sim::MakeSimSample(number);
-        sample.step = 3;
-        live->Queue(sim::MeasurementFrames(sample));
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until) {
-            if (session->ProcessNewData()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
+    using LiveSessionTest::Feed;
+    bool Feed(uint32_t number) { return Feed(Numbered(number)); }
 
     // Records the numbered samples; the path of the recording.
     std::string Record(const std::vector<uint32_t>& numbers) {
@@ -99,14 +57,6 @@ protected:
         EXPECT_EQ(s->OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
         return s;
     }
-
-    TempFolder folder;
-    sim::SimConfig config;
-    std::unique_ptr<sim::SimInstrument> instrument;
-    std::shared_ptr<sim::SimLiveSamples> live;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<SystemConnection> connection;
-    std::unique_ptr<RiverDataCollector> collector;
 };
 
 TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {

@@ -16,6 +16,7 @@
 #include "measurement/session.h"
 #include "records/measurement_file.h"
 #include "records/zdff_file.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {

@@ -24,7 +24,9 @@
 #include "measurement/system_connection.h"
 #include "sim/sim_live_samples.h"
 #include "sim/sim_samples.h"
+#include "tests/measurement/live_session_fixture.h"
 #include "tests/measurement/recording_readback.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 #include "zcp/zcp_router.h"
 
@@ -32,10 +34,6 @@ namespace tessaro {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const char kInstrument[] = "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 K4X\nversion 151\n";
-
-int64_t May17Noon() { return CalendarToTime(2024, 5, 17, 12, 0, 0); }
 
 class Events final : public SessionEventHandler {
 public:
@@ -52,76 +50,16 @@ public:
     std::vector<ErrorEntry> reports;
 };
 
-SampleData Numbered(uint32_t n, uint16_t step = 3) {
-    SampleData s = sim::MakeSimSample(n);
-    s.step = step;
-    return s;
-}
 
-class SessionRecordingTest : public ::testing::Test {
+class SessionRecordingTest : public LiveSessionTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(folder.Path().empty());
-        std::string reason;
-        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
-        instrument = std::make_unique<sim::SimInstrument>(config);
-        live = std::make_shared<sim::SimLiveSamples>();
-        instrument->AddService(live);
-        ASSERT_TRUE(instrument->Start());
-
-        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
-        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
-        collector = std::make_unique<RiverDataCollector>(*connection);
-        session->SetConnection(connection.get());
-        session->SetCommandObject(collector.get());
-        session->documentsFolder = folder.Path();
-        session->localClock = &May17Noon;
+        LiveSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         session->errorHandler = &errors;
-        auto port = std::make_unique<ComPortDriver>();
-        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
-        port->SetBaudRate(115200);
-        ComPortDriver* stream = port.get();
-        session->SetSerialPort(std::move(port));
-        ASSERT_TRUE(session->AttachStream(stream, false));
-        ASSERT_NE(collector->DataQueue(), nullptr);
         session->AddEventHandler(&events);
-        session->Transect().process = 1;
-        session->Transect().step = 3;
-    }
-    void TearDown() override {
-        if (session) {
-            session->AttachStream(nullptr, false);
-            session->SetCommandObject(nullptr);
-        }
-        collector.reset();
-        connection.reset();
-        session.reset();
-        if (instrument) instrument->Stop();
     }
 
-    // Sends the sample and runs the new-data step until it has taken something (true)
-    // or the sample was dropped (false, after the frames had time to arrive).
-    bool Feed(const SampleData& sample) {
-        live->Queue(sim::MeasurementFrames(sample));
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until) {
-            if (session->ProcessNewData()) return true;
-            if (live->Idle() && collector->DataQueue()->Queue().Count() == 0 &&
-                Clock::now() > until - std::chrono::milliseconds(4500)) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    TempFolder folder;
-    sim::SimConfig config;
-    std::unique_ptr<sim::SimInstrument> instrument;
-    std::shared_ptr<sim::SimLiveSamples> live;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<SystemConnection> connection;
-    std::unique_ptr<RiverDataCollector> collector;
     Events events;
     Errors errors;
 };

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "records/sample_tables.h"
 #include "records/zts_types.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 #include "zcp/zcp_client.h"
 

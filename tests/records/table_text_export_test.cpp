@@ -17,6 +17,7 @@
 #include "records/buffered_writer.h"
 #include "records/zdff_bytes.h"
 #include "records/zdff_file.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {

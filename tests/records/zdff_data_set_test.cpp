@@ -13,6 +13,7 @@
 #include "records/zdff_bytes.h"
 #include "records/zdff_column_cache.h"
 #include "records/zdff_loader.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 #include "zcp/zcp_client.h"
 

@@ -11,6 +11,7 @@
 #include "records/zdff_loader.h"
 #include "sim/sim_samples.h"
 #include "sim_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
 namespace tessaro {

@@ -5,11 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 #include "records/sample_data.h"
 
@@ -40,34 +36,5 @@ inline SampleData MakeTestSample(uint32_t sampleNumber, uint8_t cells = 20, uint
     }
     return s;
 }
-
-// A folder of its own below the system's temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto base = std::filesystem::temp_directory_path();
-        const std::string stem = "tessaro-test-" + std::to_string(getpid()) + "-";
-        for (int i = 0; i < 1000; ++i) {
-            auto candidate = base / (stem + std::to_string(i));
-            std::error_code ec;
-            if (std::filesystem::create_directory(candidate, ec)) {
-                path_ = candidate.string();
-                break;
-            }
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace tessaro
