@@ -26,6 +26,7 @@
 #include "sim/sim_samples.h"
 #include "tests/measurement/live_session_fixture.h"
 #include "tests/measurement/recording_readback.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 #include "zcp/zcp_router.h"
@@ -187,25 +188,9 @@ TEST_F(SessionRecordingTest, LiveSamplesAreProcessedOnlyWhileTheRawVelocityFlagI
 }
 
 TEST_F(SessionRecordingTest, FailedWritesAreCountedReportedOnceAndNotedInTheFile) {
-    struct Limit {
-        explicit Limit(rlim_t bytes) {
-            previousHandler = signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &previous);
-            rlimit l = previous;
-            l.rlim_cur = bytes;
-            set = setrlimit(RLIMIT_FSIZE, &l) == 0;
-        }
-        ~Limit() {
-            setrlimit(RLIMIT_FSIZE, &previous);
-            signal(SIGXFSZ, previousHandler);
-        }
-        rlimit previous{};
-        void (*previousHandler)(int) = nullptr;
-        bool set = false;
-    };
     ASSERT_TRUE(session->NewInstrumentFile(u"full"));
     {
-        Limit limit(std::filesystem::file_size(Utf16ToUtf8(session->recordedPath) + "r.tsdr") +
+        FileSizeLimit limit(std::filesystem::file_size(Utf16ToUtf8(session->recordedPath) + "r.tsdr") +
                     8000);
         ASSERT_TRUE(limit.set);
         for (uint32_t n = 1; n <= 8; ++n) ASSERT_TRUE(Feed(Numbered(n))) << n;

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "records/sample_tables.h"
 #include "records/zts_types.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 #include "zcp/zcp_client.h"
@@ -241,25 +242,9 @@ TEST_F(MeasurementFileTest, Process5UsesKind27AndNoCellsWritesAnEmptyCellTable) 
 // A full disk, simulated by a file size limit: the failed write is reported by the
 // sample (and by Close), never passed over as success.
 TEST_F(MeasurementFileTest, FailedWritesOnAFullDiskAreReported) {
-    struct Limit {
-        explicit Limit(rlim_t bytes) {
-            previousHandler = signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &previous);
-            rlimit l = previous;
-            l.rlim_cur = bytes;
-            set = setrlimit(RLIMIT_FSIZE, &l) == 0;
-        }
-        ~Limit() {
-            setrlimit(RLIMIT_FSIZE, &previous);
-            signal(SIGXFSZ, previousHandler);
-        }
-        rlimit previous{};
-        void (*previousHandler)(int) = nullptr;
-        bool set = false;
-    };
 
     {
-        Limit limit(150000);
+        FileSizeLimit limit(150000);
         ASSERT_TRUE(limit.set);
         ASSERT_TRUE(writer.Create(folder.File("full.tsd"), in.system, in.site.data(), in.site.size(), false,
                                   &in.definitions, &in.named));
@@ -278,7 +263,7 @@ TEST_F(MeasurementFileTest, FailedWritesOnAFullDiskAreReported) {
         EXPECT_LE(std::filesystem::file_size(folder.File("full.tsd")), 150000u);
 
         // The header itself does not fit: Create reports the failed initialisation.
-        Limit tiny(100);
+        FileSizeLimit tiny(100);
         ASSERT_TRUE(tiny.set);
         EXPECT_FALSE(writer.Create(folder.File("tiny.tsd"), in.system, in.site.data(), in.site.size(), false,
                                    &in.definitions, &in.named));
