@@ -258,6 +258,32 @@ ZdffChunkIndex& ZdffSampleStore::CreateChunkIndex() {
     return *chunks;
 }
 
+bool ZdffSampleStore::LocateElement(uint32_t sample, uint32_t byteOffset, uint32_t descriptorIndex,
+                                    const FieldLocator& l, ElementPlace& place) {
+    if (chunks) {
+        if (descriptorIndex >= chunks->chunks.size()) return false;
+        ZdffChunk& chunk = chunks->chunks[descriptorIndex];
+        if (!chunks->LoadChunk(chunk)) return false;
+        place.locator = ColumnLocator(l);
+        const uint64_t per = uint64_t(place.locator.count) * place.locator.elementSize;
+        if (per * 8 != chunk.bitsPerSample || (uint64_t(sample) + 1) * per > chunk.data.size()) return false;
+        place.bytes = chunk.data.data() + sample * per;
+        return true;
+    }
+    if (records.empty()) return false;
+    if (bits % 8 != 0) {
+        place.packed = true;
+        return true;
+    }
+    const uint64_t recordBytes = bits / 8;
+    if (byteOffset + l.byteOffset + uint64_t(FieldByteSize(l)) > recordBytes) return false;
+    if ((uint64_t(sample) + 1) * recordBytes > records.size()) return false;
+    place.locator = l;
+    place.bytes = records.data() + sample * recordBytes + byteOffset;
+    place.record = true;
+    return true;
+}
+
 bool ZdffSampleStore::ReadElement(uint32_t sample, uint32_t byteOffset, uint32_t descriptorIndex,
                                   const FieldLocator& l, uint32_t element, ZtsValue& out) {
     if (sample >= count) return false;
@@ -266,41 +292,21 @@ bool ZdffSampleStore::ReadElement(uint32_t sample, uint32_t byteOffset, uint32_t
         return true;
     }
     if (element >= l.count) return false;
-    if (chunks) {
-        if (descriptorIndex >= chunks->chunks.size()) return false;
-        ZdffChunk& chunk = chunks->chunks[descriptorIndex];
-        if (!chunks->LoadChunk(chunk)) return false;
-        const FieldLocator column = ColumnLocator(l);
-        const uint64_t per = uint64_t(column.count) * column.elementSize;
-        if (per * 8 != chunk.bitsPerSample || (uint64_t(sample) + 1) * per > chunk.data.size()) return false;
-        return ReadFieldValue(column, chunk.data.data() + sample * per, element, out, false);
-    }
-    if (records.empty()) return false;
-    if (bits % 8 != 0) return ExtractPackedElement(l, records.data(), records.size(), uint64_t(sample) * bits, element, out);
-    const uint64_t recordBytes = bits / 8;
-    if (byteOffset + l.byteOffset + uint64_t(FieldByteSize(l)) > recordBytes) return false;
-    if ((uint64_t(sample) + 1) * recordBytes > records.size()) return false;
-    return ReadFieldValue(l, records.data() + sample * recordBytes + byteOffset, element, out, true);
+    ElementPlace place;
+    if (!LocateElement(sample, byteOffset, descriptorIndex, l, place)) return false;
+    if (place.packed)
+        return ExtractPackedElement(l, records.data(), records.size(), uint64_t(sample) * bits, element, out);
+    return ReadFieldValue(place.locator, place.bytes, element, out, place.record);
 }
 
 bool ZdffSampleStore::WriteElement(uint32_t sample, uint32_t byteOffset, uint32_t descriptorIndex,
                                    const FieldLocator& l, uint32_t element, const ZtsValue& value) {
     if (sample >= count || (l.elementSize == 0 && l.bitWidth == 0) || element >= l.count) return false;
-    if (chunks) {
-        if (descriptorIndex >= chunks->chunks.size()) return false;
-        ZdffChunk& chunk = chunks->chunks[descriptorIndex];
-        if (!chunks->LoadChunk(chunk)) return false;
-        const FieldLocator column = ColumnLocator(l);
-        const uint64_t per = uint64_t(column.count) * column.elementSize;
-        if (per * 8 != chunk.bitsPerSample || (uint64_t(sample) + 1) * per > chunk.data.size()) return false;
-        return WriteFieldValue(column, chunk.data.data() + sample * per, element, value, false);
-    }
-    if (records.empty()) return false;
-    if (bits % 8 != 0) return InsertPackedElement(l, records.data(), records.size(), uint64_t(sample) * bits, element, value);
-    const uint64_t recordBytes = bits / 8;
-    if (byteOffset + l.byteOffset + uint64_t(FieldByteSize(l)) > recordBytes) return false;
-    if ((uint64_t(sample) + 1) * recordBytes > records.size()) return false;
-    return WriteFieldValue(l, records.data() + sample * recordBytes + byteOffset, element, value, true);
+    ElementPlace place;
+    if (!LocateElement(sample, byteOffset, descriptorIndex, l, place)) return false;
+    if (place.packed)
+        return InsertPackedElement(l, records.data(), records.size(), uint64_t(sample) * bits, element, value);
+    return WriteFieldValue(place.locator, place.bytes, element, value, place.record);
 }
 
 // ---- ZdffField ----------------------------------------------------------------------------

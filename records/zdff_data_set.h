@@ -102,6 +102,17 @@ public:
     bool WriteElement(uint32_t sample, uint32_t byteOffset, uint32_t descriptorIndex, const FieldLocator& locator,
                       uint32_t element, const ZtsValue& value);
 
+    // Where a sample's field lies, checked to be inside the store: a chunk column or the
+    // sample's record bytes (whole-byte accessors), or packed records read by bit position.
+    struct ElementPlace {
+        uint8_t* bytes = nullptr;  // the field's first byte
+        FieldLocator locator;      // the field as laid out at bytes
+        bool record = false;       // bytes are in a sample record (not a column)
+        bool packed = false;       // records of a bit length: bytes unset, use records
+    };
+    bool LocateElement(uint32_t sample, uint32_t byteOffset, uint32_t descriptorIndex, const FieldLocator& locator,
+                       ElementPlace& place);
+
     ZdffLock lock;
     std::vector<uint8_t> records;
     uint32_t bits = 0;
