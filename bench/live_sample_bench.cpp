@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/bench_size.h"
-#include "measurement/navigation_processor.h"
+#include "processing/navigation_processor.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/sample_assembler.h"
 #include "measurement/session.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "bench/bench_size.h"
-#include "measurement/transect_data.h"
+#include "catalogue/transect_data.h"
 #include "tests/support/synthetic_transect.h"
 
 namespace tessaro {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/ctd_cast.h"
-#include "measurement/ctd_processing.h"
+#include "processing/ctd_processing.h"
 
 namespace tessaro {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/time_base.h"
-#include "measurement/sample_blocks.h"
+#include "processing/sample_blocks.h"
 
 namespace tessaro {
 

@@ -15,7 +15,7 @@
 #include "base/text.h"
 #include "compass/calibration_summary.h"
 #include "measurement/sample_assembler.h"
-#include "measurement/sample_blocks.h"
+#include "processing/sample_blocks.h"
 #include "measurement/session.h"
 #include "records/measurement_file.h"
 #include "records/zdff_file.h"

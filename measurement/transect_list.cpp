@@ -8,8 +8,8 @@
 #include "base/localizer.h"
 #include "base/numeric.h"
 #include "base/text.h"
-#include "measurement/transect_summary_fill.h"
-#include "reports/stats/statistics.h"
+#include "processing/transect_summary_fill.h"
+#include "processing/statistics.h"
 
 namespace tessaro {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "measurement/river_data_collector.h"
-#include "measurement/sample_record.h"
+#include "processing/sample_record.h"
 #include "measurement/session.h"
-#include "measurement/transect_summary.h"
+#include "processing/transect_summary.h"
 
 namespace tessaro {
 

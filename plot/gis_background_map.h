@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "measurement/background_map.h"
+#include "catalogue/background_map.h"
 #include "plot/gis_map.h"
 
 namespace tessaro {

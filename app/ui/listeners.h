@@ -1,7 +1,7 @@
 // The one-slot listener interface of the shell that the session-window container
 // raises. The other listeners live with their sources: SessionEventHandler with the
 // Session (measurement/session.h), UiEventHandler with the parameter catalogue
-// (measurement/parameter_catalog.h), ICommandHandler with the command table
+// (catalogue/parameter_catalog.h), ICommandHandler with the command table
 // (app/command_registry.h). User-interface thread only.
 #pragma once
 

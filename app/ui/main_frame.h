@@ -29,7 +29,7 @@
 #include "app/ui/frame_commands.h"
 #include "app/ui/listeners.h"
 #include "app/ui/session_host.h"
-#include "measurement/parameter_catalog.h"
+#include "catalogue/parameter_catalog.h"
 #include "platform/ui/application.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"

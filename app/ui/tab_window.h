@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "measurement/parameter_catalog.h"
+#include "catalogue/parameter_catalog.h"
 #include "measurement/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"

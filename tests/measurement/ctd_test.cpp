@@ -14,7 +14,7 @@
 #include "base/localizer.h"
 #include "base/numeric.h"
 #include "measurement/ctd_import.h"
-#include "measurement/ctd_processing.h"
+#include "processing/ctd_processing.h"
 #include "measurement/session.h"
 #include "records/sample_record_info.h"
 #include "records/zdff_bytes.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/time_base.h"
-#include "measurement/sample_blocks.h"
+#include "processing/sample_blocks.h"
 
 namespace tessaro {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/localizer.h"
 #include "base/text.h"
-#include "measurement/parameter_catalog.h"
+#include "catalogue/parameter_catalog.h"
 #include "measurement/session.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/temp_folder.h"

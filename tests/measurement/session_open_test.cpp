@@ -12,7 +12,7 @@
 
 #include "base/file.h"
 #include "base/localizer.h"
-#include "measurement/sample_blocks.h"
+#include "processing/sample_blocks.h"
 #include "measurement/session.h"
 #include "records/measurement_file.h"
 #include "records/zdff_file.h"

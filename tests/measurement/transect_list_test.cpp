@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "measurement/sample_status_blocks.h"
-#include "measurement/setup_model.h"
+#include "processing/sample_status_blocks.h"
+#include "catalogue/setup_model.h"
 #include "measurement/transect_list.h"
-#include "measurement/transect_summary_fill.h"
+#include "processing/transect_summary_fill.h"
 
 namespace tessaro {
 namespace {

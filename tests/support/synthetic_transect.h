@@ -18,9 +18,9 @@
 #include <cstring>
 
 #include "base/numeric.h"
-#include "measurement/sample_blocks.h"
-#include "measurement/sample_record.h"
-#include "measurement/setup_model.h"
+#include "processing/sample_blocks.h"
+#include "processing/sample_record.h"
+#include "catalogue/setup_model.h"
 #include "records/sample_data.h"
 #include "records/zts_types.h"
 

@@ -7,7 +7,7 @@
 #include "app/ui/tab_window.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
-#include "measurement/parameter_catalog.h"
+#include "catalogue/parameter_catalog.h"
 #include "measurement/session.h"
 #include "platform/ui/html/html_dom.h"
 

@@ -1,0 +1,359 @@
+// The parameter catalogue: one ParameterEntry per displayable quantity (ids 10000 to
+// 10198, grouped 11000 to 11012) with its caption and unit text ids, the scale from the
+// stored raw value to metric units, the extra factor and offset of English units,
+// precision, value kind, components and the default axis range. It also owns the setup
+// entry table (20000 to 20056, results 21000 to 21015), the error-text table of the
+// measurement error codes 15000 to 15045, the background map of the track views, the
+// unit system and the display options, and tells its listeners (UiEventHandler) when a
+// display setting changes.
+//
+// Its members are defined in several files: the entries, conversions, error texts and
+// listeners here; the values of each id from samples, results and transect summaries in
+// parameter_values.cpp; captions, label lists and value texts in parameter_texts.cpp;
+// the display settings (legends, column lists, tracks, tab layouts) and their load and
+// save under "UiAdapter" in display_settings.cpp.
+//
+// A value shown to the user is offset + scale x raw, where scale is the entry's raw
+// scale times (in English units) its English factor and offset is the English offset
+// in English units, 0 in metric units; a NaN raw value stays NaN.
+//
+// User-interface thread only, without locks. Listeners are called synchronously in
+// registration order; one removed during a notification is not called afterwards, one
+// added during it is called from the next notification on. The catalogue owns its
+// entries, tables and background map; the localizer is borrowed and must outlive it.
+// Nothing here throws; lookups of ids without an entry answer false, null or empty.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/collection_data.h"
+#include "base/ctd_cast.h"
+#include "catalogue/background_map.h"
+#include "catalogue/display_settings.h"
+#include "catalogue/parameter_values.h"
+#include "catalogue/setup_entry_table.h"
+#include "processing/transect_summary.h"
+
+namespace tessaro {
+
+class Localizer;
+class SetupModel;
+struct ConfigurationResult;
+struct SampleData;
+struct SampleRecord;
+
+inline constexpr int32_t kParameterIdFirst = 10000;
+inline constexpr int32_t kParameterIdLast = 10198;
+inline constexpr int32_t kParameterEntryCount = 165;
+
+// Unit systems.
+inline constexpr int32_t kUnitsEnglish = 0;
+inline constexpr int32_t kUnitsMetric = 1;
+
+// The codes of UiEventHandler::OnUiEvent.
+enum UiEventCode : int32_t {
+    kUiDisplayChanged = 1,       // units, formats, options, language, display settings (0)
+    kUiSideBarChanged = 2,       // a side-bar display flag (0)
+    kUiLegendChanged = 3,        // a parameter's colour legend (parameter id, or -5)
+    kUiRangeChanged = 5,         // minimum, maximum, step or auto-scale (parameter id)
+    kUiTracksChanged = 6,        // the track list or the track display mode (0)
+    kUiListChanged = 7,          // the columns of a parameter list (list index, or -1)
+    kUiBackgroundMapLoaded = 9,  // (0)
+};
+
+class UiEventHandler {
+public:
+    // The result is ignored by the catalogue except as Notify's answer.
+    virtual int32_t OnUiEvent(int32_t code, int32_t argument) = 0;
+
+protected:
+    ~UiEventHandler() = default;
+};
+
+// The unit classes of the entries.
+enum class UnitClass : uint8_t {
+    kNone,
+    kSpeed,
+    kLength,
+    kDischarge,
+    kArea,
+    kTemperature,
+    kAngle,
+    kLevel,
+    kPercent,
+    kCounts,
+    kVoltage,
+    kConductivity,
+    kSalinity,
+};
+
+struct UnitClassInfo {
+    int32_t metricTextId;
+    int32_t englishTextId;
+    double englishFactor;
+    double englishOffset;
+};
+// The text ids and the English factor and offset of a unit class. The class "none"
+// has text id 35000, which no string table holds (its label is empty).
+const UnitClassInfo& GetUnitClassInfo(UnitClass unitClass);
+
+struct ParameterEntry {
+    int32_t id = 0;
+    int32_t group = 0;
+    int32_t nameTextId = 0;
+    int32_t englishUnitTextId = 0;
+    int32_t metricUnitTextId = 0;
+    double rawScale = 1.0;
+    double englishFactor = 1.0;
+    double englishOffset = 0.0;
+    int32_t precision = 1;
+    int32_t kind = 0;  // 0, 1, 2 per sample; 3 per cell; 4 per cell and component
+    int32_t editStyle = 0;
+    int32_t components = 1;
+    int32_t exportFlag = 0;
+    // Axis settings, the range in raw units.
+    int32_t autoScale = 1;
+    double minimum = 0.0;
+    double maximum = 10.0;
+    double step = 2.0;
+};
+
+// One row of the error-text table.
+struct ErrorTextEntry {
+    int32_t code;
+    int32_t textId;
+};
+
+// The plot font as the user-interface layer creates it.
+struct CatalogFont {
+    std::string family = "Arial";
+    int32_t pixelSize = 10;
+    bool bold = false;
+    bool italic = false;
+};
+
+struct PixelEdges {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+class ParameterCatalog {
+public:
+    // Sets the localizer's language, then builds the entry and error tables.
+    ParameterCatalog(Localizer& localizer, int language);
+    ParameterCatalog(const ParameterCatalog&) = delete;
+    ParameterCatalog& operator=(const ParameterCatalog&) = delete;
+
+    // Sets the localizer's language and rebuilds the entry table (precision, auto-scale
+    // and ranges return to their defaults) and the error-text table. The caller raises
+    // code 1 afterwards.
+    void SetLanguage(int language);
+    void BuildEntries();
+    void BuildErrorTable();
+
+    // ---- entries ----
+    const std::vector<ParameterEntry>& Entries() const { return entries_; }
+    ParameterEntry* FindEntry(int32_t id);
+    const ParameterEntry* FindEntry(int32_t id) const;
+    // The group of an id; 0 when it has no entry.
+    int32_t GetGroup(int32_t id) const;
+    // scale *= raw scale (and the English factor in English units); in English units
+    // offset = the English offset, in metric units offset stays as given. Without an
+    // entry: scale 1, offset 0, false.
+    bool GetConversion(int32_t id, double& scale, double& offset) const;
+    bool GetEntryConversion(const ParameterEntry* entry, double& scale, double& offset) const;
+    // The raw value of a value in display units: (value - offset) / (raw scale x factor).
+    bool DisplayToRaw(int32_t id, double value, double& raw) const;
+    // A CTD profile point's value in display units for ids 10185 to 10191; false and 0
+    // for other ids.
+    bool GetCtdValue(const CtdProfilePoint& point, int32_t id, double& value) const;
+
+    // ---- error texts ----
+    const std::vector<ErrorTextEntry>& ErrorTable() const { return errorTable_; }
+    // The row of the code; the first row ("Unknown error", 15000) when the code has
+    // none; null when the table is empty.
+    const ErrorTextEntry* FindErrorEntry(int32_t code) const;
+    // The text of FindErrorEntry's row in the current language; empty when none.
+    std::u16string ErrorText(int32_t code) const;
+
+    // ---- listeners ----
+    // False for a handler already registered (or null); otherwise appends it.
+    bool AddListener(UiEventHandler* handler);
+    // Removes the first registration; false when not registered.
+    bool RemoveListener(UiEventHandler* handler);
+    // Calls every listener in registration order; the last result, 0 without any.
+    int32_t Notify(int32_t code, int32_t argument);
+    size_t ListenerCount() const;
+
+    // ---- background map ----
+    // Takes over the map the plotting layer made (null drops it).
+    void SetBackgroundMap(std::unique_ptr<BackgroundMap> map) { map_ = std::move(map); }
+    BackgroundMap* GetBackgroundMap() const { return map_.get(); }
+    // Loads the shapefile into the map, raises code 9 and answers the map's error
+    // flag (1 when the file could not be read, else 0). Without a map: 1, no event.
+    int32_t LoadGisMap(const std::string& path);
+
+    // ---- members ----
+    Localizer& GetLocalizer() const { return localizer_; }
+    const SetupEntryTable& SetupEntries() const { return setupTable_; }
+    const CatalogFont& Font() const { return font_; }
+    const PixelEdges& GraphMargins() const { return graphMargins_; }
+    const PixelEdges& AxisSpace() const { return axisSpace_; }
+    // ARGB; the user-interface layer sets the system's colour of inactive borders.
+    uint32_t AlternateRowColour() const { return alternateRowColour_; }
+    void SetAlternateRowColour(uint32_t argb) { alternateRowColour_ = argb; }
+
+    // ---- sample values (parameter_values.cpp) ----
+    // The raw value of the id from a sample: from the result (null: the sample's
+    // current one) unless instrument-values mode is set or there is none, then from the
+    // instrument's own fields. A negative reference means the sample's own track
+    // reference; index selects a component (for pitch and roll 0 the value, 1 the
+    // minimum, 2 the maximum); the flag goes to the track-reference code. False (value
+    // 0) for an id it does not serve; a value a row leaves unset keeps the caller's.
+    bool GetSampleRawValue(const SampleRecord& sample, int32_t id, double& value,
+                           const ConfigurationResult* result = nullptr, int reference = -1,
+                           int index = 0, bool flag = false) const;
+    // The value in display units and the entry's precision (both 0 first); false for an
+    // id without an entry or a raw value. NaN stays NaN.
+    bool GetSampleValue(const SampleRecord& sample, int32_t id, double& value,
+                        int32_t& precision, const ConfigurationResult* result = nullptr,
+                        int reference = -1, int index = 0, bool flag = false) const;
+    // The per-cell values of a profile id in display units: component -1 all beams
+    // (one row for kind 3), -2 nothing (true). False for an id without an entry or
+    // without a profile (the resized values are then 0).
+    bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
+                       CellValues& out) const;
+    // A transect-list value in display units (value and precision 0 first); false when
+    // the id is not served.
+    bool GetTransectValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                          int32_t& precision, int reference) const;
+    // The raw summary value of a reference slot; false (value 0) for other ids.
+    bool GetSummaryValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                         int reference) const;
+    // The codes behind 10146, 10147 and 10148 for the sample's current result (none in
+    // instrument-values mode).
+    int32_t GetWaterModeCode(const SampleRecord& sample) const;
+    int32_t GetTrackReferenceCode(const SampleRecord& sample, bool flag) const;
+    int32_t GetDepthReferenceCode(const SampleRecord& sample) const;
+    // Converts a value in display units to raw units and stores it (SetSampleDataValue);
+    // false for an id without an entry or one that cannot be stored.
+    bool StoreDisplayValue(SampleData& sample, int32_t id, double value) const;
+
+    // ---- captions, units and value texts (parameter_texts.cpp) ----
+    // Rebuilds the eighteen label lists in the current language.
+    void BuildLabelLists();
+    void ClearLabelLists();
+    const std::vector<std::u16string>& GetLabelList(LabelList list) const {
+        return labelLists_[size_t(list)];
+    }
+    // Caption, a blank and the component label when there is one, and with withUnit
+    // the unit label in parentheses after a blank or a line break; empty for null.
+    std::u16string GetCaption(const ParameterEntry* entry, bool withUnit, bool unitOnNewLine,
+                              int component, int coordinateSystem) const;
+    std::u16string GetCaptionById(int32_t id, bool withUnit, bool unitOnNewLine,
+                                  int component, int coordinateSystem) const;
+    std::u16string GetUnitLabel(const ParameterEntry* entry) const;
+    std::u16string GetUnitLabelById(int32_t id) const;
+    std::u16string GetGroupName(int32_t group) const;
+    std::u16string GetComponentLabel(int32_t id, int component, int coordinateSystem) const;
+    std::u16string GetSetupCaption(const SetupEntry* entry, bool withUnit,
+                                   bool unitOnNewLine) const;
+    std::u16string GetSetupCaptionById(int32_t id, bool withUnit, bool unitOnNewLine) const;
+    std::u16string GetSetupUnitLabel(const SetupEntry* entry) const;
+    std::u16string GetSetupUnitLabelById(int32_t id) const;
+    // The text of a sample value; empty for a null sample or a value that cannot be read.
+    std::u16string FormatSampleValue(const SampleRecord* sample, int32_t id,
+                                     const ConfigurationResult* result = nullptr,
+                                     int reference = -1, int component = 0,
+                                     bool flag = false) const;
+    // The text of a transect-list value; empty for a null record or an id not served.
+    std::u16string FormatTransectValue(const TransectSummaryRecord* record, int32_t id,
+                                       int reference) const;
+    // The text of a setup value read from a setup block (kUserSetupBlockSize bytes):
+    // a choice as the name of its label list (for 20005 an override of 0 or more
+    // replaces the index), other values as numbers with the entry's decimals, in the
+    // current unit system. Empty when the value cannot be read.
+    std::u16string FormatSetupValue(const uint8_t* setupBlock, const SetupEntry* entry,
+                                    int referenceOverride = -1) const;
+    std::u16string FormatSetupValue(const uint8_t* setupBlock, int32_t id,
+                                    int referenceOverride = -1) const;
+    std::u16string FormatSetupValueById(const SetupModel& model, int32_t id,
+                                        int referenceOverride = -1) const;
+    std::u16string FormatWaterModeLabel(const SampleRecord& sample) const;
+    std::u16string FormatTrackReferenceLabel(const SampleRecord& sample, bool flag) const;
+    std::u16string FormatDepthReferenceLabel(const SampleRecord& sample) const;
+    // Track-reference label, a blank, coordinate-system label ("GPS-GGA ENU").
+    std::u16string GetTrackLabel(int coordinateSystem, int trackReference) const;
+    // Items valued by position; "System" and "Beam" disabled except in the velocity
+    // reference list.
+    ChoiceList GetTrackReferenceChoices() const;
+    ChoiceList GetDepthReferenceChoices() const;
+    ChoiceList GetCoordinateSystemChoices() const;
+    ChoiceList GetVelocityReferenceChoices() const;
+
+    // ---- display settings (display_settings.cpp) ----
+    // Reads every display setting from the "UiAdapter" node; missing values are added
+    // with their defaults, and a value that does not convert reads as its default.
+    bool LoadSettings(VexLib::CollectionRef node);
+    // Writes every display setting into the node.
+    bool SaveSettings(VexLib::CollectionRef node) const;
+    // Appends a list with the default columns of the index (0 to 4; others: empty).
+    void AppendDefaultList(int index);
+    void AppendDefaultLists();
+    // Drops every legend item and creates the defaults, one per entry in id order.
+    void BuildLegendItems();
+    void ClearLegendItems() { legendItems_.clear(); }
+    // Refreshes the caption of the id's legend item from its entry; null when none.
+    LegendItem* UpdateCaption(int32_t id);
+    LegendItem* FindLegendItem(int32_t id);
+    void BuildTransectColumns();
+    // The two colours of a track as ARGB (opaque); black for pairs without colours.
+    static uint32_t GetTrackColor(int32_t coordinates, int32_t reference);
+    static uint32_t GetTrackColor2(int32_t coordinates, int32_t reference);
+
+    DisplaySettings& GetDisplaySettings() { return displaySettings_; }
+    const DisplaySettings& GetDisplaySettings() const { return displaySettings_; }
+    std::vector<ParameterColumnList>& ParameterLists() { return parameterLists_; }
+    const std::vector<ParameterColumnList>& ParameterLists() const { return parameterLists_; }
+    ParameterColumnList& TransectColumns() { return transectColumns_; }
+    std::vector<LegendItem>& LegendItems() { return legendItems_; }
+    const std::vector<LegendItem>& LegendItems() const { return legendItems_; }
+
+    int32_t unitSystem = kUnitsMetric;
+    int32_t latLonFormat = 0;  // 0 degrees, minutes and seconds; otherwise decimal
+    int32_t automaticMatlabExport = 0;
+    int32_t fasterBaudRate = 0;
+    int32_t instrumentValuesMode = 0;  // values the instrument computed, not the PC's
+
+private:
+    Localizer& localizer_;
+    CatalogFont font_;
+    std::unique_ptr<BackgroundMap> map_;
+    SetupEntryTable setupTable_;
+    PixelEdges graphMargins_{0, 5, 0, 0};
+    PixelEdges axisSpace_{40, 0, 40, 30};
+    std::vector<ParameterEntry> entries_;
+    std::vector<ErrorTextEntry> errorTable_;
+    uint32_t alternateRowColour_ = 0xFFF4F7FC;
+    // Null entries are listeners removed during a notification; the outermost
+    // notification drops them.
+    std::vector<UiEventHandler*> listeners_;
+    int notifyDepth_ = 0;
+    DisplaySettings displaySettings_;
+    std::vector<LegendItem> legendItems_;
+    std::vector<ParameterColumnList> parameterLists_;
+    ParameterColumnList transectColumns_;
+    std::array<std::vector<std::u16string>, kLabelListCount> labelLists_;
+};
+
+// The error-text row of a measurement error code (see ParameterCatalog::FindErrorEntry).
+const ErrorTextEntry* FindErrorEntry(const ParameterCatalog& catalog, int32_t code);
+
+}  // namespace tessaro

@@ -1,0 +1,303 @@
+// The transect's configurations, live processing and reprocessing passes.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "processing/sample_blocks.h"
+#include "processing/sample_screening.h"
+#include "processing/sample_status_blocks.h"
+#include "catalogue/transect_data.h"
+
+namespace tessaro {
+
+namespace {
+
+
+SetupBlock SetupOf(const std::array<uint8_t, kSetupBlockSize>& bytes) {
+    SetupBlock block;
+    std::memcpy(&block, bytes.data(), sizeof block);
+    return block;
+}
+
+// The system frequency of the sample's transducer configuration, Hz.
+uint32_t FrequencyOf(const SampleData& sample) {
+    const auto system = LoadBlock<SampleSystemBlock>(sample.system);
+    const uint8_t type = sample.adpProfile.transducerType;
+    return type < 3 ? uint32_t(system.frequency[type]) * 1000u : 0u;
+}
+
+void ReplaceWithRawProfile(SampleData& sample, const BeamProfileRecord& raw) {
+    const uint32_t cells = std::min<uint32_t>(sample.adpProfile.ncells, kSampleCells);
+    for (uint32_t b = 0; b < kSampleBeams; ++b)
+        std::memcpy(sample.vel[b], raw.vel[b], cells * sizeof(int16_t));
+}
+
+// The edge record's sample and processed counts from its current result.
+void TakeCounts(SampleRecord& edge) {
+    const ConfigurationResult* r = edge.processed.Current();
+    if (!r) return;
+    edge.data.adpProfile.nbeams = uint8_t(r->beamCount);
+    edge.data.adpProfile.ncells = uint8_t(r->cellCount);
+    edge.processed.beamCount = r->beamCount;
+    edge.processed.cellCount = r->cellCount;
+}
+
+}  // namespace
+
+struct TransectData::PassOptions {
+    bool reprocess = false;  // list B with raw profiles, averaging, stations, Use marks
+    bool excludeAll = false;
+    bool toggled = false;
+};
+
+void TransectData::BuildConfigurations() {
+    ProcessingConfiguration base;
+    base.setup = setup.CurrentBlock();
+    const uint16_t coordinates = base.CoordinateSystem();
+    configurations.clear();
+    for (uint16_t i = 0; i < 4; ++i) {
+        const bool allowed = i == 0 || (i == 1 && coordinates != 0) ||
+                             (i >= 2 && coordinates != 0 && coordinates != 1);
+        if (!allowed || (referenceZeroOnly != 0 && i != 0)) continue;
+        ProcessingConfiguration c = base;
+        c.SetKey(coordinates, i, i, base.DepthReference());
+        configurations.push_back(c);
+    }
+}
+
+bool TransectData::HasConfiguration(uint16_t coordinateSystem, uint16_t reference) const {
+    return std::any_of(configurations.begin(), configurations.end(),
+                       [&](const ProcessingConfiguration& c) {
+                           return c.CoordinateSystem() == coordinateSystem &&
+                                  c.TrackReference() == reference && c.ReferenceSlot() == reference;
+                       });
+}
+
+SampleRecord* TransectData::FindAveragedRecord(int32_t sampleIndex) {
+    for (int i = 0; i < listA.Count(); ++i) {
+        SampleRecord* record = listA.At(i);
+        uint16_t range[2];
+        std::memcpy(range, &record->data.station[kStationSampleRange], sizeof range);
+        if (sampleIndex >= int32_t(range[0]) && sampleIndex < int32_t(range[0]) + int32_t(range[1]))
+            return record;
+    }
+    return nullptr;
+}
+
+void TransectData::ProcessLiveSample(SampleRecord& record, bool first) {
+    SampleData& sample = record.data;
+    if (first) {
+        liveHasPrevious_ = false;
+        processingSettings.SetDefaults(FrequencyOf(sample), &processingSettings.thresholds);
+        compositeTracks = LoadBlock<SampleUserSetupBlock>(sample.userSetup).useCompositeTracks;
+    }
+    record.processed.Reset();
+    process = sample.process;
+    step = sample.step;
+    const SetupBlock configuration = SetupOf(setup.CurrentBlock());
+    const NavigationContext context{&sample, liveHasPrevious_ ? &livePrevious_ : nullptr,
+                                    &record.processed,
+                                    liveHasPrevious_ ? &liveProcessedPrevious_ : nullptr};
+    navigation.ProcessSample(context, configuration);
+    record.processed.TrimResults();
+    livePrevious_ = sample;
+    liveProcessedPrevious_ = record.processed;
+    liveHasPrevious_ = true;
+}
+
+bool TransectData::IsBottomTrackExcluded(int32_t sampleIndex) const {
+    return std::any_of(excludedBt_.begin(), excludedBt_.end(),
+                       [&](const ExcludedBottomTrack& e) { return e.sample == sampleIndex; });
+}
+
+// One entry per sample: a sample already taken out keeps its first saved values (the
+// ones before its bottom track was overwritten).
+void TransectData::ExcludeBottomTrack(int32_t index, SampleRecord& record) {
+    if (IsBottomTrackExcluded(index)) return;
+    auto bt = LoadBlock<SampleBottomTrackBlock>(record.data.adpBtrack);
+    ExcludedBottomTrack entry{index, {}};
+    std::copy_n(bt.vel, 4, entry.vel);
+    try {
+        excludedBt_.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        return;  // not saved: the bottom track stays as it is
+    }
+    std::fill_n(bt.vel, 4, kSampleInvalidSigned);
+    StoreBlock(bt, record.data.adpBtrack);
+}
+
+void TransectData::RestoreBottomTrack(int32_t index, SampleRecord& record) {
+    auto it = std::find_if(excludedBt_.begin(), excludedBt_.end(),
+                           [&](const ExcludedBottomTrack& e) { return e.sample == index; });
+    if (it == excludedBt_.end()) return;
+    auto bt = LoadBlock<SampleBottomTrackBlock>(record.data.adpBtrack);
+    std::copy_n(it->vel, 4, bt.vel);
+    StoreBlock(bt, record.data.adpBtrack);
+    excludedBt_.erase(it);
+}
+
+void TransectData::RestoreAllBottomTrack() {
+    for (const ExcludedBottomTrack& e : excludedBt_) {
+        SampleRecord* record = listB.At(e.sample);
+        if (!record) continue;
+        auto bt = LoadBlock<SampleBottomTrackBlock>(record->data.adpBtrack);
+        std::copy_n(e.vel, 4, bt.vel);
+        StoreBlock(bt, record->data.adpBtrack);
+    }
+    excludedBt_.clear();
+}
+
+// The sample's result averaged into the last record of list A, then that record's
+// discharge, speeds and totals (with the record before it as the previous one).
+void TransectData::AverageIntoLastRecord(int32_t configuration, const ConfigurationResult& sample,
+                                         const ReprocessParameters& parameters) {
+    const int count = listA.Count();
+    SampleRecord* last = listA.At(count - 1);
+    SampleRecord* before = listA.At(count - 2);
+    const ProcessingConfiguration& config = configurations[size_t(configuration)];
+    ConfigurationResult* record = last ? last->processed.SelectResult(config) : nullptr;
+    ConfigurationResult* previous = before ? before->processed.SelectResult(config) : nullptr;
+    EdgeAccumulator* accumulator = averagingList.Select(config);
+    if (!record || !accumulator) return;
+    AverageIntoRecord(sample, *record, *accumulator);
+    dischargeSteps_.Select(configuration);
+    ReprocessContext context;
+    context.sample = &last->data;
+    if (const DischargeParameters* p = dischargeSteps_.Parameters(context, parameters))
+        ComputeDischarge({1, 3}, *record, *p);
+    ComputeSpeeds({1, 3}, *record);
+    // The record holds no edge areas of its own: the area is the swept area alone.
+    record->area = 0;
+    AccumulateTotals({1, 3}, *record, previous);
+    listA.cursor = count - 1;
+}
+
+bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
+    SampleRecord* first = list.At(0);
+    if (!first) return true;
+    BuildConfigurations();
+    const int32_t configurationCount = int32_t(configurations.size());
+    if (!dischargeSteps_.SetConfigurations(configurations.data(), configurationCount,
+                                           processingSettings.thresholds, reprocessor))
+        return false;
+    reprocessor.SetDischargeSteps(&dischargeSteps_);
+    startEdgeRecord.processed.Reset();
+    endEdgeRecord.processed.Reset();
+    startEdgeList.RemoveAll();
+    endEdgeList.RemoveAll();
+    averagingList.RemoveAll();
+    const SetupBlock field = SetupOf(setup.CopyFieldSetup());
+    ReprocessParameters parameters;
+    parameters.fieldSetup = &field;
+    parameters.thresholds = &processingSettings.thresholds;
+    parameters.soundSpeedRatio = soundSpeedRatio;
+    processingSettings.SetDefaults(FrequencyOf(first->data), &processingSettings.thresholds);
+    // Every pass starts from the same state, so the same samples give the same results.
+    processingSettings.BeginPass();
+    reprocessor.BeginPass();
+
+    if (options.reprocess && first->data.process == 1) listA.RemoveAll();
+    EdgeNavigationStatistics edgeStatistics;
+    StatusAccumulator status(&edgeStatistics);
+    rawProfiles = options.reprocess && navigation.ProfileCount() > 0 &&
+                  navigation.ProfileCount() == list.Count();
+    // Samples taken out by an earlier pass get their bottom track back before this one
+    // takes out again every sample whose Use is 0: no value saved twice, none lost.
+    if (options.excludeAll) RestoreAllBottomTrack();
+
+    SampleRecord* previous = nullptr;
+    SampleRecord* currentAveraged = nullptr;
+    SampleRecord* previousAveraged = nullptr;
+    for (int i = 0; i < list.Count(); ++i) {
+        SampleRecord& record = *list.At(i);
+        SampleData& sample = record.data;
+        record.processed.Reset();
+        (void)record.processed.ReserveResults(size_t(configurationCount));
+        if (rawProfiles) ReplaceWithRawProfile(sample, *navigation.ProfileAt(i));
+        if (options.reprocess) {
+            if (options.excludeAll && record.use == 0) ExcludeBottomTrack(i, record);
+            if (options.toggled && i == toggledSample) {
+                if (record.use == 0) ExcludeBottomTrack(i, record);
+                else RestoreBottomTrack(i, record);
+            }
+        }
+        processingSettings.Screen(sample);
+        status.Update(sample);
+
+        process = sample.process;
+        step = sample.step;
+        const bool averaging = options.reprocess && process == 1 && step == 3 && averagingCount > 1;
+        ReprocessContext context;
+        context.sample = &sample;
+        context.previous = previous ? &previous->data : nullptr;
+        context.processed = &record.processed;
+        context.previousProcessed = previous ? &previous->processed : nullptr;
+        context.process = process;
+        context.step = step;
+        EdgeAccumulatorList* running = step == 2   ? &startEdgeList
+                                       : step == 4 ? &endEdgeList
+                                                   : nullptr;
+        if (options.reprocess && process == 1) {
+            context.startEdge = &startEdgeRecord;
+            context.endEdge = &endEdgeRecord;
+            // A new averaged record starts as a copy of its first sample.
+            if (averaging && averagingList.Current() == nullptr && !listA.Add(record)) continue;
+        } else if (options.reprocess && process == 2) {
+            running = &startEdgeList;
+            SampleRecord* covering = FindAveragedRecord(i);
+            if (!covering) continue;  // a station sample without its station record
+            if (covering != currentAveraged) {
+                startEdgeList.RemoveAll();
+                previousAveraged = currentAveraged;
+                currentAveraged = covering;
+            }
+            context.averaged = currentAveraged;
+            context.previousAveraged = previousAveraged;
+        } else if (!options.reprocess) {
+            context.startEdge = &startEdgeRecord;
+            context.endEdge = &endEdgeRecord;
+        }
+        dischargeSteps_.SetRunningEdge(running);
+
+        for (int32_t c = 0; c < configurationCount; ++c) {
+            const ProcessingConfiguration& configuration = configurations[size_t(c)];
+            const SetupBlock words = SetupOf(configuration.setup);
+            parameters.configuration = configuration;
+            parameters.headingCorrection = words.headingCorrection;
+            parameters.compositeTracks = words.useCompositeTracks;
+            headingCorrection = words.headingCorrection;
+            dischargeSteps_.Select(c);
+            if (!reprocessor.ProcessConfiguration(context, parameters)) continue;
+            if (averaging) AverageIntoLastRecord(c, *record.processed.Current(), parameters);
+        }
+        record.processed.TrimResults();
+        if (averaging && averagingList.Current() &&
+            averagingList.Current()->samplesAveraged >= averagingCount)
+            averagingList.RemoveAll();
+        previous = &record;
+    }
+    dischargeSteps_.SetRunningEdge(nullptr);
+    TakeCounts(startEdgeRecord);
+    TakeCounts(endEdgeRecord);
+    return true;
+}
+
+bool TransectData::Reprocess(bool excludeAll, bool toggled) {
+    if (listB.Count() == 0) return true;
+    PassOptions options;
+    options.reprocess = true;
+    options.excludeAll = excludeAll;
+    options.toggled = toggled;
+    if (!RunPass(listB, options)) return false;
+    SelectResults();
+    return true;
+}
+
+bool TransectData::ProcessAllSamples() {
+    if (listC.Count() == 0) return true;
+    if (!RunPass(listC, PassOptions{})) return false;
+    SelectResultsAll();
+    return true;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,130 @@
+#include "processing/sample_record.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace tessaro {
+
+uint16_t ProcessingConfiguration::Word(size_t offset) const {
+    uint16_t value = 0;
+    std::memcpy(&value, setup.data() + offset, sizeof value);
+    return value;
+}
+
+void ProcessingConfiguration::SetWord(size_t offset, uint16_t value) {
+    std::memcpy(setup.data() + offset, &value, sizeof value);
+}
+
+void ProcessingConfiguration::SetKey(uint16_t coordinateSystem, uint16_t trackReference,
+                                     uint16_t referenceSlot, uint16_t depthReference) {
+    SetWord(kCoordinateSystemOffset, coordinateSystem);
+    SetWord(kTrackReferenceOffset, trackReference);
+    SetWord(kReferenceSlotOffset, referenceSlot);
+    SetWord(kDepthReferenceOffset, depthReference);
+}
+
+bool ProcessingConfiguration::SameKey(const ProcessingConfiguration& other) const {
+    return CoordinateSystem() == other.CoordinateSystem() && TrackReference() == other.TrackReference() &&
+           ReferenceSlot() == other.ReferenceSlot() && DepthReference() == other.DepthReference();
+}
+
+void ProcessedSample::ZeroWords() {
+    beamCount = 0;
+    cellCount = 0;
+    bottomTrackFlag = 0;
+    profileFlag = 0;
+    sampleTime = 0;
+    duration = 0;
+    ggaInterval = 0;
+    vtgInterval = 0;
+    std::memset(velocity, 0, sizeof velocity);
+    std::memset(btVelocity, 0, sizeof btVelocity);
+    std::memset(ggaVelocity, 0, sizeof ggaVelocity);
+    std::memset(vtgVelocity, 0, sizeof vtgVelocity);
+}
+
+void ProcessedSample::Reset() {
+    ZeroWords();
+    results_.clear();
+    current_ = -1;
+}
+
+void ProcessedSample::Clear() {
+    Reset();
+    results_.shrink_to_fit();
+}
+
+int ProcessedSample::IndexOfConfig(const ProcessingConfiguration& config) const {
+    for (size_t i = 0; i < results_.size(); ++i) {
+        if (results_[i].configuration.SameKey(config)) return int(i);
+    }
+    return -1;
+}
+
+ConfigurationResult* ProcessedSample::FindResult(const ProcessingConfiguration& config) {
+    const int index = IndexOfConfig(config);
+    return index < 0 ? nullptr : &results_[size_t(index)];
+}
+
+int ProcessedSample::FindOrAddResult(const ProcessingConfiguration& config) {
+    const int index = IndexOfConfig(config);
+    if (index >= 0) return index;
+    try {
+        results_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return -1;  // a failed emplace_back leaves the vector as it was
+    }
+    results_.back().configuration = config;
+    return int(results_.size()) - 1;
+}
+
+ConfigurationResult* ProcessedSample::SelectResult(const ProcessingConfiguration& config) {
+    const int index = FindOrAddResult(config);
+    if (index < 0) return nullptr;
+    current_ = index;
+    return &results_[size_t(current_)];
+}
+
+bool ProcessedSample::SetCurrent(int index) {
+    if (index < -1 || index >= int(results_.size())) return false;
+    current_ = index;
+    return true;
+}
+
+bool ProcessedSample::ReserveResults(size_t n) {
+    try {
+        results_.reserve(n);
+    } catch (const std::exception&) {
+        return false;  // bad_alloc or length_error: the results are as they were
+    }
+    return true;
+}
+
+void ProcessedSample::TrimResults() {
+    if (results_.capacity() <= results_.size()) return;
+    try {
+        results_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        // the room stays: nothing lost
+    }
+}
+
+bool SampleList::Add(const SampleRecord& record) {
+    try {
+        records_.push_back(record);  // strong guarantee: nothing changes on failure
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool SampleList::RemoveRange(int start, int count) {
+    if (records_.empty() || start < 0 || count <= 0 || size_t(start) >= records_.size()) return false;
+    const size_t end = std::min(records_.size(), size_t(start) + size_t(count));
+    records_.erase(records_.begin() + start, records_.begin() + std::ptrdiff_t(end));
+    return true;
+}
+
+}  // namespace tessaro
