@@ -20,6 +20,7 @@
 #include "app/app_settings.h"
 #include "app/command_registry.h"
 #include "app/status_bridge.h"
+#include "app/ui/frame_host.h"
 #include "app/ui/status_wrapper.h"
 #include "base/dyn_array.h"
 #include "base/localizer.h"
@@ -44,7 +45,7 @@ struct Automation {
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
 };
 
-class Application {
+class Application final : public IFrameHost {
 public:
     // Where the folders of the settings file and of the definition cache are.
     static constexpr const char* kSettingsFolder = "Tessaro Dido";
@@ -69,13 +70,13 @@ public:
     void SetAutomation(Automation automation) { automation_ = std::move(automation); }
 
     // Settings: the tree and the operations on it.
-    AppSettings& Settings() { return settings_; }
+    AppSettings& Settings() override { return settings_; }
     void LoadSettings();
     // False when nothing was written (no settings folder, or the write failed).
     bool SaveSettings();
     void SaveSettingsAndRestart();
-    uint8_t GetLanguage() { return settings_.GetLanguage(); }
-    void SetLanguage(uint8_t language) { settings_.SetLanguage(language); }
+    uint8_t GetLanguage() override { return settings_.GetLanguage(); }
+    void SetLanguage(uint8_t language) override { settings_.SetLanguage(language); }
     void AddRecentFile(const std::string& path) { settings_.AddRecentFile(path); }
 
     // The path of "AppSettings.conf" in the per-user settings folder (empty when the
@@ -93,8 +94,8 @@ public:
     std::string GetViewsFolder() const { return programFolder_ + "Resources/Views/"; }
 
     bool GetRestart() const { return restart_; }
-    void SetRestart(bool restart) { restart_ = restart; }
-    uint8_t GetAdminMode() const { return settings_.AdminMode(); }
+    void SetRestart(bool restart) override { restart_ = restart; }
+    uint8_t GetAdminMode() const override { return settings_.AdminMode(); }
     void SetAdminMode(uint8_t level) { settings_.SetAdminMode(level); }
     int GetDiagnosticsMode() const { return settings_.DiagnosticsMode(); }
     void SetDiagnosticsMode(int mode) { settings_.SetDiagnosticsMode(mode); }
@@ -110,7 +111,7 @@ public:
     void SetDataFormatVersion(uint16_t v) { dataFormatVersion_ = v; }
     DynArray<SmbaResult>& SmbaResults() { return smbaResults_; }
 
-    Localizer& Language() { return localizer_; }
+    Localizer& Language() override { return localizer_; }
     CommandRegistry& Commands() { return commands_; }
     CMainFrame* Frame() { return frame_.get(); }
     StatusDlgController& StatusDialog() { return statusDlg_; }

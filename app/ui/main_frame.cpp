@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/ui/application.h"
 #include "app/ui/frame_icons.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/tablet_mode.h"
@@ -86,7 +85,7 @@ private:
     bool titled_;
 };
 
-CMainFrame::CMainFrame(Application& app)
+CMainFrame::CMainFrame(IFrameHost& app)
     : app_(app),
       catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
       containerPane_(std::make_unique<FramePane>(false)),

@@ -11,10 +11,10 @@
 // and through ISessionWindowContainer; while a hook is not set its operation is not
 // yet available and the command does nothing (still counted as handled).
 //
-// Lifecycle: constructed by the Application -> CreateFrame (placement from the
-// settings node "WP") -> running -> destroyed (placement stored, quit posted) ->
-// deleted. Tablet mode is fixed before construction. User-interface thread only; the
-// Application owns the frame and outlives it.
+// Lifecycle: constructed by its host (the application object, through IFrameHost) ->
+// CreateFrame (placement from the settings node "WP") -> running -> destroyed
+// (placement stored, quit posted) -> deleted. Tablet mode is fixed before construction.
+// User-interface thread only; the host owns the frame and outlives it.
 #pragma once
 
 #include <array>
@@ -27,6 +27,7 @@
 
 #include "app/command_registry.h"
 #include "app/ui/frame_commands.h"
+#include "app/ui/frame_host.h"
 #include "app/ui/listeners.h"
 #include "app/ui/session_host.h"
 #include "catalogue/parameter_catalog.h"
@@ -36,7 +37,6 @@
 
 namespace tessaro {
 
-class Application;
 class FramePane;
 
 // Runs one frame operation for the frame: text and value are the operation's
@@ -74,7 +74,7 @@ public:
     static constexpr int kAdminCycling = 16;  // the access level session cycling needs
     static constexpr int kSessionEventViewSelection = 12;
 
-    explicit CMainFrame(Application& app);
+    explicit CMainFrame(IFrameHost& app);
     ~CMainFrame() override;
 
     // Creates the window, its children and applies the stored placement.
@@ -162,7 +162,7 @@ private:
     bool IsOwnMessage(const platform::ui::Message& msg) const;
     bool OpenRecentFile(int position);
 
-    Application& app_;
+    IFrameHost& app_;
     int placementShow_ = kShowMaximized;
     platform::ui::Rect placementNormal_;
     std::unique_ptr<ParameterCatalog> catalog_;
