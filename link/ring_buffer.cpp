@@ -131,7 +131,7 @@ void RingBuffer::SetNotify(platform::Event* event, uint32_t threshold, int16_t d
 int RingBuffer::Write(const void* data, uint32_t n) {
     const auto* in = static_cast<const uint8_t*>(data);
     while (n > 0) {
-        lock_.Enter();
+        platform::CriticalSectionLock hold(lock_);
         uint32_t room = ContiguousFree();
         while (room == 0) {
             if (overwrite) {
@@ -139,15 +139,13 @@ int RingBuffer::Write(const void* data, uint32_t n) {
                 if (drop == 0) {
                     // A ring of capacity 0 holds nothing: the whole write is lost.
                     dropped_ += n;
-                    lock_.Leave();
                     return 1;
                 }
                 AdvanceRead(drop);
                 dropped_ += drop;
             } else {
-                lock_.Leave();
+                platform::CriticalSectionUnlock wait(lock_);
                 roomAvailable_.Wait();
-                lock_.Enter();
             }
             room = ContiguousFree();
         }
@@ -167,7 +165,6 @@ int RingBuffer::Write(const void* data, uint32_t n) {
             AdvanceWrite(part);
         }
         if (FreeSpace() == 0) roomAvailable_.Reset();
-        lock_.Leave();
         in += part;
         n -= part;
     }
@@ -177,12 +174,13 @@ int RingBuffer::Write(const void* data, uint32_t n) {
 int RingBuffer::Read(void* buffer, uint32_t n) {
     auto* out = static_cast<uint8_t*>(buffer);
     while (n > 0) {
-        lock_.Enter();
+        platform::CriticalSectionLock hold(lock_);
         uint32_t held = ContiguousHeld();
         while (held == 0) {
-            lock_.Leave();
-            dataAvailable_.Wait();
-            lock_.Enter();
+            {
+                platform::CriticalSectionUnlock wait(lock_);
+                dataAvailable_.Wait();
+            }
             held = ContiguousHeld();
         }
         if (FreeSpace() == 0) roomAvailable_.Set();
@@ -190,7 +188,6 @@ int RingBuffer::Read(void* buffer, uint32_t n) {
         std::memcpy(out, start_ + read_, part);
         AdvanceRead(part);
         if (read_ == write_) dataAvailable_.Reset();
-        lock_.Leave();
         out += part;
         n -= part;
     }

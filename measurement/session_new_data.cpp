@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -197,21 +199,38 @@ void Session::ProcessLiveSample(SampleRecord& record, bool restart) {
     liveNavigation_.ProcessSample(context, setup);
 }
 
+namespace {
+
+// Holds the session's lock through the new-data step. A listener notified inside it
+// may destroy the session, and the lock goes with it: the guard then leaves nothing.
+class NewDataLock {
+public:
+    NewDataLock(platform::CriticalSection& lock, std::shared_ptr<bool> alive)
+        : lock_(lock), alive_(std::move(alive)) {
+        lock_.Enter();
+    }
+    ~NewDataLock() {
+        if (*alive_) lock_.Leave();
+    }
+    NewDataLock(const NewDataLock&) = delete;
+    NewDataLock& operator=(const NewDataLock&) = delete;
+
+private:
+    platform::CriticalSection& lock_;
+    const std::shared_ptr<bool> alive_;
+};
+
+}  // namespace
+
 bool Session::ProcessNewData() {
-    lock_.Enter();
+    const NewDataLock hold(lock_, alive_);
     SampleRecord& record = newRecord_;
     record.use = 1;
     record.data.Init();
     record.processed.Reset();
-    if (collector_ == nullptr || !collector_->GetNextSample(record.data)) {
-        lock_.Leave();
-        return false;
-    }
+    if (collector_ == nullptr || !collector_->GetNextSample(record.data)) return false;
     const int32_t step = int32_t(record.data.step);
-    if (step != transect_.step && !(transect_.process == 1 && step >= 2)) {
-        lock_.Leave();
-        return false;
-    }
+    if (step != transect_.step && !(transect_.process == 1 && step >= 2)) return false;
     if (step >= 2 && recording) RecordSample(record.data);
 
     SampleList& all = transect_.listC;
@@ -223,10 +242,8 @@ bool Session::ProcessNewData() {
     SampleList& active = transect_.ActiveSamples();
     if (active.Add(record)) active.cursor = active.Count() - 1;
 
-    const std::shared_ptr<bool> alive = alive_;
+    // Nothing of the session is touched after this: a listener may have destroyed it.
     Notify(kSessionNewData, 0, 0);
-    // A listener that destroyed the session took its lock with it.
-    if (*alive) lock_.Leave();
     return true;
 }
 

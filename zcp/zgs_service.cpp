@@ -278,9 +278,10 @@ bool GatePortServer::HandleCommand(const char* name, ZcpPacket& packet, IZcpWrit
     const std::string portName = ports_[size_t(index)].name;
     uint32_t flags = 0;
     ICommunicationStreamRS232* stream = nullptr;
-    lock_.Leave();
-    if (opener_) stream = opener_->Open(portName.c_str(), &flags);
-    lock_.Enter();
+    {
+        platform::CriticalSectionUnlock open(lock_);
+        if (opener_) stream = opener_->Open(portName.c_str(), &flags);
+    }
     answer_.Attach(connection);
     if (!stream) {
         answer_.SendError(kZgsErrOpenFailed, kZgsTextOpenFailed);

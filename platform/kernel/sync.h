@@ -83,6 +83,19 @@ private:
     CriticalSection& cs_;
 };
 
+// Leaves a held critical section for the lifetime of a scope and enters it again at the
+// end: for a wait or a slow call that must not hold the lock. The caller holds it once.
+class CriticalSectionUnlock {
+public:
+    explicit CriticalSectionUnlock(CriticalSection& cs) : cs_(cs) { cs_.Leave(); }
+    ~CriticalSectionUnlock() { cs_.Enter(); }
+    CriticalSectionUnlock(const CriticalSectionUnlock&) = delete;
+    CriticalSectionUnlock& operator=(const CriticalSectionUnlock&) = delete;
+
+private:
+    CriticalSection& cs_;
+};
+
 // Sleeps for the given milliseconds (0 yields the processor).
 void SleepMs(uint32_t ms);
 
