@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Checks that the libraries include one another one way only: each folder below names
+# the folders its files may include from (besides its own), and no computing library
+# includes the user-interface layer. Runs as the test "layering"; prints every include
+# that breaks a rule and fails when there is one.
+set -uo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root" || exit 2
+
+# folder: the folders it may include from. Files under a ui/ or program/ folder may
+# include platform/ui and the ui/ folders of the libraries they build on as well; a
+# window demo (demo/) may run the simulated instrument. processing/ and catalogue/ take
+# of the record layouts only the ZTS type system.
+rules='
+platform:platform
+base:platform
+link:platform base
+zcp:platform base link
+records:platform base link zcp
+processing:base records
+catalogue:base records processing
+compass:platform base link zcp records processing
+measurement:platform base link zcp records processing catalogue compass
+app:platform base link zcp records processing catalogue compass measurement plot
+reports:platform base link zcp records processing catalogue compass measurement plot app
+dialogs:platform base link zcp records processing catalogue compass measurement plot app reports
+stationary:platform base link zcp records processing catalogue compass measurement plot app dialogs reports
+utilities:platform base link zcp records processing catalogue compass measurement plot app
+'
+dirs=$(awk -F: 'NF == 2 {print $1}' <<<"$rules")
+existing=()
+for d in $dirs; do [ -d "$d" ] && existing+=("$d"); done
+
+grep -rHE '^[[:space:]]*#[[:space:]]*include "' "${existing[@]}" \
+    --include='*.h' --include='*.cpp' --include='*.inc' |
+awk -v rules="$rules" '
+BEGIN {
+    n = split(rules, lines, "\n")
+    for (i = 1; i <= n; i++) {
+        if (split(lines[i], kv, ":") != 2) continue
+        m = split(kv[2], tops, " ")
+        for (j = 1; j <= m; j++) allowed[kv[1], tops[j]] = 1
+        desc[kv[1]] = kv[2]
+    }
+}
+{
+    file = $0; sub(/:.*/, "", file)
+    inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+    dir = file; sub(/\/.*/, "", dir)
+    top = inc; sub(/\/.*/, "", top)
+    windows = (file ~ /\/(ui|program)\//)
+    if (file ~ /\/demo\// && top == "sim") next
+    if (windows && (inc ~ /^platform\/ui\// || inc ~ /\/ui\//)) next
+    if (top != dir && !((dir, top) in allowed)) {
+        printf "%s: includes \"%s\" (%s/ builds on: %s)\n", file, inc, dir, desc[dir]; bad++
+    } else if (dir != "platform" && inc ~ /^platform\/ui\//) {
+        printf "%s: includes \"%s\" (computing code reaches windows through its ui/ folder)\n", file, inc; bad++
+    } else if ((dir == "processing" || dir == "catalogue") && top == "records" &&
+               inc !~ /^records\/(zts_[a-z_]+|sample_data|sample_record_info|sample_tables)\.h$/) {
+        printf "%s: includes \"%s\" (processing/ and catalogue/ use only the record types)\n", file, inc; bad++
+    }
+}
+END {
+    if (bad > 0) { printf "%d include(s) against the layering\n", bad; exit 1 }
+    print "layering: every include runs one way"
+}'
