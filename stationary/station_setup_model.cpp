@@ -86,8 +86,6 @@ ZtsValue RawInType(uint8_t type, double raw) {
     return v;
 }
 
-ZtsValue Scaled(const ZtsValue& v, double scale) { return ZtsValue(v.ToDouble() * scale); }
-
 ZtsValue As(uint8_t type, const ZtsValue& v) {
     ZtsValue out;
     switch (type) {
@@ -109,6 +107,83 @@ ZtsValue As(uint8_t type, const ZtsValue& v) {
     }
     return out;
 }
+
+// One value taken from a sample block into the setup model: the id, the member, the
+// type it is handed over as, a scale (0: none) and the units.
+struct MemberCopy {
+    int32_t id;
+    const char* member;
+    uint8_t type;
+    double scale;
+    const char* units;
+    bool fromExtrapolation;
+};
+
+ZtsValue Converted(const MemberCopy& c, const ZtsValue& v) {
+    return c.scale != 0 ? ZtsValue(v.ToDouble() * c.scale) : As(c.type, v);
+}
+
+// The "RiverUserSetup" values a sample's "UserSetup" and "ExtrapolationSetup" carry,
+// in the order they are taken over.
+const MemberCopy kSampleSetupValues[] = {
+    {20008, "UserSalinity", kZtsDouble, 0.01, "ppt", false},
+    {20033, "UserTemperature", kZtsDouble, 0.01, "C", false},
+    {20034, "FixedSoundSpeed", kZtsFloat, 0, "m/s", false},
+    {20035, "UseMeasuredTemperature", kZtsByte, 0, nullptr, false},
+    {20036, "UseFixedSoundSpeed", kZtsByte, 0, nullptr, false},
+    {20031, "disableAutoVelocity", kZtsByte, 0, nullptr, false},
+    {20011, "DistanceToBank1", kZtsFloat, 0, "m", false},
+    {20012, "EstimatedQ1", kZtsFloat, 0, nullptr, false},
+    {20013, "EdgeMethod1", kZtsWord, 0, nullptr, false},
+    {20014, "DistanceToBank2", kZtsFloat, 0, "m", false},
+    {20015, "EstimatedQ2", kZtsFloat, 0, nullptr, false},
+    {20016, "EdgeMethod2", kZtsWord, 0, nullptr, false},
+    {20018, "nFitTypeTop", kZtsByte, 0, nullptr, true},
+    {20019, "nEntireProfileTop", kZtsByte, 0, nullptr, true},
+    {20020, "dExponentTop", kZtsFloat, 0, nullptr, true},
+    {20021, "nCellsTop", kZtsLong, 0, nullptr, true},
+    {20022, "nFitTypeBot", kZtsByte, 0, nullptr, true},
+    {20023, "nEntireProfileBot", kZtsByte, 0, nullptr, true},
+    {20024, "dExponentBot", kZtsFloat, 0, nullptr, true},
+    {20025, "nCellsBot", kZtsLong, 0, nullptr, true},
+    {20026, "nDiscardType", kZtsByte, 0, nullptr, true},
+    {20027, "nDiscardCells", kZtsLong, 0, nullptr, true},
+    {20028, "dDiscardPercent", kZtsFloat, 0, nullptr, true},
+};
+
+// The system results of a sample's "UserSetup" (setup record lengths from 231 on).
+const MemberCopy kSampleResults[] = {
+    {21001, "compassCal_H", kZtsByte, 0, nullptr, false},
+    {21002, "compassCal_V", kZtsByte, 0, nullptr, false},
+    {21003, "compassCal_Q", kZtsByte, 0, nullptr, false},
+    {21004, "compassCal_Type", kZtsByte, 0, nullptr, false},
+    {21006, "compassCal_Duration", kZtsLong, 0, nullptr, false},
+    {21005, "compassCal_M", kZtsFloat, 0, nullptr, false},
+    {21007, "compassCal_Time", kZtsInt64, 0, nullptr, false},
+    {21008, "systemTest_Battery", kZtsShort, 0, nullptr, false},
+    {21009, "systemTest_Digital", kZtsShort, 0, nullptr, false},
+    {21010, "systemTest_Compass", kZtsShort, 0, nullptr, false},
+    {21011, "systemTest_TemperatureSensor", kZtsShort, 0, nullptr, false},
+    {21012, "systemTest_Time", kZtsInt64, 0, nullptr, false},
+    {21014, "setTime_PreviousTime", kZtsInt64, 0, nullptr, false},
+    {21015, "setTime_NewTime", kZtsInt64, 0, nullptr, false},
+    {21013, "setTime_Status", kZtsByte, 0, nullptr, false},
+};
+
+// The kept values that the "RiverUserSetup" block also has.
+const MemberCopy kRiverUserSetupCopies[] = {
+    {20004, "CoordinateSystem", kZtsWord, 0, nullptr, false},
+    {20006, "VelocityReference", kZtsWord, 0, nullptr, false},
+    {20005, "TrackReference", kZtsWord, 0, nullptr, false},
+    {20007, "DepthReference", kZtsWord, 0, nullptr, false},
+    {20002, "MagneticDeclination", kZtsDouble, 0.01, "deg", false},
+    {20009, "TransducerDepthInM", kZtsFloat, 0, "m", false},
+    {20010, "ScreeningDistanceInM", kZtsFloat, 0, "m", false},
+    {20003, "TaglineAzimuth", kZtsDouble, 0.01, "deg", false},
+    {20001, "startEdge", kZtsWord, 0, nullptr, false},
+    {20017, "RatedDischarge", kZtsDouble, 0, "cms", false},
+    {20029, "Measurement Quality", kZtsByte, 0, nullptr, false},
+};
 
 }  // namespace
 
@@ -163,12 +238,6 @@ bool StationSetupModel::WriteMember(UserSetupBlock& block, int32_t id, double ra
     if (name == nullptr || !userSetupInfo_.FindField(name, l) || !FieldInside(l, block.size()))
         return false;
     return WriteFieldValue(l, block.data(), 0, RawInType(l.type, raw), true);
-}
-
-ZtsValue StationSetupModel::Extrapolation(const uint8_t (&block)[36], const char* name) const {
-    ZtsValue v;
-    (void)ReadBlockField(extrapolationInfo_, block, sizeof block, name, v);
-    return v;
 }
 
 bool StationSetupModel::GetEntryDisplayValue(const SetupEntry* entry, double& value,
@@ -246,61 +315,25 @@ double StationSetupModel::GetFixedSoundSpeed() const {
 
 void StationSetupModel::LoadSetupRecords(const UserSetupBlock& userSetup,
                                          const uint8_t (&extrapolation)[36], uint16_t setupLength) {
-    auto user = [&](const char* name) {
+    for (const MemberCopy& c : kSampleSetupValues) {
         ZtsValue v;
-        (void)ReadMember(userSetup, name, v);
-        return v;
-    };
-    auto extra = [&](const char* name) { return Extrapolation(extrapolation, name); };
-    auto set = [&](int32_t id, const ZtsValue& v, const char* units = nullptr) {
-        (void)model_.SetValue(id, v, units, true);
-    };
-
-    set(20008, Scaled(user("UserSalinity"), 0.01), "ppt");
-    set(20033, Scaled(user("UserTemperature"), 0.01), "C");
-    set(20034, As(kZtsFloat, user("FixedSoundSpeed")), "m/s");
-    set(20035, As(kZtsByte, user("UseMeasuredTemperature")));
-    set(20036, As(kZtsByte, user("UseFixedSoundSpeed")));
-    set(20031, As(kZtsByte, user("disableAutoVelocity")));
-    set(20011, As(kZtsFloat, user("DistanceToBank1")), "m");
-    set(20012, As(kZtsFloat, user("EstimatedQ1")));
-    set(20013, As(kZtsWord, user("EdgeMethod1")));
-    set(20014, As(kZtsFloat, user("DistanceToBank2")), "m");
-    set(20015, As(kZtsFloat, user("EstimatedQ2")));
-    set(20016, As(kZtsWord, user("EdgeMethod2")));
-    set(20018, As(kZtsByte, extra("nFitTypeTop")));
-    set(20019, As(kZtsByte, extra("nEntireProfileTop")));
-    set(20020, As(kZtsFloat, extra("dExponentTop")));
-    set(20021, As(kZtsLong, extra("nCellsTop")));
-    set(20022, As(kZtsByte, extra("nFitTypeBot")));
-    set(20023, As(kZtsByte, extra("nEntireProfileBot")));
-    set(20024, As(kZtsFloat, extra("dExponentBot")));
-    set(20025, As(kZtsLong, extra("nCellsBot")));
-    set(20026, As(kZtsByte, extra("nDiscardType")));
-    set(20027, As(kZtsLong, extra("nDiscardCells")));
-    set(20028, As(kZtsFloat, extra("dDiscardPercent")));
+        if (c.fromExtrapolation) {
+            (void)ReadBlockField(extrapolationInfo_, extrapolation, sizeof extrapolation, c.member,
+                                 v);
+        } else {
+            (void)ReadMember(userSetup, c.member, v);
+        }
+        (void)model_.SetValue(c.id, Converted(c, v), c.units, true);
+    }
     // The bound "RiverUserSetup" record wins over the sample for what it carries.
     model_.LoadFieldSetup(setupLength);
 
     if (setupLength < kStationSetupLengthResults) return;
-    auto result = [&](int32_t id, uint8_t type, const char* name) {
-        (void)model_.SetResultValue(id, As(type, user(name)));
-    };
-    result(21001, kZtsByte, "compassCal_H");
-    result(21002, kZtsByte, "compassCal_V");
-    result(21003, kZtsByte, "compassCal_Q");
-    result(21004, kZtsByte, "compassCal_Type");
-    result(21006, kZtsLong, "compassCal_Duration");
-    result(21005, kZtsFloat, "compassCal_M");
-    result(21007, kZtsInt64, "compassCal_Time");
-    result(21008, kZtsShort, "systemTest_Battery");
-    result(21009, kZtsShort, "systemTest_Digital");
-    result(21010, kZtsShort, "systemTest_Compass");
-    result(21011, kZtsShort, "systemTest_TemperatureSensor");
-    result(21012, kZtsInt64, "systemTest_Time");
-    result(21014, kZtsInt64, "setTime_PreviousTime");
-    result(21015, kZtsInt64, "setTime_NewTime");
-    result(21013, kZtsByte, "setTime_Status");
+    for (const MemberCopy& c : kSampleResults) {
+        ZtsValue v;
+        (void)ReadMember(userSetup, c.member, v);
+        (void)model_.SetResultValue(c.id, Converted(c, v));
+    }
     model_.LoadResults(setupLength);
 }
 
@@ -318,25 +351,11 @@ void StationSetupModel::LoadUserSetup(const UserSetupBlock& userSetup, bool metr
 }
 
 void StationSetupModel::CopyUserSetupToRiverUserSetup(const UserSetupBlock& userSetup) {
-    auto user = [&](const char* name) {
+    for (const MemberCopy& c : kRiverUserSetupCopies) {
         ZtsValue v;
-        (void)ReadMember(userSetup, name, v);
-        return v;
-    };
-    auto set = [&](int32_t id, const ZtsValue& v, const char* units = nullptr) {
-        (void)model_.SetValue(id, v, units, false);
-    };
-    set(20004, As(kZtsWord, user("CoordinateSystem")));
-    set(20006, As(kZtsWord, user("VelocityReference")));
-    set(20005, As(kZtsWord, user("TrackReference")));
-    set(20007, As(kZtsWord, user("DepthReference")));
-    set(20002, Scaled(user("MagneticDeclination"), 0.01), "deg");
-    set(20009, As(kZtsFloat, user("TransducerDepthInM")), "m");
-    set(20010, As(kZtsFloat, user("ScreeningDistanceInM")), "m");
-    set(20003, Scaled(user("TaglineAzimuth"), 0.01), "deg");
-    set(20001, As(kZtsWord, user("startEdge")));
-    set(20017, As(kZtsDouble, user("RatedDischarge")), "cms");
-    set(20029, As(kZtsByte, user("Measurement Quality")));
+        (void)ReadMember(userSetup, c.member, v);
+        (void)model_.SetValue(c.id, Converted(c, v), c.units, false);
+    }
 }
 
 bool StationSetupModel::WriteSetupNode(VexLib::CollectionRef& tree, bool sanitise) const {

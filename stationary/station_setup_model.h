@@ -103,7 +103,6 @@ private:
     bool ReadMember(const UserSetupBlock& block, const char* name, ZtsValue& value) const;
     bool ReadMember(const UserSetupBlock& block, int32_t id, double& raw) const;
     bool WriteMember(UserSetupBlock& block, int32_t id, double raw) const;
-    ZtsValue Extrapolation(const uint8_t (&block)[36], const char* name) const;
 
     SetupModel model_;
     int32_t owner_ = 0;
