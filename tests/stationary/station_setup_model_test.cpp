@@ -276,4 +276,36 @@ TEST_F(StationSetupModelTest, TheSetupNodeNamesValuesByTheirMemberPaths) {
     EXPECT_EQ(node.Count(), 36);  // 20001 to 20037 but 20030; no key for 20038
 }
 
+TEST_F(StationSetupModelTest, MembersAreFoundWhereTheBlocksDescriptionPutsThem) {
+    // An instrument whose "UserSetup" keeps UserTemperature at 68 (and salinity at 10).
+    SampleInfo info;
+    BuildStationSampleInfo(info);
+    SampleRecordInfo* user = nullptr;
+    for (SampleRecordInfo& t : info.tables) {
+        if (t.tableId == 134) user = &t;
+    }
+    ASSERT_NE(user, nullptr);
+    user->Begin(134, "UserSetup", "SubSample", 130, 0);
+    user->AddField("lead", "", kZtsByte, 10);
+    user->AddField("UserSalinity", "ppt", kZtsWord, 1);
+    user->AddField("gap", "", kZtsByte, 56);
+    user->AddField("UserTemperature", "C", kZtsLong, 1);
+    user->UpdateSizes();
+    ASSERT_TRUE(model.SetRecordDescriptions(info));
+
+    UserSetupBlock block{};
+    const int32_t temperature = 2500;
+    std::memcpy(block.data() + 68, &temperature, 4);
+    const uint8_t extrapolation[36] = {};
+    model.LoadSetupRecords(block, extrapolation, 231);
+    EXPECT_NEAR(model.GetUserTemperature(), 25.0, 1e-6);
+
+    // A description larger than the block is refused; the one in use stays.
+    user->AddField("beyond", "", kZtsByte, 200);
+    user->UpdateSizes();
+    EXPECT_FALSE(model.SetRecordDescriptions(info));
+    model.LoadSetupRecords(block, extrapolation, 231);
+    EXPECT_NEAR(model.GetUserTemperature(), 25.0, 1e-6);
+}
+
 }  // namespace tessaro
