@@ -274,6 +274,20 @@ TEST_F(StationSetupModelTest, TheSetupNodeNamesValuesByTheirMemberPaths) {
     EXPECT_EQ(node.GetValueAt(find("WaterTemperature")).Type(), VexLib::VT_R8);
     EXPECT_LT(find("riverExtrapolationSettings.Top.nFitType"), 0);
     EXPECT_EQ(node.Count(), 36);  // 20001 to 20037 but 20030; no key for 20038
+
+    // Written with the member paths as they are, the node reads back; the keys without
+    // a field are passed over.
+    VexLib::CollectionRef plain;
+    ASSERT_TRUE(model.WriteSetupNode(plain, false));
+    StationSetupModel back(table, nullptr);
+    back.Model().LoadFromSettings(plain);
+    ZtsValue v;
+    ASSERT_TRUE(back.Model().GetValue(20018, v));
+    EXPECT_EQ(v.ToInt64(), 2);
+    ASSERT_TRUE(back.Model().GetValue(20013, v));
+    EXPECT_EQ(v.ToInt64(), 3);
+    ASSERT_TRUE(back.Model().GetValue(20033, v));
+    EXPECT_EQ(v.ToDouble(), 0.0);  // "userTemperature" at offset 0 untouched by "dischargeMethod"
 }
 
 TEST_F(StationSetupModelTest, MembersAreFoundWhereTheBlocksDescriptionPutsThem) {
