@@ -85,7 +85,7 @@ TEST(StationSiteInformation, BlocksOfAnyLengthAreTakenWithoutAnOverRead) {
         SiteInformation site(nullptr, SiteLayout::kStationary);
         ASSERT_TRUE(site.SetField(13009, u"old text", 0));
         // Exactly the source's bytes on the heap, so a read past them is caught.
-        auto source = std::make_unique<uint8_t[]>(c.length + 1);
+        auto source = std::make_unique<uint8_t[]>(c.length);
         for (size_t i = 0; i < c.length; ++i) source[i] = uint8_t(1 + i % 250);
         EXPECT_EQ(site.StoreBlock(source.get(), c.length, true, false, 0), c.exact);
         const SiteInformation::Block current = site.GetBlock();
