@@ -16,9 +16,19 @@
 
 namespace tessaro {
 
+// The two programs' tables: the moving-boat ids 20000 to 20056, and the stationary
+// ids 20000 to 20038 whose entries also say whether the stationary setup model keeps
+// the value in its copy of the sample's "UserSetup" block, and how a stored value
+// becomes a displayed one.
+enum class SetupLayout {
+    kMovingBoat,
+    kStationary,
+};
+
 // Id ranges of the setup values and the system results.
 inline constexpr int32_t kSetupIdFirst = 20000;
 inline constexpr int32_t kSetupIdLast = 20056;
+inline constexpr int32_t kStationSetupIdLast = 20038;
 inline constexpr int32_t kResultIdFirst = 21000;
 inline constexpr int32_t kResultIdLast = 21015;
 // The catalogue's "Settings" group, the group of every setup entry.
@@ -38,6 +48,12 @@ struct SetupEntry {
     std::string ztsUnit;  // the unit the setup model keeps the value in; empty for none
     int32_t decimals = 0;
     bool choice = false;  // the value is an index into a list of names
+    // Stationary entries: kept in the "UserSetup" copy, and the display conversion
+    // (metric = stored x rawScale; English = metric x englishFactor + englishOffset).
+    bool userSetupKept = false;
+    double rawScale = 1.0;
+    double englishFactor = 1.0;
+    double englishOffset = 0.0;
 
     // The ZTS unit as the unit conversions take it (null for none).
     const char* ZtsUnit() const { return ztsUnit.empty() ? nullptr : ztsUnit.c_str(); }
@@ -45,8 +61,10 @@ struct SetupEntry {
 
 class SetupEntryTable {
 public:
-    // Builds both lists.
-    SetupEntryTable();
+    // Builds both lists of the layout.
+    explicit SetupEntryTable(SetupLayout layout = SetupLayout::kMovingBoat);
+
+    SetupLayout Layout() const { return layout_; }
 
     // Each first empties its list, then adds the entries in id order.
     void BuildSetupEntries();
@@ -62,6 +80,7 @@ public:
     const SetupEntry* Find(int32_t id) const;
 
 private:
+    SetupLayout layout_ = SetupLayout::kMovingBoat;
     std::vector<SetupEntry> setupEntries_;
     std::vector<SetupEntry> resultEntries_;
 };
@@ -70,6 +89,8 @@ private:
 // catalogue is at hand (the transect data of a session). Its entries equal those of
 // every catalogue's table: the table holds no language-dependent text.
 const SetupEntryTable& SharedSetupEntryTable();
+// The same for the stationary layout.
+const SetupEntryTable& SharedStationSetupEntryTable();
 
 // String ids of the track-reference check's messages.
 inline constexpr uint32_t kStrGpsTrackNeedsEnu = 27066;

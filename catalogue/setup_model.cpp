@@ -105,6 +105,19 @@ const FieldRow kResultFields[] = {
     {21015, "systemResultsSetup.setTime_NewTime", RESULT_AT(setTimeNewTime), kZtsTime64},
 };
 
+// The stationary program keeps the moving-boat members up to 20031 and these after
+// them; 20032 and 20037 have a member path but no field in the block (type none), and
+// no id above 20037 has one.
+const FieldRow kStationTailFields[] = {
+    {20032, "dischargeMethod", 0, kZtsNoData},
+    {20033, "userTemperature", SETUP_AT(userTemperature), kZtsFloat},
+    {20034, "fixedSoundSpeed", SETUP_AT(fixedSoundSpeed), kZtsFloat},
+    {20035, "useMeasuredTemperature", SETUP_AT(useMeasuredTemperature), kZtsByte},
+    {20036, "useFixedSoundSpeed", SETUP_AT(useFixedSoundSpeed), kZtsByte},
+    {20037, "WaterTemperature", 0, kZtsNoData},
+};
+constexpr int32_t kSharedFieldLast = 20031;
+
 #undef SETUP_AT
 #undef RESULT_AT
 
@@ -173,9 +186,18 @@ const FieldRow* FindRow(const FieldRow (&rows)[N], int32_t id) {
 
 uint32_t FieldWidth(uint8_t type) { return ZtsTypeSize(type); }
 
-// The ids a layout version has: up to 102 none of 20032 to 20055, up to 150 none of
-// 20036 to 20055.
-bool VersionHasId(int32_t id, uint16_t version) {
+// The setup member row of an id in a layout.
+const FieldRow* FindSetupRow(int32_t id, SetupLayout layout) {
+    if (layout == SetupLayout::kStationary && id > kSharedFieldLast)
+        return FindRow(kStationTailFields, id);
+    return FindRow(kSetupFields, id);
+}
+
+// The ids a layout version has. Moving boat: up to 102 none of 20032 to 20055, up to
+// 150 none of 20036 to 20055. Stationary: up to 102 none of 20033 to 20036.
+bool VersionHasId(int32_t id, uint16_t version, SetupLayout layout) {
+    if (layout == SetupLayout::kStationary)
+        return !(version <= kSetupVersionBasic && id >= 20033 && id <= 20036);
     if (version <= kSetupVersionBasic && id >= 20032 && id <= 20055) return false;
     if (version <= kSetupVersionSoundSpeed && id >= 20036 && id <= 20055) return false;
     return true;
@@ -193,8 +215,8 @@ bool FloatsDiffer(double current, double field) {
 
 }  // namespace
 
-bool GetSetupFieldLayout(int32_t id, SetupFieldLayout& layout) {
-    const FieldRow* r = FindRow(kSetupFields, id);
+bool GetSetupFieldLayout(int32_t id, SetupFieldLayout& layout, SetupLayout tableLayout) {
+    const FieldRow* r = FindSetupRow(id, tableLayout);
     if (r == nullptr) return false;
     layout = {r->offset, r->type};
     return true;
@@ -207,16 +229,16 @@ bool GetResultFieldLayout(int32_t id, SetupFieldLayout& layout) {
     return true;
 }
 
-std::string GetSetupFieldName(int32_t id) {
-    const FieldRow* r = FindRow(kSetupFields, id);
+std::string GetSetupFieldName(int32_t id, SetupLayout layout) {
+    const FieldRow* r = FindSetupRow(id, layout);
     if (r == nullptr) r = FindRow(kResultFields, id);
     return r ? std::string(r->path) : std::string();
 }
 
-int32_t FindSetupIdByName(const char* path) {
+int32_t FindSetupIdByName(const char* path, SetupLayout layout) {
     if (path == nullptr) return 0;
     for (int32_t id = kSetupIdFirst; id <= kSetupIdLast; ++id) {
-        const FieldRow* r = FindRow(kSetupFields, id);
+        const FieldRow* r = FindSetupRow(id, layout);
         if (r != nullptr && CompareTextNoCase(r->path, path) == 0) return id;
     }
     return 0;
@@ -228,8 +250,12 @@ SetupModel::SetupModel(const SetupEntryTable& table, Localizer* localizer)
 bool SetupModel::ReadBlockValue(const uint8_t* block, int32_t id, bool result,
                                 ZtsValue& value) const {
     SetupFieldLayout layout;
-    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout)))
+    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout, Layout())))
         return false;
+    if (layout.type == kZtsNoData) {
+        value = ZtsValue();  // a member without a field: an empty value
+        return true;
+    }
     const size_t size = result ? kSystemResultsBlockSize : kSetupBlockSize;
     const uint32_t width = FieldWidth(layout.type);
     return ReadZtsValue(block + layout.offset, uint32_t(size - layout.offset), layout.type,
@@ -240,7 +266,12 @@ bool ReadSetupBlockValue(const SetupEntryTable& table, const uint8_t* block, int
                          ZtsValue& value, const char* units) {
     const SetupEntry* entry = table.FindSetupEntry(id);
     SetupFieldLayout layout;
-    if (entry == nullptr || block == nullptr || !GetSetupFieldLayout(id, layout)) return false;
+    if (entry == nullptr || block == nullptr || !GetSetupFieldLayout(id, layout, table.Layout()))
+        return false;
+    if (layout.type == kZtsNoData) {
+        value = ZtsValue();  // a member without a field: an empty value
+        return true;
+    }
     ZtsValue raw;
     if (!ReadZtsValue(block + layout.offset, uint32_t(kSetupBlockSize - layout.offset),
                       layout.type, uint16_t(FieldWidth(layout.type)), raw)) {
@@ -269,9 +300,10 @@ bool SetupModel::WriteBlockValue(int32_t id, bool result, const ZtsValue& value,
     const SetupEntry* entry = result ? table_.FindResultEntry(id) : table_.FindSetupEntry(id);
     SetupFieldLayout layout;
     if (entry == nullptr ||
-        !(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout))) {
+        !(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout, Layout()))) {
         return false;
     }
+    if (layout.type == kZtsNoData) return true;  // no field: nothing changes
     const char* from = (units && units[0]) ? units : entry->ZtsUnit();
     ZtsValue converted = ConvertZtsUnits(value, from, entry->ZtsUnit());
     // A time stamp's integer reading is 0: take its bits as a 64-bit integer.
@@ -300,7 +332,7 @@ bool SetupModel::SetResultValue(int32_t id, const ZtsValue& value, const char* u
 
 bool SetupModel::IsChangedFromField(int32_t id) const {
     SetupFieldLayout layout;
-    if (!GetSetupFieldLayout(id, layout)) return false;
+    if (!GetSetupFieldLayout(id, layout, Layout())) return false;
     const uint8_t* c = current_.data() + layout.offset;
     const uint8_t* f = field_.data() + layout.offset;
     switch (layout.type) {
@@ -323,7 +355,7 @@ bool SetupModel::IsChangedFromField(int32_t id) const {
 
 bool SetupModel::ResetToField(int32_t id) {
     SetupFieldLayout layout;
-    if (!GetSetupFieldLayout(id, layout)) return false;
+    if (!GetSetupFieldLayout(id, layout, Layout())) return false;
     if (layout.type != kZtsTime64) {
         std::memcpy(current_.data() + layout.offset, field_.data() + layout.offset,
                     FieldWidth(layout.type));
@@ -334,14 +366,15 @@ bool SetupModel::ResetToField(int32_t id) {
 bool SetupModel::ReadRecordField(const ZtsNamedRecord& record, int32_t id, bool result) {
     const SetupEntry* entry = result ? table_.FindResultEntry(id) : table_.FindSetupEntry(id);
     if (entry == nullptr) return false;
-    const std::string path = GetSetupFieldName(id);
+    const std::string path = GetSetupFieldName(id, Layout());
     if (path.empty()) return false;
+    SetupFieldLayout layout;
+    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout, Layout())) ||
+        layout.type == kZtsNoData)
+        return false;
     ZtsValue value;
     if (!record.record.GetField(path.c_str(), entry->ZtsUnit(), value)) return false;
     if (value.GetKind() == kZtsTime64) value.ConvertTo(kZtsInt64);
-    SetupFieldLayout layout;
-    if (!(result ? GetResultFieldLayout(id, layout) : GetSetupFieldLayout(id, layout)))
-        return false;
     const uint8_t storeAs = layout.type == kZtsTime64 ? uint8_t(kZtsInt64) : layout.type;
     const uint32_t width = FieldWidth(layout.type);
     uint8_t bytes[8] = {};
@@ -359,7 +392,8 @@ void SetupModel::LoadFieldSetup(uint16_t version) {
     if (IsBound(userSetupRecord_)) {
         field_.fill(0);
         for (int32_t id = kSetupIdFirst; id <= kSetupIdLast; ++id) {
-            if (VersionHasId(id, version)) (void)ReadRecordField(userSetupRecord_, id, false);
+            if (VersionHasId(id, version, Layout()))
+                (void)ReadRecordField(userSetupRecord_, id, false);
         }
     }
     current_ = field_;
@@ -368,13 +402,15 @@ void SetupModel::LoadFieldSetup(uint16_t version) {
 void SetupModel::StoreSetup(uint16_t version) {
     if (!IsBound(userSetupRecord_)) return;
     for (int32_t id = kSetupIdFirst; id <= kSetupIdLast; ++id) {
-        if (!VersionHasId(id, version)) continue;
+        if (!VersionHasId(id, version, Layout())) continue;
         const SetupEntry* entry = table_.FindSetupEntry(id);
         ZtsValue value;
-        if (entry == nullptr || !ReadBlockValue(current_.data(), id, false, value)) continue;
+        if (entry == nullptr || !ReadBlockValue(current_.data(), id, false, value) ||
+            value.IsNoData())
+            continue;
         if (value.GetKind() == kZtsTime64) value.ConvertTo(kZtsInt64);
-        (void)userSetupRecord_.record.SetField(GetSetupFieldName(id).c_str(), entry->ZtsUnit(),
-                                               value);
+        (void)userSetupRecord_.record.SetField(GetSetupFieldName(id, Layout()).c_str(),
+                                               entry->ZtsUnit(), value);
     }
 }
 
@@ -404,12 +440,12 @@ int16_t SetupModel::GetStartEdge() const {
 }
 
 int32_t SetupModel::IdFromName(const char* path) const {
-    const int32_t id = FindSetupIdByName(path);
+    const int32_t id = FindSetupIdByName(path, Layout());
     return id == 0 ? -1 : id;
 }
 
 ZtsValue SetupModel::ConvertToEnglishUnits(const char* path, const ZtsValue& value) const {
-    const SetupEntry* entry = table_.FindSetupEntry(FindSetupIdByName(path));
+    const SetupEntry* entry = table_.FindSetupEntry(FindSetupIdByName(path, Layout()));
     if (entry == nullptr) return value;
     const std::string english = Utf16ToUtf8(entry->englishUnit);
     return ConvertZtsUnits(value, entry->ZtsUnit(), english.empty() ? nullptr : english.c_str());
@@ -539,9 +575,11 @@ void SetupModel::LoadFromSample(const uint8_t (&userSetup)[228], const SampleAdp
 void SetupModel::LoadFromSettings(VexLib::CollectionRef& node) {
     VexLib::CollectionRef setup = node.FindNode(kSetupVariableName);
     for (int i = 0; i < setup.Count(); ++i) {
-        const int32_t id = FindSetupIdByName(setup.GetName(i).c_str());
+        const int32_t id = FindSetupIdByName(setup.GetName(i).c_str(), Layout());
         SetupFieldLayout layout;
-        if (id <= 0 || !GetSetupFieldLayout(id, layout) || layout.type == kZtsTime64) continue;
+        if (id <= 0 || !GetSetupFieldLayout(id, layout, Layout()) || layout.type == kZtsTime64 ||
+            layout.type == kZtsNoData)
+            continue;
         VexLib::Variant v = setup.GetValueAt(i);
         // A child node or an empty entry carries no value, and a text that is no
         // number converts to none: the setup keeps its own value then.
@@ -567,9 +605,10 @@ void SetupModel::SaveToSettings(VexLib::CollectionRef& node, bool cleanNames) co
     for (int32_t id = kSetupIdFirst; id <= kSetupIdLast; ++id) {
         SetupFieldLayout layout;
         ZtsValue value;
-        if (!GetSetupFieldLayout(id, layout) || layout.type == kZtsTime64 || !GetValue(id, value))
+        if (!GetSetupFieldLayout(id, layout, Layout()) || layout.type == kZtsTime64 ||
+            layout.type == kZtsNoData || !GetValue(id, value))
             continue;
-        std::string name = GetSetupFieldName(id);
+        std::string name = GetSetupFieldName(id, Layout());
         if (cleanNames) {
             std::replace_if(
                 name.begin(), name.end(),

@@ -41,15 +41,17 @@ struct SetupFieldLayout {
     uint8_t type = kZtsNoData;
 };
 
-// The layout of a setup id in the setup block; false for an id without a field.
-bool GetSetupFieldLayout(int32_t id, SetupFieldLayout& layout);
+// The layout of a setup id in the setup block; false for an id without a field. In the
+// stationary layout 20032 and 20037 have a layout of type none (no field in the block).
+bool GetSetupFieldLayout(int32_t id, SetupFieldLayout& layout,
+                         SetupLayout tableLayout = SetupLayout::kMovingBoat);
 // The layout of a system-result id in the results block; false otherwise.
 bool GetResultFieldLayout(int32_t id, SetupFieldLayout& layout);
 // The member path of a setup or system-result id; empty for an id without one.
-std::string GetSetupFieldName(int32_t id);
+std::string GetSetupFieldName(int32_t id, SetupLayout layout = SetupLayout::kMovingBoat);
 // The first setup id (20000 to 20056) whose member path equals the path (ASCII case
 // ignored), or 0.
-int32_t FindSetupIdByName(const char* path);
+int32_t FindSetupIdByName(const char* path, SetupLayout layout = SetupLayout::kMovingBoat);
 // A setup value read from a setup block (kSetupBlockSize bytes) in the given units
 // (null or empty: the entry's own unit), as SetupModel::GetValue reads the current
 // copy; false for an id without an entry or a field.
@@ -65,6 +67,8 @@ public:
     SetupModel& operator=(const SetupModel&) = delete;
 
     const SetupEntryTable& Table() const { return table_; }
+    // The table's layout decides the member paths and field layouts the model uses.
+    SetupLayout Layout() const { return table_.Layout(); }
     Localizer* GetLocalizer() const { return localizer_; }
 
     // Copies of the blocks.

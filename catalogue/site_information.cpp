@@ -20,6 +20,19 @@ const SiteField kSiteFields[] = {
     {kSiteComments, 26671, 50},  {kSiteSoftwareVersion, 27382, 10},
 };
 
+// The stationary fields: fixed widths in a 2048-byte block (they end at byte 1440).
+const SiteField kStationSiteFields[] = {
+    {kSiteName, 26665, 50, u"Site Name"},
+    {kSiteStationNumber, 26666, 20, u"Station Number"},
+    {kSiteLocation, 26667, 50, u"Location"},
+    {kSiteParty, 26668, 25, u"Party"},
+    {kSiteBoatMotor, 26669, 30, u"Boat/Motor"},
+    {kSiteMeasurementNumber, 26670, 20, u"Meas. Number"},
+    {kStationSiteGaugeHeight, 26683, 25, u"Gauge Height"},
+    {kStationSiteComments, 26671, 250, u"Comments"},
+    {kStationSiteSoftwareVersion, 27355, 250, u"Software Version"},
+};
+
 char16_t CharAt(const uint8_t* p) { return char16_t(p[0] | (p[1] << 8)); }
 
 // Characters up to the first zero, at most width.
@@ -36,13 +49,23 @@ std::u16string GetSiteFieldLabel(const SiteField& field) {
 }
 
 std::u16string GetSiteFieldLabelEnglish(const SiteField& field) {
+    if (field.englishCaption) return field.englishCaption;
     if (!Localizer::LoadResourceString(nullptr, uint32_t(field.labelStringId), kEnglishUs))
         return {};
     return Localizer::StringBuffer();
 }
 
-SiteInformation::SiteInformation(Localizer* localizer)
-    : fields_(std::begin(kSiteFields), std::end(kSiteFields)), localizer_(localizer) {}
+SiteInformation::SiteInformation(Localizer* localizer, SiteLayout layout)
+    : layout_(layout), localizer_(localizer) {
+    const bool station = layout == SiteLayout::kStationary;
+    if (station) {
+        fields_.assign(std::begin(kStationSiteFields), std::end(kStationSiteFields));
+    } else {
+        fields_.assign(std::begin(kSiteFields), std::end(kSiteFields));
+    }
+    field_.assign(station ? kStationSiteBlockSize : kSiteBlockSize, 0);
+    current_ = field_;
+}
 
 const SiteField* SiteInformation::FindEntry(int32_t id) const {
     for (const SiteField& f : fields_) {
@@ -51,12 +74,25 @@ const SiteField* SiteInformation::FindEntry(int32_t id) const {
     return nullptr;
 }
 
-int32_t SiteInformation::Width(const SiteField& field, uint16_t version) {
+int32_t SiteInformation::Width(const SiteField& field, uint16_t version) const {
+    if (layout_ == SiteLayout::kStationary) return field.length;
     return version <= kSiteVersionNarrow ? field.length : 2 * field.length;
 }
 
 bool SiteInformation::StoreBlock(const uint8_t* source, size_t length, bool alsoField,
                                  bool shortBlock, uint16_t version) {
+    if (layout_ == SiteLayout::kStationary) {
+        // A block from a file or the instrument may have any length: never read past
+        // it, never write past ours.
+        const size_t n = source ? std::min(length, current_.size()) : 0;
+        auto take = [&](Block& to) {
+            std::fill(to.begin(), to.end(), uint8_t(0));
+            if (n) std::memcpy(to.data(), source, n);
+        };
+        take(current_);
+        if (alsoField) take(field_);
+        return source != nullptr && length == current_.size();
+    }
     const size_t n = !shortBlock                     ? kSiteBlockSize
                      : version <= kSiteVersionNarrow ? kSiteShortBlockNarrow
                                                      : kSiteShortBlockWide;

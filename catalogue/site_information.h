@@ -10,6 +10,10 @@
 // length above (the version of the instrument's system information). The bytes after
 // the last field belong to no field; block copies carry them along.
 //
+// The stationary program keeps its site texts in the same way with its own layout: a
+// 2048-byte block, nine fields (gauge height among them) whose widths do not depend on
+// the version, and blocks of another size taken in bounded (SiteLayout::kStationary).
+//
 // Not thread-safe: the transect data's owner uses it on one thread. The object owns
 // both blocks; the localizer is borrowed. An id without an entry changes nothing and
 // answers false (or 0, or an empty text).
@@ -28,6 +32,12 @@ namespace tessaro {
 class Localizer;
 
 inline constexpr size_t kSiteBlockSize = 1024;
+inline constexpr size_t kStationSiteBlockSize = 2048;
+
+enum class SiteLayout {
+    kMovingBoat,
+    kStationary,
+};
 // The layout versions up to which the fields have their plain widths.
 inline constexpr uint16_t kSiteVersionNarrow = 150;
 // Bytes a short block covers (the first three fields) at narrow and wide widths.
@@ -46,10 +56,19 @@ enum SiteFieldId : int32_t {
     kSiteSoftwareVersion = 13008,
 };
 
+// The stationary program's site field ids where they differ.
+enum StationSiteFieldId : int32_t {
+    kStationSiteGaugeHeight = 13007,
+    kStationSiteComments = 13008,
+    kStationSiteSoftwareVersion = 13009,
+};
+
 struct SiteField {
     int32_t id;
     int32_t labelStringId;
     int16_t length;  // characters at the plain width
+    // The English caption when the field names its own (the settings keys), else null.
+    const char16_t* englishCaption = nullptr;
 };
 
 // The English label of a field (the names the settings trees use); empty for none.
@@ -57,9 +76,13 @@ std::u16string GetSiteFieldLabelEnglish(const SiteField& field);
 
 class SiteInformation {
 public:
-    using Block = std::array<uint8_t, kSiteBlockSize>;
+    // A block of the layout's size.
+    using Block = std::vector<uint8_t>;
 
-    explicit SiteInformation(Localizer* localizer);
+    explicit SiteInformation(Localizer* localizer, SiteLayout layout = SiteLayout::kMovingBoat);
+
+    SiteLayout Layout() const { return layout_; }
+    size_t BlockSize() const { return current_.size(); }
 
     const std::vector<SiteField>& Fields() const { return fields_; }
     const SiteField* FindEntry(int32_t id) const;
@@ -68,6 +91,9 @@ public:
     // Copies the block (with shortBlock only its first 120 bytes at version 150 and
     // below, 240 above) into the current copy and, with alsoField, into the field copy.
     // False, and nothing copied, when length is shorter than what is to be copied.
+    // The stationary layout takes a source of any length: at most the block size is
+    // copied and the rest of the block is zeroed; false (the block still taken) when
+    // the length is not the block size.
     bool StoreBlock(const uint8_t* source, size_t length, bool alsoField, bool shortBlock,
                     uint16_t version);
     Block GetBlock() const { return current_; }
@@ -94,10 +120,11 @@ public:
     void SaveToSettings(VexLib::CollectionRef& node, uint16_t version) const;
 
 private:
-    static int32_t Width(const SiteField& field, uint16_t version);
+    int32_t Width(const SiteField& field, uint16_t version) const;
 
-    Block field_{};
-    Block current_{};
+    Block field_;
+    Block current_;
+    SiteLayout layout_ = SiteLayout::kMovingBoat;
     std::vector<SiteField> fields_;
     Localizer* localizer_ = nullptr;
 };

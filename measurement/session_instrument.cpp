@@ -159,7 +159,7 @@ int32_t Session::GetSiteInfoFromInstrument(IStatusHandler* status) {
 int32_t Session::PutSiteInfoToInstrument(IStatusHandler* status) {
     if (!collector_) return 0;
     const auto block = transect_.siteInfo.GetBlock();
-    static_assert(sizeof block == sizeof siteBlock);
+    if (block.size() != sizeof siteBlock) return 0;
     const SiteInfoResult result =
         collector_->PutSiteInfo(block.data(), uint32_t(block.size()), status);
     if (result == SiteInfoResult::kFailed) return 0;

@@ -39,6 +39,8 @@ const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 
 void MeasurementFileWriter::BuildDefinitions() { BuildMeasurementSampleInfo(info_); }
 
+void MeasurementFileWriter::BuildStationDefinitions() { BuildStationSampleInfo(info_); }
+
 void MeasurementFileWriter::AddRowTable(uint16_t tableId, const char* name) {
     SampleRecordInfo& d = info_.tables.emplace_back();
     d.Begin(tableId, name, "SubSample", kMainSampleTableId, 0);
@@ -124,8 +126,7 @@ bool MeasurementFileWriter::WriteHeader(const ZcpSystemInfo& systemInfo, const u
            zdff_.Flush();
 }
 
-void MeasurementFileWriter::BuildMainRecord(const SampleData& sample) {
-    const uint8_t* block = Bytes(&sample);
+void MeasurementFileWriter::BuildMainRecord(const uint8_t* block) {
     std::memcpy(mainRecord_, block + 8, 20);       // SampleNumber, SampleTime, ActualSampleTime
     std::memcpy(mainRecord_ + 20, block + 4, 4);   // AdpSampleNumber
     std::memcpy(mainRecord_ + 24, block + 0, 2);   // Process
@@ -189,18 +190,38 @@ const uint8_t* MeasurementFileWriter::TableRows(uint16_t tableId, const SampleDa
 
 bool MeasurementFileWriter::WriteSample(const SampleData& sample) {
     if (!file_.IsOpen()) return false;
-    const uint8_t kind = sample.process == 5 ? kMeasurementSampleKindProcess5 : kMeasurementSampleKind;
-    BuildMainRecord(sample);
-    bool ok = zdff_.WriteSampleStart(uint8_t(kMainSampleTableId), mainRecord_, kMainRecordSize, kind);
     BuildCellRows(sample, false);
+    SampleTableRows tables[std::size(kFileTables)];
+    for (size_t i = 0; i < std::size(kFileTables); ++i) {
+        tables[i].tableId = kFileTables[i];
+        tables[i].data = TableRows(kFileTables[i], sample, &tables[i].rows, &tables[i].rowSize);
+    }
+    // Process 5 keeps its own kind (the count in the start and end records).
+    if (sample.process == 5)
+        return WriteSampleRecords(Bytes(&sample), tables, std::size(tables),
+                                  kMeasurementSampleKindProcess5);
+    return WriteSampleTables(Bytes(&sample), tables, std::size(tables));
+}
+
+bool MeasurementFileWriter::WriteSampleTables(const uint8_t* header, const SampleTableRows* tables,
+                                              size_t count) {
+    if (count > 0xFF) return false;
+    return WriteSampleRecords(header, tables, count, uint8_t(count));
+}
+
+bool MeasurementFileWriter::WriteSampleRecords(const uint8_t* header, const SampleTableRows* tables,
+                                               size_t count, uint8_t kind) {
+    if (!file_.IsOpen() || header == nullptr) return false;
+    BuildMainRecord(header);
+    uint32_t sampleNumber = 0;
+    std::memcpy(&sampleNumber, mainRecord_, sizeof sampleNumber);
+    bool ok =
+        zdff_.WriteSampleStart(uint8_t(kMainSampleTableId), mainRecord_, kMainRecordSize, kind);
     // Every record is written even after a failure, so the file keeps its shape; the
     // sample counts as written only when all of them were.
-    for (uint16_t id : kFileTables) {
-        uint16_t rows = 0;
-        uint32_t rowSize = 0;
-        const uint8_t* data = TableRows(id, sample, &rows, &rowSize);
-        const TableHeader header{id, kMainSampleTableId, sample.sampleNumber, rows};
-        ok = zdff_.WriteTable(header, data, rowSize) && ok;
+    for (size_t i = 0; i < count; ++i) {
+        const TableHeader th{tables[i].tableId, kMainSampleTableId, sampleNumber, tables[i].rows};
+        ok = zdff_.WriteTable(th, tables[i].data, tables[i].rowSize) && ok;
     }
     return zdff_.WriteSampleEnd(uint8_t(kMainSampleTableId), kind) && ok;
 }
@@ -238,7 +259,7 @@ bool MeasurementFileWriter::SendSampleFrames(int type, ZdfFrameWriter& frames, c
     const uint8_t master = uint8_t(kMainSampleTableId);
     bool ok = true;
     if (tables) {
-        BuildMainRecord(sample);
+        BuildMainRecord(Bytes(&sample));
         ok = frames.BeginSample(master, mainRecord_, kMainRecordSize, kind);
         // The frames carry the processed velocities (their low 16 bits) in the cell rows.
         BuildCellRows(sample, true);

@@ -2,7 +2,9 @@
 // that describes itself in its header (the instrument's type definitions, one
 // "SampleInfo" item per sample table, the instrument's further named items, the site
 // block) and holds per sample a start record with the 48-byte main record, eighteen
-// table records cut from the 10360-byte SampleData and an end record.
+// table records cut from the 10360-byte SampleData and an end record. The stationary
+// program's files use the same container with its own 24 table descriptions and 22
+// table records per sample (BuildStationDefinitions, WriteSampleTables).
 //
 // MeasurementFileWriter is used by the session's sample processing, one thread at a
 // time. It owns its file, its ZDFF writer and the stream description. A failed Create
@@ -46,6 +48,17 @@ inline constexpr char kProcessedFileSuffix[] = "r.tsdr";
 inline constexpr uint8_t kMeasurementSampleKind = 18;
 inline constexpr uint8_t kMeasurementSampleKindProcess5 = 27;
 
+// The rows of one table record of a sample: rows x rowSize bytes from data.
+struct SampleTableRows {
+    uint16_t tableId = 0;
+    uint16_t rows = 0;
+    uint32_t rowSize = 0;
+    const uint8_t* data = nullptr;
+};
+
+// The number of table records of a stationary sample (its start and end records carry it).
+inline constexpr uint8_t kStationSampleTableCount = 22;
+
 // One of the instrument's further named binary items.
 struct NamedBinaryItem {
     std::string name;
@@ -63,6 +76,9 @@ public:
 
     // Builds the twenty sample tables (main table 130, 19 sub-tables in the second list).
     void BuildDefinitions();
+    // Builds the stationary program's 24 sample tables instead (main table 130, 23
+    // sub-tables in the second list, BuildStationSampleInfo).
+    void BuildStationDefinitions();
     // Empties the description.
     void ClearDefinitions() { info_.Clear(); }
     // Appends a sub-table (parent 130, structure "SubSample") to the second list.
@@ -79,6 +95,11 @@ public:
                 const std::vector<NamedBinaryItem>* namedItems);
     // One sample's records; true only when every record was written.
     bool WriteSample(const SampleData& sample);
+    // One sample of any layout: the start record (table 130, the 48-byte main record
+    // built from the in-memory header, the table count), one table record per entry
+    // and the end record. header is the first 48 bytes of a sample in memory (the
+    // field order of SampleData's header). True only when every record was written.
+    bool WriteSampleTables(const uint8_t* header, const SampleTableRows* tables, size_t count);
     // Hands the buffered bytes to the file (no sync to disk), so that every sample
     // written so far survives the end of the process; false when the write failed.
     bool FlushBuffer();
@@ -104,7 +125,9 @@ private:
                      const ZtsDefinitionList* definitions, const std::vector<NamedBinaryItem>* namedItems);
     void SetError(int32_t code, const char* format);
     // Scratch of one sample: the main record and the cell rows.
-    void BuildMainRecord(const SampleData& sample);
+    void BuildMainRecord(const uint8_t* header);
+    bool WriteSampleRecords(const uint8_t* header, const SampleTableRows* tables, size_t count,
+                            uint8_t kind);
     uint16_t BuildCellRows(const SampleData& sample, bool fromProcessedVelocity);
     const uint8_t* TableRows(uint16_t tableId, const SampleData& sample, uint16_t* rows, uint32_t* rowSize);
 

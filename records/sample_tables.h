@@ -19,6 +19,7 @@ struct TableField {
     float scale;
     uint8_t stringLength;  // FixedString length, else 0
     uint16_t offset;       // byte offset in the record, as laid down (checked by the tests)
+    uint8_t fill = 0;      // the byte every byte of a missing value holds (0: none)
 };
 
 struct TableSpec {
@@ -34,12 +35,23 @@ inline constexpr uint16_t kMainSampleTableId = 130;
 // The twenty tables in the order in which they are built and written.
 const TableSpec* MeasurementTables(size_t* count);
 
+// The stationary program's 24 tables in the order in which they are built: the
+// moving-boat tables with the stationary forms of "System", "UserSetup" (204 bytes),
+// "ExtrapolationSetup", "AdpSensors" and "PcmStats" (with fill bytes), and the station
+// tables 138 "StationSetup", 142 "StationMeasurement", 160 "AdpRiverCells" and 161
+// "MovingResult".
+const TableSpec* StationTables(size_t* count);
+// One table of a set by id; null when the set has none.
+const TableSpec* FindTable(const TableSpec* tables, size_t count, uint16_t tableId);
+
 // Builds one table's description from its layout.
 void BuildTableDescription(const TableSpec& spec, uint16_t parentId, SampleRecordInfo& info);
 
 // The whole stream description: table 130 as the main record, the others as
 // second-list sub-tables with flags 0, sizes updated.
 void BuildMeasurementSampleInfo(SampleInfo& info);
+// The same for the stationary tables (table 159 is described but never written).
+void BuildStationSampleInfo(SampleInfo& info);
 
 // Gives the fields of a description read from bytes their whole names back when it
 // describes one of these tables (same table id and record name): a field whose whole
