@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "measurement/sample_record.h"
+#include "processing/sample_record.h"
 #include "records/sample_data.h"
 
 namespace tessaro {

@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "base/collection_data.h"
-#include "measurement/setup_entry_table.h"
-#include "measurement/setup_model.h"
+#include "catalogue/setup_entry_table.h"
+#include "catalogue/setup_model.h"
 #include "records/sample_record_info.h"
 #include "stationary/station_sample.h"
 

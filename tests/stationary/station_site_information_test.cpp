@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/collection_data.h"
-#include "measurement/site_information.h"
+#include "catalogue/site_information.h"
 
 namespace tessaro {
 
