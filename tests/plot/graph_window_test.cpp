@@ -3,6 +3,8 @@
 // context menu (answered through the menu hook) and the clipboard copy.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/menu.h"
 #include "plot/legend_layer.h"
+#include "plot/ui/demo/demo_scene.h"
 #include "plot/ui/graph_handler.h"
 
 namespace tessaro {
@@ -272,6 +275,31 @@ TEST_F(GraphHandlerTest, SaveToClipboardPutsTheLastPictureThere) {
         for (int x = 0; x < shown.Width(); ++x)
             differing += pasted.GetPixel(x, y) != shown.GetPixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(GraphHandlerTest, RedrawingOnEverySampleKeepsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#else
+    IGraph& graph = *handler_->GetGraph();
+    demo::DemoSceneData data;
+    demo::BuildDemoScene(graph, data, 200);
+    auto* legend = graph.FindLayerAs<LegendLayer>("legendlayer");
+    auto redraw = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            // As a handler rebuilds: the legend refilled, the picture rendered anew.
+            legend->Clear();
+            legend->Add(&data.speed);
+            legend->Add(&data.roll);
+            graph.Redraw();
+        }
+    };
+    redraw(100);
+    const size_t before = mallinfo2().uordblks;
+    redraw(3000);  // five minutes of samples at 10 Hz
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
+#endif
 }
 
 }  // namespace

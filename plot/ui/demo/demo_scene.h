@@ -32,7 +32,7 @@ inline std::unique_ptr<LineSeries> DemoWave(uint32_t color, double mid, double a
     for (int i = 0; i < points; ++i) {
         const double x = i * 1000.0 / points;
         s->points.push_back(
-            {x, mid + amp * std::sin(x / 53 + phase) + amp * 0.2 * std::sin(x * 0.9)});
+            {x, mid + amp * std::sin(x / 53 + phase) + amp * 0.15 * std::sin(x / 9)});
     }
     return s;
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/window.h"
+#include "plot/plot_font.h"
 #include "plot/ui/demo/demo_scene.h"
 #include "plot/ui/graph_handler.h"
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     DemoFrame frame;
     frame.Create(nullptr, {100, 100, 900, 700}, "Plot",
                  ui::kStyleCaption | ui::kStyleResizable | ui::kStyleVisible);
-    const ui::Font font{"Arial", 10, ui::kFontRegular, true};
+    const ui::Font font = PlotFont(catalog.Font());
     DemoHandler handler(catalog);
     std::unique_ptr<IGraph> graph = CreateGraph(&frame, &font, true);
     if (!graph) {
