@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "bench/bench_size.h"
+#include "bench/headless_main.h"
 #include "platform/ui/application.h"
 #include "plot/graph_canvas.h"
 #include "plot/line_layer.h"
@@ -40,12 +41,4 @@ BENCHMARK(BM_FrameOpaqueLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessaro::RunHeadlessBenchmarks(argc, argv); }
