@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/headless_main.h"
 #include "platform/ui/application.h"
 #include "platform/ui/html/html_panel.h"
 #include "platform/ui/window.h"
@@ -70,12 +71,4 @@ BENCHMARK(BM_ToggleLayOutAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessaro::RunHeadlessBenchmarks(argc, argv); }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/headless_main.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
 #include "plot/line_layer.h"
@@ -82,12 +83,4 @@ BENCHMARK(BM_OpaqueWithLimitsAndCrosses)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessaro::RunHeadlessBenchmarks(argc, argv); }

@@ -95,11 +95,28 @@ void Application::LoadSettings() {
             path.c_str(), settingsProblem_.c_str());
 }
 
+namespace {
+
+// The frame's parameter catalogue as the keeper of the "UiAdapter" node.
+class CatalogSettingsStore final : public IDisplaySettingsStore {
+public:
+    explicit CatalogSettingsStore(ParameterCatalog& catalog) : catalog_(catalog) {}
+    void SaveSettings(VexLib::CollectionRef node) override { catalog_.SaveSettings(node); }
+    void LoadSettings(VexLib::CollectionRef node) override { catalog_.LoadSettings(node); }
+
+private:
+    ParameterCatalog& catalog_;
+};
+
+}  // namespace
+
 bool Application::SaveSettings() {
-    // The parameter catalogue keeps its display settings under "UiAdapter"; until it
-    // exists the node is kept as read.
+    // The frame's parameter catalogue stores its display settings under "UiAdapter";
+    // without a frame the node is kept as read.
     const std::string path = SettingsPath();
-    const bool saved = settings_.SaveSettings(path, nullptr);
+    std::unique_ptr<CatalogSettingsStore> store;
+    if (frame_) store = std::make_unique<CatalogSettingsStore>(frame_->Catalog());
+    const bool saved = settings_.SaveSettings(path, store.get());
     if (!saved)
         Log(LogLevel::Error, kLogTag, "settings not saved%s%s", path.empty() ? "" : " to ",
             path.c_str());
@@ -149,9 +166,10 @@ int Application::Run() {
     // The language of every text (the parameter catalogue selects it once it exists).
     localizer_.SetLanguage(settings_.GetLanguage());
     LocalizerUi::InstallStringSource();
-    settings_.Root().GetNode("UiAdapter");
 
     frame_ = std::make_unique<CMainFrame>(*this);
+    // Layouts, legends and units of the last run.
+    frame_->Catalog().LoadSettings(settings_.Root().GetNode("UiAdapter"));
     if (!frame_->CreateFrame()) {
         Log(LogLevel::Error, kLogTag, "the main window could not be created");
         return 0;

@@ -218,6 +218,9 @@ bool AppObject::FilterInput(QObject* obj, QEvent* e) {
         }
         m.a = (int64_t(uint32_t(pos.y())) << 32) | uint32_t(pos.x());
         m.b = ModifiersFromQt(mods);
+        if (t == QEvent::Wheel)
+            m.b |=
+                int64_t(uint64_t(uint32_t(static_cast<QWheelEvent*>(e)->angleDelta().y())) << 32);
     }
     return impl_.RunFilters(m);
 }

@@ -34,6 +34,8 @@ inline constexpr uint32_t kMsgLButtonDblClk = 0x203;
 inline constexpr uint32_t kMsgRButtonDown = 0x204;
 inline constexpr uint32_t kMsgRButtonUp = 0x205;
 inline constexpr uint32_t kMsgMouseWheel = 0x20A;
+// The mouse left the window (sent once per leave; position 0, 0).
+inline constexpr uint32_t kMsgMouseLeave = 0x2A3;
 inline constexpr uint32_t kMsgUser = 0x400;
 inline constexpr uint32_t kMsgRegisteredFirst = 0xC000;
 
@@ -63,13 +65,16 @@ inline constexpr int64_t kModAlt = 4;
 
 // A message as the filters and windows see it. For key messages a is the key code and
 // b the modifiers; for mouse messages a packs x (low 32 bits) and y (high 32 bits) in
-// client coordinates of the target and b the modifiers.
+// client coordinates of the target and b the modifiers; a wheel message carries its
+// delta (multiples of 120, signed) in the high 32 bits of b (WheelDelta).
 struct Message {
     WindowHandle target = 0;
     uint32_t id = 0;
     int64_t a = 0;
     int64_t b = 0;
 };
+
+inline int WheelDelta(const Message& m) { return int32_t(uint64_t(m.b) >> 32); }
 
 // Sees every key and mouse message and every posted message before its window does;
 // answering true consumes it.

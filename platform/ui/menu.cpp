@@ -1,8 +1,11 @@
 #include "platform/ui/menu.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QMenu>
 
+#include "platform/ui/graphics.h"
 #include "platform/ui/ui_private.h"
 
 namespace platform::ui {
@@ -13,6 +16,11 @@ void Menu::Append(int id, const std::string& text, unsigned flags) {
     it.text = text;
     it.flags = flags;
     items_.push_back(std::move(it));
+}
+
+void Menu::AppendPicture(int id, const Bitmap& picture, const std::string& text, unsigned flags) {
+    Append(id, text, flags);
+    items_.back().picture = std::make_shared<const Bitmap>(picture);
 }
 
 void Menu::AppendSeparator() {
@@ -56,6 +64,8 @@ static void Fill(QMenu& q, const Menu& m) {
         } else {
             QAction* a = q.addAction(ToQt(it.text));
             a->setData(it.id);
+            if (it.picture && !it.picture->IsNull())
+                a->setIcon(QIcon(QPixmap::fromImage(BitmapImage(*it.picture))));
             a->setCheckable(it.flags & kMenuChecked);
             a->setChecked(it.flags & kMenuChecked);
             a->setEnabled(!(it.flags & kMenuDisabled));

@@ -9,6 +9,7 @@
 
 namespace platform::ui {
 
+class Bitmap;
 class Window;
 
 inline constexpr unsigned kMenuChecked = 0x08;
@@ -23,9 +24,13 @@ public:
         unsigned flags = 0;
         bool separator = false;
         std::shared_ptr<Menu> submenu;
+        std::shared_ptr<const Bitmap> picture;  // shown beside (or, without text, as) the item
     };
 
     void Append(int id, const std::string& text, unsigned flags = 0);
+    // An item with a picture (16 x 16 in the menus that use it) and an optional text.
+    void AppendPicture(int id, const Bitmap& picture, const std::string& text = {},
+                       unsigned flags = 0);
     void AppendSeparator();
     Menu& AppendSubmenu(const std::string& text);
     void Check(int id, bool checked);   // searches submenus too

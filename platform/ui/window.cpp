@@ -256,6 +256,10 @@ protected:
         }
         return m;
     }
+    void leaveEvent(QEvent* e) override {
+        if (!owner_) return Base::leaveEvent(e);
+        WindowAccess::Mouse(*owner_, MakeMouse(kMsgMouseLeave, QPointF(0, 0), Qt::NoModifier));
+    }
     void wheelEvent(QWheelEvent* e) override {
         if (!owner_) return Base::wheelEvent(e);
         MouseEvent m = MakeMouse(kMsgMouseWheel, e->position(), e->modifiers());

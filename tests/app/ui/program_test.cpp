@@ -190,5 +190,37 @@ TEST_F(ProgramTest, UnreadableSettingsAreReportedAndReplacedByDefaults) {
     EXPECT_EQ(Log().find("could not be read"), std::string::npos) << Log();
 }
 
+TEST_F(ProgramTest, DisplaySettingsAndGraphLayoutsSurviveARestart) {
+    // A graph layout as a plot's context menu leaves it, stored by an earlier run
+    // without its "Component" value.
+    fs::create_directories(fs::path(settings_).parent_path());
+    {
+        CollectionRef tree;
+        tree.SetValue("ProductVersion", Variant::R8(4.2));
+        CollectionRef graph =
+            tree.GetNode("UiAdapter").GetNode("DisplaySettings").GetNode("TabWindows").GetNode("3072").GetNode("");
+        graph.SetValue("GraphId", Variant::I4(3073));
+        graph.SetValue("YAxisLeft", Variant::I4(10059));
+        graph.SetValue("LegendPos", Variant::I4(2));
+        ASSERT_TRUE(tree.SaveToFile(settings_));
+    }
+    for (int run = 0; run < 2; ++run) {
+        const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "100"}});
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(Wait(pid), 0) << Log();
+        CollectionRef tree = ReadSettings();
+        CollectionRef adapter = tree.FindNode("UiAdapter");
+        // The catalogue wrote its own settings beside the layouts.
+        EXPECT_GE(adapter.FindIndex("UnitSystem"), 0) << "run " << run;
+        CollectionRef tab = adapter.FindNode("DisplaySettings").FindNode("TabWindows").FindNode("3072");
+        ASSERT_EQ(tab.Count(), 1) << "run " << run;
+        CollectionRef graph = tab.GetChildAt(0);
+        EXPECT_EQ(graph.PeekValue("GraphId", Variant::Int(0)).ToInt64(), 3073);
+        EXPECT_EQ(graph.PeekValue("YAxisLeft", Variant::Int(0)).ToInt64(), 10059);
+        EXPECT_EQ(graph.PeekValue("LegendPos", Variant::Int(0)).ToInt64(), 2);
+        EXPECT_EQ(graph.PeekValue("Component", Variant::Int(0)).ToInt64(), -2) << "read with its default";
+    }
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTabBar>
 
 #include "platform/ui/application.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/window.h"
 
@@ -88,6 +92,52 @@ TEST(Input, KeysPassTheFilterChainBeforeTheWindow) {
     EXPECT_EQ(p.mouse[0].message, ui::kMsgLButtonDown);
     EXPECT_EQ(p.mouse[0].pos.x, 30);
     EXPECT_EQ(p.mouse[0].pos.y, 40);
+}
+
+TEST(Input, LeavingTheWindowAndTheWheelDeltaReachTheirReceivers) {
+    Panel p;
+    ASSERT_TRUE(p.Create(nullptr, {0, 0, 100, 100}, "leave", ui::kStyleVisible));
+    struct WheelFilter : ui::IMessageFilter {
+        std::vector<int> deltas;
+        int64_t modifiers = -1;
+        bool PreTranslateMessage(const ui::Message& m) override {
+            if (m.id != ui::kMsgMouseWheel) return false;
+            deltas.push_back(ui::WheelDelta(m));
+            modifiers = m.b & (ui::kModShift | ui::kModControl | ui::kModAlt);
+            return true;
+        }
+    } filter;
+    ui::Application& app = *ui::Application::Instance();
+    app.AddMessageFilter(&filter);
+    QWidget* w = ui::NativeWidget(p);
+    for (int delta : {-240, 120}) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(w->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    }
+    app.RemoveMessageFilter(&filter);
+    EXPECT_EQ(filter.deltas, (std::vector<int>{-240, 120}));
+    EXPECT_EQ(filter.modifiers, ui::kModShift) << "the modifiers stay in the low bits";
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
+    ASSERT_FALSE(p.mouse.empty());
+    EXPECT_EQ(p.mouse.back().message, ui::kMsgMouseLeave);
+    EXPECT_EQ(p.mouse.back().pos.x, 0);
+}
+
+TEST(Menu, PictureItemsKeepTheirOwnCopyOfThePicture) {
+    ui::Menu menu;
+    {
+        ui::Bitmap swatch(16, 16, ui::Color(0xFFFF0000));
+        menu.AppendPicture(4002, swatch, {}, ui::kMenuChecked);
+        swatch.SetPixel(0, 0, ui::Color(0xFF000000));
+    }
+    const ui::Menu::Item* item = menu.Find(4002);
+    ASSERT_TRUE(item && item->picture);
+    EXPECT_EQ(item->picture->GetPixel(0, 0), ui::Color(0xFFFF0000));
+    EXPECT_TRUE(item->flags & ui::kMenuChecked);
+    EXPECT_TRUE(item->text.empty());
 }
 
 TEST(Application, IdleHandlersRunWhenTheLoopHasNothingToDo) {

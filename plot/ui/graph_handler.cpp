@@ -1,0 +1,79 @@
+#include "plot/ui/graph_handler.h"
+
+#include "base/localizer.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/menu.h"
+#include "plot/axis_menu.h"
+#include "plot/legend_layer.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+IGraphHandler::~IGraphHandler() {
+    if (catalog_) catalog_->RemoveListener(this);
+    if (session_) session_->RemoveEventHandler(this);
+    if (graph_) graph_->Destroy();
+    graph_.reset();
+}
+
+void IGraphHandler::Attach(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph) {
+    if (catalog_ && catalog_ != catalog) catalog_->RemoveListener(this);
+    catalog_ = catalog;
+    if (catalog_) catalog_->AddListener(this);
+    // A session still holding this handler would call it after its destruction.
+    SetSession(nullptr);
+    if (graph_ && graph_ != graph) graph_->Destroy();
+    graph_ = std::move(graph);
+    if (!graph_) return;
+    graph_->SetController(this);
+    graph_->RemoveAllLayers();
+    if (!catalog_) return;
+    const PixelEdges& m = catalog_->GraphMargins();
+    const PixelEdges& b = catalog_->AxisSpace();
+    graph_->SetMargins(m.left, m.top, m.right, m.bottom);
+    graph_->SetAxisBands(b.left, b.top, b.right, b.bottom);
+    const Localizer& localizer = catalog_->GetLocalizer();
+    graph_->SetLocale(localizer.LanguageId());
+    const Localizer::NumberFormat& f = localizer.Format();
+    graph_->SetNumberFormat(f.numDigits, f.leadingZero, f.grouping,
+                            f.decimalSep ? f.decimalSep : u".",
+                            f.thousandSep ? f.thousandSep : u",", f.negativeOrder);
+}
+
+void IGraphHandler::SetSession(Session* session) {
+    if (session_) session_->RemoveEventHandler(this);
+    session_ = session;
+    if (session_) session_->AddEventHandler(this);
+}
+
+bool IGraphHandler::ShowAxisMenu(int x, int y, int32_t kind, int32_t components, bool commonX) {
+    if (!graph_ || !catalog_) return false;
+    const int32_t hit = graph_->HitTest(x, y);
+    AxisMenuSource source;
+    source.catalog = catalog_;
+    source.layout = layout_;
+    source.xParameters = &xParameters_;
+    source.yParameters = &yParameters_;
+    source.zParameters = &zParameters_;
+    source.components = components;
+    source.coordinateSystem = SessionCoordinateSystem(session_);
+    if (auto* legend = graph_->FindLayerAs<LegendLayer>("legendlayer"))
+        source.legendCorner = legend->corner();
+    const AxisMenuModel model(source, hit, kind, commonX);
+    if (!model.Offered()) return false;
+    const ui::Menu menu = model.Build();
+    const int command = menu.Track(graph_.get(), graph_->ClientToScreen({x, y}));
+    if (command == 0) return false;
+    // A listener told of the change may rebuild this handler's plot; nothing here is
+    // touched after the copy.
+    if (model.Apply(command) == AxisMenuModel::Outcome::kCopy) CopyToClipboard();
+    return true;
+}
+
+bool IGraphHandler::CopyToClipboard() {
+    if (!graph_ || graph_->Picture().IsNull()) return false;
+    return ui::SetClipboardImage(graph_->Picture());
+}
+
+}  // namespace tessaro

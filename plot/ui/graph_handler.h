@@ -1,0 +1,73 @@
+// IGraphHandler: the base of every graph handler. It owns its plot window, listens to
+// the measurement Session and to the parameter catalogue, keeps the parameters it
+// offers per axis and the graph's stored layout, and shares the context menu, the range
+// padding and the clipboard copy of the parameter plots.
+//
+// Lifecycle: constructed -> the handler's layer step calls Attach (catalogue listener,
+// plot window taken over) -> SetSession (session listener) -> events rebuild the plot ->
+// destroyed: both registrations go and the plot window with its layers is destroyed.
+// A handler must not outlive its catalogue or its session while registered.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "catalogue/display_settings.h"
+#include "catalogue/parameter_catalog.h"
+#include "measurement/session.h"
+#include "plot/axis_menu.h"
+#include "plot/axis_range.h"
+#include "plot/ui/graph.h"
+
+namespace tessaro {
+
+class IGraphHandler : public SessionEventHandler, public UiEventHandler, public IGraphController {
+public:
+    IGraphHandler() = default;
+    virtual ~IGraphHandler();
+    IGraphHandler(const IGraphHandler&) = delete;
+    IGraphHandler& operator=(const IGraphHandler&) = delete;
+
+    // Registers with the catalogue (leaving a previous one), takes over the plot window,
+    // makes this handler its controller, removes its layers and copies the catalogue's
+    // margins, axis bands, language and number format into it. Any session
+    // registration is dropped: SetSession follows.
+    void Attach(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // Leaves the previous session and registers with the new one (null: none).
+    void SetSession(Session* session);
+    IGraph* GetGraph() const { return graph_.get(); }
+    ParameterCatalog* GetCatalog() const { return catalog_; }
+    Session* GetSession() const { return session_; }
+    // Rebuilds the plot from the handler's data; the base does nothing.
+    virtual void Update() {}
+
+    void SetLayout(GraphLayout* layout) { layout_ = layout; }
+    GraphLayout* layout() const { return layout_; }
+
+    // The right-click menu of the parameter plots at a client point: kind selects the
+    // axis choices of the plot area (AxisMenuKind), components the component items per
+    // parameter (below 2: grouped by catalogue group), commonX lets an X choice on the
+    // bottom or top band set the catalogue's common x-axis parameter. True when a
+    // command was chosen.
+    bool ShowAxisMenu(int x, int y, int32_t kind, int32_t components, bool commonX);
+    // Puts the plot window's last picture on the clipboard; false when there is none or
+    // the clipboard cannot take it.
+    bool CopyToClipboard();
+
+protected:
+    std::vector<int32_t> xParameters_;
+    std::vector<int32_t> yParameters_;
+    std::vector<int32_t> zParameters_;
+    bool needsUpdate_ = false;
+    AxisRange xRange_, yRange_, zRange_;
+
+private:
+    ParameterCatalog* catalog_ = nullptr;
+    Session* session_ = nullptr;
+    std::unique_ptr<IGraph> graph_;
+    GraphLayout* layout_ = nullptr;
+};
+
+}  // namespace tessaro
