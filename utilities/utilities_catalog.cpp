@@ -45,9 +45,9 @@ void UtilitiesCatalog::BuildDisplayEntries() {
         if (p.id == kSnr) {
             e.labelMode = 2;
             // The colour codes of beams 1 to 4.
-            for (int32_t code : {1, 0, 3, 4}) e.slots.push_back({0, code});
+            for (int32_t code : {1, 0, 3, 4}) e.values.push_back({0, code});
         } else {
-            e.slots.push_back({kNoValue, 0});
+            e.values.push_back({kNoValue, 0});
         }
         display_.push_back(std::move(e));
     }

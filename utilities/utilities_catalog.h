@@ -39,8 +39,8 @@ struct UtilitiesDisplayEntry {
     std::string unit;  // for the unit system at construction
     bool flag1 = true;
     bool flag2 = true;
-    int labelMode = 0;  // 2: the legend numbers the slots
-    std::vector<UtilitiesDisplaySlot> slots;
+    int labelMode = 0;  // 2: the legend numbers the values
+    std::vector<UtilitiesDisplaySlot> values;
 };
 
 // The plot font: family, size, style (0 regular) and unit (2 pixel).

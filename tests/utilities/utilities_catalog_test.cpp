@@ -40,19 +40,19 @@ TEST(UtilitiesCatalog, DisplayEntriesFollowTheParameters) {
     UtilitiesDisplayEntry* snr = catalog.FindDisplayEntry(UtilitiesCatalog::kSnr);
     ASSERT_NE(snr, nullptr);
     EXPECT_EQ(snr->labelMode, 2);
-    ASSERT_EQ(snr->slots.size(), 4u);
+    ASSERT_EQ(snr->values.size(), 4u);
     // The colour codes of beams 1 to 4.
-    EXPECT_EQ(snr->slots[0].code, 1);
-    EXPECT_EQ(snr->slots[1].code, 0);
-    EXPECT_EQ(snr->slots[2].code, 3);
-    EXPECT_EQ(snr->slots[3].code, 4);
+    EXPECT_EQ(snr->values[0].code, 1);
+    EXPECT_EQ(snr->values[1].code, 0);
+    EXPECT_EQ(snr->values[2].code, 3);
+    EXPECT_EQ(snr->values[3].code, 4);
 
     UtilitiesDisplayEntry* range = catalog.FindDisplayEntry(UtilitiesCatalog::kRange);
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->name, "Range");
     EXPECT_EQ(range->unit, "m");
-    ASSERT_EQ(range->slots.size(), 1u);
-    EXPECT_DOUBLE_EQ(range->slots[0].value, -9999999.9);
+    ASSERT_EQ(range->values.size(), 1u);
+    EXPECT_DOUBLE_EQ(range->values[0].value, -9999999.9);
     EXPECT_EQ(catalog.FindDisplayEntry(10001), nullptr);
 
     // A language change rebuilds the parameters and selects the language.
