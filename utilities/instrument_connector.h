@@ -160,7 +160,7 @@ private:
     bool firmwareEnabled_ = false;
     bool keepAliveStarted_ = false;
     LinkText linkText_ = LinkText::None;
-    uint32_t socketFamily_ = 32;
+    uint32_t socketFamily_ = kSocketFamilyBluetooth;
     uint16_t socketChannel_ = 1;
     std::string socketAddress_;
 };

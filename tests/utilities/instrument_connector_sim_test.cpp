@@ -3,6 +3,7 @@
 // the transmit power, and the command layer they use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,8 +12,10 @@
 #include "base/localizer.h"
 #include "base/time_base.h"
 #include "platform/serial/com_port_table.h"
+#include "sim/sim_bt_modem.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_tcp.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "utilities/instrument_connector.h"
 
@@ -331,6 +334,123 @@ TEST_F(ConnectorTest, ARadioAddressWithoutChannelFailsWithoutSending) {
     EXPECT_TRUE(StatusOf(kZcpStatus_Command22).empty());
     EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kLinkFailed});
     EXPECT_FALSE(connector.PowerButtonsEnabled());
+}
+
+// ---- Bluetooth links -------------------------------------------------------------------------
+
+class BtModemConnectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(modem.Start());
+        comPort = platform::RegisterComPortPath(modem.DevicePath());
+        ASSERT_NE(comPort, 0);
+        // Real replies come within milliseconds; the waits for the instrument variables
+        // that nothing behind this modem answers pass quickly.
+        session.Client().SetClock(&clock);
+    }
+    void TearDown() override {
+        connector.Disconnect();
+        session.Client().SetClock(nullptr);
+        modem.Stop();
+        platform::UnregisterComPort(comPort);
+    }
+    void Choose(const std::string& address) {
+        auto entry = std::make_unique<ScanTableEntry>();
+        entry->linkKind = kScanLinkBluetooth;
+        entry->port = comPort;
+        entry->baud = 57600;
+        entry->address = address;
+        ui.device = std::move(entry);
+    }
+
+    sim::SimBtModem modem{{{"0001950A1B2C", "VexBT:TQ-Rio 0042", "SN4242"}}};
+    uint16_t comPort = 0;
+    SteppingWaitClock clock{50};
+    Errors errors;
+    FakeFrontEnd ui;
+    UtilitiesSettings settings;
+    InstrumentSession session{&errors};
+    InstrumentConnector connector{session, settings, ui, &errors};
+};
+
+TEST_F(BtModemConnectTest, TheModemIsPutIntoMasterModeAndDialsTheChosenAddress) {
+    Choose("0001950A1B2C");
+    ASSERT_TRUE(connector.Connect(false));
+    const std::vector<std::string> commands = modem.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+BTMODE,0"), commands.end());
+    EXPECT_EQ(commands.back(), "ATD0001950A1B2C");
+    EXPECT_TRUE(connector.FirmwareUpgradeEnabled());
+    EXPECT_TRUE(ui.finals.empty());
+    const VexLib::Variant bt =
+        settings.Root().GetNode("Connection").PeekValue("UseBlueTooth", VexLib::Variant::Null());
+    EXPECT_EQ(bt.Type(), VexLib::Variant::Bool(true).Type());
+    EXPECT_TRUE(bt.ToInt64() != 0);
+}
+
+TEST_F(BtModemConnectTest, AFailedDialOnTheFirstConnectionFails) {
+    Choose("0001950AFFFF");
+    EXPECT_FALSE(connector.Connect(false));
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kNoSystemFound});
+    EXPECT_FALSE(connector.FirmwareUpgradeEnabled());
+}
+
+class SocketConnectTest : public ConnectorTest {
+protected:
+    void StartServer(const std::string& script) {
+        std::string reason;
+        ASSERT_TRUE(tcpConfig.ApplyScript(script, &reason)) << reason;
+        server = std::make_unique<sim::SimTcpServer>(tcpConfig);
+        ASSERT_TRUE(server->Start());
+        connector.SetSocketEndpoint(kSocketFamilyTcp, server->Port(), "127.0.0.1");
+    }
+    void TearDown() override {
+        ConnectorTest::TearDown();
+        if (server) server->Stop();
+    }
+    sim::SimConfig tcpConfig;
+    std::unique_ptr<sim::SimTcpServer> server;
+};
+
+TEST_F(SocketConnectTest, ASocketToTheInstrumentCarriesTheSessionUntilTheNextConnection) {
+    ASSERT_NO_FATAL_FAILURE(
+        Start("rate 57600\n" + std::string(kInstrument), kScanLinkBluetoothDirect, 57600));
+    ASSERT_NO_FATAL_FAILURE(StartServer("text 2 TQ\ntext 3 Over-Socket\nversion 412\n"));
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_TRUE(session.OverSocket());
+    EXPECT_EQ(session.LinkStream(), &session.BtSocket());
+    EXPECT_TRUE(connector.FirmwareUpgradeEnabled());
+    ASSERT_TRUE(connector.ProbeSystem());
+    EXPECT_EQ(session.SystemInfo().texts[2], "Over-Socket");
+
+    // A serial connection afterwards runs over the port, not the old socket.
+    ui.device->linkKind = kScanLinkChosenPort;
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_FALSE(session.OverSocket());
+    EXPECT_EQ(session.LinkStream(), session.Port());
+    ASSERT_TRUE(connector.ProbeSystem());
+    EXPECT_EQ(session.SystemInfo().texts[1], "Rio-0042");
+}
+
+TEST_F(SocketConnectTest, ASocketToARadioBridgeOpensTheRadioLinkThroughIt) {
+    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\n" + std::string(kInstrument),
+                                  kScanLinkBluetoothBridge, 57600, "0042@3"));
+    ASSERT_NO_FATAL_FAILURE(StartServer("radio-link 22\ntext 2 TQ\nversion 412\n"));
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_TRUE(session.OverSocket());
+    EXPECT_FALSE(connector.FirmwareUpgradeEnabled());
+    EXPECT_EQ(session.RadioPower(), InstrumentSession::kPowerHigh);
+    bool opened = false;
+    for (const auto& c : server->Instrument().StatusCommands())
+        if (c.subtype == kZcpStatus_Command22)
+            opened = c.payload == std::vector<uint8_t>{0x42, 0x00, 0x03, 0x00};
+    EXPECT_TRUE(opened);
+    // No bridge answers: the connection fails with the link message.
+    server->Stop();
+    ASSERT_TRUE(server->Start());
+    connector.SetSocketEndpoint(kSocketFamilyTcp, 1, "127.0.0.1");
+    EXPECT_FALSE(connector.Connect(false));
+    EXPECT_EQ(ui.finals.back(), t::kLinkFailed);
+    EXPECT_FALSE(session.OverSocket());
 }
 
 // ---- the command layer -------------------------------------------------------------------------
