@@ -16,6 +16,7 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_tcp.h"
+#include "tests/support/recording_events.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "utilities/instrument_connector.h"
 
@@ -56,26 +57,6 @@ public:
     int32_t presetPort = 0;
     std::vector<uint32_t> shown, finals, asked, informed;
     int closed = 0;
-};
-
-// Errors the procedures report, as the progress window would list them.
-class Errors final : public IStatusHandler, public IErrorHandler {
-public:
-    bool IsAborted(uint32_t) override { return false; }
-    void SetStatusText(const char*) override {}
-    void SetProgress(uint32_t, uint32_t) override {}
-    void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
-    IErrorHandler* GetErrorHandler() override { return this; }
-    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
-                         const char*) override {
-        events.push_back(id);
-    }
-    void ReportError(uint32_t code, const char* text) override {
-        texts.push_back(text ? text : "");
-    }
-    std::vector<uint32_t> events;
-    std::vector<std::string> texts;
 };
 
 const char kInstrument[] =
@@ -122,7 +103,7 @@ protected:
     std::vector<std::shared_ptr<sim::SimService>> services;
     std::unique_ptr<sim::SimInstrument> instrument;
     uint16_t comPort = 0;
-    Errors errors;
+    RecordingEvents errors;
     FakeFrontEnd ui;
     UtilitiesSettings settings;
     InstrumentSession session{&errors};
@@ -366,7 +347,7 @@ protected:
     sim::SimBtModem modem{{{"0001950A1B2C", "VexBT:TQ-Rio 0042", "SN4242"}}};
     uint16_t comPort = 0;
     SteppingWaitClock clock{50};
-    Errors errors;
+    RecordingEvents errors;
     FakeFrontEnd ui;
     UtilitiesSettings settings;
     InstrumentSession session{&errors};

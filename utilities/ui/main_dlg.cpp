@@ -228,16 +228,7 @@ void CMainDlg::CloseProgram(int id) {
 // ---- the front end of the connection procedures ------------------------------------------
 
 void CMainDlg::ShowStatusById(uint32_t id, bool cancel, bool progress, bool list) {
-    StatusDlg& dlg = progress_.Dialog();
-    dlg.ShowCancelButton(cancel);
-    dlg.ShowProgressBar(progress);
-    if (progress) {
-        dlg.SetProgressRange(0, 100);
-        dlg.SetProgressPos(0);
-    }
-    dlg.ShowMessageList(list);
-    dlg.SetStatusText(Localizer::LoadStringW(id));
-    dlg.Show(Localizer::LoadStringW(25002));
+    ShowStatusWindow(progress_.Dialog(), Localizer::LoadStringW(id), cancel, progress, list);
 }
 
 void CMainDlg::CloseStatus() {
@@ -248,10 +239,8 @@ void CMainDlg::CloseStatus() {
 }
 
 void CMainDlg::ShowFinalMessageById(uint32_t id) {
-    StatusDlg& dlg = progress_.Dialog();
-    dlg.Show(u"");
     // Returns once "Close" was pressed, the window hidden and reset.
-    dlg.WaitForButton(Localizer::LoadStringW(id), Localizer::LoadStringW(25008));
+    FinishStatusWindow(progress_.Dialog(), Localizer::LoadStringW(id));
 }
 
 bool CMainDlg::AskYesNo(uint32_t textId, uint32_t captionId) {
