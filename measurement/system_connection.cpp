@@ -193,7 +193,7 @@ bool SystemConnection::SendCommandWithValue(const char* name, uint32_t value,
 
 // ---- connection --------------------------------------------------------------------------------
 
-bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* status) {
+bool SystemConnection::WakeAndReadInfo(ICommunicationStream* stream, IStatusHandler* status) {
     client_.FlushReader();
     static const uint8_t kWake[2] = {0xFF, 0xFF};
     if (stream) stream->Write(kWake, 2);
@@ -208,8 +208,17 @@ bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* sta
         return false;
     }
     // The short information just came: the full request need not ask for it again.
-    if (!client_.GetSystemInfo(info_, kConnectWaitMs, status, &lastError_, kConnectWaitMs))
-        return false;
+    return client_.GetSystemInfo(info_, kConnectWaitMs, status, &lastError_, kConnectWaitMs);
+}
+
+bool SystemConnection::Probe(ICommunicationStream* stream, uint32_t timeoutMs,
+                             IStatusHandler* status) {
+    (void)timeoutMs;
+    return WakeAndReadInfo(stream, status);
+}
+
+bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* status) {
+    if (!WakeAndReadInfo(stream, status)) return false;
 
     for (ZtsNamedRecord* v : registered_) v->record.SetDefinition(nullptr);
     definitions_.DeleteAll();
@@ -287,24 +296,37 @@ bool SystemConnection::SendSettings(const ZtsNamedRecord& variable, ErrorEntry& 
 // ---- clock ----------------------------------------------------------------------------------------
 
 int64_t SystemConnection::GetInstrumentTime(IStatusHandler* status) {
+    int64_t time = 0;
+    return ReadInstrumentTime(status, &time) == TimeRead::Ok ? time : 0;
+}
+
+SystemConnection::TimeRead SystemConnection::ReadInstrumentTime(IStatusHandler* status,
+                                                                int64_t* time) {
+    *time = 0;
     client_.FlushReader();
     bool written = false;
     for (int i = 0; i < kAttempts && !written; ++i) written = client_.SendGet("Time");
-    if (!written) return 0;
+    if (!written) return TimeRead::NoReply;
     ZcpPacket* packet = WaitResult(kInstrumentTimeReadMs, status, kZcpKind_Time64);
-    if (!packet) return 0;
-    int64_t time = 0;
-    if (!SkipResultName(*packet) || !packet->Read64(&time)) return 0;
-    return time;
+    if (!packet) return TimeRead::NoReply;
+    if (!SkipResultName(*packet) || !packet->Read64(time)) {
+        *time = 0;
+        return TimeRead::BadFormat;
+    }
+    return TimeRead::Ok;
 }
 
-bool SystemConnection::SetInstrumentTime(IStatusHandler* status, int64_t* sent, int64_t time) {
-    if (time == kInstrumentTimeNow) time = GetTimeUs();
+bool SystemConnection::SendTime(int64_t time) {
     client_.FlushReader();
     bool written = false;
     for (int i = 0; i < kAttempts && !written; ++i)
         written = client_.SendSet("Time", kZcpKind_Time64, &time, 8);
-    if (!written) {
+    return written;
+}
+
+bool SystemConnection::SetInstrumentTime(IStatusHandler* status, int64_t* sent, int64_t time) {
+    if (time == kInstrumentTimeNow) time = GetTimeUs();
+    if (!SendTime(time)) {
         SetLastError(ErrorId::SysTimeSendFailed);
         return false;
     }
@@ -317,6 +339,73 @@ bool SystemConnection::SetInstrumentTime(IStatusHandler* status, int64_t* sent, 
     }
     if (sent) *sent = time;
     return true;
+}
+
+bool SystemConnection::SetTime(int64_t* time, IStatusHandler* status) {
+    int64_t value = *time == kInstrumentTimeNow ? GetTimeUs() : *time;
+    if (!SendTime(value)) {
+        SetLastError(ErrorId::SysTimeSendFailed);
+        ShowEvent(status, kEventSetTimeSendFailed);
+        return false;
+    }
+    if (!WaitOkReported(status)) {
+        ShowEvent(status, kEventSetTimeFailed);
+        return false;
+    }
+    *time = value;
+    return true;
+}
+
+// ---- the utilities' command layer ------------------------------------------------------------
+
+bool SystemConnection::WaitOkReported(IStatusHandler* status) {
+    if (WaitOk(kCommandWaitMs, status)) return true;
+    ShowEvent(status, kEventOkTimeout);
+    return false;
+}
+
+bool SystemConnection::SendResetRequest(ICommunicationStreamRS232* port, IStatusHandler* status) {
+    if (!port) return false;
+    port->SetBaudRate(kResetRequestRate);
+    const uint32_t rate = port->GetBaudRate();
+    if (rate != 0 && rate != kResetRequestRate) return false;
+    client_.FlushReader();
+    static const uint8_t kReset[6] = {0xFF, 0xEF, 0xEF, 0xEF, 0xEF, 0xFF};
+    if (!port->Write(kReset, sizeof kReset)) return false;
+    ZcpPacket request;
+    request.Begin(kZcp_LoaderPacket, kLoader_Request, 0);
+    if (!client_.SendPacket(request)) return false;
+    // The instrument restarts and answers once its line runs again.
+    const uint32_t waitMs = 5000 + 540000 / kResetRequestRate;
+    ZcpPacket* answer = client_.WaitForPacket(kZcp_SystemPacket, waitMs, status);
+    if (!answer) return false;
+    if (answer->Subtype() == kZcpSystem_ShortSystemInfo) {
+        ZcpShortSystemInfo block{};
+        if (ReadShortSystemInfo(*answer, block, nullptr)) {
+            info_.texts[1] = block.systemName;
+            info_.definitionVersion = block.definitionVersion;
+            info_.texts[4] = block.secondText;
+        }
+    }
+    return true;
+}
+
+bool SystemConnection::SendAsciiCommand(const std::string& line, std::string* reply,
+                                        IStatusHandler* status) {
+    if (!client_.GetWriter() || line.size() > 0xFFFF) return false;
+    client_.FlushReader();
+    if (!client_.GetWriter()->Send(kZcp_AsciiPacket, 0, line.data(), uint16_t(line.size())))
+        return false;
+    ZcpPacket* packet = client_.WaitForPacket(kZcp_AsciiPacket, kAsciiReplyWaitMs, status);
+    if (!packet) return false;
+    std::string text(reinterpret_cast<const char*>(packet->Data()), packet->Length());
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    if (reply) *reply = text;
+    // The access line and the configuration reset answer with texts of their own.
+    const bool access = CompareTextNoCaseN(line.c_str(), "SystemAccess", 12) == 0;
+    const bool reset = CompareTextNoCase(line.c_str(), "resetCfg\r") == 0;
+    return access || reset || text.compare(0, 2, "OK") == 0;
 }
 
 // ---- gates -------------------------------------------------------------------------------------------

@@ -59,6 +59,13 @@ inline constexpr uint32_t kEventWritingFirmware = 26944;
 inline constexpr uint32_t kEventVerifyingFirmware = 26945;
 inline constexpr uint32_t kEventStartingFirmware = 26946;
 inline constexpr uint32_t kEventFasterBaudRate = 25221;
+// The utilities program's command layer: its waits for a result, the ASCII reply
+// wait, the rate of the reset request and the events it reports.
+inline constexpr uint32_t kCommandWaitMs = 6000;
+inline constexpr uint32_t kAsciiReplyWaitMs = 5000;
+inline constexpr uint32_t kResetRequestRate = 57600;
+inline constexpr uint32_t kEventOkTimeout = 26973;
+inline constexpr uint32_t kEventSetTimeSendFailed = 26990;
 // The instrument-time value that means "the PC's time now".
 inline constexpr int64_t kInstrumentTimeNow = -1;
 // Size of the receive buffer lent to the device on a gate.
@@ -155,6 +162,21 @@ public:
     // Wakes the instrument (0xFF 0xFF on the stream, WhoIsThere), reads its system
     // information, loads its cached definitions and re-binds the registered variables.
     bool Connect(ICommunicationStream* stream, IStatusHandler* status);
+    // The same wake-up and system information read, without the definition cache (the
+    // utilities program's probe). The time-out argument is not used: the waits are the
+    // connection's own (10000 ms).
+    bool Probe(ICommunicationStream* stream, uint32_t timeoutMs, IStatusHandler* status);
+    // The reset request: sets the port to 57600 baud (a port that reads back another
+    // nonzero rate fails), writes FF EF EF EF EF FF, sends the loader packet 109/1 and
+    // waits 5000 + 540000 / 57600 ms for a system packet. A ShortSystemInfo refreshes
+    // the system name, the firmware number and the serial number.
+    bool SendResetRequest(ICommunicationStreamRS232* port, IStatusHandler* status);
+    // One line as an ASCII packet (the bytes without a terminating zero); waits 5000 ms
+    // for the ASCII reply and copies it to *reply. Every line but the system-access line
+    // and "resetCfg\r" must be answered with a text beginning with "OK".
+    bool SendAsciiCommand(const std::string& line, std::string* reply, IStatusHandler* status);
+    // Waits 6000 ms for any result; reports event 26973 on time-out.
+    bool WaitOkReported(IStatusHandler* status);
 
     // ---- variables ----
     // Reads the variable's value, asking for its definition only when the list has none
@@ -172,6 +194,14 @@ public:
     // ---- clock ----
     // The instrument time (microseconds since 2000-01-01); 0 on any failure.
     int64_t GetInstrumentTime(IStatusHandler* status);
+    enum class TimeRead { Ok, NoReply, BadFormat };
+    // The same, telling a missing reply (the link's error in the last error) from one
+    // with fewer than 8 bytes after the name.
+    TimeRead ReadInstrumentTime(IStatusHandler* status, int64_t* time);
+    // The utilities' clock write: a Set of "Time" (kInstrumentTimeNow: the PC's time
+    // now), then 6000 ms for any result. A failed send reports event 26990, a missing
+    // result 26973 and 26991. The time sent goes to *time on success.
+    bool SetTime(int64_t* time, IStatusHandler* status);
     // Sets the instrument time (kInstrumentTimeNow: the PC's time now); the time sent goes
     // to *sent on success.
     bool SetInstrumentTime(IStatusHandler* status, int64_t* sent, int64_t time);
@@ -208,6 +238,8 @@ public:
 
 private:
     void Rebind(ZtsNamedRecord& variable);
+    bool WakeAndReadInfo(ICommunicationStream* stream, IStatusHandler* status);
+    bool SendTime(int64_t time);
     bool FailWait(IStatusHandler* status, ErrorId id);
 
     ZcpClient& client_;

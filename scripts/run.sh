@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is needed (scripts/install-deps.sh, needs root on a fresh system),
-# builds the program Tessaro in Release and starts it. Without a display (no DISPLAY
+# builds one of the programs in Release and starts it. Without a display (no DISPLAY
 # or WAYLAND_DISPLAY) it runs on a virtual X display through xvfb-run.
-#   bash scripts/run.sh
+#   bash scripts/run.sh              the moving-boat program Tessaro
+#   bash scripts/run.sh VardaUtils   the instrument utilities
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+program=${1:-Tessaro}
+case "$program" in
+  Tessaro) path=build/release/app/program/Tessaro ;;
+  VardaUtils) path=build/release/utilities/program/VardaUtils ;;
+  *) echo "unknown program $program (Tessaro or VardaUtils)" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target Tessaro
+cmake --build build/release --target "$program"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/release/app/program/Tessaro
+  exec "$path"
 fi
-echo "No display: starting Tessaro on a virtual X display (xvfb-run)." >&2
-exec xvfb-run -a -s "-screen 0 1280x1024x24" build/release/app/program/Tessaro
+echo "No display: starting $program on a virtual X display (xvfb-run)." >&2
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$path"

@@ -9,7 +9,8 @@ out=${1:-build/screenshots}
 mkdir -p "$out"
 cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo Tessaro
+cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo \
+      Tessaro VardaUtils tessaro-sim
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -31,5 +32,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_SCREENSHOT="$out/tessaro_tablet.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=tablet \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The utilities program connected to the simulated instrument over a pseudo-terminal.
+sim_out="$home/sim.out"
+build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \
+    --line "text 5 SN4242" --line "version 412" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+pty=$(head -1 "$sim_out")
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_CONNECT_PORT="$pty@115200" TESSARO_SCREENSHOT="$out/varda_utils.png" TESSARO_CLOSE_AFTER_MS=4000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/utilities/program/VardaUtils || [ $? -eq 2 ]
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
 echo "screenshots in $out"

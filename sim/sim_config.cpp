@@ -167,6 +167,17 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
             }
             events.push_back(SimEvent{key, text});
         }
+    } else if (word == "radio-link") {
+        in >> word;
+        if (!ParseUInt(word, &n) || n > 255) return Fail(reason, "bad power level");
+        radioLink = true;
+        radioPower = uint8_t(n);
+    } else if (word == "ascii-reply") {
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        asciiReply = rest;
+        answerAscii = true;
     } else if (word == "refuse") {
         in >> word;
         if (!ParseUInt(word, &n)) return Fail(reason, "bad rate");

@@ -17,6 +17,11 @@
 //                                byte char short word long dword float double int64 time64
 //   events <key>:<text> ...      the list the instrument answers an event request with;
 //                                \n in a text stands for a line feed
+//   radio-link <power>           the line is a radio modem's: status command 22 opens the
+//                                radio link (state 3 connecting, then 4 connected), 23
+//                                closes it, 204 sets the transmit power reported in byte
+//                                24 of the state block (starting at <power>)
+//   ascii-reply <text...>        every ASCII line is answered with this text
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
 //   fault early-event <key>      an event entry "early" with this key goes out before the
@@ -89,6 +94,10 @@ struct SimConfig {
     std::map<std::string, std::vector<uint8_t>, NoCaseLess> structureItems;
     std::vector<SimEvent> events;
     std::vector<uint32_t> refusedRates;
+    bool radioLink = false;
+    uint8_t radioPower = 0;
+    bool answerAscii = false;
+    std::string asciiReply;
     SimFaultConfig faults;
 
     // Applies one script line; false (with a reason) for a line it cannot use.

@@ -82,6 +82,16 @@ std::vector<SimInstrument::SeenCommand> SimInstrument::Commands() {
     return commands_;
 }
 
+std::vector<SimInstrument::SeenStatus> SimInstrument::StatusCommands() {
+    platform::CriticalSectionLock hold(lock_);
+    return statusCommands_;
+}
+
+std::vector<std::string> SimInstrument::AsciiLines() {
+    platform::CriticalSectionLock hold(lock_);
+    return asciiLines_;
+}
+
 uint32_t SimInstrument::GetInfoRequests() {
     platform::CriticalSectionLock hold(lock_);
     return uint32_t(std::count_if(commands_.begin(), commands_.end(), [](const SeenCommand& c) {
@@ -117,6 +127,20 @@ void SimInstrument::Handle(ZcpPacket& packet) {
     case kZcp_StatusPacket:
         HandleStatus(packet);
         break;
+    case kZcp_AsciiPacket:
+        if (config_.answerAscii) {
+            {
+                platform::CriticalSectionLock hold(lock_);
+                std::string line(reinterpret_cast<const char*>(packet.Data()), packet.Length());
+                if (const size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
+                asciiLines_.push_back(line);
+            }
+            // A text line ends with CR.
+            const std::string reply = config_.asciiReply + "\r";
+            writer_.Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
+            break;
+        }
+        [[fallthrough]];
     default:
         for (auto& service : services_) {
             packet.Rewind();
@@ -317,17 +341,55 @@ void SimInstrument::SendStatus(uint8_t subtype, const void* data, uint16_t size)
     sender_.GetWriter()->Send(kZcp_StatusPacket, subtype, data, size);
 }
 
+bool SimInstrument::HandleRadioStatus(ZcpPacket& packet) {
+    switch (packet.Subtype()) {
+    case kZcpStatus_Command22:
+        // The modem needs one more state query before the link stands.
+        state_ = kRadioConnecting;
+        connectingQueries_ = 1;
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return true;
+    case kZcpStatus_Close:
+        state_ = 1;
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return true;
+    case kZcpStatus_QueryState:
+        if (state_ == kRadioConnecting && connectingQueries_-- <= 0) state_ = kRadioConnected;
+        SendStateRecord();
+        return true;
+    case kZcpStatus_SetState: {
+        uint8_t power = 0;
+        if (!packet.ReadUInt8(&power)) {
+            SendStatus(kZcpStatus_Error, nullptr, 0);
+            return true;
+        }
+        config_.radioPower = power;
+        SendStateRecord();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void SimInstrument::SendStateRecord() {
     std::vector<uint8_t> s = {state_, subState_};
     Put16(s, 10);
     Put16(s, 20);
     Put16(s, 30);
     for (int i = 0; i < 16; ++i) s.push_back(uint8_t(i));
-    s.push_back(resultByte_);
+    // A radio modem reports its transmit power where the result byte stands.
+    s.push_back(config_.radioLink ? config_.radioPower : resultByte_);
     SendStatus(kZcpStatus_State, s.data(), uint16_t(s.size()));
 }
 
 void SimInstrument::HandleStatus(ZcpPacket& packet) {
+    {
+        platform::CriticalSectionLock hold(lock_);
+        statusCommands_.push_back(
+            {packet.Subtype(), std::vector<uint8_t>(packet.Data(), packet.Data() + packet.Length())});
+    }
+    if (config_.radioLink && HandleRadioStatus(packet)) return;
     switch (packet.Subtype()) {
     case kZcpStatus_Command22:
     case kZcpStatus_Close:

@@ -92,6 +92,14 @@ public:
         std::string name;
     };
     std::vector<SeenCommand> Commands();
+    // Every status-channel command received (subtype and payload), in order.
+    struct SeenStatus {
+        uint8_t subtype = 0;
+        std::vector<uint8_t> payload;
+    };
+    std::vector<SeenStatus> StatusCommands();
+    // Every ASCII line received, in order.
+    std::vector<std::string> AsciiLines();
     // How many getInfo requests arrived.
     uint32_t GetInfoRequests();
     // The sampling state and value C the short information reports; from the service
@@ -120,6 +128,10 @@ private:
     void HandleStatus(ZcpPacket& packet);
     void SendStatus(uint8_t subtype, const void* data, uint16_t size);
     void SendStateRecord();
+    // The radio modem's answers (radio-link line); false for other subtypes.
+    bool HandleRadioStatus(ZcpPacket& packet);
+    static constexpr uint8_t kRadioConnecting = 3;
+    static constexpr uint8_t kRadioConnected = 4;
 
     SimConfig config_;
     SimPty pty_;
@@ -140,6 +152,8 @@ private:
     std::vector<uint32_t> whoIsThereRates_;
     std::vector<uint16_t> setExChunks_;
     std::vector<SeenCommand> commands_;
+    std::vector<SeenStatus> statusCommands_;
+    std::vector<std::string> asciiLines_;
 
     // Baud change in progress: the rate before 9/1, 0 when none.
     uint32_t previousRate_ = 0;
@@ -150,6 +164,8 @@ private:
     uint8_t state_ = 1;
     uint8_t subState_ = 0;
     uint8_t resultByte_ = 0;
+    // Radio link: state queries still answered "connecting" after command 22.
+    int connectingQueries_ = 0;
 };
 
 }  // namespace sim

@@ -140,6 +140,16 @@ bool BtModem::Dial(const std::string& address) {
            WaitForReply("SN:", nullptr, kDialMs);
 }
 
+bool BtModem::SetMasterMode() {
+    return SendLine("AT+BTMODE,0", true) && WaitForReply("OK", nullptr, kReplyMs);
+}
+
+bool BtModem::WaitConnect(uint32_t ms) {
+    if (!WaitForReply("CONNECT", nullptr, ms)) return false;
+    connected_ = true;
+    return WaitForReply("SN:", nullptr, ms);
+}
+
 bool BtModem::DialLast(BtDeviceEntry& entry) {
     if (!SendLine("ATD", true)) return false;
     std::string line;

@@ -48,6 +48,11 @@ public:
     // a Bluetooth address is refused without sending.
     bool Dial(const std::string& address);
     bool DialLast(BtDeviceEntry& entry);
+    // "AT+BTMODE,0": the modem dials out itself (master mode).
+    bool SetMasterMode();
+    // Waits for the modem's report of a link it holds: "CONNECT" with the address, then
+    // "SN:" with the serial number, up to ms each.
+    bool WaitConnect(uint32_t ms);
     bool StartInquiry(BtDeviceList& list, bool firstDial);
     // Takes at most one reply line without waiting; false when the inquiry has ended.
     bool PollInquiry(BtDeviceList& list);

@@ -215,28 +215,14 @@ int Application::Run() {
 }
 
 void Application::ShowStatus(const std::u16string& text, bool cancel, bool progress, bool list) {
-    StatusDlg& dlg = statusDlg_.Dialog();
-    dlg.ShowCancelButton(cancel);
-    dlg.ShowProgressBar(progress);
-    if (progress) {
-        dlg.SetProgressRange(0, 100);
-        dlg.SetProgressPos(0);
-    }
-    dlg.ShowMessageList(list);
-    dlg.SetStatusText(text);
-    dlg.Show(Localizer::LoadStringW(25002));
+    ShowStatusWindow(statusDlg_.Dialog(), text, cancel, progress, list);
 }
 
 void Application::ShowStatusById(uint32_t id, bool cancel, bool progress, bool list) {
     ShowStatus(Localizer::LoadStringW(id), cancel, progress, list);
 }
 
-void Application::FinishStatus(const std::u16string& text) {
-    StatusDlg& dlg = statusDlg_.Dialog();
-    const std::u16string close = Localizer::LoadStringW(25008);
-    dlg.Show(u"");
-    dlg.WaitForButton(text, close);
-}
+void Application::FinishStatus(const std::u16string& text) { FinishStatusWindow(statusDlg_.Dialog(), text); }
 
 void Application::FinishStatusById(uint32_t id) {
     FinishStatus(Utf8ToUtf16(std::to_string(id)) + u"," + Localizer::LoadStringW(id));

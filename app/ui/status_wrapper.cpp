@@ -1,9 +1,28 @@
 #include "app/ui/status_wrapper.h"
 
 #include "app/status_bridge.h"
+#include "base/localizer.h"
 #include "base/ui/status_dlg.h"
 
 namespace tessaro {
+
+void ShowStatusWindow(StatusDlg& dlg, const std::u16string& text, bool cancel, bool progress,
+                      bool list) {
+    dlg.ShowCancelButton(cancel);
+    dlg.ShowProgressBar(progress);
+    if (progress) {
+        dlg.SetProgressRange(0, 100);
+        dlg.SetProgressPos(0);
+    }
+    dlg.ShowMessageList(list);
+    dlg.SetStatusText(text);
+    dlg.Show(Localizer::LoadStringW(25002));
+}
+
+void FinishStatusWindow(StatusDlg& dlg, const std::u16string& text) {
+    dlg.Show(u"");
+    dlg.WaitForButton(text, Localizer::LoadStringW(25008));
+}
 
 void StatusHandlerWrapper::Setup(StatusDlgController* controller, Localizer* localizer) {
     controller_ = controller;

@@ -19,7 +19,17 @@
 namespace tessaro {
 
 class Localizer;
+class StatusDlg;
 class StatusDlgController;
+
+// The progress window as the programs open it: the cancel button, the progress bar
+// (0..100 at 0) and the message list as asked, the status line, and the window shown
+// with the button text "Cancel" (string 25002); nested calls share the window.
+void ShowStatusWindow(StatusDlg& dlg, const std::u16string& text, bool cancel, bool progress,
+                      bool list);
+// Shows the final text with the button "Close" (string 25008) and waits until it is
+// pressed; the window is then hidden, its nesting, messages and cancel flag reset.
+void FinishStatusWindow(StatusDlg& dlg, const std::u16string& text);
 
 class StatusHandlerWrapper : public IStatusHandlerW, public IErrorHandlerExW {
 public:

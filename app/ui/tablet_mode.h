@@ -39,6 +39,7 @@ void ApplyTabletItemHeight(platform::ui::Window& owner, std::initializer_list<in
 // time is shared by all windows.
 void NoteTabletClick();
 bool TabletClickAllowed();
+// (Built with the HTML layer, in the moving-boat shell's window library.)
 // Tablet mode only: the first element under root with each id that has its own
 // "font-size" in its "style" attribute gets the tablet font size there.
 void ApplyTabletFontSize(platform::ui::HtmlElement* root, std::initializer_list<const char*> ids);

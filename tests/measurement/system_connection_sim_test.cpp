@@ -22,6 +22,7 @@
 #include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/support/recording_events.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -38,23 +39,7 @@ const char kInstrument[] =
     "blob riveradpsetup 8 8\n"
     "var Time 13 00 80 C6 A4 7E 8D 03 00\n";
 
-// Counts status events and keeps the texts of the errors it is given.
-class Events final : public IStatusHandler, public IErrorHandler {
-public:
-    bool IsAborted(uint32_t) override { return false; }
-    void SetStatusText(const char*) override {}
-    void SetProgress(uint32_t, uint32_t) override {}
-    void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
-    IErrorHandler* GetErrorHandler() override { return this; }
-    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
-                         const char*) override {
-        ids.push_back(id);
-    }
-    void ReportError(uint32_t code, const char*) override { codes.push_back(code); }
-    std::vector<uint32_t> ids;
-    std::vector<uint32_t> codes;
-};
+using Events = RecordingEvents;
 
 class ConnectionTest : public SimLinkTest {
 protected:

@@ -1,0 +1,36 @@
+// A status handler for tests of procedures that report through IStatusHandler: it keeps
+// the status events (string ids) and the codes and texts of the errors it is given, and
+// never asks to abort. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/handlers.h"
+
+namespace tessaro {
+
+class RecordingEvents final : public IStatusHandler, public IErrorHandler {
+public:
+    bool IsAborted(uint32_t) override { return false; }
+    void SetStatusText(const char*) override {}
+    void SetProgress(uint32_t, uint32_t) override {}
+    void ReportNumber(int32_t) override {}
+    void SetDetailText(const char*) override {}
+    IErrorHandler* GetErrorHandler() override { return this; }
+    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
+                         const char*) override {
+        ids.push_back(id);
+    }
+    void ReportError(uint32_t code, const char* text) override {
+        codes.push_back(code);
+        texts.push_back(text ? text : "");
+    }
+
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> codes;
+    std::vector<std::string> texts;
+};
+
+}  // namespace tessaro

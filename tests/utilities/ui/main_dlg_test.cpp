@@ -1,0 +1,195 @@
+// The utilities program's main dialog, headless, against the simulated instrument over a
+// pseudo-terminal: choosing the instrument in "Select a System", the connection and
+// system texts, a cancelled choice, the language choice and closing with Esc.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/collection_data.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/serial/com_port_table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/ui_private.h"
+#include "sim/sim_instrument.h"
+#include "tests/support/temp_folder.h"
+#include "tests/zcp/ui/row_clicks.h"
+#include "utilities/ui/main_dlg.h"
+#include "zcp/device_scanner.h"
+#include "zcp/ui/dlg_connect_serial.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+using VexLib::CollectionRef;
+using VexLib::Variant;
+
+bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
+    ui::Application::Instance()->PumpEvents(ms, nullptr, done);
+    return done();
+}
+
+// Ends a loop that would otherwise wait for ever.
+class QuitGuard : public ui::Window {
+public:
+    explicit QuitGuard(uint32_t ms) {
+        Create(nullptr, {0, 0, 1, 1}, "", 0);
+        SetTimer(1, ms);
+    }
+
+protected:
+    void OnTimer(int) override {
+        KillTimer(1);
+        fired = true;
+        ui::Application::Instance()->PostQuit(-1);
+    }
+
+public:
+    bool fired = false;
+};
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+        std::string reason;
+        ASSERT_TRUE(
+            config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 2 TQ\ntext 3 Rio-0042\n"
+                               "text 5 SN4242\nversion 412\n",
+                               &reason))
+            << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        ASSERT_TRUE(instrument->Start());
+        comPort = platform::RegisterComPortPath(instrument->DevicePath());
+        ASSERT_NE(comPort, 0);
+        scanner = std::make_unique<DeviceScanner>();
+        // The serial-port scanner reports a port once it has probed the port after it
+        // too; a second port with no device behind it ends each round.
+        scanner->SetPortLister([this](std::vector<uint16_t>& out) { out = {comPort, kNoPort}; });
+        DlgConnectSerial::SetFirstOpen(true);
+    }
+    void TearDown() override {
+        ui::ClearTestHooks();
+        scanner.reset();
+        platform::UnregisterComPort(comPort);
+        instrument->Stop();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    CollectionRef StoredSettings() {
+        CollectionRef tree;
+        EXPECT_TRUE(tree.LoadFromFile(home.Path() + "/Utilities/AppSettings.conf"));
+        return tree;
+    }
+
+    TempFolder home;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    uint16_t comPort = 0;
+    static constexpr uint16_t kNoPort = 64999;
+    std::unique_ptr<DeviceScanner> scanner;
+};
+
+int RowOfKey(ui::Dialog& d, const std::string& key) {
+    for (int r = 0; r < d.GetItemCount(DlgConnectSerial::kDeviceList); ++r)
+        if (d.GetRowText(DlgConnectSerial::kDeviceList, r, 1) == key) return r;
+    return -1;
+}
+
+// Watches the dialog from the program's own loop and presses Esc once it is connected.
+class EscWhenConnected : public ui::Window {
+public:
+    explicit EscWhenConnected(CMainDlg& dlg) : dlg_(dlg) {
+        Create(nullptr, {0, 0, 1, 1}, "", 0);
+        SetTimer(1, 50);
+    }
+    std::string connectionText, systemText;
+    bool powerEnabled = true, resetEnabled = false;
+
+protected:
+    void OnTimer(int) override {
+        if (!dlg_.IsWindow() || !dlg_.Connector().Connected()) return;
+        KillTimer(1);
+        connectionText = dlg_.GetItemText(CMainDlg::kConnectionText);
+        systemText = dlg_.GetItemText(CMainDlg::kSystemText);
+        powerEnabled = dlg_.IsItemEnabled(CMainDlg::kPowerLow);
+        resetEnabled = dlg_.IsItemEnabled(CMainDlg::kResetBaud);
+        QTest::keyClick(ui::NativeWidget(dlg_), Qt::Key_Escape);
+    }
+
+private:
+    CMainDlg& dlg_;
+};
+
+TEST_F(MainDlgTest, TheChosenInstrumentIsConnectedProbedAndEscClosesTheProgramWithCode2) {
+    bool listed = false;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        listed = PumpUntil([&] { return RowOfKey(d, "SN4242") >= 0; }, 20000);
+        if (!listed) {
+            d.EndDialog(ui::kIdCancel);
+            return;
+        }
+        ClickRow(d, DlgConnectSerial::kDeviceList, RowOfKey(d, "SN4242"), true);
+    });
+    int code = 0;
+    {
+        CMainDlg dlg(scanner.get());
+        ASSERT_TRUE(dlg.Open());
+        EXPECT_EQ(dlg.GetText(), "Utilities - v4.2");
+        EscWhenConnected driver(dlg);
+        QuitGuard guard(40000);
+        code = ui::Application::Instance()->Run();
+        EXPECT_FALSE(guard.fired) << "not connected and closed within 40 s";
+        EXPECT_TRUE(listed) << "the simulated instrument in Select a System";
+        EXPECT_EQ(driver.connectionText,
+                  "Connected to COM" + std::to_string(comPort) + " at 115200 baud");
+        EXPECT_EQ(driver.systemText, "System: TQ (Rio-0042) Serial #: SN4242 FW Version: 4.12");
+        EXPECT_FALSE(driver.powerEnabled);
+        EXPECT_TRUE(driver.resetEnabled);
+        EXPECT_FALSE(dlg.IsWindow());
+    }
+    EXPECT_EQ(code, 2);
+    // The settings were written when the dialog went.
+    CollectionRef tree = StoredSettings();
+    EXPECT_EQ(tree.FindNode("Connection").PeekValue("SelectedPort", Variant::Null()).ToInt64(),
+              comPort);
+    EXPECT_EQ(tree.FindNode("Language").PeekValue("SelectedLanguage", Variant::Null()).ToInt64(),
+              0);
+    EXPECT_FALSE(tree.FindNode("WP").IsNull());
+}
+
+TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
+    bool asked = false;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        asked = true;
+        d.EndDialog(ui::kIdCancel);
+    });
+    CMainDlg dlg(scanner.get());
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(PumpUntil([&] { return asked; }, 5000)) << "Select a System";
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(dlg.IsWindow());
+    EXPECT_EQ(dlg.GetItemText(CMainDlg::kConnectionText), "Not Connected");
+    EXPECT_EQ(dlg.GetItemText(CMainDlg::kSystemText), "");
+    EXPECT_FALSE(dlg.IsItemEnabled(CMainDlg::kFirmware));
+    for (int id : {CMainDlg::kPowerLow, CMainDlg::kPowerMedium, CMainDlg::kPowerHigh})
+        EXPECT_FALSE(dlg.IsItemEnabled(id)) << id;
+    EXPECT_EQ(dlg.GetCurSel(CMainDlg::kLanguage), 0);
+    EXPECT_EQ(dlg.GetItemString(CMainDlg::kLanguage, 0), "English");
+
+    // Русский, the fourteenth entry, is stored as 13 and selects language 16.
+    dlg.SetCurSel(CMainDlg::kLanguage, 13);
+    dlg.SelectLanguage(dlg.GetCurSel(CMainDlg::kLanguage));
+    EXPECT_EQ(dlg.Settings().SelectedLanguage(), 13);
+    EXPECT_EQ(dlg.Language().GetLanguage(), 16);
+    dlg.SelectLanguage(0);
+    dlg.Destroy();
+}
+
+}  // namespace
+}  // namespace tessaro

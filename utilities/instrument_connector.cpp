@@ -1,0 +1,369 @@
+#include "utilities/instrument_connector.h"
+
+#include <charconv>
+
+#include "base/localizer.h"
+#include "platform/kernel/sync.h"
+#include "zcp/zcp_baud.h"
+
+namespace tessaro {
+
+namespace t = utilities_text;
+
+namespace {
+
+constexpr uint32_t kResetRate = 57600;
+constexpr int kModemAttempts = 4;
+constexpr int kWaitConnectAttempts = 2;
+constexpr uint32_t kWaitConnectMs = 5000;
+constexpr uint32_t kSocketConnectMs = 3000;
+constexpr uint32_t kBtModemRetryMs = 3000;
+constexpr uint32_t kStateQueryMs = 10;
+constexpr uint32_t kCloseRadioMs = 500;
+constexpr uint8_t kStateConnecting = 3;
+constexpr uint8_t kStateConnected = 4;
+constexpr uint32_t kStatePowerOffset = 24;
+
+}  // namespace
+
+bool ParseRadioAddress(const std::string& text, uint16_t* address, uint16_t* channel) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos) return false;
+    const char* begin = text.data();
+    const char* hexEnd = begin + at;
+    if (hexEnd - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) begin += 2;
+    uint32_t a = 0, c = 0;
+    auto [aEnd, aErr] = std::from_chars(begin, hexEnd, a, 16);
+    if (aErr != std::errc() || aEnd != hexEnd || a > 0xFFFF) return false;
+    const char* end = text.data() + text.size();
+    auto [cEnd, cErr] = std::from_chars(hexEnd + 1, end, c, 10);
+    if (cErr != std::errc() || cEnd != end) return false;
+    *address = uint16_t(a);
+    *channel = uint16_t(c);
+    return true;
+}
+
+InstrumentConnector::InstrumentConnector(InstrumentSession& session, UtilitiesSettings& settings,
+                                         IUtilitiesFrontEnd& ui, IStatusHandler* status)
+    : session_(session), settings_(settings), ui_(ui), status_(status) {}
+
+// ---- connecting -------------------------------------------------------------------------
+
+bool InstrumentConnector::Connect(bool selectOnly) {
+    // A socket of an earlier Bluetooth connection must not carry this one.
+    session_.SetOverSocket(false);
+    ComPortDriver& port = Port();
+
+    const int32_t preset = settings_.SelectedPort();
+    ScanRequest request;
+    request.nameFilter1 = "TQ";
+    request.flags = 7;
+    ScanTableEntry chosen;
+    if (!ui_.SelectSystem(request, preset, chosen)) return false;
+    selected_ = chosen;
+    if (selectOnly) return true;
+
+    const uint32_t kind = selected_.linkKind;
+    bool opened = port.Open(selected_.port, selected_.baud, kPortOpenAttempts);
+    if (!opened && kind == kScanLinkBluetooth) {
+        platform::SleepMs(kBtModemRetryMs);
+        opened = port.Open(selected_.port, selected_.baud, kPortOpenAttempts);
+    }
+    // A port that did not open shows at the probe.
+
+    ui_.ShowStatusById(t::kOpenComPort, true, false, false);
+    session_.SetStream(session_.LinkStream());
+    ZcpClient& client = session_.Client();
+    if (kind == kScanLinkChosenBtModem) {
+        BtModem& modem = session_.Modem();
+        modem.Attach(&port, &client, nullptr);
+        modem.Probe();
+    }
+    session_.Connection().StatusChannel().Attach(&client);
+    firmwareEnabled_ = false;
+    session_.SetRadioPowerAvailable(false);
+
+    switch (kind) {
+        case kScanLinkBluetooth:
+            if (!ConnectBtModem(false, selected_.address)) return false;
+            break;
+        case kScanLinkRadioModem:
+            port.SetFlowControl(true, false);
+            if (!ConnectRadioLink(selected_, &session_.Connection().StatusChannel())) {
+                ui_.ShowFinalMessageById(t::kLinkFailed);
+                return false;
+            }
+            // The keep-alive packets are never sent: nothing asks for them.
+            keepAliveStarted_ = true;
+            break;
+        case kScanLinkBluetoothBridge:
+        case kScanLinkBluetoothDirect:
+            if (!ConnectBtSocket(kind == kScanLinkBluetoothDirect)) {
+                ui_.ShowFinalMessageById(t::kLinkFailed);
+                return false;
+            }
+            session_.SetOverSocket(true);
+            break;
+        default: break;
+    }
+    if (kind == kScanLinkSerialPort) client.NegotiateBaudRate(kHighestLiveRate, &port, status_);
+    if (kind == kScanLinkSerialPort || kind == kScanLinkBluetooth ||
+        kind == kScanLinkBluetoothDirect)
+        firmwareEnabled_ = true;
+
+    session_.QueryCompassInfo();
+    linkText_ = LinkText::Connected;
+    settings_.StoreConnection(selected_.port, kind == kScanLinkBluetooth, selected_.baud);
+    ui_.CloseStatus();
+    (void)opened;
+    return true;
+}
+
+bool InstrumentConnector::ConnectBtModem(bool reconnect, const std::string& address) {
+    if (status_) status_->SetStatusText(Localizer::LoadStringUtf8(t::kConnectingModem).c_str());
+    BtModem& modem = session_.Modem();
+    ComPortDriver& port = Port();
+    modem.Attach(&port, &session_.Client(), status_);
+
+    if (reconnect && modem.FindBaudRate(false, 0)) {
+        for (int i = 0; i < kWaitConnectAttempts; ++i) {
+            if (modem.WaitConnect(kWaitConnectMs)) {
+                ui_.CloseStatus();
+                return true;
+            }
+        }
+    } else {
+        bool found = false;
+        for (int i = 0; i < kModemAttempts && !found; ++i)
+            found = modem.FindBaudRate(true, kResetRate);
+        if (!found) {
+            ui_.ShowFinalMessageById(t::kModemNotFound);
+            return false;
+        }
+        if (port.GetBaudRate() < kResetRate && !modem.FindBaudRate(true, 0)) {
+            ui_.ShowFinalMessageById(t::kModemNotConfigured);
+            return false;
+        }
+    }
+
+    bool master = false;
+    for (int i = 0; i < kModemAttempts && !master; ++i) master = modem.SetMasterMode();
+    if (!master) {
+        if (IErrorHandler* errors = ErrorHandlerOf(status_))
+            errors->ReportError(0, "Modem not found.");
+        ui_.ShowFinalMessageById(t::kModemNotFound);
+        return false;
+    }
+    ui_.ShowStatusById(t::kConnecting, true, false, false);
+    if (modem.Dial(address)) {
+        ui_.CloseStatus();
+        return true;
+    }
+    // A dial that fails is a failed connection, on a first connection too.
+    ui_.ShowFinalMessageById(t::kNoSystemFound);
+    return false;
+}
+
+bool InstrumentConnector::ConnectRadioLink(const ScanTableEntry& device,
+                                           ZcpStatusChannel* channel) {
+    uint16_t address = 0, number = 0;
+    if (!ParseRadioAddress(device.address, &address, &number)) return false;
+    ZcpStatusChannel& status = channel ? *channel : session_.Connection().StatusChannel();
+    if (!status.SendCommand22(address, uint16_t(number & 0xFF))) return false;
+
+    IWaitClock& clock = session_.Client().Clock();
+    const uint64_t start = clock.NowMs();
+    session_.SetRadioPowerAvailable(false);
+    for (;;) {
+        status.QueryState(kStateQueryMs);
+        uint8_t block[kZcpStatusStateSize] = {};
+        status.GetState(block);
+        if (block[0] == kStateConnected) {
+            const uint8_t p = block[kStatePowerOffset];
+            const uint8_t level =
+                (p == InstrumentSession::kPowerLow || p == InstrumentSession::kPowerHigh)
+                    ? p
+                    : InstrumentSession::kPowerMedium;
+            session_.SetRadioPower(level, false);
+            session_.SetRadioPowerAvailable(true);
+            return true;
+        }
+        if (block[0] != kStateConnecting || clock.NowMs() - start >= kRadioConnectMs) return false;
+    }
+}
+
+bool InstrumentConnector::ConnectBtSocket(bool directToInstrument) {
+    session_.SetStream(nullptr);
+    Socket& socket = session_.BtSocket();
+    std::string address = socketAddress_;
+    if (address.empty())
+        address = selected_.viaAddress.empty() ? selected_.address : selected_.viaAddress;
+    if (!socket.Connect(address.c_str(), socketChannel_, socketFamily_, kSocketConnectMs))
+        return false;
+    session_.SetOverSocket(true);
+    session_.SetStream(&socket);
+    session_.Connection().StatusChannel().Attach(&session_.Client());
+    if (directToInstrument) return true;
+    if (!ConnectRadioLink(selected_, &session_.Connection().StatusChannel())) {
+        session_.SetOverSocket(false);
+        return false;
+    }
+    return true;
+}
+
+void InstrumentConnector::Disconnect() {
+    session_.Connection().StatusChannel().SendCommand23();
+    platform::SleepMs(10);
+    session_.SetStream(nullptr);
+    platform::SleepMs(10);
+    if (ComPortDriver* port = session_.Port()) port->Close();
+    if (session_.OverSocket()) session_.BtSocket().CloseSocket();
+    session_.SetOverSocket(false);
+    selected_.Reset();
+    linkText_ = LinkText::None;
+}
+
+// ---- probing -------------------------------------------------------------------------------
+
+bool InstrumentConnector::ProbeSystem() {
+    ui_.ShowStatusById(t::kConnecting, true, false, false);
+    SystemConnection& connection = session_.Connection();
+    if (connection.Probe(session_.LinkStream(), 1000, status_)) {
+        connected_ = true;
+        connection.StopPingStream();
+        ui_.CloseStatus();
+    } else {
+        connected_ = false;
+        ui_.ShowFinalMessageById(t::kNoSystemFound);
+    }
+    // Only an instrument that answered says which firmware it runs.
+    if (connected_ && session_.SystemInfo().definitionVersion < kCurrentFirmwareNumber)
+        ui_.Inform(t::kOldFirmware, t::kWarningCaption, true);
+    return connected_;
+}
+
+void InstrumentConnector::StopSamplingIfRunning() {
+    SamplingStatus state;
+    SamplingClient& sampling = session_.Sampling();
+    if (sampling.GetStatus(&state) && state.state != 0) sampling.StopSampling(&state);
+}
+
+bool InstrumentConnector::PrepareInstrument() {
+    if (!ProbeSystem()) return false;
+    StopSamplingIfRunning();
+    return true;
+}
+
+// ---- buttons -------------------------------------------------------------------------------
+
+void InstrumentConnector::ResetBaudRate() {
+    if (!PrepareInstrument()) return;
+    ComPortDriver& port = Port();
+    if (port.GetBaudRate() == kResetRate) {
+        ui_.Inform(t::kBaudAlready57600, t::kBaudCaption, false);
+        return;
+    }
+    if (!ui_.AskYesNo(t::kAskResetBaud, t::kAskResetBaudCaption)) return;
+    ui_.ShowStatusById(t::kChangingBaud, false, false, false);
+    ZcpBaudRateChange change(&port, &session_.Client(), status_);
+    ErrorEntry error;
+    if (!change.Apply(kResetRate, &error)) {
+        if (status_)
+            status_->ShowMessageById(t::kBaudResetFailed, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr);
+        ui_.ShowFinalMessageById(t::kBaudResetFailed);
+        return;
+    }
+    port.SetBaudRate(kResetRate);
+    settings_.StoreBaudRateReset();
+    linkText_ = LinkText::Reset;
+    ui_.ShowFinalMessageById(t::kBaudReset);
+}
+
+void InstrumentConnector::ResetSystem() {
+    if (!ui_.AskYesNo(t::kAskResetSystem, t::kAskResetSystemCaption)) return;
+    ui_.ShowStatusById(t::kResettingSystem, false, false, false);
+    SystemConnection& connection = session_.Connection();
+    bool ok = false;
+    if (selected_.linkKind == kScanLinkBluetooth) {
+        connection.SendResetRequest(&Port(), status_);
+        ok = ConnectBtModem(true, "");
+        if (ok) {
+            ui_.ShowStatusById(t::kConnecting, true, false, false);
+            ok = connection.Probe(session_.LinkStream(), 1000, status_);
+        }
+    } else {
+        ok = session_.OverSocket() || connection.SendResetRequest(&Port(), status_);
+        if (ok) StopSamplingIfRunning();
+    }
+    if (!ok) {
+        ui_.ShowFinalMessageById(t::kSystemResetFailed);
+        return;
+    }
+    settings_.StoreBaudRateReset();
+    linkText_ = LinkText::Reset;
+    ui_.ShowFinalMessageById(t::kSystemReset);
+}
+
+void InstrumentConnector::SetSystemTime() {
+    if (!PrepareInstrument()) return;
+    ui_.ShowStatusById(t::kGettingTime, true, false, false);
+    if (status_) status_->IsAborted(0);
+    SystemConnection& connection = session_.Connection();
+    int64_t instrumentTime = 0;
+    const SystemConnection::TimeRead read = connection.ReadInstrumentTime(status_, &instrumentTime);
+    IErrorHandler* errors = ErrorHandlerOf(status_);
+    if (read == SystemConnection::TimeRead::NoReply) {
+        const ErrorEntry& error = connection.LastError();
+        if (errors) errors->ReportError(error.code, error.text.c_str());
+        ui_.ShowFinalMessageById(t::kTimeNotGot);
+        return;
+    }
+    if (read == SystemConnection::TimeRead::BadFormat) {
+        if (errors) errors->ReportError(0, "Invalid time format");
+        ui_.ShowFinalMessageById(t::kTimeNotRead);
+        return;
+    }
+    ui_.CloseStatus();
+    int64_t time = 0;
+    if (!ui_.RunSetTime(instrumentTime, &time)) return;
+    ui_.ShowStatusById(t::kSettingTime, false, false, false);
+    if (status_) status_->IsAborted(0);
+    ui_.ShowFinalMessageById(connection.SetTime(&time, status_) ? t::kTimeSet : t::kTimeNotSet);
+}
+
+// ---- texts -------------------------------------------------------------------------------
+
+std::string InstrumentConnector::ConnectionText() const {
+    switch (linkText_) {
+        case LinkText::Connected:
+            return Localizer::LoadStringUtf8(t::kConnectedTo, std::to_string(selected_.port),
+                                             std::to_string(selected_.baud));
+        case LinkText::Reset:
+            return Localizer::LoadStringUtf8(t::kConnectedAt57600, std::to_string(selected_.port));
+        case LinkText::None: break;
+    }
+    return Localizer::LoadStringUtf8(t::kNotConnected);
+}
+
+std::string InstrumentConnector::SystemText() const {
+    if (!connected_) return {};
+    const ZcpSystemInfo& info = session_.SystemInfo();
+    // Two decimals whatever the user's locale.
+    char version[32];
+    const auto done = std::to_chars(version, version + sizeof version,
+                                    info.definitionVersion / 100.0, std::chars_format::fixed, 2);
+    const std::string versionText(version, done.ptr);
+    return Localizer::LoadStringUtf8(t::kSystemLabel) + info.texts[1] + " (" + info.texts[2] +
+           Localizer::LoadStringUtf8(t::kSerialLabel) + info.texts[4] +
+           Localizer::LoadStringUtf8(t::kFirmwareLabel) + versionText;
+}
+
+uint8_t InstrumentConnector::CheckedPowerLevel() const {
+    const uint8_t p = session_.RadioPower();
+    return p == InstrumentSession::kPowerHigh || p == InstrumentSession::kPowerMedium
+               ? p
+               : InstrumentSession::kPowerLow;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,276 @@
+#include "utilities/ui/main_dlg.h"
+
+#include "app/ui/tablet_mode.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_box.h"
+#include "zcp/device_scanner.h"
+#include "zcp/ui/dlg_connect_serial.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kLogTag = "utilities";
+
+// The functions whose windows this program does not have yet.
+constexpr int kNotYetBuilt[] = {
+    CMainDlg::kCompass,  CMainDlg::kRecorder,     CMainDlg::kBeamCheck,     CMainDlg::kSetTime,
+    CMainDlg::kTerminal, CMainDlg::kCustomOutput, CMainDlg::kConfiguration, CMainDlg::kPair,
+    CMainDlg::kUsbRadio, CMainDlg::kPcm,          CMainDlg::kBase,          CMainDlg::kBridge};
+
+ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
+                    uint32_t style = 0) {
+    ui::DialogItem item;
+    item.kind = kind;
+    item.id = id;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = ui::kStyleVisible | style;
+    item.stringId = id > 0 ? uint32_t(id) : 0;
+    return item;
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(DeviceScanner* scanner) : scanner_(scanner) {
+    // A desktop here reports no tablet metric.
+    SetTabletMode(false);
+    settings_.Load();
+}
+
+CMainDlg::~CMainDlg() {
+    if (IsWindow()) Destroy();
+    progress_.ownerWindow = nullptr;
+    settings_.Save();
+}
+
+ui::DialogTemplate CMainDlg::Template() {
+    using K = ui::ControlKind;
+    ui::DialogTemplate t;
+    t.caption = "Utilities";
+    t.cx = 262;
+    t.cy = 262;
+    t.style = ui::kStyleCaption;
+    t.fontPoints = 8;
+    auto& v = t.items;
+    v.push_back(Item(K::Static, kConnectionText, 7, 8, 176, 10));
+    v.push_back(Item(K::Button, kChange, 195, 5, 60, 14));
+    v.push_back(Item(K::Static, kSystemText, 7, 22, 248, 10));
+
+    v.push_back(Item(K::GroupBox, kStandardGroup, 7, 36, 121, 114));
+    const int standard[] = {kCompass, kRecorder, kBeamCheck, kSetTime, kFirmware, kTerminal};
+    for (int i = 0; i < 6; ++i) v.push_back(Item(K::Button, standard[i], 14, 48 + 16 * i, 107, 14));
+
+    v.push_back(Item(K::GroupBox, kAdvancedGroup, 134, 36, 121, 98));
+    const int advanced[] = {kCustomOutput, kConfiguration, kResetBaud, kResetSystem, kPair};
+    for (int i = 0; i < 5; ++i)
+        v.push_back(Item(K::Button, advanced[i], 141, 48 + 16 * i, 107, 14));
+
+    v.push_back(Item(K::GroupBox, kRadioGroup, 7, 154, 121, 50));
+    v.push_back(Item(K::Button, kUsbRadio, 14, 166, 51, 14));
+    v.push_back(Item(K::Button, kPcm, 70, 166, 51, 14));
+    v.push_back(Item(K::Button, kBase, 14, 184, 51, 14));
+    v.push_back(Item(K::Button, kBridge, 70, 184, 51, 14));
+
+    v.push_back(Item(K::GroupBox, kPowerGroup, 134, 138, 121, 66));
+    v.push_back(Item(K::Radio, kPowerLow, 141, 152, 107, 12, ui::kCtlGroup));
+    v.push_back(Item(K::Radio, kPowerMedium, 141, 168, 107, 12));
+    v.push_back(Item(K::Radio, kPowerHigh, 141, 184, 107, 12));
+
+    ui::DialogItem language = Item(K::ComboBox, kLanguage, 7, 212, 121, 13);
+    language.stringId = 0;
+    v.push_back(language);
+    v.push_back(Item(K::CheckBox, kDoNotForce, 7, 230, 248, 10));
+    v.push_back(Item(K::Button, kClose, 195, 244, 60, 14));
+    return t;
+}
+
+bool CMainDlg::Open() {
+    if (!Create(nullptr, Template())) {
+        Log(LogLevel::Error, kLogTag, "the main dialog could not be created");
+        return false;
+    }
+    return true;
+}
+
+bool CMainDlg::OnInitDialog() {
+    CenterOnParent();
+    progress_.ownerWindow = this;
+    wrapper_.Setup(&progress_, &localizer_);
+    bridge_.Setup(&wrapper_, &localizer_);
+
+    for (const LanguageChoice& c : UtilitiesLanguages()) AddItemString(kLanguage, c.name);
+    ApplyTabletItemHeight(*this, {kLanguage}, true);
+    const int selected = settings_.SelectedLanguage();
+    SetCurSel(kLanguage, selected);
+    SelectLanguage(selected);
+
+    Show(true);
+    EnableItem(kFirmware, false);
+    for (int id : kNotYetBuilt) EnableItem(id, false);
+    CheckItem(kDoNotForce, doNotForce_);
+    for (int id : {kPowerHigh, kPowerLow, kPowerMedium}) EnableItem(id, false);
+    Update();
+    // The user chooses the instrument right at start-up, once the loop runs.
+    ui::Application::Instance()->Post([handle = Handle()] {
+        if (auto* self = dynamic_cast<CMainDlg*>(ui::Window::FromHandle(handle)))
+            self->ConnectAndProbe();
+    });
+    if (IsTabletMode()) SetTabletWindow(this);
+    return true;
+}
+
+void CMainDlg::ConnectAndProbe() {
+    if (connector_.Connect(false)) connector_.ProbeSystem();
+    Refresh();
+}
+
+void CMainDlg::SelectLanguage(int index) {
+    const std::vector<LanguageChoice>& list = UtilitiesLanguages();
+    if (index < 0 || size_t(index) >= list.size()) index = 0;
+    languageIndex_ = index;
+    settings_.SetSelectedLanguage(index);
+    const uint32_t number = list[size_t(index)].number - 1000;
+    if (number <= 16) catalog_.SetLanguage(int(number));
+    Retranslate();
+}
+
+void CMainDlg::Retranslate() {
+    LocalizerUi::InstallStringSource();
+    // Every control by its id; the language list keeps its entries.
+    for (int id : ItemIds())
+        if (id != kLanguage) LocalizerUi::TranslateControl(*this, id);
+    SetText(Localizer::LoadStringUtf8(kCaptionId, kVersionText));
+    Refresh();
+}
+
+void CMainDlg::Refresh() {
+    if (!IsWindow()) return;
+    SetItemText(kConnectionText, connector_.ConnectionText());
+    SetItemText(kSystemText, connector_.SystemText());
+    EnableItem(kFirmware, false);  // the upgrade window is not in this program yet
+    const bool power = connector_.PowerButtonsEnabled();
+    for (int id : {kPowerHigh, kPowerLow, kPowerMedium}) EnableItem(id, power);
+    if (power) {
+        const uint8_t level = connector_.CheckedPowerLevel();
+        CheckItem(level == InstrumentSession::kPowerHigh     ? kPowerHigh
+                  : level == InstrumentSession::kPowerMedium ? kPowerMedium
+                                                             : kPowerLow,
+                  true);
+    }
+}
+
+bool CMainDlg::OnCommand(int id, int code) {
+    switch (id) {
+        case kChange:
+            connector_.Disconnect();
+            ConnectAndProbe();
+            return true;
+        case kResetBaud:
+            connector_.ResetBaudRate();
+            Refresh();
+            return true;
+        case kResetSystem:
+            connector_.ResetSystem();
+            Refresh();
+            return true;
+        case kSetTime:
+            connector_.SetSystemTime();
+            Refresh();
+            return true;
+        case kLanguage:
+            if (code == ui::kCbnSelChange) SelectLanguage(GetCurSel(kLanguage));
+            return true;
+        case kPowerLow:
+        case kPowerMedium:
+        case kPowerHigh:
+            if (code == ui::kBnClicked) OnPower(id);
+            return true;
+        case kDoNotForce: doNotForce_ = IsItemChecked(kDoNotForce); return true;
+        case kClose:
+        case ui::kIdCancel: CloseProgram(id); return true;
+        default: return false;
+    }
+}
+
+void CMainDlg::OnPower(int id) {
+    const uint8_t level = id == kPowerLow      ? InstrumentSession::kPowerLow
+                          : id == kPowerMedium ? InstrumentSession::kPowerMedium
+                                               : InstrumentSession::kPowerHigh;
+    connector_.SelectRadioPower(level);
+    for (int other : {kPowerLow, kPowerMedium, kPowerHigh})
+        if (other != id) CheckItem(other, false);
+}
+
+void CMainDlg::OnClose() { CloseProgram(ui::kIdCancel); }
+
+void CMainDlg::CloseProgram(int id) {
+    const ui::Rect r = GetWindowRect();
+    settings_.StoreWindowPlacement(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const ScanTableEntry& device = connector_.SelectedDevice();
+    if (device.linkKind == kScanLinkBluetooth && session_.Port() && session_.Port()->IsOpen()) {
+        // Drops the modem's link to the instrument.
+        session_.Modem().Probe();
+    }
+    connector_.Disconnect();
+    SetTabletWindow(nullptr);
+    Destroy();
+    ui::Application::Instance()->PostQuit(id);
+}
+
+// ---- the front end of the connection procedures ------------------------------------------
+
+void CMainDlg::ShowStatusById(uint32_t id, bool cancel, bool progress, bool list) {
+    ShowStatusWindow(progress_.Dialog(), Localizer::LoadStringW(id), cancel, progress, list);
+}
+
+void CMainDlg::CloseStatus() {
+    StatusDlg& dlg = progress_.Dialog();
+    dlg.Hide(true);
+    dlg.ClearCancel();
+    progress_.pendingMessages.clear();
+}
+
+void CMainDlg::ShowFinalMessageById(uint32_t id) {
+    // Returns once "Close" was pressed, the window hidden and reset.
+    FinishStatusWindow(progress_.Dialog(), Localizer::LoadStringW(id));
+}
+
+bool CMainDlg::AskYesNo(uint32_t textId, uint32_t captionId) {
+    return LocalizerUi::MessageBoxFromStrings(this, textId, captionId,
+                                              ui::kMbYesNo | ui::kMbIconQuestion) == ui::kIdYes;
+}
+
+void CMainDlg::Inform(uint32_t textId, uint32_t captionId, bool warning) {
+    LocalizerUi::MessageBoxFromStrings(
+        this, textId, captionId,
+        ui::kMbOk | (warning ? ui::kMbIconWarning : ui::kMbIconInformation));
+}
+
+bool CMainDlg::SelectSystem(const ScanRequest& request, int32_t presetPort,
+                            ScanTableEntry& chosen) {
+    if (presetDevice_) {
+        chosen = *presetDevice_;
+        return true;
+    }
+    DlgConnectSerial dlg(scanner_ ? *scanner_ : DeviceScanner::Instance());
+    dlg.SetScanRequest(this, request, presetPort);
+    dlg.SetTabletMode(IsTabletMode());
+    if (dlg.Run(this) != ui::kIdOk) return false;
+    chosen = dlg.Result();
+    return true;
+}
+
+bool CMainDlg::RunSetTime(int64_t, int64_t*) {
+    // The set-time dialog is not in this program yet (its button stays disabled).
+    return false;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,130 @@
+// CMainDlg: the utilities program's one top-level window, the modeless dialog 129. It
+// owns the settings store, the instrument session, the language object with the
+// parameter catalogue, the progress window with the status wrapper and bridge, and the
+// connection procedures (InstrumentConnector), for which it is the front end: it shows
+// the progress window, final messages and questions and runs the "Select a System"
+// dialog. It shows which instrument is connected and offers the program's functions as
+// buttons; those whose windows the program does not have yet stay disabled.
+//
+// Lifecycle: construct (loads the settings) -> Open (creates the window, chooses the
+// language, connects and probes) -> the program's loop -> Close (Esc or "Close": stores
+// the placement, disconnects, destroys the window and ends the loop with the button's
+// id as exit code) -> destroy (writes the settings). User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/status_bridge.h"
+#include "app/ui/status_wrapper.h"
+#include "base/localizer.h"
+#include "base/ui/status_dlg.h"
+#include "platform/ui/window.h"
+#include "utilities/instrument_connector.h"
+#include "utilities/instrument_session.h"
+#include "utilities/utilities_catalog.h"
+#include "utilities/utilities_settings.h"
+
+namespace tessaro {
+
+class DeviceScanner;
+
+class CMainDlg : public platform::ui::Dialog, public IUtilitiesFrontEnd {
+public:
+    // Control ids.
+    static constexpr int kConnectionText = 25083;
+    static constexpr int kSystemText = 1036;
+    static constexpr int kChange = 25084;
+    static constexpr int kStandardGroup = 25085;
+    static constexpr int kCompass = 25153;
+    static constexpr int kRecorder = 25215;
+    static constexpr int kBeamCheck = 25256;
+    static constexpr int kSetTime = 25281;
+    static constexpr int kFirmware = 25081;
+    static constexpr int kTerminal = 25303;
+    static constexpr int kAdvancedGroup = 25086;
+    static constexpr int kCustomOutput = 25087;
+    static constexpr int kConfiguration = 25088;
+    static constexpr int kResetBaud = 25079;
+    static constexpr int kResetSystem = 25080;
+    static constexpr int kPair = 27351;
+    static constexpr int kRadioGroup = 27346;
+    static constexpr int kUsbRadio = 27347;
+    static constexpr int kPcm = 27348;
+    static constexpr int kBase = 27349;
+    static constexpr int kBridge = 27352;
+    static constexpr int kLanguage = 1070;
+    static constexpr int kPowerGroup = 27353;
+    static constexpr int kPowerLow = 27355;
+    static constexpr int kPowerMedium = 27361;
+    static constexpr int kPowerHigh = 27354;
+    static constexpr int kDoNotForce = 25089;
+    static constexpr int kClose = 25008;
+    static constexpr uint32_t kCaptionId = 25082;
+    static constexpr const char* kVersionText = "4.2";
+
+    // scanner: the device scanner of the "Select a System" dialog (the process-wide one
+    // unless a test gives its own).
+    explicit CMainDlg(DeviceScanner* scanner = nullptr);
+    ~CMainDlg() override;
+
+    static platform::ui::DialogTemplate Template();
+    // Creates and shows the dialog; false when it cannot be created.
+    bool Open();
+    // Connects without the "Select a System" dialog to this device (scripts and tests);
+    // set before Open.
+    void SetPresetDevice(const ScanTableEntry& entry) {
+        presetDevice_ = std::make_unique<ScanTableEntry>(entry);
+    }
+    // Closes the program as "Close" or Esc do (the id becomes the exit code).
+    void CloseProgram(int id);
+
+    UtilitiesSettings& Settings() { return settings_; }
+    InstrumentSession& Session() { return session_; }
+    InstrumentConnector& Connector() { return connector_; }
+    UtilitiesCatalog& Catalog() { return catalog_; }
+    Localizer& Language() { return localizer_; }
+    StatusDlgController& Progress() { return progress_; }
+    StatusHandlerBridge& StatusBridge() { return bridge_; }
+    bool DoNotForce() const { return doNotForce_; }
+    // The language list index chosen (also stored as "SelectedLanguage").
+    void SelectLanguage(int index);
+
+    // IUtilitiesFrontEnd
+    void ShowStatusById(uint32_t id, bool cancel, bool progress, bool list) override;
+    void CloseStatus() override;
+    void ShowFinalMessageById(uint32_t id) override;
+    bool AskYesNo(uint32_t textId, uint32_t captionId) override;
+    void Inform(uint32_t textId, uint32_t captionId, bool warning) override;
+    bool SelectSystem(const ScanRequest& request, int32_t presetPort,
+                      ScanTableEntry& chosen) override;
+    bool RunSetTime(int64_t instrumentTime, int64_t* time) override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code) override;
+    void OnClose() override;
+
+private:
+    void Retranslate();
+    // The texts, the firmware button and the power buttons after a procedure.
+    void Refresh();
+    void ConnectAndProbe();
+    void OnPower(int id);
+
+    DeviceScanner* scanner_;
+    UtilitiesSettings settings_;
+    Localizer localizer_;
+    UtilitiesCatalog catalog_{localizer_};
+    StatusDlgController progress_;
+    StatusHandlerWrapper wrapper_;
+    StatusHandlerBridge bridge_;
+    InstrumentSession session_{&bridge_};
+    InstrumentConnector connector_{session_, settings_, *this, &bridge_};
+    std::unique_ptr<ScanTableEntry> presetDevice_;
+    int languageIndex_ = 0;
+    bool doNotForce_ = false;
+};
+
+}  // namespace tessaro
