@@ -1,6 +1,7 @@
 #include "app/ui/application.h"
 
 #include "app/ui/main_frame.h"
+#include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
 #include "base/log.h"
@@ -59,6 +60,9 @@ Application::Application() = default;
 Application::~Application() {
     smbaResults_.RemoveAll();
     commands_.Clear();
+    // The container listens to the frame's catalogue: it goes first.
+    if (frame_) frame_->SetSessionWindows(nullptr);
+    sessionWindows_.reset();
     frame_.reset();
 }
 
@@ -152,10 +156,12 @@ int Application::Run() {
     settings_.Root().GetNode("UiAdapter");
 
     frame_ = std::make_unique<CMainFrame>(*this);
+    sessionWindows_ = std::make_unique<SessionWindowContainer>(*this, frame_->Catalog());
     if (!frame_->CreateFrame()) {
         Log(LogLevel::Error, kLogTag, "the main window could not be created");
         return 0;
     }
+    frame_->SetSessionWindows(sessionWindows_.get());
     statusDlg_.ownerWindow = frame_.get();
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
@@ -192,6 +198,8 @@ int Application::Run() {
     SetTabletWindow(nullptr);
     statusDlg_.ownerWindow = nullptr;
     if (frame_->IsWindow()) frame_->Destroy();
+    frame_->SetSessionWindows(nullptr);
+    sessionWindows_.reset();
     frame_.reset();
     return 0;
 }
