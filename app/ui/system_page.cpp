@@ -145,6 +145,13 @@ uint32_t FreePercent(uint64_t freeSpace, uint64_t totalSpace) {
 void FillRecorderFiles(ui::HtmlDocument& page, Session& session, const SystemPageState& state,
                        const Localizer& language) {
     ui::HtmlElement* table = Find(page, "tblFiles");
+    // The parser puts a table's rows into its body.
+    if (table)
+        for (const auto& child : table->Children())
+            if (child->Tag() == "tbody") {
+                table = child.get();
+                break;
+            }
     if (table) {
         // Every row after the header row goes.
         bool first = true;
@@ -200,9 +207,9 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
     if (ui::HtmlElement* table = Find(page, "tblSystemInfo")) {
         table->RemoveChildren();
         const ZcpSystemInfo& info = session.SystemInfo();
-        // A file's start section names the type in the fourth text; a live instrument
-        // in the first.
-        const std::string& type = info.texts[3].empty() ? info.texts[0] : info.texts[3];
+        // The first text names the system type, the second is the system name (its
+        // serial number).
+        const std::string& type = info.texts[0];
         char firmware[32];
         std::snprintf(firmware, sizeof firmware, "%.2f", info.definitionVersion / 100.0);
         AddInfoRow(table, Localizer::LoadStringUtf8(kStringSystemType), type);

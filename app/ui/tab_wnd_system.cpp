@@ -77,7 +77,8 @@ void TabWndSystem::RefreshPage() {
     ++refreshes_;
     if (panel_.Panel().IsWindow()) {
         panel_.Panel().SetRedraw(true);
-        panel_.Panel().Update();
+        // A hidden page is laid out when it is shown.
+        if (IsVisible()) panel_.Panel().Update();
     }
 }
 

@@ -30,10 +30,7 @@ namespace fs = std::filesystem;
 class TestWindow final : public ui::Window, public ISessionWindow {
 public:
     TestWindow(std::string path, std::string base, int tabs, int* alive)
-        : path_(std::move(path)),
-          base_(std::move(base)),
-          tabs_(tabs),
-          alive_(alive),
+        : path_(std::move(path)), base_(std::move(base)), tabs_(tabs), alive_(alive),
           session_(Utf8ToUtf16(path_), Utf8ToUtf16(base_), nullptr, nullptr) {
         ++*alive_;
     }
@@ -52,7 +49,9 @@ public:
     void SelectTab(int index) override {
         if (index >= 0 && index < tabs_) selected = index;
     }
-    void NotifySession(int32_t event, int32_t a, int32_t b) override { session_.Notify(event, a, b); }
+    void NotifySession(int32_t event, int32_t a, int32_t b) override {
+        session_.Notify(event, a, b);
+    }
     Session* GetSession() override { return &session_; }
     std::string GetPath() const override { return path_; }
     ui::Window* GetWindow() override { return this; }
@@ -86,8 +85,7 @@ class TestFactory final : public ISessionWindowFactory {
 public:
     std::unique_ptr<ISessionWindow> MakeSessionWindow(Application&, ParameterCatalog&,
                                                       const std::string& path,
-                                                      const std::string& base,
-                                                      int32_t) override {
+                                                      const std::string& base, int32_t) override {
         ++made;
         auto w = std::make_unique<TestWindow>(path, base, tabs, &alive);
         w->pageRegistry = pageRegistry;
@@ -339,7 +337,8 @@ TEST_F(ContainerTest, TheStartPageListsTheRecentFilesAsLinksThatOpenThem) {
     RecordingHandler handler;
     app.Commands().RegisterApplicationCommands(&handler);
     VexLib::CollectionRef recent = app.Settings().Root().GetNode("RecentFiles");
-    for (int i = 1; i <= 5; ++i) recent.AppendValue(VexLib::Variant::Text("/data/m" + std::to_string(i) + ".tsd"));
+    for (int i = 1; i <= 5; ++i)
+        recent.AppendValue(VexLib::Variant::Text("/data/m" + std::to_string(i) + ".tsd"));
     container->BuildStartPage();
     ui::HtmlDocument& page = container->StartPage().Document();
     ui::HtmlElement* block = page.FindById("divRecentFiles");
@@ -380,7 +379,8 @@ TEST_F(ContainerTest, TheStartPageListsTheRecentFilesAsLinksThatOpenThem) {
     // Without recent files the block is hidden.
     app.Settings().Root().GetNode("RecentFiles").RemoveAll();
     container->BuildStartPage();
-    EXPECT_EQ(*container->StartPage().Document().FindById("divRecentFiles")->GetAttribute("hidden"), "1");
+    EXPECT_EQ(*container->StartPage().Document().FindById("divRecentFiles")->GetAttribute("hidden"),
+              "1");
 }
 
 TEST_F(ContainerTest, TheArchiveOfMeasurementsInTwoFoldersIsRefused) {
@@ -391,8 +391,9 @@ TEST_F(ContainerTest, TheArchiveOfMeasurementsInTwoFoldersIsRefused) {
     boxes.clear();
     EXPECT_TRUE(container->CollectArchiveFiles().empty());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "The compression is not available for the data files from different folder locations.");
+    EXPECT_EQ(
+        boxes[0].text,
+        "The compression is not available for the data files from different folder locations.");
 }
 
 TEST_F(ContainerTest, AWindowClosedFromALinkOfItsOwnPageTouchesNothingAfterwards) {
