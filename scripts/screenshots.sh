@@ -9,7 +9,7 @@ out=${1:-build/screenshots}
 mkdir -p "$out"
 cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo Tessaro
+cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo session_pages_demo Tessaro
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -19,6 +19,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/platform/ui/report_list_demo "$out/report_list.png"
 xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/zcp/ui/connect_dlg_demo --port-shot "$out/select_port.png" --system-shot "$out/select_system.png"
+# The start page with recent files, and the system page of a simulated instrument.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"
 # The program itself, in per-user folders of its own so that no real settings change.
 home=$(mktemp -d)
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
