@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ui/application.h"
+#include "app/ui/panel_texts.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "platform/ui/html/html_dom.h"
@@ -13,12 +14,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-struct PageText {
-    const char* id;
-    uint32_t string;
-};
-
-constexpr PageText kTexts[] = {
+constexpr PanelText kTexts[] = {
     {"divConnectionOptions", 26750},
     {"aConnect", 27380},
     {"aConnectManual", 27381},
@@ -55,10 +51,6 @@ constexpr uint32_t kStringRestartInTablet = 27365;
 // The release of this version: 1 March 2022, a Tuesday.
 constexpr SystemTime kReleaseDate{2022, 3, 2, 1, 0, 0, 0, 0};
 
-void SetText(ui::HtmlDocument& page, const char* id, const std::string& text) {
-    if (ui::HtmlElement* e = page.FindById(id)) e->SetText(text);
-}
-
 // "(CTRL+n) path" for the first eleven entries (the eleventh is CTRL+0), then the path.
 std::string RecentFileText(int position, const std::string& path) {
     if (position > 10) return path;
@@ -69,13 +61,13 @@ std::string RecentFileText(int position, const std::string& path) {
 
 void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles, bool tablet,
                    const Localizer& language) {
-    for (const PageText& t : kTexts) SetText(page, t.id, Localizer::LoadStringUtf8(t.string));
-    SetText(page, "aRestart",
-            Localizer::LoadStringUtf8(tablet ? kStringRestartInPc : kStringRestartInTablet));
-    SetText(page, "spanVersion", Application::GetSoftwareVersionText());
+    SetPanelTexts(page, kTexts);
+    SetPanelText(page, "aRestart",
+                 Localizer::LoadStringUtf8(tablet ? kStringRestartInPc : kStringRestartInTablet));
+    SetPanelText(page, "spanVersion", Application::GetSoftwareVersionText());
     char16_t date[Localizer::kMaxString];
     language.FormatLongDate(kReleaseDate, date, Localizer::kMaxString);
-    SetText(page, "spanReleaseDate", Utf16ToUtf8(date));
+    SetPanelText(page, "spanReleaseDate", Utf16ToUtf8(date));
 
     if (ui::HtmlElement* block = page.FindById("divRecentFiles")) {
         const int count = recentFiles.IsNull() ? 0 : recentFiles.Count();

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "app/ui/application.h"
+#include "app/ui/panel_texts.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/text.h"
 #include "base/time_base.h"
+#include "measurement/parameter_catalog.h"
 #include "measurement/session.h"
 #include "measurement/site_information.h"
 #include "platform/ui/html/html_dom.h"
@@ -18,12 +20,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-struct PageText {
-    const char* id;
-    uint32_t string;
-};
-
-constexpr PageText kTexts[] = {
+constexpr PanelText kTexts[] = {
     {"aPrint", 26892},
     {"spanFile", 26830},
     {"divPage", 26788},
@@ -58,10 +55,6 @@ constexpr uint32_t kMaxFilesWithSpace = 100001;
 
 ui::HtmlElement* Find(ui::HtmlDocument& page, const char* id) { return page.FindById(id); }
 
-void SetText(ui::HtmlDocument& page, const char* id, const std::string& text) {
-    if (ui::HtmlElement* e = Find(page, id)) e->SetText(text);
-}
-
 void SetHidden(ui::HtmlDocument& page, const char* id, bool hidden) {
     ui::HtmlElement* e = Find(page, id);
     if (!e) return;
@@ -95,17 +88,8 @@ void StoreSoftwareVersion(Session& session, IStatusHandler* status) {
 }
 
 std::string DateTimeText(int64_t stamp, const Localizer& language) {
-    CalendarTime c{};
-    TimeToCalendar(stamp, &c);
-    SystemTime t;
-    t.year = uint16_t(c.year);
-    t.month = uint16_t(c.month);
-    t.day = uint16_t(c.day);
-    t.hour = c.hour;
-    t.minute = c.minute;
-    t.second = c.second;
     char16_t out[Localizer::kMaxString];
-    language.FormatDateTime(t, out, Localizer::kMaxString);
+    language.FormatDateTime(StampToSystemTime(stamp), out, Localizer::kMaxString);
     return Utf16ToUtf8(out);
 }
 
@@ -192,17 +176,18 @@ void FillRecorderFiles(ui::HtmlDocument& page, Session& session, const SystemPag
     char percent[16];
     std::snprintf(percent, sizeof percent, "%u%%",
                   FreePercent(volume.freeSpace, volume.totalSpace));
-    SetText(page, "divDisplayRecorderSpace",
-            Localizer::LoadStringUtf8(kStringTotalSpace) + FormatByteSize(volume.totalSpace) +
-                Localizer::LoadStringUtf8(kStringFreeSpace) + FormatByteSize(volume.freeSpace) +
-                Localizer::LoadStringUtf8(kStringFreePercent, percent));
+    SetPanelText(page, "divDisplayRecorderSpace",
+                 Localizer::LoadStringUtf8(kStringTotalSpace) + FormatByteSize(volume.totalSpace) +
+                     Localizer::LoadStringUtf8(kStringFreeSpace) +
+                     FormatByteSize(volume.freeSpace) +
+                     Localizer::LoadStringUtf8(kStringFreePercent, percent));
     SetHidden(page, "divDisplayRecorderSpace", volume.fileCount >= kMaxFilesWithSpace);
 }
 
 void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageState& state,
                     const Localizer& language, IStatusHandler* status) {
-    for (const PageText& t : kTexts) SetText(page, t.id, Localizer::LoadStringUtf8(t.string));
-    if (state.firmwareLinkHidden) SetText(page, "aUpdateFirmware", "");
+    SetPanelTexts(page, kTexts);
+    if (state.firmwareLinkHidden) SetPanelText(page, "aUpdateFirmware", "");
 
     if (ui::HtmlElement* table = Find(page, "tblSystemInfo")) {
         table->RemoveChildren();
@@ -227,7 +212,7 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
     }
     FillRecorderFiles(page, session, state, language);
 
-    SetText(page, "spanFileName", Utf16ToUtf8(session.Name()));
+    SetPanelText(page, "spanFileName", Utf16ToUtf8(session.Name()));
     SetHidden(page, "divFileName", state.connected);
     SetHidden(page, "divRecorder", !(state.connected && !state.running));
     SetHidden(page, "divUtilities", !(state.connected && !state.running));
