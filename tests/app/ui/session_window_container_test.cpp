@@ -18,6 +18,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/html/html_panel.h"
 #include "tests/measurement/live_session_fixture.h"
+#include "tests/support/ctd_cast_file.h"
 
 namespace tessaro {
 namespace {
@@ -263,6 +264,49 @@ TEST_F(ContainerTest, ClosingMovesTheIndexesAndTheLastTestWindowClearsItsCorrect
     EXPECT_TRUE(container->StartPage().Panel().IsVisible());
     Pump();
     EXPECT_EQ(factory.alive, 0);
+}
+
+TEST_F(ContainerTest, CastsGoIntoOneCtdWindowAndOnlyTheLastFileOfASelectionMarksIt) {
+    const std::vector<CtdRow> rows = {
+        {1, 500, 12, 0.2f, 20}, {2, 500, 12, 1.2f, 21}, {3, 500, 12, 2.4f, 22}};
+    const std::vector<FixRow> fixes = {{8.5, 47.25, 400, 1.5f, 2.5f, 9},
+                                       {8.6, 47.5, 401, 1, 2, 10}};
+    std::vector<std::string> casts;
+    for (const char* name : {"cast1.ctd", "cast2.ctd", "cast3.ctd"}) {
+        casts.push_back(folder.File(name));
+        ASSERT_TRUE(WriteCtdCastFile(casts.back(), rows, fixes, 100, 150));
+    }
+    ASSERT_NE(Open(Copy("a.tsdr")), nullptr);
+    OpenRequest r;
+    r.ctdCast = true;
+    r.activate = true;
+    ISessionWindow* first = nullptr;
+    for (size_t i = 0; i < casts.size(); ++i) {
+        r.path = casts[i];
+        r.ctdLast = i + 1 == casts.size();
+        ISessionWindow* w = container->OpenSessionWindow(r);
+        ASSERT_NE(w, nullptr) << i;
+        if (i == 0) first = w;
+        EXPECT_EQ(w, first) << "the CTD window is reused";
+        EXPECT_EQ(w->GetSession()->ctdLast, r.ctdLast ? 1 : 0) << i;
+    }
+    EXPECT_EQ(factory.made, 2);  // the measurement and one CTD window
+    EXPECT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(container->CtdWindowIndex(), 1);
+    EXPECT_EQ(container->GetCtdSession(), first->GetSession());
+    EXPECT_EQ(first->GetSession()->isCtdSession, 1);
+    EXPECT_EQ(first->GetSession()->CtdCasts().size(), 3u);
+    EXPECT_EQ(static_cast<TestWindow*>(first)->views, "ctd");
+    EXPECT_EQ(app.ctdFileName, "cast3.ctd");
+    EXPECT_EQ(app.Transects(0).Count(), 1);  // casts are no transects
+    // An unreadable cast leaves the CTD window as it was.
+    r.path = folder.File("missing.ctd");
+    EXPECT_EQ(container->OpenSessionWindow(r), nullptr);
+    EXPECT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(first->GetSession()->CtdCasts().size(), 3u);
+    // Closing the measurement before it moves the CTD index down.
+    container->RemoveSessionWindow(container->GetWindow(0));
+    EXPECT_EQ(container->CtdWindowIndex(), 0);
 }
 
 TEST_F(ContainerTest, ALockedChangedMeasurementClosesOnlyWhenTheUserAgrees) {
