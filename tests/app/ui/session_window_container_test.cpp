@@ -309,6 +309,52 @@ TEST_F(ContainerTest, CastsGoIntoOneCtdWindowAndOnlyTheLastFileOfASelectionMarks
     EXPECT_EQ(container->CtdWindowIndex(), 0);
 }
 
+TEST_F(ContainerTest, AConnectionWindowWaitsHiddenBehindTheStartPageUntilActivated) {
+    OpenRequest r;
+    r.path = SessionWindowContainer::kNewConnection;
+    ISessionWindow* w = container->OpenSessionWindow(r);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(static_cast<TestWindow*>(w)->views, "none");
+    EXPECT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(container->GetActiveIndex(), -1);
+    EXPECT_TRUE(container->StartPage().Panel().IsVisible());
+    EXPECT_FALSE(w->GetWindow()->IsVisible());
+    EXPECT_EQ(app.Transects(0).Count(), 0);  // no file behind it
+    EXPECT_TRUE(container->CollectArchiveFiles().empty());
+    container->Activate(0);
+    container->UpdateLayout();
+    EXPECT_FALSE(container->StartPage().Panel().IsVisible());
+    EXPECT_TRUE(w->GetWindow()->IsVisible());
+    container->RemoveSessionWindow(w);
+    EXPECT_TRUE(container->StartPage().Panel().IsVisible());
+}
+
+TEST_F(ContainerTest, ALockedLoopTestCorrectsTheLockedMeasurementsOpenBeforeIt) {
+    // The loop test's sidecar keeps it locked with its correction on.
+    const std::string loop = Copy("Loop_1.tsdr");
+    {
+        Session s(Utf8ToUtf16(loop), u"loop", nullptr, nullptr);
+        ASSERT_EQ(s.OpenDataFile(Utf8ToUtf16(loop), 1, nullptr), 1);
+        s.loopCorrectionApplied = 1;
+        ASSERT_EQ(s.WriteWspFile(true, 1), 1);
+    }
+    constexpr double kUntouched = -12345;
+    ASSERT_NE(Open(Copy("locked.tsdr")), nullptr);
+    ASSERT_NE(Open(Copy("open.tsdr")), nullptr);
+    Session* locked = container->GetWindow(0)->GetSession();
+    Session* unlocked = container->GetWindow(1)->GetSession();
+    for (Session* s : {locked, unlocked}) {
+        s->loopCorrectionApplied = 1;
+        s->loopCorrection = kUntouched;
+    }
+    locked->locked = 1;
+    ISessionWindow* l = Open(loop, true);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->GetSession()->locked, 1);
+    EXPECT_NE(locked->loopCorrection, kUntouched);
+    EXPECT_EQ(unlocked->loopCorrection, kUntouched);
+}
+
 TEST_F(ContainerTest, ALockedChangedMeasurementClosesOnlyWhenTheUserAgrees) {
     ISessionWindow* w = Open(Copy("a.tsdr"));
     ASSERT_NE(w, nullptr);
