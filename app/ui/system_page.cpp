@@ -195,8 +195,10 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
         // The first text names the system type, the second is the system name (its
         // serial number).
         const std::string& type = info.texts[0];
-        char firmware[32];
-        std::snprintf(firmware, sizeof firmware, "%.2f", info.definitionVersion / 100.0);
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits,
+                                       info.definitionVersion / 100.0, std::chars_format::fixed, 2);
+        const std::string firmware(digits, end.ptr);
         AddInfoRow(table, Localizer::LoadStringUtf8(kStringSystemType), type);
         AddInfoRow(table, Localizer::LoadStringUtf8(kStringSerialNumber), info.texts[1]);
         AddInfoRow(table, Localizer::LoadStringUtf8(kStringFirmware), firmware);
