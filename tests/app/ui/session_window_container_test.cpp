@@ -183,8 +183,8 @@ TEST_F(ContainerTest, MethodFilesAreRefusedAsOrdinaryFilesAndTakenByTheirOwnRequ
     EXPECT_EQ(app.smbaFileName, "smba_20240517120000r.tsdr");
     // Both are in the file list, both left out of the summary.
     ASSERT_EQ(app.Transects(0).Count(), 2);
-    EXPECT_EQ(app.Transects(0).GetItem(0)->record.use, 0);
-    EXPECT_EQ(app.Transects(0).GetItem(1)->record.use, 0);
+    EXPECT_EQ(int32_t{app.Transects(0).GetItem(0)->record.use}, 0);
+    EXPECT_EQ(int32_t{app.Transects(0).GetItem(1)->record.use}, 0);
     EXPECT_EQ(container->GetActiveIndex(), 1);
     EXPECT_FALSE(container->StartPage().Panel().IsVisible());
 }
