@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/application.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/session_window_container.h"
 #include "base/collection_data.h"
 #include "base/localizer.h"
@@ -501,6 +502,59 @@ TEST_F(ContainerTest, AWindowClosedFromALinkOfItsOwnPageTouchesNothingAfterwards
     EXPECT_EQ(container->GetCount(), 0);
     Pump();
     EXPECT_EQ(factory.alive, 0);
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The container in the main frame: the start page fills the frame's area and its links
+// reach the frame's named commands.
+TEST(ContainerInFrame, StartPageLinksRaiseTheFramesCommands) {
+    ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return 1; });
+    Application app;
+    app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
+    app.Settings()
+        .Root()
+        .GetNode("RecentFiles")
+        .AppendValue(VexLib::Variant::Text("/data/river.tsd"));
+    auto frame = std::make_unique<CMainFrame>(app);
+    auto container = std::make_unique<SessionWindowContainer>(app, frame->Catalog());
+    std::vector<std::string> opened;
+    frame->SetHook(FrameOp::kOpenFile, [&](const std::string& path, int) {
+        opened.push_back(path);
+        return 0;
+    });
+    ASSERT_TRUE(frame->CreateFrame());
+    frame->SetSessionWindows(container.get());
+    app.Commands().RegisterApplicationCommands(frame.get());
+    frame->UpdateLayout();
+    ui::Application::Instance()->ProcessPendingEvents();
+    EXPECT_EQ(container->Parent(), &frame->ContainerWindow());
+    EXPECT_EQ(container->GetClientRect().Width(), frame->ContainerWindow().GetClientRect().Width());
+    container->UpdateLayout();
+
+    ui::HtmlElement* recent = nullptr;
+    container->StartPage().Document().FindById("divRecentFiles")->Walk([&](ui::HtmlElement* e) {
+        if (e->Tag() == "a") recent = e;
+        return true;
+    });
+    ASSERT_NE(recent, nullptr);
+    Click(container->StartPage().Panel(), recent);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/data/river.tsd"}));
+    EXPECT_FALSE(frame->DischargeToolWindow().IsVisible());
+    Click(container->StartPage().Panel(),
+          container->StartPage().Document().FindById("aShowHideProcessingTools"));
+    EXPECT_TRUE(frame->DischargeToolWindow().IsVisible());
+
+    // The container listens to the frame's catalogue: it goes first.
+    frame->SetSessionWindows(nullptr);
+    container.reset();
+    frame.reset();
+    ui::Application::Instance()->ProcessPendingEvents();
+    ui::ClearTestHooks();
 }
 
 }  // namespace
