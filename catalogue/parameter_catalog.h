@@ -43,6 +43,7 @@ namespace tessaro {
 
 class Localizer;
 class SetupModel;
+struct SystemTime;
 struct ConfigurationResult;
 struct SampleData;
 struct SampleRecord;
@@ -143,6 +144,9 @@ struct PixelEdges {
     int32_t right = 0;
     int32_t bottom = 0;
 };
+
+// A stamp (microseconds since 2000-01-01, local time) as the localizer's calendar time.
+SystemTime StampToSystemTime(int64_t stamp);
 
 class ParameterCatalog {
 public:

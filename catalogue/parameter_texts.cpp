@@ -179,6 +179,8 @@ ChoiceList ChoicesOf(const std::vector<std::u16string>& labels, bool firstEnable
 
 }  // namespace
 
+SystemTime StampToSystemTime(int64_t stamp) { return ToSystemTime(stamp); }
+
 void ParameterCatalog::ClearLabelLists() {
     for (auto& list : labelLists_) list.clear();
 }

@@ -235,6 +235,15 @@ public:
     ZtsNamedRecord& InfoRecord() { return infoRecord_; }
     SetupVariableList& SetupVariables() { return setupVariables_; }
     RecorderFileList& RecorderFiles() { return recorderFiles_; }
+    // The recorder's volume as the last listing reported it, and which listed files the
+    // user ticked (one flag per entry of the list).
+    struct RecorderVolume {
+        uint32_t fileCount = 0;
+        uint64_t totalSpace = 0;
+        uint64_t freeSpace = 0;
+    };
+    RecorderVolume recorderVolume;
+    std::vector<int32_t> recorderSelected;
     // The imported CTD casts, and the profile of the one the CTD page applied (null when
     // none; it points into a cast of the list).
     std::vector<CtdCast>& CtdCasts() { return ctdCasts_; }
@@ -266,6 +275,19 @@ public:
     int32_t selectedCast = -1;
     int32_t lastRecordedNumber = 0;
     int32_t gapFlag = 0;
+    // What the session-window container marks: opened as the loop test, as an SMBA
+    // test, the CTD window's session, and loaded from the last file of a CTD selection.
+    int32_t isLoopTest = 0;
+    int32_t isSmbaTest = 0;
+    int32_t isCtdSession = 0;
+    int32_t ctdLast = 0;
+    // The folder the pages take their pictures from.
+    std::u16string imagesFolder;
+    void SetImagesFolder(std::u16string folder) { imagesFolder = std::move(folder); }
+    // True when the data-file path names a folder (a session backed by a file on disk).
+    bool HasDataFilePath() const { return name_.find(u'/') != std::u16string::npos; }
+    // Set once the site block was read from the instrument: only then is it sent back.
+    bool siteInfoRead = false;
     std::u16string recordedPath;  // without the extension the writer appends
     int32_t edgeAlarmEnabled = 0;
     int32_t edgeAlarmMode = 1;

@@ -153,6 +153,7 @@ int32_t Session::GetSiteInfoFromInstrument(IStatusHandler* status) {
                                   systemInfo_.definitionVersion);
     std::memcpy(siteBlock, buffer.data(), sizeof siteBlock);
     siteBlockLength = uint16_t(sizeof siteBlock);
+    siteInfoRead = true;
     return 1;
 }
 
@@ -324,15 +325,23 @@ void Session::ComputeSmbaCorrection(double a, double b) {
 
 int32_t Session::ListRecorderFiles(IStatusHandler* status) {
     recorderFiles_.clear();
+    recorderSelected.clear();
+    recorderVolume = {};
     fileSystem_.SetErrorHandler(status);
     ZfsFileList files;
+    ZfsListingSummary summary;
     bool ok = false;
     for (int i = 0; i < kAttempts && !ok; ++i) {
         files.clear();
-        ZfsListingSummary summary;
+        summary = {};
         ok = fileSystem_.EnumFiles("", files, summary);
     }
     if (!ok) return 0;
+    // The listing's end record carries the count, then the total and the free space.
+    recorderVolume.fileCount = summary.fileCount;
+    recorderVolume.totalSpace = summary.valueB;
+    recorderVolume.freeSpace = summary.valueA;
+    recorderSelected.assign(files.size(), 0);
     for (ZfsFileEntry& f : files) {
         ZfsFileEntry entry;
         entry.name = std::move(f.name);

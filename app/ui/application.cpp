@@ -1,6 +1,7 @@
 #include "app/ui/application.h"
 
 #include "app/ui/main_frame.h"
+#include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
 #include "base/log.h"
@@ -59,6 +60,9 @@ Application::Application() = default;
 Application::~Application() {
     smbaResults_.RemoveAll();
     commands_.Clear();
+    // The container listens to the frame's catalogue: it goes first.
+    if (frame_) frame_->SetSessionWindows(nullptr);
+    sessionWindows_.reset();
     frame_.reset();
 }
 
@@ -170,10 +174,12 @@ int Application::Run() {
     frame_ = std::make_unique<CMainFrame>(*this);
     // Layouts, legends and units of the last run.
     frame_->Catalog().LoadSettings(settings_.Root().GetNode("UiAdapter"));
+    sessionWindows_ = std::make_unique<SessionWindowContainer>(*this, frame_->Catalog());
     if (!frame_->CreateFrame()) {
         Log(LogLevel::Error, kLogTag, "the main window could not be created");
         return 0;
     }
+    frame_->SetSessionWindows(sessionWindows_.get());
     statusDlg_.ownerWindow = frame_.get();
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
@@ -210,6 +216,8 @@ int Application::Run() {
     SetTabletWindow(nullptr);
     statusDlg_.ownerWindow = nullptr;
     if (frame_->IsWindow()) frame_->Destroy();
+    frame_->SetSessionWindows(nullptr);
+    sessionWindows_.reset();
     frame_.reset();
     return 0;
 }

@@ -25,15 +25,19 @@
 #include "base/dyn_array.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "measurement/transect_list.h"
 
 namespace tessaro {
 
 class CMainFrame;
+class SessionWindowContainer;
 
 // One SMBA test file's results, kept while the user runs a series of SMBA analyses.
 struct SmbaResult {
     std::string name;
     std::vector<double> values;
+    // The session window the test was loaded in; -1 once that window is closed.
+    int32_t windowIndex = -1;
 };
 
 // Ways for scripts and tests to drive a run without a person (from the environment,
@@ -92,6 +96,10 @@ public:
     const std::string& GetProgramFolder() const { return programFolder_; }
     // The program folder + "Resources/Views/".
     std::string GetViewsFolder() const { return programFolder_ + "Resources/Views/"; }
+    // The views folder + "Images/".
+    std::string GetImagesFolder() const { return GetViewsFolder() + "Images/"; }
+    // Tests and demos run the program's pages from another folder (with a trailing "/").
+    void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
 
     bool GetRestart() const { return restart_; }
     void SetRestart(bool restart) override { restart_ = restart; }
@@ -110,6 +118,15 @@ public:
     uint16_t GetDataFormatVersion() const { return dataFormatVersion_; }
     void SetDataFormatVersion(uint16_t v) { dataFormatVersion_ = v; }
     DynArray<SmbaResult>& SmbaResults() { return smbaResults_; }
+    // The transect lists: 0 the measurements opened from files, 1 the transects of
+    // connected instruments.
+    TransectList& Transects(int list) { return transectLists_[list == 1 ? 1 : 0]; }
+    // The file names (without folder) of the loaded loop test, CTD cast and SMBA test.
+    std::string loopFileName;
+    std::string ctdFileName;
+    std::string smbaFileName;
+    // The container of the session windows (null before Run made the frame).
+    SessionWindowContainer* SessionWindows() { return sessionWindows_.get(); }
 
     Localizer& Language() override { return localizer_; }
     CommandRegistry& Commands() { return commands_; }
@@ -147,6 +164,8 @@ private:
     bool restart_ = false;
     AppSettings settings_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<SessionWindowContainer> sessionWindows_;
+    TransectList transectLists_[2];
     Localizer localizer_;
     StatusDlgController statusDlg_;
     StatusHandlerWrapper wrapper_;

@@ -5,6 +5,7 @@
 
 #include "app/ui/frame_icons.h"
 #include "app/ui/program_icon.h"
+#include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
 #include "base/localizer.h"
@@ -63,8 +64,13 @@ public:
     explicit FramePane(bool titled) : titled_(titled) {}
     ~FramePane() override { Destroy(); }
     static constexpr int kTitleHeight = 20;
+    // The window that fills the area once it exists (not owned).
+    ui::Window* content = nullptr;
 
 protected:
+    void OnSize(int, int) override {
+        if (content && content->IsWindow()) content->Move(GetClientRect());
+    }
     void OnPaint(ui::Graphics& g) override {
         const ui::Rect r = GetClientRect();
         g.Clear(titled_ ? ui::Color::Rgb(0xFF, 0xFF, 0xFF) : ui::Color::Rgb(0xE4, 0xE9, 0xEF));
@@ -91,8 +97,9 @@ CMainFrame::CMainFrame(IFrameHost& app)
       containerPane_(std::make_unique<FramePane>(false)),
       toolPane_(std::make_unique<FramePane>(true)),
       summaryPane_(std::make_unique<FramePane>(true)) {
-    toolWindowCloseMsg_ = ui::Application::RegisterMessage("Tessaro.ToolWindow.Close");
-    toolWindowMinimizeMsg_ = ui::Application::RegisterMessage("Tessaro.ToolWindow.Minimize");
+    // Registers all of the program's message names at once.
+    toolWindowCloseMsg_ = GetRegisteredMessages().toolWindowClose;
+    toolWindowMinimizeMsg_ = GetRegisteredMessages().toolWindowMinimize;
 }
 
 CMainFrame::~CMainFrame() {
@@ -144,7 +151,10 @@ bool CMainFrame::OnCreate() {
     splitter_.SetPanes(containerPane_.get(), summaryPane_.get());
     splitter_.SetSplitterPos(client.Height() - kSummaryHeight);
     containerPane_->SetFocus();
-    if (container_) container_->AddEventHandler(this);
+    if (container_) {
+        containerPane_->content = container_->CreateIn(*containerPane_);
+        container_->AddEventHandler(this);
+    }
     return true;
 }
 
@@ -223,6 +233,8 @@ void CMainFrame::OnDestroy() {
     KillTimer(kCycleTimerId);
     cycleTimer_ = 0;
     StorePlacement();
+    // The device search reports to windows and uses scanners that go with them.
+    if (services_.stopDeviceScanner) services_.stopDeviceScanner();
     if (container_) container_->RemoveEventHandler(this);
     // The frame's end is the end of the message loop.
     if (ui::Application* toolkit = ui::Application::Instance()) toolkit->PostQuit(0);
@@ -315,7 +327,11 @@ void CMainFrame::ToggleTabletMaximize() {
 void CMainFrame::SetSessionWindows(ISessionWindowContainer* container) {
     if (container_ && IsWindow()) container_->RemoveEventHandler(this);
     container_ = container;
-    if (container_ && IsWindow()) container_->AddEventHandler(this);
+    containerPane_->content = nullptr;
+    if (container_ && IsWindow()) {
+        containerPane_->content = container_->CreateIn(*containerPane_);
+        container_->AddEventHandler(this);
+    }
     UpdateLayout();
 }
 

@@ -48,6 +48,9 @@ using FrameHook = std::function<int(const std::string& text, int value)>;
 struct FrameServices {
     std::function<void(const std::string&)> setFileManagerCulture;
     std::function<bool()> fileManagerHasFocus;
+    // Stops the background device search; run when the frame is destroyed, before the
+    // windows and objects the search reports to go. Empty while no command starts one.
+    std::function<void()> stopDeviceScanner;
 };
 
 class CMainFrame : public SwcEventHandler,

@@ -18,10 +18,13 @@ class Window;
 namespace tessaro {
 
 class SwcEventHandler;
+class Session;
 
 // One open measurement window.
 class ISessionWindow {
 public:
+    virtual ~ISessionWindow() = default;
+
     // Runs one of the window's operations (SessionOp documents a and b).
     virtual void Run(SessionOp op, int32_t a, int32_t b) = 0;
     // The Session's measurement-method status (2 loop test, 3 SMBA test chosen).
@@ -38,8 +41,21 @@ public:
     // Session::Notify on the window's Session.
     virtual void NotifySession(int32_t event, int32_t a, int32_t b) = 0;
 
-protected:
-    ~ISessionWindow() = default;
+    // What the session-window container uses besides. A window without a Session or
+    // without a window of its own answers null; the defaults do nothing.
+    virtual Session* GetSession() { return nullptr; }
+    // The path the window was made with ("New Connection" for a connection window).
+    virtual std::string GetPath() const { return {}; }
+    // The window itself: the container creates it as its child, places, shows and hides it.
+    virtual platform::ui::Window* GetWindow() { return nullptr; }
+    // Builds the pages, for a measurement (ctd clear) or for CTD casts; false stops the opening.
+    virtual bool CreateViews(bool hasDataFile, bool ctd) { return true; }
+    // Lays the visible window out again.
+    virtual void UpdateLayout() {}
+    // Ends a modem's data connection (Bluetooth-modem links only).
+    virtual void DropModemLink() {}
+    // The window's part of the message filter chain; true consumes.
+    virtual bool FilterMessage(const platform::ui::Message&) { return false; }
 };
 
 class ISessionWindowContainer {
@@ -58,6 +74,9 @@ public:
     virtual void RemoveEventHandler(SwcEventHandler* handler) = 0;
 
     ISessionWindow* Active() { return GetAt(GetActiveIndex()); }
+    // Creates the container's window over the frame's area for it; null when the
+    // container has no window of its own.
+    virtual platform::ui::Window* CreateIn(platform::ui::Window& area) { return nullptr; }
 
 protected:
     ~ISessionWindowContainer() = default;

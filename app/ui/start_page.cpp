@@ -1,0 +1,88 @@
+#include "app/ui/start_page.h"
+
+#include <string>
+
+#include "app/ui/application.h"
+#include "app/ui/panel_texts.h"
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "platform/ui/html/html_dom.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr PanelText kTexts[] = {
+    {"divConnectionOptions", 26750},
+    {"aConnect", 27380},
+    {"aConnectManual", 27381},
+    {"divDataFiles", 26752},
+    {"aFileOpen", 26753},
+    {"divRecentFiles", 26754},
+    {"divControlsAndTools", 26755},
+    {"aShowHideProcessingTools", 26756},
+    {"aShowHideDischargeSummary", 26757},
+    {"divDocumentationSupport", 26758},
+    {"aShowQuickStart", 26759},
+    {"aShowManual", 26760},
+    {"divProgramInformation", 26761},
+    {"aChangeProgramSettings", 26762},
+    {"bVersion", 26763},
+    {"bReleaseDate", 26764},
+    {"tdTips", 27200},
+    {"spanGeneral", 27201},
+    {"spanGeneralOne", 27202},
+    {"spanGeneralTwo", 27203},
+    {"spanGeneralThree", 27204},
+    {"spanKeys", 27205},
+    {"spanKeyOne", 27206},
+    {"spanKeyTwo", 27207},
+    {"spanKeyThree", 27208},
+    {"spanKeyLeftArrow", 27209},
+    {"spanKeyRightArrow", 27210},
+    {"spanKeyUpArrow", 27211},
+    {"spanKeyDownArrow", 27212},
+    {"spanCombine", 27213},
+};
+constexpr uint32_t kStringRestartInPc = 27364;
+constexpr uint32_t kStringRestartInTablet = 27365;
+// The release of this version: 1 March 2022, a Tuesday.
+constexpr SystemTime kReleaseDate{2022, 3, 2, 1, 0, 0, 0, 0};
+
+// "(CTRL+n) path" for the first eleven entries (the eleventh is CTRL+0), then the path.
+std::string RecentFileText(int position, const std::string& path) {
+    if (position > 10) return path;
+    return "(CTRL+" + std::to_string(position < 10 ? position + 1 : 0) + ") " + path;
+}
+
+}  // namespace
+
+void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles, bool tablet,
+                   const Localizer& language) {
+    SetPanelTexts(page, kTexts);
+    SetPanelText(page, "aRestart",
+                 Localizer::LoadStringUtf8(tablet ? kStringRestartInPc : kStringRestartInTablet));
+    SetPanelText(page, "spanVersion", Application::GetSoftwareVersionText());
+    char16_t date[Localizer::kMaxString];
+    language.FormatLongDate(kReleaseDate, date, Localizer::kMaxString);
+    SetPanelText(page, "spanReleaseDate", Utf16ToUtf8(date));
+
+    if (ui::HtmlElement* block = page.FindById("divRecentFiles")) {
+        const int count = recentFiles.IsNull() ? 0 : recentFiles.Count();
+        if (count == 0) block->SetAttribute("hidden", "1");
+        for (int i = 0; i < count; ++i) {
+            const std::string path = recentFiles.GetValueAt(i).ToText();
+            ui::HtmlElement* row = block->AppendElement("div");
+            row->SetAttribute("class", "Indent");
+            ui::HtmlElement* link = row->AppendElement("a");
+            link->SetAttribute("href", "OpenDataFile");
+            link->SetAttribute("param1", path);
+            link->SetText(RecentFileText(i, path));
+        }
+    }
+    ApplyTabletFontSize(page.Root(), kStartPageLinks);
+}
+
+}  // namespace tessaro
