@@ -398,6 +398,8 @@ const StringEntry kEntries[] = {
     {27010, "Failed to get system test data."},
     {27011, "Failed to enable river summary record."},
     {27012, "Unknown error"},
+    {27046, "Failed to export file."},
+    {27047, "Matlab Export"},
     {27066, "GPS track references can only be selected with ENU coordinate system."},
     {27067, "Optimized track reference can only be selected with ENU coordinate system."},
     {27086, "Discharge Summary"},
