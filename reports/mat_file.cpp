@@ -106,6 +106,13 @@ void MATDataElement::Allocate(uint64_t byteCount) {
     data_ = owned_.data();
 }
 
+void MATDataElement::AdoptDoubles(std::vector<double>&& values) {
+    owned_.clear();
+    ownedDoubles_ = std::move(values);
+    data_ = reinterpret_cast<const uint8_t*>(ownedDoubles_.data());
+    byteCount_ = uint64_t(ownedDoubles_.size()) * sizeof(double);
+}
+
 void MATDataElement::SetBorrowed(const void* data, uint64_t byteCount) {
     owned_.clear();
     data_ = static_cast<const uint8_t*>(data);
@@ -169,6 +176,13 @@ MATArray::MATArray(std::string_view name, uint32_t dataType, MatClass c, int32_t
     // empty text is 1 x 0.
     if (columns != 1) dims_.AddDimension(columns);
     if (pages != 1) dims_.AddDimension(pages);
+    ComputeSize();
+}
+
+MATArray::MATArray(std::string_view name, int32_t rows, int32_t columns, int32_t pages,
+                   std::vector<double>&& values)
+    : MATArray(name, mxDOUBLE_CLASS, rows, columns, pages, nullptr, false) {
+    real_.AdoptDoubles(std::move(values));
     ComputeSize();
 }
 
@@ -340,16 +354,14 @@ void BuildMatHeader(const std::tm& t, uint8_t (&out)[128]) {
 MATFile::~MATFile() { Close(); }
 
 bool MATFile::Resize(size_t capacity) {
-    try {
-        std::vector<uint8_t> block(capacity);
-        storage_.swap(block);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    buffer_.begin = buffer_.cursor = storage_.data();
-    buffer_.end = storage_.data() + storage_.size();
+    // Not zero-filled: the buffer is only ever read up to the cursor, and an hour's
+    // buffer is large enough for clearing it to show.
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[std::max<size_t>(capacity, 1)]);
+    if (!block) return false;
+    storage_ = std::move(block);
+    capacity_ = capacity;
+    buffer_.begin = buffer_.cursor = storage_.get();
+    buffer_.end = storage_.get() + capacity_;
     return true;
 }
 
@@ -357,7 +369,11 @@ bool MATFile::Open(IFileStream* stream, size_t capacity, size_t threshold) {
     stream_ = stream;
     streamFailed_ = false;
     threshold_ = threshold;
-    if (!Resize(capacity)) return false;
+    if (!storage_ || capacity != capacity_) {
+        if (!Resize(capacity)) return false;
+    } else {
+        buffer_.cursor = buffer_.begin;
+    }
     if (capacity < 128) return false;
     std::time_t now = createdOn != 0 ? createdOn : std::time(nullptr);
     std::tm local{};
@@ -398,7 +414,8 @@ bool MATFile::Close() {
 
 void MATFile::Release() {
     Close();
-    std::vector<uint8_t>().swap(storage_);
+    storage_.reset();
+    capacity_ = 0;
     buffer_ = MATBuffer();
 }
 
@@ -416,8 +433,8 @@ bool MATFile::WriteElement(MATElement& element) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (WriteWhole(element)) return true;
         // The buffer was flushed, so nothing is lost by replacing it.
-        const size_t doubled = storage_.size() * 2;
-        if (doubled > storage_.size()) Resize(doubled);
+        const size_t doubled = capacity_ * 2;
+        if (doubled > capacity_) Resize(doubled);
     }
     return false;
 }

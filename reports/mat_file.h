@@ -136,6 +136,8 @@ public:
     int32_t WriteAt(uint64_t offset, const void* bytes, uint64_t length);
     // Replaces the data by an owned zero-filled block of byteCount bytes.
     void Allocate(uint64_t byteCount);
+    // Takes the doubles over as the owned data, without copying them.
+    void AdoptDoubles(std::vector<double>&& values);
     bool Write(MATBuffer& out) override;
     uint64_t PaddedSize() const { return PadTo8(byteCount_); }
     const uint8_t* Data() const { return data_; }
@@ -146,6 +148,7 @@ protected:
 private:
     const uint8_t* data_ = nullptr;
     std::vector<uint8_t> owned_;
+    std::vector<double> ownedDoubles_;
 };
 
 // The dimensions subelement (miINT32). Built with the first dimension, the second
@@ -196,6 +199,9 @@ public:
     // The real part carries the given data type (character arrays use miUINT16).
     MATArray(std::string_view name, uint32_t dataType, MatClass c, int32_t rows, int32_t columns,
              int32_t pages, const void* data, bool copy);
+    // A double array that takes the values over (rows x columns x pages of them).
+    MATArray(std::string_view name, int32_t rows, int32_t columns, int32_t pages,
+             std::vector<double>&& values);
     void ComputeSize() override;
     bool Write(MATBuffer& out) override;
     const MATDimensionsElement& Dimensions() const { return dims_; }
@@ -281,7 +287,7 @@ public:
     // The time the header states; 0 takes the current local time.
     std::time_t createdOn = 0;
 
-    size_t Capacity() const { return storage_.size(); }
+    size_t Capacity() const { return capacity_; }
     const MATBuffer& Buffer() const { return buffer_; }
     bool StreamFailed() const { return streamFailed_; }
 
@@ -290,7 +296,8 @@ private:
     bool WriteWhole(MATElement& element);
 
     IFileStream* stream_ = nullptr;
-    std::vector<uint8_t> storage_;
+    std::unique_ptr<uint8_t[]> storage_;
+    size_t capacity_ = 0;
     MATBuffer buffer_;
     size_t threshold_ = 0;
     bool streamFailed_ = false;

@@ -72,9 +72,8 @@ constexpr const char* kGpsFields[11] = {
     "VtgTimeStamp", "VtgTmgTrue",   "VtgTmgMag",  "VtgSogMPS",   "VtgMode", "GgaTimeStamp",
     "GgaLatitude",  "GgaLongitude", "GgaQuality", "GgaAltitude", "GgaUTC"};
 
-std::unique_ptr<MATArray> NewDoubleArray(const std::vector<double>& values, const int32_t dims[3]) {
-    return std::make_unique<MATArray>("", mxDOUBLE_CLASS, dims[0], dims[1], dims[2],
-                                      values.empty() ? nullptr : values.data(), true);
+std::unique_ptr<MATArray> NewDoubleArray(std::vector<double>&& values, const int32_t dims[3]) {
+    return std::make_unique<MATArray>("", dims[0], dims[1], dims[2], std::move(values));
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ std::unique_ptr<MATArray> MatExporter::BuildParameterArray(const ParameterEntry&
     std::vector<double> values;
     int32_t dims[3] = {0, 0, 1};
     if (!FillValues(entry, samples, maxCells, values, dims)) return nullptr;
-    return NewDoubleArray(values, dims);
+    return NewDoubleArray(std::move(values), dims);
 }
 
 bool MatExporter::WriteParameterGroup(int32_t group, const SampleList& samples, int32_t maxCells) {
@@ -239,7 +238,7 @@ std::unique_ptr<MATArray> MatExporter::BuildGpsColumn(int field, const SampleLis
             values[size_t(s) + size_t(n) * j] = GpsField(GpsEntry(sample, j), field);
     }
     const int32_t dims[3] = {n, int32_t(kSampleGpsNavEntries), 1};
-    return NewDoubleArray(values, dims);
+    return NewDoubleArray(std::move(values), dims);
 }
 
 bool MatExporter::WriteRawGps(const SampleList& samples) {

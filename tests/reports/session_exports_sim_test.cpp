@@ -78,6 +78,9 @@ TEST_F(SessionExportsSimTest, ARecordedTransectExportsItselfAndReadsBack) {
     const std::string path = Record(u"auto", 4);
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(status.errors.empty());
+    // The readers' check (mat_readers_check.sh) takes a copy to read with other tools.
+    if (const char* keep = std::getenv("TESSARO_KEEP_MAT"))
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
     const MatWalk walk(ReadAll(path));
     ASSERT_TRUE(walk.ok) << walk.reason;
     const std::vector<std::string> names{
