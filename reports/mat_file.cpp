@@ -92,7 +92,7 @@ bool MATFlaggedElement::Write(MATBuffer& out) {
 
 MATDataElement::MATDataElement(uint32_t dataType, uint64_t byteCount, const void* data, bool copy)
     : MATElement(dataType, byteCount) {
-    if (copy || data == nullptr) {
+    if (copy) {
         Allocate(byteCount);
         if (data != nullptr && byteCount > 0) std::memcpy(owned_.data(), data, size_t(byteCount));
     } else {

@@ -126,8 +126,9 @@ private:
     MatClass class_;
 };
 
-// A tag and its data, padded with zeros to a multiple of 8. The data is owned (copied
-// or zero-filled) or borrowed from the caller (who keeps it alive until written).
+// A tag and its data, padded with zeros to a multiple of 8. The data is owned (copied,
+// or zero-filled when there is none to copy) or borrowed from the caller (who keeps it
+// alive until written); borrowed data that is absent is written as zeros.
 class MATDataElement : public MATElement {
 public:
     MATDataElement(uint32_t dataType, uint64_t byteCount, const void* data, bool copy);
