@@ -87,7 +87,8 @@ private:
 };
 
 CMainFrame::CMainFrame(Application& app)
-    : app_(app), catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
+    : app_(app),
+      catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
       containerPane_(std::make_unique<FramePane>(false)),
       toolPane_(std::make_unique<FramePane>(true)),
       summaryPane_(std::make_unique<FramePane>(true)) {
@@ -150,8 +151,7 @@ bool CMainFrame::OnCreate() {
 
 void CMainFrame::CreateSessionTabs() {
     const int height = IsTabletMode() ? kTabletItemHeight : kTabHeight;
-    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "",
-                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "", ui::kStyleVisible);
 }
 
 void CMainFrame::CreateToolBars() {
@@ -171,8 +171,7 @@ void CMainFrame::CreateToolBars() {
     mainBar_.AddButton(cmd::kMethodFile, kImgMethodFile, ui::kTbWholeDropDown);
     mainBar_.AddSeparator();
     mainBar_.AddButton(cmd::kAppSettings, kImgSettings);
-    mainBar_.AddButton(cmd::kLanguage, kImgLanguageFirst + app_.GetLanguage(),
-                       ui::kTbWholeDropDown);
+    mainBar_.AddButton(cmd::kLanguage, kImgLanguageFirst + app_.GetLanguage(), ui::kTbWholeDropDown);
     mainBar_.AddButton(cmd::kDocumentation, kImgDocumentation, ui::kTbWholeDropDown);
     secondBar_.Create(this, kSecondToolBarId, {0, 0, 40, size + 8}, images);
     secondBar_.AddButton(cmd::kCloseWindow, kImgCloseWindow);
@@ -186,8 +185,7 @@ void CMainFrame::ApplyPlacement() {
         return static_cast<int>(wp.PeekValue(name, VexLib::Variant::I4(-1)).ToInt64());
     };
     const int x = peek("x"), y = peek("y"), w = peek("w"), h = peek("h");
-    int show =
-        static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
+    int show = static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
     if (show != kShowNormal && show != kShowMaximized) show = kShowMaximized;
     placementShow_ = show;
     if (x == -1 || w <= 0 || h <= 0) {
@@ -242,8 +240,7 @@ void CMainFrame::UpdateLayout() {
     const int buttonHeight = mainBar_.ButtonHeight();
     const int bandBottom = client.top + buttonHeight + 2;
     const int mainLeft = client.left + (tablet ? kTabletToolBarIndent : 0);
-    mainBar_.Move(
-        {mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
+    mainBar_.Move({mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
 
     int right = client.right;
     if (toolPane_->IsWindow() && toolPane_->IsVisible()) {
@@ -255,8 +252,8 @@ void CMainFrame::UpdateLayout() {
     const int secondWidth = secondBar_.Width();
     secondBar_.Move({right - secondWidth, client.top + 1, right, client.top + 1 + buttonHeight});
     const int tabLeft = std::max(client.left, mainLeft + mainBar_.Width());
-    MoveItem(kTabStripId,
-             {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth), bandBottom});
+    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth),
+                           bandBottom});
     SyncSessionTabs();
     splitter_.Move({client.left, bandBottom, right, client.bottom});
     splitter_.SetSinglePane(summaryPane_->IsWindow() && summaryPane_->IsVisible() ? -1 : 0);
@@ -416,7 +413,8 @@ bool CMainFrame::IsAvailable(FrameOp op) const {
     switch (op) {
         case FrameOp::kToggleDischargeTools:
         case FrameOp::kToggleDischargeSummary:
-        case FrameOp::kToggleUiModeAndRestart: return true;
+        case FrameOp::kToggleUiModeAndRestart:
+            return true;
         default: {
             const auto index = static_cast<size_t>(op);
             return index < hooks_.size() && static_cast<bool>(hooks_[index]);
@@ -526,7 +524,7 @@ bool CMainFrame::RunWindowCommand(int id) {
         case cmd::kCtdFiles: RunHook(FrameOp::kOpenCtdFiles); return true;
         case cmd::kMethodFile: RunHook(FrameOp::kLoadLoopMethodFile); return true;
         case cmd::kAppSettings: RunHook(FrameOp::kShowAppSettings); return true;
-        case cmd::kDocumentation: return true;       // its drop-down carries the items
+        case cmd::kDocumentation: return true;  // its drop-down carries the items
         default: return id >= 65280 && id <= 65533;  // handled, nothing done
     }
 }
@@ -535,8 +533,7 @@ bool CMainFrame::RunWindowCommand(int id) {
 
 int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
     if (notify.code == ui::kTtnGetDispInfo) {
-        const int command =
-            notify.item == cmd::kMethodFile ? int(kStringMethodFileTip) : notify.item;
+        const int command = notify.item == cmd::kMethodFile ? int(kStringMethodFileTip) : notify.item;
         notify.text = Localizer::LoadStringUtf8(static_cast<uint32_t>(command));
         notify.maxText = Localizer::kMaxString;
         return 1;
@@ -591,8 +588,7 @@ void CMainFrame::ShowLanguageMenu(ui::Point screen) {
     ui::Menu menu;
     const int current = app_.GetLanguage();
     for (int n = 0; n < kFrameLanguages; ++n)
-        menu.Append(cmd::kMenuLanguageFirst + n, LanguageName(n),
-                    n == current ? ui::kMenuChecked : 0u);
+        menu.Append(cmd::kMenuLanguageFirst + n, LanguageName(n), n == current ? ui::kMenuChecked : 0u);
     const int chosen = menu.Track(this, screen) - cmd::kMenuLanguageFirst;
     if (chosen >= 0 && chosen < kFrameLanguages) SwitchLanguage(chosen);
 }
