@@ -225,8 +225,9 @@ std::u16string ParameterCatalog::GetUnitLabel(const Localizer& language,
 std::u16string ParameterCatalog::UnitLabelIn(const Localizer* language,
                                              const ParameterEntry* entry) const {
     if (entry == nullptr) return {};
-    return Str(uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitTextId : entry->englishUnitTextId),
-               language);
+    return Str(
+        uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitTextId : entry->englishUnitTextId),
+        language);
 }
 
 std::u16string ParameterCatalog::GetCaption(const Localizer& language,
@@ -349,11 +350,9 @@ std::u16string ParameterCatalog::FormatSampleValue(const Localizer& language,
     return SampleTextIn(&language, sample, id, nullptr, -1, component, false);
 }
 
-std::u16string ParameterCatalog::SampleTextIn(const Localizer* language,
-                                              const SampleRecord* sample, int32_t id,
-                                              const ConfigurationResult* result,
-                                              int reference, int component,
-                                              bool flag) const {
+std::u16string ParameterCatalog::SampleTextIn(const Localizer* language, const SampleRecord* sample,
+                                              int32_t id, const ConfigurationResult* result,
+                                              int reference, int component, bool flag) const {
     if (sample == nullptr) return {};
     const Localizer& formats = language ? *language : localizer_;
     const SampleData& d = sample->data;

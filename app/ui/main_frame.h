@@ -31,9 +31,9 @@
 #include "app/ui/session_host.h"
 #include "measurement/parameter_catalog.h"
 #include "platform/ui/application.h"
-#include "reports/moving_boat_exports.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
+#include "reports/moving_boat_exports.h"
 
 namespace tessaro {
 
