@@ -205,8 +205,12 @@ void Localizer::SetLanguage(int choice) {
 }
 
 void Localizer::SetLanguageId(uint16_t primary, uint16_t sub) {
-    languageId_ = uint16_t(sub * 1024 + primary);
+    UseFormatsOf(uint16_t(sub * 1024 + primary));
     g_currentLanguageId = languageId_;
+}
+
+void Localizer::UseFormatsOf(uint16_t languageId) {
+    languageId_ = languageId;
     const LocaleInfo& l = LocaleOf(languageId_);
     CopyField(decimal_, Utf8ToUtf16(l.decimal));
     CopyField(thousands_, Utf8ToUtf16(l.thousands));
@@ -224,20 +228,38 @@ void Localizer::SetLanguageId(uint16_t primary, uint16_t sub) {
     format_.negativeOrder = negativeOrder_;
 }
 
-bool Localizer::LoadResourceString(const StringModule* module, uint32_t id, uint16_t language) {
+namespace {
+
+// The text of string id in the language's table of the module; null when missing or empty.
+const char* FindStringText(const StringModule* module, uint32_t id, uint16_t language) {
     const StringModule& m = module ? *module : ProgramStringModule();
     for (const StringTable* table : m) {
         if (!table || table->languageId != language) continue;
         for (size_t i = 0; i < table->count; ++i) {
             if (table->entries[i].id == id) {
                 const char* text = table->entries[i].text;
-                if (!text || !*text) return false;
-                g_stringBuffer = Utf8ToUtf16(text);
-                return true;
+                return text && *text ? text : nullptr;
             }
         }
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Localizer::LoadResourceString(const StringModule* module, uint32_t id, uint16_t language) {
+    const char* text = FindStringText(module, id, language);
+    if (!text) return false;
+    g_stringBuffer = Utf8ToUtf16(text);
+    return true;
+}
+
+std::u16string Localizer::LoadStringIn(uint16_t language, uint32_t id) {
+    const char* text = FindStringText(nullptr, id, language);
+    if (!text && language != kEnglishUs) text = FindStringText(nullptr, id, kEnglishUs);
+    std::u16string s = text ? Utf8ToUtf16(text) : std::u16string();
+    if (s.size() > size_t(kMaxString - 1)) s.resize(size_t(kMaxString - 1));
+    return s;
 }
 
 const std::u16string& Localizer::StringBuffer() { return g_stringBuffer; }

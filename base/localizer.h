@@ -40,6 +40,10 @@ public:
     // Makes sub * 1024 + primary the current language and reads its number format.
     void SetLanguageId(uint16_t primary, uint16_t sub);
     uint16_t LanguageId() const { return languageId_; }
+    // Takes the number, date and time formats of a language id without making it the
+    // process-wide language of string loads: a text writer's fixed language (the
+    // exports write US English whatever the user chose).
+    void UseFormatsOf(uint16_t languageId);
     // The language id of a choice (1033 for an unknown choice).
     static uint16_t LanguageIdOfChoice(int choice);
     // The process-wide current language id (0 until a language is chosen).
@@ -50,6 +54,10 @@ public:
     // There is no fallback to another language here.
     static bool LoadResourceString(const StringModule* module, uint32_t id, uint16_t language);
     static const std::u16string& StringBuffer();
+    // String id in the given language (US English when that language lacks it), at most
+    // 259 characters, empty when missing; the current language and the string buffer
+    // are left alone.
+    static std::u16string LoadStringIn(uint16_t language, uint32_t id);
 
     // Loads string id in the current language into out (max characters with the
     // zero), replacing "%1" by a1, then "%2" by a2 ... while the arguments are given

@@ -264,6 +264,15 @@ public:
     std::u16string GetCaptionById(int32_t id, bool withUnit, bool unitOnNewLine,
                                   int component, int coordinateSystem) const;
     std::u16string GetUnitLabel(const ParameterEntry* entry) const;
+    // The same texts in another localizer's language and formats (an export's fixed
+    // US English), without switching the catalogue's or the process's language: the
+    // caption alone (no component, no unit), unit labels, group names and sample texts.
+    std::u16string GetCaption(const Localizer& language, const ParameterEntry* entry) const;
+    std::u16string GetUnitLabel(const Localizer& language, const ParameterEntry* entry) const;
+    std::u16string GetGroupName(const Localizer& language, int32_t group) const;
+    std::u16string GetSetupUnitLabelById(const Localizer& language, int32_t id) const;
+    std::u16string FormatSampleValue(const Localizer& language, const SampleRecord* sample,
+                                     int32_t id, int component) const;
     std::u16string GetUnitLabelById(int32_t id) const;
     std::u16string GetGroupName(int32_t group) const;
     std::u16string GetComponentLabel(int32_t id, int component, int coordinateSystem) const;
@@ -337,6 +346,15 @@ public:
     int32_t instrumentValuesMode = 0;  // values the instrument computed, not the PC's
 
 private:
+    // The text operations; a null language is the current one with the catalogue's
+    // localizer's formats.
+    std::u16string UnitLabelIn(const Localizer* language, const ParameterEntry* entry) const;
+    std::u16string GroupNameIn(const Localizer* language, int32_t group) const;
+    std::u16string SetupUnitLabelIn(const Localizer* language, const SetupEntry* entry) const;
+    std::u16string SampleTextIn(const Localizer* language, const SampleRecord* sample, int32_t id,
+                                const ConfigurationResult* result, int reference, int component,
+                                bool flag) const;
+
     Localizer& localizer_;
     CatalogFont font_;
     std::unique_ptr<BackgroundMap> map_;

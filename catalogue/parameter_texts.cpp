@@ -19,7 +19,11 @@ namespace tessaro {
 
 namespace {
 
-std::u16string Str(uint32_t id) { return Localizer::LoadStringW(id); }
+// String id in the given language (an export's), or in the current language for null.
+std::u16string Str(uint32_t id, const Localizer* language = nullptr) {
+    return language ? Localizer::LoadStringIn(language->LanguageId(), id)
+                    : Localizer::LoadStringW(id);
+}
 
 std::u16string Ascii(const char* text) {
     std::u16string out;
@@ -101,39 +105,39 @@ bool LabelListOfSetupId(int32_t id, LabelList& list) {
     }
 }
 
-std::u16string WaterModeLabel(int32_t code) {
+std::u16string WaterModeLabel(int32_t code, const Localizer* language = nullptr) {
     switch (code) {
         case 1: return u"3MHz HD";
         case 2: return u"3MHz IC";
         case 3: return u"1MHz HD";
         case 4: return u"1MHz IC";
-        default: return Str(26702);  // "InValid"
+        default: return Str(26702, language);  // "InValid"
     }
 }
 
-std::u16string TrackReferenceLabel(int32_t code) {
+std::u16string TrackReferenceLabel(int32_t code, const Localizer* language = nullptr) {
     switch (code) {
         case 1: return u"3MHz BT";
         case 2: return u"1MHz BT";
         case 3: return u"GGA";
         case 4: return u"VTG";
-        case 5: return Str(26584);  // "System"
-        default: return Str(26702);
+        case 5: return Str(26584, language);  // "System"
+        default: return Str(26702, language);
     }
 }
 
-std::u16string DepthReferenceLabel(int32_t code) {
+std::u16string DepthReferenceLabel(int32_t code, const Localizer* language = nullptr) {
     switch (code) {
         case 1: return u"VB";
         case 2: return u"3MHz";
         case 3: return u"1MHz";
-        default: return Str(26702);
+        default: return Str(26702, language);
     }
 }
 
-std::u16string ProcessText(uint16_t process) {
+std::u16string ProcessText(uint16_t process, const Localizer* language = nullptr) {
     if (process == 0) return u"?";
-    if (process >= 1 && process <= 7) return Str(26618 + (process - 1));
+    if (process >= 1 && process <= 7) return Str(26618 + (process - 1), language);
     return {};
 }
 
@@ -212,8 +216,26 @@ void ParameterCatalog::BuildLabelLists() {
 }
 
 std::u16string ParameterCatalog::GetUnitLabel(const ParameterEntry* entry) const {
+    return UnitLabelIn(nullptr, entry);
+}
+
+std::u16string ParameterCatalog::GetUnitLabel(const Localizer& language,
+                                              const ParameterEntry* entry) const {
+    return UnitLabelIn(&language, entry);
+}
+
+std::u16string ParameterCatalog::UnitLabelIn(const Localizer* language,
+                                             const ParameterEntry* entry) const {
     if (entry == nullptr) return {};
-    return Str(uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitTextId : entry->englishUnitTextId));
+    return Str(
+        uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitTextId : entry->englishUnitTextId),
+        language);
+}
+
+std::u16string ParameterCatalog::GetCaption(const Localizer& language,
+                                            const ParameterEntry* entry) const {
+    if (entry == nullptr) return {};
+    return Str(uint32_t(entry->nameTextId), &language);
 }
 
 std::u16string ParameterCatalog::GetUnitLabelById(int32_t id) const {
@@ -240,9 +262,17 @@ std::u16string ParameterCatalog::GetCaptionById(int32_t id, bool withUnit, bool 
 }
 
 std::u16string ParameterCatalog::GetGroupName(int32_t group) const {
-    if (group >= 11001 && group <= 11010) return Str(uint32_t(26605 + (group - 11001)));
-    if (group == 11011) return Str(26721);
-    if (group == 11012) return Str(27323);
+    return GroupNameIn(nullptr, group);
+}
+
+std::u16string ParameterCatalog::GetGroupName(const Localizer& language, int32_t group) const {
+    return GroupNameIn(&language, group);
+}
+
+std::u16string ParameterCatalog::GroupNameIn(const Localizer* language, int32_t group) const {
+    if (group >= 11001 && group <= 11010) return Str(uint32_t(26605 + (group - 11001)), language);
+    if (group == 11011) return Str(26721, language);
+    if (group == 11012) return Str(27323, language);
     return {};
 }
 
@@ -273,9 +303,20 @@ std::u16string ParameterCatalog::GetComponentLabel(int32_t id, int component,
 }
 
 std::u16string ParameterCatalog::GetSetupUnitLabel(const SetupEntry* entry) const {
+    return SetupUnitLabelIn(nullptr, entry);
+}
+
+std::u16string ParameterCatalog::GetSetupUnitLabelById(const Localizer& language,
+                                                       int32_t id) const {
+    return SetupUnitLabelIn(&language, setupTable_.Find(id));
+}
+
+std::u16string ParameterCatalog::SetupUnitLabelIn(const Localizer* language,
+                                                  const SetupEntry* entry) const {
     if (entry == nullptr) return {};
     return Str(uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitStringId
-                                                   : entry->englishUnitStringId));
+                                                   : entry->englishUnitStringId),
+               language);
 }
 
 std::u16string ParameterCatalog::GetSetupUnitLabelById(int32_t id) const {
@@ -302,22 +343,35 @@ std::u16string ParameterCatalog::FormatSampleValue(const SampleRecord* sample, i
                                                    const ConfigurationResult* result,
                                                    int reference, int component,
                                                    bool flag) const {
+    return SampleTextIn(nullptr, sample, id, result, reference, component, flag);
+}
+
+std::u16string ParameterCatalog::FormatSampleValue(const Localizer& language,
+                                                   const SampleRecord* sample, int32_t id,
+                                                   int component) const {
+    return SampleTextIn(&language, sample, id, nullptr, -1, component, false);
+}
+
+std::u16string ParameterCatalog::SampleTextIn(const Localizer* language, const SampleRecord* sample,
+                                              int32_t id, const ConfigurationResult* result,
+                                              int reference, int component, bool flag) const {
     if (sample == nullptr) return {};
+    const Localizer& formats = language ? *language : localizer_;
     const SampleData& d = sample->data;
     char16_t buffer[Localizer::kMaxString] = {};
     switch (id) {
         case 10006:
-            localizer_.FormatTime(ToSystemTime(d.sampleTime), buffer, Localizer::kMaxString);
+            formats.FormatTime(ToSystemTime(d.sampleTime), buffer, Localizer::kMaxString);
             return buffer;
         case 10045:
-            localizer_.FormatDateTime(ToSystemTime(d.sampleTime), buffer, Localizer::kMaxString);
+            formats.FormatDateTime(ToSystemTime(d.sampleTime), buffer, Localizer::kMaxString);
             return buffer;
         case 10047: {
             const SampleUserSetupBlock setup = LoadBlock<SampleUserSetupBlock>(d.userSetup);
             const int64_t count = d.process == 2 ? 1 : int64_t(d.sampleNumber);
             return DurationText(int64_t(setup.avgInterval) * count * 1000);
         }
-        case 10085: return ProcessText(d.process);
+        case 10085: return ProcessText(d.process, language);
         case 10086: return StepText(d);
         case 10089: return sample->use != 0 ? u"1" : u"0";
         case 10107: return FormatSampleSurfaceType(d);
@@ -325,9 +379,9 @@ std::u16string ParameterCatalog::FormatSampleValue(const SampleRecord* sample, i
             const uint8_t source = LoadBlock<SampleSensorsBlock>(d.adpSensors).headingSource;
             return source == 1 ? u"Bravik Compass" : source == 2 ? u"Gps Compass" : u"";
         }
-        case 10146: return WaterModeLabel(GetWaterModeCode(*sample));
-        case 10147: return TrackReferenceLabel(GetTrackReferenceCode(*sample, flag));
-        case 10148: return DepthReferenceLabel(GetDepthReferenceCode(*sample));
+        case 10146: return WaterModeLabel(GetWaterModeCode(*sample), language);
+        case 10147: return TrackReferenceLabel(GetTrackReferenceCode(*sample, flag), language);
+        case 10148: return DepthReferenceLabel(GetDepthReferenceCode(*sample), language);
         default: break;
     }
     double value = 0.0;
@@ -342,7 +396,7 @@ std::u16string ParameterCatalog::FormatSampleValue(const SampleRecord* sample, i
     if (id >= 10077 && id <= 10080 && latLonFormat == 0 && std::fabs(value) <= 360.0)
         return DegreesMinutesSeconds(value);
     if ((id == 10192 || id == 10197 || id == 10198) && std::isnan(value)) return u"N/A";
-    return localizer_.LocalNumberText(value, precision);
+    return formats.LocalNumberText(value, precision);
 }
 
 std::u16string ParameterCatalog::FormatTransectValue(const TransectSummaryRecord* record,

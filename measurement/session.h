@@ -573,9 +573,10 @@ private:
     // Writes the transect's settings into a settings tree: for the sidecar, or (with
     // forExport) for the MATLAB export, with cleaned names. session_open.cpp.
     void SaveTransectSettings(VexLib::CollectionRef& tree, bool forExport);
-    // The MATLAB file of a sample list into the created file, which it closes.
-    bool WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog,
-                        int32_t option);
+    // The MATLAB file of a sample list into the created file at path, which it closes;
+    // a file the writer did not finish is removed.
+    bool WriteMatExport(File& file, const std::u16string& path, const SampleList& samples,
+                        ParameterCatalog& catalog, int32_t option);
 };
 
 }  // namespace tessaro

@@ -1,5 +1,6 @@
 // The session's exports: which files are written, their names, the sample lists and the
 // option the writers get. The content of the files is the writers' (session_exports.h).
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,13 +46,15 @@ int32_t Session::ExportAsciiFiles(ParameterCatalog& catalog, std::u16string* vel
     return written ? 1 : 0;
 }
 
-bool Session::WriteMatExport(File& file, const SampleList& samples, ParameterCatalog& catalog,
-                             int32_t option) {
+bool Session::WriteMatExport(File& file, const std::u16string& path, const SampleList& samples,
+                             ParameterCatalog& catalog, int32_t option) {
     VexLib::CollectionRef tree;
     SaveTransectSettings(tree, true);
     const bool written = exportWriters_->WriteMatFile(file, tree, samples, transect_, catalog,
                                                       exportStatus_, option);
     file.Close();
+    // A short or broken file is worse than none.
+    if (!written) std::remove(Utf16ToUtf8(path).c_str());
     return written;
 }
 
@@ -65,7 +68,10 @@ bool Session::ExportMatFile(ISessionExportOwner* owner, ParameterCatalog& catalo
         if (owner) owner->ShowWarning(kStrMatExportFailed, kStrMatExportCaption);
         return false;
     }
-    return WriteMatExport(*file, transect_.ActiveSamples(), catalog, kMatExportOnCommand);
+    if (WriteMatExport(*file, target, transect_.ActiveSamples(), catalog, kMatExportOnCommand))
+        return true;
+    if (owner) owner->ShowWarning(kStrMatExportFailed, kStrMatExportCaption);
+    return false;
 }
 
 bool Session::ExportRecordedMatFile(ParameterCatalog& catalog) {
@@ -79,9 +85,10 @@ bool Session::ExportRecordedMatFile(ParameterCatalog& catalog) {
             break;
         }
     }
-    std::unique_ptr<File> file = CreateExportFile(stem + u"r.mat");
+    const std::u16string target = stem + u"r.mat";
+    std::unique_ptr<File> file = CreateExportFile(target);
     if (!file) return false;
-    return WriteMatExport(*file, transect_.listC, catalog, kMatExportAfterRecording);
+    return WriteMatExport(*file, target, transect_.listC, catalog, kMatExportAfterRecording);
 }
 
 }  // namespace tessaro

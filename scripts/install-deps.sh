@@ -11,6 +11,7 @@ packages=(
   libbluetooth-dev libudev-dev
   fonts-dejavu-core fonts-liberation xvfb xauth
   ccache locales
+  octave python3-scipy libmatio-dev matio-tools
 )
 missing=()
 for p in "${packages[@]}"; do

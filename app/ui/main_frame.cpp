@@ -457,6 +457,10 @@ void CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
 
 void CMainFrame::NotifyCatalog() { catalog_->Notify(kUiDisplayChanged, 0); }
 
+void CMainFrame::ConnectSessionExports(Session& session) {
+    tessaro::ConnectSessionExports(session, exportWriters_, *catalog_, &app_.StatusBridge());
+}
+
 // ---- named commands ----
 
 int CMainFrame::OnCommand(int number, VexLib::CollectionData* arguments) {

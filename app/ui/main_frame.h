@@ -34,6 +34,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
+#include "reports/moving_boat_exports.h"
 
 namespace tessaro {
 
@@ -133,6 +134,9 @@ public:
     // ---- parts, for the layout's users and for tests ----
     // The catalogue every view takes names, units and texts from.
     ParameterCatalog& Catalog() { return *catalog_; }
+    // Gives a new Session the program's export writers and its automatic export after a
+    // recording, switched by the catalogue's "AutomaticMatlabExport" display setting.
+    void ConnectSessionExports(Session& session);
     platform::ui::ToolBar& MainToolBar() { return mainBar_; }
     platform::ui::ToolBar& SecondToolBar() { return secondBar_; }
     platform::ui::Splitter& SplitterWindow() { return splitter_; }
@@ -169,6 +173,7 @@ private:
     int placementShow_ = kShowMaximized;
     platform::ui::Rect placementNormal_;
     std::unique_ptr<ParameterCatalog> catalog_;
+    MovingBoatExportWriters exportWriters_;
     ISessionWindowContainer* container_ = nullptr;
     std::unique_ptr<FramePane> containerPane_;
     std::unique_ptr<FramePane> toolPane_;

@@ -486,6 +486,8 @@ const StringEntry kEntries[] = {
     {27010, "Failed to get system test data."},
     {27011, "Failed to enable river summary record."},
     {27012, "Unknown error"},
+    {27046, "Failed to export file."},
+    {27047, "Matlab Export"},
     {27052, "No Tessaro data found in file: "},
     {27053, "Error opening file"},
     {27054, "Changes have been made to this locked measurement.\nAre you sure you want to close this file?"},

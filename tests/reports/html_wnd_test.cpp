@@ -62,8 +62,8 @@ protected:
 
     void Load(const std::string& body, const std::string& rootStyle = "") {
         const std::string path = dir_ + "/panel.htm";
-        std::ofstream(path) << "<html" << (rootStyle.empty() ? "" : " style=\"" + rootStyle + "\"") << "><body>"
-                            << body << "</body></html>";
+        std::ofstream(path) << "<html" << (rootStyle.empty() ? "" : " style=\"" + rootStyle + "\"")
+                            << "><body>" << body << "</body></html>";
         ASSERT_TRUE(wnd_.LoadHtmlFile(path));
     }
     Point Centre(const char* id) {
@@ -77,7 +77,8 @@ protected:
         ss << in.rdbuf();
         const std::string pdf = ss.str();
         int pages = 0;
-        for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+             at = pdf.find("/Type /Page", at + 1))
             if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
         return pages;
     }
@@ -92,8 +93,11 @@ protected:
 }  // namespace
 
 TEST_F(HtmlWndTest, ButtonsFireOnPressAndLinksOnReleaseOverTheSameElement) {
-    Load("<button id=b href=FileOpen>Open</button> <button id=p href=OpenDataFile param1='/d/m.tsd'>Go</button>"
-         "<p><a id=a href=FileOpen>open</a> <a id=other href=FileNew>new</a> <button id=n>none</button></p>");
+    Load(
+        "<button id=b href=FileOpen>Open</button> <button id=p href=OpenDataFile "
+        "param1='/d/m.tsd'>Go</button>"
+        "<p><a id=a href=FileOpen>open</a> <a id=other href=FileNew>new</a> <button "
+        "id=n>none</button></p>");
     wnd_.Panel().MouseDown(Centre("b"));
     ASSERT_EQ(handler_.calls.size(), 1u);  // before the button is released
     EXPECT_EQ(handler_.calls[0].number, 1);
@@ -127,8 +131,9 @@ TEST_F(HtmlWndTest, ButtonsFireOnPressAndLinksOnReleaseOverTheSameElement) {
 
 TEST_F(HtmlWndTest, BuiltInNamesMatchExactlyAndOtherCasesGoToTheRegistry) {
     registry_.Add("Default_Print", 99, &handler_);
-    Load("<a id=lower href=default_print>print</a> <a id=print href=Default_Print>Print</a>"
-         " <a id=save href=Default_Save>Save</a>");
+    Load(
+        "<a id=lower href=default_print>print</a> <a id=print href=Default_Print>Print</a>"
+        " <a id=save href=Default_Save>Save</a>");
     wnd_.Panel().MouseDown(Centre("lower"));
     wnd_.Panel().MouseUp(Centre("lower"));
     ASSERT_EQ(handler_.calls.size(), 1u);
@@ -162,8 +167,10 @@ TEST_F(HtmlWndTest, BuiltInNamesMatchExactlyAndOtherCasesGoToTheRegistry) {
 }
 
 TEST_F(HtmlWndTest, SelectionChangesDispatchTheValueOnlyWithAnHref) {
-    Load("<select id=plain><option value=a>A</option><option value=b>B</option></select>"
-         "<select id=units href=ChangeUnits><option value=0>Metric</option><option value=1>English</option></select>");
+    Load(
+        "<select id=plain><option value=a>A</option><option value=b>B</option></select>"
+        "<select id=units href=ChangeUnits><option value=0>Metric</option><option "
+        "value=1>English</option></select>");
     wnd_.Panel().ChooseOption(wnd_.Document().FindById("plain"), 1);
     EXPECT_TRUE(handler_.calls.empty());
     EXPECT_EQ(wnd_.Document().FindById("plain")->GetValueText(), "b");
@@ -174,14 +181,16 @@ TEST_F(HtmlWndTest, SelectionChangesDispatchTheValueOnlyWithAnHref) {
 }
 
 TEST_F(HtmlWndTest, DoNotPrintIsHiddenOnlyInThePrintedCopy) {
-    Load("<div id=keep>kept</div><div id=skip DoNotPrint>left out</div>"
-         "<div id=scroll style='height:20px; overflow-y: auto'>long</div>");
+    Load(
+        "<div id=keep>kept</div><div id=skip DoNotPrint>left out</div>"
+        "<div id=scroll style='height:20px; overflow-y: auto'>long</div>");
     HtmlDocument copy;
     ASSERT_TRUE(copy.Parse(wnd_.Document().OuterHtml()));
     HtmlWnd::PrepareForPrint(&copy);
     EXPECT_EQ(*copy.FindById("skip")->GetAttribute("hidden"), "1");
     EXPECT_FALSE(copy.FindById("keep")->HasAttribute("hidden"));
-    EXPECT_NE(copy.FindById("scroll")->GetAttribute("style")->find("overflow-y: visible"), std::string::npos);
+    EXPECT_NE(copy.FindById("scroll")->GetAttribute("style")->find("overflow-y: visible"),
+              std::string::npos);
 
     const std::string before = wnd_.Document().OuterHtml();
     EXPECT_EQ(wnd_.Print(), 1);
@@ -202,7 +211,8 @@ TEST_F(HtmlWndTest, RootSizeResizesPanelAndHostOnlyForAFixedSize) {
     } cases[] = {
         {"width:100%; height:400px", 640, 480, false},
         {"width:600px; height:400px", 600, 400, true},
-        {"width:500px", 600, 400, false},  // no height: nothing changes (size left from the case before)
+        {"width:500px", 600, 400,
+         false},  // no height: nothing changes (size left from the case before)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);

@@ -1,0 +1,87 @@
+// What the ASCII and MATLAB exports read of a parameter catalogue: one value interface,
+// so that either program's catalogue can stand behind the same exporters. Every text
+// comes in the export's language (US English) and formats and every number in the
+// catalogue's display unit system, without switching the user's language or the
+// process locale.
+//
+// CatalogExportValues is the moving-boat catalogue behind it. User-interface thread,
+// for the length of one export; the catalogue is borrowed and must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/localizer.h"
+#include "catalogue/parameter_catalog.h"
+#include "processing/sample_record.h"
+#include "processing/transect_summary.h"
+
+namespace tessaro {
+
+class IExportValues {
+public:
+    // kUnitsMetric or kUnitsEnglish.
+    virtual int32_t UnitSystem() const = 0;
+    virtual const std::vector<ParameterEntry>& Entries() const = 0;
+    virtual const ParameterEntry* FindEntry(int32_t id) const = 0;
+    // The text the program shows for a sample value (units, precision, special texts);
+    // empty when there is none.
+    virtual std::u16string SampleText(const SampleRecord& sample, int32_t id,
+                                      int component) const = 0;
+    // The value in display units; false when there is none.
+    virtual bool SampleValue(const SampleRecord& sample, int32_t id, double& value) const = 0;
+    // The raw value of a component (scale and offset of EntryConversion not applied).
+    virtual bool SampleRawValue(const SampleRecord& sample, int32_t id, int component,
+                                double& value) const = 0;
+    // The per-cell values in display units with an invalid flag each; component -1 all
+    // rows, row-major (row x recorded cells + cell).
+    virtual bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
+                               CellValues& out) const = 0;
+    // A transect-list value in display units.
+    virtual bool TransectValue(const TransectSummaryRecord& record, int32_t id,
+                               double& value) const = 0;
+    // Scale and offset from raw to display units (starting from 1 and 0).
+    virtual void EntryConversion(const ParameterEntry& entry, double& scale,
+                                 double& offset) const = 0;
+    // The caption without component or unit, the unit label, the group name and a
+    // setup id's unit label.
+    virtual std::u16string Caption(const ParameterEntry& entry) const = 0;
+    virtual std::u16string UnitLabel(const ParameterEntry& entry) const = 0;
+    virtual std::u16string GroupName(int32_t group) const = 0;
+    virtual std::u16string SetupUnitLabel(int32_t setupId) const = 0;
+
+protected:
+    ~IExportValues() = default;
+};
+
+class CatalogExportValues final : public IExportValues {
+public:
+    explicit CatalogExportValues(const ParameterCatalog& catalog);
+
+    int32_t UnitSystem() const override { return catalog_.unitSystem; }
+    const std::vector<ParameterEntry>& Entries() const override { return catalog_.Entries(); }
+    const ParameterEntry* FindEntry(int32_t id) const override { return catalog_.FindEntry(id); }
+    std::u16string SampleText(const SampleRecord& sample, int32_t id, int component) const override;
+    bool SampleValue(const SampleRecord& sample, int32_t id, double& value) const override;
+    bool SampleRawValue(const SampleRecord& sample, int32_t id, int component,
+                        double& value) const override;
+    bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
+                       CellValues& out) const override;
+    bool TransectValue(const TransectSummaryRecord& record, int32_t id,
+                       double& value) const override;
+    void EntryConversion(const ParameterEntry& entry, double& scale, double& offset) const override;
+    std::u16string Caption(const ParameterEntry& entry) const override;
+    std::u16string UnitLabel(const ParameterEntry& entry) const override;
+    std::u16string GroupName(int32_t group) const override;
+    std::u16string SetupUnitLabel(int32_t setupId) const override;
+
+    // The US English language and formats the texts come in.
+    static constexpr uint16_t kExportLanguage = 1033;
+
+private:
+    const ParameterCatalog& catalog_;
+    Localizer english_;
+};
+
+}  // namespace tessaro

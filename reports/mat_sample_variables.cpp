@@ -1,0 +1,289 @@
+// The MATLAB export's sample-data variables: the instrument matrices, one structure per
+// parameter group and the raw GPS readings.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "base/localizer.h"
+#include "processing/sample_blocks.h"
+#include "processing/sample_status_blocks.h"
+#include "measurement/transect_list.h"
+#include "reports/mat_exporter.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int32_t kGroupSystem = 11003;
+constexpr int32_t kIdArea = 10132;
+constexpr int32_t kIdUtc = 10111;
+constexpr double kMatrixOne = 262144.0;  // 18 fraction bits
+constexpr uint64_t kMaxValues = uint64_t(1) << 29;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool Exported(const ParameterEntry& e) {
+    return e.exportFlag != 0 && (e.kind == 0 || e.kind == 1 || e.kind == 2 || e.kind == 4);
+}
+
+// Only the first sample counts: the area and the pitch and roll extremes.
+bool FirstSampleOnly(int32_t id) { return id == kIdArea || (id >= 10193 && id <= 10196); }
+
+// The leading decimal digits of the serial number text, saturating at the largest uint32.
+uint32_t SerialNumberValue(const SampleRecord& sample) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.data.system);
+    uint64_t value = 0;
+    for (size_t i = 0; i < sizeof system.serialNumber; ++i) {
+        const char c = system.serialNumber[i];
+        if (c < '0' || c > '9') break;
+        value = std::min<uint64_t>(value * 10 + uint64_t(c - '0'), 0xFFFFFFFFull);
+    }
+    return uint32_t(value);
+}
+
+SampleGpsNavEntry GpsEntry(const SampleRecord& sample, uint32_t j) {
+    SampleGpsNavEntry entry;
+    std::memcpy(&entry, sample.data.gpsNav[j], sizeof entry);
+    return entry;
+}
+
+uint32_t GpsCount(const SampleRecord& sample) {
+    return std::min<uint32_t>(sample.data.gpsNavCount, kSampleGpsNavEntries);
+}
+
+double GpsField(const SampleGpsNavEntry& g, int field) {
+    switch (field) {
+        case 0: return double(g.vtgTimeStamp) / 1000000.0;
+        case 1: return g.vtgTmgTrue;
+        case 2: return g.vtgTmgMag;
+        case 3: return g.vtgSogMps;
+        case 4: return g.vtgMode;
+        case 5: return double(g.ggaTimeStamp) / 1000000.0;
+        case 6: return g.ggaLatitude;
+        case 7: return g.ggaLongitude;
+        case 8: return g.ggaQuality;
+        case 9: return g.ggaAltitude;
+        default: return g.ggaUtcTime;
+    }
+}
+
+constexpr const char* kGpsFields[11] = {
+    "VtgTimeStamp", "VtgTmgTrue",   "VtgTmgMag",  "VtgSogMPS",   "VtgMode", "GgaTimeStamp",
+    "GgaLatitude",  "GgaLongitude", "GgaQuality", "GgaAltitude", "GgaUTC"};
+
+std::unique_ptr<MATArray> NewDoubleArray(std::vector<double>&& values, const int32_t dims[3]) {
+    return std::make_unique<MATArray>("", dims[0], dims[1], dims[2], std::move(values));
+}
+
+}  // namespace
+
+bool MatExporter::WriteTransformationMatrices(const SampleRecord& first) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(first.data.system);
+    double frequency[3];
+    for (int i = 0; i < 3; ++i) frequency[i] = system.frequency[i];
+    // Matrix(r, c, k) is row r, column c of matrix k, column-major in the file.
+    double matrix[48];
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix[r + 4 * (c + 4 * k)] = system.instrumentMatrix[k][r * 4 + c] / kMatrixOne;
+    MATStruct variable("Transformation_Matrices", 2);
+    variable.AddField("Frequency",
+                      std::make_unique<MATArray>("", mxDOUBLE_CLASS, 3, 1, 1, frequency, true));
+    variable.AddField("Matrix",
+                      std::make_unique<MATArray>("", mxDOUBLE_CLASS, 4, 4, 3, matrix, true));
+    return Write(variable);
+}
+
+bool MatExporter::FillValues(const ParameterEntry& entry, const SampleList& samples,
+                             int32_t maxCells, std::vector<double>& values, int32_t dims[3]) const {
+    const int32_t n = samples.Count();
+    if (n == 0) return false;
+    const SampleRecord& first = *samples.At(0);
+    if (entry.kind == 4) {
+        const ConfigurationResult* r = first.processed.Current();
+        int32_t rows = onCommand_ && r ? r->beamCount : first.data.adpProfile.nbeams;
+        if (rows <= 0) rows = 4;
+        rows = std::min<int32_t>(rows, int32_t(kSampleBeams));
+        const uint64_t count = uint64_t(maxCells) * uint64_t(rows) * uint64_t(n);
+        if (count > kMaxValues) return false;
+        values.assign(size_t(count), kNaN);
+        CellValues cells;
+        for (int32_t s = 0; s < n; ++s) {
+            const SampleRecord& sample = *samples.At(s);
+            if (!values_->GetCellValues(sample, entry.id, -1, cells)) continue;
+            const int32_t recorded =
+                std::min<int32_t>(sample.data.adpProfile.ncells, int32_t(kSampleCells));
+            const ConfigurationResult* own = sample.processed.Current();
+            const int32_t valid = std::min(onCommand_ && own ? own->cellCount : recorded, recorded);
+            const int32_t rowsHeld = recorded > 0 ? int32_t(cells.Count() / size_t(recorded)) : 0;
+            for (int32_t row = 0; row < std::min(rows, rowsHeld); ++row) {
+                for (int32_t c = 0; c < std::min(valid, maxCells); ++c) {
+                    const size_t from = size_t(row) * size_t(recorded) + size_t(c);
+                    if (cells.flags[from] == 0)
+                        values[size_t(c) +
+                               size_t(maxCells) * (size_t(row) + size_t(rows) * size_t(s))] =
+                            cells.values[from];
+                }
+            }
+        }
+        dims[0] = maxCells;
+        dims[1] = rows;
+        dims[2] = n;
+        return true;
+    }
+    const int32_t components = entry.components == 0 ? 4 : entry.components;
+    const int32_t rows = FirstSampleOnly(entry.id) ? 1 : n;
+    if (uint64_t(rows) * uint64_t(components) > kMaxValues) return false;
+    double scale = 1.0, offset = 0.0;
+    values_->EntryConversion(entry, scale, offset);
+    values.assign(size_t(rows) * size_t(components), 0.0);
+    for (int32_t s = 0; s < rows; ++s) {
+        const SampleRecord& sample = *samples.At(s);
+        for (int32_t i = 0; i < components; ++i) {
+            double v = 0.0;
+            values_->SampleRawValue(sample, entry.id, i, v);
+            if (entry.id == kIdUtc && GpsCount(sample) > 0)
+                v = GpsEntry(sample, GpsCount(sample) - 1).ggaUtcTime;
+            double shown = v * scale + offset;
+            if (entry.id == kIdArea) {
+                if (onCommand_) {
+                    // The transect list's area of this transect is already in display units.
+                    TransectList* list = transects_;
+                    const TransectEntry* match = nullptr;
+                    for (int t = 0; list && t < list->Count(); ++t)
+                        if (list->GetItem(t)->record.startTime == first.data.sampleTime)
+                            match = list->GetItem(t);
+                    if (!match && list && list->Count() > 0)
+                        match = list->GetItem(list->Count() - 1);
+                    double area = 0.0;
+                    if (match && values_->TransectValue(match->record, kIdArea, area)) shown = area;
+                } else {
+                    const SampleRecord& last = *samples.At(n - 1);
+                    const int reference =
+                        LoadBlock<SampleUserSetupBlock>(last.data.userSetup).trackReference;
+                    if (reference >= 0 && reference <= 3) {
+                        SampleSurveyRow row;
+                        std::memcpy(&row, sample.data.survey[reference], sizeof row);
+                        shown = row.areaInM3 * scale + offset;
+                    }
+                }
+            }
+            values[size_t(s) + size_t(rows) * size_t(i)] = shown;
+        }
+    }
+    dims[0] = rows;
+    dims[1] = components;
+    dims[2] = 1;
+    return true;
+}
+
+std::unique_ptr<MATArray> MatExporter::BuildParameterArray(const ParameterEntry& entry,
+                                                           const SampleList& samples,
+                                                           int32_t maxCells) const {
+    if (!Exported(entry)) return nullptr;
+    std::vector<double> values;
+    int32_t dims[3] = {0, 0, 1};
+    if (!FillValues(entry, samples, maxCells, values, dims)) return nullptr;
+    return NewDoubleArray(std::move(values), dims);
+}
+
+bool MatExporter::WriteParameterGroup(int32_t group, const SampleList& samples, int32_t maxCells) {
+    std::vector<const ParameterEntry*> selected;
+    for (const ParameterEntry& e : values_->Entries())
+        if (e.group == group && Exported(e)) selected.push_back(&e);
+    if (selected.empty()) return true;
+    const bool system = group == kGroupSystem;
+    MatFieldNames structName;
+    MATStruct variable(
+        structName.Take(CleanFieldName(values_->GroupName(group)), "g" + std::to_string(group)),
+        int(selected.size()) + 1 + (system ? 1 : 0));
+    MatFieldNames names;
+    std::vector<std::pair<std::string, std::u16string>> units;
+    for (const ParameterEntry* e : selected) {
+        const std::string field =
+            names.Take(CleanFieldName(values_->Caption(*e)), "p" + std::to_string(e->id));
+        std::unique_ptr<MATElement> array = BuildParameterArray(*e, samples, maxCells);
+        // A parameter whose values cannot be had is an empty array, never a missing field.
+        if (!array) array = std::make_unique<MATArray>("", mxDOUBLE_CLASS, 0, 0, 1, nullptr, true);
+        if (variable.AddField(field, std::move(array)) != kMatOk) return false;
+        units.emplace_back(field, values_->UnitLabel(*e));
+    }
+    if (system) {
+        const std::string field = names.Take(u"SerialNumber", "SerialNumber");
+        const uint32_t serial = SerialNumberValue(*samples.At(0));
+        if (variable.AddField(field, std::make_unique<MATArray>("", mxUINT32_CLASS, 1, 1, 1,
+                                                                &serial, true)) != kMatOk)
+            return false;
+        units.emplace_back(field, std::u16string());
+    }
+    auto unitStruct = std::make_unique<MATStruct>("", int(units.size()));
+    for (const auto& [field, label] : units) {
+        std::unique_ptr<MATArray> text;
+        CreateArrayFromVariant("", VexLib::Variant::Text(Utf16ToUtf8(label)), text);
+        if (unitStruct->AddField(field, std::move(text)) != kMatOk) return false;
+    }
+    if (variable.AddField(names.Take(u"Units", "Units"), std::move(unitStruct)) != kMatOk)
+        return false;
+    return Write(variable);
+}
+
+std::unique_ptr<MATArray> MatExporter::BuildGpsColumn(int field, const SampleList& samples) const {
+    const int32_t n = samples.Count();
+    std::vector<double> values(size_t(n) * kSampleGpsNavEntries, 0.0);
+    for (int32_t s = 0; s < n; ++s) {
+        const SampleRecord& sample = *samples.At(s);
+        for (uint32_t j = 0; j < GpsCount(sample); ++j)
+            values[size_t(s) + size_t(n) * j] = GpsField(GpsEntry(sample, j), field);
+    }
+    const int32_t dims[3] = {n, int32_t(kSampleGpsNavEntries), 1};
+    return NewDoubleArray(std::move(values), dims);
+}
+
+bool MatExporter::WriteRawGps(const SampleList& samples) {
+    MATStruct variable("RawGPSData", 11);
+    for (int f = 0; f < 11; ++f)
+        if (variable.AddField(kGpsFields[f], BuildGpsColumn(f, samples)) != kMatOk) return false;
+    return Write(variable);
+}
+
+std::u16string MatExporter::VariableName(const ParameterEntry& entry) const {
+    std::u16string caption = values_->Caption(entry);
+    const std::u16string unit = values_->UnitLabel(entry);
+    if (!unit.empty()) caption += u" (" + unit + u")";
+    return CleanFieldName(caption);
+}
+
+bool MatExporter::WriteParameterVariable(int32_t id, const SampleList& samples) {
+    const ParameterEntry* entry = values_->FindEntry(id);
+    if (entry == nullptr || Ended()) return false;
+    double scale = 1.0, offset = 0.0;
+    values_->EntryConversion(*entry, scale, offset);
+    std::vector<double> values(size_t(samples.Count()), 0.0);
+    for (int s = 0; s < samples.Count(); ++s) {
+        double v = 0.0;
+        values_->SampleRawValue(*samples.At(s), id, 0, v);
+        values[size_t(s)] = v * scale + offset;
+    }
+    MatFieldNames names;
+    const std::string name = names.Take(VariableName(*entry), "p" + std::to_string(id));
+    if (file_.WriteMatrix(name, samples.Count(), 1, 1, values.data())) return true;
+    if (file_.StreamFailed()) error_ = MatExportError::kStream;
+    return false;
+}
+
+bool MatExporter::WriteProfileVariable(int32_t id, const SampleList& samples, int32_t maxCells) {
+    const ParameterEntry* entry = values_->FindEntry(id);
+    if (entry == nullptr || entry->kind != 4 || Ended()) return false;
+    std::vector<double> values;
+    int32_t dims[3] = {0, 0, 1};
+    if (!FillValues(*entry, samples, maxCells, values, dims)) return false;
+    MatFieldNames names;
+    const std::string name = names.Take(VariableName(*entry), "p" + std::to_string(id));
+    if (file_.WriteMatrix(name, dims[0], dims[1], dims[2], values.data())) return true;
+    if (file_.StreamFailed()) error_ = MatExportError::kStream;
+    return false;
+}
+
+}  // namespace tessaro

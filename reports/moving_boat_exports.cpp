@@ -1,0 +1,58 @@
+#include "reports/moving_boat_exports.h"
+
+#include "base/localizer.h"
+#include "reports/ascii_exporter.h"
+#include "reports/export_values.h"
+#include "reports/mat_exporter.h"
+
+namespace tessaro {
+
+namespace {
+
+void ReportExportFailure(IStatusHandler* status) {
+    IErrorHandler* errors = status ? status->GetErrorHandler() : nullptr;
+    if (errors == nullptr) return;
+    const std::string text = Utf16ToUtf8(Localizer::LoadStringW(kStrMatExportFailed));
+    errors->ReportError(kStrMatExportFailed, text.c_str());
+}
+
+}  // namespace
+
+bool MovingBoatExportWriters::WriteAsciiFiles(IFileStream& velocity, IFileStream& signalToNoise,
+                                              IFileStream& summary, const SampleList& samples,
+                                              TransectData& transect, ParameterCatalog& catalog,
+                                              IStatusHandler* status) {
+    const CatalogExportValues values(catalog);
+    const AsciiExporter exporter(values);
+    const bool written = exporter.WriteVelocityTable(velocity, samples, transect.setup, status) &&
+                         exporter.WriteSnrTable(signalToNoise, samples, transect.setup, status) &&
+                         exporter.WriteSummaryTable(summary, samples, transect.setup, status);
+    if (!written) ReportExportFailure(status);
+    return written;
+}
+
+bool MovingBoatExportWriters::WriteMatFile(IFileStream& file, VexLib::CollectionRef& settings,
+                                           const SampleList& samples, TransectData& transect,
+                                           ParameterCatalog& catalog, IStatusHandler* status,
+                                           int32_t option) {
+    const CatalogExportValues values(catalog);
+    MatExporter exporter;
+    exporter.Init(values, transects_, option == kMatExportOnCommand);
+    exporter.SetCreatedOn(createdOn);
+    const bool written = exporter.WriteFile(file, settings, samples, transect.setup);
+    exporter.Clear();
+    if (!written) ReportExportFailure(status);
+    return written;
+}
+
+void ConnectSessionExports(Session& session, MovingBoatExportWriters& writers,
+                           ParameterCatalog& catalog, IStatusHandler* applicationStatus) {
+    session.SetExportWriters(&writers, applicationStatus);
+    session.automaticExportEnabled = [&catalog] { return catalog.automaticMatlabExport != 0; };
+    session.automaticExport = [&catalog](Session& s) {
+        s.Transect().ProcessAllSamples();
+        s.ExportRecordedMatFile(catalog);
+    };
+}
+
+}  // namespace tessaro
