@@ -58,8 +58,17 @@ TEST_F(LinkHealthTest, FiguresCountTakenAndBrokenSamplesAndTheTimeSinceTheLast) 
 
     ASSERT_TRUE(Feed(Numbered(1)));
     EXPECT_FALSE(Feed(Numbered(2, 0)));  // dropped by its step, but taken from the link
-    // Forty broken samples (their "Survey" table lost), then a whole one.
-    for (uint32_t n = 3; n < 43; ++n) live->Queue(sim::BrokenFrames(Numbered(n), 133));
+    // Forty broken samples (their "Survey" table lost), each taken in turn so that the
+    // queue never overflows, then a whole one.
+    for (uint32_t n = 3; n < 43; ++n) {
+        live->Queue(sim::BrokenFrames(Numbered(n), 133));
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (session->LinkHealth().samplesBroken < n - 2 && Clock::now() < until) {
+            EXPECT_FALSE(session->ProcessNewData());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(session->LinkHealth().samplesBroken, n - 2) << "broken sample " << n << " not seen within 20 s";
+    }
     ASSERT_TRUE(Feed(Numbered(43)));
 
     h = session->LinkHealth();

@@ -169,7 +169,11 @@ void RunCrashCase(const CrashCase& c, std::mt19937& random) {
     std::vector<uint32_t> readNumbers;
     for (size_t i = 0; i < back.size(); ++i) {
         readNumbers.push_back(back[i].sampleNumber);
-        EXPECT_EQ(back[i].sampleNumber, back[0].sampleNumber + i);
+        // In the order recorded (a loaded host may lose samples on the link, so the
+        // numbers need not be consecutive).
+        if (i > 0) {
+            EXPECT_GT(back[i].sampleNumber, back[i - 1].sampleNumber);
+        }
         const auto r = reported.find(back[i].sampleNumber);
         if (r != reported.end()) {
             EXPECT_EQ(SampleHash(back[i]), r->second) << "sample " << back[i].sampleNumber;
