@@ -17,6 +17,7 @@
 
 #include "base/file.h"
 #include "base/localizer.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "measurement/sample_blocks.h"
 #include "measurement/session.h"
 #include "records/measurement_file.h"
@@ -32,21 +33,7 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// The folder of this process's input files, removed at exit (kept alive until then).
-const std::string& Folder() {
-    static const std::string* folder = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("tessaro-fuzz-samples-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return new std::string(path.string());
-    }();
-    static const int cleanup = std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(*folder, ec);
-    });
-    (void)cleanup;
-    return *folder;
-}
+const std::string& Folder() { return FuzzInputFolder("tessaro-fuzz-samples-"); }
 
 bool WriteRecording(const std::string& path, const uint8_t* data, size_t size, size_t samples) {
     File file;

@@ -19,15 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Events final : public SessionEventHandler {
-public:
-    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
-        if (event != kSessionNewData) events.push_back(event);
-        return 0;
-    }
-    std::vector<int32_t> events;
-};
-
 class LinkHealthTest : public LiveSessionTest {
 protected:
     void SetUp() override {
@@ -40,12 +31,12 @@ protected:
         const auto until = Clock::now() + bound;
         for (;;) {
             session->CheckLinkHealth();
-            if (size_t(std::count(events.events.begin(), events.events.end(), event)) >= times) return true;
+            if (size_t(std::count(events.link.begin(), events.link.end(), event)) >= times) return true;
             if (Clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    Events events;
+    SessionEvents events;
 };
 
 }  // namespace
@@ -108,30 +99,30 @@ TEST_F(LinkHealthTest, CorruptedFramesAndAFullQueueShowInTheFigures) {
 TEST_F(LinkHealthTest, SamplesThatStopComingAndALinkThatClosesRaiseTheirEventsOnce) {
     // No sample yet: silence is not reported.
     session->CheckLinkHealth();
-    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(events.link.empty());
 
     ASSERT_TRUE(Feed(Numbered(1)));
     ASSERT_TRUE(Feed(Numbered(2)));
-    events.events.clear();  // the wait for the second sample may have been a silence too
+    events.link.clear();  // the wait for the second sample may have been a silence too
     ASSERT_TRUE(CheckUntil(kSessionSamplesStopped, 1, std::chrono::seconds(30)))
         << "no event within 30 s of the last sample";
     for (int i = 0; i < 5; ++i) session->CheckLinkHealth();
-    EXPECT_EQ(events.events, (std::vector<int32_t>{kSessionSamplesStopped}));
+    EXPECT_EQ(events.link, (std::vector<int32_t>{kSessionSamplesStopped}));
 
     // Samples come back, then stop again: a second event.
     ASSERT_TRUE(Feed(Numbered(3)));
     ASSERT_TRUE(CheckUntil(kSessionSamplesStopped, 2, std::chrono::seconds(30)))
         << "no second event within 30 s of the last sample";
-    events.events.clear();
+    events.link.clear();
     ASSERT_TRUE(Feed(Numbered(4)));
 
     // The port goes (as when the user disconnects).
-    events.events.clear();
+    events.link.clear();
     session->SetSerialPort(nullptr);
     EXPECT_FALSE(session->ProcessNewData());
     EXPECT_FALSE(session->LinkHealth().linkOpen);
     for (int i = 0; i < 5; ++i) session->CheckLinkHealth();
-    EXPECT_EQ(events.events, (std::vector<int32_t>{kSessionLinkClosed}));
+    EXPECT_EQ(events.link, (std::vector<int32_t>{kSessionLinkClosed}));
 }
 
 }  // namespace tessaro

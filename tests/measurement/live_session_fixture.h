@@ -30,6 +30,18 @@ namespace tessaro {
 
 inline int64_t May17Noon() { return CalendarToTime(2024, 5, 17, 12, 0, 0); }
 
+// The session's events in order: those of the link's health apart from the others (a
+// slow host may see samples pause between two feeds).
+class SessionEvents final : public SessionEventHandler {
+public:
+    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
+        (event == kSessionSamplesStopped || event == kSessionLinkClosed ? link : events).push_back(event);
+        return 0;
+    }
+    std::vector<int32_t> events;
+    std::vector<int32_t> link;
+};
+
 // A sample of the simulator with its number, in the given step.
 inline SampleData Numbered(uint32_t n, uint16_t step = 3) {
     SampleData s = sim::MakeSimSample(n);

@@ -36,17 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The session's events but those of the link's health (a slow host may see samples
-// pause between two feeds).
-class Events final : public SessionEventHandler {
-public:
-    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
-        if (event != kSessionSamplesStopped && event != kSessionLinkClosed) events.push_back(event);
-        return 0;
-    }
-    std::vector<int32_t> events;
-};
-
 class Errors final : public IErrorHandler {
 public:
     void ReportError(uint32_t code, const char* text) override { reports.push_back({code, text}); }
@@ -63,7 +52,7 @@ protected:
         session->AddEventHandler(&events);
     }
 
-    Events events;
+    SessionEvents events;
     Errors errors;
 };
 
