@@ -153,6 +153,7 @@ enum class ErrorId : uint16_t {
     MeasurementFileCreate,
     MeasurementFileInit,
     MeasurementFileWriteFailed,
+    MeasurementFileNoteFailed,
 
     Count  // not a message
 };
@@ -262,6 +263,8 @@ inline constexpr ErrorMessage kErrorMessages[] = {
     TESSARO_ERROR(MeasurementFileInit, 33798, "Duvev (New) failed to init file '%s'."),
     TESSARO_ERROR(MeasurementFileWriteFailed, 33799,
                   "Samples could not be written to file '%s'; the recording is incomplete."),
+    TESSARO_ERROR(MeasurementFileNoteFailed, 33799,
+                  "The note that the recording is incomplete could not be written to file '%s'."),
 };
 
 #undef TESSARO_ERROR

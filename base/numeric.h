@@ -37,6 +37,25 @@ Int SaturatingCast(Real value) {
     return Int(value);
 }
 
+// later - earlier and a x b for time stamps and the sums built from them, held to the
+// int64 range. Stamps come from files and instruments, so two far apart in opposite
+// signs must not overflow (undefined for a plain subtraction).
+constexpr int64_t SaturatingDifference(int64_t later, int64_t earlier) {
+    int64_t d = 0;
+    if (!__builtin_sub_overflow(later, earlier, &d)) return d;
+    return later < earlier ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+constexpr int64_t SaturatingProduct(int64_t a, int64_t b) {
+    int64_t p = 0;
+    if (!__builtin_mul_overflow(a, b, &p)) return p;
+    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+constexpr int64_t SaturatingSum(int64_t a, int64_t b) {
+    int64_t s = 0;
+    if (!__builtin_add_overflow(a, b, &s)) return s;
+    return a < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
 constexpr int kFixedFractionBits = 18;
 constexpr int32_t kFixedOne = 1 << kFixedFractionBits;  // 0x40000
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "base/log.h"
@@ -128,13 +130,41 @@ bool ComPortDriver::SetLineFormat(uint8_t parity, uint8_t dataBits, uint8_t stop
            port_.SetSettings(s);
 }
 
+namespace {
+
+// The failure last logged per port (by its device path) in this process. A port that
+// keeps failing the same way (a scanner probing a busy port many times a second) is
+// logged once, and again only when its failure changes or after it opened.
+std::mutex g_loggedFailuresLock;
+std::map<std::string, std::string> g_loggedFailures;
+
+bool FailureIsNew(const std::string& port, const std::string& text) {
+    std::lock_guard<std::mutex> hold(g_loggedFailuresLock);
+    std::string& last = g_loggedFailures[port];
+    if (last == text) return false;
+    last = text;
+    return true;
+}
+
+void ForgetFailure(const std::string& port) {
+    std::lock_guard<std::mutex> hold(g_loggedFailuresLock);
+    g_loggedFailures.erase(port);
+}
+
+}  // namespace
+
+void ComPortDriver::ForgetLoggedOpenFailures() {
+    std::lock_guard<std::mutex> hold(g_loggedFailuresLock);
+    g_loggedFailures.clear();
+}
+
 bool ComPortDriver::OpenFailed(const std::string& name, platform::SerialOpenError error, int err) {
     openError_ = error;
     openErrorText_ = name + ": " + platform::SerialOpenErrorText(error);
     if ((error == platform::SerialOpenError::Other || error == platform::SerialOpenError::SettingsRefused) &&
         err != 0)
         openErrorText_ += std::string(" (") + std::strerror(err) + ")";
-    Log(LogLevel::Error, "serial", "cannot open %s", openErrorText_.c_str());
+    if (FailureIsNew(openKey_, openErrorText_)) Log(LogLevel::Error, "serial", "cannot open %s", openErrorText_.c_str());
     return false;
 }
 
@@ -144,6 +174,7 @@ bool ComPortDriver::Open(uint16_t port, uint32_t baud, uint32_t attempts) {
     openErrorText_.clear();
     const std::string path = platform::ComPortPath(port);
     const std::string name = "COM" + std::to_string(port) + (path.empty() ? "" : " (" + path + ")");
+    openKey_ = path.empty() ? name : path;
     if (path.empty()) return OpenFailed(name, platform::SerialOpenError::Missing, ENOENT);
     bool opened = false;
     for (uint32_t i = 0; i < attempts && !opened; ++i) {
@@ -172,6 +203,7 @@ bool ComPortDriver::Open(uint16_t port, uint32_t baud, uint32_t attempts) {
     // The kernel's queues have fixed sizes and there are no comm events to mask.
     port_.SetTimeouts(kPortTimeouts);
     portNumber_ = port;
+    ForgetFailure(openKey_);
     return true;
 }
 
@@ -179,6 +211,7 @@ bool ComPortDriver::OpenByPath(const char* path) {
     Close();
     openError_ = platform::SerialOpenError::None;
     openErrorText_.clear();
+    openKey_ = path ? path : "";
     if (path == nullptr || *path == 0) return OpenFailed("(no path)", platform::SerialOpenError::Missing, ENOENT);
     bool opened = false;
     for (int i = 0; i < 5 && !opened; ++i) {
@@ -189,6 +222,7 @@ bool ComPortDriver::OpenByPath(const char* path) {
     port_.SetTimeouts(kPathTimeouts);
     path_ = path;
     portNumber_ = 0;
+    ForgetFailure(openKey_);
     return true;
 }
 

@@ -84,14 +84,18 @@ public:
     uint16_t PortNumber() const { return portNumber_; }
     // The path given to OpenByPath; "" otherwise.
     const char* DevicePath() const { return path_.c_str(); }
+    // Every port's next failure to open is logged again.
+    static void ForgetLoggedOpenFailures();
 
 private:
-    // Keeps and logs why opening name failed; answers false.
+    // Keeps and logs why opening name failed; answers false. A port's failure is logged
+    // once in the process, and again only when it fails otherwise or after it opened.
     bool OpenFailed(const std::string& name, platform::SerialOpenError error, int err);
 
     platform::SerialPort port_;
     platform::SerialOpenError openError_ = platform::SerialOpenError::None;
     std::string openErrorText_;
+    std::string openKey_;  // the port being opened: its device path (else its name)
     uint16_t portNumber_ = kClosedPort;
     platform::CriticalSection lock_;
     std::string path_;  // empty unless opened by path

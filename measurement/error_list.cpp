@@ -11,6 +11,8 @@ void ErrorList::AddMessage(const char* text) { Append(0, text); }
 void ErrorList::Add(uint32_t code, const char* text) { Append(code, text); }
 
 void ErrorList::Append(uint32_t code, const char* text) {
+    ++total_;
+    if (limit_ != 0 && entries_.size() >= limit_) return;
     ErrorEntry entry;
     entry.Set(code, text);
     entries_.push_back(std::move(entry));

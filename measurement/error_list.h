@@ -3,6 +3,8 @@
 //
 // Not thread-safe: the owner (the session, the sample assembler) uses it on one thread.
 // The list owns its entries' texts. Adding never fails short of running out of memory.
+// A list with a limit keeps only its first entries up to the limit and counts the rest,
+// so that a source of errors that never stops (a failing link) cannot grow it for ever.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +27,15 @@ public:
     // Appends an entry with the code and a copy of the text (null as "").
     virtual void Add(uint32_t code, const char* text);
 
-    // Frees every entry; entries added afterwards start again at index 0.
-    void Clear() { entries_.clear(); }
+    // Frees every entry and the count; entries added afterwards start again at index 0.
+    void Clear() {
+        entries_.clear();
+        total_ = 0;
+    }
+    // At most this many entries are kept (0: no limit); the entries kept stay.
+    void SetLimit(size_t maxEntries) { limit_ = maxEntries; }
+    // Every entry added since the list was made or cleared, kept or not.
+    uint64_t Total() const { return total_; }
 
     size_t Count() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -38,6 +47,8 @@ private:
     void Append(uint32_t code, const char* text);
 
     std::vector<ErrorEntry> entries_;
+    size_t limit_ = 0;
+    uint64_t total_ = 0;
 };
 
 }  // namespace tessaro

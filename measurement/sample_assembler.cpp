@@ -74,6 +74,7 @@ void CopyGps(SampleData& s, const uint8_t* data, uint32_t length) {
 }  // namespace
 
 DerazUvoradAssembler::DerazUvoradAssembler() {
+    errors_.SetLimit(kMaxKeptSampleErrors);
     sample_.Init();
     Reset();
 }

@@ -48,6 +48,10 @@ inline constexpr char kMsgSampleSuffix[] = "Invalid sample format (sample suffix
 inline constexpr char kMsgSampleEndMismatch[] =
     "Broken sample (out of sequence sample end or missing subsample).";
 
+// The rejections the assembler's error list keeps; the later ones are only counted
+// (ErrorList::Total), since a failing link rejects samples without end.
+inline constexpr size_t kMaxKeptSampleErrors = 16;
+
 class DerazUvoradAssembler {
 public:
     DerazUvoradAssembler();

@@ -198,6 +198,7 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     if (stream == nullptr) {
         // The sample queue goes first: it is a channel of the client's router.
         if (collector_) collector_->EnableDataQueue(false);
+        linkAttached_ = false;
         client_.Attach(nullptr, nullptr);
         reader_.Attach(nullptr, kReceiveBufferSize);
         writer_.Attach(nullptr);
@@ -210,6 +211,9 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     const bool routed = client_.EnableRouter(kRouterQueueSize);
     fileSystem_.Attach(&client_);
     liveSession = true;
+    linkAttached_ = linkWatched_ = true;
+    silenceRaised_ = false;
+    samplesTaken_ = 0;
     if (collector_) collector_->EnableDataQueue(true);
     return routed;
 }

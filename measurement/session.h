@@ -69,6 +69,8 @@ enum SessionEventCode : int32_t {
     kSessionTabSelection = 12,        // (tab index, -1 active window changed, 1000 display toggle; 0)
     kSessionLinkIndicator = 13,       // (window handle; 0 name changed, 9..14 data, 15 no data)
     kSessionDisplayRangeScaled = 14,  // (0, 0)
+    kSessionSamplesStopped = 15,      // (milliseconds since the last sample, 0)
+    kSessionLinkClosed = 16,          // (0, 0)
 };
 inline constexpr int32_t kSessionSetupValueChanged = 100;
 inline constexpr int32_t kSessionTransectEnded = 1;
@@ -138,6 +140,17 @@ protected:
     ~IDataCollectionThreadReceiver() = default;
 };
 
+// How the live link fares, as the status strip and the side bar show it. Counted from
+// the moment the stream was attached.
+struct SessionLinkHealth {
+    uint64_t samplesTaken = 0;     // whole samples the new-data step took (listed or dropped by step)
+    uint64_t samplesBroken = 0;    // samples the assembler refused as broken or malformed
+    uint64_t framesDiscarded = 0;  // frames the reader threw away (bad checksum, cut off, too long)
+    uint64_t packetsLost = 0;      // packets the router's queues dropped or refused for want of room
+    double secondsSinceLastSample = -1;  // -1 before the first sample
+    bool linkOpen = false;               // a stream is attached and open
+};
+
 // The last failure of a session operation as the windows show it.
 struct SessionLastError {
     uint32_t code = kSessionErrUnknown;
@@ -198,6 +211,16 @@ public:
     bool AttachStream(ICommunicationStream* stream, bool closing);
     ZcpClient& Client() { return client_; }
     ZfsClient& FileSystem() { return fileSystem_; }
+    // The link's figures now.
+    SessionLinkHealth LinkHealth();
+    // Raises kSessionSamplesStopped once when no sample has come for
+    // kSilentSampleIntervals sample intervals (the last interval measured, else a
+    // second) after a first one, again only after samples came back; and
+    // kSessionLinkClosed once when the attached link is detached or its stream closes.
+    // The new-data step runs it whenever it takes nothing; the status timer may call it
+    // too. A listener may destroy the session: nothing is touched after the event.
+    void CheckLinkHealth();
+    static constexpr uint32_t kSilentSampleIntervals = 3;
     ZcpSystemInfo& SystemInfo() { return systemInfo_; }
     const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
 
@@ -496,9 +519,14 @@ public:
     // A live instrument session (a stream was attached), not a file opened from disk.
     bool liveSession = false;
     // Samples of the current recording that could not be written; the first failure is
-    // reported (errorHandler and last error), and the file gets a note when it closes.
+    // reported (errorHandler and last error), and the file gets a note saying how many
+    // (written before the next sample once the file takes bytes again, and at the stop).
+    // A note that could not be written at all is reported at the stop and sets
+    // recordingNoteLost. All three keep their values after the stop, until the next
+    // recording starts; a file that cannot be created is reported the same way.
     uint32_t sampleWriteFailures = 0;
     bool recordingIncomplete = false;
+    bool recordingNoteLost = false;
     // The automatic export after a recording: whether the setting "AutomaticMatlabExport"
     // is on, and the export itself (status text, processing every sample, the export).
     std::function<bool()> automaticExportEnabled;
@@ -510,6 +538,11 @@ public:
 private:
     void RecordSample(const SampleData& sample);
     void ReportRecordingFailure();
+    // To errorHandler and as the last error.
+    void ReportFailure(uint32_t code, const std::string& text);
+    // The note of the failures not yet noted in the file; false when it did not go out.
+    bool WriteRecordingNote();
+    uint32_t notedWriteFailures_ = 0;
     void ProcessLiveSample(SampleRecord& record, bool restart);
     SampleRecord newRecord_;
     NavigationProcessor liveNavigation_;
@@ -544,6 +577,11 @@ private:
     SetupVariableList setupVariables_;
     RiverDataCollector* collector_ = nullptr;
     SessionLastError lastError_;
+    // The link's figures (session_new_data.cpp).
+    uint64_t samplesTaken_ = 0;
+    bool linkAttached_ = false;   // a stream is attached
+    bool linkWatched_ = false;    // attached and not yet reported closed
+    bool silenceRaised_ = false;  // kSessionSamplesStopped raised since the last sample
     int32_t rawDataDownload_ = 0;
     std::unique_ptr<ComPortDriver> serialPort_;
     SampleRecord liveSample_;

@@ -1,6 +1,8 @@
 // The road of one live sample through the session, and the recording of the measurement
 // data file: taking the sample from the command object, checking its step, writing it
 // while recording, listing, processing and announcing it.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "measurement/session.h"
 #include "measurement/system_connection.h"
 #include "platform/kernel/folders.h"
+#include "zcp/zcp_router.h"
 
 namespace tessaro {
 
@@ -112,11 +115,14 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
     const std::vector<uint8_t> site = SiteBlockForFile(siteBlockLength, siteBlock);
     if (!fileWriter_.Create(path, systemInfo_, site.data(), site.size(), true, definitions,
                             &variables)) {
+        ReportFailure(uint32_t(fileWriter_.LastErrorCode()), fileWriter_.LastErrorText());
         return false;
     }
     recording = 1;
     sampleWriteFailures = 0;
+    notedWriteFailures_ = 0;
     recordingIncomplete = false;
+    recordingNoteLost = false;
     return true;
 }
 
@@ -139,15 +145,34 @@ void Session::ReportRecordingFailure() {
     std::string text = ErrorText(ErrorId::MeasurementFileWriteFailed);
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, fileWriter_.Path());
-    const uint32_t code = ErrorCode(ErrorId::MeasurementFileWriteFailed);
+    ReportFailure(ErrorCode(ErrorId::MeasurementFileWriteFailed), text);
+}
+
+void Session::ReportFailure(uint32_t code, const std::string& text) {
     ReportErrorTo(errorHandler, code, text.c_str());
     lastError_.code = code;
     lastError_.text = text;
 }
 
+bool Session::WriteRecordingNote() {
+    if (sampleWriteFailures == notedWriteFailures_) return true;
+    // Small, so that it fits into what little room a nearly full disk has left.
+    const std::string note =
+        "Recording incomplete: " + std::to_string(sampleWriteFailures) + " sample(s) not written.";
+    if (!fileWriter_.WriteNote(ErrorCode(ErrorId::MeasurementFileWriteFailed), sampleWriteFailures,
+                               note.c_str()) ||
+        !fileWriter_.FlushBuffer()) {
+        return false;
+    }
+    notedWriteFailures_ = sampleWriteFailures;
+    return true;
+}
+
 void Session::RecordSample(const SampleData& sample) {
     // Taken as unsigned: a repeated number is no gap, a lower one is.
     if (uint32_t(sample.sampleNumber) - uint32_t(lastRecordedNumber) > 1) gapFlag = 1;
+    // After a failure the note goes first, as soon as the file takes bytes again.
+    if (recordingIncomplete) WriteRecordingNote();
     // Each sample goes to the file at once, so that a recording cut off by the end of
     // the process keeps every sample written before.
     const bool written = fileWriter_.WriteSample(sample);
@@ -157,17 +182,21 @@ void Session::RecordSample(const SampleData& sample) {
 
 void Session::StopRecording() {
     if (!recording) return;
-    if (sampleWriteFailures > 0) {
-        std::string note = "Recording incomplete: " + std::to_string(sampleWriteFailures) +
-                           " sample(s) not written.";
-        fileWriter_.WriteNote(ErrorCode(ErrorId::MeasurementFileWriteFailed), sampleWriteFailures,
-                              note.c_str());
-    }
+    const bool noted = WriteRecordingNote();
     if (!fileWriter_.Close() && !recordingIncomplete) {
         // The last buffered bytes did not reach the file.
         ReportRecordingFailure();
     }
     recording = 0;
+    if (!noted) {
+        // The file cannot say it is incomplete, so the user hears it now; the session's
+        // own record of the failure stays.
+        recordingNoteLost = true;
+        std::string text = ErrorText(ErrorId::MeasurementFileNoteFailed);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, fileWriter_.Path());
+        ReportFailure(ErrorCode(ErrorId::MeasurementFileNoteFailed), text);
+    }
     if (liveSession && !gapFlag && automaticExportEnabled && automaticExportEnabled() &&
         automaticExport) {
         automaticExport(*this);
@@ -228,7 +257,13 @@ bool Session::ProcessNewData() {
     record.use = 1;
     record.data.Init();
     record.processed.Reset();
-    if (collector_ == nullptr || !collector_->GetNextSample(record.data)) return false;
+    if (collector_ == nullptr || !collector_->GetNextSample(record.data)) {
+        // Raises its events under the lock; a listener may destroy the session there.
+        CheckLinkHealth();
+        return false;
+    }
+    ++samplesTaken_;
+    silenceRaised_ = false;
     const int32_t step = int32_t(record.data.step);
     if (step != transect_.step && !(transect_.process == 1 && step >= 2)) return false;
     if (step >= 2 && recording) RecordSample(record.data);
@@ -245,6 +280,35 @@ bool Session::ProcessNewData() {
     // Nothing of the session is touched after this: a listener may have destroyed it.
     Notify(kSessionNewData, 0, 0);
     return true;
+}
+
+// ---- link health ----------------------------------------------------------------------
+
+SessionLinkHealth Session::LinkHealth() {
+    SessionLinkHealth h;
+    h.linkOpen = linkAttached_ && IsConnected();
+    h.samplesTaken = samplesTaken_;
+    h.framesDiscarded = reader_.Discards();
+    if (ZcpPacketRouter* router = client_.GetRouter()) h.packetsLost = router->LostPackets();
+    if (collector_) {
+        h.samplesBroken = collector_->Assembler().Errors().Total();
+        if (samplesTaken_ > 0) h.secondsSinceLastSample = collector_->SinceLastSampleMs() / 1000.0;
+    }
+    return h;
+}
+
+void Session::CheckLinkHealth() {
+    if (linkWatched_ && !(linkAttached_ && IsConnected())) {
+        linkWatched_ = false;
+        Notify(kSessionLinkClosed, 0, 0);
+        return;
+    }
+    if (!linkWatched_ || collector_ == nullptr || samplesTaken_ == 0 || silenceRaised_) return;
+    const uint32_t interval = collector_->SampleIntervalMs() > 0 ? collector_->SampleIntervalMs() : 1000;
+    const uint32_t since = collector_->SinceLastSampleMs();
+    if (uint64_t(since) < uint64_t(kSilentSampleIntervals) * interval) return;
+    silenceRaised_ = true;
+    Notify(kSessionSamplesStopped, int32_t(std::min<uint32_t>(since, INT32_MAX)), 0);
 }
 
 }  // namespace tessaro

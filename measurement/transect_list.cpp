@@ -199,7 +199,7 @@ void TransectList::Sort() {
 int64_t TransectList::TotalDuration() const {
     int64_t total = 0;
     for (const auto& e : entries_)
-        if (e->record.use == 1) total += e->record.durationUs;
+        if (e->record.use == 1) total = SaturatingSum(total, e->record.durationUs);
     return total;
 }
 

@@ -260,7 +260,7 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
         std::fill_n(e.sums, 4, int64_t{0});
     }
     ++e.samples;
-    e.elapsed = sample.sampleTime - e.firstTime;
+    e.elapsed = SaturatingDifference(sample.sampleTime, e.firstTime);
     std::copy_n(current, 4, e.velocity);
     if (current[0] == kInvalid) return;
 
@@ -268,11 +268,13 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
         e.started = 1;
         std::copy_n(current, 4, e.previousVelocity);
         const int64_t interval = UserSetupOf(sample).avgInterval;
-        e.lastTime = e.elapsed - interval * 1000;
+        e.lastTime = SaturatingDifference(e.elapsed, interval * 1000);
     }
-    const int64_t dt = e.elapsed - e.lastTime;
+    const int64_t dt = SaturatingDifference(e.elapsed, e.lastTime);
     e.lastInterval = dt;
-    for (int c = 0; c < 4; ++c) e.sums[c] -= (int64_t(e.previousVelocity[c]) + current[c]) * dt;
+    for (int c = 0; c < 4; ++c)
+        e.sums[c] = SaturatingDifference(
+            e.sums[c], SaturatingProduct(int64_t(e.previousVelocity[c]) + current[c], dt));
     std::copy_n(current, 4, e.previousVelocity);
     e.lastTime = e.elapsed;
     for (int c = 0; c < 3; ++c) {

@@ -297,7 +297,8 @@ void ProcessVtg(const NavigationContext& context, const SetupBlock& setup) {
 
     const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(sample.gps);
     const bool usable = VtgUsable(gps);
-    const int64_t interval = usable ? gps.systemTimeStampEnd - gps.systemTimeStampStart : 0;
+    const int64_t interval =
+        usable ? SaturatingDifference(gps.systemTimeStampEnd, gps.systemTimeStampStart) : 0;
     processed.vtgInterval = interval;
 
     const double course = double(gps.vtgTrackMadeGoodA) * kDegreesToRadians;

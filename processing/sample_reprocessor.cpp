@@ -214,7 +214,8 @@ void SampleReprocessor::InitResult(ReprocessContext& context, ReprocessParameter
     const bool carry = before != nullptr && before->duration != 0;
 
     processed.duration =
-        carry ? sample.sampleTime - before->sampleTime : int64_t(AverageInterval(sample)) * 1000;
+        carry ? SaturatingDifference(sample.sampleTime, before->sampleTime)
+              : int64_t(AverageInterval(sample)) * 1000;
     result.duration = float(double(processed.duration) / 1000000);
 
     if (carry && previous != nullptr) {

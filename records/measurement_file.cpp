@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/time_base.h"
 #include "records/sample_tables.h"
@@ -74,6 +76,9 @@ bool MeasurementFileWriter::Create(const std::string& path, const ZcpSystemInfo&
     if (!WriteHeader(systemInfo, siteBlock, siteBlockSize, definitions, namedItems)) {
         zdff_.Close();
         file_.Close();
+        // A cut header would open as an empty recording: the file goes.
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
         SetError(kMeasurementFileErrInit, kMeasurementFileErrInitText);
         return false;
     }

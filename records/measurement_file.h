@@ -8,7 +8,8 @@
 //
 // MeasurementFileWriter is used by the session's sample processing, one thread at a
 // time. It owns its file, its ZDFF writer and the stream description. A failed Create
-// leaves the file closed and the writer reusable; a failed WriteSample leaves the file
+// leaves the file closed and the writer reusable, and removes a file whose header could
+// not be written whole; a failed WriteSample leaves the file
 // open (later samples may still be written) and is reported by its result; Close
 // reports whether the last buffered bytes reached the file.
 #pragma once
@@ -89,7 +90,8 @@ public:
     // the data section start. siteBlock holds a uint16 length, one byte, then the site
     // bytes; siteBlockSize bounds it. definitions and namedItems may both be null: the
     // file then has no definitions, "SampleInfo" or named items. False with the last
-    // error set (33797 the file cannot be created, 33798 a header write failed).
+    // error set (33797 the file cannot be created, 33798 a header write failed; the
+    // file is then removed).
     bool Create(const std::string& path, const ZcpSystemInfo& systemInfo, const uint8_t* siteBlock,
                 size_t siteBlockSize, bool processed, const ZtsDefinitionList* definitions,
                 const std::vector<NamedBinaryItem>* namedItems);

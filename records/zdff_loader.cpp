@@ -37,6 +37,7 @@ ZdffStream& ZdffSampleAssembler::ViewOf(uint16_t tableId) {
 }
 
 void ZdffSampleAssembler::Reset() {
+    DropUnfinishedSample();
     sampleOpen_ = false;
     sampleHead_ = uint16_t(sampleHead_ & 0xFF00);
     sample_ = ZdffRecordRef();
@@ -48,6 +49,16 @@ void ZdffSampleAssembler::Reset() {
         b.tableId = 0;
     }
     nextTable_ = 0;
+}
+
+void ZdffSampleAssembler::DropUnfinishedSample() {
+    if (!unfinished_) return;
+    unfinished_ = false;
+    // The main record went in at the sample start; without its matching sample end the
+    // sample is not whole, so it leaves the data set again.
+    ZdffStream* stream = OpenStream();
+    const uint32_t count = stream ? stream->GetSampleCount() : 0;
+    if (count > 0) stream->RemoveSamples(count - 1, 1);
 }
 
 ZdffStream* ZdffSampleAssembler::OpenStream() const {
@@ -102,7 +113,12 @@ void ZdffSampleAssembler::OnSampleStart(const uint8_t* payload, uint32_t length)
         }
         nextTable_ = 0;
     } else {
-        if (!stream->AppendSamples(payload + 2, 1, length - 2) || !stream->GetLastSample(sample_)) return;
+        if (!stream->AppendSamples(payload + 2, 1, length - 2)) return;
+        unfinished_ = true;
+        if (!stream->GetLastSample(sample_)) {
+            DropUnfinishedSample();
+            return;
+        }
     }
     sampleNumber_ = GetLe32(payload + 2);
     tablesDone_ = 0;
@@ -270,8 +286,10 @@ int ZdffSampleAssembler::OnSampleEnd(const uint8_t* payload, uint32_t length) {
         return 0;
     }
     int result = 0;
-    if (payload[0] == (sampleHead_ & 0xFF) && payload[1] == (sampleHead_ >> 8) && payload[1] == tablesDone_)
+    if (payload[0] == (sampleHead_ & 0xFF) && payload[1] == (sampleHead_ >> 8) && payload[1] == tablesDone_) {
         result = Buffered() ? CommitBuffered() : 0;
+        unfinished_ = false;  // the sample is whole
+    }
     Reset();
     return result;
 }

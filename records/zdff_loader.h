@@ -8,7 +8,9 @@
 // is copied: a table's rows must be exactly row count x row size, a fixed sub-record
 // exactly its record size, and plain records are taken as whole records only. A record
 // that breaks the expected order resets the assembler and is dropped; samples already
-// appended stay.
+// completed stay. A sample is whole or absent: in direct mode the sample opened by a
+// sample start leaves the data set again unless its matching sample end arrives (a file
+// cut in the middle of its last sample loads the samples before it).
 //
 // Both run on their caller's thread; the data set's locks are taken by the operations
 // they call. The loader does not own reader, data set or status handler.
@@ -65,6 +67,8 @@ private:
     // nor a fixed sub-record (fixedSize then receives the record size of a fixed one).
     ZdffSubTable* FindTable(uint16_t tableId, uint32_t& fixedSize) const;
     ZdffStream* OpenStream() const;
+    // Direct mode: removes the sample appended at its sample start when it did not end.
+    void DropUnfinishedSample();
     // The view of the sub-table's rows, one kept per sub-table so that opening the rows
     // of the next sample only retargets it.
     ZdffStream& ViewOf(uint16_t tableId);
@@ -82,6 +86,7 @@ private:
     uint32_t sampleNumber_ = 0;
     int tablesDone_ = 0;
     bool sampleOpen_ = false;
+    bool unfinished_ = false;  // direct mode: the last sample of the open stream awaits its end
     bool legacy_ = false;
     void* bufferTarget_ = nullptr;
     Buffer main_;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed (scripts/install-deps.sh, needs root on a fresh system),
-# builds one of the programs in Release and starts it. Without a display (no DISPLAY
+# builds one of the programs (and the simulated instrument tessaro-sim,
+# build/release/sim/tessaro-sim) in Release and starts it. Without a display (no DISPLAY
 # or WAYLAND_DISPLAY) it runs on a virtual X display through xvfb-run.
 #   bash scripts/run.sh              the moving-boat program Tessaro
 #   bash scripts/run.sh VardaUtils   the instrument utilities
@@ -14,9 +15,12 @@ case "$program" in
   *) echo "unknown program $program (Tessaro or VardaUtils)" >&2; exit 2 ;;
 esac
 bash scripts/install-deps.sh
+# Every option this build relies on is set, so a tree configured before by another
+# script builds the same here.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BUILD_TESTS=OFF \
-      -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target "$program"
+      -DTESSARO_BUILD_BENCH=OFF -DTESSARO_BUILD_UI=ON -DTESSARO_FUZZ=OFF -DTESSARO_SANITIZE=OFF \
+      -DTESSARO_TSAN=OFF >/dev/null
+cmake --build build/release --target "$program" tessaro-sim
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$path"
 fi

@@ -35,38 +35,47 @@ start=$SECONDS
 stage() {
   echo "==== $1 (at $((SECONDS - start)) s)"
 }
-# configure <tree> <options...>: a Ninja tree under build/.
+# configure <tree> <options...>: a Ninja tree under build/. Every option a stage relies
+# on is set here, each time: a tree configured earlier by another script (scripts/run.sh
+# builds build/release without tests) must not leave its choices in the cache. The
+# options given after the tree override these.
 configure() {
   local tree=$1
   shift
-  cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" "$@" >/dev/null
+  cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" -DTESSARO_BUILD_TESTS=ON \
+        -DTESSARO_BUILD_BENCH=ON -DTESSARO_BUILD_UI=ON -DTESSARO_FUZZ=OFF -DTESSARO_SANITIZE=OFF \
+        -DTESSARO_TSAN=OFF "$@" >/dev/null
+}
+# A stage whose selection holds no test fails instead of passing.
+run_tests() {
+  ctest --no-tests=error --output-on-failure -j "$jobs" "$@"
 }
 
 stage "release: build"
 configure release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 stage "release: unit tests and benchmark smoke runs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+run_tests --test-dir build/release
 
 stage "fuzz: build the harnesses (clang)"
 CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DTESSARO_FUZZ=ON \
     -DTESSARO_BUILD_UI=OFF -DTESSARO_BUILD_BENCH=OFF
 cmake --build build/fuzz -j "$jobs" --target tessaro_fuzzers
 stage "fuzz: replay the corpora"
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
+run_tests --test-dir build/fuzz -L fuzz
 
 stage "tsan: build the threaded tests"
 configure tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_TSAN=ON -DTESSARO_BUILD_BENCH=OFF \
           -DTESSARO_BUILD_UI=OFF
 cmake --build build/tsan -j "$jobs" --target tessaro_threads_tests
 stage "tsan: run the tests labelled threads"
-ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
+run_tests --test-dir build/tsan -L threads
 
 stage "asan: build everything but the benchmarks"
 configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 stage "asan: run every test"
-ctest --test-dir build/asan --output-on-failure -j "$jobs"
+run_tests --test-dir build/asan
 
 stage "locale: every test of the asan tree under de_DE.UTF-8"
 # An unknown locale would silently fall back to "C" and prove nothing.
@@ -75,4 +84,4 @@ if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
   exit 1
 fi
 if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
-LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 run_tests --test-dir build/asan

@@ -55,6 +55,8 @@ bool SimInstrument::StartLine(int fd, bool socket) {
 
 void SimInstrument::Stop() {
     stop_ = true;
+    // A write waiting for a host that does not read would hold the thread forever.
+    if (line_) line_->Abandon();
     if (thread_.Created()) thread_.Join();
 }
 

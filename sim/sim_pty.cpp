@@ -56,9 +56,11 @@ void SimPty::Close() {
 bool SimLine::RatesMatch() const { return socket_ || ReadLineRate(fd_) == rate_.load(); }
 
 bool SimLine::WriteAll(const uint8_t* p, uint32_t n) {
-    if (!socket_) return platform::WriteAllToDescriptor(fd_, p, n);
+    // The descriptor does not block: a full line is waited for here, in short polls that
+    // give up once the line is abandoned.
     while (n > 0) {
-        const ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
+        if (abandoned_.load()) return false;
+        const ssize_t w = socket_ ? ::send(fd_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, n);
         if (w < 0) {
             if (errno != EAGAIN && errno != EINTR) return false;
             pollfd pfd{fd_, POLLOUT, 0};

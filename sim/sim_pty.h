@@ -61,6 +61,9 @@ public:
     // Bytes the host sent at a rate the instrument did not listen at.
     uint64_t NoiseBytes() const { return noise_.load(); }
     bool RatesMatch() const;
+    // Ends every write that waits for room, now and later (false to the writer), so that
+    // the instrument stops promptly while nobody reads the line.
+    void Abandon() { abandoned_.store(true); }
 
     bool Write(const void* data, uint32_t n) override;
     bool Read(void* buffer, uint32_t n, uint32_t* got) override;
@@ -78,6 +81,7 @@ private:
     bool socket_;
     std::atomic<uint32_t> rate_{115200};
     LineFaults faults_;
+    std::atomic<bool> abandoned_{false};
     std::atomic<uint64_t> noise_{0};
     uint64_t sentCount_ = 0;  // bytes offered for sending, for the drop/corrupt faults
 };

@@ -184,9 +184,13 @@ int Application::Run() {
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
     RegisterCommands();
+    ui::Application* toolkit = ui::Application::Instance();
+    // Ctrl-C and kill end the program as the window's close does: the settings are saved.
+    toolkit->OnStopSignal([this] {
+        if (frame_ && frame_->IsWindow()) frame_->PostClose();
+    });
     Log(LogLevel::Info, kLogTag, "started in %s mode", IsTabletMode() ? "tablet" : "desktop");
 
-    ui::Application* toolkit = ui::Application::Instance();
     toolkit->AddMessageFilter(frame_.get());
     toolkit->AddIdleHandler(frame_.get());
     if (!settingsProblem_.empty()) {
@@ -208,6 +212,7 @@ int Application::Run() {
         });
     }
     toolkit->Run();
+    toolkit->OnStopSignal(nullptr);
     toolkit->RemoveMessageFilter(frame_.get());
     toolkit->RemoveIdleHandler(frame_.get());
     automation.Destroy();

@@ -1,5 +1,6 @@
 #include "app/ui/frame_commands.h"
 
+#include "base/localizer.h"
 #include "platform/ui/application.h"
 
 namespace tessaro {
@@ -172,6 +173,11 @@ const char* LanguageCulture(int language) {
 }
 bool LanguageHasFlag(int language) {
     return language >= 0 && language < kFrameLanguages && kLanguages[language].flag;
+}
+std::string LanguageMenuLabel(int language) {
+    std::string label = LanguageName(language);
+    if (!label.empty() && !Localizer::HasTextsOfChoice(language)) label += " (English)";
+    return label;
 }
 
 }  // namespace tessaro

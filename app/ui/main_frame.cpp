@@ -8,6 +8,7 @@
 #include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
+#include "base/log.h"
 #include "base/localizer.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
@@ -20,6 +21,7 @@ namespace ui = platform::ui;
 
 namespace {
 
+constexpr const char* kLogTag = "frame";
 constexpr uint32_t kStringCaption = 128;
 constexpr uint32_t kStringDischargeSummary = 27086;
 constexpr uint32_t kStringQuickStart = 27146;
@@ -128,6 +130,9 @@ bool CMainFrame::CreateFrame() {
     if (!Create(nullptr, {x, y, x + w, y + h}, Localizer::LoadStringUtf8(kStringCaption), style))
         return false;
     for (int size : {16, 24, 32, 48, 64, 128}) AddIcon(DrawProgramIcon(size));
+    // Never so narrow that the toolbars run into the tool window.
+    SetMinimumSize({std::max(kMinimumWidth, mainBar_.Width() + secondBar_.Width() + kToolWindowWidth + 16),
+                    kMinimumHeight});
     ApplyPlacement();
     UpdateLayout();
     return true;
@@ -184,6 +189,7 @@ void CMainFrame::CreateToolBars() {
     mainBar_.AddButton(cmd::kDocumentation, kImgDocumentation, ui::kTbWholeDropDown);
     secondBar_.Create(this, kSecondToolBarId, {0, 0, 40, size + 8}, images);
     secondBar_.AddButton(cmd::kCloseWindow, kImgCloseWindow);
+    UpdateCommandStates();
     mainBar_.Show(true);
     secondBar_.Show(true);
 }
@@ -266,8 +272,14 @@ void CMainFrame::UpdateLayout() {
     MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth),
                            bandBottom});
     SyncSessionTabs();
+    // The summary pane keeps its distance from the bottom edge, but takes at most half
+    // of a smaller window.
+    const int oldHeight = splitter_.GetClientRect().Height();
+    const int fromBottom = std::max(ui::Splitter::kBarSize, oldHeight - splitter_.GetSplitterPos());
     splitter_.Move({client.left, bandBottom, right, client.bottom});
     splitter_.SetSinglePane(summaryPane_->IsWindow() && summaryPane_->IsVisible() ? -1 : 0);
+    const int height = std::max(0, client.bottom - bandBottom);
+    if (height > 0) splitter_.SetSplitterPos(height - std::min(fromBottom, height / 2));
     if (container_) {
         const int active = container_->GetActiveIndex();
         if (active >= 0 && active < GetItemCount(kTabStripId)) SetCurSel(kTabStripId, active);
@@ -422,6 +434,30 @@ void CMainFrame::ToggleDischargeSummaryWindow() {
 void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
     const auto index = static_cast<size_t>(op);
     if (index < hooks_.size()) hooks_[index] = std::move(hook);
+    UpdateCommandStates();
+}
+
+namespace {
+
+// The toolbar buttons that run a hook of the frame.
+struct ButtonOp {
+    int command;
+    FrameOp op;
+};
+constexpr ButtonOp kButtonOps[] = {
+    {cmd::kNewConnection, FrameOp::kNewConnectionAuto}, {cmd::kOpenFiles, FrameOp::kOpenDataFiles},
+    {cmd::kArchive, FrameOp::kArchiveMenu},             {cmd::kFileManager, FrameOp::kShowFileManager},
+    {cmd::kGisFile, FrameOp::kOpenGisShapeFile},        {cmd::kCtdFiles, FrameOp::kOpenCtdFiles},
+    {cmd::kAppSettings, FrameOp::kShowAppSettings},
+};
+
+}  // namespace
+
+void CMainFrame::UpdateCommandStates() {
+    if (!mainBar_.IsWindow()) return;
+    for (const ButtonOp& b : kButtonOps) mainBar_.EnableButton(b.command, IsAvailable(b.op));
+    mainBar_.EnableButton(cmd::kMethodFile,
+                          IsAvailable(FrameOp::kLoadLoopMethodFile) || IsAvailable(FrameOp::kLoadSmbaMethodFile));
 }
 
 bool CMainFrame::IsAvailable(FrameOp op) const {
@@ -439,8 +475,15 @@ bool CMainFrame::IsAvailable(FrameOp op) const {
 
 int CMainFrame::RunHook(FrameOp op, const std::string& text, int value) {
     const auto index = static_cast<size_t>(op);
-    // Not yet available: nothing is done.
-    if (index >= hooks_.size() || !hooks_[index]) return 0;
+    if (index >= hooks_.size()) return 0;
+    if (!hooks_[index]) {
+        // Not yet available: nothing is done, and that is said once.
+        if (!toldUnavailable_[index]) {
+            toldUnavailable_[index] = true;
+            Log(LogLevel::Info, kLogTag, "command %d: not available yet", int(index));
+        }
+        return 0;
+    }
     // A copy: the hook may replace itself.
     const FrameHook hook = hooks_[index];
     return hook(text, value);
@@ -580,6 +623,9 @@ void CMainFrame::ShowDocumentationMenu(ui::Point screen) {
     menu.Append(cmd::kMenuManual, Localizer::LoadStringUtf8(kStringDocumentation));
     menu.AppendSeparator();
     menu.Append(cmd::kAbout, Localizer::LoadStringUtf8(kStringAbout));
+    menu.Enable(cmd::kMenuQuickStart, IsAvailable(FrameOp::kShowQuickStart));
+    menu.Enable(cmd::kMenuManual, IsAvailable(FrameOp::kShowManual));
+    menu.Enable(cmd::kAbout, IsAvailable(FrameOp::kShowAbout));
     switch (menu.Track(this, screen)) {
         case cmd::kMenuQuickStart: RunHook(FrameOp::kShowQuickStart); break;
         case cmd::kMenuManual: RunHook(FrameOp::kShowManual); break;
@@ -592,6 +638,8 @@ void CMainFrame::ShowMethodFileMenu(ui::Point screen) {
     ui::Menu menu;
     menu.Append(cmd::kMenuLoopFile, Localizer::LoadStringUtf8(kStringLoopFile));
     menu.Append(cmd::kMenuSmbaFile, Localizer::LoadStringUtf8(kStringSmbaFile));
+    menu.Enable(cmd::kMenuLoopFile, IsAvailable(FrameOp::kLoadLoopMethodFile));
+    menu.Enable(cmd::kMenuSmbaFile, IsAvailable(FrameOp::kLoadSmbaMethodFile));
     switch (menu.Track(this, screen)) {
         case cmd::kMenuLoopFile: RunHook(FrameOp::kLoadLoopMethodFile); break;
         case cmd::kMenuSmbaFile: RunHook(FrameOp::kLoadSmbaMethodFile); break;
@@ -603,7 +651,7 @@ void CMainFrame::ShowLanguageMenu(ui::Point screen) {
     ui::Menu menu;
     const int current = app_.GetLanguage();
     for (int n = 0; n < kFrameLanguages; ++n)
-        menu.Append(cmd::kMenuLanguageFirst + n, LanguageName(n), n == current ? ui::kMenuChecked : 0u);
+        menu.Append(cmd::kMenuLanguageFirst + n, LanguageMenuLabel(n), n == current ? ui::kMenuChecked : 0u);
     const int chosen = menu.Track(this, screen) - cmd::kMenuLanguageFirst;
     if (chosen >= 0 && chosen < kFrameLanguages) SwitchLanguage(chosen);
 }

@@ -72,6 +72,8 @@ public:
     static constexpr int kTabHeight = 22;
     static constexpr int kSummaryHeight = 230;  // the splitter bar starts this far above the bottom
     static constexpr int kToolWindowWidth = 260;
+    static constexpr int kMinimumWidth = 640;  // at least; wider when the toolbars need it
+    static constexpr int kMinimumHeight = 480;
     static constexpr int kTabletToolBarIndent = 50;
     static constexpr int kShowNormal = 1;
     static constexpr int kShowMaximized = 3;
@@ -93,6 +95,12 @@ public:
     void SetServices(FrameServices services) { services_ = std::move(services); }
     // True when the operation is built into the frame or its hook is set.
     bool IsAvailable(FrameOp op) const;
+    // The toolbar buttons of operations not yet available are shown disabled; run again
+    // whenever a hook is set.
+    void UpdateCommandStates();
+    // A key, menu item or named command whose operation is not yet available is
+    // answered "not available yet" on the log channel, once per operation.
+    bool ToldUnavailable(FrameOp op) const { return toldUnavailable_[static_cast<size_t>(op)]; }
 
     // ---- commands ----
     // ICommandHandler: the 42 named commands; 1 for a listed number, 0 for any other.
@@ -184,6 +192,7 @@ private:
     std::vector<int> tabImages_;
     int cycleTimer_ = 0;
     std::array<FrameHook, static_cast<size_t>(FrameOp::kCount)> hooks_;
+    std::array<bool, static_cast<size_t>(FrameOp::kCount)> toldUnavailable_{};
     FrameServices services_;
     // Held while the active session window is closed.
     std::recursive_mutex closeLock_;

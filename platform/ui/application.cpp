@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QFont>
@@ -15,7 +16,12 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <clocale>
 #include <map>
@@ -121,8 +127,21 @@ public:
     }
 };
 
+namespace {
+// SIGINT and SIGTERM reach the loop through a pipe: the handler only writes a byte.
+int g_stopPipe[2] = {-1, -1};
+void OnStopSignalRaised(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+    errno = saved;
+}
+}  // namespace
+
 struct Application::Impl {
     std::unique_ptr<ToolkitApplication> app;
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    std::function<void()> stopHandler;
     std::unique_ptr<AppObject> object;
     Qt::HANDLE uiThread = nullptr;
     std::vector<IMessageFilter*> filters;
@@ -251,6 +270,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
 }
 
 Application::~Application() {
+    OnStopSignal(nullptr);
     {
         std::lock_guard<std::mutex> lock(g_instanceMutex);
         g_instance = nullptr;
@@ -269,6 +289,33 @@ Application* Application::Instance() {
 }
 
 int Application::Run() { return QApplication::exec(); }
+
+bool Application::OnStopSignal(std::function<void()> handler) {
+    if (!handler) {
+        if (impl_->stopNotifier) {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+            impl_->stopNotifier.reset();
+        }
+        impl_->stopHandler = nullptr;
+        return true;
+    }
+    impl_->stopHandler = std::move(handler);
+    if (impl_->stopNotifier) return true;
+    if (g_stopPipe[0] < 0 && ::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    impl_->stopNotifier = std::make_unique<QSocketNotifier>(g_stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(impl_->stopNotifier.get(), &QSocketNotifier::activated, impl_->object.get(), [this] {
+        char bytes[16];
+        while (::read(g_stopPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        if (impl_->stopHandler) impl_->stopHandler();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignalRaised;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
 
 void Application::PostQuit(int code) {
     std::lock_guard<std::mutex> lock(g_instanceMutex);

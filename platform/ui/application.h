@@ -115,6 +115,10 @@ public:
 
     // Runs work on the user-interface thread, in posting order (thread-safe).
     void Post(std::function<void()> work);
+    // From now on SIGINT and SIGTERM run the handler on the user-interface thread (once
+    // per signal, from the loop) instead of ending the process; null gives them back
+    // their default. False when the signals could not be taken.
+    bool OnStopSignal(std::function<void()> handler);
     // Delivers a message to a window's OnMessage on the user-interface thread, after
     // the filter chain (thread-safe). False when the application is gone.
     bool PostMessage(WindowHandle target, uint32_t id, int64_t a = 0, int64_t b = 0);

@@ -230,6 +230,9 @@ void Splitter::OnMouse(const MouseEvent& e) {
 
 void Splitter::Layout() {
     const Rect c = GetClientRect();
+    // A bar set when the splitter was larger stays inside it: the second pane never
+    // lands outside the window. The position asked for is kept for a larger size.
+    const int pos = std::clamp(pos_, 0, std::max(0, (vertical_ ? c.Height() : c.Width()) - kBarSize));
     auto place = [](Window* w, const Rect& r, bool show) {
         if (!w || !w->IsWindow()) return;
         if (show) w->Move(r);
@@ -246,11 +249,11 @@ void Splitter::Layout() {
         return;
     }
     if (vertical_) {
-        place(first_, {c.left, c.top, c.right, c.top + pos_}, true);
-        place(second_, {c.left, c.top + pos_ + kBarSize, c.right, c.bottom}, true);
+        place(first_, {c.left, c.top, c.right, c.top + pos}, true);
+        place(second_, {c.left, c.top + pos + kBarSize, c.right, c.bottom}, true);
     } else {
-        place(first_, {c.left, c.top, c.left + pos_, c.bottom}, true);
-        place(second_, {c.left + pos_ + kBarSize, c.top, c.right, c.bottom}, true);
+        place(first_, {c.left, c.top, c.left + pos, c.bottom}, true);
+        place(second_, {c.left + pos + kBarSize, c.top, c.right, c.bottom}, true);
     }
 }
 

@@ -516,6 +516,10 @@ void Window::Move(const Rect& r) {
     if (impl_->widget) impl_->widget->setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 
+void Window::SetMinimumSize(Size size) {
+    if (impl_->widget) impl_->widget->setMinimumSize(size.cx, size.cy);
+}
+
 Rect Window::GetWindowRect() const {
     if (!impl_->widget) return {};
     const QPoint tl = impl_->widget->mapToGlobal(QPoint(0, 0));

@@ -165,6 +165,8 @@ public:
     int IconSizeCount() const;
     // Parent client coordinates for a child; screen coordinates for a top-level window.
     void Move(const Rect& rect);
+    // The smallest size the user can give a top-level window (its outer size).
+    void SetMinimumSize(Size size);
     Rect GetWindowRect() const;  // screen coordinates
     Rect GetClientRect() const;  // (0, 0, width, height)
     Point ClientToScreen(Point p) const;

@@ -19,16 +19,16 @@
 // station commands in place of the measurement-command service).
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "platform/kernel/sync.h"
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
@@ -42,9 +42,6 @@
 using namespace tessaro;
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
     std::fprintf(
@@ -113,8 +110,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // SIGINT and SIGTERM are taken by this thread alone (sigtimedwait below): blocked
+    // before any thread starts, so every thread inherits the block and no signal can land
+    // on a thread that does not look for it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::unique_ptr<sim::SimInstrument> own;
     std::unique_ptr<sim::SimTcpServer> server;
@@ -158,15 +161,15 @@ int main(int argc, char** argv) {
     }
 
     uint32_t sampleNumber = 0;
-    while (!g_stop) {
-        if (!samplesPerSecond) {
-            pause();
-            continue;
-        }
+    const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
+    for (;;) {
+        timespec wait{0, waitNs};
+        if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
         // Never let a slow host pile samples up in the queue.
-        if (samples->Idle()) samples->QueueSample(sim::MakeSimSample(++sampleNumber));
-        platform::SleepMs(1000 / samplesPerSecond);
+        if (samplesPerSecond && samples->Idle()) samples->QueueSample(sim::MakeSimSample(++sampleNumber));
     }
+    // The instrument's writes that wait for a host that does not read are abandoned, so
+    // the stop is prompt whatever the peer does.
     if (server) server->Stop();
     instrument.Stop();
     std::fprintf(stderr, "tessaro-sim: %llu packets handled, %llu noise bytes\n",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace tessaro {
 namespace {
@@ -34,6 +36,29 @@ TEST(RoundedShift, RoundsHalfUpOnTheArithmeticShift) {
     const Case cases[] = {{3, 1, 2}, {-3, 1, -1}, {4, 1, 2}, {5, 2, 1}, {6, 2, 2}, {-6, 2, -1},
                           {int64_t(kFixedOne) * kFixedOne, 18, kFixedOne}, {7, 0, 7}};
     for (const Case& c : cases) EXPECT_EQ(RoundedShift(c.x, c.s), c.expected) << c.x << " >> " << c.s;
+}
+
+TEST(SaturatingArithmetic, HoldsTheInt64RangeWhereAPlainOperationWouldOverflow) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t a, b, difference, product, sum;
+    } cases[] = {
+        {7, 3, 4, 21, 10},
+        {-7, 3, -10, -21, -4},
+        {kMax, -kMax, kMax, kMin, 0},
+        {-kMax, kMax, kMin, kMin, 0},
+        {kMin, 1, kMin, kMin, kMin + 1},
+        {kMin, -1, kMin + 1, kMax, kMin},
+        {kMax, kMax, 0, kMax, kMax},
+        {kMin, kMin, 0, kMax, kMin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+        EXPECT_EQ(SaturatingDifference(c.a, c.b), c.difference);
+        EXPECT_EQ(SaturatingProduct(c.a, c.b), c.product);
+        EXPECT_EQ(SaturatingSum(c.a, c.b), c.sum);
+    }
 }
 
 TEST(CompassAngles, LevelSensorPointingNorthAndTheSignOfQ) {

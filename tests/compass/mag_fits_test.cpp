@@ -84,8 +84,11 @@ TEST(FitEllipsoid, AxisAlignedAndSphere) {
     EXPECT_NEAR(out.offsetY, -5, 1e-6);
 
     EXPECT_FALSE(FitEllipsoid(3, aligned.x.data(), aligned.y.data(), aligned.z.data(), 2000, &out, axes));
-    // Too few points: non-number scales, no crash.
+    // Too few points: non-number scales (z keeps its fixed 1), no crash.
     ASSERT_TRUE(FitEllipsoid(kFitGeneralEllipsoid, aligned.x.data(), aligned.y.data(), aligned.z.data(), 2, &out, axes));
+    EXPECT_TRUE(std::isnan(out.scaleX)) << out.scaleX;
+    EXPECT_TRUE(std::isnan(out.scaleY)) << out.scaleY;
+    EXPECT_EQ(out.scaleZ, 1.0);
 }
 
 TEST(FitEllipse, RecoversCentreAxesAndAngle) {

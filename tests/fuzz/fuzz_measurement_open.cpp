@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/localizer.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "measurement/session.h"
 
 using namespace tessaro;
@@ -23,21 +24,7 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// The folder of this process's input files, removed at exit (kept alive until then).
-const std::string& Folder() {
-    static const std::string* folder = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("tessaro-fuzz-open-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return new std::string(path.string());
-    }();
-    static const int cleanup = std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(*folder, ec);
-    });
-    (void)cleanup;
-    return *folder;
-}
+const std::string& Folder() { return FuzzInputFolder("tessaro-fuzz-open-"); }
 
 }  // namespace
 

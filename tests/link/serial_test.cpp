@@ -38,6 +38,7 @@ protected:
         ASSERT_TRUE(pty.ok());
         com = platform::RegisterComPortPath(pty.slavePath());
         ASSERT_NE(com, 0);
+        ComPortDriver::ForgetLoggedOpenFailures();  // each test starts with a quiet log
     }
     void TearDown() override { platform::UnregisterComPort(com); }
 
@@ -212,6 +213,30 @@ TEST_F(SerialTest, FailedOpensLeaveTheDriverClosed) {
 
     ComPortDriver unknown;
     EXPECT_FALSE(unknown.Open(0xFFF0, 57600, 1));
+}
+
+TEST_F(SerialTest, APortThatKeepsFailingIsLoggedOnceUntilItsStateChanges) {
+    LogCapture log;
+    ComPortDriver held;
+    ASSERT_TRUE(held.Open(com, 57600, 1));
+    auto openFailures = [&] {
+        size_t n = 0;
+        for (const auto& line : log.Lines()) n += line.message.rfind("cannot open ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ComPortDriver probe;
+    for (int i = 0; i < 40; ++i) EXPECT_FALSE(probe.Open(com, 57600, 1));  // a scanner's second
+    ComPortDriver other;
+    EXPECT_FALSE(other.Open(com, 57600, 1));  // another driver, the same port
+    EXPECT_EQ(openFailures(), 1u);
+    EXPECT_FALSE(probe.Open(0xFFF0, 57600, 1));  // another port
+    EXPECT_EQ(openFailures(), 2u);
+
+    // The port opens once: its next failure is news again.
+    held.Close();
+    ASSERT_TRUE(probe.Open(com, 57600, 1));
+    EXPECT_FALSE(other.Open(com, 57600, 1));
+    EXPECT_EQ(openFailures(), 3u);
 }
 
 TEST_F(SerialTest, FailedOpenSaysWhy) {

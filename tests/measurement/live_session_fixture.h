@@ -2,7 +2,8 @@
 // with its connection and measurement commands attached to the instrument's terminal,
 // recordings going to a temporary documents folder, the local clock fixed at 17 May 2024
 // 12:00, the transect in process 1, step 3. Feed hands one sample to the instrument and
-// runs the new-data step until the session has taken it.
+// runs the new-data step until the session has taken it from the instrument: listed
+// (true) or dropped by its step (false); a sample that never arrives fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/time_base.h"
 #include "link/com_port_driver.h"
@@ -27,6 +29,18 @@
 namespace tessaro {
 
 inline int64_t May17Noon() { return CalendarToTime(2024, 5, 17, 12, 0, 0); }
+
+// The session's events in order: those of the link's health apart from the others (a
+// slow host may see samples pause between two feeds).
+class SessionEvents final : public SessionEventHandler {
+public:
+    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
+        (event == kSessionSamplesStopped || event == kSessionLinkClosed ? link : events).push_back(event);
+        return 0;
+    }
+    std::vector<int32_t> events;
+    std::vector<int32_t> link;
+};
 
 // A sample of the simulator with its number, in the given step.
 inline SampleData Numbered(uint32_t n, uint16_t step = 3) {
@@ -77,20 +91,20 @@ protected:
         if (instrument) instrument->Stop();
     }
 
-    // Sends the sample and runs the new-data step until it has taken something (true)
-    // or the sample was dropped (false, after the frames had time to arrive).
-    bool Feed(const SampleData& sample) {
+    // Sends the sample and runs the new-data step until the session has taken it: true
+    // when it was listed, false when its step dropped it. Waits at most 20 s for it.
+    bool Feed(const SampleData& sample) { return FeedFrames(sim::MeasurementFrames(sample)); }
+    bool FeedFrames(const std::vector<sim::SimFrame>& frames) {
         using Clock = std::chrono::steady_clock;
-        live->Queue(sim::MeasurementFrames(sample));
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const uint64_t before = session->LinkHealth().samplesTaken;
+        live->Queue(frames);
+        const auto until = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < until) {
             if (session->ProcessNewData()) return true;
-            if (live->Idle() && collector->DataQueue()->Queue().Count() == 0 &&
-                Clock::now() > until - std::chrono::milliseconds(4500)) {
-                return false;
-            }
+            if (session->LinkHealth().samplesTaken > before) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ADD_FAILURE() << "the session took no sample within 20 s";
         return false;
     }
 

@@ -1,7 +1,8 @@
 // A recording survives the end of its process: a child process records the samples the
-// simulated instrument streams over a pseudo-terminal and is killed (SIGKILL) after a
-// random number of them; the file then reads back through the ZDFF reader and the
-// data-set loader with every sample the child had recorded (and at most one more).
+// simulated instrument streams over a pseudo-terminal and is killed (SIGKILL) at a
+// random moment (during its start-up, right after it reported a sample, or while samples
+// stream in); the file then reads back through the ZDFF reader and the data-set loader
+// with every sample the child had recorded, byte for byte (and at most one more).
 //
 // The child is this test program run again with the disabled child test selected; it
 // finds the instrument's terminal and its folder in the environment.
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -30,6 +33,7 @@
 #include "sim/sim_live_samples.h"
 #include "sim/sim_samples.h"
 #include "tests/measurement/recording_readback.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_samples.h"
 
@@ -42,35 +46,6 @@ constexpr char kDeviceVariable[] = "TESSARO_CRASH_DEVICE";
 constexpr char kFolderVariable[] = "TESSARO_CRASH_FOLDER";
 constexpr char kChildTest[] = "RecordingCrashTest.DISABLED_ChildRecordsUntilKilled";
 
-// Reads the child's output line by line, each read waiting at most the time left.
-class LineReader {
-public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    bool Next(std::string& line, Clock::time_point until) {
-        for (;;) {
-            const size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return true;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, int(left)) <= 0) return false;
-            char chunk[512];
-            const ssize_t n = read(fd_, chunk, sizeof chunk);
-            if (n <= 0) return false;
-            buffer_.append(chunk, size_t(n));
-        }
-    }
-
-private:
-    int fd_;
-    std::string buffer_;
-};
-
 std::string FindRecording(const std::string& folder) {
     std::error_code ec;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
@@ -79,59 +54,54 @@ std::string FindRecording(const std::string& folder) {
     return {};
 }
 
-}  // namespace
+// The file's header reads whole (a kill while it is written may leave less).
+bool ReadableRecording(const std::string& path) {
+    File file;
+    ZdffFileReader reader;
+    ZdffDataSet set;
+    return file.Open(path.c_str(), 0, 1) && reader.Open(&file, false, false) &&
+           LoadZdffDataSet(path, set, nullptr, nullptr, false) && set.GetStreamCount() > 0;
+}
 
-TEST(RecordingCrashTest, ARecordingKilledAtARandomSampleKeepsEverySampleWrittenBefore) {
+// FNV-1a over a sample's bytes: the child reports it for each sample it recorded.
+uint64_t SampleHash(const SampleData& s) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&s);
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < kSampleDataSize; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// When the child is killed.
+enum class KillMoment {
+    kDuringStartUp,      // a random moment before it said it records
+    kAfterARecordedLine, // right after it reported a sample
+    kBetweenWrites,      // a random moment while samples stream in
+};
+
+struct CrashCase {
+    const char* legend;
+    KillMoment moment;
+};
+
+void RunCrashCase(const CrashCase& c, std::mt19937& random) {
+    SCOPED_TRACE(c.legend);
     TempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
     sim::SimConfig config;
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 2 Rio-0042\nversion 151\n", &reason))
-        << reason;
+    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 2 Rio-0042\nversion 151\n", &reason)) << reason;
     sim::SimInstrument instrument(config);
     auto live = std::make_shared<sim::SimLiveSamples>();
     instrument.AddService(live);
     ASSERT_TRUE(instrument.Start());
 
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    const uint32_t killAt = std::uniform_int_distribution<uint32_t>(3, 40)(random);
-
-    // Everything the child needs is prepared before the fork: after it only exec runs.
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string filter = std::string("--gtest_filter=") + kChildTest;
-    const std::string device = std::string(kDeviceVariable) + "=" + instrument.DevicePath();
-    const std::string where = std::string(kFolderVariable) + "=" + folder.Path();
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                               const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-    std::vector<std::string> environment = {device, where};
-    for (char** e = environ; *e; ++e) environment.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start({self, std::string("--gtest_filter=") + kChildTest, "--gtest_also_run_disabled_tests"},
+                            {std::string(kDeviceVariable) + "=" + instrument.DevicePath(),
+                             std::string(kFolderVariable) + "=" + folder.Path()}));
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        execve(self.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    LineReader lines(out[0]);
-
-    std::string line;
-    bool ready = false;
-    const auto startUntil = Clock::now() + std::chrono::seconds(30);
-    while (!ready && lines.Next(line, startUntil)) ready = line == "ready";
-    ASSERT_TRUE(ready) << "the child did not start recording";
-
-    // The instrument streams a sample every 5 ms while the child records.
+    // The instrument streams a sample every 5 ms while the child runs.
     std::atomic<bool> streaming{true};
     std::thread feeder([&] {
         for (uint32_t n = 1; streaming && n < 100000; ++n) {
@@ -139,38 +109,94 @@ TEST(RecordingCrashTest, ARecordingKilledAtARandomSampleKeepsEverySampleWrittenB
             platform::SleepMs(5);
         }
     });
-    uint32_t recorded = 0;
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while (recorded < killAt && lines.Next(line, until)) {
-        if (line.rfind("recorded ", 0) == 0) recorded = uint32_t(std::stoul(line.substr(9)));
+    struct StopFeeder {
+        std::atomic<bool>& streaming;
+        std::thread& feeder;
+        ~StopFeeder() {
+            streaming = false;
+            if (feeder.joinable()) feeder.join();
+        }
+    } stopFeeder{streaming, feeder};
+
+    std::map<uint32_t, uint64_t> reported;  // sample number -> hash, as the child reported
+    std::string line;
+    auto readLine = [&](Clock::time_point until) {
+        if (!child.ReadLine(line, until)) return false;
+        unsigned number = 0;
+        unsigned long long hash = 0;
+        if (std::sscanf(line.c_str(), "recorded %u %llx", &number, &hash) == 2) reported[number] = hash;
+        return true;
+    };
+    if (c.moment == KillMoment::kDuringStartUp) {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+    } else {
+        bool ready = false;
+        const auto startUntil = Clock::now() + std::chrono::seconds(30);
+        while (!ready && readLine(startUntil)) ready = line == "ready";
+        ASSERT_TRUE(ready) << "the child did not start recording within 30 s";
+        const uint32_t killAt = std::uniform_int_distribution<uint32_t>(3, 40)(random);
+        const auto until = Clock::now() + std::chrono::seconds(40);
+        while (reported.size() < killAt && readLine(until)) {
+        }
+        ASSERT_EQ(reported.size(), killAt) << "the child did not record " << killAt << " samples within 40 s";
+        if (c.moment == KillMoment::kBetweenWrites)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 5000)(random)));
     }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    child.Signal(SIGKILL);
+    ASSERT_TRUE(child.WaitExit(std::chrono::seconds(10))) << "the child did not end within 10 s of SIGKILL";
+    EXPECT_TRUE(WIFSIGNALED(child.Status()) && WTERMSIG(child.Status()) == SIGKILL);
+    // What it printed before it ended.
+    while (readLine(Clock::now() + std::chrono::milliseconds(200))) {
+    }
     streaming = false;
     feeder.join();
-    close(out[0]);
     instrument.Stop();
-    ASSERT_EQ(recorded, killAt);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     const std::string path = FindRecording(folder.Path());
-    ASSERT_FALSE(path.empty());
-    // Every sample reported as recorded is in the file whole; the one in progress when
-    // the process ended may be too.
-    const std::vector<SampleData> back = ReadRecordedSamples(path);
-    ASSERT_GE(back.size(), size_t(killAt));
-    ASSERT_LE(back.size(), size_t(killAt) + 1);
-    for (size_t i = 0; i < back.size(); ++i) {
-        const SampleData expected = sim::MakeSimSample(uint32_t(i + 1));
-        EXPECT_EQ(+back[i].sampleNumber, i + 1);
-        EXPECT_EQ(+back[i].waterDepth, +expected.waterDepth);
-        EXPECT_EQ(+back[i].vel[3][39], +expected.vel[3][39]);
+    if (path.empty() || !ReadableRecording(path)) {
+        // Killed before it created the file, or while it wrote the header.
+        EXPECT_EQ(c.moment, KillMoment::kDuringStartUp);
+        EXPECT_TRUE(reported.empty());
+        return;
     }
+    // Every sample in the file is whole and is the sample the child had in memory, in
+    // order; every sample it reported is there; the one in progress may be too.
+    const std::vector<SampleData> back = ReadRecordedSamples(path);
+    ASSERT_GE(back.size(), reported.size());
+    ASSERT_LE(back.size(), reported.size() + 1);
+    std::vector<uint32_t> readNumbers;
+    for (size_t i = 0; i < back.size(); ++i) {
+        readNumbers.push_back(back[i].sampleNumber);
+        // In the order recorded (a loaded host may lose samples on the link, so the
+        // numbers need not be consecutive).
+        if (i > 0) {
+            EXPECT_GT(back[i].sampleNumber, back[i - 1].sampleNumber);
+        }
+        const auto r = reported.find(back[i].sampleNumber);
+        if (r != reported.end()) {
+            EXPECT_EQ(SampleHash(back[i]), r->second) << "sample " << back[i].sampleNumber;
+        }
+    }
+    for (const auto& r : reported)
+        EXPECT_NE(std::find(readNumbers.begin(), readNumbers.end(), r.first), readNumbers.end()) << r.first;
     ZdffDataSet set;
-    const std::vector<uint32_t> numbers = LoadedSampleNumbers(path, set);
-    ASSERT_EQ(numbers.size(), back.size());
-    for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 1);
+    EXPECT_EQ(LoadedSampleNumbers(path, set), readNumbers);
+}
+
+}  // namespace
+
+TEST(RecordingCrashTest, ARecordingKilledAtARandomSampleKeepsEverySampleWrittenBefore) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const CrashCase cases[] = {
+        {"killed during start-up", KillMoment::kDuringStartUp},
+        {"killed right after a recorded sample", KillMoment::kAfterARecordedLine},
+        {"killed between writes", KillMoment::kBetweenWrites},
+    };
+    for (const CrashCase& c : cases) RunCrashCase(c, random);
 }
 
 // The child: records from the instrument on the terminal until it is killed (or, should
@@ -199,7 +225,9 @@ TEST(RecordingCrashTest, DISABLED_ChildRecordsUntilKilled) {
     const auto until = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < until) {
         if (session.ProcessNewData()) {
-            std::printf("recorded %d\n", session.lastRecordedNumber);
+            const SampleRecord* last = session.Transect().listC.Last();
+            std::printf("recorded %d %llx\n", session.lastRecordedNumber,
+                        static_cast<unsigned long long>(last ? SampleHash(last->data) : 0));
             std::fflush(stdout);
         } else {
             platform::SleepMs(1);

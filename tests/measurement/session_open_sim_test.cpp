@@ -101,11 +101,26 @@ TEST_F(RecordedFileTest, ARecordingOpensWithEverySampleAndItsGap) {
 
 TEST_F(RecordedFileTest, ASetupChangeOfAnOpenedFileReprocessesIt) {
     auto opened = Open(Record({5, 6}), 4);
+    struct Listener final : SessionEventHandler {
+        int32_t OnSessionEvent(int32_t event, int32_t a, int32_t) override {
+            if (event == kSessionDataChanged) changes.push_back(a);
+            return 0;
+        }
+        std::vector<int32_t> changes;
+    } listener;
+    opened->AddEventHandler(&listener);
+    ASSERT_NE(opened->GetHeadingSource(), 2);
     SampleRecord& first = *opened->Transect().listB.At(0);
     first.processed.Clear();
     ASSERT_EQ(first.processed.ResultCount(), 0u);
     opened->SetHeadingSource(2, nullptr);
+    // The setup holds the new source, every sample was processed again with it, and the
+    // windows were told that a setup value changed.
+    EXPECT_EQ(opened->GetHeadingSource(), 2);
     EXPECT_GT(first.processed.ResultCount(), 0u);
+    EXPECT_GT(opened->Transect().listB.At(1)->processed.ResultCount(), 0u);
+    EXPECT_EQ(listener.changes, (std::vector<int32_t>{kSessionSetupValueChanged}));
+    opened->RemoveEventHandler(&listener);
 }
 
 TEST_F(RecordedFileTest, ARecordingWithoutAJumpSetsNoGap) {

@@ -36,15 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Events final : public SessionEventHandler {
-public:
-    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
-        events.push_back(event);
-        return 0;
-    }
-    std::vector<int32_t> events;
-};
-
 class Errors final : public IErrorHandler {
 public:
     void ReportError(uint32_t code, const char* text) override { reports.push_back({code, text}); }
@@ -61,7 +52,7 @@ protected:
         session->AddEventHandler(&events);
     }
 
-    Events events;
+    SessionEvents events;
     Errors errors;
 };
 
@@ -187,30 +178,77 @@ TEST_F(SessionRecordingTest, LiveSamplesAreProcessedOnlyWhileTheRawVelocityFlagI
     EXPECT_EQ(session->Transect().ActiveSamples().Count(), 4);
 }
 
-TEST_F(SessionRecordingTest, FailedWritesAreCountedReportedOnceAndNotedInTheFile) {
-    ASSERT_TRUE(session->NewInstrumentFile(u"full"));
-    {
-        FileSizeLimit limit(std::filesystem::file_size(Utf16ToUtf8(session->recordedPath) + "r.tsdr") +
-                    8000);
-        ASSERT_TRUE(limit.set);
-        for (uint32_t n = 1; n <= 8; ++n) ASSERT_TRUE(Feed(Numbered(n))) << n;
-    }
-    // Every sample is still listed and announced; the failure is reported once.
-    EXPECT_EQ(session->Transect().listC.Count(), 8);
-    EXPECT_EQ(events.events.size(), 8u);
-    EXPECT_GE(session->sampleWriteFailures, 3u);
-    EXPECT_TRUE(session->recordingIncomplete);
-    ASSERT_EQ(errors.reports.size(), 1u);
-    EXPECT_EQ(errors.reports[0].code, 33799u);
-    EXPECT_NE(errors.reports[0].text.find("fullr.tsdr"), std::string::npos);
-    EXPECT_EQ(session->LastError().code, 33799u);
-
-    session->StopRecording();
+// What a recording made under a file size limit holds once stopped: the file reader and
+// the data-set loader find the same whole samples, and the file carries a note with
+// every failure, or the user was told that it could not.
+static void ExpectRecordingTrueToItsFailures(Session& session, const Errors& errors, const std::string& path,
+                                             size_t listed) {
+    const std::vector<SampleData> read = ReadRecordedSamples(path);
+    std::vector<uint32_t> readNumbers;
+    for (const SampleData& s : read) readNumbers.push_back(s.sampleNumber);
     ZdffDataSet set;
-    LoadedSampleNumbers(Utf16ToUtf8(session->recordedPath) + "r.tsdr", set);
-    ASSERT_FALSE(set.TextNotes().empty());
-    EXPECT_EQ(set.TextNotes().back().first, 33799u);
-    EXPECT_EQ(set.TextNotes().back().second, session->sampleWriteFailures);
+    EXPECT_EQ(LoadedSampleNumbers(path, set), readNumbers);
+    EXPECT_EQ(read.size() + session.sampleWriteFailures, listed);
+    const bool noted = !set.TextNotes().empty() && set.TextNotes().back().first == 33799u &&
+                       set.TextNotes().back().second == session.sampleWriteFailures;
+    EXPECT_EQ(noted, !session.recordingNoteLost);
+    if (!noted) {
+        ASSERT_FALSE(errors.reports.empty());
+        EXPECT_NE(errors.reports.back().text.find("note"), std::string::npos) << errors.reports.back().text;
+        EXPECT_NE(errors.reports.back().text.find(path), std::string::npos);
+    }
+    // The session's own record of the failure stays after the stop.
+    EXPECT_TRUE(session.recordingIncomplete);
+    EXPECT_GT(session.sampleWriteFailures, 0u);
+}
+
+TEST_F(SessionRecordingTest, FailedWritesAreCountedReportedOnceAndNotedInTheFile) {
+    struct Case {
+        const char* legend;
+        const char* name;
+        rlim_t limit;       // bytes; 0: the header's size + 8000
+        uint32_t samples;   // fed under the limit
+        uint32_t afterRoom; // fed once the limit is lifted, before the stop
+    };
+    const Case cases[] = {
+        {"the disk stays full through the stop", "full", 0, 8, 0},
+        {"a 400 KB limit", "limit", 400 * 1024, 160, 0},
+        {"room returns before the stop", "room", 0, 6, 3},
+    };
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        errors.reports.clear();
+        events.events.clear();
+        ASSERT_TRUE(session->NewInstrumentFile(Utf8ToUtf16(c.name)));
+        const std::string path = Utf16ToUtf8(session->recordedPath) + "r.tsdr";
+        const int listedBefore = session->Transect().listC.Count();
+        {
+            FileSizeLimit limit(c.limit ? c.limit : std::filesystem::file_size(path) + 8000);
+            ASSERT_TRUE(limit.set);
+            for (uint32_t i = 0; i < c.samples; ++i) ASSERT_TRUE(Feed(Numbered(++n))) << n;
+            // Every sample is still listed and announced; the failure is reported once.
+            EXPECT_EQ(session->Transect().listC.Count() - listedBefore, int(c.samples));
+            EXPECT_EQ(events.events.size(), size_t(c.samples));
+            EXPECT_GE(session->sampleWriteFailures, 3u);
+            EXPECT_TRUE(session->recordingIncomplete);
+            ASSERT_EQ(errors.reports.size(), 1u);
+            EXPECT_EQ(errors.reports[0].code, 33799u);
+            EXPECT_NE(errors.reports[0].text.find(path), std::string::npos);
+            EXPECT_EQ(session->LastError().code, 33799u);
+            if (c.afterRoom == 0) session->StopRecording();  // still under the limit
+        }
+        for (uint32_t i = 0; i < c.afterRoom; ++i) ASSERT_TRUE(Feed(Numbered(++n))) << n;
+        if (c.afterRoom > 0) {
+            session->StopRecording();
+            // The note went in as soon as there was room, before the samples after it.
+            EXPECT_FALSE(session->recordingNoteLost);
+            const std::vector<SampleData> read = ReadRecordedSamples(path);
+            ASSERT_GE(read.size(), size_t(c.afterRoom));
+            EXPECT_EQ(read.back().sampleNumber, n);
+        }
+        ExpectRecordingTrueToItsFailures(*session, errors, path, c.samples + c.afterRoom);
+    }
 }
 
 // ---- without the instrument ----------------------------------------------------------
@@ -290,6 +328,28 @@ TEST(SessionRecordingNamesTest, TheAutomaticExportFollowsOnlyALiveRecordingWitho
         session.StopRecording();  // not recording: nothing happens
         EXPECT_EQ(exports, c.exported ? 1 : 0);
     }
+}
+
+TEST(SessionRecordingNamesTest, ARecordingWhoseHeaderDoesNotFitIsReportedAndLeavesNoFile) {
+    TempFolder folder;
+    Errors errors;
+    Session session(u"x", u"x", nullptr, nullptr);
+    session.localClock = &May17Noon;
+    session.documentsFolder = folder.Path();
+    session.errorHandler = &errors;
+    std::string day;
+    ASSERT_TRUE(session.GetDataFolder(day));  // the folders exist before the disk is full
+    {
+        FileSizeLimit full(200);
+        ASSERT_TRUE(full.set);
+        EXPECT_FALSE(session.NewInstrumentFile(u"cut"));
+    }
+    EXPECT_FALSE(session.recording);
+    EXPECT_FALSE(std::filesystem::exists(day + "cutr.tsdr"));
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].code, 33798u);
+    EXPECT_NE(errors.reports[0].text.find("cutr.tsdr"), std::string::npos);
+    EXPECT_EQ(session.LastError().code, 33798u);
 }
 
 TEST(SessionRecordingNamesTest, AnEmptyMeasurementFileLeavesTheRecordingStateAlone) {

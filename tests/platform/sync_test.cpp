@@ -62,11 +62,28 @@ TEST(Event, ManyWaitersAndSettersDoNotLoseWakeups) {
     EXPECT_EQ(got.load(), 200);
 }
 
-TEST(CriticalSection, IsReentrant) {
+TEST(CriticalSection, IsReentrantAndStaysHeldUntilEveryEntryLeft) {
     platform::CriticalSection cs;
-    platform::CriticalSectionLock a(cs);
-    platform::CriticalSectionLock b(cs);
-    SUCCEED();
+    // Another thread's view of the section: can it take it now?
+    auto othersCanEnter = [&] {
+        bool entered = false;
+        std::thread other([&] {
+            entered = cs.TryEnter();
+            if (entered) cs.Leave();
+        });
+        other.join();
+        return entered;
+    };
+    cs.Enter();
+    EXPECT_TRUE(cs.TryEnter());  // the owner enters again without blocking
+    {
+        platform::CriticalSectionLock third(cs);
+        EXPECT_FALSE(othersCanEnter());
+    }
+    cs.Leave();
+    EXPECT_FALSE(othersCanEnter());  // still held once
+    cs.Leave();
+    EXPECT_TRUE(othersCanEnter());
 }
 
 TEST(Thread, SuspendedThreadRunsOnlyAfterResume) {

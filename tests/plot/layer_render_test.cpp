@@ -353,10 +353,16 @@ TEST_F(LayerPicture, RedrawingManyTimesKeepsMemoryFlat) {
             }
         }
     };
+    // Bytes in use: the heap's blocks and the large blocks the allocator maps apart
+    // (a growing picture buffer would be one of those).
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
     draw(200);
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = inUse();
     draw(5000);  // more than eight minutes of redraws at 10 Hz
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = inUse();
     EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
 #endif
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "base/numeric.h"
@@ -405,6 +407,36 @@ TEST(NavigationProcessor, VtgVelocityTakesOffTheTurnOfTheAntennaOffset) {
         EXPECT_EQ(run.Result(1).vtgInterval, c.interval) << c.legend;
         EXPECT_EQ(run.Result(1).vtgVelocity[0], c.east) << c.legend;
         EXPECT_EQ(run.Result(1).vtgVelocity[1], c.north) << c.legend;
+    }
+}
+
+TEST(NavigationProcessor, VtgTimeStampsFarApartInOppositeSignsGiveAHeldInterval) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t start, end, interval;
+    } cases[] = {
+        {-kMax, kMax, kMax},
+        {kMax, -kMax, kMin},
+        {kMin, 1, kMax},
+        {-5, 5, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+        SampleRun run;
+        run.setup.coordinateSystem = kCoordinatesEnu;
+        run.setup.offsetX = 1;  // the turn of the offset divides by the interval
+        SampleData& a = run.Add();
+        AddFix(a, 0, 0, 0, 0, 0, 1.0f, 'A');
+        SampleData& b = run.Add();
+        AddFix(b, 0, 0, 0, 0, 90, 1.0f, 'A');
+        EditGps(b, [&](SampleGpsBlock& g) {
+            g.systemTimeStampStart = c.start;
+            g.systemTimeStampEnd = c.end;
+        });
+        run.Process(0);
+        run.Process(1);
+        EXPECT_EQ(run.Result(1).vtgInterval, c.interval);
     }
 }
 

@@ -261,14 +261,36 @@ TEST_F(MeasurementFileTest, FailedWritesOnAFullDiskAreReported) {
         EXPECT_LT(written, 200);
         EXPECT_FALSE(writer.Close());
         EXPECT_LE(std::filesystem::file_size(folder.File("full.tsd")), 150000u);
-
-        // The header itself does not fit: Create reports the failed initialisation.
-        FileSizeLimit tiny(100);
-        ASSERT_TRUE(tiny.set);
-        EXPECT_FALSE(writer.Create(folder.File("tiny.tsd"), in.system, in.site.data(), in.site.size(), false,
-                                   &in.definitions, &in.named));
-        EXPECT_EQ(writer.LastErrorCode(), 33798);
     }
+}
+
+// A header that does not fit whole leaves no file behind (neither an empty one nor a cut
+// header that would open as an empty recording), and Create reports it.
+TEST_F(MeasurementFileTest, AHeaderThatCannotBeWrittenWholeLeavesNoFile) {
+    ASSERT_TRUE(writer.Create(folder.File("whole.tsd"), in.system, in.site.data(), in.site.size(), false,
+                              &in.definitions, &in.named));
+    ASSERT_TRUE(writer.Close());
+    // Everything Create writes: the file without the data-section end that Close adds.
+    const uintmax_t whole = std::filesystem::file_size(folder.File("whole.tsd"));
+    const uintmax_t header = whole - 2;
+    for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(100), rlim_t(header / 2), rlim_t(header - 1)}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::string path = folder.File("cut" + std::to_string(limit) + ".tsd");
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.set);
+            EXPECT_FALSE(writer.Create(path, in.system, in.site.data(), in.site.size(), false, &in.definitions,
+                                       &in.named));
+        }
+        EXPECT_EQ(writer.LastErrorCode(), 33798);
+        EXPECT_EQ(writer.LastErrorText(), "Duvev (New) failed to init file '" + path + "'.");
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // Room again: the writer is still usable.
+    ASSERT_TRUE(writer.Create(folder.File("again.tsd"), in.system, in.site.data(), in.site.size(), false,
+                              &in.definitions, &in.named));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(std::filesystem::file_size(folder.File("again.tsd")), whole);
 }
 
 }  // namespace tessaro

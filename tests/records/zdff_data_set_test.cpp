@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "records/measurement_file.h"
 #include "records/zdff_bytes.h"
 #include "records/zdff_column_cache.h"
@@ -176,8 +177,7 @@ TEST_F(ZdffDataSetTest, DamagedFilesLoadWithoutFault) {
             if (set.GetStreamCount()) Depths(set, set.GetStream(0)->GetSampleCount());
         }
     };
-    // cut at many places, and bytes changed at many others (lengths, ids, row counts)
-    for (size_t cut = 0; cut < good.size(); cut += good.size() / 97 + 1) load({good.begin(), good.begin() + ptrdiff_t(cut)});
+    // bytes changed at many places (lengths, ids, row counts)
     uint32_t seed = 12345;
     for (int round = 0; round < 150; ++round) {
         std::vector<uint8_t> bytes = good;
@@ -186,6 +186,49 @@ TEST_F(ZdffDataSetTest, DamagedFilesLoadWithoutFault) {
             bytes[76 + (seed >> 8) % (bytes.size() - 76)] = uint8_t(seed >> 3);
         }
         load(bytes);
+    }
+}
+
+TEST_F(ZdffDataSetTest, AFileCutAnywhereLoadsExactlyTheSamplesThatEndedBeforeTheCut) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Where each sample's end record ends in the whole file: the next section starts there.
+    std::vector<uint64_t> sampleEnds;
+    {
+        File file;
+        ZdffFileReader reader;
+        ASSERT_TRUE(file.Open(path.c_str(), 0, 1));
+        ASSERT_TRUE(reader.Open(&file, false, false));
+        const std::vector<SectionEntry>& index = reader.Index();
+        for (size_t i = 0; i + 1 < index.size(); ++i)
+            if (index[i].RecordType() == kZdffRecordSampleEnd) sampleEnds.push_back(index[i + 1].position);
+    }
+    ASSERT_EQ(sampleEnds.size(), kSamples);
+    const std::string cutPath = folder.File("cut.tsd");
+    std::vector<uint64_t> cuts;
+    for (size_t cut = 0; cut < good.size(); cut += good.size() / 97 + 1) cuts.push_back(cut);
+    // and right around the end of every sample
+    for (uint64_t end : sampleEnds)
+        for (uint64_t cut : {end - 1, end, end + 1})
+            if (cut <= good.size()) cuts.push_back(cut);
+    for (uint64_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        {
+            std::ofstream out(cutPath, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(good.data()), std::streamsize(cut));
+        }
+        uint32_t whole = 0;
+        for (uint64_t end : sampleEnds) whole += end <= cut ? 1 : 0;
+        for (bool keep : {false, true}) {
+            ZdffDataSet set;
+            LoadZdffDataSet(cutPath, set, nullptr, nullptr, keep);
+            const uint32_t loaded = set.GetStreamCount() ? set.GetStream(0)->GetSampleCount() : 0;
+            ASSERT_EQ(loaded, whole) << "keepSource " << keep;
+            if (whole == 0) continue;
+            const std::vector<double> depths = Depths(set, whole);
+            ASSERT_EQ(depths.size(), whole);
+            for (uint32_t n = 0; n < whole; ++n) EXPECT_NEAR(depths[n], DepthOf(n) * 1e-4, 1e-6) << n;
+        }
     }
 }
 
@@ -253,8 +296,8 @@ protected:
 TEST_F(CraftedFileTest, TableRowsMustMatchTheirCountBeforeTheyAreCopied) {
     ASSERT_TRUE(Begin());
     Sample(1, 2, {1, 0, 2, 0});
-    Sample(2, 100, {1, 0});           // announces 100 rows, carries one: dropped
-    Sample(3, 1, {1, 0, 2, 0, 3});    // more bytes than the rows: dropped
+    Sample(2, 100, {1, 0});           // announces 100 rows, carries one: the sample is dropped
+    Sample(3, 1, {1, 0, 2, 0, 3});    // more bytes than the rows: the sample is dropped
     Sample(4, 3, {7, 0, 8, 0, 9, 0});
     // plain records of the main table (6 bytes each): whole records only
     const uint8_t plain[13] = {10, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 0, 12};
@@ -266,27 +309,27 @@ TEST_F(CraftedFileTest, TableRowsMustMatchTheirCountBeforeTheyAreCopied) {
         ASSERT_TRUE(LoadZdffDataSet(p, set, nullptr, nullptr, keep));
         ZdffStream& s = *set.GetStream(0);
         EXPECT_EQ(s.Store()->bits, 48u);  // main record + the fixed sub-record
-        ASSERT_EQ(s.GetSampleCount(), 6u);  // the main records of 1..4 and two plain ones
+        ASSERT_EQ(s.GetSampleCount(), 4u);  // the whole samples 1 and 4 and two plain records
         ZdffSubTable& t = *s.GetSubTable(0);
         std::vector<uint32_t> counts;
-        for (uint32_t i = 0; i < 6; ++i) counts.push_back(t.stores[i]->count);
-        EXPECT_EQ(counts, (std::vector<uint32_t>{2, 0, 0, 3, 0, 0}));
+        for (uint32_t i = 0; i < 4; ++i) counts.push_back(t.stores[i]->count);
+        EXPECT_EQ(counts, (std::vector<uint32_t>{2, 3, 0, 0}));
         ZtsConverter plan;
         ASSERT_TRUE(t.MakeReadPlan("Value", 0, "cm", kZtsLong, plan));
-        std::vector<int32_t> values(6 * 3, 0);
-        ASSERT_TRUE(t.ReadColumn(plan, 0, 6, 3, nullptr, values.data()));
+        std::vector<int32_t> values(4 * 3, 0);
+        ASSERT_TRUE(t.ReadColumn(plan, 0, 4, 3, nullptr, values.data()));
         EXPECT_EQ(values[0], 100);
         EXPECT_EQ(values[1], 200);
-        EXPECT_EQ(values[9], 700);
-        EXPECT_EQ(values[11], 900);
-        std::vector<uint32_t> numbers(6);
+        EXPECT_EQ(values[3], 700);
+        EXPECT_EQ(values[5], 900);
+        std::vector<uint32_t> numbers(4);
         ASSERT_TRUE(s.MakeReadPlan("Number", 0, nullptr, 0, plan));
-        ASSERT_TRUE(s.ReadColumn(plan, 0, 6, numbers.data()));
-        EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 2, 3, 4, 10, 11}));
+        ASSERT_TRUE(s.ReadColumn(plan, 0, 4, numbers.data()));
+        EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 4, 10, 11}));
         // the fixed sub-record's field is named after its record
         ZdffField* flag = s.FindFieldEntry("Extra.Flag");
         ASSERT_NE(flag, nullptr);
-        EXPECT_EQ(flag->GetValue(3, nullptr).ToInt32(), 12);
+        EXPECT_EQ(flag->GetValue(1, nullptr).ToInt32(), 12);
     }
 }
 

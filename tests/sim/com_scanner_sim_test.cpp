@@ -72,7 +72,14 @@ TEST(ComScanner, StopDuringTheRateSearchLeavesTheRecordProbing) {
     scanner.SetPortLister([&](std::vector<uint16_t>& out) { out = {port}; });
     ASSERT_TRUE(scanner.Start(ScanOptions()));
     EXPECT_FALSE(scanner.Start(ScanOptions()));  // workers run
-    platform::SleepMs(300);
+    // Stopped while its worker probes the silent instrument (waited for, at most 10 s).
+    ScanResults probing;
+    for (platform::Stopwatch watch; watch.ElapsedMs() < 10000; platform::SleepMs(2)) {
+        scanner.GetResults(probing);
+        if (probing.devices.GetCount() == 1 && probing.devices[0].state == uint32_t(kScanProbing)) break;
+    }
+    ASSERT_EQ(probing.devices.GetCount(), 1) << "no port listed within 10 s";
+    ASSERT_EQ(probing.devices[0].state, uint32_t(kScanProbing)) << "the port was not probed within 10 s";
     scanner.Stop(5000);
     EXPECT_FALSE(scanner.IsRunning());
     ScanResults r;

@@ -67,15 +67,17 @@ TEST_F(SimLinkTest, SearchTriesThePreferredRateFirst) {
 TEST_F(SimLinkTest, SearchWithoutAnAnswerRestoresThePortRate) {
     ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault silent\n"), 57600));
     ZcpBaudSearch search(&port, &client, &status);
-    // A full search of a silent line takes seconds; stop it once a few rates were tried.
+    // A full search of a silent line takes seconds; stop it once three rates were tried
+    // (or after 20 s, when the test fails).
     std::thread stopper([this] {
-        platform::SleepMs(400);
+        platform::Stopwatch watch;
+        while (Connecting(status.Details()).size() < 3 && watch.ElapsedMs() < 20000) platform::SleepMs(2);
         platform::CriticalSectionLock hold(status.lock);
         status.abort = true;
     });
     EXPECT_FALSE(search.Find(nullptr, 0));
     stopper.join();
-    EXPECT_GE(Connecting(status.Details()).size(), 3u);
+    EXPECT_GE(Connecting(status.Details()).size(), 3u) << "fewer than three rates tried within 20 s";
     EXPECT_EQ(port.GetBaudRate(), 57600u);
 }
 
@@ -269,9 +271,12 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
     EXPECT_EQ(state[0], 4);
 
     ASSERT_TRUE(channel.QueryState(1000));
-    platform::SleepMs(50);  // the status record follows the state record
+    // The status record follows the state record: wait for it, at most 5 s.
     uint8_t record[kZcpStatusRecordSize];
-    EXPECT_TRUE(channel.GetStatusRecord(record));
+    bool gotRecord = false;
+    for (platform::Stopwatch watch; !(gotRecord = channel.GetStatusRecord(record)) && watch.ElapsedMs() < 5000;)
+        platform::SleepMs(2);
+    ASSERT_TRUE(gotRecord) << "no status record within 5 s";
     EXPECT_EQ(record[0], 4);
     EXPECT_EQ(record[2], 0x11);
     EXPECT_FALSE(channel.GetStatusRecord(record));

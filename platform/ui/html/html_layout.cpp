@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <cstring>
 #include <vector>
 
 namespace platform::ui {
@@ -25,7 +26,7 @@ h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, header,
 footer, nav, section, article, aside, main { display: block; }
 head, style, script, title, meta, link, base, option, optgroup, template { display: none; }
 [hidden] { display: none; }
-html { color: black; background-color: white; }
+html { color: black; }
 body { margin: 8px; font-family: sans-serif; font-size: 13px; line-height: 1.2; }
 h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
 h2 { font-size: 1.5em; margin: .75em 0; font-weight: bold; }
@@ -461,6 +462,16 @@ const HtmlElement* HtmlLayout::HitTest(Point p) const {
         if (r.Width() > 0 && r.Height() > 0 && r.Contains(p)) hit = impl_->index[i];
     }
     return hit;
+}
+
+uint32_t HtmlLayout::CanvasColor() const {
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
+    if (!impl_->document || !impl_->document->root()) return kWhite;
+    // The root's background, or the body's when the root has none (the engine looks).
+    const litehtml::background* b = impl_->document->root()->get_background(false);
+    if (!b || b->m_color.alpha == 0) return kWhite;
+    const litehtml::web_color& c = b->m_color;
+    return uint32_t(c.alpha) << 24 | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
 }
 
 std::string HtmlLayout::ResolvedStyle(const HtmlElement* element, const char* property) const {

@@ -55,6 +55,10 @@ public:
     std::vector<int> PageTops(int pageHeight) const;
     // Fonts the engine holds now (they go with its document).
     size_t LiveFontCount() const;
+    // The colour of the whole canvas as ARGB: the root element's background, else the
+    // body's (the background of a page reaches below its content); white when neither
+    // has one, or before Build.
+    uint32_t CanvasColor() const;
 
     // The master style sheet every panel starts from.
     static const char* MasterStyleSheet();

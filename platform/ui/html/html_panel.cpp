@@ -40,7 +40,6 @@ bool Contains(HtmlElement* root, const HtmlElement* wanted) {
 void PaintControls(QPainter* p, QWidget* widget, const HtmlLayout& layout, int dx, int dy, const QRect& clip,
                    const HtmlElement* pressed) {
     QStyle* style = widget ? widget->style() : QApplication::style();
-    const QPalette palette = QApplication::palette();
     for (const auto& [element, box] : layout.Controls()) {
         if (box.Width() <= 0 || box.Height() <= 0) continue;
         const QRect r = ToQ(box).translated(dx, dy);
@@ -48,6 +47,9 @@ void PaintControls(QPainter* p, QWidget* widget, const HtmlLayout& layout, int d
         const HtmlElement* e = element;
         const std::string type = e->ControlType();
         const bool enabled = !e->HasAttribute("disabled");
+        // The style draws from the palette's current group: a disabled control looks it.
+        QPalette palette = QApplication::palette();
+        palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
         QStyle::State state = enabled ? QStyle::State_Enabled : QStyle::State_None;
         if (type == "button") {
             QStyleOptionButton opt;
@@ -142,7 +144,7 @@ struct HtmlPanel::Impl {
 
     void Paint(QPainter* p, const QRect& clip) {
         EnsureLayout();
-        p->fillRect(clip, Qt::white);
+        p->fillRect(clip, QColor::fromRgba(layout->CanvasColor()));
         layout->Paint(p, 0, -scroll, Rect{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
         QWidget* widget = NativeWidget(*self);
         PaintControls(p, widget, *layout, 0, -scroll, clip, pressed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "app/ui/application.h"
 #include "app/ui/frame_commands.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/menu.h"
 #include "tests/app/ui/frame_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace tessaro {
 namespace {
@@ -134,6 +136,31 @@ TEST_F(FrameFixture, OpensWithBothToolbarsHiddenTabStripSplitterAndToolWindowAre
     EXPECT_EQ(frame->GetItemCount(CMainFrame::kTabStripId), 0);
     EXPECT_FALSE(frame->IsItemVisible(CMainFrame::kTabStripId));
     EXPECT_FALSE(frame->SecondToolBar().IsVisible());
+}
+
+TEST_F(FrameFixture, ASmallWindowKeepsTheSummaryInsideAndTheToolbarsApart) {
+    ASSERT_TRUE(frame->CreateFrame());
+    frame->ToggleDischargeSummaryWindow();
+    frame->ToggleDischargeToolWindow();
+    const auto insideClient = [&](ui::Window& w) {
+        const ui::Rect r = w.GetWindowRect();
+        const ui::Point tl = frame->ScreenToClient({r.left, r.top});
+        const ui::Point br = frame->ScreenToClient({r.right, r.bottom});
+        const ui::Rect c = frame->GetClientRect();
+        return tl.x >= c.left && tl.y >= c.top && br.x <= c.right && br.y <= c.bottom && br.y > tl.y;
+    };
+    const ui::Rect at = frame->GetWindowRect();
+    for (const ui::Size size : {ui::Size{640, 480}, ui::Size{1200, 820}, ui::Size{300, 200}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        frame->Move({at.left, at.top, at.left + size.cx, at.top + size.cy});
+        frame->UpdateLayout();
+        EXPECT_TRUE(frame->DischargeSummaryWindow().IsVisible());
+        EXPECT_TRUE(insideClient(frame->DischargeSummaryWindow()));
+        // The toolbar ends before the tool window begins.
+        EXPECT_LE(frame->MainToolBar().GetWindowRect().right, frame->DischargeToolWindow().GetWindowRect().left);
+        EXPECT_GE(frame->GetWindowRect().Width(), CMainFrame::kMinimumWidth);
+        EXPECT_GE(frame->GetWindowRect().Height(), CMainFrame::kMinimumHeight);
+    }
 }
 
 TEST_F(FrameFixture, PlacementIsStoredOnDestroyAndRestoredByTheNextFrame) {
@@ -313,6 +340,41 @@ TEST_F(FrameFixture, WithoutAWindowOrATargetCommandsAreHandledAndDoNothing) {
     bare.Destroy();
 }
 
+TEST_F(FrameFixture, CommandsNotYetAvailableAreShownDisabledAndSaySoOnce) {
+    CMainFrame bare(app);
+    ASSERT_TRUE(bare.CreateFrame());
+    ui::ToolBar& bar = bare.MainToolBar();
+    const int unavailable[] = {cmd::kNewConnection, cmd::kOpenFiles,  cmd::kArchive,    cmd::kFileManager,
+                               cmd::kGisFile,       cmd::kCtdFiles,   cmd::kMethodFile, cmd::kAppSettings};
+    for (int id : unavailable) EXPECT_FALSE(bar.IsButtonEnabled(id)) << id;
+    // The frame's own windows are there from the start.
+    EXPECT_TRUE(bar.IsButtonEnabled(cmd::kToolWindow));
+    EXPECT_TRUE(bar.IsButtonEnabled(cmd::kSummaryWindow));
+    EXPECT_TRUE(bar.IsButtonEnabled(cmd::kLanguage));
+
+    LogCapture log;
+    auto notAvailable = [&] {
+        size_t n = 0;
+        for (const auto& line : log.Lines()) n += line.message.find("not available yet") != std::string::npos;
+        return n;
+    };
+    EXPECT_TRUE(bare.RunWindowCommand(cmd::kOpenFiles));
+    EXPECT_TRUE(bare.RunWindowCommand(cmd::kOpenFiles));
+    EXPECT_EQ(bare.OnCommand(1, nullptr), 1);  // "FileOpen": the same operation
+    EXPECT_EQ(notAvailable(), 1u);
+    EXPECT_TRUE(bare.ToldUnavailable(FrameOp::kOpenDataFiles));
+    EXPECT_TRUE(bare.RunWindowCommand(cmd::kAbout));
+    EXPECT_EQ(notAvailable(), 2u);
+
+    // A hook that lands enables its button.
+    bare.SetHook(FrameOp::kOpenDataFiles, [](const std::string&, int) { return 1; });
+    EXPECT_TRUE(bar.IsButtonEnabled(cmd::kOpenFiles));
+    EXPECT_FALSE(bar.IsButtonEnabled(cmd::kGisFile));
+    bare.SetHook(FrameOp::kLoadSmbaMethodFile, [](const std::string&, int) { return 1; });
+    EXPECT_TRUE(bar.IsButtonEnabled(cmd::kMethodFile));
+    bare.Destroy();
+}
+
 TEST_F(FrameFixture, AcceleratorsLeaveTextKeysToEditableControls) {
     ASSERT_TRUE(frame->CreateFrame());
     // Ctrl+O and Ctrl+N reach their operations and are consumed.
@@ -381,6 +443,12 @@ TEST_F(FrameFixture, LanguageMenuSwitchesEveryTextOfTheFrame) {
     frame->MainToolBar().PressButton(cmd::kLanguage);
     ASSERT_EQ(items.size(), 17u);
     EXPECT_EQ(items[6], "Deutsch");
+    // A language without texts of its own is marked: it shows English.
+    EXPECT_EQ(items[0], "English(US)");
+    EXPECT_EQ(items[1], "English(UK)");
+    EXPECT_EQ(items[4], "中文 (English)");
+    EXPECT_EQ(items[8], "한국어 (English)");
+    EXPECT_EQ(items[5], "Français");
     EXPECT_EQ(app.GetLanguage(), 6);
     EXPECT_EQ(frame->DischargeSummaryWindow().GetText(), "Abflussübersicht");
     EXPECT_EQ(frame->MainToolBar().TooltipText(cmd::kOpenFiles), "Datei öffnen (Strg+O)");

@@ -1,5 +1,5 @@
 // Runs the program Tessaro itself, headless, in temporary per-user folders: it starts,
-// saves "AppSettings.conf" when its window closes, restarts itself in the other
+// saves "AppSettings.conf" when its window closes (also on SIGINT or SIGTERM), restarts itself in the other
 // user-interface mode on "hRestart", and survives an unreadable settings file.
 #include <gtest/gtest.h>
 
@@ -134,6 +134,24 @@ TEST_F(ProgramTest, StartsAndSavesItsSettingsWhenClosed) {
     EXPECT_FALSE(tree.FindNode("Tablet").IsNull());
     EXPECT_EQ(tree.FindNode("Tablet").Count(), 0);
     EXPECT_TRUE(fs::is_directory(root_ + "/cache/Redozoziro3/ZssSystemCache"));
+}
+
+TEST_F(ProgramTest, SigintAndSigtermCloseItAsTheWindowsCloseDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove(settings_);
+        const pid_t pid = Start({});
+        ASSERT_GT(pid, 0);
+        // Its loop runs once it says it started.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Log().find("started in") == std::string::npos && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(Log().find("started in"), std::string::npos) << "not started within 30 s: " << Log();
+        kill(pid, signal);
+        EXPECT_EQ(Wait(pid), 0) << Log();
+        EXPECT_TRUE(fs::exists(settings_)) << "no settings saved: " << Log();
+        fs::remove(root_ + "/log");
+    }
 }
 
 TEST_F(ProgramTest, RestartCommandStartsTheProgramInTheOtherMode) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <QtCore/QPointer>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QHelpEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -41,6 +42,17 @@ protected:
 };
 
 }  // namespace
+
+// The language menu names Chinese, Korean and Japanese in their own scripts: some
+// installed face must have their glyphs for the fallback from the fixed font to find
+// (scripts/install-deps.sh installs one), or they show as boxes.
+TEST(Fonts, SomeInstalledFaceCoversChineseKoreanAndJapanese) {
+    for (QFontDatabase::WritingSystem system :
+         {QFontDatabase::SimplifiedChinese, QFontDatabase::Korean, QFontDatabase::Japanese}) {
+        EXPECT_FALSE(QFontDatabase::families(system).isEmpty())
+            << QFontDatabase::writingSystemName(system).toStdString();
+    }
+}
 
 TEST(Clipboard, TextAndPicturesRoundTrip) {
     ASSERT_TRUE(ui::SetClipboardText("Q\tArea\n[m\xC2\xB3/s]\t[m\xC2\xB2]\n12.5\t40.1\n"));

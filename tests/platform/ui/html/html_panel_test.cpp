@@ -4,6 +4,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -65,6 +68,31 @@ TEST_F(HtmlPanelTest, ChecksToggleRadiosGroupAndDisabledControlsStayQuiet) {
     const std::vector<std::pair<std::string, int>> expected = {
         {"c", kHtmlButtonPress}, {"c", kHtmlButtonPress}, {"r2", kHtmlButtonPress}};
     EXPECT_EQ(sink_.events, expected);
+}
+
+// The panel as drawn.
+QImage Picture(HtmlPanel& panel) { return NativeWidget(panel)->grab().toImage(); }
+
+// The darkest grey level inside the rectangle (its text, for a button).
+int DarkestIn(const QImage& image, const Rect& r) {
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(HtmlPanelTest, ADisabledButtonLooksDisabledAndThePageBackgroundFillsThePanel) {
+    Show("<html><body style='background-color: #3366cc; margin: 0'>"
+         "<button id=on>Start</button> <button id=off disabled>Start</button></body></html>");
+    const QImage picture = Picture(panel_);
+    const Rect on = panel_.ElementRect(panel_.Document().FindById("on"));
+    const Rect off = panel_.ElementRect(panel_.Document().FindById("off"));
+    ASSERT_GT(on.Width(), 0);
+    ASSERT_GT(off.Width(), 0);
+    // The enabled label is dark; the disabled one is clearly lighter.
+    EXPECT_GT(DarkestIn(picture, off), DarkestIn(picture, on) + 40);
+    // Below the content the panel shows the page's background, not white.
+    EXPECT_EQ(picture.pixel(200, 190) & 0xFFFFFF, 0x3366CCu);
 }
 
 TEST_F(HtmlPanelTest, ThePanelScrollsAsAWholeWithinItsContent) {
