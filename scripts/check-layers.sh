@@ -21,7 +21,7 @@ processing:base records
 catalogue:base records processing
 compass:platform base link zcp records processing
 measurement:platform base link zcp records processing catalogue compass
-app:platform base link zcp records processing catalogue compass measurement plot
+app:platform base link zcp records processing catalogue compass measurement plot reports
 reports:platform base link zcp records processing catalogue compass measurement plot app
 dialogs:platform base link zcp records processing catalogue compass measurement plot app reports
 stationary:platform base link zcp records processing catalogue compass measurement plot app dialogs reports

@@ -135,7 +135,7 @@ public:
     // The handlers that long operations report through: the wide wrapper and the
     // narrow bridge to it.
     StatusHandlerWrapper& StatusWrapper() { return wrapper_; }
-    StatusHandlerBridge& StatusBridge() { return bridge_; }
+    StatusHandlerBridge& StatusBridge() override { return bridge_; }
 
     // Registers the 42 named commands with the frame as their handler.
     void RegisterCommands();
