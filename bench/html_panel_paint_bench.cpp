@@ -1,12 +1,15 @@
 // Painting an HTML panel that shows a table of 2000 rows with a check box in each:
 // milliseconds per paint of an 800 x 600 panel at the top and in the middle of the
-// table, and per change (one box toggled, laid out again and painted).
+// table, and per change (one box toggled, laid out again and painted). The scene is
+// built on first use and destroyed in main before the application object: its windows
+// must not outlive the user-interface layer they were created in.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/bench_size.h"
 #include "platform/ui/application.h"
 #include "platform/ui/html/html_panel.h"
 #include "platform/ui/window.h"
@@ -15,7 +18,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kRows = 2000;
+const int kRows = tessaro::BenchSize(2000, 200);
 
 struct Scene {
     ui::Window frame;
@@ -24,11 +27,12 @@ struct Scene {
     Scene() {
         frame.Create(nullptr, ui::Rect{0, 0, 800, 600}, "bench", ui::kStyleCaption);
         panel.Create(frame, ui::Rect{0, 0, 800, 600});
-        std::string html = "<html><body><table><tr><th></th><th>Transect</th><th>Q [m\xC2\xB3/s]</th></tr>";
+        std::string html =
+            "<html><body><table><tr><th></th><th>Transect</th><th>Q [m\xC2\xB3/s]</th></tr>";
         for (int r = 0; r < kRows; ++r)
-            html += "<tr><td><input type=checkbox id=c" + std::to_string(r) + (r % 3 ? " checked" : "") +
-                    "></td><td>Transect " + std::to_string(r) + "</td><td>" + std::to_string(12 + r % 7) +
-                    ".25</td></tr>";
+            html += "<tr><td><input type=checkbox id=c" + std::to_string(r) +
+                    (r % 3 ? " checked" : "") + "></td><td>Transect " + std::to_string(r) +
+                    "</td><td>" + std::to_string(12 + r % 7) + ".25</td></tr>";
         html += "</table></body></html>";
         panel.Document().Parse(html);
         frame.Show();
@@ -38,9 +42,11 @@ struct Scene {
     }
 };
 
+std::unique_ptr<Scene> theScene;
+
 Scene& TheScene() {
-    static Scene scene;
-    return scene;
+    if (!theScene) theScene = std::make_unique<Scene>();
+    return *theScene;
 }
 
 void BM_PaintTop(benchmark::State& state) {
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    theScene.reset();
     benchmark::Shutdown();
     return 0;
 }
