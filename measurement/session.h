@@ -536,7 +536,7 @@ private:
     double markerAppliedDistance_ = 0;  // what the marker made of it
     bool LoadMeasurementFile(const std::u16string& path, IStatusHandler* status);
     struct LoadPass;
-    void TakeLoadedSection(LoadPass& pass, const SectionEntry& entry, bool inDataSection);
+    void TakeLoadedSection(LoadPass& pass, const SectionEntry& entry);
     // The gap flag, the last recorded number and the loaded process after a sample.
     void NoteLoadedSample(const SampleData& data, bool recordedHere);
     bool AppendLoadedSample(const SampleData& data, bool recordedHere);

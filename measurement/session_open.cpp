@@ -130,26 +130,17 @@ struct Session::LoadPass {
     IStatusHandler* status = nullptr;
     bool recordedHere = false;
     DerazUvoradAssembler assembler;
-    // Named items found in the data section, taken once the whole pass succeeded.
-    std::vector<SectionEntry> lateItems;
     uint64_t fileSize = 0;
     uint32_t lastPercent = 0;
 };
 
-// One section of the file, its payload loaded: a whole sample goes straight into a new
-// record of list B, a recorded sample's records into the assembler. Named items are
-// taken once the whole pass succeeded (those of the header from the reader's index, a
-// copy of those in the data section).
-void Session::TakeLoadedSection(LoadPass& pass, const SectionEntry& entry, bool inDataSection) {
+// One section of the file, its payload loaded, in the file's order: a named item is
+// taken, a whole sample goes straight into a new record of list B, a recorded sample's
+// records into the assembler.
+void Session::TakeLoadedSection(LoadPass& pass, const SectionEntry& entry) {
     const uint16_t marker = entry.marker;
     if (marker == kZdffHeaderItem) {
-        if (inDataSection) {
-            try {
-                pass.lateItems.push_back(entry);
-            } catch (const std::bad_alloc&) {
-                // the item is lost, as a payload that could not be read
-            }
-        }
+        TakeNamedItem(entry.HeaderItemName(), entry.payload, pass.status);
     } else if (marker == kZdffTypedRecord || marker == kZdffShortRecord) {
         const uint16_t type = entry.RecordType();
         if (type == kZdffRecordProcessedSample) {
@@ -188,6 +179,13 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
     const int listBefore = transect_.listB.Count();
     const int32_t gapBefore = gapFlag, lastNumberBefore = lastRecordedNumber;
 
+    const ZdffStartSection& start = reader.Start();
+    systemInfo_.texts[0] = FixedText(start.text1, sizeof start.text1);
+    systemInfo_.texts[1] = systemInfo_.texts[2] = systemInfo_.texts[3] =
+        FixedText(start.text2, sizeof start.text2);
+    systemInfo_.definitionVersion = start.definitionVersion;
+    systemInfo_.texts[4] = FixedText(start.text3, sizeof start.text3);
+    definitions_.DeleteAll();
     if (status) status->SetProgress(0, 100);
     LoadPass pass;
     pass.session = this;
@@ -195,10 +193,10 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
     pass.recordedHere = LowerExtension(path) == u".tsdr";
     pass.fileSize = file->GetSize();
     loadedProcess_ = 0;
-    for (const SectionEntry& entry : reader.Index()) TakeLoadedSection(pass, entry, false);
+    for (const SectionEntry& entry : reader.Index()) TakeLoadedSection(pass, entry);
     auto visit = [](void* context, const SectionEntry& entry) {
         LoadPass& p = *static_cast<LoadPass*>(context);
-        p.session->TakeLoadedSection(p, entry, true);
+        p.session->TakeLoadedSection(p, entry);
     };
     if (!reader.ForEachDataSection(visit, &pass, false)) {
         reader.Close(true);
@@ -209,18 +207,6 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
         return false;
     }
 
-    const ZdffStartSection& start = reader.Start();
-    systemInfo_.texts[0] = FixedText(start.text1, sizeof start.text1);
-    systemInfo_.texts[1] = systemInfo_.texts[2] = systemInfo_.texts[3] =
-        FixedText(start.text2, sizeof start.text2);
-    systemInfo_.definitionVersion = start.definitionVersion;
-    systemInfo_.texts[4] = FixedText(start.text3, sizeof start.text3);
-    definitions_.DeleteAll();
-    for (const SectionEntry& entry : reader.Index())
-        if (entry.marker == kZdffHeaderItem)
-            TakeNamedItem(entry.HeaderItemName(), entry.payload, status);
-    for (const SectionEntry& entry : pass.lateItems)
-        TakeNamedItem(entry.HeaderItemName(), entry.payload, status);
     reader.Close(true);
     file.reset();
     if (status) status->SetProgress(100, 100);

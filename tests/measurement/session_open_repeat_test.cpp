@@ -5,6 +5,7 @@
 // leak into results).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,10 +20,11 @@
 namespace tessaro {
 namespace {
 
-// Every byte a record holds, the results in their order, as one string to compare.
-std::string RecordBytes(const SampleRecord& r) {
+// Every byte a record holds (without its sample data: the results only), the results
+// in their order, as one string to compare.
+std::string RecordBytes(const SampleRecord& r, bool withData) {
     std::string bytes(reinterpret_cast<const char*>(&r.use), sizeof r.use);
-    bytes.append(reinterpret_cast<const char*>(&r.data), sizeof r.data);
+    if (withData) bytes.append(reinterpret_cast<const char*>(&r.data), sizeof r.data);
     const ProcessedSample& p = r.processed;
     const int32_t words[] = {p.beamCount, p.cellCount, p.bottomTrackFlag, p.profileFlag,
                              p.CurrentIndex()};
@@ -38,18 +40,23 @@ std::string RecordBytes(const SampleRecord& r) {
     return bytes;
 }
 
-std::vector<std::string> TransectBytes(Session& s) {
+std::vector<std::string> TransectBytes(Session& s, bool withData = true) {
     TransectData& t = s.Transect();
     std::vector<std::string> all;
-    for (int i = 0; i < t.listB.Count(); ++i) all.push_back(RecordBytes(*t.listB.At(i)));
-    all.push_back(RecordBytes(t.startEdgeRecord));
-    all.push_back(RecordBytes(t.endEdgeRecord));
+    for (int i = 0; i < t.listB.Count(); ++i) all.push_back(RecordBytes(*t.listB.At(i), withData));
+    all.push_back(RecordBytes(t.startEdgeRecord, withData));
+    all.push_back(RecordBytes(t.endEdgeRecord, withData));
     return all;
 }
 
 void ExpectSameBytes(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i] == b[i]) << "record " << i << " differs";
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size()) << "record " << i;
+        const auto at = std::mismatch(a[i].begin(), a[i].end(), b[i].begin());
+        EXPECT_TRUE(at.first == a[i].end())
+            << "record " << i << " differs at byte " << (at.first - a[i].begin());
+    }
 }
 
 class SessionOpenRepeatTest : public ::testing::Test {
@@ -94,21 +101,31 @@ TEST_F(SessionOpenRepeatTest, TheSameFileGivesTheSameBitsFirstAfterAnotherFileAn
     ASSERT_EQ(once->Transect().configurations.size(), 4u);
     ASSERT_NE(once->Transect().listB.At(20)->processed.Current(), nullptr);
     const std::vector<std::string> expected = TransectBytes(*once);
+    const std::vector<std::string> results = TransectBytes(*once, false);
 
     // Opened again while the first session still holds it, then after another file
     // whose session was closed before.
-    ExpectSameBytes(TransectBytes(*Open(first)), expected);
+    {
+        SCOPED_TRACE("opened again");
+        ExpectSameBytes(TransectBytes(*Open(first)), expected);
+    }
     {
         auto other = Open(second);
         EXPECT_EQ(other->Transect().listB.Count(), 55);
         EXPECT_LT(other->Transect().configurations.size(), 4u);
     }
-    ExpectSameBytes(TransectBytes(*Open(first)), expected);
+    {
+        SCOPED_TRACE("opened after another file");
+        ExpectSameBytes(TransectBytes(*Open(first)), expected);
+    }
 
-    // The session that opened it, reprocessed again after another file was opened.
+    // The session that opened it, reprocessed again after another file was opened: the
+    // same results (a pass writes its status words into the samples, so their data is
+    // compared only across opens).
     auto other = Open(second);
     ASSERT_TRUE(once->Transect().Reprocess(true, false));
-    ExpectSameBytes(TransectBytes(*once), expected);
+    SCOPED_TRACE("reprocessed again");
+    ExpectSameBytes(TransectBytes(*once, false), results);
 }
 
 }  // namespace
