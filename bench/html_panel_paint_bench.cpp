@@ -66,7 +66,11 @@ BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMillisecond);
 
 void BM_ToggleLayOutAndPaint(benchmark::State& state) {
     Scene& s = TheScene();
-    ui::HtmlElement* box = s.panel.Document().FindById("c1000");
+    ui::HtmlElement* box = s.panel.Document().FindById("c" + std::to_string(kRows / 2));
+    if (!box) {
+        state.SkipWithError("no check box in the middle row");
+        return;
+    }
     for (auto _ : state) {
         box->SetChecked(!box->IsChecked());
         s.panel.Update();
