@@ -3,7 +3,11 @@
 // "0", as the bench_* tests set it), so CI runs every case once in little time.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace tessaro {
 
@@ -16,6 +20,13 @@ inline bool BenchSmokeRun() {
 template <typename T>
 T BenchSize(T full, T smoke) {
     return BenchSmokeRun() ? smoke : full;
+}
+
+// A path in the temporary folder for a benchmark's file; the name gets the process id,
+// so that trees running their benchmarks at the same time do not share a file.
+inline std::string BenchFilePath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 }  // namespace tessaro

@@ -1,6 +1,8 @@
 // Painting an HTML panel that shows a table of 2000 rows with a check box in each:
 // milliseconds per paint of an 800 x 600 panel at the top and in the middle of the
-// table, and per change (one box toggled, laid out again and painted).
+// table, and per change (one box toggled, laid out again and painted). The scene is
+// built on first use and destroyed in main before the application object: its windows
+// must not outlive the user-interface layer they were created in.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "bench/headless_main.h"
+#include "bench/bench_size.h"
 #include "platform/ui/application.h"
 #include "platform/ui/html/html_panel.h"
 #include "platform/ui/window.h"
@@ -16,7 +19,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kRows = 2000;
+const int kRows = tessaro::BenchSize(2000, 200);
 
 struct Scene {
     ui::Window frame;
@@ -25,11 +28,12 @@ struct Scene {
     Scene() {
         frame.Create(nullptr, ui::Rect{0, 0, 800, 600}, "bench", ui::kStyleCaption);
         panel.Create(frame, ui::Rect{0, 0, 800, 600});
-        std::string html = "<html><body><table><tr><th></th><th>Transect</th><th>Q [m\xC2\xB3/s]</th></tr>";
+        std::string html =
+            "<html><body><table><tr><th></th><th>Transect</th><th>Q [m\xC2\xB3/s]</th></tr>";
         for (int r = 0; r < kRows; ++r)
-            html += "<tr><td><input type=checkbox id=c" + std::to_string(r) + (r % 3 ? " checked" : "") +
-                    "></td><td>Transect " + std::to_string(r) + "</td><td>" + std::to_string(12 + r % 7) +
-                    ".25</td></tr>";
+            html += "<tr><td><input type=checkbox id=c" + std::to_string(r) +
+                    (r % 3 ? " checked" : "") + "></td><td>Transect " + std::to_string(r) +
+                    "</td><td>" + std::to_string(12 + r % 7) + ".25</td></tr>";
         html += "</table></body></html>";
         panel.Document().Parse(html);
         frame.Show();
@@ -39,9 +43,11 @@ struct Scene {
     }
 };
 
+std::unique_ptr<Scene> theScene;
+
 Scene& TheScene() {
-    static Scene scene;
-    return scene;
+    if (!theScene) theScene = std::make_unique<Scene>();
+    return *theScene;
 }
 
 void BM_PaintTop(benchmark::State& state) {
@@ -61,7 +67,11 @@ BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMillisecond);
 
 void BM_ToggleLayOutAndPaint(benchmark::State& state) {
     Scene& s = TheScene();
-    ui::HtmlElement* box = s.panel.Document().FindById("c1000");
+    ui::HtmlElement* box = s.panel.Document().FindById("c" + std::to_string(kRows / 2));
+    if (!box) {
+        state.SkipWithError("no check box in the middle row");
+        return;
+    }
     for (auto _ : state) {
         box->SetChecked(!box->IsChecked());
         s.panel.Update();
@@ -71,4 +81,7 @@ BENCHMARK(BM_ToggleLayOutAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return tessaro::RunHeadlessBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    // The scene goes before the application object it was drawn with.
+    return tessaro::RunHeadlessBenchmarks(argc, argv, [] { theScene.reset(); });
+}

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/headless_main.h"
+#include "bench/bench_size.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
 #include "plot/line_layer.h"
@@ -18,7 +19,7 @@ using namespace tessaro;
 
 namespace {
 
-constexpr int kPoints = 10000;
+const int kPoints = BenchSize(10000, 1000);
 
 // A wandering series over x 0..1000 that stays mostly inside y 20..80.
 std::unique_ptr<LineSeries> Wave(uint32_t color, int32_t dash) {
@@ -72,8 +73,8 @@ void BM_OpaqueWithLimitsAndCrosses(benchmark::State& state) {
     values->markOutliers = true;
     layer.Add(std::move(values));
     for (double limit : {25.0, 75.0}) {
-        auto s = std::make_unique<LineSeries>(0xFF008000, 1.0f, false,
-                                              limit < 50 ? LineSeries::kDotted : LineSeries::kDashed);
+        auto s = std::make_unique<LineSeries>(
+            0xFF008000, 1.0f, false, limit < 50 ? LineSeries::kDotted : LineSeries::kDashed);
         for (int i = 0; i < kPoints; ++i) s->points.push_back({i * 1000.0 / kPoints, limit});
         layer.Add(std::move(s));
     }

@@ -12,34 +12,20 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/bench_sample.h"
 #include "bench/bench_size.h"
-#include "records/measurement_file.h"
 #include "records/sample_data.h"
 #include "records/zdff_data_set.h"
 #include "records/zdff_loader.h"
-#include "bench/bench_sample.h"
-#include "zcp/zcp_client.h"
+#include "tests/support/recording_file.h"
 
 namespace tessaro {
 
 namespace {
 
 std::string WriteFile(uint32_t samples) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("zdff_load_bench_" + std::to_string(samples) + ".tsd")).string();
-    ZcpSystemInfo system;
-    system.texts[0] = "TQ-K4";
-    system.texts[1] = "bench";
-    ZtsDefinitionList definitions;
-    const std::vector<NamedBinaryItem> named;
-    std::vector<uint8_t> site(3 + 1024, 0);
-    site[1] = 0x04;
-    MeasurementFileWriter writer;
-    writer.BuildDefinitions();
-    if (!writer.Create(path, system, site.data(), site.size(), false, &definitions, &named)) return {};
-    for (uint32_t n = 0; n < samples; ++n)
-        if (!writer.WriteSample(BenchSample(n))) return {};
-    return writer.Close() ? path : std::string();
+    const std::string path = BenchFilePath("zdff_load_bench_" + std::to_string(samples) + ".tsd");
+    return WriteRecordingFile(path, samples, BenchSample) ? path : std::string();
 }
 
 bool ReadDepths(ZdffDataSet& set, std::vector<double>& out) {
@@ -69,8 +55,8 @@ void BM_LoadAndReadWaterDepth(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(depths.data());
     }
-    state.counters["samples/s"] =
-        benchmark::Counter(double(samples) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(double(samples) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
     std::error_code ec;
     std::filesystem::remove(path, ec);
 }
@@ -98,8 +84,8 @@ void BM_ReadMainColumn(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["samples/s"] =
-        benchmark::Counter(double(samples) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(double(samples) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
     std::error_code ec;
     std::filesystem::remove(path, ec);
 }

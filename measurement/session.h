@@ -30,17 +30,17 @@
 #include "base/error_entry.h"
 #include "base/handlers.h"
 #include "base/time_base.h"
+#include "catalogue/transect_data.h"
 #include "link/com_port_driver.h"
-#include "processing/ctd_processing.h"
 #include "measurement/error_list.h"
+#include "measurement/session_exports.h"
+#include "measurement/setup_variable_list.h"
+#include "platform/kernel/sync.h"
+#include "processing/ctd_processing.h"
 #include "processing/loop_moving_bed.h"
 #include "processing/navigation_processor.h"
 #include "processing/sample_record.h"
-#include "measurement/session_exports.h"
-#include "measurement/setup_variable_list.h"
 #include "processing/smba_moving_bed.h"
-#include "catalogue/transect_data.h"
-#include "platform/kernel/sync.h"
 #include "records/measurement_file.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
@@ -58,16 +58,17 @@ class File;
 class ParameterCatalog;
 class TransectList;
 class DerazUvoradAssembler;
+struct SectionEntry;
 
 // Session events and what their arguments carry.
 enum SessionEventCode : int32_t {
-    kSessionCursorMoved = 1,          // (0, 0)
-    kSessionDataChanged = 2,          // (0 or kSessionSetupValueChanged, 0): re-read everything
-    kSessionNewData = 3,              // (0 or kSessionTransectEnded, 0)
-    kSessionChangedByWindow = 10,     // (window handle, or 0 from the status timer; 0)
-    kSessionProcessingApplied = 11,   // (0, 0)
-    kSessionTabSelection = 12,        // (tab index, -1 active window changed, 1000 display toggle; 0)
-    kSessionLinkIndicator = 13,       // (window handle; 0 name changed, 9..14 data, 15 no data)
+    kSessionCursorMoved = 1,         // (0, 0)
+    kSessionDataChanged = 2,         // (0 or kSessionSetupValueChanged, 0): re-read everything
+    kSessionNewData = 3,             // (0 or kSessionTransectEnded, 0)
+    kSessionChangedByWindow = 10,    // (window handle, or 0 from the status timer; 0)
+    kSessionProcessingApplied = 11,  // (0, 0)
+    kSessionTabSelection = 12,   // (tab index, -1 active window changed, 1000 display toggle; 0)
+    kSessionLinkIndicator = 13,  // (window handle; 0 name changed, 9..14 data, 15 no data)
     kSessionDisplayRangeScaled = 14,  // (0, 0)
     kSessionSamplesStopped = 15,      // (milliseconds since the last sample, 0)
     kSessionLinkClosed = 16,          // (0, 0)
@@ -167,7 +168,8 @@ public:
 
     // name: the data-file path, or for a live session the connection title; the title
     // is set with it. A given connection is used, never deleted.
-    Session(std::u16string name, std::u16string title, SessionWindow* owner, SystemConnection* connection);
+    Session(std::u16string name, std::u16string title, SessionWindow* owner,
+            SystemConnection* connection);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -593,6 +595,10 @@ private:
     double markerSavedDistance_ = 0;    // the screening distance before the marker
     double markerAppliedDistance_ = 0;  // what the marker made of it
     bool LoadMeasurementFile(const std::u16string& path, IStatusHandler* status);
+    struct LoadPass;
+    void TakeLoadedSection(LoadPass& pass, const SectionEntry& entry);
+    // The gap flag, the last recorded number and the loaded process after a sample.
+    void NoteLoadedSample(const SampleData& data, bool recordedHere);
     bool AppendLoadedSample(const SampleData& data, bool recordedHere);
     void AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t type,
                               const std::vector<uint8_t>& payload, bool recordedHere);

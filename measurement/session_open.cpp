@@ -15,8 +15,8 @@
 #include "base/text.h"
 #include "compass/calibration_summary.h"
 #include "measurement/sample_assembler.h"
-#include "processing/sample_blocks.h"
 #include "measurement/session.h"
+#include "processing/sample_blocks.h"
 #include "records/measurement_file.h"
 #include "records/zdff_file.h"
 #include "records/zdff_loader.h"
@@ -106,10 +106,7 @@ int32_t Session::LoadFile(const std::u16string& path, IStatusHandler* status, bo
     return LoadMeasurementFile(path, status) ? 1 : 0;
 }
 
-bool Session::AppendLoadedSample(const SampleData& data, bool recordedHere) {
-    SampleRecord& record = ScratchSample();
-    record = SampleRecord();
-    record.data = data;
+void Session::NoteLoadedSample(const SampleData& data, bool recordedHere) {
     if (recordedHere) {
         // As in recording, from the session's current values: a difference taken as an
         // unsigned 32-bit value above 1 is a gap (a repeated number is none, a lower one is).
@@ -117,13 +114,70 @@ bool Session::AppendLoadedSample(const SampleData& data, bool recordedHere) {
         lastRecordedNumber = int32_t(data.sampleNumber);
     }
     loadedProcess_ = int32_t(data.process);
-    return transect_.listB.Add(record);
+}
+
+bool Session::AppendLoadedSample(const SampleData& data, bool recordedHere) {
+    SampleRecord* record = transect_.listB.Append();
+    if (!record) return false;
+    record->data = data;
+    NoteLoadedSample(record->data, recordedHere);
+    return true;
+}
+
+// What one pass over a measurement file carries from section to section.
+struct Session::LoadPass {
+    Session* session = nullptr;
+    IStatusHandler* status = nullptr;
+    bool recordedHere = false;
+    DerazUvoradAssembler assembler;
+    uint64_t fileSize = 0;
+    uint32_t lastPercent = 0;
+};
+
+// One section of the file, its payload loaded, in the file's order: a named item is
+// taken, a whole sample goes straight into a new record of list B, a recorded sample's
+// records into the assembler.
+void Session::TakeLoadedSection(LoadPass& pass, const SectionEntry& entry) {
+    const uint16_t marker = entry.marker;
+    if (marker == kZdffHeaderItem) {
+        TakeNamedItem(entry.HeaderItemName(), entry.payload, pass.status);
+    } else if (marker == kZdffTypedRecord || marker == kZdffShortRecord) {
+        const uint16_t type = entry.RecordType();
+        if (type == kZdffRecordProcessedSample) {
+            // A whole sample: exactly the bytes of one SampleData, or nothing.
+            if (entry.payload.size() == sizeof(SampleData)) {
+                if (SampleRecord* record = transect_.listB.Append()) {
+                    std::memcpy(static_cast<void*>(&record->data), entry.payload.data(),
+                                sizeof(SampleData));
+                    NoteLoadedSample(record->data, false);
+                }
+            } else {
+                loadErrors_.Add(kErrorMessages[size_t(ErrorId::MeasurementSampleLength)].code,
+                                ErrorText(ErrorId::MeasurementSampleLength));
+            }
+        } else if (marker == kZdffTypedRecord) {
+            AssembleLoadedRecord(pass.assembler, type, entry.payload, pass.recordedHere);
+        }
+    }
+    ReportItemProgress(pass.status, size_t(entry.position + entry.payloadLength),
+                       size_t(pass.fileSize), pass.lastPercent);
 }
 
 bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* status) {
-    std::unique_ptr<File> file;
+    // One sequential pass: the header sections are indexed with their payloads, then
+    // every section of the data section is taken where the reader's buffer holds it.
+    std::unique_ptr<File> file = OpenFileStream(Utf16ToUtf8(path).c_str(), 0, 1);
+    if (!file) return false;
     ZdffFileReader reader;
-    if (!OpenMeasurementReader(path, status, file, reader)) return false;
+    reader.SetStatusHandler(status, kLoadReadStep);
+    if (!reader.ReadStartSection(file.get(), true) || !reader.ReadHeaderSections(true)) {
+        reader.Close(true);
+        return false;
+    }
+
+    // What a failed pass must leave as it was.
+    const int listBefore = transect_.listB.Count();
+    const int32_t gapBefore = gapFlag, lastNumberBefore = lastRecordedNumber;
 
     const ZdffStartSection& start = reader.Start();
     systemInfo_.texts[0] = FixedText(start.text1, sizeof start.text1);
@@ -133,41 +187,29 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
     systemInfo_.texts[4] = FixedText(start.text3, sizeof start.text3);
     definitions_.DeleteAll();
     if (status) status->SetProgress(0, 100);
-
-    const bool recordedHere = LowerExtension(path) == u".tsdr";
+    LoadPass pass;
+    pass.session = this;
+    pass.status = status;
+    pass.recordedHere = LowerExtension(path) == u".tsdr";
+    pass.fileSize = file->GetSize();
     loadedProcess_ = 0;
-    DerazUvoradAssembler assembler;
-    uint32_t lastPercent = 0;
-    const std::vector<SectionEntry>& index = reader.Index();
-    for (size_t i = 0; i < index.size(); ++i) {
-        SectionEntry entry = index[i];
-        const uint16_t marker = entry.marker;
-        if (marker == kZdffTypedRecord || marker == kZdffShortRecord || marker == kZdffHeaderItem) {
-            if (reader.LoadPayload(entry)) {
-                if (marker == kZdffHeaderItem) {
-                    TakeNamedItem(entry.HeaderItemName(), entry.payload, status);
-                } else if (entry.RecordType() == kZdffRecordProcessedSample) {
-                    // A whole sample: exactly the bytes of one SampleData, or nothing.
-                    if (entry.payload.size() == sizeof(SampleData)) {
-                        SampleData data;
-                        std::memcpy(static_cast<void*>(&data), entry.payload.data(), sizeof data);
-                        AppendLoadedSample(data, false);
-                    } else {
-                        loadErrors_.Add(
-                            kErrorMessages[size_t(ErrorId::MeasurementSampleLength)].code,
-                            ErrorText(ErrorId::MeasurementSampleLength));
-                    }
-                } else if (marker == kZdffTypedRecord) {
-                    AssembleLoadedRecord(assembler, entry.RecordType(), entry.payload,
-                                         recordedHere);
-                }
-            }
-        }
-        ReportItemProgress(status, i + 1, index.size(), lastPercent);
+    for (const SectionEntry& entry : reader.Index()) TakeLoadedSection(pass, entry);
+    auto visit = [](void* context, const SectionEntry& entry) {
+        LoadPass& p = *static_cast<LoadPass*>(context);
+        p.session->TakeLoadedSection(p, entry);
+    };
+    if (!reader.ForEachDataSection(visit, &pass, false)) {
+        reader.Close(true);
+        if (transect_.listB.Count() > listBefore)
+            transect_.listB.RemoveRange(listBefore, transect_.listB.Count() - listBefore);
+        gapFlag = gapBefore;
+        lastRecordedNumber = lastNumberBefore;
+        return false;
     }
-    if (status) status->SetProgress(100, 100);
+
     reader.Close(true);
     file.reset();
+    if (status) status->SetProgress(100, 100);
     transect_.listA.ShrinkToFit();
     transect_.listB.ShrinkToFit();
 
@@ -220,8 +262,14 @@ void Session::AssembleLoadedRecord(DerazUvoradAssembler& assembler, uint16_t typ
     if (type != kZdffRecordSampleStart && type != kZdffRecordTable && type != kZdffRecordSampleEnd)
         return;
     assembler.AddRecord(uint8_t(type), payload.data(), uint32_t(payload.size()));
-    SampleData sample;
-    if (assembler.TakeSample(sample)) AppendLoadedSample(sample, recordedHere);
+    if (!assembler.Complete()) return;
+    SampleRecord* record = transect_.listB.Append();
+    if (!record) {
+        assembler.Reset();  // the sample is dropped, the assembler ready for the next
+        return;
+    }
+    assembler.TakeSample(record->data);
+    NoteLoadedSample(record->data, recordedHere);
 }
 
 // ---- the transect's settings ---------------------------------------------------------------

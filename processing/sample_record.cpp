@@ -26,8 +26,9 @@ void ProcessingConfiguration::SetKey(uint16_t coordinateSystem, uint16_t trackRe
 }
 
 bool ProcessingConfiguration::SameKey(const ProcessingConfiguration& other) const {
-    return CoordinateSystem() == other.CoordinateSystem() && TrackReference() == other.TrackReference() &&
-           ReferenceSlot() == other.ReferenceSlot() && DepthReference() == other.DepthReference();
+    return CoordinateSystem() == other.CoordinateSystem() &&
+           TrackReference() == other.TrackReference() && ReferenceSlot() == other.ReferenceSlot() &&
+           DepthReference() == other.DepthReference();
 }
 
 void ProcessedSample::ZeroWords() {
@@ -120,8 +121,17 @@ bool SampleList::Add(const SampleRecord& record) {
     return true;
 }
 
+SampleRecord* SampleList::Append() {
+    try {
+        return &records_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 bool SampleList::RemoveRange(int start, int count) {
-    if (records_.empty() || start < 0 || count <= 0 || size_t(start) >= records_.size()) return false;
+    if (records_.empty() || start < 0 || count <= 0 || size_t(start) >= records_.size())
+        return false;
     const size_t end = std::min(records_.size(), size_t(start) + size_t(count));
     records_.erase(records_.begin() + start, records_.begin() + std::ptrdiff_t(end));
     return true;

@@ -56,9 +56,9 @@ struct ConfigurationResult {
     float firstCellDepth = 0;  // top of cell 0 below the surface
     float cellSize = 0;
     float transducerDepth = 0;
-    float waterDepth = 0;  // the depth used
-    float bottomTrackDepth = 0;     // mean, below the transducer
-    float verticalBeamDepth = 0;    // below the transducer
+    float waterDepth = 0;         // the depth used
+    float bottomTrackDepth = 0;   // mean, below the transducer
+    float verticalBeamDepth = 0;  // below the transducer
     float shallowestBtDepth = 0;
     float blankPlusPulse = 0;
     int32_t samplesWithoutBt = 0;  // consecutive count
@@ -155,7 +155,9 @@ public:
     }
     int CurrentIndex() const { return current_; }
     size_t ResultCount() const { return results_.size(); }
-    ConfigurationResult* ResultAt(size_t index) { return index < results_.size() ? &results_[index] : nullptr; }
+    ConfigurationResult* ResultAt(size_t index) {
+        return index < results_.size() ? &results_[index] : nullptr;
+    }
     const ConfigurationResult* ResultAt(size_t index) const {
         return index < results_.size() ? &results_[index] : nullptr;
     }
@@ -199,6 +201,10 @@ public:
     // Appends a copy of the record; false, with the list as it was, when the storage
     // cannot grow.
     bool Add(const SampleRecord& record);
+    // Appends a new record (Use 1, its data cleared to the "none" markers, no results)
+    // to be filled in place, and answers it; null, with the list as it was, when the
+    // storage cannot grow.
+    SampleRecord* Append();
     // The record at the index, or null outside 0..count-1.
     SampleRecord* At(int index) {
         return index >= 0 && size_t(index) < records_.size() ? &records_[size_t(index)] : nullptr;

@@ -8,13 +8,12 @@
 
 #include "base/error_codes.h"
 #include "base/handlers.h"
-#include "zcp/zcp_checksum.h"
 #include "records/zdff_bytes.h"
+#include "zcp/zcp_checksum.h"
 
 namespace tessaro {
 
 namespace {
-
 
 // Copies a text into a fixed zero-filled field, keeping room for its NUL.
 void PutText(uint8_t* field, size_t fieldSize, const char* text) {
@@ -140,8 +139,9 @@ bool ZdffFileWriter::WriteBufferedSection(const uint8_t* header, uint32_t header
     return Put(header, headerSize) && Put(payload, length) && Put(trailer, 2);
 }
 
-bool ZdffFileWriter::WriteStartSection(const char* text1, const char* text2, uint16_t definitionVersion,
-                                       const char* text3, uint64_t timeUs) {
+bool ZdffFileWriter::WriteStartSection(const char* text1, const char* text2,
+                                       uint16_t definitionVersion, const char* text3,
+                                       uint64_t timeUs) {
     ZdffStartSection s{};
     std::memcpy(s.signature, "ZDFF", sizeof s.signature);
     s.version = kZdffVersion;
@@ -202,8 +202,8 @@ bool ZdffFileWriter::WriteRecordEx(uint16_t type, const void* prefix, uint32_t p
     return Put(data, length) && Put(trailer, 2);
 }
 
-bool ZdffFileWriter::WriteSampleStart(uint8_t tableId, const void* sampleHeader, uint32_t headerLength,
-                                      uint8_t kind) {
+bool ZdffFileWriter::WriteSampleStart(uint8_t tableId, const void* sampleHeader,
+                                      uint32_t headerLength, uint8_t kind) {
     const uint8_t prefix[2] = {tableId, kind};
     return WriteRecordEx(kZdffRecordSampleStart, prefix, 2, sampleHeader, headerLength);
 }
@@ -216,7 +216,8 @@ bool ZdffFileWriter::WriteSampleEnd(uint8_t tableId, uint8_t kind) {
 bool ZdffFileWriter::WriteTable(const TableHeader& header, const void* rows, uint32_t rowSize) {
     uint8_t prefix[TableHeader::kSize];
     header.Store(prefix);
-    return WriteRecordEx(kZdffRecordTable, prefix, TableHeader::kSize, rows, uint32_t(header.rowCount) * rowSize);
+    return WriteRecordEx(kZdffRecordTable, prefix, TableHeader::kSize, rows,
+                         uint32_t(header.rowCount) * rowSize);
 }
 
 bool ZdffFileWriter::WriteMarkTable(uint16_t marker, const TableHeader& header) {
@@ -226,7 +227,8 @@ bool ZdffFileWriter::WriteMarkTable(uint16_t marker, const TableHeader& header) 
     return WriteBufferedSection(h, 12, nullptr, 0);
 }
 
-bool ZdffFileWriter::WriteTableMark(uint16_t recordType, uint16_t marker, const TableHeader& header) {
+bool ZdffFileWriter::WriteTableMark(uint16_t recordType, uint16_t marker,
+                                    const TableHeader& header) {
     if (version_ >= 3) {
         uint8_t p[TableHeader::kSize];
         header.Store(p);
@@ -254,7 +256,8 @@ bool ZdffFileWriter::WriteTypedRecord(uint16_t type, const void* data, uint32_t 
     return WriteBufferedSection(h, 6, data, length);
 }
 
-bool ZdffFileWriter::WriteTaggedBlock(uint16_t marker, uint16_t tag, const void* data, uint16_t length) {
+bool ZdffFileWriter::WriteTaggedBlock(uint16_t marker, uint16_t tag, const void* data,
+                                      uint16_t length) {
     uint8_t h[6];
     PutLe16(h, marker);
     PutLe16(h + 2, tag);
@@ -281,8 +284,8 @@ bool ZdffFileWriter::WriteTextBlock(uint32_t value1, uint32_t value2, const char
     return WriteBufferedSection(h, 12, text ? text : "", uint32_t(n));
 }
 
-bool ZdffFileWriter::WriteLongBlock(uint16_t value1, uint32_t value2, uint32_t value3, const void* data,
-                                    uint16_t value4, uint32_t length) {
+bool ZdffFileWriter::WriteLongBlock(uint16_t value1, uint32_t value2, uint32_t value3,
+                                    const void* data, uint16_t value4, uint32_t length) {
     if (length > kZdffMaxLongPayload || !FlushIfBelowThreshold()) return false;
     uint8_t h[18];
     PutLe16(h, kZdffLongBlock);
@@ -468,8 +471,7 @@ bool ZdffFileReader::ReadStartSection(IFileStream* stream, bool strict) {
     if (std::memcmp(start_.signature, "ZDFF", sizeof start_.signature) != 0 &&
         fail(kZdffErrStartSection, ErrorText(ErrorId::ZdffSignature)))
         return false;
-    if (start_.version > kZdffVersion &&
-        fail(kZdffErrVersion, ErrorText(ErrorId::ZdffVersion)))
+    if (start_.version > kZdffVersion && fail(kZdffErrVersion, ErrorText(ErrorId::ZdffVersion)))
         return false;
     dataPosition_ = 0;
     // After a failed check in the lenient mode the buffered reader is closed, so the
@@ -486,11 +488,15 @@ bool ZdffFileReader::ReadSection(SectionEntry& entry, uint64_t position) {
         return false;
     }
     if (!reader_.Seek(position)) return false;
-    std::vector<uint8_t> header(headerSize);
+    // The entry's own buffers are read into, so that a pass reusing one entry allocates
+    // only when a section is larger than any before it. A section that does not read
+    // back whole leaves them with undefined contents: every caller clears the entry then.
+    std::vector<uint8_t>& header = entry.header;
+    std::vector<uint8_t>& payload = entry.payload;
+    header.resize(headerSize);
     if (!reader_.ReadExact(header.data(), headerSize)) return false;
     entry.position = position;
     if (marker == kZdffDataSectionStart || marker == kZdffDataSectionEnd) {
-        entry.header = std::move(header);
         entry.headerSize = 0;
         entry.payloadLength = 0;
         entry.payload.clear();
@@ -527,7 +533,7 @@ bool ZdffFileReader::ReadSection(SectionEntry& entry, uint64_t position) {
     // is cut off, and is treated as such before anything is allocated for it.
     const uint64_t end = position + headerSize + uint64_t(length) + 2;
     if (end > reader_.GetSize()) return false;
-    std::vector<uint8_t> payload(length);
+    payload.resize(length);
     const uint32_t piece = marker == kZdffLongBlock ? 65000u : 0xFFFFFFFFu;
     for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min(piece, length - done);
@@ -544,17 +550,15 @@ bool ZdffFileReader::ReadSection(SectionEntry& entry, uint64_t position) {
     }
     if (marker == kZdffCompactRecord) {
         // Indexed as a TypedRecord with a 32-bit length; the stored header stays 6 bytes.
-        std::vector<uint8_t> typed(8);
-        PutLe16(typed.data(), kZdffTypedRecord);
-        PutLe16(typed.data() + 2, GetLe16(h + 2));
-        PutLe32(typed.data() + 4, length);
-        header = std::move(typed);
+        const uint16_t type = GetLe16(h + 2);
+        header.resize(8);
+        PutLe16(header.data(), kZdffTypedRecord);
+        PutLe16(header.data() + 2, type);
+        PutLe32(header.data() + 4, length);
         entry.marker = kZdffTypedRecord;
     }
-    entry.header = std::move(header);
     entry.headerSize = headerSize;
     entry.payloadLength = length;
-    entry.payload = std::move(payload);
     entry.hasPayload = true;
     return true;
 }
@@ -670,7 +674,8 @@ bool ZdffFileReader::ReadDataSections(bool keepPayloads) {
     return RunPass(Pass::Data, keepPayloads, nullptr, nullptr);
 }
 
-bool ZdffFileReader::ForEachDataSection(void (*callback)(void*, const SectionEntry&), void* context) {
+bool ZdffFileReader::ForEachDataSection(void (*callback)(void*, const SectionEntry&), void* context,
+                                        bool reportEachUnknown) {
     if (!stream_ || !reader_.Attached()) return false;
     if (dataPosition_ == 0) {
         // As the data pass: a file without data content is reported, not refused.
@@ -678,11 +683,12 @@ bool ZdffFileReader::ForEachDataSection(void (*callback)(void*, const SectionEnt
         return true;
     }
     if (!reader_.Seek(dataPosition_)) return false;
-    return RunPass(Pass::Callback, true, callback, context);
+    return RunPass(Pass::Callback, true, callback, context, reportEachUnknown);
 }
 
-bool ZdffFileReader::RunPass(Pass pass, bool keepPayloads, void (*callback)(void*, const SectionEntry&),
-                             void* context) {
+bool ZdffFileReader::RunPass(Pass pass, bool keepPayloads,
+                             void (*callback)(void*, const SectionEntry&), void* context,
+                             bool reportEachUnknown) {
     bool unknownReported = false;
     aborted_ = false;
     uint64_t nextMark = kProgressStep;
@@ -695,7 +701,7 @@ bool ZdffFileReader::RunPass(Pass pass, bool keepPayloads, void (*callback)(void
         }
         const uint16_t m = entry.marker;
         if (m == 0) {
-            if (pass == Pass::Callback) {
+            if (reportEachUnknown) {
                 char text[80];
                 std::snprintf(text, sizeof text, "Unknown section (pos=0x%08" PRIX64 " ,size=%u)",
                               entry.position, entry.payloadLength);
@@ -707,8 +713,8 @@ bool ZdffFileReader::RunPass(Pass pass, bool keepPayloads, void (*callback)(void
                 Report(kZdffErrUnknownSections, ErrorText(ErrorId::ZdffUnknownSections));
             }
         } else if (pass == Pass::Header) {
-            if (m == kZdffShortRecord || m == kZdffShortBlock || m == kZdffTableStart || m == kZdffTableEnd ||
-                m == kZdffLongBlock) {
+            if (m == kZdffShortRecord || m == kZdffShortBlock || m == kZdffTableStart ||
+                m == kZdffTableEnd || m == kZdffLongBlock) {
                 // Data content before any DataSectionStart: the data pass starts here.
                 Report(kZdffErrNoDataSection, ErrorText(ErrorId::ZdffNoDataSectionStart));
                 dataPosition_ = entry.position;

@@ -53,20 +53,21 @@ inline constexpr uint16_t kZdffVersion = 3;
 // zero-terminated and zero-filled to the end of their fields.
 #pragma pack(push, 1)
 struct ZdffStartSection {
-    char signature[4];           // "ZDFF"
-    uint16_t version;            // the writer stores kZdffVersion
-    char text1[16];              // identity texts, the caller's
+    char signature[4];  // "ZDFF"
+    uint16_t version;   // the writer stores kZdffVersion
+    char text1[16];     // identity texts, the caller's
     char text2[24];
     uint16_t definitionVersion;
     char text3[12];
-    uint64_t timeUs;             // creation time (stamp of the time base)
-    uint8_t zero[6];             // always zero
-    uint16_t checksum;           // ZcpChecksum over every byte before it
+    uint64_t timeUs;    // creation time (stamp of the time base)
+    uint8_t zero[6];    // always zero
+    uint16_t checksum;  // ZcpChecksum over every byte before it
 };
 #pragma pack(pop)
 static_assert(std::endian::native == std::endian::little, "the start section is stored in place");
 static_assert(offsetof(ZdffStartSection, version) == 4 && offsetof(ZdffStartSection, text1) == 6 &&
-              offsetof(ZdffStartSection, text2) == 22 && offsetof(ZdffStartSection, definitionVersion) == 46 &&
+              offsetof(ZdffStartSection, text2) == 22 &&
+              offsetof(ZdffStartSection, definitionVersion) == 46 &&
               offsetof(ZdffStartSection, text3) == 48 && offsetof(ZdffStartSection, timeUs) == 60 &&
               offsetof(ZdffStartSection, zero) == 68 && offsetof(ZdffStartSection, checksum) == 74);
 static_assert(sizeof(ZdffStartSection) == 76);
@@ -126,7 +127,8 @@ public:
     ZdffFileWriter(const ZdffFileWriter&) = delete;
     ZdffFileWriter& operator=(const ZdffFileWriter&) = delete;
 
-    bool Attach(IFileStream* stream, uint32_t bufferSize, uint32_t flushThreshold, uint16_t version);
+    bool Attach(IFileStream* stream, uint32_t bufferSize, uint32_t flushThreshold,
+                uint16_t version);
     bool WriteStartSection(const char* text1, const char* text2, uint16_t definitionVersion,
                            const char* text3, uint64_t timeUs);
     bool WriteHeaderItem(const char* name, const void* data, uint16_t length);
@@ -135,7 +137,8 @@ public:
     bool WriteRecord(uint16_t type, const void* data, uint32_t length);
     bool WriteRecordEx(uint16_t type, const void* prefix, uint32_t prefixLength, const void* data,
                        uint32_t length);
-    bool WriteSampleStart(uint8_t tableId, const void* sampleHeader, uint32_t headerLength, uint8_t kind);
+    bool WriteSampleStart(uint8_t tableId, const void* sampleHeader, uint32_t headerLength,
+                          uint8_t kind);
     bool WriteSampleEnd(uint8_t tableId, uint8_t kind);
     bool WriteTable(const TableHeader& header, const void* rows, uint32_t rowSize);
     bool WriteTableStart(const TableHeader& header);
@@ -224,7 +227,10 @@ public:
     // Calls callback(context, entry) for every recognised section of the data section,
     // payload loaded; nothing is indexed. False when aborted or nothing is attached;
     // without a data section reports 612 and answers true, as ReadDataSections.
-    bool ForEachDataSection(void (*callback)(void* context, const SectionEntry& entry), void* context);
+    // Unrecognised bytes are reported one report per run with its position and size,
+    // or, with reportEachUnknown false, once for the pass as ReadDataSections does.
+    bool ForEachDataSection(void (*callback)(void* context, const SectionEntry& entry),
+                            void* context, bool reportEachUnknown = true);
     bool ReadNextSection(SectionEntry& entry, bool keepPayload);
     bool ReadSection(SectionEntry& entry, uint64_t position);
     bool LoadPayload(SectionEntry& entry);
@@ -240,7 +246,8 @@ public:
 
 private:
     enum class Pass { Header, Data, Callback };
-    bool RunPass(Pass pass, bool keepPayloads, void (*callback)(void*, const SectionEntry&), void* context);
+    bool RunPass(Pass pass, bool keepPayloads, void (*callback)(void*, const SectionEntry&),
+                 void* context, bool reportEachUnknown = false);
     void Report(uint32_t code, const std::string& text);
     bool ProgressAndAbort(uint64_t position);
 

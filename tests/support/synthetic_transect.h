@@ -18,9 +18,11 @@
 #include <cstring>
 
 #include "base/numeric.h"
+#include "catalogue/setup_model.h"
+#include "processing/discharge.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_record.h"
-#include "catalogue/setup_model.h"
+#include "processing/sample_status_blocks.h"
 #include "records/sample_data.h"
 #include "records/zts_types.h"
 
@@ -129,6 +131,56 @@ struct SyntheticTransect {
         gps.utcEnd = -1;
         StoreBlock(gps, s.gps);
         return record;
+    }
+
+    // The sample as a recording of the transect carries it: the setup of Configure (with
+    // the given coordinate system) in its UserSetup and ExtrapolationSetup blocks, so an
+    // opened file sets the model up itself, and a GPS fix moving north with the boat.
+    SampleData RecordedSample(int32_t i, int8_t coordinateSystem = 2) const {
+        SampleData s = Sample(i).data;
+        auto setup = LoadBlock<SampleUserSetupBlock>(s.userSetup);
+        setup.coordinateSystem = coordinateSystem;
+        setup.velocityReference = 1;
+        setup.trackReference = 1;
+        setup.depthReference = 0;
+        setup.startEdge = 0;
+        setup.distanceToBank1 = 4.0f;
+        setup.edgeMethod1 = 2;
+        setup.distanceToBank2 = 4.0f;
+        setup.edgeMethod2 = 2;
+        setup.screeningDistance = 300;
+        StoreBlock(setup, s.userSetup);
+
+        ExtrapolationSettings fits{};
+        fits.top = {1, 0, 0, 0, 1.0f / 6.0f, 0};
+        fits.bottom = {1, 0, 0, 0, 1.0f / 6.0f, 0};
+        std::memcpy(s.extrapolationSetup, &fits, sizeof fits);
+
+        auto gps = LoadBlock<SampleGpsBlock>(s.gps);
+        constexpr double kMetresPerDegree = 111320.0;
+        const double latitude = 48.0 + i * groundNorth / kMetresPerDegree;
+        const int32_t utc = 36000 + i;
+        gps.ggaValid = 1;
+        gps.ggaSystemTimeStamp = s.sampleTime;
+        gps.ggaUtcTimeOfDay = utc;
+        gps.ggaLatitude = latitude;
+        gps.ggaLongtitude = 11.0;
+        gps.ggaFixQuality = 1;
+        gps.ggaSateliteCount = 9;
+        gps.ggaHorizDilution = 0.9f;
+        gps.vtgValid = 1;
+        gps.vtgSystemTimeStamp = s.sampleTime;
+        gps.vtgSpeedOverGroundA = float(groundNorth * 3600.0 / 1852.0);  // knots
+        gps.systemTimeStampStart = s.sampleTime;
+        gps.utcStart = utc;
+        gps.latitudeStart = latitude;
+        gps.longitudeStart = 11.0;
+        gps.systemTimeStampEnd = s.sampleTime + 900000;
+        gps.utcEnd = utc;
+        gps.latitudeEnd = latitude + 0.9 * groundNorth / kMetresPerDegree;
+        gps.longitudeEnd = 11.0;
+        StoreBlock(gps, s.gps);
+        return s;
     }
 
     // The setup of the transect in both copies of the model: ENU, bottom-track reference,

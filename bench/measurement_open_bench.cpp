@@ -1,0 +1,187 @@
+// Opening an hour-long measurement through the session, as the program does for a file
+// the user picks (Session::OpenDataFile: load, the first reprocess of every
+// configuration): a recording of 3600 samples (60 under the smoke switch) of 100 cells
+// with bottom track, GPS fixes and ENU coordinates, so four configurations, written
+// once by MeasurementFileWriter. The benchmark runs pinned to one core.
+//
+// Cases: the open (a new session each time, destroyed outside the timing), a second
+// reprocess of the opened transect, and reading the same file's bytes from the page
+// cache, the floor an open is measured against. The open reports the memory the process
+// holds per sample afterwards and its peak per sample over the file's own size (from
+// the kernel's resident-set figures, the peak reset before the first open).
+// Goals: the open under 0.3 s with a peak under 20 KB per sample over the file's size,
+// the second reprocess under 0.1 s.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/localizer.h"
+#include "bench/bench_size.h"
+#include "measurement/session.h"
+#include "tests/support/recording_file.h"
+#include "tests/support/synthetic_transect.h"
+
+namespace tessaro {
+
+namespace {
+
+SyntheticTransect HourTransect() {
+    SyntheticTransect t;
+    t.samples = BenchSize<int32_t>(3600, 60);
+    t.edgeSamples = BenchSize<int32_t>(30, 5);
+    t.cells = 100;
+    return t;
+}
+
+struct Recording {
+    std::string path;
+    uint32_t samples = 0;
+    uintmax_t bytes = 0;
+
+    ~Recording() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+};
+
+const Recording& HourRecording() {
+    static Recording recording = [] {
+        const SyntheticTransect t = HourTransect();
+        Recording r;
+        r.samples = uint32_t(t.samples);
+        const std::string path = BenchFilePath("measurement_open_bench.tsd");
+        if (WriteRecordingFile(path, r.samples,
+                               [&](uint32_t n) { return t.RecordedSample(int32_t(n)); }))
+            r.path = path;
+        std::error_code ec;
+        if (!r.path.empty()) r.bytes = std::filesystem::file_size(r.path, ec);
+        return r;
+    }();
+    return recording;
+}
+
+void PinToOneCore() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    (void)sched_setaffinity(0, sizeof set, &set);
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), 0 when unknown.
+double StatusBytes(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) * 1024;
+    return 0;
+}
+
+// Sets the peak resident size back to the current one (false where the kernel does not let it).
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return bool(out);
+}
+
+std::unique_ptr<Session> Open(const Recording& r) {
+    auto session = std::make_unique<Session>(Utf8ToUtf16(r.path), u"bench", nullptr, nullptr);
+    if (session->OpenDataFile(Utf8ToUtf16(r.path), 1, nullptr) != 1 ||
+        session->Transect().listB.Count() != int(r.samples))
+        return nullptr;
+    return session;
+}
+
+void BM_OpenHourRecording(benchmark::State& state) {
+    PinToOneCore();
+    const Recording& r = HourRecording();
+    if (r.path.empty()) {
+        state.SkipWithError("the recording was not written");
+        return;
+    }
+    // The memory figures of the first open in the process.
+    const double before = StatusBytes("VmRSS");
+    const bool peakKnown = ResetPeak();
+    auto first = Open(r);
+    const double peak = StatusBytes("VmHWM"), held = StatusBytes("VmRSS");
+    if (!first) {
+        state.SkipWithError("the recording did not open");
+        return;
+    }
+    const size_t configurations = first->Transect().configurations.size();
+    first.reset();
+
+    for (auto _ : state) {
+        auto session = Open(r);
+        if (!session) {
+            state.SkipWithError("the recording did not open");
+            break;
+        }
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    const double perSample = 1.0 / (1024.0 * r.samples);
+    state.counters["configurations"] = double(configurations);
+    state.counters["file_MB"] = double(r.bytes) / 1e6;
+    state.counters["held_KB/sample"] = (held - before) * perSample;
+    if (peakKnown)
+        state.counters["peak_over_file_KB/sample"] = (peak - before - double(r.bytes)) * perSample;
+}
+BENCHMARK(BM_OpenHourRecording)->Unit(benchmark::kMillisecond);
+
+void BM_ReprocessOpenedRecording(benchmark::State& state) {
+    PinToOneCore();
+    auto session = Open(HourRecording());
+    if (!session) {
+        state.SkipWithError("the recording did not open");
+        return;
+    }
+    for (auto _ : state) {
+        session->Transect().Reprocess(true, false);
+        benchmark::DoNotOptimize(session->Transect().listB.Last()->processed.Current());
+    }
+}
+BENCHMARK(BM_ReprocessOpenedRecording)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRecordingFromPageCache(benchmark::State& state) {
+    PinToOneCore();
+    const Recording& r = HourRecording();
+    std::vector<char> buffer(r.bytes);
+    for (auto _ : state) {
+        const int fd = ::open(r.path.c_str(), O_RDONLY);
+        size_t got = 0;
+        while (fd >= 0 && got < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (fd >= 0) ::close(fd);
+        if (got != buffer.size()) {
+            state.SkipWithError("the recording could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(r.bytes) * int64_t(state.iterations()));
+}
+BENCHMARK(BM_ReadRecordingFromPageCache)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace tessaro
