@@ -11,12 +11,10 @@
 #include <string>
 #include <system_error>
 
-#include "base/text.h"
-#include "records/measurement_file.h"
+#include "bench/bench_sample.h"
 #include "records/sample_data.h"
 #include "records/zts_types.h"
-#include "bench/bench_sample.h"
-#include "zcp/zcp_client.h"
+#include "tests/support/recording_file.h"
 
 namespace tessaro {
 
@@ -24,31 +22,20 @@ namespace {
 
 void BM_MeasurementFileWrite(benchmark::State& state) {
     const uint32_t samples = uint32_t(state.range(0));
-    const std::string path = (std::filesystem::temp_directory_path() / "measurement_write_bench.tsd").string();
-    ZcpSystemInfo system;
-    system.texts[0] = "TQ-K4";
-    system.texts[1] = "bench";
-    ZtsDefinitionList definitions;
-    const std::vector<NamedBinaryItem> named;
-    std::vector<uint8_t> site(3 + 1024, 0);
-    site[1] = 0x04;
-    MeasurementFileWriter writer;
-    writer.BuildDefinitions();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "measurement_write_bench.tsd").string();
     SampleData sample = BenchSample(0);
     uint64_t fileBytes = 0;
     for (auto _ : state) {
-        if (!writer.Create(path, system, site.data(), site.size(), false, &definitions, &named)) {
-            state.SkipWithError(writer.LastErrorText().c_str());
+        const bool written =
+            WriteRecordingFile(path, samples, [&](uint32_t n) -> const SampleData& {
+                sample.sampleNumber = n;
+                return sample;
+            });
+        if (!written) {
+            state.SkipWithError("the recording was not written whole");
             break;
         }
-        for (uint32_t n = 0; n < samples; ++n) {
-            sample.sampleNumber = n;
-            if (!writer.WriteSample(sample)) {
-                state.SkipWithError("a sample was not written");
-                break;
-            }
-        }
-        if (!writer.Close()) state.SkipWithError("closing failed");
         std::error_code ec;
         fileBytes = std::filesystem::file_size(path, ec);
     }
@@ -59,7 +46,11 @@ void BM_MeasurementFileWrite(benchmark::State& state) {
     std::filesystem::remove(path, ec);
 }
 
-BENCHMARK(BM_MeasurementFileWrite)->Arg(360)->Arg(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeasurementFileWrite)
+    ->Arg(360)
+    ->Arg(3600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
