@@ -93,7 +93,10 @@ void SimRawPings::SendSet(SimInstrument& sim) {
             }
         }
     }
-    if (shortNext_.exchange(false)) set.pop_back();
+    if (shortNext_.exchange(false)) {
+        set.pop_back();
+        shortened_ = int64_t(number);
+    }
     size_t at = 0;
     while (set.size() - at > kPieceSize) {
         sim.Writer().Send(kRawPingPacketType, kRawPingPiece, set.data() + at, kPieceSize);

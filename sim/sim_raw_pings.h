@@ -30,6 +30,13 @@ public:
     static int16_t Word(uint32_t n, int b, int k, int i) { return int16_t(n * 700 - b * 3100 + k * 1100 + i * 3); }
 
     void SendShortSetNext() { shortNext_ = true; }
+    // The number of the set last sent one byte short; false while none was.
+    bool ShortenedSet(uint32_t* number) const {
+        const int64_t n = shortened_.load();
+        if (n < 0) return false;
+        *number = uint32_t(n);
+        return true;
+    }
     void SendErrorNext(const std::string& text);
     uint32_t LastControl() const { return control_.load(); }
     uint32_t SetsSent() const { return sent_.load(); }
@@ -43,6 +50,7 @@ private:
     platform::Stopwatch clock_;
     uint32_t pingNumber_ = 0;
     std::atomic<bool> shortNext_{false};
+    std::atomic<int64_t> shortened_{-1};
     std::atomic<uint32_t> control_{0};
     std::atomic<uint32_t> sent_{0};
     platform::CriticalSection lock_;

@@ -56,10 +56,20 @@ TEST_F(RawPingTest, EightBitSetsWithSineAndCosineAreScaled) {
             EXPECT_EQ(receiver.Sine(b)[i], int8_t(sim::SimRawPings::Byte(n, b, 1, i)) * 4);
         }
     }
-    // A set one byte short is dropped silently; the next one starts clean.
+    // A set one byte short is dropped silently; the next one starts clean. Sets already on
+    // the way when the fault was asked for still arrive whole.
     pings->SendShortSetNext();
-    ASSERT_TRUE(PollFor(true));
-    EXPECT_EQ(receiver.PingNumber(), n + 2);
+    uint32_t shortened = 0;
+    bool seenShortened = false;
+    for (int sets = 0; sets < 50; ++sets) {
+        ASSERT_TRUE(PollFor(true));
+        if (pings->ShortenedSet(&shortened) && receiver.PingNumber() == shortened) seenShortened = true;
+        if (pings->ShortenedSet(&shortened) && receiver.PingNumber() > shortened) break;
+    }
+    ASSERT_TRUE(pings->ShortenedSet(&shortened)) << "the simulator sent no short set";
+    EXPECT_GT(shortened, n);
+    EXPECT_FALSE(seenShortened) << "the short set was taken";
+    EXPECT_EQ(receiver.PingNumber(), shortened + 1);
     // An error packet's text becomes the status text.
     pings->SendErrorNext("Transmitter fault");
     ASSERT_TRUE(PollFor(false));

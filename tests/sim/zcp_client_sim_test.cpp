@@ -112,7 +112,11 @@ TEST_F(SimLinkTest, EchoFailureIsReportedAndReverted) {
     EXPECT_EQ(error.code, kZcpErrBaudTest);
     EXPECT_EQ(error.text, "Baud rate test failed.");
     EXPECT_EQ(port.GetBaudRate(), 115200u);
-    EXPECT_EQ(instrument->ListenRate(), 115200u);
+    // The instrument goes back to its rate on its own thread once the test has failed:
+    // wait for it, at most 5 s.
+    platform::Stopwatch watch;
+    while (instrument->ListenRate() != 115200u && watch.ElapsedMs() < 5000) platform::SleepMs(2);
+    EXPECT_EQ(instrument->ListenRate(), 115200u) << "the instrument kept the new rate for 5 s";
 }
 
 TEST_F(SimLinkTest, RefusedRateGives519WithTheInstrumentsText) {
