@@ -16,6 +16,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,8 +87,15 @@ double StatusBytes(const char* field) {
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtod(line.c_str() + key.size(), nullptr) * 1024;
+        if (line.compare(0, key.size(), key) == 0) {
+            // "VmRSS:     1234 kB"
+            const char* p = line.c_str() + key.size();
+            const char* end = line.c_str() + line.size();
+            while (p < end && (*p == ' ' || *p == '\t')) ++p;
+            uint64_t kb = 0;
+            std::from_chars(p, end, kb);
+            return double(kb) * 1024;
+        }
     return 0;
 }
 
