@@ -116,6 +116,11 @@ void SimInstrument::Handle(ZcpPacket& packet) {
     ++handled_;
     const uint32_t late = lateMs_.load();
     if (late > 0) platform::SleepMs(late);
+    HandleNow(packet);
+    ++finished_;
+}
+
+void SimInstrument::HandleNow(ZcpPacket& packet) {
     switch (packet.Type()) {
     case kZcp_SystemPacket:
         HandleSystem(packet);

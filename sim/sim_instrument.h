@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "zcp/zcp_client.h"
-#include "zcp/zcp_framing.h"
-#include "zcp/zcp_responder.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread.h"
 #include "sim/sim_config.h"
 #include "sim/sim_pty.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
+#include "zcp/zcp_responder.h"
 
 namespace tessaro {
 
@@ -78,6 +78,9 @@ public:
 
     // Counters for tests and the program's summary.
     uint64_t PacketsHandled() const { return handled_.load(); }
+    // Packets whose handling has ended (any answer written): equal to PacketsHandled()
+    // once the instrument has nothing in hand.
+    uint64_t PacketsFinished() const { return finished_.load(); }
     uint64_t NoiseBytes() const { return line_->NoiseBytes(); }
     // Rates named by every WhoIsThere that reached the instrument, in order.
     std::vector<uint32_t> WhoIsThereRates();
@@ -110,7 +113,9 @@ public:
     void Handle(ZcpPacket& packet);
 
     // Adds a service; only before Start. Services are asked in the order they were added.
-    void AddService(std::shared_ptr<SimService> service) { services_.push_back(std::move(service)); }
+    void AddService(std::shared_ptr<SimService> service) {
+        services_.push_back(std::move(service));
+    }
     // The instrument-side senders and the raw packet writer, for services.
     ZcpResponder& Sender() { return sender_; }
     ZcpWriter& Writer() { return writer_; }
@@ -122,6 +127,8 @@ public:
 private:
     bool StartLine(int fd, bool socket);
     void Run();
+    // The answer to one packet, after any configured lateness.
+    void HandleNow(ZcpPacket& packet);
     void HandleSystem(ZcpPacket& packet);
     void HandleCommand(ZcpPacket& packet);
     void HandleBaud(ZcpPacket& packet);
@@ -145,6 +152,7 @@ private:
     std::atomic<uint32_t> lateMs_{0};
     std::atomic<bool> corruptEcho_{false};
     std::atomic<uint64_t> handled_{0};
+    std::atomic<uint64_t> finished_{0};
 
     std::vector<std::shared_ptr<SimService>> services_;
 

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <thread>
 
-#include "zcp/zcp_baud.h"
-#include "zcp/zcp_status.h"
 #include "platform/kernel/stopwatch.h"
 #include "records/zcp_client_zts.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
 #include "sim_fixture.h"
+#include "zcp/zcp_baud.h"
+#include "zcp/zcp_status.h"
 
 namespace tessaro {
 
@@ -50,8 +50,9 @@ TEST_F(SimLinkTest, SearchFindsTheInstrumentInTheListOrder) {
     EXPECT_EQ(info.texts[1], "Rio-0042");
     EXPECT_EQ(info.texts[4], "K4X");
     EXPECT_EQ(info.definitionVersion, 7);
-    EXPECT_EQ(Connecting(status.Details()),
-              (std::vector<std::string>{"2000000", "921600", "460800", "250000", "230400", "115200"}));
+    EXPECT_EQ(
+        Connecting(status.Details()),
+        (std::vector<std::string>{"2000000", "921600", "460800", "250000", "230400", "115200"}));
     // Only the WhoIsThere sent at the instrument's own rate reached it; the rest was noise.
     EXPECT_EQ(instrument->WhoIsThereRates(), std::vector<uint32_t>{115200});
     EXPECT_GT(instrument->NoiseBytes(), 0u);
@@ -71,13 +72,15 @@ TEST_F(SimLinkTest, SearchWithoutAnAnswerRestoresThePortRate) {
     // (or after 20 s, when the test fails).
     std::thread stopper([this] {
         platform::Stopwatch watch;
-        while (Connecting(status.Details()).size() < 3 && watch.ElapsedMs() < 20000) platform::SleepMs(2);
+        while (Connecting(status.Details()).size() < 3 && watch.ElapsedMs() < 20000)
+            platform::SleepMs(2);
         platform::CriticalSectionLock hold(status.lock);
         status.abort = true;
     });
     EXPECT_FALSE(search.Find(nullptr, 0));
     stopper.join();
-    EXPECT_GE(Connecting(status.Details()).size(), 3u) << "fewer than three rates tried within 20 s";
+    EXPECT_GE(Connecting(status.Details()).size(), 3u)
+        << "fewer than three rates tried within 20 s";
     EXPECT_EQ(port.GetBaudRate(), 57600u);
 }
 
@@ -98,8 +101,9 @@ TEST_F(SimLinkTest, CorruptedEchoFallsBackTo115200) {
     ASSERT_TRUE(client.NegotiateBaudRate(460800, &port, &status));
     EXPECT_EQ(port.GetBaudRate(), 115200u);
     EXPECT_EQ(instrument->ListenRate(), 115200u);
-    EXPECT_EQ(status.Details(), (std::vector<std::string>{"Attempting 460800...", "Attempting 250000...",
-                                                          "Attempting 230400..."}));
+    EXPECT_EQ(status.Details(),
+              (std::vector<std::string>{"Attempting 460800...", "Attempting 250000...",
+                                        "Attempting 230400..."}));
     ZcpShortSystemInfo shortInfo{};
     EXPECT_TRUE(client.GetShortSystemInfo(&shortInfo, 500, nullptr, 0));
 }
@@ -238,7 +242,8 @@ TEST_F(SimLinkTest, ScalarValueIsStoredIntoAPrimitiveRecord) {
 TEST_F(SimLinkTest, GetTypeInfoReturnsTheStructure) {
     ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
     ErrorEntry error;
-    std::unique_ptr<ZtsStructureDef> def = ZcpGetTypeInfo(client, "sensorinfo", 1000, nullptr, &error);
+    std::unique_ptr<ZtsStructureDef> def =
+        ZcpGetTypeInfo(client, "sensorinfo", 1000, nullptr, &error);
     ASSERT_NE(def, nullptr) << error.text;
     EXPECT_EQ(def->name, "SensorInfo");
     ASSERT_EQ(def->members.size(), 3u);
@@ -278,7 +283,8 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
     // The status record follows the state record: wait for it, at most 5 s.
     uint8_t record[kZcpStatusRecordSize];
     bool gotRecord = false;
-    for (platform::Stopwatch watch; !(gotRecord = channel.GetStatusRecord(record)) && watch.ElapsedMs() < 5000;)
+    for (platform::Stopwatch watch;
+         !(gotRecord = channel.GetStatusRecord(record)) && watch.ElapsedMs() < 5000;)
         platform::SleepMs(2);
     ASSERT_TRUE(gotRecord) << "no status record within 5 s";
     EXPECT_EQ(record[0], 4);
@@ -341,7 +347,7 @@ TEST_F(SimLinkTest, SilentInstrumentTimesOutWith754) {
     const uint32_t elapsed = watch.ElapsedMs();
     EXPECT_EQ(error.code, kZcpErrTimeout);
     EXPECT_EQ(error.text, "Response timeout.");
-    EXPECT_GE(elapsed, 140u);  // the two clocks round their milliseconds apart
+    EXPECT_GE(elapsed, 140u);   // the two clocks round their milliseconds apart
     EXPECT_LT(elapsed, 5000u);  // loose: the stepping-clock tests check the time-out exactly
 }
 
@@ -373,7 +379,6 @@ TEST_F(SimLinkTest, AbortStopsAWaitAtOnce) {
 
 TEST_F(SimLinkTest, LineFaultsCostTheAnswerNotTheLink) {
     ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
-    ErrorEntry error;
     struct Case {
         const char* legend;
         void (*apply)(sim::SimInstrument&);
@@ -386,18 +391,39 @@ TEST_F(SimLinkTest, LineFaultsCostTheAnswerNotTheLink) {
         {"healthy again", [](sim::SimInstrument&) {}, true},
     };
     for (const Case& c : cases) {
-        instrument->SetLate(0);
-        instrument->SetDropEvery(0);
-        instrument->SetCorruptEvery(0);
         c.apply(*instrument);
-        platform::SleepMs(450);  // let a late answer of the previous case pass
-        client.FlushReader();
+        ErrorEntry error;
         ASSERT_TRUE(client.SendCommand("SysVersion"));
         const bool got = client.WaitForResult(0, 200, nullptr, &error) != nullptr;
         EXPECT_EQ(got, c.answered) << c.legend;
         if (!got) {
             EXPECT_EQ(error.code, kZcpErrTimeout) << c.legend;
         }
+        instrument->SetDropEvery(0);
+        instrument->SetCorruptEvery(0);
+        // A late answer still arrives whole once it comes: the link outlived the miss.
+        if (instrument->PacketsFinished() != instrument->PacketsHandled()) {
+            EXPECT_NE(client.WaitForResult(0, 5000, nullptr, &error), nullptr)
+                << c.legend << ": the late answer never came";
+        }
+        instrument->SetLate(0);
+        // Nothing of this case may reach the next one: wait until the instrument has
+        // nothing in hand, then until a healthy exchange has gone through after the
+        // discarded remains.
+        platform::Stopwatch watch;
+        while (instrument->PacketsFinished() != instrument->PacketsHandled() &&
+               watch.ElapsedMs() < 5000)
+            platform::SleepMs(2);
+        ASSERT_EQ(instrument->PacketsFinished(), instrument->PacketsHandled())
+            << c.legend << ": the instrument never finished its answer";
+        bool synced = false;
+        for (int attempt = 0; attempt < 3 && !synced; ++attempt) {
+            client.FlushReader();
+            ASSERT_TRUE(client.SendCommand("SysVersion"));
+            synced = client.WaitForResult(0, 3000, nullptr, &error) != nullptr;
+        }
+        ASSERT_TRUE(synced) << c.legend << ": no healthy exchange after the case";
+        client.FlushReader();
     }
 }
 
