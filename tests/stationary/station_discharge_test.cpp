@@ -174,11 +174,12 @@ TEST(StationDischarge, CopyResultsFillTheSurveyRowOfTheTrackReference) {
     RecomputeMidSection(list);
     const StationSurveyBlock row3 = LoadBlock<StationSurveyBlock>(list[2].data.survey[3]);
     const StationSurveyBlock row0 = LoadBlock<StationSurveyBlock>(list[2].data.survey[0]);
-    EXPECT_NEAR(row3.dTotalInCms, 0.8 + 2 * 1.23456 * 0.6, 1e-5);
+    // The discharge follows the layer heights, the area the water depth.
+    EXPECT_NEAR(row3.dTotalInCms, 0.8 + 1.8, 1e-6);
     EXPECT_NEAR(row3.dAreaInM3, 1.23456 * 2, 1e-5);
     EXPECT_EQ(row0.dTotalInCms, 0.0f);
     EXPECT_EQ(list[2].data.waterDepth, 12346);
-    EXPECT_NEAR(list[2].data.movingResult.totalInCms, 1.23456 * 2 * 0.6, 1e-5);
+    EXPECT_NEAR(list[2].data.movingResult.totalInCms, 1.8, 1e-6);
 }
 
 // Start edge 0, station 2 m, island start 4 m, island end 6 m, station 8 m, end edge 10 m.
