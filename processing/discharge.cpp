@@ -111,9 +111,9 @@ MeasuredDepths MeasureDepths(const uint8_t (&depthSounder)[16], const uint8_t (&
     const auto bt = LoadBlock<SampleBottomTrackBlock>(adpBtrack);
     MeasuredDepths d;
     d.hasVertical = sounder.goodPings != 0 && sounder.range != 0;
-    d.vertical =
-        d.hasVertical ? float(RangeToDepth(p, p.verticalTable, p.verticalCount, 0.0, sounder.range))
-                      : 0.0f;
+    d.vertical = d.hasVertical
+                     ? float(RangeToDepth(p, p.verticalTable, p.verticalCount, 0.0, sounder.range))
+                     : 0.0f;
 
     uint64_t sum = 0;
     uint32_t used = 0, shallowest = 0;

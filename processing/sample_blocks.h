@@ -259,8 +259,8 @@ struct SampleBlockRefs {
 
 template <class Sample>
 SampleBlockRefs BlocksOf(Sample& s) {
-    return {s.screen, s.velocityMask,    s.system,    s.adpProfile, s.vel,
-            s.velCorrelation, s.amp,     s.adpBtrack, s.adpSensors, s.depthSounder};
+    return {s.screen,         s.velocityMask, s.system,    s.adpProfile, s.vel,
+            s.velCorrelation, s.amp,          s.adpBtrack, s.adpSensors, s.depthSounder};
 }
 
 // A copy of a block from its bytes, and back.

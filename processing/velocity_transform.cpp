@@ -73,8 +73,8 @@ void VelocityTransformer::TransformBottomTrack(const NavigationContext& context,
             return;
         }
         int32_t out[4];
-        const int s = TransformBottomTrackBeams(BlocksOf(sample), system, HeadingOffset(setup),
-                                                ratio, out);
+        const int s =
+            TransformBottomTrackBeams(BlocksOf(sample), system, HeadingOffset(setup), ratio, out);
         if (s != 0) {
             *hold.count = 0;
             if (system == kCoordinatesXyz) WatchGpsHeading(btWatch_, sample, setup);

@@ -27,8 +27,8 @@ struct StationUserSetupHead {
     int8_t velocityReference;
     int8_t trackReference;
     int8_t depthReference;
-    uint16_t taglineAzimuth;  // 0.01 degree
-    uint16_t userSalinity;    // 0.01 ppt
+    uint16_t taglineAzimuth;      // 0.01 degree
+    uint16_t userSalinity;        // 0.01 ppt
     int32_t magneticDeclination;  // 0.01 degree
     float distanceToBank1;
     float estimatedQ1;

@@ -204,7 +204,8 @@ void RotateLayerVelocities(StationRecord& station) {
 float FlowAngle(const float rotated[2]) {
     const float vt = rotated[0], vn = rotated[1];
     if (vt == 0 && vn == 0) return 0.0f;
-    const double angle = double(float(std::atan2(double(vn), double(vt)))) * kRadiansToDegreesStation;
+    const double angle =
+        double(float(std::atan2(double(vn), double(vt)))) * kRadiansToDegreesStation;
     return float(vn < 0 ? angle + 90.0 : 90.0 - angle);
 }
 
@@ -336,7 +337,8 @@ void AccumulateSection(StationProfile& profile, const StationProfile* previous) 
     for (int k = 0; k < 2; ++k)
         section.weightedVelocitySum[k] += float(q * profile.meanVelocity[k]);
     section.flowAngle = FlowAngle(station.rotatedMean);
-    section.totalQ = section.rightQ + section.leftQ + section.topQ + section.middleQ + section.bottomQ;
+    section.totalQ =
+        section.rightQ + section.leftQ + section.topQ + section.middleQ + section.bottomQ;
 }
 
 void CopyResultsToRecord(StationRecord& r) {
@@ -360,8 +362,9 @@ void CopyResultsToRecord(StationRecord& r) {
         std::copy_n(section.rotatedTop, 2, survey.pRotatedTopVelInMs);
         std::copy_n(section.rotatedMiddle, 2, survey.pRotatedMidVelInMs);
         std::copy_n(section.rotatedBottom, 2, survey.pRotatedBotVelInMs);
-        survey.dBoatSpeedInMs = float(std::sqrt(track.referenceVelocity[0] * track.referenceVelocity[0] +
-                                                track.referenceVelocity[1] * track.referenceVelocity[1]));
+        survey.dBoatSpeedInMs =
+            float(std::sqrt(track.referenceVelocity[0] * track.referenceVelocity[0] +
+                            track.referenceVelocity[1] * track.referenceVelocity[1]));
         survey.dWaterSpeedInMs = p.waterSpeed;
         std::copy_n(p.meanVelocity, 2, survey.pMeanFlowVelInMs);
         survey.dMeanFlowAngle = section.flowAngle;

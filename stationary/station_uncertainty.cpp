@@ -42,7 +42,8 @@ double StationVelocityTerm(const StationRecord& station, const std::vector<Stati
         if (s.data.stationSetup.stationId == setup.stationId) found.push_back(&s);
     }
     const size_t used = std::min(
-        found.size(), size_t(std::max(0, int(setup.stationSampleCount) - int(setup.stationInvalidSamples))));
+        found.size(),
+        size_t(std::max(0, int(setup.stationSampleCount) - int(setup.stationInvalidSamples))));
     const int32_t c = std::min<int32_t>(cells, int32_t(kSampleCells));
     std::vector<double> s0(size_t(c), 0.0), s1(size_t(c), 0.0), speed;
     std::vector<double> series0, series1;
@@ -112,7 +113,7 @@ IsoUncertainty ComputeIsoUncertainty(const std::vector<StationRecord>& stations,
         const int32_t c = moving.validCellCount;
         if (c > 0) {
             const double ud =
-                moving.waterDepthInM > 0.3 ? kUncertaintyDepthDeep : kUncertaintyDepthShallow;
+                moving.waterDepthInM > 0.3f ? kUncertaintyDepthDeep : kUncertaintyDepthShallow;
             const double up = IsoCellTerm(c);
             const double uv = StationVelocityTerm(s, samples, c);
             const double q2 = Square(q);

@@ -20,12 +20,12 @@ namespace tessaro {
 
 inline constexpr double kUncertaintyWidth = 0.005;
 inline constexpr double kUncertaintyDepthDeep = 0.005;     // deeper than 0.3 m
-inline constexpr double kUncertaintyDepthShallow = 0.015;  // 0.3 m and shallower
+inline constexpr double kUncertaintyDepthShallow = 0.015;  // 0.3 m and shallower (compared in
+                                                           // single precision, as stored)
 inline constexpr double kUncertaintyInstrument = 0.0025;
 
 struct IsoUncertainty {
-    double overall = 0, width = 0, depth = 0, cells = 0, velocity = 0, stations = 0,
-           instrument = 0;
+    double overall = 0, width = 0, depth = 0, cells = 0, velocity = 0, stations = 0, instrument = 0;
 };
 
 struct StatsUncertainty {

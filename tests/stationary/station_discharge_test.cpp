@@ -93,8 +93,10 @@ double IsoMeanSection(const std::vector<Spec>& s) {
     return q;
 }
 
-const std::vector<Spec> kFourStations = {
-    {kStartEdge, 0, 0.5, 0}, {kStation, 1, 1.0, 0.5}, {kStation, 2, 1.0, 0.5}, {kEndEdge, 3, 0.5, 0}};
+const std::vector<Spec> kFourStations = {{kStartEdge, 0, 0.5, 0},
+                                         {kStation, 1, 1.0, 0.5},
+                                         {kStation, 2, 1.0, 0.5},
+                                         {kEndEdge, 3, 0.5, 0}};
 
 const std::vector<Spec> kFiveStations = {{kStartEdge, 0, 0, 0},
                                          {kStation, 2, 1.0, 0.40},
@@ -183,8 +185,8 @@ TEST(StationDischarge, CopyResultsFillTheSurveyRowOfTheTrackReference) {
 }
 
 // Start edge 0, station 2 m, island start 4 m, island end 6 m, station 8 m, end edge 10 m.
-const std::vector<Spec> kIslandSection = {{kStartEdge, 0, 0, 0}, {kStation, 2, 1.0, 0.4},
-                                          {kIsland, 4, 0.5, 0},  {kIsland, 6, 0.5, 0},
+const std::vector<Spec> kIslandSection = {{kStartEdge, 0, 0, 0},   {kStation, 2, 1.0, 0.4},
+                                          {kIsland, 4, 0.5, 0},    {kIsland, 6, 0.5, 0},
                                           {kStation, 8, 1.0, 0.6}, {kEndEdge, 10, 0, 0}};
 
 TEST(StationDischarge, IslandEdges) {
@@ -218,8 +220,8 @@ TEST(StationDischarge, PanelClosingAtAnIslandStartEdgeGetsNoMeanSectionDischarge
     RecomputeMeanSection(list);
     EXPECT_NEAR(ComputeMeanVelocity(&list[0], list[1]), 0.4, 1e-6);
     EXPECT_EQ(list[1].profile.stationResult.totalQ, 0.0);
-    EXPECT_NEAR(IsoMeanSection({{kStation, 2, 1.0, 0.4}, {kStation, 4, 0.5, 0}}),
-                0.2 * 0.75 * 2, 1e-9);
+    EXPECT_NEAR(IsoMeanSection({{kStation, 2, 1.0, 0.4}, {kStation, 4, 0.5, 0}}), 0.2 * 0.75 * 2,
+                1e-9);
 }
 
 TEST(StationDischarge, InactiveStationTakesNoPart) {
