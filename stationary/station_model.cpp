@@ -128,11 +128,12 @@ double StationModel::RawSetupValue(int32_t id) const {
 void StationModel::Recompute() {
     std::vector<StationRecord>& list = stations.records;
     const bool up = ascending != 0;
-    std::stable_sort(list.begin(), list.end(), [up](const StationRecord& a, const StationRecord& b) {
-        const int32_t x = a.data.stationSetup.midLocationInTNTHMM;
-        const int32_t y = b.data.stationSetup.midLocationInTNTHMM;
-        return up ? x < y : x > y;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [up](const StationRecord& a, const StationRecord& b) {
+                         const int32_t x = a.data.stationSetup.midLocationInTNTHMM;
+                         const int32_t y = b.data.stationSetup.midLocationInTNTHMM;
+                         return up ? x < y : x > y;
+                     });
     stations.index.Rebuild(list);
     if (RawSetupValue(kDischargeMethodId) == 0) RecomputeMidSection(list);
     else RecomputeMeanSection(list);
@@ -351,8 +352,8 @@ int32_t StationModel::RebuildStations(int32_t reprocessing) {
             } else if (IsIslandEdge(s)) {
                 ProcessRecord(s, loadedStations.At(i - 1), nullptr);
             } else {
-                StationRecord* last = ProcessStationSamples(s, letter, letter < kFirmwareR,
-                                                            stations.Last());
+                StationRecord* last =
+                    ProcessStationSamples(s, letter, letter < kFirmwareR, stations.Last());
                 if (last == nullptr) continue;  // no sample: the station is left out
                 PrepareStationEntry(*last, s);
                 stations.Add(*last);

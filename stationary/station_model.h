@@ -113,7 +113,7 @@ public:
     SiteInformation siteInfo;
     std::vector<ProcessingConfiguration> referenceConfigurations;
     StationProcessor processor;
-    ProcessingSettings options;  // the screening thresholds and the screening pass's state
+    ProcessingSettings options;       // the screening thresholds and the screening pass's state
     float factors[2] = {1.0f, 0.0f};  // sound-speed factor, heading correction (degrees)
     StationRecordList stations;
     StationRecordList loadedStations;

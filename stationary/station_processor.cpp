@@ -90,9 +90,9 @@ void SelectLayerCells(const StationProfile& p, const ExtrapolationSettings& x, i
                 d = std::max<int64_t>(
                     1, RoundToInt64(fit.percentage / 100.0 * p.waterDepth / p.cellSize));
             } else {
-                const double h =
-                    (p.waterDepth * (1.0 - fit.percentage / 100.0) - p.cellStart - 0.5 * p.cellSize) /
-                    p.cellSize;
+                const double h = (p.waterDepth * (1.0 - fit.percentage / 100.0) - p.cellStart -
+                                  0.5 * p.cellSize) /
+                                 p.cellSize;
                 const double l = std::trunc(h) == h ? h : std::trunc(h) + 1;
                 d = lastGood < l ? 1 : int64_t(lastGood - l) + 1;
             }
@@ -147,8 +147,7 @@ void BeginSample(const StationContext& context) {
         p.elapsedMicros = int64_t(UserSetupHead(record.data).avgInterval) * 1000;
     }
     p.track.elapsedSeconds = float(double(p.elapsedMicros) / kMicros);
-    std::copy(std::begin(record.data.velocityMask), std::end(record.data.velocityMask),
-              p.cellMask);
+    std::copy(std::begin(record.data.velocityMask), std::end(record.data.velocityMask), p.cellMask);
 }
 
 // The bottom-track velocity of the set in use (32767 without one), then GGA and VTG.
@@ -175,7 +174,8 @@ void TransformBottomTrackAndGps(const StationContext& context, const StationSett
             lat = before.latitudeEnd;
             lon = before.longitudeEnd;
         } else {
-            for (double c : {gps.latitudeStart, gps.longitudeStart, gps.latitudeEnd, gps.longitudeEnd})
+            for (double c :
+                 {gps.latitudeStart, gps.longitudeStart, gps.latitudeEnd, gps.longitudeEnd})
                 usable = usable && std::fabs(c) >= kMinimumCoordinate;
         }
         if (usable) {
@@ -310,7 +310,8 @@ void FindUsableCells(StationProfile& p, const ExtrapolationSettings& x, uint32_t
             n = std::trunc((d - p.nearZone) / p.cellSize + kCountEpsilon);
             n = n >= double(x.discardCells) ? n - double(x.discardCells) : 0.0;
         } else if (x.discardType == 1) {
-            n = std::trunc((d * (1.0 - double(x.discardPercent) / 100.0) - p.nearZone) / p.cellSize +
+            n = std::trunc((d * (1.0 - double(x.discardPercent) / 100.0) - p.nearZone) /
+                               p.cellSize +
                            kCountEpsilon);
         }
     }
@@ -413,31 +414,30 @@ void ComputeLayers(const StationSetup& setup, StationProfile& p, const StationSe
     const double* ref = p.track.referenceVelocity;
     for (int32_t i = 0; i <= p.lastGoodCell; ++i) {
         // A masked cell carries no velocity, so no discharge.
-        p.cellDischarge[i] = Usable(p, i) ? float(p.track.elapsedSeconds *
-                                                  (ref[1] * p.cellVelocity[0][i] -
-                                                   ref[0] * p.cellVelocity[1][i]))
-                                          : 0.0f;
+        p.cellDischarge[i] =
+            Usable(p, i) ? float(p.track.elapsedSeconds *
+                                 (ref[1] * p.cellVelocity[0][i] - ref[0] * p.cellVelocity[1][i]))
+                         : 0.0f;
     }
     LayerFit fit;
     if (x.top.fitType == kFitThreePoint) TopThreeCells(p);
     else ExtrapolateLayer(setup, p, x, kFitTop, fit);
     ExtrapolateLayer(setup, p, x, kFitBottom, fit);
     for (int k = 0; k < 2; ++k) {
-        p.meanVelocity[k] =
-            d == 0 ? 0.0f
-                   : float((p.middleHeight * double(p.middleVelocity[k]) +
-                            p.topHeight * double(p.topVelocity[k]) +
-                            p.bottomHeight * double(p.bottomVelocity[k])) /
-                           d);
+        p.meanVelocity[k] = d == 0 ? 0.0f
+                                   : float((p.middleHeight * double(p.middleVelocity[k]) +
+                                            p.topHeight * double(p.topVelocity[k]) +
+                                            p.bottomHeight * double(p.bottomVelocity[k])) /
+                                           d);
     }
 }
 
 bool StationProcessor::AverageIntoStation(StationProfile& profile, StationProfile& running,
                                           StationAverageCounters& counters) {
-    const bool rejected = counters.sampleCount > 0 &&
-                          (profile.cellSize != running.cellSize ||
-                           profile.cellStart != running.cellStart ||
-                           !(vbDepthValid || btDepthValid || userDepthUsed));
+    const bool rejected =
+        counters.sampleCount > 0 &&
+        (profile.cellSize != running.cellSize || profile.cellStart != running.cellStart ||
+         !(vbDepthValid || btDepthValid || userDepthUsed));
     if (!rejected) {
         running.cellStart = profile.cellStart;
         running.cellSize = profile.cellSize;
@@ -463,12 +463,14 @@ bool StationProcessor::AverageIntoStation(StationProfile& profile, StationProfil
             };
             for (uint32_t j = 0; j < kSampleBeams; ++j) {
                 if (profile.cellAmplitude[j][i] == kInvalidRaw) profile.cellAmplitude[j][i] = 0;
-                running.cellAmplitude[j][i] = int16_t(
-                    average(running.cellAmplitude[j][i], profile.cellAmplitude[j][i], counters.amplitude[i]));
-                running.cellVelStd[j][i] =
-                    uint8_t(average(running.cellVelStd[j][i], profile.cellVelStd[j][i], counters.velStd[i]));
-                running.cellCorrelation[j][i] = uint8_t(average(
-                    running.cellCorrelation[j][i], profile.cellCorrelation[j][i], counters.correlation[i]));
+                running.cellAmplitude[j][i] =
+                    int16_t(average(running.cellAmplitude[j][i], profile.cellAmplitude[j][i],
+                                    counters.amplitude[i]));
+                running.cellVelStd[j][i] = uint8_t(average(
+                    running.cellVelStd[j][i], profile.cellVelStd[j][i], counters.velStd[i]));
+                running.cellCorrelation[j][i] =
+                    uint8_t(average(running.cellCorrelation[j][i], profile.cellCorrelation[j][i],
+                                    counters.correlation[i]));
             }
             ++counters.amplitude[i];
             ++counters.velStd[i];
@@ -521,7 +523,8 @@ void StationProcessor::ComputeWaterDepth(const StationContext& context,
     StationProfile& p = record.profile;
     DischargeParameters parameters;
     parameters.soundSpeedRatio = settings.factors[0];
-    const MeasuredDepths d = MeasureDepths(record.data.depthSounder, record.data.adpBtrack, parameters);
+    const MeasuredDepths d =
+        MeasureDepths(record.data.depthSounder, record.data.adpBtrack, parameters);
     vbDepthValid = d.hasVertical;
     btDepthValid = d.hasBottomTrack;
     userDepthUsed = false;
@@ -538,8 +541,12 @@ void StationProcessor::ComputeWaterDepth(const StationContext& context,
     const float vertical = p.vbDepth + p.sensorDepth, slant = p.btDepth + p.sensorDepth;
     const float previousDepth = before ? before->waterDepth : 0.0f;
     switch (settings.processing->depthReference) {
-        case 0: p.waterDepth = d.hasVertical ? vertical : d.hasBottomTrack ? slant : previousDepth; break;
-        case 1: p.waterDepth = d.hasBottomTrack ? slant : d.hasVertical ? vertical : previousDepth; break;
+        case 0:
+            p.waterDepth = d.hasVertical ? vertical : d.hasBottomTrack ? slant : previousDepth;
+            break;
+        case 1:
+            p.waterDepth = d.hasBottomTrack ? slant : d.hasVertical ? vertical : previousDepth;
+            break;
         default: break;
     }
     if (d.hasShallowest) p.sideLobeDepth = d.shallowest;

@@ -71,10 +71,10 @@ struct StationContext {
 };
 
 struct StationSettings {
-    ExtrapolationSettings extrapolation{};           // from the station's StationSetup
-    const SetupBlock* processing = nullptr;          // required: declination, references
-    const SetupBlock* soundSpeedSource = nullptr;    // the setup as collected, or none
-    const ScreeningThresholds* options = nullptr;    // its cell screening switch; none: off
+    ExtrapolationSettings extrapolation{};         // from the station's StationSetup
+    const SetupBlock* processing = nullptr;        // required: declination, references
+    const SetupBlock* soundSpeedSource = nullptr;  // the setup as collected, or none
+    const ScreeningThresholds* options = nullptr;  // its cell screening switch; none: off
     float* factors = nullptr;  // required: [0] the sound-speed factor, [1] heading correction
     bool midSection = true;
     bool copyResults = true;

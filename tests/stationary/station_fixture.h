@@ -19,7 +19,8 @@ inline void SetFirmware(StationSampleData& s, char letter) {
 }
 
 // velocity: the cells' components 0 and 1 in mm/s.
-inline StationRecord MakeMeasuredRecord(int16_t east = 300, int16_t north = 400, uint8_t cells = 10) {
+inline StationRecord MakeMeasuredRecord(int16_t east = 300, int16_t north = 400,
+                                        uint8_t cells = 10) {
     StationRecord r;
     StationSampleData& s = r.data;
     SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);
