@@ -8,7 +8,7 @@
 
 #include "catalogue/setup_entry_table.h"
 #include "stationary/station_model.h"
-#include "tests/stationary/station_fixture.h"
+#include "tests/support/station_samples.h"
 
 namespace tessaro {
 namespace {

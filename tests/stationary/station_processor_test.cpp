@@ -7,7 +7,7 @@
 
 #include "processing/discharge.h"
 #include "stationary/station_processor.h"
-#include "tests/stationary/station_fixture.h"
+#include "tests/support/station_samples.h"
 
 namespace tessaro {
 namespace {
