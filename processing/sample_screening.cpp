@@ -228,9 +228,7 @@ void ProcessingSettings::Screen(const SampleBlockRefs& sample) {
 
 // ---- The status pass --------------------------------------------------------------------------
 
-namespace {
-
-uint8_t GgaStatus(const SampleGpsBlock& gps) {
+uint8_t GgaFixStatus(const SampleGpsBlock& gps) {
     if (gps.ggaValid == 0) return 0;
     switch (gps.ggaFixQuality) {
         case 1: return 2;
@@ -240,6 +238,8 @@ uint8_t GgaStatus(const SampleGpsBlock& gps) {
         default: return 1;
     }
 }
+
+namespace {
 
 uint8_t VtgStatus(const SampleGpsBlock& gps) {
     if (gps.vtgValid == 0) return 0;
@@ -263,7 +263,7 @@ void StatusAccumulator::Update(SampleData& sample) {
     const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
     SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(sample.systemStatus);
 
-    status.gpsGgaStatus = GgaStatus(gps);
+    status.gpsGgaStatus = GgaFixStatus(gps);
     status.gpsVtgStatus = VtgStatus(gps);
     status.wirelessConnectState = uint8_t(sample.status[0]);
     status.batteryVoltage = uint8_t(sample.status[1]);

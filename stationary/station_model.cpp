@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "processing/gps_references.h"
 #include "processing/sample_blocks.h"
+#include "processing/sample_screening.h"
 #include "stationary/station_blocks.h"
 
 namespace tessaro {
@@ -51,17 +52,6 @@ T MetresToTenthsSaturating(float metres, bool& saturated) {
         return v < lo ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
     }
     return T(v);
-}
-
-uint8_t GgaStatusOf(const SampleGpsBlock& gps) {
-    if (gps.ggaValid == 0) return 0;
-    switch (gps.ggaFixQuality) {
-        case 1: return 2;
-        case 2:
-        case 9: return 3;
-        case 4: return 4;
-        default: return 1;
-    }
 }
 
 }  // namespace
@@ -298,7 +288,7 @@ void StationModel::PrepareStationEntry(StationRecord& entry, const StationRecord
     gps.ggaFixQuality = source.ggaFixQuality;
     StoreBlock(gps, entry.data.gps);
     SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(entry.data.systemStatus);
-    status.gpsGgaStatus = GgaStatusOf(gps);
+    status.gpsGgaStatus = GgaFixStatus(gps);
     StoreBlock(status, entry.data.systemStatus);
 }
 
