@@ -1,8 +1,9 @@
 // Named views of the stationary sample record's byte blocks that the station
 // processing reads and writes: the head of "UserSetup" (the members up to
-// ScreeningDistanceInM, which lie at the same offsets in every layout of the block),
-// one "Survey" row, and the small helpers every station step shares (the firmware
-// letter, the cover depth, the edge flags).
+// ScreeningDistanceInM, which lie at the same offsets in every layout of the block) and
+// the small helpers every station step shares (the firmware letter, the cover depth, the
+// edge flags). The "Survey" rows are the moving-boat ones (SampleSurveyRow); the
+// stationary program keeps areas in m² and discharges in m³/s in them.
 //
 // Plain packed layouts copied with LoadBlock/StoreBlock (processing/sample_blocks.h);
 // pure functions, any thread.
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "processing/sample_blocks.h"
+#include "processing/sample_status_blocks.h"
 #include "stationary/station_sample.h"
 
 namespace tessaro {
@@ -46,22 +48,6 @@ struct StationUserSetupHead {
     float screeningDistanceInM;
 };
 
-// One "Survey" row (table 133). The stationary program keeps areas in m² and
-// discharges in m³/s in it, whatever the unit texts say.
-struct StationSurveyBlock {
-    float dAreaInM3;
-    float dTopInCms, dMidInCms, dBotInCms, dTotalInCms, dLeftInCms, dRightInCms;
-    float pRotatedMeanVelInMs[2], pRotatedTopVelInMs[2], pRotatedMidVelInMs[2],
-        pRotatedBotVelInMs[2];
-    float dBoatSpeedInMs, dWaterSpeedInMs;
-    float pMeanFlowVelInMs[2];
-    float dMeanFlowAngle;
-    float startTrackDistInM, endTrackDistInM, trackDmgInM;
-    float startPosition[2], endPosition[2];
-    double startLatitude, startLongitude, endLatitude, endLongitude;
-    float startTrackDmgInM;
-};
-
 #pragma pack(pop)
 
 static_assert(sizeof(StationUserSetupHead) == 64);
@@ -70,13 +56,6 @@ static_assert(offsetof(StationUserSetupHead, magneticDeclination) == 12);
 static_assert(offsetof(StationUserSetupHead, startEdge) == 40);
 static_assert(offsetof(StationUserSetupHead, ratedDischarge) == 44);
 static_assert(offsetof(StationUserSetupHead, transducerDepthInM) == 56);
-static_assert(sizeof(StationSurveyBlock) == sizeof(StationSampleData::survey[0]));
-static_assert(offsetof(StationSurveyBlock, pRotatedMeanVelInMs) == 28);
-static_assert(offsetof(StationSurveyBlock, dBoatSpeedInMs) == 60);
-static_assert(offsetof(StationSurveyBlock, dMeanFlowAngle) == 76);
-static_assert(offsetof(StationSurveyBlock, startPosition) == 92);
-static_assert(offsetof(StationSurveyBlock, startLatitude) == 108);
-static_assert(offsetof(StationSurveyBlock, startTrackDmgInM) == 140);
 
 inline StationUserSetupHead UserSetupHead(const StationSampleData& s) {
     StationUserSetupHead head;
@@ -85,13 +64,6 @@ inline StationUserSetupHead UserSetupHead(const StationSampleData& s) {
 }
 inline void StoreUserSetupHead(const StationUserSetupHead& head, StationSampleData& s) {
     std::memcpy(s.userSetup, &head, sizeof head);
-}
-
-// The "Survey" row a track reference writes (0 -> 0, 1 -> 3, 2 -> 1, 3 -> 2, 4 -> 4), -1
-// for a reference above 4 (or negative).
-inline int SurveyRowOfTrackReference(int trackReference) {
-    constexpr int kRows[] = {0, 3, 1, 2, 4};
-    return trackReference >= 0 && trackReference <= 4 ? kRows[trackReference] : -1;
 }
 
 // The firmware version letter of "System", as a signed byte.

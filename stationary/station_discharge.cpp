@@ -347,37 +347,37 @@ void CopyResultsToRecord(StationRecord& r) {
     const ResultBlock& section = p.sectionResult;
     data.waterDepth = int32_t(std::lround(double(p.waterDepth) * 10000.0));
 
-    const int row = SurveyRowOfTrackReference(UserSetupHead(data).trackReference);
+    const int row = SurveyRowOfReference(UserSetupHead(data).trackReference);
     if (row >= 0) {
-        StationSurveyBlock survey = LoadBlock<StationSurveyBlock>(data.survey[row]);
+        SampleSurveyRow survey = LoadBlock<SampleSurveyRow>(data.survey[row]);
         const StationTrack& track = p.track;
-        survey.dAreaInM3 = section.area;
-        survey.dTopInCms = float(section.topQ);
-        survey.dMidInCms = float(section.middleQ);
-        survey.dBotInCms = float(section.bottomQ);
-        survey.dTotalInCms = float(section.totalQ);
-        survey.dLeftInCms = float(section.leftQ);
-        survey.dRightInCms = float(section.rightQ);
-        std::copy_n(section.rotatedMean, 2, survey.pRotatedMeanVelInMs);
-        std::copy_n(section.rotatedTop, 2, survey.pRotatedTopVelInMs);
-        std::copy_n(section.rotatedMiddle, 2, survey.pRotatedMidVelInMs);
-        std::copy_n(section.rotatedBottom, 2, survey.pRotatedBotVelInMs);
-        survey.dBoatSpeedInMs =
+        survey.areaInM3 = section.area;
+        survey.topInCms = float(section.topQ);
+        survey.midInCms = float(section.middleQ);
+        survey.botInCms = float(section.bottomQ);
+        survey.totalInCms = float(section.totalQ);
+        survey.leftInCms = float(section.leftQ);
+        survey.rightInCms = float(section.rightQ);
+        std::copy_n(section.rotatedMean, 2, survey.rotatedMeanVel);
+        std::copy_n(section.rotatedTop, 2, survey.rotatedTopVel);
+        std::copy_n(section.rotatedMiddle, 2, survey.rotatedMidVel);
+        std::copy_n(section.rotatedBottom, 2, survey.rotatedBotVel);
+        survey.boatSpeed =
             float(std::sqrt(track.referenceVelocity[0] * track.referenceVelocity[0] +
                             track.referenceVelocity[1] * track.referenceVelocity[1]));
-        survey.dWaterSpeedInMs = p.waterSpeed;
-        std::copy_n(p.meanVelocity, 2, survey.pMeanFlowVelInMs);
-        survey.dMeanFlowAngle = section.flowAngle;
-        survey.startTrackDistInM = track.startTrackDistance;
-        survey.endTrackDistInM = track.endTrackDistance;
-        survey.trackDmgInM = track.distanceMadeGood;
+        survey.waterSpeed = p.waterSpeed;
+        std::copy_n(p.meanVelocity, 2, survey.meanFlowVel);
+        survey.meanFlowAngle = section.flowAngle;
+        survey.startTrackDist = track.startTrackDistance;
+        survey.endTrackDist = track.endTrackDistance;
+        survey.trackDmg = track.distanceMadeGood;
         std::copy_n(track.startPosition, 2, survey.startPosition);
         std::copy_n(track.endPosition, 2, survey.endPosition);
         survey.startLatitude = track.startLatitude;
         survey.startLongitude = track.startLongitude;
         survey.endLatitude = track.endLatitude;
         survey.endLongitude = track.endLongitude;
-        survey.startTrackDmgInM = track.startDistanceMadeGood;
+        survey.startTrackDmg = track.startDistanceMadeGood;
         StoreBlock(survey, data.survey[row]);
     }
 

@@ -25,11 +25,11 @@ double Relative(double sum, double total) {
     return total != 0 ? std::sqrt(sum / Square(total)) : 0.0;
 }
 
-// The station's area: "dAreaInM3" of the "Survey" row its track reference writes.
+// The station's area: "areaInM3" of the "Survey" row its track reference writes.
 double StationArea(const StationRecord& r) {
-    const int row = SurveyRowOfTrackReference(UserSetupHead(r.data).trackReference);
+    const int row = SurveyRowOfReference(UserSetupHead(r.data).trackReference);
     if (row < 0) return 0.0;
-    return LoadBlock<StationSurveyBlock>(r.data.survey[row]).dAreaInM3;
+    return LoadBlock<SampleSurveyRow>(r.data.survey[row]).areaInM3;
 }
 
 // The velocity term of one interior station: the scatter of its samples' averaged cell

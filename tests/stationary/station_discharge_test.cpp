@@ -174,12 +174,12 @@ TEST(StationDischarge, CopyResultsFillTheSurveyRowOfTheTrackReference) {
     StoreUserSetupHead(head, list[2].data);
     list[2].profile.waterDepth = 1.23456f;
     RecomputeMidSection(list);
-    const StationSurveyBlock row3 = LoadBlock<StationSurveyBlock>(list[2].data.survey[3]);
-    const StationSurveyBlock row0 = LoadBlock<StationSurveyBlock>(list[2].data.survey[0]);
+    const SampleSurveyRow row3 = LoadBlock<SampleSurveyRow>(list[2].data.survey[3]);
+    const SampleSurveyRow row0 = LoadBlock<SampleSurveyRow>(list[2].data.survey[0]);
     // The discharge follows the layer heights, the area the water depth.
-    EXPECT_NEAR(row3.dTotalInCms, 0.8 + 1.8, 1e-6);
-    EXPECT_NEAR(row3.dAreaInM3, 1.23456 * 2, 1e-5);
-    EXPECT_EQ(row0.dTotalInCms, 0.0f);
+    EXPECT_NEAR(row3.totalInCms, 0.8 + 1.8, 1e-6);
+    EXPECT_NEAR(row3.areaInM3, 1.23456 * 2, 1e-5);
+    EXPECT_EQ(row0.totalInCms, 0.0f);
     EXPECT_EQ(list[2].data.waterDepth, 12346);
     EXPECT_NEAR(list[2].data.movingResult.totalInCms, 1.8, 1e-6);
 }

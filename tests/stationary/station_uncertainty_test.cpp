@@ -25,8 +25,8 @@ StationRecord MakeStation(const Station& s, uint16_t id) {
     r.data.movingResult.waterDepthInM = float(s.depth);
     r.data.movingResult.totalInCms = s.q;
     r.data.movingResult.validCellCount = s.cells;
-    StationSurveyBlock survey{};
-    survey.dAreaInM3 = float(s.area);
+    SampleSurveyRow survey{};
+    survey.areaInM3 = float(s.area);
     StoreBlock(survey, r.data.survey[0]);
     r.data.stationSetup.stationId = id;
     return r;
@@ -178,8 +178,8 @@ TEST(StationUncertainty, StatsSkipsInactiveStationsAndReadsTheTrackReferenceRow)
         StationUserSetupHead head = UserSetupHead(s.data);
         head.trackReference = 1;
         StoreUserSetupHead(head, s.data);
-        StationSurveyBlock survey{};
-        survey.dAreaInM3 = 1.0f;
+        SampleSurveyRow survey{};
+        survey.areaInM3 = 1.0f;
         StoreBlock(survey, s.data.survey[3]);
     }
     moved[1].data.movingResult.totalInCms = 2.0;  // V = 2 between neighbours of 0
