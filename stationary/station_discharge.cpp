@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "processing/transect_summary_fill.h"
 #include "stationary/station_blocks.h"
 
 namespace tessaro {
@@ -429,6 +431,33 @@ void RecomputeMeanSection(std::vector<StationRecord>& stations) {
     RecomputeSection(stations, [](StationRecord& s, const StationRecord* p, const StationRecord*) {
         RecomputeMeanStation(s, p);
     });
+}
+
+void FillStationTransectSummary(TransectSummaryRecord& summary, std::string_view name,
+                                int32_t value, int64_t startTime, const SetupBlock& setup,
+                                const StationRecord& record) {
+    const StationSampleData& data = record.data;
+    const uint16_t avgInterval = UserSetupHead(data).avgInterval;
+    FillSummaryHead(summary, name, value, startTime, setup, avgInterval, data.sampleNumber);
+    summary.coordinateSystem = data.stationSetup.enableCompass != 0 ? 2 : 1;
+    const double seconds = SummaryDurationSeconds(avgInterval, data.sampleNumber);
+    ProcessingConfiguration key;
+    std::memcpy(key.setup.data(), &setup, sizeof setup);
+    for (int m = 0; m < kSummarySlotCount; ++m) {
+        key.SetKey(setup.coordinateSystem, uint16_t(m), uint16_t(m), setup.depthReference);
+        const auto& blocks = record.profile.configurations;
+        const auto block = std::find_if(
+            blocks.begin(), blocks.end(),
+            [&](const ConfigurationResult& r) { return r.configuration.SameKey(key); });
+        const SummarySlotSource source = block != blocks.end()
+                                             ? SummarySlotFromResult(*block)
+                                             : SummarySlotFromSurvey(LoadBlock<SampleSurveyRow>(
+                                                   data.survey[SurveyRowOfReference(m)]));
+        SummaryReferenceSlot& slot = summary.slots[m];
+        FillSummarySlot(slot, source, setup, seconds);
+        slot.percentMeasured =
+            source.total != 0 ? float(source.measured * 100.0 / source.total) : 0.0f;
+    }
 }
 
 void StationIndexLists::Rebuild(const std::vector<StationRecord>& stations) {

@@ -18,9 +18,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "processing/setup_block.h"
+#include "processing/transect_summary.h"
 #include "stationary/station_sample.h"
 
 namespace tessaro {
@@ -64,6 +67,17 @@ int FindNextActiveStation(const std::vector<StationRecord>& stations, int index)
 // Every station of the list in list order (the list sorted by location).
 void RecomputeMidSection(std::vector<StationRecord>& stations);
 void RecomputeMeanSection(std::vector<StationRecord>& stations);
+
+// The transect-list summary entry of a station record, as the moving-boat program fills
+// it from a transect's last sample (name, times, durations, counts, value, rated
+// discharge, start-bank flag, depth reference, the five reference slots from the
+// record's matching configuration block or else its "Survey" row), except: the
+// coordinate code is 2 with the station's compass and 1 without; the edge and gauge
+// fields are left as they are; the measured percentage is middle x 100 / total (0 for
+// a zero total).
+void FillStationTransectSummary(TransectSummaryRecord& summary, std::string_view name,
+                                int32_t value, int64_t startTime, const SetupBlock& setup,
+                                const StationRecord& record);
 
 // The station lookup lists: (record index, MidLocationInTNTHMM) for the active stations
 // and for all stations, in list order.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processing/sample_blocks.h"
+#include "processing/transect_summary.h"
 #include "stationary/station_blocks.h"
 #include "stationary/station_discharge.h"
 
@@ -309,6 +310,41 @@ TEST(StationDischarge, EdgeWithUserDepthBorrowsTheWaterSideVelocity) {
     EXPECT_NEAR(list[4].profile.stationResult.totalQ, 0.5 * 0.2, 1e-6);
     EXPECT_NEAR(list[4].data.stationMeasurement.stationMeanSpeed,
                 list[3].data.stationMeasurement.stationMeanSpeed, 1e-6);
+}
+
+TEST(StationDischarge, TransectSummaryOfAStationRecord) {
+    StationRecord r = MakeStation({kStation, 2, 1.0, 0.4});
+    r.data.sampleNumber = 30;
+    StationUserSetupHead head = UserSetupHead(r.data);
+    head.avgInterval = 1000;
+    StoreUserSetupHead(head, r.data);
+    SampleSurveyRow row{};
+    row.midInCms = 1.5f;
+    row.topInCms = -0.5f;
+    row.totalInCms = 2.0f;
+    row.areaInM3 = 4.0f;
+    StoreBlock(row, r.data.survey[3]);  // bottom track
+    SetupBlock setup{};
+    setup.ratedDischarge = 12;
+    setup.depthReference = 1;
+    TransectSummaryRecord summary = EmptyTransectSummary();
+    summary.edges[0].distance = 7;  // not the stationary program's to fill
+    FillStationTransectSummary(summary, "Station 2", 2, 1000, setup, r);
+    EXPECT_STREQ(summary.name, "Station 2");
+    EXPECT_EQ(summary.durationMs, 30000);
+    EXPECT_EQ(summary.durationUs, 30000000);
+    EXPECT_EQ(summary.coordinateSystem, 1) << "no compass";
+    EXPECT_EQ(summary.depthReference, 1);
+    EXPECT_EQ(summary.ratedDischarge, 12);
+    const SummaryReferenceSlot& bt = summary.slots[kSummarySlotBottomTrack];
+    EXPECT_FLOAT_EQ(bt.percentMeasured, 75.0f) << "middle / total, not over the magnitudes";
+    EXPECT_DOUBLE_EQ(bt.totalDischarge, 2.0);
+    EXPECT_FLOAT_EQ(bt.meanSpeed, 0.5f);
+    EXPECT_EQ(summary.slots[kSummarySlotGga].percentMeasured, 0.0f) << "zero total";
+    EXPECT_EQ(summary.edges[0].distance, 7.0f);
+    r.data.stationSetup.enableCompass = 1;
+    FillStationTransectSummary(summary, "Station 2", 2, 1000, setup, r);
+    EXPECT_EQ(summary.coordinateSystem, 2);
 }
 
 }  // namespace
