@@ -324,6 +324,7 @@ StationRecord* StationModel::ProcessStationSamples(const StationRecord& station,
 
 int32_t StationModel::RebuildStations(int32_t reprocessing) {
     stations.Clear();
+    options.BeginPass();  // the same records screen the same way every time
     if (loadedStations.Count() > 0) {
         const int8_t letter = FirmwareLetter(loadedStations.Last()->data);
         for (int i = 0; i < loadedStations.Count(); ++i) {
@@ -360,6 +361,7 @@ int32_t StationModel::RebuildStations(int32_t reprocessing) {
 }
 
 int32_t StationModel::ReprocessAllSamples() {
+    options.BeginPass();
     if (stations.Count() > 0) {
         const int8_t letter = FirmwareLetter(stations.Last()->data);
         for (int i = 0; i < stations.Count(); ++i) {

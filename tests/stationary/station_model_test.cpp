@@ -196,6 +196,9 @@ TEST_F(StationModelTest, ReprocessingKeepsTheStationAndComputesStats) {
     ASSERT_EQ(model->stations.Count(), 3);
     EXPECT_EQ(Station(1).data.step, 5);
     EXPECT_DOUBLE_EQ(Station(1).profile.stationResult.totalQ, before);
+    EXPECT_NE(before, 0.0);
+    model->ReprocessAllSamples();
+    EXPECT_DOUBLE_EQ(Station(1).profile.stationResult.totalQ, before) << "deterministic";
     EXPECT_EQ(model->stats.instrument, 0.0025);
     model->ComputeIsoUncertainty();
     EXPECT_NEAR(model->iso.stations, 0.32 * std::pow(3.0, -0.88), 1e-12);
