@@ -433,7 +433,7 @@ void ComputeLayers(const StationSetup& setup, StationProfile& p, const StationSe
 }
 
 bool StationProcessor::AverageIntoStation(StationProfile& profile, StationProfile& running,
-                                          StationAverageCounters& counters) {
+                                          StationAverageCounters& counters, uint32_t cells) {
     const bool rejected =
         counters.sampleCount > 0 &&
         (profile.cellSize != running.cellSize || profile.cellStart != running.cellStart ||
@@ -450,7 +450,7 @@ bool StationProcessor::AverageIntoStation(StationProfile& profile, StationProfil
         if (vbDepthValid) running.vbDepth = mean(running.vbDepth, profile.vbDepth);
         if (btDepthValid) running.btDepth = mean(running.btDepth, profile.btDepth);
         ++counters.sampleCount;
-        for (uint32_t i = 0; i < kSampleCells; ++i) {
+        for (uint32_t i = 0; i < std::min(cells, kSampleCells); ++i) {
             if (profile.cellMask[i] == 0) {
                 const double m = counters.velocity[i];
                 for (uint32_t j = 0; j < kSampleBeams; ++j)
@@ -601,7 +601,7 @@ void StationProcessor::ProcessSample(StationContext& context, StationSettings& s
         std::memcpy(p.cellCorrelation, record.data.velCorrelation, sizeof p.cellCorrelation);
         StationAverageCounters& counters = context.counters->Find(
             record.data.adpProfile.transducerType, record.data.adpProfile.velocityProfileType);
-        (void)AverageIntoStation(p, *context.runningProfile, counters);
+        (void)AverageIntoStation(p, *context.runningProfile, counters, cells);
         setup.stationInvalidSamples = uint16_t(std::clamp<int32_t>(invalidSampleCount, 0, 0xFFFF));
     }
     ComputeLayers(setup, p, settings, cells);

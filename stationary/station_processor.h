@@ -93,10 +93,11 @@ public:
     // The whole pipeline for the context's record.
     void ProcessSample(StationContext& context, StationSettings& settings);
 
-    // Adds the profile to the running average; true when it was averaged, false when
-    // rejected (another cell geometry, or no depth source after the first sample).
+    // Adds the profile's first `cells` cells to the running average; true when it was
+    // averaged, false when rejected (another cell geometry, or no depth source after the
+    // first sample).
     bool AverageIntoStation(StationProfile& profile, StationProfile& running,
-                            StationAverageCounters& counters);
+                            StationAverageCounters& counters, uint32_t cells = kSampleCells);
 
     int32_t invalidSampleCount = 0;
     float stationSoundSpeedFactor = 1.0f;

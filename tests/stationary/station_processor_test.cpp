@@ -196,6 +196,8 @@ TEST(StationProcessor, AveragingRejectsAnotherCellGeometryAndCountsAmplitudeMark
     EXPECT_NEAR(second->profile.cellVelocity[0][0], 0.4, 1e-12) << "mean of 0.3 and 0.5";
     EXPECT_EQ(second->profile.cellAmplitude[0][3], 50) << "(0 + 100) / 2";
     EXPECT_EQ(second->data.stationSetup.stationInvalidSamples, 0);
+    EXPECT_EQ(pipeline->running.cellMask[9], 0);
+    EXPECT_EQ(pipeline->running.cellMask[10], 1) << "beyond the sample's ten cells";
 
     auto third = std::make_unique<StationRecord>(MakeMeasuredRecord(900, 900));
     third->data.stationSetup.stationSampleCount = 3;
