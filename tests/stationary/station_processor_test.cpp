@@ -185,6 +185,7 @@ TEST(StationProcessor, NoUsableCellLeavesTheWholeDepthToTheBottomLayer) {
 
 TEST(StationProcessor, AveragingRejectsAnotherCellGeometryAndCountsAmplitudeMarkersAsZero) {
     auto pipeline = std::make_unique<Pipeline>();
+    pipeline->thresholds.cellScreening = 0;  // keep the cells below the bed
     auto first = std::make_unique<StationRecord>(MakeMeasuredRecord(300, 400));
     first->data.amp[0][3] = 32767;
     first->data.amp[1][3] = 32767;  // still strong enough for the screening
