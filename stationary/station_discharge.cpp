@@ -168,10 +168,9 @@ void RecomputeSection(std::vector<StationRecord>& stations, Station computeStati
 }  // namespace
 
 float GetIceCoverDepth(const StationSetup& setup) {
+    const uint32_t ice = setup.iceDepthInTNTHMM, slush = setup.slushDepthInTNTHMM;
     if (setup.surfaceType >= 2) {
-        if (setup.iceDepthInTNTHMM > 0 || setup.slushDepthInTNTHMM > 0)
-            return float(std::max(setup.iceDepthInTNTHMM, setup.slushDepthInTNTHMM) *
-                         kLocationToMetres);
+        if (ice > 0 || slush > 0) return float(std::max(ice, slush) * kLocationToMetres);
         return 0.0f;
     }
     if (setup.surfaceType == 1 && setup.iceDepthInTNTHMM > 0)

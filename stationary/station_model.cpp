@@ -240,8 +240,8 @@ int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previ
     const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(r.data.gps);
     if (gps.ggaFixQuality > 1 && !edge) {
         if (stationLatitudes.empty()) firstGpsQuality = gps.ggaFixQuality;
-        stationLatitudes.push_back(gps.latitudeEnd);
-        stationLongitudes.push_back(gps.longitudeEnd);
+        stationLatitudes.push_back(double(gps.latitudeEnd));  // by value: the block is packed
+        stationLongitudes.push_back(double(gps.longitudeEnd));
     }
     r.profile.configurations.shrink_to_fit();
     lastSample = r.data;
