@@ -8,6 +8,7 @@
 
 #include "catalogue/setup_entry_table.h"
 #include "stationary/station_model.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/station_samples.h"
 
 namespace tessaro {
@@ -87,9 +88,11 @@ TEST_F(StationModelTest, OlderFirmwareLengthsAreConvertedOnLoadingOnly) {
 }
 
 TEST_F(StationModelTest, ConversionsThatOverflowSaturateAndAreFlagged) {
+    LogCapture log;
     Load('Q', 0, 30000000, 30000001);
     model->RebuildStations(0);
     EXPECT_TRUE(model->conversionSaturated);
+    EXPECT_TRUE(log.Has("station", "station 2: a length of firmware 'Q'"));
     EXPECT_EQ(Station(2).data.stationSetup.midLocationInTNTHMM,
               std::numeric_limits<int32_t>::max());
 
