@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "processing/discharge.h"
@@ -268,6 +269,33 @@ TEST(StationProcessor, NormalVelocityByFirmwareWithoutCompass) {
     p->Run(*r);
     EXPECT_NEAR(r->profile.normalVelocity[0], -0.3, 1e-6);
     EXPECT_NEAR(r->profile.sectionResult.flowAngle, 53.13, 0.005);
+}
+
+TEST(StationProcessor, AStationSampleScreensAsAMovingBoatSampleWithTheSameBlocks) {
+    auto station = std::make_unique<StationRecord>(MakeMeasuredRecord());
+    station->data.amp[2][4] = 5;  // 0.5 dB: below the minimum SNR
+    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(station->data.adpBtrack);
+    bt.beamRange[1] = 1500;  // the bed cuts the cells below 1.5 m
+    StoreBlock(bt, station->data.adpBtrack);
+    auto boat = std::make_unique<SampleData>();
+    boat->Init();
+    const StationSampleData& s = station->data;
+    std::memcpy(boat->system, s.system, sizeof s.system);
+    boat->adpProfile = s.adpProfile;
+    std::memcpy(boat->amp, s.amp, sizeof s.amp);
+    std::memcpy(boat->velCorrelation, s.velCorrelation, sizeof s.velCorrelation);
+    std::memcpy(boat->adpBtrack, s.adpBtrack, sizeof s.adpBtrack);
+    std::memcpy(boat->adpSensors, s.adpSensors, sizeof s.adpSensors);
+    std::memcpy(boat->depthSounder, s.depthSounder, sizeof s.depthSounder);
+
+    ProcessingSettings a, b;
+    a.Screen(BlocksOf(station->data));
+    b.Screen(*boat);
+    EXPECT_EQ(std::memcmp(station->data.velocityMask, boat->velocityMask, kSampleCells), 0);
+    EXPECT_EQ(std::memcmp(&station->data.screen, &boat->screen, sizeof boat->screen), 0);
+    EXPECT_EQ(station->data.velocityMask[4], 1);
+    EXPECT_EQ(station->data.velocityMask[0], 0);
+    EXPECT_EQ(station->data.velocityMask[6], 1) << "below the shallowest beam range";
 }
 
 }  // namespace
