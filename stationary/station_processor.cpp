@@ -258,25 +258,41 @@ void ComputeCellVelocities(StationRecord& record) {
     }
 }
 
-// The track: positions from the reference velocity over the elapsed time, the GPS fixes.
-void IntegrateStationTrack(StationRecord& record) {
+// The track of the moving-boat processing on the station's track block: positions from
+// the reference velocity over the elapsed time, the fixes and their UTM coordinates.
+void IntegrateStationTrack(StationRecord& record, uint16_t trackReference) {
     StationTrack& t = record.profile.track;
-    const double dt = t.elapsedSeconds;
-    const double dx = dt * t.referenceVelocity[0], dy = dt * t.referenceVelocity[1];
-    t.verticalDisplacement += float(dt * t.referenceVelocity[2]);
-    t.endPosition[0] = float(t.startPosition[0] - dx);
-    t.endPosition[1] = float(t.startPosition[1] - dy);
-    t.endTrackDistance = float(t.startTrackDistance + std::sqrt(dx * dx + dy * dy));
-    t.distanceMadeGood = std::hypot(t.endPosition[0], t.endPosition[1]);
-    const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(record.data.gps);
-    if (gps.utcStart != -1 && t.startLatitude == 0 && t.startLongitude == 0) {
-        t.startLatitude = gps.latitudeStart;
-        t.startLongitude = gps.longitudeStart;
-    }
-    if (gps.utcEnd != -1) {
-        t.endLatitude = gps.latitudeEnd;
-        t.endLongitude = gps.longitudeEnd;
-    }
+    ConfigurationResult r;
+    std::copy_n(t.startPosition, 2, r.startPosition);
+    r.startTrackDistance = t.startTrackDistance;
+    r.verticalDisplacement = t.verticalDisplacement;
+    r.startLatitude = t.startLatitude;
+    r.startLongitude = t.startLongitude;
+    r.endLatitude = t.endLatitude;
+    r.endLongitude = t.endLongitude;
+    r.startUtmEasting = t.startUtmEasting;
+    r.startUtmNorthing = t.startUtmNorthing;
+    r.endUtmEasting = t.endUtmEasting;
+    r.endUtmNorthing = t.endUtmNorthing;
+    r.utmZoneLetter = t.utmZoneLetter;
+    r.utmZoneNumber = t.utmZoneNumber;
+    r.duration = t.elapsedSeconds;
+    std::copy_n(t.referenceVelocity, 4, r.referenceVelocity);
+    IntegrateTrack(LoadBlock<SampleGpsBlock>(record.data.gps), trackReference, r);
+    std::copy_n(r.endPosition, 2, t.endPosition);
+    t.endTrackDistance = r.endTrackDistance;
+    t.distanceMadeGood = r.distanceMadeGood;
+    t.verticalDisplacement = r.verticalDisplacement;
+    t.startLatitude = r.startLatitude;
+    t.startLongitude = r.startLongitude;
+    t.endLatitude = r.endLatitude;
+    t.endLongitude = r.endLongitude;
+    t.startUtmEasting = r.startUtmEasting;
+    t.startUtmNorthing = r.startUtmNorthing;
+    t.endUtmEasting = r.endUtmEasting;
+    t.endUtmNorthing = r.endUtmNorthing;
+    t.utmZoneLetter = r.utmZoneLetter;
+    t.utmZoneNumber = r.utmZoneNumber;
 }
 
 // The section-normal component of every usable cell.
@@ -588,7 +604,7 @@ void StationProcessor::ProcessSample(StationContext& context, StationSettings& s
     }
     SelectReference(record, settings);
     ComputeCellVelocities(record);
-    IntegrateStationTrack(record);
+    IntegrateStationTrack(record, settings.processing->trackReference);
     FindUsableCells(p, settings.extrapolation, cells, screening);
 
     if (setup.stationSampleCount == 1 || setup.isEdge != 0 || setup.isIslandEdge != 0)

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "processing/discharge.h"
+#include "processing/geodesy.h"
+#include "processing/gps_references.h"
 #include "stationary/station_processor.h"
 #include "tests/support/station_samples.h"
 
@@ -269,6 +271,33 @@ TEST(StationProcessor, NormalVelocityByFirmwareWithoutCompass) {
     p->Run(*r);
     EXPECT_NEAR(r->profile.normalVelocity[0], -0.3, 1e-6);
     EXPECT_NEAR(r->profile.sectionResult.flowAngle, 53.13, 0.005);
+}
+
+TEST(StationProcessor, GgaReferenceVelocityAndTrack) {
+    auto p = std::make_unique<Pipeline>();
+    p->setup.trackReference = 2;  // GPS GGA
+    auto r = std::make_unique<StationRecord>(MakeMeasuredRecord());
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(r->data.gps);
+    gps.utcStart = 120000;
+    gps.dUtcStart = 120000.0;
+    gps.dUtcEnd = 120002.0;  // two seconds
+    gps.latitudeStart = 50.0;
+    gps.longitudeStart = 8.0;
+    gps.latitudeEnd = 50.00001;
+    gps.longitudeEnd = 8.0;
+    StoreBlock(gps, r->data.gps);
+    p->Run(*r);
+    const StationProfile& profile = r->profile;
+    EXPECT_EQ(profile.ggaElapsedMicros, 2000000);
+    const GroundVelocity v = VelocityFromFixes(50.0, 8.0, 50.00001, 8.0, 2000000);
+    EXPECT_EQ(profile.ggaVelocity[1], v.north);
+    EXPECT_LT(v.north, 0) << "the apparent ground velocity of a boat going north";
+    EXPECT_NEAR(profile.track.referenceVelocity[1], v.north * 0.001, 1e-12);
+    EXPECT_FLOAT_EQ(profile.track.elapsedSeconds, 2.0f);
+    const UtmPosition end = LatLonToUtm(kGrs80, 50.00001, 8.0);
+    EXPECT_DOUBLE_EQ(profile.track.endUtmNorthing, end.northing);
+    EXPECT_EQ(profile.track.utmZoneNumber, 32);
+    EXPECT_DOUBLE_EQ(r->data.movingResult.utmEndY, end.northing);
 }
 
 TEST(StationProcessor, AStationSampleScreensAsAMovingBoatSampleWithTheSameBlocks) {
