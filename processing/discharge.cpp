@@ -105,15 +105,15 @@ double ConvertRangeWithProfile(const RayTableEntry* table, int32_t count,
     return Interpolate(table, count, false, t) - p.transducerDepth;
 }
 
-void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
-                  const DischargeParameters& p, ConfigurationResult& r) {
-    const auto sounder = LoadBlock<SampleDepthSounderBlock>(sample.depthSounder);
-    const auto bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
-
-    const bool hasVertical = sounder.goodPings != 0 && sounder.range != 0;
-    r.verticalBeamDepth =
-        hasVertical ? float(RangeToDepth(p, p.verticalTable, p.verticalCount, 0.0, sounder.range))
-                    : 0.0f;
+MeasuredDepths MeasureDepths(const uint8_t (&depthSounder)[16], const uint8_t (&adpBtrack)[64],
+                             const DischargeParameters& p) {
+    const auto sounder = LoadBlock<SampleDepthSounderBlock>(depthSounder);
+    const auto bt = LoadBlock<SampleBottomTrackBlock>(adpBtrack);
+    MeasuredDepths d;
+    d.hasVertical = sounder.goodPings != 0 && sounder.range != 0;
+    d.vertical = d.hasVertical
+                     ? float(RangeToDepth(p, p.verticalTable, p.verticalCount, 0.0, sounder.range))
+                     : 0.0f;
 
     uint64_t sum = 0;
     uint32_t used = 0, shallowest = 0;
@@ -123,28 +123,38 @@ void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
         ++used;
         if (shallowest == 0 || range < shallowest) shallowest = range;
     }
-    const bool hasBottomTrack = bt.goodPings != 0 && used != 0;
-    r.bottomTrackDepth = hasBottomTrack ? float(RangeToDepth(p, p.slantTable, p.slantCount,
-                                                             kSlantBeamAngle, uint32_t(sum / used)))
-                                        : 0.0f;
+    d.hasBottomTrack = bt.goodPings != 0 && used != 0;
+    d.bottomTrack = d.hasBottomTrack ? float(RangeToDepth(p, p.slantTable, p.slantCount,
+                                                          kSlantBeamAngle, uint32_t(sum / used)))
+                                     : 0.0f;
+    d.hasShallowest = shallowest != 0;
+    if (d.hasShallowest)
+        d.shallowest =
+            float(RangeToDepth(p, p.slantTable, p.slantCount, kSlantBeamAngle, shallowest));
+    return d;
+}
+
+void ComputeDepth(const SampleData& sample, const ConfigurationResult* previous,
+                  const DischargeParameters& p, ConfigurationResult& r) {
+    const MeasuredDepths d = MeasureDepths(sample.depthSounder, sample.adpBtrack, p);
+    r.verticalBeamDepth = d.vertical;
+    r.bottomTrackDepth = d.bottomTrack;
 
     const float previousDepth = previous ? previous->waterDepth : 0.0f;
     const float vertical = p.transducerDepth + r.verticalBeamDepth;
     const float slant = p.transducerDepth + r.bottomTrackDepth;
     switch (p.depthReference) {
         case 0:
-            r.waterDepth = hasVertical ? vertical : hasBottomTrack ? slant : previousDepth;
+            r.waterDepth = d.hasVertical ? vertical : d.hasBottomTrack ? slant : previousDepth;
             break;
         case 1:
-            r.waterDepth = hasBottomTrack ? slant : hasVertical ? vertical : previousDepth;
+            r.waterDepth = d.hasBottomTrack ? slant : d.hasVertical ? vertical : previousDepth;
             break;
         default: r.waterDepth = 0; break;
     }
 
-    if (shallowest != 0)
-        r.shallowestBtDepth =
-            float(RangeToDepth(p, p.slantTable, p.slantCount, kSlantBeamAngle, shallowest));
-    else if (hasVertical) r.shallowestBtDepth = r.verticalBeamDepth;
+    if (d.hasShallowest) r.shallowestBtDepth = d.shallowest;
+    else if (d.hasVertical) r.shallowestBtDepth = r.verticalBeamDepth;
     else r.shallowestBtDepth = previous ? previous->shallowestBtDepth : 0.0f;
 }
 

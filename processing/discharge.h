@@ -116,6 +116,21 @@ struct PowerFit {
 void ComputeCellGeometry(const SampleData& sample, const DischargeParameters& p,
                          ConfigurationResult& r);
 
+// The measured depths below the transducer (m) from a sample's "DepthSounder" and
+// "AdpBtrack" blocks: the vertical beam (with good pings and a range), the mean of the
+// non-zero bottom-track beam ranges (with good pings) and the shallowest of them, each
+// scaled by the ratio or converted through the CTD ray tables.
+struct MeasuredDepths {
+    bool hasVertical = false;
+    bool hasBottomTrack = false;
+    bool hasShallowest = false;
+    float vertical = 0;
+    float bottomTrack = 0;
+    float shallowest = 0;
+};
+MeasuredDepths MeasureDepths(const uint8_t (&depthSounder)[16], const uint8_t (&adpBtrack)[64],
+                             const DischargeParameters& p);
+
 // Vertical-beam, bottom-track mean and shallowest bottom-track depth (below the
 // transducer) and the water depth by the depth reference; a missing depth falls back to
 // the other source, then to the previous sample's result (null: 0).

@@ -18,6 +18,10 @@
 #include "records/sample_data.h"
 
 namespace tessaro {
+struct SampleBlockRefs;
+}
+
+namespace tessaro {
 
 // The thresholds of the screening tests, with the defaults of a new transect.
 // Percentages and ranges are whole numbers; angles in 0.01 degree.
@@ -70,6 +74,8 @@ public:
     // The screening pass of one sample (sample_screening.cpp): rewrites the "Screen"
     // words and the "ProfileScreen" mask from the sample's quality figures.
     void Screen(SampleData& sample);
+    // The same on the blocks of a sample of either layout (sample_blocks.h).
+    void Screen(const SampleBlockRefs& sample);
 
     ScreeningThresholds thresholds;  // the transect's block
 

@@ -240,6 +240,28 @@ inline constexpr size_t kGpsVtgSize =
     offsetof(SampleGpsBlock, systemTimeStampStart) - kGpsVtgOffset;
 static_assert(kGpsVtgSize == 48);
 
+// The blocks of a sample that the screening, the velocity transforms and the depth step
+// read, named by reference. The moving-boat sample and the stationary sample record lay
+// their other blocks out differently but share these, so both go through the same code:
+// BlocksOf(sample) works for either. The references live as long as the sample.
+struct SampleBlockRefs {
+    SampleScreen& screen;
+    uint8_t (&velocityMask)[kSampleCells];
+    const uint8_t (&system)[304];
+    const SampleAdpProfile& adpProfile;
+    const int16_t (&vel)[kSampleBeams][kSampleCells];
+    const uint8_t (&velCorrelation)[kSampleBeams][kSampleCells];
+    const int16_t (&amp)[kSampleBeams][kSampleCells];
+    uint8_t (&adpBtrack)[64];  // a beam solved from the other three is written back
+    const uint8_t (&adpSensors)[52];
+    const uint8_t (&depthSounder)[16];
+};
+
+template <class Sample>
+SampleBlockRefs BlocksOf(Sample& s) {
+    return {s.screen,         s.velocityMask, s.system,    s.adpProfile, s.vel,
+            s.velCorrelation, s.amp,          s.adpBtrack, s.adpSensors, s.depthSounder};
+}
 
 // A copy of a block from its bytes, and back.
 template <typename Block, size_t N>

@@ -213,9 +213,8 @@ void SampleReprocessor::InitResult(ReprocessContext& context, ReprocessParameter
     const ConfigurationResult* previous = before ? before->Current() : nullptr;
     const bool carry = before != nullptr && before->duration != 0;
 
-    processed.duration =
-        carry ? SaturatingDifference(sample.sampleTime, before->sampleTime)
-              : int64_t(AverageInterval(sample)) * 1000;
+    processed.duration = carry ? SaturatingDifference(sample.sampleTime, before->sampleTime)
+                               : int64_t(AverageInterval(sample)) * 1000;
     result.duration = float(double(processed.duration) / 1000000);
 
     if (carry && previous != nullptr) {
@@ -395,9 +394,7 @@ void SampleReprocessor::ComputeRelativeVelocities(ReprocessContext& context, Rep
                            result.referenceVelocity, result.waterVelocity, result.cellInvalid);
 }
 
-void SampleReprocessor::IntegrateTrack(ReprocessContext& context, ReprocessParameters&) {
-    const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(context.sample->gps);
-    ConfigurationResult& r = *context.processed->Current();
+void IntegrateTrack(const SampleGpsBlock& gps, uint16_t track, ConfigurationResult& r) {
     const double dt = r.duration;
     const double dx = dt * r.referenceVelocity[0];
     const double dy = dt * r.referenceVelocity[1];
@@ -407,7 +404,6 @@ void SampleReprocessor::IntegrateTrack(ReprocessContext& context, ReprocessParam
     r.endTrackDistance = float(r.startTrackDistance + std::sqrt(dx * dx + dy * dy));
     r.distanceMadeGood = std::hypot(r.endPosition[0], r.endPosition[1]);
 
-    const uint16_t track = setup_.trackReference;
     if (track == kReferenceGga) {
         r.startLatitude = gps.latitudeStart;
         r.startLongitude = gps.longitudeStart;
@@ -471,6 +467,11 @@ void SampleReprocessor::IntegrateTrack(ReprocessContext& context, ReprocessParam
     }
     r.startUtc = gps.dUtcStart;
     r.endUtc = gps.dUtcEnd;
+}
+
+void SampleReprocessor::IntegrateTrack(ReprocessContext& context, ReprocessParameters&) {
+    tessaro::IntegrateTrack(LoadBlock<SampleGpsBlock>(context.sample->gps), setup_.trackReference,
+                            *context.processed->Current());
 }
 
 }  // namespace tessaro

@@ -169,6 +169,13 @@ private:
     SavedGpsPositions saved_;
 };
 
+// The track of one sample in its result: the end position and track distance from the
+// start by the reference velocity over the result's duration, the distance made good,
+// and the start and end fixes with their UTM coordinates (GRS 1980) by the track
+// reference (GGA: the sample's fixes; bottom track and VTG: from the first fix on,
+// carried by the integrated positions).
+void IntegrateTrack(const SampleGpsBlock& gps, uint16_t trackReference, ConfigurationResult& r);
+
 // The speed of sound a setup block assumes: its fixed sound speed when it uses one,
 // else UNESCO at its salinity, 10 dbar and its temperature (the sample's own, 0.01 C,
 // when it uses the measured one and the sample has one).

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int16_t kInvalid = kSampleInvalidSigned;
 
-uint32_t CellCount(const SampleData& sample) {
+uint32_t CellCount(const SampleBlockRefs& sample) {
     return std::min<uint32_t>(sample.adpProfile.ncells, kSampleCells);
 }
 
@@ -28,7 +28,7 @@ bool JumpedDown(int64_t previous, int64_t current, int32_t threshold) {
 }
 
 // "VertBeam" from the vertical beam.
-uint16_t ScreenVerticalBeam(ProcessingSettings& settings, const SampleData& sample) {
+uint16_t ScreenVerticalBeam(ProcessingSettings& settings, const SampleBlockRefs& sample) {
     const ScreeningThresholds& t = settings.thresholds;
     if (t.verticalBeamScreening == 0) return kScreenOff;
     const SampleDepthSounderBlock vb = LoadBlock<SampleDepthSounderBlock>(sample.depthSounder);
@@ -63,7 +63,7 @@ uint16_t ScreenVerticalBeam(ProcessingSettings& settings, const SampleData& samp
 }
 
 // "BtDepth" and "BtVel" from the bottom track.
-void ScreenBottomTrack(ProcessingSettings& settings, SampleData& sample) {
+void ScreenBottomTrack(ProcessingSettings& settings, const SampleBlockRefs& sample) {
     const ScreeningThresholds& t = settings.thresholds;
     if (t.bottomTrackScreening == 0) {
         sample.screen.btDepth = sample.screen.btVel = kScreenOff;
@@ -101,7 +101,7 @@ void ScreenBottomTrack(ProcessingSettings& settings, SampleData& sample) {
 }
 
 // "HPR" from the changes of heading, pitch and roll since the sample before.
-uint16_t ScreenCompass(ProcessingSettings& settings, const SampleData& sample) {
+uint16_t ScreenCompass(ProcessingSettings& settings, const SampleBlockRefs& sample) {
     const ScreeningThresholds& t = settings.thresholds;
     if (t.compassScreening == 0) return kScreenOff;
     const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
@@ -124,7 +124,7 @@ uint16_t ScreenCompass(ProcessingSettings& settings, const SampleData& sample) {
 }
 
 // The cell mask from the beam amplitudes and the bottom range.
-void ScreenCells(const ScreeningThresholds& t, SampleData& sample) {
+void ScreenCells(const ScreeningThresholds& t, const SampleBlockRefs& sample) {
     std::memset(sample.velocityMask, 0, sizeof sample.velocityMask);
     if (t.cellScreening == 0) return;
     const uint32_t cells = CellCount(sample);
@@ -149,28 +149,19 @@ void ScreenCells(const ScreeningThresholds& t, SampleData& sample) {
     }
 }
 
-void ScreenCorrelation(const ScreeningThresholds& t, SampleData& sample) {
-    if (t.correlationScreening == 0 || sample.adpProfile.velocityProfileType != 2) return;
-    const int32_t threshold = CorrelationThreshold(sample, t);
-    const uint32_t cells = CellCount(sample);
-    for (uint32_t i = 0; i < cells; ++i) {
-        for (uint32_t b = 0; b < kSampleBeams; ++b) {
-            if (int32_t(sample.velCorrelation[b][i]) < threshold) sample.velocityMask[i] = 1;
-        }
-    }
-}
-
-}  // namespace
-
-int32_t CorrelationThreshold(const SampleData& sample, const ScreeningThresholds& t) {
+// The threshold from the three arrays it reads, for a sample of either layout.
+int32_t CorrelationThresholdOf(const SampleAdpProfile& profile,
+                               const uint8_t (&velocityMask)[kSampleCells],
+                               const uint8_t (&velCorrelation)[kSampleBeams][kSampleCells],
+                               const ScreeningThresholds& t) {
     if (t.correlationMethod != 0) return t.minCorrelation;
-    const uint32_t cells = CellCount(sample);
+    const uint32_t cells = std::min<uint32_t>(profile.ncells, kSampleCells);
     double sum = 0, squares = 0;
     uint32_t n = 0;
     for (uint32_t i = 0; i < cells; ++i) {
-        if (sample.velocityMask[i] != 0) continue;
+        if (velocityMask[i] != 0) continue;
         for (uint32_t b = 0; b < kSampleBeams; ++b) {
-            const double c = sample.velCorrelation[b][i];
+            const double c = velCorrelation[b][i];
             sum += c;
             squares += c * c;
             ++n;
@@ -186,6 +177,20 @@ int32_t CorrelationThreshold(const SampleData& sample, const ScreeningThresholds
     // The maximum wins where the two settings cross.
     return std::min<int32_t>(std::max<int32_t>(threshold, t.minCorrelation), t.maxCorrelation);
 }
+
+void ScreenCorrelation(const ScreeningThresholds& t, const SampleBlockRefs& sample) {
+    if (t.correlationScreening == 0 || sample.adpProfile.velocityProfileType != 2) return;
+    const int32_t threshold =
+        CorrelationThresholdOf(sample.adpProfile, sample.velocityMask, sample.velCorrelation, t);
+    const uint32_t cells = CellCount(sample);
+    for (uint32_t i = 0; i < cells; ++i) {
+        for (uint32_t b = 0; b < kSampleBeams; ++b) {
+            if (int32_t(sample.velCorrelation[b][i]) < threshold) sample.velocityMask[i] = 1;
+        }
+    }
+}
+
+}  // namespace
 
 // ---- The screening pass ------------------------------------------------------------------------
 
@@ -207,7 +212,13 @@ void ProcessingSettings::BeginPass() {
     firstSample = 1;
 }
 
-void ProcessingSettings::Screen(SampleData& sample) {
+void ProcessingSettings::Screen(SampleData& sample) { Screen(BlocksOf(sample)); }
+
+int32_t CorrelationThreshold(const SampleData& sample, const ScreeningThresholds& t) {
+    return CorrelationThresholdOf(sample.adpProfile, sample.velocityMask, sample.velCorrelation, t);
+}
+
+void ProcessingSettings::Screen(const SampleBlockRefs& sample) {
     sample.screen.vertBeam = ScreenVerticalBeam(*this, sample);
     ScreenBottomTrack(*this, sample);
     sample.screen.hpr = ScreenCompass(*this, sample);
@@ -217,9 +228,7 @@ void ProcessingSettings::Screen(SampleData& sample) {
 
 // ---- The status pass --------------------------------------------------------------------------
 
-namespace {
-
-uint8_t GgaStatus(const SampleGpsBlock& gps) {
+uint8_t GgaFixStatus(const SampleGpsBlock& gps) {
     if (gps.ggaValid == 0) return 0;
     switch (gps.ggaFixQuality) {
         case 1: return 2;
@@ -229,6 +238,8 @@ uint8_t GgaStatus(const SampleGpsBlock& gps) {
         default: return 1;
     }
 }
+
+namespace {
 
 uint8_t VtgStatus(const SampleGpsBlock& gps) {
     if (gps.vtgValid == 0) return 0;
@@ -252,7 +263,7 @@ void StatusAccumulator::Update(SampleData& sample) {
     const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
     SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(sample.systemStatus);
 
-    status.gpsGgaStatus = GgaStatus(gps);
+    status.gpsGgaStatus = GgaFixStatus(gps);
     status.gpsVtgStatus = VtgStatus(gps);
     status.wirelessConnectState = uint8_t(sample.status[0]);
     status.batteryVoltage = uint8_t(sample.status[1]);

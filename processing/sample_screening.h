@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "processing/processing_settings.h"
+#include "processing/sample_blocks.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -42,6 +43,10 @@ inline constexpr uint8_t kSystemStatusCompass = 0x02;      // heading, pitch or 
 inline constexpr uint8_t kSystemStatusTemperature = 0x04;  // missing, or a spread above 10 C
 inline constexpr uint8_t kSystemStatusFlag = 0x08;         // "Status" byte 2 set
 inline constexpr uint8_t kSystemStatusNoise = 0x20;        // a beam noise level out of range
+
+// "GpsGgaStatus" of "SystemStatus" from the GGA part of "Gps": 0 without a valid fix,
+// 2 for fix quality 1, 3 for 2 and 9, 4 for 4, 1 for any other quality.
+uint8_t GgaFixStatus(const SampleGpsBlock& gps);
 
 // The correlation threshold of one sample (percent) for the correlation mask, from the
 // correlation values of the cells not yet masked: the minimum setting with the fixed

@@ -10,24 +10,28 @@ namespace tessaro {
 
 namespace {
 
-// The values one reference slot is made from, from a result or a "Survey" row.
-struct SlotSource {
-    double left = 0, right = 0, top = 0, measured = 0, bottom = 0, total = 0;
-    double area = 0, endTrack = 0, distanceMadeGood = 0;
-};
+// The longest prefix of at most max bytes that does not end inside a UTF-8 sequence.
+size_t Utf8Prefix(std::string_view text, size_t max) {
+    if (text.size() <= max) return text.size();
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
 
-SlotSource FromResult(const ConfigurationResult& r) {
+}  // namespace
+
+SummarySlotSource SummarySlotFromResult(const ConfigurationResult& r) {
     return {r.totalLeft, r.totalRight, r.totalTop,         r.totalMeasured,   r.totalBottom,
             r.total,     r.area,       r.endTrackDistance, r.distanceMadeGood};
 }
 
-SlotSource FromSurvey(const SampleSurveyRow& row) {
+SummarySlotSource SummarySlotFromSurvey(const SampleSurveyRow& row) {
     return {row.leftInCms,  row.rightInCms, row.topInCms,     row.midInCms, row.botInCms,
             row.totalInCms, row.areaInM3,   row.endTrackDist, row.trackDmg};
 }
 
-void FillSlot(SummaryReferenceSlot& slot, const SlotSource& s, const SetupBlock& setup,
-              double durationSeconds) {
+void FillSummarySlot(SummaryReferenceSlot& slot, const SummarySlotSource& s,
+                     const SetupBlock& setup, double durationSeconds) {
     slot.leftDischarge = float(s.left);
     slot.rightDischarge = float(s.right);
     slot.topDischarge = float(s.top);
@@ -46,15 +50,27 @@ void FillSlot(SummaryReferenceSlot& slot, const SlotSource& s, const SetupBlock&
                        setup.edges[1].distanceToBank);
 }
 
-// The longest prefix of at most max bytes that does not end inside a UTF-8 sequence.
-size_t Utf8Prefix(std::string_view text, size_t max) {
-    if (text.size() <= max) return text.size();
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
+double SummaryDurationSeconds(uint16_t avgInterval, uint32_t sampleNumber) {
+    return double(sampleNumber) * 0.001 * avgInterval;
 }
 
-}  // namespace
+void FillSummaryHead(TransectSummaryRecord& summary, std::string_view name, int32_t process,
+                     int64_t startTime, const SetupBlock& setup, uint16_t avgInterval,
+                     uint32_t sampleNumber) {
+    const int64_t durationMs = int64_t(avgInterval) * int64_t(sampleNumber);
+    std::memset(summary.name, 0, sizeof summary.name);
+    std::memcpy(summary.name, name.data(), Utf8Prefix(name, sizeof summary.name - 1));
+    summary.startTime = startTime;
+    summary.durationUs = durationMs * 1000;
+    summary.durationMs = int32_t(durationMs);
+    summary.sampleCount = int32_t(sampleNumber);
+    summary.process = process;
+    summary.ratedDischarge = setup.ratedDischarge;
+    summary.flags = setup.startEdge == 1 ? kSummaryFlagStartRightBank : 0;
+    std::memset(summary.zero, 0, sizeof summary.zero);
+    summary.coordinateSystem = setup.coordinateSystem;
+    summary.depthReference = setup.depthReference;
+}
 
 void FillTransectSummary(TransectSummaryRecord& summary, std::string_view name, int32_t process,
                          int64_t startTime, const uint8_t (&setupBytes)[kUserSetupBlockSize],
@@ -63,20 +79,7 @@ void FillTransectSummary(TransectSummaryRecord& summary, std::string_view name, 
     std::memcpy(&setup, setupBytes, sizeof setup);
     uint16_t avgInterval = 0;
     std::memcpy(&avgInterval, data.userSetup + kSampleSetupAvgIntervalOffset, sizeof avgInterval);
-    const int64_t durationMs = int64_t(avgInterval) * int64_t(data.sampleNumber);
-
-    std::memset(summary.name, 0, sizeof summary.name);
-    std::memcpy(summary.name, name.data(), Utf8Prefix(name, sizeof summary.name - 1));
-    summary.startTime = startTime;
-    summary.durationUs = durationMs * 1000;
-    summary.durationMs = int32_t(durationMs);
-    summary.sampleCount = int32_t(data.sampleNumber);
-    summary.process = process;
-    summary.ratedDischarge = setup.ratedDischarge;
-    summary.flags = setup.startEdge == 1 ? kSummaryFlagStartRightBank : 0;
-    std::memset(summary.zero, 0, sizeof summary.zero);
-    summary.coordinateSystem = setup.coordinateSystem;
-    summary.depthReference = setup.depthReference;
+    FillSummaryHead(summary, name, process, startTime, setup, avgInterval, data.sampleNumber);
     static_assert(sizeof(SetupEdge) == sizeof(SummaryEdgeSettings));
     std::memcpy(summary.edges, setup.edges, sizeof summary.edges);
     summary.startGaugeHeight = setup.startGaugeHeight;
@@ -84,7 +87,7 @@ void FillTransectSummary(TransectSummaryRecord& summary, std::string_view name, 
     summary.startGaugeTime = setup.startGaugeHeightObservationTime;
     summary.endGaugeTime = setup.endGaugeHeightObservationTime;
 
-    const double durationSeconds = double(data.sampleNumber) * 0.001 * avgInterval;
+    const double durationSeconds = SummaryDurationSeconds(avgInterval, data.sampleNumber);
     ProcessingConfiguration key;
     std::memcpy(key.setup.data(), setupBytes, kUserSetupBlockSize);
     for (int m = 0; m < kSummarySlotCount; ++m) {
@@ -93,12 +96,14 @@ void FillTransectSummary(TransectSummaryRecord& summary, std::string_view name, 
             key.SetKey(setup.coordinateSystem, uint16_t(m), uint16_t(m), setup.depthReference);
             const int index = processed->IndexOfConfig(key);
             if (index < 0) continue;
-            FillSlot(slot, FromResult(*processed->ResultAt(size_t(index))), setup, durationSeconds);
+            FillSummarySlot(slot, SummarySlotFromResult(*processed->ResultAt(size_t(index))), setup,
+                            durationSeconds);
         } else {
             // The rows are stored in another order than the slots.
             const int row = SurveyRowOfReference(m);
-            FillSlot(slot, FromSurvey(LoadBlock<SampleSurveyRow>(data.survey[row])), setup,
-                     durationSeconds);
+            FillSummarySlot(slot,
+                            SummarySlotFromSurvey(LoadBlock<SampleSurveyRow>(data.survey[row])),
+                            setup, durationSeconds);
         }
     }
 }

@@ -12,12 +12,32 @@
 #include <string_view>
 
 #include "processing/sample_record.h"
+#include "processing/sample_status_blocks.h"
+#include "processing/setup_block.h"
 #include "processing/transect_summary.h"
 
 namespace tessaro {
 
 // The byte offsets the summary reads in a sample's "UserSetup" block.
 inline constexpr size_t kSampleSetupAvgIntervalOffset = 0;  // 16-bit, ms
+
+// The parts of a summary both programs fill alike, for the stationary form to share:
+// the head (name of at most 31 bytes, start time, durations AvgInterval x SampleNumber,
+// sample count, process, rated discharge, start-bank flag, coordinate system, depth
+// reference) and one reference slot from its values.
+struct SummarySlotSource {
+    double left = 0, right = 0, top = 0, measured = 0, bottom = 0, total = 0;
+    double area = 0, endTrack = 0, distanceMadeGood = 0;
+};
+SummarySlotSource SummarySlotFromResult(const ConfigurationResult& r);
+SummarySlotSource SummarySlotFromSurvey(const SampleSurveyRow& row);
+// percentMeasured: |measured| x 100 / the sum of the parts' magnitudes (0 for none).
+void FillSummarySlot(SummaryReferenceSlot& slot, const SummarySlotSource& s,
+                     const SetupBlock& setup, double durationSeconds);
+double SummaryDurationSeconds(uint16_t avgInterval, uint32_t sampleNumber);
+void FillSummaryHead(TransectSummaryRecord& summary, std::string_view name, int32_t process,
+                     int64_t startTime, const SetupBlock& setup, uint16_t avgInterval,
+                     uint32_t sampleNumber);
 
 // Fills summary from the transect's last sample. name: at most 31 bytes are kept (cut
 // before a UTF-8 sequence that would not fit); process: the value stored as the

@@ -20,8 +20,8 @@ struct SampleMatrices {
     int32_t instrument[16] = {};
     int32_t earth[16] = {};
 };
-SampleMatrices LoadMatrices(const SampleData& sample, int type) {
-    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.system);
+SampleMatrices LoadMatrices(const uint8_t (&systemBlock)[304], int type) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(systemBlock);
     SampleMatrices m;
     m.hasInstrument = type >= 0 && type < 3;
     if (m.hasInstrument)
@@ -72,30 +72,12 @@ void VelocityTransformer::TransformBottomTrack(const NavigationContext& context,
             }
             return;
         }
-        const SampleMatrices matrices = LoadMatrices(sample, bt.transducerType);
-        int16_t beams[4];
-        std::memcpy(beams, bt.vel, sizeof beams);
-        const int s = matrices.hasInstrument
-                          ? SolveThreeBeam(true, kSampleInvalidSigned, beams, matrices.instrument)
-                          : 0;
+        int32_t out[4];
+        const int s =
+            TransformBottomTrackBeams(BlocksOf(sample), system, HeadingOffset(setup), ratio, out);
         if (s != 0) {
-            if (s == 1) {
-                std::memcpy(bt.vel, beams, sizeof beams);
-                StoreBlock(bt, sample.adpBtrack);  // a solved beam goes into the sample
-            }
             *hold.count = 0;
-            int32_t out[4];
-            if (system == kCoordinatesXyz) {
-                WatchGpsHeading(btWatch_, sample, setup);
-                const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
-                int32_t m[16];
-                MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, matrices.instrument, m);
-                TransformBeamsXyz(m, beams, s, out, ratio);
-            } else {
-                TransformBeamsEnu(matrices.instrument,
-                                  MakeEarthRotation(matrices.earth, HeadingOffset(setup)), beams, s,
-                                  out, ratio);
-            }
+            if (system == kCoordinatesXyz) WatchGpsHeading(btWatch_, sample, setup);
             for (uint32_t j = 0; j < kSampleBeams; ++j) processed.btVelocity[system][j] = out[j];
             return;
         }
@@ -120,7 +102,7 @@ void VelocityTransformer::TransformBottomTrack(const NavigationContext& context,
 
 void VelocityTransformer::TransformProfile(const NavigationContext& context,
                                            const SetupBlock& setup, double ratio) {
-    const SampleData& sample = *context.sample;
+    SampleData& sample = *context.sample;
     ProcessedSample& processed = *context.processed;
     const uint16_t system = setup.coordinateSystem;
     if (system >= kCoordinateSlots) return;  // no slot to fill
@@ -154,18 +136,51 @@ void VelocityTransformer::TransformProfile(const NavigationContext& context,
         return;
     }
 
-    const SampleMatrices matrices = LoadMatrices(sample, profile.transducerType);
+    if (system == kCoordinatesXyz) WatchGpsHeading(profileWatch_, sample, setup);
+    TransformProfileCells(BlocksOf(sample), system, HeadingOffset(setup), ratio, slot);
+}
+
+int TransformBottomTrackBeams(const SampleBlockRefs& sample, uint16_t system, float headingOffset,
+                              double ratio, int32_t out[4]) {
+    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
+    const SampleMatrices matrices = LoadMatrices(sample.system, bt.transducerType);
+    int16_t beams[4];
+    std::memcpy(beams, bt.vel, sizeof beams);
+    const int s = matrices.hasInstrument
+                      ? SolveThreeBeam(true, kSampleInvalidSigned, beams, matrices.instrument)
+                      : 0;
+    if (s == 0) return 0;
+    if (s == 1) {
+        std::memcpy(bt.vel, beams, sizeof beams);
+        StoreBlock(bt, sample.adpBtrack);  // a solved beam goes into the sample
+    }
+    if (system == kCoordinatesXyz) {
+        const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
+        int32_t m[16];
+        MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, matrices.instrument, m);
+        TransformBeamsXyz(m, beams, s, out, ratio);
+    } else {
+        TransformBeamsEnu(matrices.instrument, MakeEarthRotation(matrices.earth, headingOffset),
+                          beams, s, out, ratio);
+    }
+    return s;
+}
+
+void TransformProfileCells(const SampleBlockRefs& sample, uint16_t system, float headingOffset,
+                           double ratio, int32_t (&plane)[kSampleBeams][kSampleCells]) {
+    const SampleAdpProfile& profile = sample.adpProfile;
+    const uint32_t cells = std::min<uint32_t>(profile.ncells, kSampleCells);
+    const SampleMatrices matrices = LoadMatrices(sample.system, profile.transducerType);
     const int32_t* instrument = matrices.hasInstrument ? matrices.instrument : nullptr;
     int32_t m[16] = {};
     EarthRotation rotation;
     if (system == kCoordinatesXyz) {
-        WatchGpsHeading(profileWatch_, sample, setup);
         if (instrument) {
             const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
             MakeTiltedInstrumentMatrix(sensors.pitch, sensors.roll, instrument, m);
         }
     } else {
-        rotation = MakeEarthRotation(matrices.earth, HeadingOffset(setup));
+        rotation = MakeEarthRotation(matrices.earth, headingOffset);
     }
     for (uint32_t i = 0; i < cells; ++i) {
         // The sample keeps its beams: the solution works on a copy.
@@ -180,7 +195,7 @@ void VelocityTransformer::TransformProfile(const NavigationContext& context,
                 TransformBeamsEnu(instrument, rotation, beams, s, out, ratio);
             }
         }
-        for (uint32_t j = 0; j < kSampleBeams; ++j) slot[j][i] = out[j];
+        for (uint32_t j = 0; j < kSampleBeams; ++j) plane[j][i] = out[j];
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include "processing/earth_transform.h"
 #include "processing/gps_references.h"
+#include "processing/sample_blocks.h"
 #include "processing/sample_record.h"
 #include "processing/setup_block.h"
 #include "records/sample_data.h"
@@ -71,6 +72,18 @@ private:
     GpsHeadingWatch btWatch_;
     GpsHeadingWatch profileWatch_;
 };
+
+// The two transforms on the blocks of a sample of either layout, in XYZ (system 1: the
+// instrument matrix of the transducer type tilted by pitch and roll) or ENU (2: the
+// sample's earth matrix, east and north turned by headingOffset, radians).
+// TransformBottomTrackBeams solves one missing beam (written back into "AdpBtrack") and
+// answers SolveThreeBeam's result: 0 (no velocity, out untouched) when the beams cannot be
+// solved or the type has no matrix. TransformProfileCells fills the plane for the
+// sample's cells (at most 128), 32767 where a cell cannot be solved.
+int TransformBottomTrackBeams(const SampleBlockRefs& sample, uint16_t system, float headingOffset,
+                              double ratio, int32_t out[4]);
+void TransformProfileCells(const SampleBlockRefs& sample, uint16_t system, float headingOffset,
+                           double ratio, int32_t (&plane)[kSampleBeams][kSampleCells]);
 
 // The water velocities of a sample (m/s) from the plane of coordinate system `system`
 // of its ProcessedSample: scale x velocity - reference component, scale 0.0001 with the

@@ -270,6 +270,7 @@ struct StationTrack {
     double endLatitude = 0, endLongitude = 0;
     double startUtmEasting = 0, startUtmNorthing = 0;
     double endUtmEasting = 0, endUtmNorthing = 0;
+    uint16_t utmZoneLetter = 0, utmZoneNumber = 0;  // of the UTM coordinates
     int32_t gpsRecordIndex = -1;  // the GPS position record the positions came from
     float elapsedSeconds = 0;
     double referenceVelocity[4] = {};  // m/s

@@ -263,6 +263,12 @@ bool StationSetupModel::GetRawValue(int32_t id, double& value) const {
     return true;
 }
 
+bool StationSetupModel::CopyRawValueTo(int32_t id, UserSetupBlock& block) const {
+    double raw = 0;
+    if (KeptEntry(id) == nullptr || !ReadMember(current_, id, raw)) return false;
+    return WriteMember(block, id, raw);
+}
+
 bool StationSetupModel::SetDisplayValue(int32_t id, double value, bool metric, bool alsoField) {
     const SetupEntry* entry = model_.Table().FindSetupEntry(id);
     if (entry == nullptr) return false;

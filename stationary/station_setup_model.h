@@ -65,6 +65,9 @@ public:
     bool GetEntryDisplayValue(const SetupEntry* entry, double& value, bool metric) const;
     // The current member without scaling; listed ids not kept give true and 0.
     bool GetRawValue(int32_t id, double& value) const;
+    // Writes the current member of a kept id into another "UserSetup" block of the same
+    // layout; false (the block unchanged) for an id not kept or a member not readable.
+    bool CopyRawValueTo(int32_t id, UserSetupBlock& block) const;
     // Converts back to the raw form and stores it for a kept id into the current copy
     // (and with alsoField into the field copy): integers rounded half away from zero and
     // cut to their width, floats rounded to single precision, the double unchanged.
