@@ -1,0 +1,80 @@
+// Routines the graph handlers share: the fixed display range of a catalogue entry, the
+// number text of a tooltip, statistics of a column of cell values, the colour of a
+// series, and the plot scale of the magnetic-error plot of the compass calibration.
+//
+// Plain functions and a small model; user-interface thread (they read the catalogue).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaro {
+
+class ParameterCatalog;
+struct ParameterEntry;
+
+// The entry's fixed axis range in display units. Metric units: each stored value x raw
+// scale. English units: minimum and maximum x raw scale x English factor + English
+// offset; the step, a difference, x raw scale x English factor only (a step of 2 degC
+// reads 3.6 degF).
+struct DisplayRange {
+    double minimum = 0;
+    double maximum = 0;
+    double step = 0;
+};
+DisplayRange GetDisplayRange(const ParameterEntry& entry, int32_t unitSystem);
+
+// The value with the decimals, then in the user's number format (the catalogue's
+// localizer: separators, grouping, leading zero, negative form); at most 259
+// characters.
+std::u16string FormatNumber(const ParameterCatalog& catalog, int decimals, double value);
+
+// Over the values whose flag is 0: minimum (99999999.9 when there is none), maximum
+// (-99999999.9), count, sum and sum of squares.
+struct CellStatistics {
+    double minimum = 99999999.9;
+    double maximum = -99999999.9;
+    int64_t count = 0;
+    double sum = 0;
+    double sumOfSquares = 0;
+
+    void Add(const float* values, const uint8_t* flags, size_t n);
+};
+CellStatistics ComputeCellStatistics(const std::vector<float>& values,
+                                     const std::vector<uint8_t>& flags);
+
+// The scale factor of the magnetic-error plot for the mean magnitude of its data: 12
+// below 1.4, 8 below 3, 4 below 5, 2 below 10, otherwise 0.8 (by absolute value).
+double ChoosePlotScale(double meanMagnitude);
+
+// What the magnetic-error plot window draws: the caller's value pairs (not copied) at
+// a zoom factor. Each change asks the window to repaint through the callback.
+class MagneticErrorPlotScale {
+public:
+    using Pairs = std::vector<std::pair<double, double>>;
+
+    explicit MagneticErrorPlotScale(std::function<void()> repaint = {})
+        : repaint_(std::move(repaint)) {}
+    // Keeps the pointer and repaints.
+    void SetData(const Pairs* data);
+    // The scale becomes the trackbar position / 10; then repaints.
+    void SetZoom(int position);
+    // The scale from the data's mean magnitude (ChoosePlotScale); repaints.
+    void ScaleToData();
+
+    const Pairs* data() const { return data_; }
+    double scale() const { return scale_; }
+
+private:
+    void Repaint() {
+        if (repaint_) repaint_();
+    }
+    std::function<void()> repaint_;
+    const Pairs* data_ = nullptr;
+    double scale_ = 1.0;
+};
+
+}  // namespace tessaro
