@@ -188,6 +188,7 @@ void ContourLegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int
     }
     {
         OpaquePainter opaque(g);
+        g.SetSmoothingMode(ui::SmoothingMode::None);
         g.DrawRectangle(ui::Pen(ui::Color(0xFF000000), 1.0f),
                         {float(rect_.left), float(rect_.top), float(rect_.Width() - 1),
                          float(rect_.Height() - 1)});

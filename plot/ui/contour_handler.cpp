@@ -49,13 +49,6 @@ constexpr ColorStop kScaleColors[6] = {
     {0, 127, 255, 127}, {0, 255, 255, 0}, {0, 255, 0, 0},
 };
 
-double Value(const ParameterCatalog& catalog, const SampleRecord& s, int32_t id) {
-    double v = 0;
-    int32_t precision = 0;
-    catalog.GetSampleValue(s, id, v, precision);
-    return v;
-}
-
 bool IsStation(const SampleRecord& s) { return s.data.process == 2; }
 
 }  // namespace
@@ -112,6 +105,13 @@ void ContourHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGr
     xParameters_ = {kTrack, kSampleNumber, kDmg};
     yParameters_ = {kDepth};
     zParameters_ = {10001, 10012, 10007, 10036, 10084, 10133};
+}
+
+double ContourHandler::SampleValue(const SampleRecord& sample, int32_t id) const {
+    double v = 0;
+    int32_t precision = 0;
+    if (GetCatalog()) GetCatalog()->GetSampleValue(sample, id, v, precision);
+    return v;
 }
 
 bool ContourHandler::SessionConnected() const {
@@ -226,32 +226,32 @@ void ContourHandler::Update() {
     const int last = stations ? list.Count() - 1 : std::min(c, list.Count() - 1);
     for (int i = 0; i <= last; ++i) {
         const SampleRecord& s = *list.At(i);
-        const double d = Value(*catalog, s, kDepth);
+        const double d = SampleValue(s, kDepth);
         if (s.data.process == 1 && !StepDrawn(stepFilter_, s.data.step, startEdge)) continue;
         const bool station = IsStation(s);
         if (l->xAxis == kSampleNumber) {
-            xMid = Value(*catalog, s, kSampleNumber);
+            xMid = SampleValue(s, kSampleNumber);
             xStart = xMid - 0.5;
             xEnd = xMid + 0.5;
         } else if (station) {
-            xStart = Value(*catalog, s, kStartLocation);
-            xMid = Value(*catalog, s, kMidLocation);
-            xEnd = Value(*catalog, s, kEndLocation);
+            xStart = SampleValue(s, kStartLocation);
+            xMid = SampleValue(s, kMidLocation);
+            xEnd = SampleValue(s, kEndLocation);
         } else if (l->xAxis == kTrack) {
-            xStart = Value(*catalog, s, kStartTrack);
-            xEnd = Value(*catalog, s, kEndTrack);
+            xStart = SampleValue(s, kStartTrack);
+            xEnd = SampleValue(s, kEndTrack);
             xMid = (xStart + xEnd) / 2;
         } else if (l->xAxis == kDmg) {
-            xStart = Value(*catalog, s, kStartDmg);
-            xEnd = Value(*catalog, s, kDmg);
+            xStart = SampleValue(s, kStartDmg);
+            xEnd = SampleValue(s, kDmg);
             xMid = (xStart + xEnd) / 2;
         }
         if (station) {
-            const int kind = int(Value(*catalog, s, kSurface));
+            const int kind = int(SampleValue(s, kSurface));
             if (kind == 1 || kind == 2) {
-                const double t = Value(*catalog, s, kIceThickness);
-                const double u = Value(*catalog, s, kSurfaceToIce);
-                const double w = Value(*catalog, s, kSurfaceToSlush);
+                const double t = SampleValue(s, kIceThickness);
+                const double u = SampleValue(s, kSurfaceToIce);
+                const double w = SampleValue(s, kSurfaceToSlush);
                 elements_->Add(std::make_unique<RectangleElement>(
                     float(xStart), float(xEnd), float(u - t), float(u), kWhite, 0xFF87CEEB, 1.0f, 0,
                     4, 1, 0xFF87CEEB));
@@ -262,9 +262,9 @@ void ContourHandler::Update() {
                         2.0f, 0, 4, 1, 0xFF00008B));
             }
         }
-        const double a = Value(*catalog, s, kCellStart);
-        const double cz = Value(*catalog, s, kCellSize);
-        const double g = Value(*catalog, s, kGoodCellIndex);
+        const double a = SampleValue(s, kCellStart);
+        const double cz = SampleValue(s, kCellSize);
+        const double g = SampleValue(s, kGoodCellIndex);
 
         auto column = std::make_unique<ContourColumn>();
         ContourColumn* col = column.get();
@@ -299,7 +299,7 @@ void ContourHandler::Update() {
             bedPolygon->vertices.push_back({xEnd, d});
             cellLine->points.push_back({xStart, bedBottom});
             cellLine->points.push_back({xEnd, bedBottom});
-            if (!station && Value(*catalog, s, kDepthStatus) < 2) {
+            if (!station && SampleValue(s, kDepthStatus) < 2) {
                 auto block = std::make_unique<PolygonElement>(kBlack, false, 0);
                 block->vertices = {{xStart, d}, {xEnd, d}, {xEnd, 100}, {xStart, 100}};
                 elements_->Add(std::move(block));

@@ -24,6 +24,7 @@ class ContourLegendLayer;
 class ElementLayer;
 class LineLayer;
 class RectangleElement;
+struct SampleRecord;
 
 class ContourHandler : public IGraphHandler {
 public:
@@ -75,6 +76,8 @@ public:
 protected:
     // Whether the session's link is open (a click then does not move the cursor).
     virtual bool SessionConnected() const;
+    // A sample's value of a per-sample id in display units (0 when it has none).
+    virtual double SampleValue(const SampleRecord& sample, int32_t id) const;
 
 private:
     ColorScale scale_;

@@ -42,7 +42,8 @@ double Value(const ParameterCatalog& catalog, const SampleRecord& s, int32_t id)
     return v;
 }
 
-// The text the SNR legend title carries for a water-profiling mode.
+}  // namespace
+
 const char16_t* WaterModeText(int mode) {
     switch (mode) {
         case 0: return u" Invalid";
@@ -53,6 +54,8 @@ const char16_t* WaterModeText(int mode) {
         default: return u"";
     }
 }
+
+namespace {
 
 // The value of the three-point line at a depth: least squares of the discharge against
 // the cell-centre depth over the first three valid good cells, moved to pass through
