@@ -40,7 +40,14 @@ protected:
         TransectData& transect = session.Transect();
         transect.process = 1;
         t.Configure(transect.setup);
-        for (int32_t i = 0; i < t.samples; ++i) ASSERT_TRUE(transect.listB.Add(t.Sample(i)));
+        for (int32_t i = 0; i < t.samples; ++i) {
+            // As recorded: power fits at the top and the bed, a spread of 5 cm/s.
+            SampleRecord r;
+            r.data = t.RecordedSample(i);
+            for (auto& beam : r.data.velStd)
+                for (auto& cell : beam) cell = 50;
+            ASSERT_TRUE(transect.listB.Add(r));
+        }
         ASSERT_TRUE(transect.Reprocess(false, false));
         transect.listB.cursor = t.samples - 1;
         parent.Create(nullptr, {0, 0, kWidth, kHeight}, "Plots", platform::ui::kStyleVisible);
