@@ -66,9 +66,13 @@ void ContourLayer::Draw(ui::Graphics& g, int left, int top, int right, int botto
                 opaque.FillSolidRect(xl, runTop, xr, runBottom, ArgbOf(runColor, 0xFF));
             runColor = kWhite;
         };
-        for (size_t k = 0; k < n; ++k) {
-            const int ct = PixelY(c.yTop + double(k) * c.cellHeight);
-            const int cb = PixelY(c.yTop + double(k + 1) * c.cellHeight);
+        // A column narrower than a pixel covers no pixel (many columns share one pixel
+        // on a long transect); it still moves the painted box below.
+        const size_t cells = xl == xr ? 0 : n;
+        int cb = PixelY(c.yTop);
+        for (size_t k = 0; k < cells; ++k) {
+            const int ct = cb;
+            cb = PixelY(c.yTop + double(k + 1) * c.cellHeight);
             const bool inBox = ct >= painted.top && cb <= painted.bottom && xl >= painted.left &&
                                xr <= painted.right;
             const bool inPlot = ct >= top && cb <= bottom && xl >= left && xr <= right;
