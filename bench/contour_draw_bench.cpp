@@ -108,17 +108,8 @@ void BM_ContourHandlerUpdate(benchmark::State& state) {
     t.edgeSamples = 0;
     t.cells = kCells;
     t.cellSizeMm = 50;
-    TransectData& transect = session.Transect();
-    transect.process = 1;
-    t.Configure(transect.setup);
-    for (int32_t i = 0; i < t.samples; ++i) {
-        SampleRecord r;
-        r.data = t.RecordedSample(i);
-        r.data.step = 3;
-        if (!transect.listB.Add(r)) state.SkipWithError("the list cannot grow");
-    }
-    if (!transect.Reprocess(false, false)) state.SkipWithError("the transect cannot be processed");
-    transect.listB.cursor = t.samples - 1;
+    if (!t.Record(session.Transect(), [](int32_t, SampleRecord& r) { r.data.step = 3; }))
+        state.SkipWithError("the transect cannot be recorded");
 
     ui::Window parent;
     parent.Create(nullptr, {0, 0, 1080, 330}, "Contour", ui::kStyleVisible);

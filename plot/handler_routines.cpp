@@ -7,6 +7,13 @@
 
 namespace tessaro {
 
+double SampleValueOf(const ParameterCatalog& catalog, const SampleRecord& sample, int32_t id) {
+    double v = 0;
+    int32_t precision = 0;
+    catalog.GetSampleValue(sample, id, v, precision);
+    return v;
+}
+
 DisplayRange GetDisplayRange(const ParameterEntry& entry, int32_t unitSystem) {
     if (unitSystem == kUnitsMetric)
         return {entry.minimum * entry.rawScale, entry.maximum * entry.rawScale,

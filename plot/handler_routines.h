@@ -15,6 +15,10 @@ namespace tessaro {
 
 class ParameterCatalog;
 struct ParameterEntry;
+struct SampleRecord;
+
+// A sample's value of a per-sample id in display units; 0 when it has none.
+double SampleValueOf(const ParameterCatalog& catalog, const SampleRecord& sample, int32_t id);
 
 // The entry's fixed axis range in display units. Metric units: each stored value x raw
 // scale. English units: minimum and maximum x raw scale x English factor + English

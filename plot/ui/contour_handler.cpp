@@ -108,10 +108,7 @@ void ContourHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGr
 }
 
 double ContourHandler::SampleValue(const SampleRecord& sample, int32_t id) const {
-    double v = 0;
-    int32_t precision = 0;
-    if (GetCatalog()) GetCatalog()->GetSampleValue(sample, id, v, precision);
-    return v;
+    return GetCatalog() ? SampleValueOf(*GetCatalog(), sample, id) : 0.0;
 }
 
 bool ContourHandler::SessionConnected() const {
@@ -119,17 +116,7 @@ bool ContourHandler::SessionConnected() const {
 }
 
 int32_t ContourHandler::OnSessionEvent(int32_t event, int32_t a, int32_t b) {
-    switch (event) {
-        case 1:
-        case 3: Update(); break;
-        case 2:
-            if (a != 1) Update();
-            break;
-        case 12:
-            if (needsUpdate_) Update();
-            break;
-        default: break;
-    }
+    UpdateOnSessionEvent(event, a, 2);
     return 0;
 }
 
@@ -163,11 +150,7 @@ void ContourHandler::Update() {
     IGraph* graph = GetGraph();
     ParameterCatalog* catalog = GetCatalog();
     GraphLayout* l = layout();
-    if (!session || !graph || !GraphParentVisible()) {
-        needsUpdate_ = true;
-        return;
-    }
-    if (!catalog || !l || !contour_) return;
+    if (!ReadyToUpdate() || !catalog || !l || !contour_) return;
     TransectData& transect = session->Transect();
     SampleList& list = transect.ActiveSamples();
     const int32_t startEdge = transect.setup.GetStartEdge();

@@ -107,6 +107,20 @@ bool IGraphHandler::GraphParentVisible() const {
     return parent ? parent->IsVisible() : graph_->IsVisible();
 }
 
+bool IGraphHandler::ReadyToUpdate() {
+    if (session_ && graph_ && GraphParentVisible()) return true;
+    needsUpdate_ = true;
+    return false;
+}
+
+void IGraphHandler::UpdateOnSessionEvent(int32_t event, int32_t a, int32_t guardedEvent) {
+    if (event == 12) {
+        if (needsUpdate_) Update();
+    } else if (event >= 1 && event <= 3 && !(event == guardedEvent && a == 1)) {
+        Update();
+    }
+}
+
 bool IGraphHandler::CopyToClipboard() {
     if (!graph_ || graph_->Picture().IsNull()) return false;
     return ui::SetClipboardImage(graph_->Picture());

@@ -81,6 +81,12 @@ protected:
     // Whether the plot window's parent is shown (a plot of a hidden page defers its
     // updates); false without a plot window.
     bool GraphParentVisible() const;
+    // The start of every update: false, with the pending-update flag set, without a
+    // session, a plot window or a shown parent.
+    bool ReadyToUpdate();
+    // The session events of the sample plots: 1, 2 and 3 update, but the guarded one
+    // (2 or 3) not when a is 1; 12 updates when an update is pending.
+    void UpdateOnSessionEvent(int32_t event, int32_t a, int32_t guardedEvent);
 
     std::vector<int32_t> xParameters_;
     std::vector<int32_t> yParameters_;

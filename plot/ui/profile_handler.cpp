@@ -35,13 +35,6 @@ constexpr int32_t kBottomFit = 10141;
 constexpr int32_t kWaterProfiling = 10146;
 constexpr int kCurvePoints = 20;
 
-double Value(const ParameterCatalog& catalog, const SampleRecord& s, int32_t id) {
-    double v = 0;
-    int32_t precision = 0;
-    catalog.GetSampleValue(s, id, v, precision);
-    return v;
-}
-
 }  // namespace
 
 const char16_t* WaterModeText(int mode) {
@@ -207,17 +200,7 @@ int ProfileHandler::PickSample(const SampleList& list, int32_t mode, int32_t sta
 
 int32_t ProfileHandler::OnSessionEvent(int32_t event, int32_t a, int32_t b) {
     if (legend_) legend_->SetSession(GetSession());
-    switch (event) {
-        case 1:
-        case 2: Update(); break;
-        case 3:
-            if (a != 1) Update();
-            break;
-        case 12:
-            if (needsUpdate_) Update();
-            break;
-        default: break;
-    }
+    UpdateOnSessionEvent(event, a, 3);
     return 0;
 }
 
@@ -267,11 +250,7 @@ void ProfileHandler::Update() {
     IGraph* graph = GetGraph();
     ParameterCatalog* catalog = GetCatalog();
     GraphLayout* l = layout();
-    if (!session || !graph || !GraphParentVisible()) {
-        needsUpdate_ = true;
-        return;
-    }
-    if (!catalog || !l || !legend_) return;
+    if (!ReadyToUpdate() || !catalog || !l || !legend_) return;
     TransectData& transect = session->Transect();
     SampleList& list = transect.ActiveSamples();
     graph->ClearLayers();
@@ -308,7 +287,7 @@ void ProfileHandler::Update() {
         title.drawStyle = def->drawStyle;
         title.caption = def->caption;
         if (x == kSnr)
-            title.caption += WaterModeText(int(Value(*catalog, sample, kWaterProfiling)));
+            title.caption += WaterModeText(int(SampleValueOf(*catalog, sample, kWaterProfiling)));
         entries_.push_back(std::move(title));
         for (size_t j = 0; j < def->stops.size(); ++j) {
             LegendItem one;
@@ -325,9 +304,9 @@ void ProfileHandler::Update() {
     }
     legend_->SetShowEntries(x != kVbSignal);
 
-    const double a = Value(*catalog, sample, kCellStart);
-    const double z = Value(*catalog, sample, kCellSize);
-    const double d = Value(*catalog, sample, kDepth);
+    const double a = SampleValueOf(*catalog, sample, kCellStart);
+    const double z = SampleValueOf(*catalog, sample, kCellSize);
+    const double d = SampleValueOf(*catalog, sample, kDepth);
     double xMin = 999999.9, xMax = -999999.9, yMin = 0, yMax = 0;
 
     if (x == kVbSignal) {
@@ -379,7 +358,7 @@ void ProfileHandler::Update() {
         const SampleRecord& s = *list.At(i);
         if (stepMode_ == 1 && !(s.data.process == 1 && s.data.step == 2)) continue;
         if (stepMode_ == 2 && !(s.data.process == 1 && s.data.step == 4)) continue;
-        yMax = std::max(yMax, Value(*catalog, s, kDepth));
+        yMax = std::max(yMax, SampleValueOf(*catalog, s, kDepth));
     }
 
     const int32_t units = catalog->unitSystem;

@@ -108,15 +108,8 @@ TEST_F(ContourHandlerTest, DrawsTheTransectWithBedDepthLineAndColourBar) {
     // The picture: a painted cell, grey below the bed, the colour bar's frame.
     IGraph& graph = *handler.GetGraph();
     Save(graph, "contour");
-    const platform::ui::Rect plot = graph.plotRect();
     auto pixelOf = [&](double x, double y) {
-        const double px = plot.left + (x - handler.xRange().first) /
-                                          (handler.xRange().second - handler.xRange().first) *
-                                          plot.Width();
-        const double py = plot.top + (y - handler.yRange().first) /
-                                         (handler.yRange().second - handler.yRange().first) *
-                                         plot.Height();
-        return graph.Picture().GetPixel(int(px), int(py)).argb & 0xFFFFFF;
+        return ColorAt(graph, PixelOf(graph, handler.xRange(), handler.yRange(), x, y));
     };
     const double midX = (first.xLeft + first.xRight) / 2;
     const uint32_t cell = pixelOf(midX, first.yTop + 2.5 * first.cellHeight);
@@ -125,7 +118,7 @@ TEST_F(ContourHandlerTest, DrawsTheTransectWithBedDepthLineAndColourBar) {
     EXPECT_EQ(pixelOf(midX, (t.Depth() + handler.yRange().second) / 2), 0x808080u)
         << "below the bed";
     const platform::ui::Rect bar = handler.legendLayer()->rect();
-    EXPECT_EQ(bar.Width(), ContourLegendWidth(plot.Width())) << "a fifth of the plot";
+    EXPECT_EQ(bar.Width(), ContourLegendWidth(graph.plotRect().Width())) << "a fifth of the plot";
     EXPECT_EQ(graph.Picture().GetPixel(bar.left, bar.top + 10).argb & 0xFFFFFF, 0u);
 }
 
@@ -228,14 +221,8 @@ TEST_F(ContourHandlerTest, StationsAreDrawnAllAndAClickSelectsOneUnlessConnected
     SessionEvents events;
     session.AddEventHandler(&events);
     IGraph& graph = *handler.GetGraph();
-    const platform::ui::Rect plot = graph.plotRect();
     // Station 3 spans x 30 to 40.
-    const int px =
-        plot.left + int((35 - handler.xRange().first) /
-                        (handler.xRange().second - handler.xRange().first) * plot.Width());
-    const int py =
-        plot.top + int((1.0 - handler.yRange().first) /
-                       (handler.yRange().second - handler.yRange().first) * plot.Height());
+    const auto [px, py] = PixelOf(graph, handler.xRange(), handler.yRange(), 35, 1.0);
     bool handled = true;
     handler.connected = true;
     handler.OnLButtonUp(px, py, &handled);
@@ -261,12 +248,8 @@ TEST_F(ContourHandlerTest, TooltipReadsTheCellAndTheDoubleClickOpensTheScaleDial
     IGraph& graph = *handler.GetGraph();
     const ContourColumn& c = *handler.contourLayer()->Columns()[5];
     const platform::ui::Rect plot = graph.plotRect();
-    const int px =
-        plot.left + int(((c.xLeft + c.xRight) / 2 - handler.xRange().first) /
-                        (handler.xRange().second - handler.xRange().first) * plot.Width());
-    const int py =
-        plot.top + int((c.yTop + 1.5 * c.cellHeight - handler.yRange().first) /
-                       (handler.yRange().second - handler.yRange().first) * plot.Height());
+    const auto [px, py] = PixelOf(graph, handler.xRange(), handler.yRange(),
+                                  (c.xLeft + c.xRight) / 2, c.yTop + 1.5 * c.cellHeight);
     bool handled = true;
     handler.OnMouseMove(px, py, &handled);
     EXPECT_NE(graph.toolTipTitle().find(" = "), std::string::npos) << graph.toolTipTitle();

@@ -37,19 +37,11 @@ protected:
         t.samples = 20;
         t.edgeSamples = 3;
         t.cells = 20;
-        TransectData& transect = session.Transect();
-        transect.process = 1;
-        t.Configure(transect.setup);
-        for (int32_t i = 0; i < t.samples; ++i) {
-            // As recorded: power fits at the top and the bed, a spread of 5 cm/s.
-            SampleRecord r;
-            r.data = t.RecordedSample(i);
+        // As recorded: power fits at the top and the bed, a spread of 5 cm/s.
+        ASSERT_TRUE(t.Record(session.Transect(), [](int32_t, SampleRecord& r) {
             for (auto& beam : r.data.velStd)
                 for (auto& cell : beam) cell = 50;
-            ASSERT_TRUE(transect.listB.Add(r));
-        }
-        ASSERT_TRUE(transect.Reprocess(false, false));
-        transect.listB.cursor = t.samples - 1;
+        }));
         parent.Create(nullptr, {0, 0, kWidth, kHeight}, "Plots", platform::ui::kStyleVisible);
     }
 
@@ -61,6 +53,17 @@ protected:
     SampleList& List() { return session.Transect().listB; }
     void SetStartEdge(int edge) {
         (void)session.Transect().setup.SetValue(20001, ZtsValue(double(edge)), nullptr, true);
+    }
+    // The client pixel of a data point in the plot rectangle of the ranges, and the
+    // picture's colour (0xRRGGBB) there.
+    static platform::ui::Point PixelOf(const IGraph& graph, const AxisRange& x, const AxisRange& y,
+                                       double dx, double dy) {
+        const platform::ui::Rect plot = graph.plotRect();
+        return {plot.left + int((dx - x.first) / (x.second - x.first) * plot.Width()),
+                plot.top + int((dy - y.first) / (y.second - y.first) * plot.Height())};
+    }
+    static uint32_t ColorAt(const IGraph& graph, platform::ui::Point p) {
+        return graph.Picture().GetPixel(p.x, p.y).argb & 0xFFFFFF;
     }
     // Saves the picture beside the test's temporary files for a look by eye.
     static void Save(const IGraph& graph, const std::string& name) {

@@ -75,15 +75,8 @@ TEST_F(ProfileHandlerTest, VelocityDrawsOneLineAndOneBandPerComponent) {
 
     IGraph& graph = *handler.GetGraph();
     Save(graph, "profile_velocity");
-    const platform::ui::Rect plot = graph.plotRect();
     auto pixelOf = [&](double x, double y) {
-        const double px = plot.left + (x - handler.xRange().first) /
-                                          (handler.xRange().second - handler.xRange().first) *
-                                          plot.Width();
-        const double py = plot.top + (y - handler.yRange().first) /
-                                         (handler.yRange().second - handler.yRange().first) *
-                                         plot.Height();
-        return graph.Picture().GetPixel(int(px), int(py)).argb & 0xFFFFFF;
+        return ColorAt(graph, PixelOf(graph, handler.xRange(), handler.yRange(), x, y));
     };
     // East: the power-law profile, clear of the other components near 0.
     const PointD p = handler.lineLayer()->Series()[0]->points[5];
@@ -167,13 +160,7 @@ TEST_F(ProfileHandlerTest, NothingIsDrawnForCursorMinusOneOrAHiddenPage) {
     session.Notify(1, 0, 0);
     const PointD p = handler.lineLayer()->Series()[0]->points[5];
     IGraph& graph = *handler.GetGraph();
-    const platform::ui::Rect plot = graph.plotRect();
-    const int px =
-        plot.left + int((p.x - handler.xRange().first) /
-                        (handler.xRange().second - handler.xRange().first) * plot.Width());
-    const int py =
-        plot.top + int((p.y - handler.yRange().first) /
-                       (handler.yRange().second - handler.yRange().first) * plot.Height());
+    const auto [px, py] = PixelOf(graph, handler.xRange(), handler.yRange(), p.x, p.y);
     const uint32_t line = graph.Picture().GetPixel(px, py).argb;
     List().cursor = -1;
     session.Notify(1, 0, 0);

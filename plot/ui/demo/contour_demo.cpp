@@ -53,12 +53,7 @@ void FillTransect(Session& session) {
     t.edgeSamples = 10;
     t.cells = 40;
     t.cellSizeMm = 100;
-    TransectData& transect = session.Transect();
-    transect.process = 1;
-    t.Configure(transect.setup);
-    for (int32_t i = 0; i < t.samples; ++i) {
-        SampleRecord r;
-        r.data = t.RecordedSample(i);
+    t.Record(session.Transect(), [&](int32_t i, SampleRecord& r) {
         // A river bed that rises toward both banks: fewer cells and a shorter range.
         const double shape = std::sin(3.14159 * (i + 0.5) / t.samples);
         const int cells = std::max(6, int(t.cells * (0.35 + 0.65 * shape)));
@@ -77,10 +72,8 @@ void FillTransect(Session& session) {
                 int16_t(r.data.vel[0][c] * (0.6 + 0.5 * shape) + 600 * std::sin(i * 0.4 + c * 0.7));
             for (auto& beam : r.data.velStd) beam[c] = uint8_t(30 + (i + c) % 40);
         }
-        transect.listB.Add(r);
-    }
-    transect.Reprocess(false, false);
-    transect.listB.cursor = t.samples * 2 / 3;
+    });
+    session.Transect().listB.cursor = t.samples * 2 / 3;
 }
 
 }  // namespace
