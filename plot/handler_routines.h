@@ -1,14 +1,12 @@
-// Routines the graph handlers share: the fixed display range of a catalogue entry, the
-// number text of a tooltip, statistics of a column of cell values, the colour of a
-// series, and the plot scale of the magnetic-error plot of the compass calibration.
+// Routines the graph handlers share: a sample's value, the fixed display range of a
+// catalogue entry, the number text of a tooltip and statistics of a column of cell
+// values.
 //
-// Plain functions and a small model; user-interface thread (they read the catalogue).
+// Plain functions; user-interface thread (they read the catalogue).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -49,36 +47,5 @@ struct CellStatistics {
 };
 CellStatistics ComputeCellStatistics(const std::vector<float>& values,
                                      const std::vector<uint8_t>& flags);
-
-// The scale factor of the magnetic-error plot for the mean magnitude of its data: 12
-// below 1.4, 8 below 3, 4 below 5, 2 below 10, otherwise 0.8 (by absolute value).
-double ChoosePlotScale(double meanMagnitude);
-
-// What the magnetic-error plot window draws: the caller's value pairs (not copied) at
-// a zoom factor. Each change asks the window to repaint through the callback.
-class MagneticErrorPlotScale {
-public:
-    using Pairs = std::vector<std::pair<double, double>>;
-
-    explicit MagneticErrorPlotScale(std::function<void()> repaint = {})
-        : repaint_(std::move(repaint)) {}
-    // Keeps the pointer and repaints.
-    void SetData(const Pairs* data);
-    // The scale becomes the trackbar position / 10; then repaints.
-    void SetZoom(int position);
-    // The scale from the data's mean magnitude (ChoosePlotScale); repaints.
-    void ScaleToData();
-
-    const Pairs* data() const { return data_; }
-    double scale() const { return scale_; }
-
-private:
-    void Repaint() {
-        if (repaint_) repaint_();
-    }
-    std::function<void()> repaint_;
-    const Pairs* data_ = nullptr;
-    double scale_ = 1.0;
-};
 
 }  // namespace tessaro

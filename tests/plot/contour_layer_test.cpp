@@ -1,6 +1,6 @@
 // The colour scale, the contour layer (opaque cells, skipped white cells, flagged
 // cells, hit test), the colour-bar legend and the shared handler routines (display
-// range, number text, cell statistics, plot scale), drawn headless where they draw.
+// range, number text, cell statistics), drawn headless where they draw.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -248,30 +248,6 @@ TEST(HandlerRoutinesTest, CellStatisticsCountOnlyValidValues) {
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.minimum, 99999999.9);
     EXPECT_EQ(none.maximum, -99999999.9);
-}
-
-TEST(HandlerRoutinesTest, PlotScaleOfTheMagneticErrorPlot) {
-    for (auto [mean, scale] : {std::pair{0.0, 12.0},
-                               {-1.39, 12.0},
-                               {1.4, 8.0},
-                               {2.99, 8.0},
-                               {3.0, 4.0},
-                               {-4.9, 4.0},
-                               {5.0, 2.0},
-                               {9.99, 2.0},
-                               {10.0, 0.8},
-                               {250.0, 0.8}})
-        EXPECT_EQ(ChoosePlotScale(mean), scale) << mean;
-    int repaints = 0;
-    MagneticErrorPlotScale plot([&] { ++repaints; });
-    const MagneticErrorPlotScale::Pairs pairs = {{3, 4}, {0, 5}};
-    plot.SetData(&pairs);
-    EXPECT_EQ(plot.data(), &pairs) << "kept, not copied";
-    plot.SetZoom(25);
-    EXPECT_EQ(plot.scale(), 2.5);
-    plot.ScaleToData();  // mean magnitude 5
-    EXPECT_EQ(plot.scale(), 2.0);
-    EXPECT_EQ(repaints, 3);
 }
 
 TEST(LegendEntryKindsTest, TitleAndOneComponentEntriesAndHiddenEntries) {
