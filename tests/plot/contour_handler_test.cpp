@@ -4,6 +4,8 @@
 // the axis double-click; the picture is checked at chosen pixels and saved for a look.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -268,6 +270,21 @@ TEST_F(ContourHandlerTest, TooltipReadsTheCellAndTheDoubleClickOpensTheScaleDial
     handler.OnLButtonDblClk((bottom.left + bottom.right) / 2, bottom.top + 2, &handled);
     IGraphHandler::SetScaleDialogRunner({});
     EXPECT_EQ(opened, (std::vector<int32_t>{10059, 10001})) << "the bottom band opens nothing here";
+}
+
+TEST_F(ContourHandlerTest, RebuildingOnEverySampleKeepsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#else
+    auto rebuild = [&](int times) {
+        for (int i = 0; i < times; ++i) session.Notify(3, 0, 0);
+    };
+    rebuild(50);
+    const size_t before = mallinfo2().uordblks;
+    rebuild(2000);  // more than three minutes of samples at 10 Hz
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
+#endif
 }
 
 }  // namespace
