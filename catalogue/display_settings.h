@@ -89,6 +89,9 @@ enum LegendKind : int32_t {
     kLegendPlain = 0,
     kLegendThresholds = 1,    // made of value thresholds
     kLegendPerComponent = 2,  // one stop per component
+    // Built by the profile plot for its own legend entries.
+    kLegendTitle = 3,         // a name line alone
+    kLegendOneComponent = 4,  // one symbol (stop 0) on its name line
 };
 
 // The colour legend of one parameter.
@@ -116,9 +119,9 @@ using ParameterColumnList = std::vector<ParameterColumn>;
 
 // Where a parameter list is used.
 enum ParameterListIndex : int32_t {
-    kListSideBar = 0,           // processes below 2
-    kListSamples = 1,           // processes below 2
-    kListStationSideBar = 2,    // the stationary process (2)
+    kListSideBar = 0,         // processes below 2
+    kListSamples = 1,         // processes below 2
+    kListStationSideBar = 2,  // the stationary process (2)
     kListStationSamples = 3,
     kListDischargeSummary = 4,
     kParameterListCount = 5,

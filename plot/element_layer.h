@@ -23,13 +23,16 @@ public:
 
     // Deletes every element.
     void Clear() override { elements_.clear(); }
-    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom, int rotation) override;
+    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom,
+              int rotation) override;
     // Writes (x, y) into the result and answers true when both lie strictly within 10
     // pixels of the reference point (false before any marked marker or bitmap was drawn).
     bool HitTest(int x, int y, LayerHit* result) override;
 
     // Appends the element (null is ignored); false when the list cannot grow.
     bool Add(std::unique_ptr<GraphicsElement> element);
+    // Room for n more elements.
+    void Reserve(size_t n) { elements_.reserve(elements_.size() + n); }
     const std::vector<std::unique_ptr<GraphicsElement>>& Elements() const { return elements_; }
 
     // Widens the four values by the bounds of every element that has any.

@@ -44,6 +44,14 @@ public:
     // ---- layers ----
     // Gives the layer the canvas font and appends it under the name (drawn last).
     void AddLayer(const std::string& name, std::unique_ptr<IGraphicsLayer> layer);
+    // A new layer of type T made from the arguments, added under the name; answers it.
+    template <class T, class... Args>
+    T* AddNewLayer(const std::string& name, Args&&... args) {
+        auto layer = std::make_unique<T>(std::forward<Args>(args)...);
+        T* added = layer.get();
+        AddLayer(name, std::move(layer));
+        return added;
+    }
     // The first layer of the name, ignoring ASCII letter case; null when none.
     IGraphicsLayer* FindLayer(const std::string& name) const;
     template <class T>

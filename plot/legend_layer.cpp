@@ -104,12 +104,15 @@ LegendItem* LegendLayer::Add(LegendItem* item) {
 }
 
 bool LegendLayer::IsOneSymbolItem(const LegendItem& item) const {
-    return item.id == kPitch || item.id == kRoll || item.id == kMagneticError;
+    if (item.kind == kLegendTitle) return false;
+    return item.kind == kLegendOneComponent || item.id == kPitch || item.id == kRoll ||
+           item.id == kMagneticError;
 }
 
 std::vector<std::string> LegendLayer::EntryTexts(const LegendItem& item) const {
     std::vector<std::string> texts;
     if (IsOneSymbolItem(item)) return texts;  // the symbol sits on the name line
+    if (item.kind == kLegendTitle || !showEntries_) return texts;
     const size_t n = std::min<size_t>(item.stops.size(), size_t(std::max(maximumEntries_, 0)));
     const std::string unit = Utf16ToUtf8(item.unit);
     const int coordinates = SessionCoordinateSystem(session_);

@@ -77,10 +77,15 @@ public:
     void SetSpacing(int32_t pixels) { spacing_ = pixels; }
     void SetBackground(uint32_t colorRef) { background_ = colorRef; }
     void SetSession(Session* session) { session_ = session; }
+    // Off: every item shows its name line only, without its entries (a quantity whose
+    // plot takes its colours from a colour scale, not from the legend's stops).
+    void SetShowEntries(bool on) { showEntries_ = on; }
+    bool showEntries() const { return showEntries_; }
     const platform::ui::Rect& rect() const { return rect_; }
 
     // What the legend shows of an item: whether the symbol sits on its name line (pitch,
-    // roll and magnetic error) and the texts of its entries, at most maximum entries.
+    // roll, magnetic error and one-component entries) and the texts of its entries, at
+    // most maximum entries (none for a title entry).
     bool IsOneSymbolItem(const LegendItem& item) const;
     std::vector<std::string> EntryTexts(const LegendItem& item) const;
 
@@ -93,6 +98,7 @@ private:
     platform::ui::Rect rect_;
     ParameterCatalog* catalog_;
     Session* session_;
+    bool showEntries_ = true;
 };
 
 // The font a layer draws its texts in: its own, else the layer default.

@@ -26,10 +26,8 @@ void LineLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
     g.SetClip({float(left), float(top), float(right - left), float(bottom - top)});
     const double factor = RotateAbout(g, rotation, (left + right) / 2, (top + bottom) / 2);
     try {
-        if (antiAliased())
-            DrawSmooth(g, factor);
-        else
-            DrawOpaque(g, left, top, right, bottom);
+        if (antiAliased()) DrawSmooth(g, factor);
+        else DrawOpaque(g, left, top, right, bottom);
     } catch (const std::bad_alloc&) {
         // The pixel buffer could not grow: the rest of this picture is left out.
     }
@@ -45,13 +43,15 @@ void LineLayer::DrawSmooth(ui::Graphics& g, double factor) {
             const PointD p = s->points[0];
             const double r = s->width / (factor * XScale());
             const float side = float(2 * s->width / factor);
-            g.FillEllipse(ui::Brush::Solid(color), {float(PixelX(p.x - r)), float(PixelY(p.y + r)), side, side});
+            g.FillEllipse(ui::Brush::Solid(color),
+                          {float(PixelX(p.x - r)), float(PixelY(p.y + r)), side, side});
             continue;
         }
         if (s->points.size() < 2) continue;
         scratch_.clear();
         scratch_.reserve(s->points.size());
-        for (const PointD& p : s->points) scratch_.push_back({float(PixelXF(p.x)), float(PixelYF(p.y))});
+        for (const PointD& p : s->points)
+            scratch_.push_back({float(PixelXF(p.x)), float(PixelYF(p.y))});
         ui::Pen pen(color, s->width);
         if (s->dashStyle == LineSeries::kDotted) pen.dash = ui::DashStyle::Dot;
         if (s->dashStyle == LineSeries::kDashed) pen.dash = ui::DashStyle::Dash;
@@ -66,7 +66,8 @@ void LineLayer::DrawOpaque(ui::Graphics& g, int left, int top, int right, int bo
     // series 1 (lower) and of series 2 (upper).
     bool thresholds = false;
     double lower = 0, upper = 0;
-    if (series_.size() == 3 && series_[1]->points.size() >= 2 && series_[2]->points.size() >= 2) {
+    const bool limits = series_.size() == 3 && !profileMode_;
+    if (limits && series_[1]->points.size() >= 2 && series_[2]->points.size() >= 2) {
         thresholds = true;
         lower = series_[1]->points[1].y;
         upper = series_[2]->points[1].y;
@@ -91,7 +92,7 @@ void LineLayer::DrawOpaque(ui::Graphics& g, int left, int top, int right, int bo
         const int x1 = PixelX(s.points[1].x), y1 = PixelY(s.points[1].y);
         if (n == 2 && x0 == x1 && y0 == y1) continue;
 
-        if (index != 0 && s.dashStyle != LineSeries::kSolid) {
+        if (index != 0 && s.dashStyle != LineSeries::kSolid && !profileMode_) {
             // A limit series: one horizontal pattern across its extent, at the height
             // of its leftmost end, once it has three points.
             if (n < 3 || !thresholds) continue;
@@ -108,7 +109,8 @@ void LineLayer::DrawOpaque(ui::Graphics& g, int left, int top, int right, int bo
                     opaque.LineTo(x + 10, y);
                 }
             } else {
-                for (; x <= to && x <= visibleTo; x += period) opaque.FillSolidRect(x, y, x + 1, y + 1, s.color);
+                for (; x <= to && x <= visibleTo; x += period)
+                    opaque.FillSolidRect(x, y, x + 1, y + 1, s.color);
             }
             continue;
         }
@@ -116,7 +118,7 @@ void LineLayer::DrawOpaque(ui::Graphics& g, int left, int top, int right, int bo
         // Series 0 or a solid series: one line from the first point, leaving out
         // points on the pixel last drawn to. Series 0 of a three-series layer marks
         // the points outside the thresholds with red crosses.
-        const bool crosses = index == 0 && series_.size() == 3 && thresholds && s.markOutliers;
+        const bool crosses = index == 0 && limits && thresholds && s.markOutliers;
         auto outside = [&](double y) { return y < lower || y > upper; };
         auto cross = [&](int x, int y) {
             opaque.SetPen(kOutlierColor, 2);

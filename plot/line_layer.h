@@ -7,7 +7,9 @@
 // 0: their second points' y give the thresholds, series 0's points outside them get
 // red crosses (when its mark-outliers flag is set), and dotted or dashed limit series
 // are drawn as horizontal patterns. Everything turns with the layer rotation about the
-// plot rectangle's centre. User-interface thread only.
+// plot rectangle's centre. In profile mode (the profile plot, whose series are the
+// components of one quantity over depth) no series is read as a limit: every series is
+// drawn as its own line, whatever their number. User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -41,17 +43,21 @@ public:
     LineLayer() : IGraphicsLayer(kLine) {}
 
     void Clear() override { series_.clear(); }
-    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom, int rotation) override;
+    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom,
+              int rotation) override;
 
     // Appends the series (null is ignored); false when the list cannot grow.
     bool Add(std::unique_ptr<LineSeries> series);
     const std::vector<std::unique_ptr<LineSeries>>& Series() const { return series_; }
+    void SetProfileMode(bool on) { profileMode_ = on; }
+    bool profileMode() const { return profileMode_; }
 
 private:
     void DrawSmooth(platform::ui::Graphics& g, double factor);
     void DrawOpaque(platform::ui::Graphics& g, int left, int top, int right, int bottom);
 
     std::vector<std::unique_ptr<LineSeries>> series_;
+    bool profileMode_ = false;
     std::vector<platform::ui::PointF> scratch_;  // pixel points, reused between draws
 };
 

@@ -60,8 +60,12 @@ void OpaquePainter::Polyline(const std::vector<ui::PointF>& pts) {
 }
 
 void OpaquePainter::FillSolidRect(int left, int top, int right, int bottom, uint32_t argb) {
+    // Integer edges straight to the solid fill: the many small cells of a contour.
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (right == left || bottom == top) return;
     Prepare();
-    g_.FillRectangle(ui::Brush::Solid(OpaqueColor(argb)), FillBox(left, top, right, bottom));
+    g_.FillSolidRect(left, top, right, bottom, OpaqueColor(argb));
 }
 
 void OpaquePainter::Rectangle(int left, int top, int right, int bottom, uint32_t fill, uint32_t outline,

@@ -9,7 +9,7 @@ out=${1:-build/screenshots}
 mkdir -p "$out"
 cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo \
+cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo contour_demo \
       Tessaro VardaUtils tessaro-sim
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
@@ -23,6 +23,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
 # A plot window with the colour legend, the track legend and the north arrow.
 xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/plot/ui/plot_demo --screenshot "$out/plot.png"
+# The velocity contour of a synthetic transect over the profile at its cursor: velocity
+# with its deviation bands, and discharge with the fitted zones.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/plot/ui/contour_demo --screenshot "$out/contour_profile.png"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/plot/ui/contour_demo --profile 10138 --screenshot "$out/contour_discharge.png"
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"

@@ -392,6 +392,10 @@ void Graphics::FillRectangle(const Brush& b, const RectF& r) {
     impl_->Fill(b, [&](const QBrush& qb) { impl_->p->fillRect(ToQt(r), qb); });
 }
 
+void Graphics::FillSolidRect(int left, int top, int right, int bottom, Color c) {
+    impl_->p->fillRect(QRect(left, top, right - left, bottom - top), ToQColor(c));
+}
+
 void Graphics::DrawEllipse(const Pen& pen, const RectF& r) {
     impl_->Stroke(pen, [&] { impl_->p->drawEllipse(ToQt(r)); });
 }

@@ -169,6 +169,9 @@ public:
     void DrawLongLines(const Pen& pen, const std::vector<PointF>& pts);
     void DrawRectangle(const Pen& pen, const RectF& r);
     void FillRectangle(const Brush& brush, const RectF& r);
+    // The pixels left .. right - 1, top .. bottom - 1 in one colour: the fast path of
+    // plots that paint many small cells.
+    void FillSolidRect(int left, int top, int right, int bottom, Color c);
     void DrawEllipse(const Pen& pen, const RectF& r);
     void FillEllipse(const Brush& brush, const RectF& r);
     void DrawPolygon(const Pen& pen, const std::vector<PointF>& pts);

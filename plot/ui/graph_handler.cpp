@@ -4,6 +4,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "plot/axis_menu.h"
+#include "plot/contour_layer.h"
 #include "plot/legend_layer.h"
 
 namespace tessaro {
@@ -60,6 +61,8 @@ bool IGraphHandler::ShowAxisMenu(int x, int y, int32_t kind, int32_t components,
     source.coordinateSystem = SessionCoordinateSystem(session_);
     if (auto* legend = graph_->FindLayerAs<LegendLayer>("legendlayer"))
         source.legendCorner = legend->corner();
+    else if (auto* bar = graph_->FindLayerAs<ContourLegendLayer>("contourlegendlayer"))
+        source.legendCorner = bar->corner();
     const AxisMenuModel model(source, hit, kind, commonX);
     if (!model.Offered()) return false;
     const ui::Menu menu = model.Build();
@@ -69,6 +72,53 @@ bool IGraphHandler::ShowAxisMenu(int x, int y, int32_t kind, int32_t components,
     // touched after the copy.
     if (model.Apply(command) == AxisMenuModel::Outcome::kCopy) CopyToClipboard();
     return true;
+}
+
+namespace {
+IGraphHandler::ScaleDialogRunner& ScaleDialog() {
+    static IGraphHandler::ScaleDialogRunner runner;
+    return runner;
+}
+}  // namespace
+
+void IGraphHandler::SetScaleDialogRunner(ScaleDialogRunner runner) {
+    ScaleDialog() = std::move(runner);
+}
+
+bool IGraphHandler::RunScaleDialog(int32_t parameter, int32_t second) {
+    if (!graph_ || !catalog_ || !ScaleDialog()) return false;
+    ScaleDialog()(*graph_, *catalog_, parameter, second);
+    return true;
+}
+
+int32_t IGraphHandler::AxisDoubleClick(int x, int y) {
+    if (!graph_ || !layout_) return 0;
+    const int32_t hit = graph_->HitTest(x, y);
+    int32_t parameter = kNoParameter;
+    if (hit == kHitLeftBand) parameter = layout_->yAxisLeft;
+    else if (hit == kHitBottomBand) parameter = layout_->xAxis;
+    if (parameter != kNoParameter) RunScaleDialog(parameter, kNoParameter);
+    return 0;
+}
+
+bool IGraphHandler::GraphParentVisible() const {
+    if (!graph_) return false;
+    const ui::Window* parent = graph_->Parent();
+    return parent ? parent->IsVisible() : graph_->IsVisible();
+}
+
+bool IGraphHandler::ReadyToUpdate() {
+    if (session_ && graph_ && GraphParentVisible()) return true;
+    needsUpdate_ = true;
+    return false;
+}
+
+void IGraphHandler::UpdateOnSessionEvent(int32_t event, int32_t a, int32_t guardedEvent) {
+    if (event == 12) {
+        if (needsUpdate_) Update();
+    } else if (event >= 1 && event <= 3 && !(event == guardedEvent && a == 1)) {
+        Update();
+    }
 }
 
 bool IGraphHandler::CopyToClipboard() {

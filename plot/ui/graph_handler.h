@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "plot/ui/graph.h"
 
 namespace tessaro {
+
+// The parameter id that stands for no parameter ("None").
+inline constexpr int32_t kNoParameter = 10000;
 
 class IGraphHandler : public SessionEventHandler, public UiEventHandler, public IGraphController {
 public:
@@ -56,7 +60,34 @@ public:
     // the clipboard cannot take it.
     bool CopyToClipboard();
 
+    // The axis-scale dialog, run modally over the plot window for a parameter and a
+    // second one (10000: none). The dialogs library installs the runner at start-up;
+    // without one nothing opens. Answers whether a dialog ran.
+    using ScaleDialogRunner = std::function<void(IGraph& graph, ParameterCatalog& catalog,
+                                                 int32_t parameter, int32_t second)>;
+    static void SetScaleDialogRunner(ScaleDialogRunner runner);
+    virtual bool RunScaleDialog(int32_t parameter, int32_t second);
+    // The standard double-click of the parameter plots: over the left y-axis band the
+    // layout's left y parameter, over the bottom band its x parameter gets the scale
+    // dialog (10000 "None" gets none). Answers 0.
+    int32_t AxisDoubleClick(int x, int y);
+
+    const std::vector<int32_t>& xParameters() const { return xParameters_; }
+    const std::vector<int32_t>& yParameters() const { return yParameters_; }
+    const std::vector<int32_t>& zParameters() const { return zParameters_; }
+    bool needsUpdate() const { return needsUpdate_; }
+
 protected:
+    // Whether the plot window's parent is shown (a plot of a hidden page defers its
+    // updates); false without a plot window.
+    bool GraphParentVisible() const;
+    // The start of every update: false, with the pending-update flag set, without a
+    // session, a plot window or a shown parent.
+    bool ReadyToUpdate();
+    // The session events of the sample plots: 1, 2 and 3 update, but the guarded one
+    // (2 or 3) not when a is 1; 12 updates when an update is pending.
+    void UpdateOnSessionEvent(int32_t event, int32_t a, int32_t guardedEvent);
+
     std::vector<int32_t> xParameters_;
     std::vector<int32_t> yParameters_;
     std::vector<int32_t> zParameters_;

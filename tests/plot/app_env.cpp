@@ -4,7 +4,8 @@
 namespace tessaro {
 
 namespace {
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new ui_test::AppEnvironment);
+[[maybe_unused]] auto* const g_env =
+    ::testing::AddGlobalTestEnvironment(new ui_test::AppEnvironment);
 }
 
 }  // namespace tessaro

@@ -26,7 +26,8 @@ class GisMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A folder name outside ASCII: paths are handed on as UTF-8.
-        dir_ = fs::path(::testing::TempDir()) / ("karte_\u00e4\u00f6_" + std::to_string(::getpid()));
+        dir_ =
+            fs::path(::testing::TempDir()) / ("karte_\u00e4\u00f6_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -36,8 +37,9 @@ protected:
         SHPHandle h = SHPCreate(path.c_str(), type);
         EXPECT_NE(h, nullptr);
         for (const Shape& s : shapes) {
-            SHPObject* o = SHPCreateObject(type, -1, int(s.partStarts.size()), s.partStarts.data(), nullptr,
-                                           int(s.x.size()), s.x.data(), s.y.data(), nullptr, nullptr);
+            SHPObject* o =
+                SHPCreateObject(type, -1, int(s.partStarts.size()), s.partStarts.data(), nullptr,
+                                int(s.x.size()), s.x.data(), s.y.data(), nullptr, nullptr);
             SHPWriteObject(h, -1, o);
             SHPDestroyObject(o);
         }
@@ -46,7 +48,8 @@ protected:
     }
 
     static std::vector<PointD> Vertices(const GraphicsElement& e) {
-        if (e.kind() == GraphicsElement::kPolygon) return static_cast<const PolygonElement&>(e).vertices;
+        if (e.kind() == GraphicsElement::kPolygon)
+            return static_cast<const PolygonElement&>(e).vertices;
         return static_cast<const PolylineElement&>(e).vertices;
     }
 
@@ -55,7 +58,8 @@ protected:
 
 TEST_F(GisMapTest, ArcObjectsBecomeGreenPolylinesWithTheirPartsJoined) {
     GisMap map;
-    ASSERT_TRUE(map.LoadShapefile(Write("arc", SHPT_ARC, {{{0, 2}, {0, 1, 5, 6}, {0, 1, 2, 3}}, {{0}, {9, 8}, {7, 6}}})));
+    ASSERT_TRUE(map.LoadShapefile(
+        Write("arc", SHPT_ARC, {{{0, 2}, {0, 1, 5, 6}, {0, 1, 2, 3}}, {{0}, {9, 8}, {7, 6}}})));
     EXPECT_FALSE(map.HasError());
     ASSERT_EQ(map.Elements().size(), 2u);
     const auto& line = static_cast<const PolylineElement&>(*map.Elements()[0]);
@@ -67,8 +71,8 @@ TEST_F(GisMapTest, ArcObjectsBecomeGreenPolylinesWithTheirPartsJoined) {
 
 TEST_F(GisMapTest, PolygonObjectsKeepAllTheirRingsInOneList) {
     GisMap map;
-    ASSERT_TRUE(map.LoadShapefile(
-        Write("poly", SHPT_POLYGON, {{{0, 4}, {0, 0, 10, 0, 2, 2, 3, 2}, {0, 10, 10, 0, 2, 3, 3, 2}}})));
+    ASSERT_TRUE(map.LoadShapefile(Write(
+        "poly", SHPT_POLYGON, {{{0, 4}, {0, 0, 10, 0, 2, 2, 3, 2}, {0, 10, 10, 0, 2, 3, 3, 2}}})));
     ASSERT_EQ(map.Elements().size(), 1u);
     const auto& poly = static_cast<const PolygonElement&>(*map.Elements()[0]);
     EXPECT_EQ(poly.kind(), GraphicsElement::kPolygon);
@@ -84,7 +88,9 @@ TEST_F(GisMapTest, PolygonObjectsKeepAllTheirRingsInOneList) {
 TEST_F(GisMapTest, PolygonZObjectsGiveOnePolygonPerPart) {
     GisMap map;
     const Shape one{{0}, {0, 0, 1, 0}, {0, 1, 1, 0}};
-    const Shape three{{0, 5, 9}, {0, 0, 9, 9, 0, 1, 1, 2, 1, 5, 5, 6, 5}, {0, 9, 9, 0, 0, 1, 2, 1, 1, 5, 6, 5, 5}};
+    const Shape three{{0, 5, 9},
+                      {0, 0, 9, 9, 0, 1, 1, 2, 1, 5, 5, 6, 5},
+                      {0, 9, 9, 0, 0, 1, 2, 1, 1, 5, 6, 5, 5}};
     ASSERT_TRUE(map.LoadShapefile(Write("polyz", SHPT_POLYGONZ, {one, three})));
     ASSERT_EQ(map.Elements().size(), 4u);
     const uint32_t fills[] = {0x800000A0, 0x800000A0, 0xFFFFFFFF, 0xFFFFFFFF};
@@ -125,7 +131,7 @@ TEST_F(GisMapTest, DamagedFilesAreRefusedWithoutACrash) {
     ASSERT_TRUE(map.LoadShapefile(Write("good", SHPT_ARC, {{{0}, {0, 1}, {0, 1}}})));
     const std::string path = Write("bad", SHPT_POLYGONZ, {{{0, 2}, {0, 1, 2, 3}, {0, 1, 2, 3}}});
     const std::vector<std::vector<char>> damages = {
-        {},                            // an empty .shp
+        {},                              // an empty .shp
         std::vector<char>(100, '\x7f'),  // a header of garbage
     };
     std::vector<char> original;
@@ -134,7 +140,8 @@ TEST_F(GisMapTest, DamagedFilesAreRefusedWithoutACrash) {
         original.assign(std::istreambuf_iterator<char>(in), {});
     }
     for (const auto& bytes : damages) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(bytes.size()));
         EXPECT_FALSE(map.LoadShapefile(path));
         EXPECT_TRUE(map.HasError());
         EXPECT_EQ(map.Elements().size(), 1u) << "the previous map stays";
@@ -148,8 +155,9 @@ TEST_F(GisMapTest, DamagedFilesAreRefusedWithoutACrash) {
 TEST_F(GisMapTest, PolygonZPartsOutOfOrderOrRangeSkipTheObject) {
     // A file with one good object and one whose second part start lies past its
     // vertices (patched in the file's bytes): only the good one loads.
-    const std::string path = Write("parts", SHPT_POLYGONZ,
-                                   {{{0}, {0, 1, 1, 0}, {0, 0, 1, 0}}, {{0, 2}, {0, 1, 2, 3}, {0, 1, 2, 3}}});
+    const std::string path =
+        Write("parts", SHPT_POLYGONZ,
+              {{{0}, {0, 1, 1, 0}, {0, 0, 1, 0}}, {{0, 2}, {0, 1, 2, 3}, {0, 1, 2, 3}}});
     std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
     std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
     // The second record follows the 100-byte file header and the first record, whose
@@ -159,8 +167,9 @@ TEST_F(GisMapTest, PolygonZPartsOutOfOrderOrRangeSkipTheObject) {
                (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
     };
     const size_t second = 100 + 8 + size_t(be32(104)) * 2;
-    const size_t partsAt = second + 8 + 4 + 32 + 4 + 4;  // header, type, box, part and vertex counts
-    const int32_t bad = 7;  // little-endian like every number of the record content
+    const size_t partsAt =
+        second + 8 + 4 + 32 + 4 + 4;  // header, type, box, part and vertex counts
+    const int32_t bad = 7;            // little-endian like every number of the record content
     f.seekp(std::streamoff(partsAt + 4));
     f.write(reinterpret_cast<const char*>(&bad), 4);
     f.close();
@@ -176,8 +185,8 @@ TEST(PartStarts, MustAscendInsideTheVertices) {
         int vertices;
         bool valid;
     } cases[] = {
-        {{0}, 4, true},     {{0, 5, 9}, 13, true}, {{0, 5, 5}, 13, false}, {{0, 9, 5}, 13, false},
-        {{0, 13}, 13, false}, {{-1}, 4, false},    {{0}, 0, false},        {{}, 4, false},
+        {{0}, 4, true},       {{0, 5, 9}, 13, true}, {{0, 5, 5}, 13, false}, {{0, 9, 5}, 13, false},
+        {{0, 13}, 13, false}, {{-1}, 4, false},      {{0}, 0, false},        {{}, 4, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidPartStarts(c.starts.data(), int(c.starts.size()), c.vertices), c.valid)
@@ -197,8 +206,7 @@ TEST(GraphicsElements, CloneCopiesEveryFieldAndBoundsFollowTheTable) {
         bool has;
         double xMin, xMax, yMin, yMax;
     } cases[] = {
-        {&marker, true, -2, 22, 14, 26},
-        {&rect, true, 1, 5, 2, 8},
+        {&marker, true, -2, 22, 14, 26}, {&rect, true, 1, 5, 2, 8},
         {&poly, true, -3, 100, -6, 100},  // widens the values given (here 0 .. 100)
         {&empty, false, 0, 100, 0, 100},  // nothing to widen: unchanged
         {&bitmap, true, 1, 7, 2, 5},
@@ -235,7 +243,8 @@ TEST(GraphicsElements, CloneCopiesEveryFieldAndBoundsFollowTheTable) {
 
 TEST_F(GisMapTest, ElementLayerExtentCoversTheMap) {
     GisMap map;
-    ASSERT_TRUE(map.LoadShapefile(Write("extent", SHPT_ARC, {{{0}, {-5, 3}, {2, 8}}, {{0}, {}, {}}})));
+    ASSERT_TRUE(
+        map.LoadShapefile(Write("extent", SHPT_ARC, {{{0}, {-5, 3}, {2, 8}}, {{0}, {}, {}}})));
     ElementLayer layer;
     for (const auto& e : map.Elements()) layer.Add(e->Clone());
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;

@@ -28,7 +28,8 @@ constexpr uint32_t kRed = 0xFFFF0000;
 
 bool Is(ui::Color c, uint32_t argb, int tol = 2) {
     const ui::Color e(argb);
-    return std::abs(c.R() - e.R()) <= tol && std::abs(c.G() - e.G()) <= tol && std::abs(c.B() - e.B()) <= tol;
+    return std::abs(c.R() - e.R()) <= tol && std::abs(c.G() - e.G()) <= tol &&
+           std::abs(c.B() - e.B()) <= tol;
 }
 
 std::string Rgb(ui::Color c) {
@@ -41,14 +42,16 @@ std::string Rgb(ui::Color c) {
 // from 0 (bottom) to 100 (top): data (x, y) is at pixel (2x, 200 - 2y).
 class LayerPicture : public ::testing::Test {
 protected:
-    void Render(IGraphicsLayer& layer, int rotation, const std::string& name, ui::Rect plot = {0, 0, 200, 200}) {
+    void Render(IGraphicsLayer& layer, int rotation, const std::string& name,
+                ui::Rect plot = {0, 0, 200, 200}) {
         bitmap_ = ui::Bitmap(200, 200, ui::Color(kWhite));
         {
             ui::Graphics g(bitmap_);
             layer.SetRanges(&x_, &y_);
             layer.Draw(g, plot.left, plot.top, plot.right, plot.bottom, rotation);
         }
-        const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "plot_pictures";
+        const std::filesystem::path dir =
+            std::filesystem::path(::testing::TempDir()) / "plot_pictures";
         std::filesystem::create_directories(dir);
         bitmap_.SavePng((dir / (name + ".png")).string());
     }
@@ -65,15 +68,18 @@ protected:
     ui::Bitmap bitmap_;
 };
 
-std::unique_ptr<RectangleElement> Box(float x1, float x2, float y1, float y2, uint32_t fill, uint32_t outline,
-                                      int32_t style, int32_t hatch = -1, uint32_t back = kWhite) {
-    return std::make_unique<RectangleElement>(x1, x2, y1, y2, fill, outline, 1.0f, style, 4, hatch, back);
+std::unique_ptr<RectangleElement> Box(float x1, float x2, float y1, float y2, uint32_t fill,
+                                      uint32_t outline, int32_t style, int32_t hatch = -1,
+                                      uint32_t back = kWhite) {
+    return std::make_unique<RectangleElement>(x1, x2, y1, y2, fill, outline, 1.0f, style, 4, hatch,
+                                              back);
 }
 
 TEST_F(LayerPicture, ElementsTurnWithTheRotation) {
     for (int rotation : {0, 30}) {
         ElementLayer layer;
-        layer.Add(Box(10, 30, 10, 30, kBlue, kBlue, 0));  // pixels 20..60 x 140..180, centre (40, 160)
+        layer.Add(
+            Box(10, 30, 10, 30, kBlue, kBlue, 0));  // pixels 20..60 x 140..180, centre (40, 160)
         auto line = std::make_unique<PolylineElement>(kGreen, 3.0f);
         line->vertices = {{50, 75}, {90, 75}};  // pixel row 50, from x 100 to 180
         layer.Add(std::move(line));
@@ -102,7 +108,8 @@ TEST_F(LayerPicture, ShapesOutsideThePlotAreCulledBeforeTurning) {
     y_ = {100, 0, 10, 0};
     auto shapes = [](ElementLayer& layer, double yCentre) {
         auto poly = std::make_unique<PolygonElement>(kBlue, false, 0xFF000000);
-        poly->vertices = {{45, yCentre - 2}, {55, yCentre - 2}, {55, yCentre + 2}, {45, yCentre + 2}};
+        poly->vertices = {
+            {45, yCentre - 2}, {55, yCentre - 2}, {55, yCentre + 2}, {45, yCentre + 2}};
         layer.Add(std::move(poly));
         auto line = std::make_unique<PolylineElement>(kGreen, 3.0f);
         line->vertices = {{50, yCentre}, {50.5, yCentre + 1}};
@@ -124,11 +131,11 @@ TEST_F(LayerPicture, ShapesOutsideThePlotAreCulledBeforeTurning) {
 
 TEST_F(LayerPicture, RectangleStylesAndHatches) {
     ElementLayer layer;
-    layer.Add(Box(5, 25, 95, 75, kBlue, 0xFF000000, 2));                  // diagonal cross, no back
-    layer.Add(Box(30, 50, 95, 75, kGreen, kRed, 0, 1, 0xFFFFFF00));        // vertical hatch on yellow
-    layer.Add(Box(55, 75, 95, 75, 0x80FF0000, 0xFF000000, 10));           // translucent fill
-    layer.Add(Box(80, 95, 95, 75, kBlue, kRed, 1));                       // outline only
-    layer.Add(Box(5, 25, 45, 25, kGreen, kRed, 0));                       // filled and outlined
+    layer.Add(Box(5, 25, 95, 75, kBlue, 0xFF000000, 2));             // diagonal cross, no back
+    layer.Add(Box(30, 50, 95, 75, kGreen, kRed, 0, 1, 0xFFFFFF00));  // vertical hatch on yellow
+    layer.Add(Box(55, 75, 95, 75, 0x80FF0000, 0xFF000000, 10));      // translucent fill
+    layer.Add(Box(80, 95, 95, 75, kBlue, kRed, 1));                  // outline only
+    layer.Add(Box(5, 25, 45, 25, kGreen, kRed, 0));                  // filled and outlined
     Render(layer, 0, "rectangles");
     // Diagonal cross in the fill colour with white showing through.
     EXPECT_GT(CountColor(kBlue, 12, 12, 48, 48), 100);
@@ -144,10 +151,10 @@ TEST_F(LayerPicture, RectangleStylesAndHatches) {
     EXPECT_GT(green, 2);
     EXPECT_GT(yellow, 20);
     EXPECT_TRUE(Is(At(140, 30), 0xFFFF7F7F, 3)) << Rgb(At(140, 30));  // half red over white
-    EXPECT_TRUE(Is(At(170, 30), kWhite));                          // outline only: inside stays
-    EXPECT_TRUE(Is(At(160, 10), kRed)) << Rgb(At(160, 10));        // top edge
+    EXPECT_TRUE(Is(At(170, 30), kWhite));                             // outline only: inside stays
+    EXPECT_TRUE(Is(At(160, 10), kRed)) << Rgb(At(160, 10));           // top edge
     EXPECT_TRUE(Is(At(30, 130), kGreen));
-    EXPECT_TRUE(Is(At(10, 130), kRed)) << Rgb(At(10, 130));        // its left edge
+    EXPECT_TRUE(Is(At(10, 130), kRed)) << Rgb(At(10, 130));  // its left edge
 }
 
 TEST_F(LayerPicture, MarkedMarkerSetsTheHoverPoint) {
@@ -237,7 +244,8 @@ TEST_F(LayerPicture, OutliersGetRedCrossesAndLimitsHorizontalPatterns) {
     const ui::Bitmap first = bitmap_;
     Render(layer, 0, "thresholds_again");
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) ASSERT_EQ(At(x, y).argb, first.GetPixel(x, y).argb) << x << "," << y;
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(At(x, y).argb, first.GetPixel(x, y).argb) << x << "," << y;
 }
 
 TEST_F(LayerPicture, WithoutBothLimitsThereAreNoCrossesOrPatterns) {
@@ -273,7 +281,8 @@ TEST_F(LayerPicture, AntialiasedLinesTurnAndEndInArrowHeads) {
             auto s = std::make_unique<LineSeries>(kBlue, 2.0f, arrow, LineSeries::kSolid);
             s->points = {{0, 50}, {90, 50}};
             layer.Add(std::move(s));
-            Render(layer, 30, std::string("line_") + (smooth ? "smooth" : "opaque") + (arrow ? "_arrow" : ""));
+            Render(layer, 30,
+                   std::string("line_") + (smooth ? "smooth" : "opaque") + (arrow ? "_arrow" : ""));
             // Turned 30 degrees about (100, 100): the row 100 line passes (143, 125).
             EXPECT_LT(At(143, 125).B() - At(143, 125).R(), 256);
             EXPECT_GT(255 - At(143, 125).R(), 100) << Rgb(At(143, 125));
@@ -311,7 +320,8 @@ TEST_F(LayerPicture, AxesAndGridSurviveUnusableStepsAndDraw) {
         Render(side, 0, "y_axis", {0, 0, 60, 200});
         EXPECT_FALSE(Is(At(59, 100), kWhite)) << "tick of 50 pointing left from the right edge";
         EXPECT_TRUE(Is(At(59, 90), kWhite));
-        EXPECT_LT(CountColor(kWhite, 0, 70, 16, 130), 16 * 60) << "the title turned along the left edge";
+        EXPECT_LT(CountColor(kWhite, 0, 70, 16, 130), 16 * 60)
+            << "the title turned along the left edge";
         EXPECT_EQ(CountColor(kWhite, 0, 0, 16, 50), 16 * 50);
 
         GridLayer grid;
@@ -321,7 +331,8 @@ TEST_F(LayerPicture, AxesAndGridSurviveUnusableStepsAndDraw) {
         x_.step = step;
         grid.SetFont(&font);
         Render(grid, 0, "grid_dms");
-        EXPECT_TRUE(Is(At(39, 55), kBlue)) << Rgb(At(39, 55));  // the line of x = 20 (199 / 100 * 20)
+        EXPECT_TRUE(Is(At(39, 55), kBlue))
+            << Rgb(At(39, 55));  // the line of x = 20 (199 / 100 * 20)
         Render(grid, 30, "grid_turned");
         EXPECT_GT(CountColor(kBlue, 0, 0, 200, 200), 1000);
     }
@@ -346,8 +357,9 @@ TEST_F(LayerPicture, RedrawingManyTimesKeepsMemoryFlat) {
     auto draw = [&](int times) {
         for (int i = 0; i < times; ++i) {
             ui::Graphics g(bitmap);
-            for (IGraphicsLayer* layer : {static_cast<IGraphicsLayer*>(&lines), static_cast<IGraphicsLayer*>(&opaque),
-                                          static_cast<IGraphicsLayer*>(&elements)}) {
+            for (IGraphicsLayer* layer :
+                 {static_cast<IGraphicsLayer*>(&lines), static_cast<IGraphicsLayer*>(&opaque),
+                  static_cast<IGraphicsLayer*>(&elements)}) {
                 layer->SetRanges(&x_, &y_);
                 layer->Draw(g, 0, 0, 200, 200, i % 2 ? 30 : 0);
             }

@@ -32,7 +32,8 @@ TEST(NiceTickStep, PicksOneTwoOrFiveTimesAPowerOfTen) {
         {0, 3, 0},         // no span, no step
         {5, 0, 0},         // no parts
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(NiceTickStep(c.span, c.parts), c.expected) << c.span << "/" << c.parts;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(NiceTickStep(c.span, c.parts), c.expected) << c.span << "/" << c.parts;
 }
 
 TEST(TickSteps, UnusableStepsAreReplacedNotLoopedOn) {
@@ -50,7 +51,8 @@ TEST(TickSteps, UnusableStepsAreReplacedNotLoopedOn) {
         {"backward ends", 0, 100, 0, 10},
         {"no span and no step", 0, 5, 5, 0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(UsableTickStep(c.step, c.lo, c.hi), c.expected) << c.legend;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(UsableTickStep(c.step, c.lo, c.hi), c.expected) << c.legend;
     // A step that no longer moves a large value ends the walk instead of looping.
     EXPECT_LE(TickCandidates(1e17, 1e17 + 1000, 1).size(), 10000u);
     EXPECT_TRUE(TickCandidates(0, 10, 0).empty());
@@ -79,11 +81,17 @@ TEST(AxisTicks, PositionsFromTheSmallerEndWithTheirTolerances) {
         {"x from 0 to 10 by 2", {0, 10, 2, 0}, false, {0, 2, 4, 6, 8, 10}},
         {"x from 10 down to 0 gives the same ticks", {10, 0, 2, 0}, false, {0, 2, 4, 6, 8, 10}},
         {"x from 0.95 to 2.05 by 0.5", {0.95, 2.05, 0.5, 1}, false, {1, 1.5, 2}},
-        {"x end within a ten-thousandth of the span", {0, 9.9995, 1, 0}, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"x end within a ten-thousandth of the span",
+         {0, 9.9995, 1, 0},
+         false,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"negative range", {-3, -1, 1, 0}, false, {-3, -2, -1}},
         {"y from 100 down to 0 by 25", {100, 0, 25, 0}, true, {0, 25, 50, 75, 100}},
         {"y with a step of zero takes a nice step", {0, 50, 0, 0}, true, {0, 10, 20, 30, 40, 50}},
-        {"x with a negative step takes a nice step", {0, 0.5, -0.5, 1}, false, {0, 0.1, 0.2, 0.3, 0.4, 0.5}},
+        {"x with a negative step takes a nice step",
+         {0, 0.5, -0.5, 1},
+         false,
+         {0, 0.1, 0.2, 0.3, 0.4, 0.5}},
     };
     for (const Case& c : cases) {
         const std::vector<double> ticks = c.yAxis ? YAxisTicks(c.range) : XAxisTicks(c.range);
@@ -95,7 +103,8 @@ TEST(AxisTicks, LabelsUseTheLocaleNumberFormat) {
     Localizer german;
     german.SetLanguage(6);  // German: decimal comma, "." between thousands
     const Localizer::NumberFormat& f = german.Format();
-    LabelNumberFormat de{0, f.leadingZero, f.grouping, f.decimalSep, f.thousandSep, f.negativeOrder};
+    LabelNumberFormat de{
+        0, f.leadingZero, f.grouping, f.decimalSep, f.thousandSep, f.negativeOrder};
     LabelNumberFormat us;
     struct Case {
         double value;
@@ -108,10 +117,11 @@ TEST(AxisTicks, LabelsUseTheLocaleNumberFormat) {
         {0.26, 1, de, "0,3"},
         {2.5, 2, us, "2.50"},
         {12345, 0, us, "12,345"},
-        {-2.7e-17, 1, us, "0.0"},  // a sum of steps that should be zero shows no sign
+        {-2.7e-17, 1, us, "0.0"},      // a sum of steps that should be zero shows no sign
         {1.5, 12, us, "1.500000000"},  // at most nine decimals
     };
-    for (const Case& c : cases) EXPECT_EQ(LocalTickLabel(c.value, c.decimals, c.format), c.expected) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalTickLabel(c.value, c.decimals, c.format), c.expected) << c.value;
 }
 
 TEST(FormatDegrees, DegreesMinutesAndSeconds) {

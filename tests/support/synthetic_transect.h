@@ -19,6 +19,7 @@
 
 #include "base/numeric.h"
 #include "catalogue/setup_model.h"
+#include "catalogue/transect_data.h"
 #include "processing/discharge.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_record.h"
@@ -205,6 +206,25 @@ struct SyntheticTransect {
         set(20022, 1);
         set(20024, 1.0 / 6.0);
         set(20043, 1);
+    }
+
+    // The transect of a live moving-boat session as it holds a recording: process 1, the
+    // setup of Configure, every RecordedSample in list B (each passed through adjust(i,
+    // record) first) and reprocessed, the cursor on the last sample. False when the list
+    // cannot grow or the reprocessing fails.
+    template <class Adjust>
+    bool Record(TransectData& transect, Adjust adjust) const {
+        transect.process = 1;
+        Configure(transect.setup);
+        for (int32_t i = 0; i < samples; ++i) {
+            SampleRecord r;
+            r.data = RecordedSample(i);
+            adjust(i, r);
+            if (!transect.listB.Add(r)) return false;
+        }
+        if (!transect.Reprocess(false, false)) return false;
+        transect.listB.cursor = samples - 1;
+        return true;
     }
 };
 
