@@ -1,5 +1,5 @@
 // Shows the file manager as the main frame opens it (Ctrl+M) over a folder of day
-// folders with recordings written the way a session records them, and saves it as a
+// folders with recordings written through the measurement file writer, and saves it as a
 // PNG:
 //   file_manager_demo <folder for the recordings> <PNG>
 #include <cstdio>
@@ -14,39 +14,10 @@
 #include "app/ui/main_frame.h"
 #include "platform/ui/application.h"
 #include "platform/ui/grab.h"
-#include "records/measurement_file.h"
-#include "records/sample_data.h"
-#include "zcp/zcp_client.h"
+#include "tests/support/site_recording.h"
 
 namespace ui = platform::ui;
 using namespace tessaro;
-
-namespace {
-
-// A short recording whose site block names the site (UTF-16LE, the block's first field).
-bool WriteRecording(const std::string& path, const std::string& siteName, uint32_t samples) {
-    ZcpSystemInfo system;
-    system.texts[0] = "TQ-K4";
-    system.texts[1] = "demo";
-    ZtsDefinitionList definitions;
-    const std::vector<NamedBinaryItem> named;
-    std::vector<uint8_t> site(3 + 1024, 0);
-    site[1] = 0x04;
-    for (size_t i = 0; i < siteName.size() && i < 24; ++i) site[3 + 2 * i] = uint8_t(siteName[i]);
-    MeasurementFileWriter writer;
-    writer.BuildDefinitions();
-    if (!writer.Create(path, system, site.data(), site.size(), false, &definitions, &named))
-        return false;
-    for (uint32_t n = 0; n < samples; ++n) {
-        SampleData d;
-        d.Init();
-        d.sampleNumber = n + 1;
-        if (!writer.WriteSample(d)) return false;
-    }
-    return writer.Close();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -71,7 +42,7 @@ int main(int argc, char** argv) {
     for (const File& f : files) {
         const std::string path = folder + "/" + f.path;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        if (!WriteRecording(path, f.site, f.samples)) {
+        if (!WriteSiteRecording(path, f.site, f.samples)) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());
             return 1;
         }
