@@ -9,7 +9,7 @@ out=${1:-build/screenshots}
 mkdir -p "$out"
 cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo contour_demo \
+cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo contour_demo file_manager_demo \
       Tessaro VardaUtils tessaro-sim
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
@@ -20,6 +20,14 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/platform/ui/report_list_demo "$out/report_list.png"
 xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/zcp/ui/connect_dlg_demo --port-shot "$out/select_port.png" --system-shot "$out/select_system.png"
+# The Bluetooth modem's "Select a System" over the simulated modem, at "Search complete".
+xvfb-run -a -s "-screen 0 1024x768x24" \
+    build/shots/zcp/ui/connect_dlg_demo --bluetooth-shot "$out/select_system_bluetooth.png"
+# The file manager the frame's Ctrl+M opens, over day folders of recordings.
+fm_folder=$(mktemp -d)
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/app/ui/file_manager_demo "$fm_folder" "$out/file_manager.png"
+rm -rf "$fm_folder"
 # A plot window with the colour legend, the track legend and the north arrow.
 xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/plot/ui/plot_demo --screenshot "$out/plot.png"

@@ -1,5 +1,6 @@
 #include "app/ui/application.h"
 
+#include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
@@ -63,6 +64,7 @@ Application::~Application() {
     // The container listens to the frame's catalogue: it goes first.
     if (frame_) frame_->SetSessionWindows(nullptr);
     sessionWindows_.reset();
+    fileManager_.reset();
     frame_.reset();
 }
 
@@ -159,6 +161,17 @@ void Application::WireStatusHandlers() {
 
 void Application::RegisterCommands() { commands_.RegisterApplicationCommands(frame_.get()); }
 
+void Application::ConnectFileManager() {
+    if (!frame_) return;
+    if (!fileManager_) fileManager_ = std::make_unique<HostMgr>(kFileManagerExtensions);
+    tessaro::ConnectFileManager(*frame_, *fileManager_, *this);
+}
+
+bool Application::ShowFileManager() {
+    return frame_ && fileManager_ &&
+           tessaro::ShowFileManager(*frame_, *fileManager_, GetLanguage());
+}
+
 int Application::Run() {
     const std::string folder = platform::ProgramFolder();
     programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
@@ -184,6 +197,7 @@ int Application::Run() {
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
     RegisterCommands();
+    ConnectFileManager();
     ui::Application* toolkit = ui::Application::Instance();
     // Ctrl-C and kill end the program as the window's close does: the settings are saved.
     toolkit->OnStopSignal([this] {
@@ -220,6 +234,10 @@ int Application::Run() {
     SaveSettingsAndRestart();
     SetTabletWindow(nullptr);
     statusDlg_.ownerWindow = nullptr;
+    if (fileManager_) {
+        fileManager_->Shutdown();
+        fileManager_->Destroy();
+    }
     if (frame_->IsWindow()) frame_->Destroy();
     frame_->SetSessionWindows(nullptr);
     sessionWindows_.reset();

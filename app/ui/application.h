@@ -30,6 +30,7 @@
 namespace tessaro {
 
 class CMainFrame;
+class HostMgr;
 class SessionWindowContainer;
 
 // One SMBA test file's results, kept while the user runs a series of SMBA analyses.
@@ -139,6 +140,13 @@ public:
 
     // Registers the 42 named commands with the frame as their handler.
     void RegisterCommands();
+    // The file manager's tool window (null before Run made the frame).
+    HostMgr* FileManager() { return fileManager_.get(); }
+    // The frame's "Show Bravik File Manager" (Ctrl+M): creates the tool window once,
+    // shows it with the frame as the receiver of the chosen files and sets its culture.
+    bool ShowFileManager();
+    // Gives the frame the file manager: its show command and its services.
+    void ConnectFileManager();
 
     // The progress dialog: shows the cancel button, progress bar (0..100 at 0) and
     // message list as asked, sets the status line and shows the dialog with the button
@@ -165,6 +173,7 @@ private:
     AppSettings settings_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SessionWindowContainer> sessionWindows_;
+    std::unique_ptr<HostMgr> fileManager_;
     TransectList transectLists_[2];
     Localizer localizer_;
     StatusDlgController statusDlg_;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/ui/frame_icons.h"
+#include "app/ui/host_mgr.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
@@ -736,5 +737,18 @@ bool CMainFrame::PreTranslateMessage(const ui::Message& msg) {
 }
 
 bool CMainFrame::OnIdle() { return false; }
+
+// ---- the file manager's files ----
+
+void CMainFrame::OnFileManagerFiles(const std::string& text) {
+    FileManagerActions actions;
+    actions.open = [this](const std::string& path) { RunHook(FrameOp::kOpenFile, path); };
+    actions.compress = [this](const std::vector<std::string>& paths) {
+        RunHook(FrameOp::kCompressActiveFiles, JoinChosenFiles(paths, false));
+    };
+    const bool compress = ParseChosenFiles(text).compress;
+    HandleFileManagerFiles(this, text, actions);
+    if (!compress && services_.hideFileManager) services_.hideFileManager();
+}
 
 }  // namespace tessaro

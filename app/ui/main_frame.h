@@ -52,6 +52,8 @@ struct FrameServices {
     // Stops the background device search; run when the frame is destroyed, before the
     // windows and objects the search reports to go. Empty while no command starts one.
     std::function<void()> stopDeviceScanner;
+    // Hides the file manager's tool window as its close does.
+    std::function<void()> hideFileManager;
 };
 
 class CMainFrame : public SwcEventHandler,
@@ -117,6 +119,10 @@ public:
     void SelectSessionTab(int index);
     void ShowNextTabPage(int step);
     void ToggleSessionCycling();
+    // The file manager's chosen files ("a|b", "a|b[zip]"): each path checked, then
+    // opened through kOpenFile (and the file manager hidden) or handed together, joined
+    // by "|", to kCompressActiveFiles.
+    void OnFileManagerFiles(const std::string& text);
     bool IsCycling() const { return cycleTimer_ != 0; }
     // The language menu's choice (0..16).
     void SwitchLanguage(int language);

@@ -1,7 +1,8 @@
 // Shows the connection dialogs over simulated instruments and modems on pseudo-
 // terminals, for a person to look at: "Select Port" lists the pseudo-terminals, "Select
 // a System" the devices the scanner finds on them and over a scripted Bluetooth stack.
-//   connect_dlg_demo [--port-shot <file>] [--system-shot <file>]
+//   connect_dlg_demo [--port-shot <file>] [--system-shot <file>] [--bluetooth-shot <file>]
+// "--bluetooth-shot" shows the Bluetooth modem's "Select a System" over a simulated modem.
 // With a file the dialog is saved as a PNG once it shows its rows, and then closed.
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "sim/sim_bt_modem.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_radio_modem.h"
+#include "link/com_port_driver.h"
+#include "zcp/ui/dlg_connect_bluetooth.h"
 #include "zcp/ui/dlg_connect_serial.h"
 #include "zcp/ui/dlg_connect_serial_manual.h"
 
@@ -43,10 +46,11 @@ void ShootWhenFilled(ui::Dialog& dlg, int listId, int minRows, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string portShot, systemShot;
+    std::string portShot, systemShot, bluetoothShot;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--port-shot") == 0) portShot = argv[i + 1];
         if (std::strcmp(argv[i], "--system-shot") == 0) systemShot = argv[i + 1];
+        if (std::strcmp(argv[i], "--bluetooth-shot") == 0) bluetoothShot = argv[i + 1];
     }
     ui::Application app(argc, argv);
     Localizer localizer;
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
     owner.Create(nullptr, {100, 100, 740, 580}, "Tessaro", ui::kStyleCaption | ui::kStyleVisible);
     bool ok = true;
     // Without a file both dialogs run for a person; with one, only the dialogs named.
-    const bool interactive = portShot.empty() && systemShot.empty();
+    const bool interactive = portShot.empty() && systemShot.empty() && bluetoothShot.empty();
 
     // "Select Port" over a port table of this program alone, listing the pseudo-terminals.
     const std::string suffix = ".demo" + std::to_string(getpid());
@@ -119,6 +123,40 @@ int main(int argc, char** argv) {
         ui::ClearTestHooks();
         ok = ok && saved;
         if (interactive) std::printf("system dialog: %d, %s\n", r, systemDlg.Result().name.c_str());
+    }
+    // The Bluetooth modem's own "Select a System", as a modem connection runs it.
+    if (interactive || !bluetoothShot.empty()) {
+        sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-Rio 0042", "0042"},
+                               {"0001950A1B2E", "VexBT:TQ-Delta 0043", "0043"},
+                               {"0001950A1B2F", "VexBT:TQ-Echo 0044", "0044"}});
+        ComPortDriver port;
+        ZcpReader reader;
+        ZcpWriter writer;
+        ZcpClient client;
+        BtModem bt;
+        bool saved = modem.Start() && port.OpenByPath(modem.DevicePath().c_str());
+        if (saved) {
+            port.SetBaudRate(57600);
+            reader.Attach(&port, 16399);
+            writer.Attach(&port);
+            client.Attach(&reader, &writer);
+            bt.Attach(&port, &client, nullptr);
+            saved = bt.Probe();
+        }
+        if (saved && !bluetoothShot.empty())
+            ui::SetDialogHook([&](ui::Dialog& d) {
+                auto& dlg = static_cast<DlgConnectBlueTooth&>(d);
+                ui::Application::Instance()->PumpEvents(10000, nullptr, [&] { return !dlg.Searching(); });
+                ShootWhenFilled(d, DlgConnectBlueTooth::kDeviceList, 1, bluetoothShot, &saved);
+            });
+        std::string address;
+        const BtSelection r = saved ? SelectBluetoothSystem(&owner, bt, &address) : BtSelection::kInquiryFailed;
+        ui::ClearTestHooks();
+        ok = ok && saved;
+        if (interactive) std::printf("bluetooth dialog: %d, %s\n", int(r), address.c_str());
+        client.Attach(nullptr, nullptr);
+        port.Close();
+        modem.Stop();
     }
     for (uint16_t p : ports) platform::UnregisterComPort(p);
     btModem.Stop();
