@@ -47,7 +47,8 @@ public:
     void File(const SimFile& file) {
         const std::string& name = file.name;
         size_t prefix = 0;
-        while (prefix < 31 && prefix < name.size() && prefix < running_.size() && name[prefix] == running_[prefix]) {
+        while (prefix < 31 && prefix < name.size() && prefix < running_.size() &&
+               name[prefix] == running_[prefix]) {
             ++prefix;
         }
         uint16_t d = uint16_t((prefix << 6) | (file.attributes & 0x3F));
@@ -56,7 +57,8 @@ public:
         const size_t dot = running_.find('.', prefix);
         if (dot != std::string::npos) {
             ext = running_.substr(dot);
-            if (part.size() >= ext.size() && part.compare(part.size() - ext.size(), ext.size(), ext) == 0) {
+            if (part.size() >= ext.size() &&
+                part.compare(part.size() - ext.size(), ext.size(), ext) == 0) {
                 part.resize(part.size() - ext.size());
                 d |= 0x0800;
             } else {
@@ -118,7 +120,8 @@ public:
 
 private:
     void Add(const std::vector<uint8_t>& record) {
-        if (packets.empty() || packets.back().size() + record.size() > kListingPacketSize) packets.emplace_back();
+        if (packets.empty() || packets.back().size() + record.size() > kListingPacketSize)
+            packets.emplace_back();
         packets.back().insert(packets.back().end(), record.begin(), record.end());
         ++records_;
     }
@@ -344,7 +347,8 @@ void SimFileService::EnumFiles(ZcpPacket& packet) {
     Put(end, files.size(), 4);
     Put(end, b, 8);
     Put(end, a, 8);
-    results_.SendResult(nullptr, kZcpKind_Custom, end.data(), uint32_t(end.size()), kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Custom, end.data(), uint32_t(end.size()),
+                        kZcpResult_LastFragment);
 }
 
 void SimFileService::FormatVolume() {
@@ -360,11 +364,21 @@ void SimFileService::FormatVolume() {
     results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
 }
 
+void SimFileService::FailReadsOf(const std::string& name) {
+    platform::CriticalSectionLock hold(lock_);
+    failReads_.insert(name);
+}
+
 void SimFileService::ReadFile(ZcpPacket& packet) {
     const char* raw = packet.ReadStringInPlace();
     const std::string name = raw ? raw : "";
     std::string bytes;
-    if (!FileBytes(name, &bytes)) {
+    bool fail = false;
+    {
+        platform::CriticalSectionLock hold(lock_);
+        fail = failReads_.count(name) != 0;
+    }
+    if (fail || !FileBytes(name, &bytes)) {
         results_.SendError(kSimErrNoSuchFile, kSimTextNoSuchFile);
         return;
     }
@@ -381,7 +395,8 @@ void SimFileService::ReadFile(ZcpPacket& packet) {
     server_.SetCompression(compression);
     writer_.NewOperation();
     const uint64_t size = stream_->GetSize();
-    results_.SendResult(nullptr, kZcpKind_Qword, &size, 8, kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Qword, &size, 8,
+                        kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::WriteFile(ZcpPacket& packet) {
@@ -401,7 +416,8 @@ void SimFileService::WriteFile(ZcpPacket& packet) {
     stream_ = std::make_unique<MemoryFileStream>();
     server_.Begin(&answer_, stream_.get(), block);
     writer_.NewOperation();
-    results_.SendResult(nullptr, kZcpKind_Word, &largest, 2, kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Word, &largest, 2,
+                        kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::FastEnum(ZcpPacket& packet) {
@@ -418,7 +434,8 @@ void SimFileService::FastEnum(ZcpPacket& packet) {
     ListingEncoder encoder;
     {
         platform::CriticalSectionLock hold(lock_);
-        const bool known = folder.empty() || std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
+        const bool known =
+            folder.empty() || std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
         if (!known) {
             std::vector<uint8_t> e;
             Put(e, kSimErrNoSuchFolder, 4);
@@ -433,7 +450,8 @@ void SimFileService::FastEnum(ZcpPacket& packet) {
         }
     }
     encoder.End();
-    for (const auto& p : encoder.packets) writer_.Send(kListingPacket, kListingData, p.data(), uint16_t(p.size()));
+    for (const auto& p : encoder.packets)
+        writer_.Send(kListingPacket, kListingData, p.data(), uint16_t(p.size()));
 }
 
 }  // namespace sim
