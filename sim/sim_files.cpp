@@ -47,8 +47,7 @@ public:
     void File(const SimFile& file) {
         const std::string& name = file.name;
         size_t prefix = 0;
-        while (prefix < 31 && prefix < name.size() && prefix < running_.size() &&
-               name[prefix] == running_[prefix]) {
+        while (prefix < 31 && prefix < name.size() && prefix < running_.size() && name[prefix] == running_[prefix]) {
             ++prefix;
         }
         uint16_t d = uint16_t((prefix << 6) | (file.attributes & 0x3F));
@@ -57,8 +56,7 @@ public:
         const size_t dot = running_.find('.', prefix);
         if (dot != std::string::npos) {
             ext = running_.substr(dot);
-            if (part.size() >= ext.size() &&
-                part.compare(part.size() - ext.size(), ext.size(), ext) == 0) {
+            if (part.size() >= ext.size() && part.compare(part.size() - ext.size(), ext.size(), ext) == 0) {
                 part.resize(part.size() - ext.size());
                 d |= 0x0800;
             } else {
@@ -120,8 +118,7 @@ public:
 
 private:
     void Add(const std::vector<uint8_t>& record) {
-        if (packets.empty() || packets.back().size() + record.size() > kListingPacketSize)
-            packets.emplace_back();
+        if (packets.empty() || packets.back().size() + record.size() > kListingPacketSize) packets.emplace_back();
         packets.back().insert(packets.back().end(), record.begin(), record.end());
         ++records_;
     }
@@ -347,8 +344,7 @@ void SimFileService::EnumFiles(ZcpPacket& packet) {
     Put(end, files.size(), 4);
     Put(end, b, 8);
     Put(end, a, 8);
-    results_.SendResult(nullptr, kZcpKind_Custom, end.data(), uint32_t(end.size()),
-                        kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Custom, end.data(), uint32_t(end.size()), kZcpResult_LastFragment);
 }
 
 void SimFileService::FormatVolume() {
@@ -395,8 +391,7 @@ void SimFileService::ReadFile(ZcpPacket& packet) {
     server_.SetCompression(compression);
     writer_.NewOperation();
     const uint64_t size = stream_->GetSize();
-    results_.SendResult(nullptr, kZcpKind_Qword, &size, 8,
-                        kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Qword, &size, 8, kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::WriteFile(ZcpPacket& packet) {
@@ -416,8 +411,7 @@ void SimFileService::WriteFile(ZcpPacket& packet) {
     stream_ = std::make_unique<MemoryFileStream>();
     server_.Begin(&answer_, stream_.get(), block);
     writer_.NewOperation();
-    results_.SendResult(nullptr, kZcpKind_Word, &largest, 2,
-                        kZcpResult_FirstFragment | kZcpResult_LastFragment);
+    results_.SendResult(nullptr, kZcpKind_Word, &largest, 2, kZcpResult_FirstFragment | kZcpResult_LastFragment);
 }
 
 void SimFileService::FastEnum(ZcpPacket& packet) {
@@ -434,8 +428,7 @@ void SimFileService::FastEnum(ZcpPacket& packet) {
     ListingEncoder encoder;
     {
         platform::CriticalSectionLock hold(lock_);
-        const bool known =
-            folder.empty() || std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
+        const bool known = folder.empty() || std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
         if (!known) {
             std::vector<uint8_t> e;
             Put(e, kSimErrNoSuchFolder, 4);
@@ -450,8 +443,7 @@ void SimFileService::FastEnum(ZcpPacket& packet) {
         }
     }
     encoder.End();
-    for (const auto& p : encoder.packets)
-        writer_.Send(kListingPacket, kListingData, p.data(), uint16_t(p.size()));
+    for (const auto& p : encoder.packets) writer_.Send(kListingPacket, kListingData, p.data(), uint16_t(p.size()));
 }
 
 }  // namespace sim
