@@ -19,8 +19,8 @@ constexpr const char* kLogTag = "utilities";
 
 // The functions whose windows this program does not have yet.
 constexpr int kNotYetBuilt[] = {
-    CMainDlg::kCompass,  CMainDlg::kRecorder,     CMainDlg::kBeamCheck,     CMainDlg::kSetTime,
-    CMainDlg::kTerminal, CMainDlg::kCustomOutput, CMainDlg::kConfiguration, CMainDlg::kPair,
+    CMainDlg::kCompass,  CMainDlg::kBeamCheck,     CMainDlg::kSetTime,
+    CMainDlg::kPair,
     CMainDlg::kUsbRadio, CMainDlg::kPcm,          CMainDlg::kBase,          CMainDlg::kBridge};
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
@@ -192,6 +192,13 @@ bool CMainDlg::OnCommand(int id, int code) {
         case kPowerMedium:
         case kPowerHigh:
             if (code == ui::kBnClicked) OnPower(id);
+            return true;
+        case kRecorder:
+        case kTerminal:
+        case kConfiguration:
+        case kCustomOutput:
+            RunTool(id);
+            Refresh();
             return true;
         case kDoNotForce: doNotForce_ = IsItemChecked(kDoNotForce); return true;
         case kClose:
