@@ -84,7 +84,7 @@ bool CDlgTerminal::OnInitDialog() {
     toolbar_ = std::make_unique<ui::ToolBar>();
     if (toolbar_->Create(this, kToolbar, GetItemRect(kToolbarFrame), ui::ImageList(16, 16))) {
         toolbar_->AddButton(kOpen, -1, 0, Localizer::LoadStringUtf8(t::kOpenTip));
-        toolbar_->AddButton(kHistory, -1, ui::kTbWholeDropDown, Localizer::LoadStringUtf8(t::kHistoryTip));
+        toolbar_->AddButton(kHistory, -1, ui::kTbWholeDropDown, "\u25BE");
         toolbar_->AddButton(kSave, -1, 0, Localizer::LoadStringUtf8(t::kSaveTip));
         toolbar_->AddButton(kSaveAs, -1, 0, Localizer::LoadStringUtf8(t::kSaveAsTip));
         toolbar_->Show(true);
@@ -267,6 +267,14 @@ bool CDlgTerminal::OnCommand(int id, int code) {
 }
 
 int64_t CDlgTerminal::OnNotify(int id, ui::Notify& notify) {
+    if (id == kToolbar && notify.code == ui::kTtnGetDispInfo) {
+        const uint32_t tip = notify.item == kOpen      ? t::kOpenTip
+                             : notify.item == kHistory ? t::kHistoryTip
+                             : notify.item == kSave    ? t::kSaveTip
+                                                       : t::kSaveAsTip;
+        notify.text = Localizer::LoadStringUtf8(tip);
+        return 0;
+    }
     if (id == kToolbar && notify.code == ui::kTbnDropDown && notify.item == kHistory) {
         const std::vector<std::string> recent = RecentTerminalScripts(main_.Settings().Root());
         if (recent.empty()) return 0;
