@@ -87,7 +87,7 @@ bool RecorderTool::RaiseSpeed() {
     // where it starts after a reset, and say so.
     port->SetBaudRate(kUsualRate);
     ZcpBaudSearch again(port, &client, status_);
-    again.Find(&session_.SystemInfo(), kUsualRate);
+    again.TryRates(&kUsualRate, 1, 100, 2, &session_.SystemInfo());
     ui_.ShowFinalMessageById(t::kLostAfterSpeedUp);
     return false;
 }

@@ -187,6 +187,17 @@ TEST_F(RecorderTest, AFailingSecondFileIsReportedAndLeavesNoPartialFile) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(RecorderTest, AnInstrumentLostAfterTheSpeedRaiseIsReportedAndTheLinkGoesBackTo57600) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto tool = Tool(false);
+    instrument->SetSilent(true);
+    EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::InstrumentLost);
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kLostAfterSpeedUp});
+    EXPECT_EQ(session.Port()->GetBaudRate(), 57600u);
+    EXPECT_FALSE(fs::exists(DayFolder()));
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(RecorderTest, ACancelledDownloadSaysSoAndKeepsNothingOfTheFile) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto tool = Tool(true);
