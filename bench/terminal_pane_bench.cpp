@@ -30,7 +30,9 @@ struct Scene {
                             ui::kStyleVisible | ui::kCtlMultiline | ui::kCtlReadOnly);
         // A line of text ending in CR, as an instrument answers.
         for (int i = 0; i < 1024; ++i) chunk.push_back(i % 64 == 63 ? '\r' : uint8_t('A' + i % 26));
-        for (size_t filled = 0; filled <= tessaro::TerminalDisplay::kMaxChars; filled += chunk.size()) Append();
+        for (size_t filled = 0; filled <= tessaro::TerminalDisplay::kMaxChars;
+             filled += chunk.size())
+            Append();
     }
     void Append() {
         const std::string added = display.Append(chunk.data(), chunk.size());
@@ -49,7 +51,9 @@ void BM_AppendChunkToFullPane(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024);
 }
-BENCHMARK(BM_AppendChunkToFullPane)->Unit(benchmark::kMicrosecond)->Iterations(tessaro::BenchSize(2000, 3));
+BENCHMARK(BM_AppendChunkToFullPane)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(tessaro::BenchSize(2000, 3));
 
 }  // namespace
 

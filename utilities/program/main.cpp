@@ -67,9 +67,7 @@ bool PortEntry(const std::string& text, tessaro::ScanTableEntry& entry) {
 class Automation : public ui::Window {
 public:
     Automation(tessaro::CMainDlg& dialog, int closeAfterMs, std::string screenshot, int button)
-        : dialog_(dialog),
-          closeAfterMs_(closeAfterMs),
-          screenshot_(std::move(screenshot)),
+        : dialog_(dialog), closeAfterMs_(closeAfterMs), screenshot_(std::move(screenshot)),
           button_(button) {}
 
     void Start() {
@@ -99,7 +97,8 @@ protected:
             KillTimer(id);
             if (!dialog_.IsWindow()) return;
             dialog_.Update();
-            const bool saved = button_ > 0 && pressed_ ? GrabTool() : ui::GrabToPng(dialog_, screenshot_);
+            const bool saved =
+                button_ > 0 && pressed_ ? GrabTool() : ui::GrabToPng(dialog_, screenshot_);
             tessaro::Log(saved ? tessaro::LogLevel::Info : tessaro::LogLevel::Error, kLogTag,
                          "%s %s", saved ? "saved" : "could not save", screenshot_.c_str());
         } else if (id == kClose) {

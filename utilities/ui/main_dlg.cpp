@@ -6,6 +6,7 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
+#include "utilities/ui/dialog_items.h"
 #include "zcp/device_scanner.h"
 #include "zcp/ui/dlg_connect_serial.h"
 
@@ -25,16 +26,7 @@ constexpr int kNotYetBuilt[] = {
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
-    ui::DialogItem item;
-    item.kind = kind;
-    item.id = id;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = ui::kStyleVisible | style;
-    item.stringId = id > 0 ? uint32_t(id) : 0;
-    return item;
+    return UtilitiesItem(kind, id, x, y, cx, cy, style);
 }
 
 }  // namespace

@@ -12,9 +12,8 @@ namespace ui = platform::ui;
 namespace t = recorder_text;
 
 CDlgRecorder::CDlgRecorder(CMainDlg& main)
-    : main_(main),
-      tool_(main.Session(), main, &main.StatusBridge(), main.DoNotForce(),
-            main.Connector().SelectedDevice().linkKind) {
+    : main_(main), tool_(main.Session(), main, &main.StatusBridge(), main.DoNotForce(),
+                         main.Connector().SelectedDevice().linkKind) {
     tool_.openFolder = [](const std::string& folder) { platform::OpenInDesktop(folder); };
 }
 

@@ -104,7 +104,8 @@ bool CDlgTerminal::OnInitDialog() {
     reader_.Start(&port_, &log_, [this, app, handle = Handle()] {
         if (drainPosted_.exchange(true)) return;
         app->Post([handle] {
-            if (auto* self = dynamic_cast<CDlgTerminal*>(ui::Window::FromHandle(handle))) self->Drain();
+            if (auto* self = dynamic_cast<CDlgTerminal*>(ui::Window::FromHandle(handle)))
+                self->Drain();
         });
     });
     FocusItem(kCommand);
@@ -197,7 +198,8 @@ bool CDlgTerminal::SaveScript(const std::string& path) {
     ui::WaitCursor wait;
     std::vector<std::string> lines = EditorLines();
     if (!SaveTerminalScript(path, lines)) {
-        ui::MessageBox(this, "Unable to create file !", "Create command file", ui::kMbOk | ui::kMbIconWarning);
+        ui::MessageBox(this, "Unable to create file !", "Create command file",
+                       ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
     scriptPath_ = path;
@@ -206,11 +208,13 @@ bool CDlgTerminal::SaveScript(const std::string& path) {
 
 void CDlgTerminal::Layout(bool readKey) {
     VexLib::CollectionRef root = main_.Settings().Root();
-    if (readKey) showEditor_ = root.GetValue("ShowCommands", VexLib::Variant::Int(1)).ToInt64() != 0;
+    if (readKey)
+        showEditor_ = root.GetValue("ShowCommands", VexLib::Variant::Int(1)).ToInt64() != 0;
     for (int id : {kEditorGroup, kEditor, kRun}) ShowItem(id, showEditor_);
     if (toolbar_) toolbar_->Show(showEditor_);
     const int r = (showEditor_ ? GetItemRect(kEditorGroup) : GetItemRect(kDisplay)).right;
-    SetItemText(kToggle, Localizer::LoadStringUtf8(t::kCommandFiles) + (showEditor_ ? " <<" : " >>"));
+    SetItemText(kToggle,
+                Localizer::LoadStringUtf8(t::kCommandFiles) + (showEditor_ ? " <<" : " >>"));
     ui::Rect sep = GetItemRect(kSeparator);
     sep.right = r;
     MoveItem(kSeparator, sep);

@@ -104,7 +104,8 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
 TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
     sim::SimConfig config;
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
         << reason;
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
