@@ -896,7 +896,10 @@ void Window::AppendItemText(int id, const std::string& text, int maxChars) {
         SetItemText(id, GetItemText(id) + text);
         return;
     }
+    // A pane that is appended to keeps no undo history: it would grow with every chunk.
+    if (pe->document()->isUndoRedoEnabled()) pe->document()->setUndoRedoEnabled(false);
     QTextCursor cursor(pe->document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(ToQt(text));
     // The document counts one more character than its text (the closing paragraph).
@@ -906,6 +909,7 @@ void Window::AppendItemText(int id, const std::string& text, int maxChars) {
         cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, excess);
         cursor.removeSelectedText();
     }
+    cursor.endEditBlock();
     pe->moveCursor(QTextCursor::End);
     pe->ensureCursorVisible();
 }
