@@ -1,6 +1,7 @@
 #include "link/com_port_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -106,6 +107,22 @@ uint32_t ComPortDriver::ReadAvailable(void* buffer, uint32_t max) {
 void ComPortDriver::SetBreak(bool on) {
     platform::CriticalSectionLock lock(lock_);
     port_.SetBreak(on);
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (on && !breakOn_) breakStartMs_ = now;
+    if (!on && breakOn_) lastBreakMs_ = uint32_t(now - breakStartMs_);
+    breakOn_ = on;
+}
+
+bool ComPortDriver::BreakOn() {
+    platform::CriticalSectionLock lock(lock_);
+    return breakOn_;
+}
+
+uint32_t ComPortDriver::LastBreakMs() {
+    platform::CriticalSectionLock lock(lock_);
+    return lastBreakMs_;
 }
 
 void ComPortDriver::SetBaudRate(uint32_t baud) {

@@ -82,6 +82,11 @@ public:
     bool ReapplyState();
 
     uint16_t PortNumber() const { return portNumber_; }
+    // Whether the line is held in the break state now, and how long (steady clock,
+    // milliseconds) the last finished break lasted: a pseudo-terminal carries no break
+    // condition, so tests read it here.
+    bool BreakOn();
+    uint32_t LastBreakMs();
     // The path given to OpenByPath; "" otherwise.
     const char* DevicePath() const { return path_.c_str(); }
     // Every port's next failure to open is logged again.
@@ -99,6 +104,9 @@ private:
     uint16_t portNumber_ = kClosedPort;
     platform::CriticalSection lock_;
     std::string path_;  // empty unless opened by path
+    bool breakOn_ = false;
+    int64_t breakStartMs_ = 0;
+    uint32_t lastBreakMs_ = 0;
 };
 
 // How a line-format request changes line settings, as SetLineFormat (data bits 4..9)

@@ -62,4 +62,32 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/utilities/program/VardaUtils
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
+# The utilities program's tools over the link: the recorder, the terminal and the final
+# message of a custom output upload, each opened by pressing its main-dialog button.
+tool_shot() {
+    local button=$1 png=$2
+    shift 2
+    local tool_home
+    tool_home=$(mktemp -d)
+    mkdir -p "$tool_home/Documents"
+    build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \
+        --line "text 5 SN4242" --line "version 412" --line "ascii on" \
+        --recorder-file DATA0001.zdf:3000 --recorder-file DATA0002.zdf:1048576 \
+        --recorder-space 2147483648:536870912 >"$tool_home/sim.out" &
+    local tool_sim=$!
+    for _ in $(seq 50); do [ -s "$tool_home/sim.out" ] && break; sleep 0.1; done
+    HOME="$tool_home" XDG_CONFIG_HOME="$tool_home/config" XDG_CACHE_HOME="$tool_home/cache" \
+    TESSARO_CONNECT_PORT="$(head -1 "$tool_home/sim.out")@115200" TESSARO_PRESS_BUTTON="$button" \
+    TESSARO_SCREENSHOT="$out/$png" TESSARO_CLOSE_AFTER_MS=6000 "$@" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/utilities/program/VardaUtils || [ $? -eq 2 ]
+    kill "$tool_sim"
+    wait "$tool_sim" 2>/dev/null || true
+    rm -rf "$tool_home"
+}
+tool_shot 25215 varda_recorder.png env
+tool_shot 25303 varda_terminal.png env
+custom_output=$(mktemp)
+for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
+tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"
+rm -f "$custom_output"
 echo "screenshots in $out"

@@ -178,6 +178,10 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
         asciiReply = rest;
         answerAscii = true;
+    } else if (word == "ascii") {
+        in >> word;
+        if (word != "on") return Fail(reason, "ascii on");
+        answerAscii = true;
     } else if (word == "refuse") {
         in >> word;
         if (!ParseUInt(word, &n)) return Fail(reason, "bad rate");
@@ -198,6 +202,9 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
             faults.corruptEvery = n;
         } else if (word == "early-event" && ParseUInt(value, &n) && n != 0) {
             faults.earlyEventKey = n;
+        } else if (word == "refuse-key" && !value.empty()) {
+            faults.refusedKeys.push_back(value);
+            answerAscii = true;
         } else {
             return Fail(reason, "unknown fault " + word);
         }

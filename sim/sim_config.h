@@ -22,11 +22,16 @@
 //                                closes it, 204 sets the transmit power reported in byte
 //                                24 of the state block (starting at <power>)
 //   ascii-reply <text...>        every ASCII line is answered with this text
+//   ascii on                     the ASCII command interface: every line is answered "OK"
+//                                (unless ascii-reply says otherwise) and kept in order
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
 //   fault early-event <key>      an event entry "early" with this key goes out before the
 //                                acknowledgement of an event request (a bridge still
 //                                reporting from before the request)
+//   fault refuse-key <key>       an ASCII settings line "<key>=..." (key compared without
+//                                regard to case) is answered "ERR refused" (turns the
+//                                ASCII interface on)
 #pragma once
 
 #include <cstdint>
@@ -71,6 +76,7 @@ struct SimFaultConfig {
     uint32_t corruptEvery = 0;
     bool corruptEcho = false;
     uint64_t earlyEventKey = 0;  // 0: none
+    std::vector<std::string> refusedKeys;  // ASCII settings keys answered "ERR refused"
 };
 
 // Names are compared without regard to ASCII case, as the instrument does.
@@ -97,7 +103,7 @@ struct SimConfig {
     bool radioLink = false;
     uint8_t radioPower = 0;
     bool answerAscii = false;
-    std::string asciiReply;
+    std::string asciiReply = "OK";
     SimFaultConfig faults;
 
     // Applies one script line; false (with a reason) for a line it cannot use.

@@ -360,11 +360,21 @@ void SimFileService::FormatVolume() {
     results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
 }
 
+void SimFileService::FailReadsOf(const std::string& name) {
+    platform::CriticalSectionLock hold(lock_);
+    failReads_.insert(name);
+}
+
 void SimFileService::ReadFile(ZcpPacket& packet) {
     const char* raw = packet.ReadStringInPlace();
     const std::string name = raw ? raw : "";
     std::string bytes;
-    if (!FileBytes(name, &bytes)) {
+    bool fail = false;
+    {
+        platform::CriticalSectionLock hold(lock_);
+        fail = failReads_.count(name) != 0;
+    }
+    if (fail || !FileBytes(name, &bytes)) {
         results_.SendError(kSimErrNoSuchFile, kSimTextNoSuchFile);
         return;
     }

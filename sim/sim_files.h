@@ -85,6 +85,9 @@ public:
     void SetServerBlockSize(uint16_t size);
     void SetCompression(bool allowed);
     void SetFaults(const SimTransferFaults& faults) { writer_.SetFaults(faults); }
+    // A read of this listed file is answered "File not found." (a file that went away
+    // between the listing and the download).
+    void FailReadsOf(const std::string& name);
 
     uint32_t RepliesSent(uint8_t subtype) { return writer_.Sent(subtype); }
     // Payload sizes of the write blocks (101) taken, in order.
@@ -114,6 +117,7 @@ private:
     uint16_t serverBlockSize_ = 49152;
     bool compression_ = true;
     std::vector<uint32_t> writeBlocks_;
+    std::set<std::string> failReads_;
 
     SimFaultWriter writer_;
     ZcpClient answer_;      // the transfer server's link, through writer_

@@ -94,6 +94,64 @@ std::vector<std::string> SimInstrument::AsciiLines() {
     return asciiLines_;
 }
 
+std::string SimInstrument::OutFormatText() {
+    platform::CriticalSectionLock hold(lock_);
+    std::string text;
+    for (const std::string& piece : outFormat_) text += piece;
+    return text;
+}
+
+std::vector<std::string> SimInstrument::OutFormatPieces() {
+    platform::CriticalSectionLock hold(lock_);
+    return outFormat_;
+}
+
+// ---- the ASCII command interface ------------------------------------------------------
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
+}
+
+}  // namespace
+
+void SimInstrument::HandleAscii(ZcpPacket& packet) {
+    std::string line(reinterpret_cast<const char*>(packet.Data()), packet.Length());
+    if (const size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
+    // The line's own CR is not part of what is kept.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    {
+        platform::CriticalSectionLock hold(lock_);
+        asciiLines_.push_back(line);
+    }
+    std::string reply = config_.asciiReply;
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) {
+        for (const std::string& refused : config_.faults.refusedKeys)
+            if (SameName(line.substr(0, equals), refused)) reply = "ERR refused";
+    }
+    // A text line ends with CR.
+    reply += "\r";
+    writer_.Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
+}
+
+bool SimInstrument::HandleOutFormat(const std::string& name, ZcpPacket& packet) {
+    const bool reset = SameName(name, "OutFormat_Reset");
+    if (!reset && !SameName(name, "OutFormat_Add")) return false;
+    {
+        platform::CriticalSectionLock hold(lock_);
+        if (reset) {
+            outFormat_.clear();
+        } else {
+            const char* text = packet.ReadStringInPlace();
+            outFormat_.push_back(text ? text : "");
+        }
+    }
+    sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
+    return true;
+}
+
 uint32_t SimInstrument::GetInfoRequests() {
     platform::CriticalSectionLock hold(lock_);
     return uint32_t(std::count_if(commands_.begin(), commands_.end(), [](const SeenCommand& c) {
@@ -136,15 +194,7 @@ void SimInstrument::HandleNow(ZcpPacket& packet) {
         break;
     case kZcp_AsciiPacket:
         if (config_.answerAscii) {
-            {
-                platform::CriticalSectionLock hold(lock_);
-                std::string line(reinterpret_cast<const char*>(packet.Data()), packet.Length());
-                if (const size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
-                asciiLines_.push_back(line);
-            }
-            // A text line ends with CR.
-            const std::string reply = config_.asciiReply + "\r";
-            writer_.Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
+            HandleAscii(packet);
             break;
         }
         [[fallthrough]];
@@ -215,6 +265,7 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
     case kZcpCommand_Command: {
         auto it = config_.commands.find(name);
         if (it == config_.commands.end()) {
+            if (HandleOutFormat(name, packet)) return;
             for (auto& service : services_) {
                 if (service->HandleCommand(name, packet, *this)) return;
             }

@@ -103,6 +103,10 @@ public:
     std::vector<SeenStatus> StatusCommands();
     // Every ASCII line received, in order.
     std::vector<std::string> AsciiLines();
+    // The custom output format: "OutFormat_Reset" empties it, each "OutFormat_Add"
+    // appends its first text (kept as a piece, in order).
+    std::string OutFormatText();
+    std::vector<std::string> OutFormatPieces();
     // How many getInfo requests arrived.
     uint32_t GetInfoRequests();
     // The sampling state and value C the short information reports; from the service
@@ -133,6 +137,9 @@ private:
     void HandleCommand(ZcpPacket& packet);
     void HandleBaud(ZcpPacket& packet);
     void HandleStatus(ZcpPacket& packet);
+    void HandleAscii(ZcpPacket& packet);
+    // "OutFormat_Reset" and "OutFormat_Add"; false for any other name.
+    bool HandleOutFormat(const std::string& name, ZcpPacket& packet);
     void SendStatus(uint8_t subtype, const void* data, uint16_t size);
     void SendStateRecord();
     // The radio modem's answers (radio-link line); false for other subtypes.
@@ -162,6 +169,7 @@ private:
     std::vector<SeenCommand> commands_;
     std::vector<SeenStatus> statusCommands_;
     std::vector<std::string> asciiLines_;
+    std::vector<std::string> outFormat_;
 
     // Baud change in progress: the rate before 9/1, 0 when none.
     uint32_t previousRate_ = 0;

@@ -50,6 +50,12 @@ void UtilitiesSettings::StoreBaudRateReset() {
     root_.GetNode("Connection").SetValue("BaudRate", Variant::Int(0));
 }
 
+std::string UtilitiesSettings::AccessNumber() const {
+    const CollectionRef node = root_.FindNode("Configuration");
+    const Variant value = node.PeekValue("AccessNumber", Variant::Text(""));
+    return value.IsNullText() ? std::string() : value.ToText();
+}
+
 void UtilitiesSettings::StoreWindowPlacement(int x, int y, int w, int h) {
     CollectionRef node = root_.GetNode("WP");
     node.SetValue("x", Variant::I4(x));

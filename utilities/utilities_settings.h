@@ -49,6 +49,10 @@ public:
     void StoreConnection(int32_t port, bool bluetoothModem, uint32_t baud);
     // After a baud-rate or system reset: "BaudRate" = 0 as VT_INT.
     void StoreBaudRateReset();
+    // "Configuration"/"AccessNumber": the access number of the instrument's command
+    // interface that a configuration upload sends (a text of digits; empty when not set).
+    // The program never shows or logs it.
+    std::string AccessNumber() const;
     // "WP": the main dialog's left, top, width and height when the program closes.
     void StoreWindowPlacement(int x, int y, int w, int h);
 

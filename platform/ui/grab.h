@@ -8,5 +8,9 @@ namespace platform::ui {
 class Window;
 
 bool GrabToPng(const Window& window, const std::string& path);
+// The same for the modal dialog running now; false when none runs.
+bool GrabModalToPng(const std::string& path);
+// The modal dialog running now, or null (for scripts that photograph and close it).
+Window* ActiveModal();
 
 }  // namespace platform::ui

@@ -12,6 +12,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -884,6 +886,32 @@ void Window::SetItemText(int id, const std::string& text) {
     } else {
         w->setWindowTitle(ToQt(text));
     }
+}
+
+void Window::AppendItemText(int id, const std::string& text, int maxChars) {
+    Impl::Control* c = impl_->Find(id);
+    if (!c) return;
+    auto* pe = qobject_cast<QPlainTextEdit*>(c->widget);
+    if (!pe) {
+        SetItemText(id, GetItemText(id) + text);
+        return;
+    }
+    // A pane that is appended to keeps no undo history: it would grow with every chunk.
+    if (pe->document()->isUndoRedoEnabled()) pe->document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(pe->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(ToQt(text));
+    // The document counts one more character than its text (the closing paragraph).
+    const int excess = pe->document()->characterCount() - 1 - maxChars;
+    if (maxChars > 0 && excess > 0) {
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, excess);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    pe->moveCursor(QTextCursor::End);
+    pe->ensureCursorVisible();
 }
 
 std::string Window::GetItemText(int id) const {

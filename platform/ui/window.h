@@ -209,6 +209,10 @@ public:
     void DestroyItem(int id);
 
     void SetItemText(int id, const std::string& text);
+    // A multi-line edit: appends the text at the end, keeps at most maxChars characters
+    // (0: all; a line break counts as one), scrolls to the end; the edit keeps no undo
+    // history from then on. Other controls get the text appended to their text.
+    void AppendItemText(int id, const std::string& text, int maxChars = 0);
     std::string GetItemText(int id) const;
     void SetItemInt(int id, int64_t value);
     int64_t GetItemInt(int id, bool* ok = nullptr) const;

@@ -2,12 +2,15 @@
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
 //               [--recorder] [--loader] [--gate] [--river] [--sampling "sensor-set line"]...
-//               [--tcp PORT] [--stations N]
+//               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
+//               [--recorder-space TOTAL:FREE]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
 // the sampling service with that sensor set.
 //
+// --recorder-file puts a file of SIZE bytes (i % 251) into the recorder and
+// --recorder-space gives the volume's total and free bytes; both offer the recorder.
 // --recorder offers an empty recorder file system (files written to it can be listed and
 // read back); --loader offers the firmware loader with an empty image store; --gate offers
 // the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
@@ -48,7 +52,7 @@ int Usage() {
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
         "[--recorder] [--loader] [--gate] [--river] [--sampling \"sensor-set line\"]... [--tcp "
-        "PORT] [--stations N]\n");
+        "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE]\n");
     return 2;
 }
 
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
     bool recorder = false, loader = false, gate = false, river = false;
     bool tcp = false;
     uint16_t tcpPort = 0;
+    std::vector<sim::SimFile> recorderFiles;
+    uint64_t recorderTotal = 0, recorderFree = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--river") {
@@ -99,6 +105,27 @@ int main(int argc, char** argv) {
             ok = stationCount <= 1000;
             withStations = ok;
             if (!ok) reason = "--stations takes 0 to 1000 stations";
+        } else if (arg == "--recorder-file" || arg == "--recorder-space") {
+            const size_t colon = value.rfind(':');
+            char* end = nullptr;
+            const unsigned long long n =
+                colon == std::string::npos ? 0 : std::strtoull(value.c_str() + colon + 1, &end, 10);
+            ok = colon != std::string::npos && colon > 0 && end && *end == '\0';
+            recorder = true;
+            if (!ok) {
+                reason = arg + " takes NAME:SIZE or TOTAL:FREE";
+            } else if (arg == "--recorder-space") {
+                recorderTotal = std::strtoull(value.substr(0, colon).c_str(), nullptr, 10);
+                recorderFree = n;
+            } else if ((ok = n <= (64u << 20))) {
+                sim::SimFile file;
+                file.name = value.substr(0, colon);
+                file.time = 700000000LL * 1000000;
+                for (unsigned long long i = 0; i < n; ++i) file.bytes.push_back(char(i % 251));
+                recorderFiles.push_back(std::move(file));
+            } else {
+                reason = "--recorder-file takes at most 64 MiB";
+            }
         } else if (arg == "--sampling") {
             ok = sampling.ApplyLine(value, &reason);
             withSampling = true;
@@ -129,7 +156,12 @@ int main(int argc, char** argv) {
     sim::SimInstrument& instrument = tcp ? server->Instrument() : *own;
     auto samples = std::make_shared<sim::SimSampleStream>();
     if (samplesPerSecond) instrument.AddService(samples);
-    if (recorder) instrument.AddService(std::make_shared<sim::SimFileService>());
+    if (recorder) {
+        auto files = std::make_shared<sim::SimFileService>();
+        for (const sim::SimFile& f : recorderFiles) files->PutFile(f);
+        files->SetVolumeValues(recorderFree, recorderTotal);
+        instrument.AddService(files);
+    }
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());

@@ -1,6 +1,6 @@
 // A status handler for tests of procedures that report through IStatusHandler: it keeps
-// the status events (string ids) and the codes and texts of the errors it is given, and
-// never asks to abort. One thread at a time.
+// the status events (string ids), the status texts and the codes and texts of the errors
+// it is given, and asks to abort only once abort is set. One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@ namespace tessaro {
 
 class RecordingEvents final : public IStatusHandler, public IErrorHandler {
 public:
-    bool IsAborted(uint32_t) override { return false; }
-    void SetStatusText(const char*) override {}
+    bool IsAborted(uint32_t) override { return abort; }
+    void SetStatusText(const char* text) override { statusTexts.push_back(text ? text : ""); }
     void SetProgress(uint32_t, uint32_t) override {}
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char*) override {}
@@ -31,6 +31,8 @@ public:
     std::vector<uint32_t> ids;
     std::vector<uint32_t> codes;
     std::vector<std::string> texts;
+    std::vector<std::string> statusTexts;
+    bool abort = false;
 };
 
 }  // namespace tessaro

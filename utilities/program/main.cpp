@@ -8,6 +8,11 @@
 //                                 (exit code 2; settings are saved).
 //   TESSARO_SCREENSHOT=<file>     the dialog is saved as a PNG once it is connected (or
 //                                 after 3 s); removed from the environment.
+//   TESSARO_PRESS_BUTTON=<id>    once connected, the main dialog's button of that id is
+//                                 pressed (a tool opens); the screenshot then shows the
+//                                 tool's dialog (or its final message), and the close ends
+//                                 that first.
+//   TESSARO_OPEN_FILE=<path>      every file dialog answers with this file (a tool's upload).
 //   TESSARO_CONNECT_PORT=<port>[@<baud>]  connects to this serial port without the
 //                                 "Select a System" dialog: a device path ("/dev/pts/3")
 //                                 or a COM number, at the baud rate given (default 57600).
@@ -20,6 +25,7 @@
 #include "link/debug_console.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "utilities/ui/main_dlg.h"
 
@@ -60,40 +66,79 @@ bool PortEntry(const std::string& text, tessaro::ScanTableEntry& entry) {
 // own so that the dialog carries nothing for it.
 class Automation : public ui::Window {
 public:
-    Automation(tessaro::CMainDlg& dialog, int closeAfterMs, std::string screenshot)
-        : dialog_(dialog), closeAfterMs_(closeAfterMs), screenshot_(std::move(screenshot)) {}
+    Automation(tessaro::CMainDlg& dialog, int closeAfterMs, std::string screenshot, int button)
+        : dialog_(dialog), closeAfterMs_(closeAfterMs), screenshot_(std::move(screenshot)),
+          button_(button) {}
 
     void Start() {
         if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
         if (!screenshot_.empty()) SetTimer(kShot, 200);
+        if (button_ > 0) SetTimer(kPress, 200);
         if (closeAfterMs_ >= 0) SetTimer(kClose, uint32_t(closeAfterMs_));
     }
 
 protected:
     void OnTimer(int id) override {
-        if (id == kShot) {
+        if (id == kPress) {
+            pressWaitMs_ += 200;
+            if (!dialog_.Connector().Connected() && pressWaitMs_ < 3000) return;
+            KillTimer(id);
+            pressed_ = true;
+            // The tool's modal loop runs inside this call until the tool is closed.
+            if (dialog_.IsWindow()) dialog_.ClickItem(button_);
+            pressed_ = false;
+        } else if (id == kShot) {
             // Once connected, or after 3 s whatever the state.
             shotWaitMs_ += 200;
             if (!dialog_.Connector().Connected() && shotWaitMs_ < 3000) return;
+            // A pressed tool is photographed once its dialog is up.
+            if (button_ > 0 && !pressed_ && shotWaitMs_ < 6000) return;
+            if (button_ > 0 && shotWaitMs_ < 1000 + pressWaitMs_) return;
             KillTimer(id);
             if (!dialog_.IsWindow()) return;
             dialog_.Update();
-            const bool saved = ui::GrabToPng(dialog_, screenshot_);
+            const bool saved =
+                button_ > 0 && pressed_ ? GrabTool() : ui::GrabToPng(dialog_, screenshot_);
             tessaro::Log(saved ? tessaro::LogLevel::Info : tessaro::LogLevel::Error, kLogTag,
                          "%s %s", saved ? "saved" : "could not save", screenshot_.c_str());
         } else if (id == kClose) {
             KillTimer(id);
+            // A tool still open is cancelled first; the program closes once it returned.
+            if (pressed_) {
+                if (auto* tool = dynamic_cast<ui::Dialog*>(ui::ActiveModal())) {
+                    tool->EndDialog(ui::kIdCancel);
+                } else if (ProgressShown()) {
+                    // A final message waits for its "Close".
+                    dialog_.Progress().Dialog().ClickItem(tessaro::StatusDlg::kCancelButton);
+                }
+                SetTimer(kClose, 200);
+                return;
+            }
             if (dialog_.IsWindow()) dialog_.CloseProgram(ui::kIdCancel);
         }
     }
 
 private:
+    bool ProgressShown() {
+        tessaro::StatusDlg& progress = dialog_.Progress().Dialog();
+        return progress.IsWindow() && progress.IsVisible();
+    }
+    // The tool's modal dialog, else the progress window with the tool's final message.
+    bool GrabTool() {
+        if (ui::ActiveModal()) return ui::GrabModalToPng(screenshot_);
+        return ProgressShown() && ui::GrabToPng(dialog_.Progress().Dialog(), screenshot_);
+    }
+
     static constexpr int kShot = 1;
     static constexpr int kClose = 2;
+    static constexpr int kPress = 3;
     tessaro::CMainDlg& dialog_;
     int closeAfterMs_;
     std::string screenshot_;
     int shotWaitMs_ = 0;
+    int button_ = 0;
+    int pressWaitMs_ = 0;
+    bool pressed_ = false;
 };
 
 }  // namespace
@@ -108,6 +153,11 @@ int main(int argc, char** argv) {
     if (ParseNumber(TakeEnvironment("TESSARO_CLOSE_AFTER_MS", false), &ms)) closeAfterMs = int(ms);
     const std::string screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
     const std::string port = TakeEnvironment("TESSARO_CONNECT_PORT", true);
+    const std::string openFile = TakeEnvironment("TESSARO_OPEN_FILE", true);
+    if (!openFile.empty())
+        ui::SetFileDialogHook([openFile](const ui::FileDialogRequest&) { return openFile; });
+    uint32_t button = 0;
+    ParseNumber(TakeEnvironment("TESSARO_PRESS_BUTTON", true), &button);
 
     int code = 0;
     {
@@ -122,7 +172,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!dialog.Open()) return 0;
-        Automation automation(dialog, closeAfterMs, screenshot);
+        Automation automation(dialog, closeAfterMs, screenshot, int(button));
         automation.Start();
         code = toolkit.Run();
         automation.Destroy();

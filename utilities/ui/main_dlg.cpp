@@ -6,6 +6,7 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
+#include "utilities/ui/dialog_items.h"
 #include "zcp/device_scanner.h"
 #include "zcp/ui/dlg_connect_serial.h"
 
@@ -19,22 +20,13 @@ constexpr const char* kLogTag = "utilities";
 
 // The functions whose windows this program does not have yet.
 constexpr int kNotYetBuilt[] = {
-    CMainDlg::kCompass,  CMainDlg::kRecorder,     CMainDlg::kBeamCheck,     CMainDlg::kSetTime,
-    CMainDlg::kTerminal, CMainDlg::kCustomOutput, CMainDlg::kConfiguration, CMainDlg::kPair,
+    CMainDlg::kCompass,  CMainDlg::kBeamCheck,     CMainDlg::kSetTime,
+    CMainDlg::kPair,
     CMainDlg::kUsbRadio, CMainDlg::kPcm,          CMainDlg::kBase,          CMainDlg::kBridge};
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
-    ui::DialogItem item;
-    item.kind = kind;
-    item.id = id;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = ui::kStyleVisible | style;
-    item.stringId = id > 0 ? uint32_t(id) : 0;
-    return item;
+    return UtilitiesItem(kind, id, x, y, cx, cy, style);
 }
 
 }  // namespace
@@ -192,6 +184,13 @@ bool CMainDlg::OnCommand(int id, int code) {
         case kPowerMedium:
         case kPowerHigh:
             if (code == ui::kBnClicked) OnPower(id);
+            return true;
+        case kRecorder:
+        case kTerminal:
+        case kConfiguration:
+        case kCustomOutput:
+            RunTool(id);
+            Refresh();
             return true;
         case kDoNotForce: doNotForce_ = IsItemChecked(kDoNotForce); return true;
         case kClose:

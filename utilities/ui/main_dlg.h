@@ -112,6 +112,8 @@ private:
     void Refresh();
     void ConnectAndProbe();
     void OnPower(int id);
+    // The recorder, the terminal and the two uploads (main_dlg_tools.cpp).
+    void RunTool(int id);
 
     DeviceScanner* scanner_;
     UtilitiesSettings settings_;

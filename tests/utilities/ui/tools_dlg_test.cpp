@@ -1,0 +1,153 @@
+// The main dialog's tools over the link, headless: the terminal against a pseudo-terminal
+// peer (its keys through the message filter, the display, the log, the break read from
+// the driver, the reader's clean stop) and the recorder dialog opened from the running
+// main dialog's button against the simulated instrument's recorder.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/serial/com_port_table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/ui_private.h"
+#include "sim/sim_files.h"
+#include "sim/sim_instrument.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_folder.h"
+#include "utilities/ui/main_dlg.h"
+#include "utilities/ui/recorder_dlg.h"
+#include "utilities/ui/terminal_dlg.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
+    ui::Application::Instance()->PumpEvents(ms, nullptr, done);
+    return done();
+}
+
+class ToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1); }
+    void TearDown() override {
+        ui::ClearTestHooks();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    TempFolder home;
+};
+
+// Keys typed into the command line's edit field.
+QLineEdit* CommandLine(ui::Dialog& d) {
+    auto* combo = qobject_cast<QComboBox*>(ui::NativeItem(d, CDlgTerminal::kCommand));
+    return combo ? combo->lineEdit() : nullptr;
+}
+
+TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly) {
+    PtyPair peer;
+    ASSERT_TRUE(peer.ok());
+    ComPortDriver port;
+    ASSERT_TRUE(port.OpenByPath(peer.slavePath().c_str()));
+    std::filesystem::create_directories(home.File("Documents"));
+    CMainDlg main;
+    CDlgTerminal terminal(main, port);
+    terminal.documentsFolder = home.File("Documents");
+    std::string escape, command, shown, pane;
+    bool stayedOpen = false;
+    uint32_t breakMs = 0;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        QWidget* top = ui::NativeWidget(d);
+        top->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(top, 2000);
+        d.FocusItem(CDlgTerminal::kCommand);
+        QLineEdit* line = CommandLine(d);
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_Escape);
+        escape = peer.Receive(1);
+        stayedOpen = d.IsWindow();
+        d.SetItemText(CDlgTerminal::kCommand, "Help");
+        QTest::keyClick(line, Qt::Key_Return);
+        command = peer.Receive(5);
+        QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
+        breakMs = port.LastBreakMs();
+        peer.Send(std::string("AB\rCD\0x", 7));
+        PumpUntil([&] { return terminal.Display().Text().size() >= 8; }, 3000);
+        shown = terminal.Display().Text();
+        pane = d.GetItemText(CDlgTerminal::kDisplay);
+        d.ClickItem(CDlgTerminal::kClose);
+    });
+    terminal.Run();
+    EXPECT_EQ(escape, "\x1B");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(command, "Help\r");
+    EXPECT_GE(breakMs, CDlgTerminal::kBreakMs);
+    EXPECT_FALSE(port.BreakOn());
+    EXPECT_EQ(shown, "AB\r\nCD x") << "waited 3 s for the display";
+    EXPECT_EQ(pane, "AB\nCD x");
+    EXPECT_EQ(terminal.History().Entries(), std::vector<std::string>{"Help"});
+    ASSERT_FALSE(terminal.LogPath().empty());
+    std::ifstream log(terminal.LogPath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), std::string("AB\rCD\0x", 7));
+}
+
+TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    files->SetVolumeValues(536870912, 2147483648);
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    {
+        CMainDlg main;
+        ScanTableEntry entry;
+        entry.linkKind = kScanLinkSerialPort;
+        entry.port = comPort;
+        entry.baud = 115200;
+        main.SetPresetDevice(entry);
+        main.Session().Sampling().SetStatusWaits(100, 100);
+        ASSERT_TRUE(main.Open());
+        ASSERT_TRUE(PumpUntil([&] { return main.Connector().Connected(); }, 10000))
+            << "waited 10 s for the connection";
+        EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kRecorder));
+        EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
+        std::string row, size, space;
+        bool opened = false;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (!dynamic_cast<CDlgRecorder*>(&d)) return;
+            opened = true;
+            row = d.GetRowText(CDlgRecorder::kList, 0, 0);
+            size = d.GetRowText(CDlgRecorder::kList, 0, 1);
+            space = d.GetItemText(CDlgRecorder::kSpace);
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        main.ClickItem(CMainDlg::kRecorder);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(row, "DATA0001.zdf");
+        EXPECT_EQ(size, "2.93 KB");
+        EXPECT_EQ(space, "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
+}  // namespace
+}  // namespace tessaro

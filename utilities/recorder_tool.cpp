@@ -1,0 +1,189 @@
+#include "utilities/recorder_tool.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/error_entry.h"
+#include "base/file.h"
+#include "base/localizer.h"
+#include "base/time_base.h"
+#include "utilities/data_folders.h"
+#include "zcp/zcp_baud.h"
+
+namespace tessaro {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = recorder_text;
+
+int64_t UtcNowUs() {
+    using namespace std::chrono;
+    // Microseconds since 2000-01-01 00:00 UTC.
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() -
+           946684800LL * 1000000;
+}
+
+}  // namespace
+
+std::string RecorderSizeText(uint64_t bytes) {
+    constexpr uint64_t kKb = 1024, kMb = kKb * 1024, kGb = kMb * 1024;
+    double value = double(bytes);
+    const char* unit = " Bytes";
+    if (bytes > kGb || bytes >= (uint64_t(1) << 32)) value /= double(kGb), unit = " GB";
+    else if (bytes > kMb) value /= double(kMb), unit = " MB";
+    else if (bytes > kKb) value /= double(kKb), unit = " KB";
+    char number[48];
+    const auto r =
+        std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2);
+    return std::string(number, r.ptr) + unit;
+}
+
+bool IsPlainRecorderName(const std::string& name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+RecorderTool::RecorderTool(InstrumentSession& session, IUtilitiesFrontEnd& ui,
+                           IStatusHandler* status, bool doNotForce, uint32_t linkKind)
+    : session_(session), ui_(ui), status_(status), doNotForce_(doNotForce), linkKind_(linkKind) {}
+
+void RecorderTool::Fill() {
+    files_.clear();
+    ZfsListingSummary summary;
+    ZfsClient& fs = session_.FileSystem();
+    fs.SetErrorHandler(status_);
+    fs.EnumFiles("", files_, summary);
+    // The listing's end record carries the count, then the total and the free space.
+    total_ = summary.valueB;
+    free_ = summary.valueA;
+}
+
+std::string RecorderTool::SpaceText() const {
+    char percent[24];
+    std::snprintf(percent, sizeof percent, "%u%%",
+                  unsigned(total_ == 0 ? 0 : free_ * 100 / total_));
+    return Localizer::LoadStringUtf8(t::kTotalSpace) + RecorderSizeText(total_) +
+           Localizer::LoadStringUtf8(t::kFreeSpace) + RecorderSizeText(free_) +
+           Localizer::LoadStringUtf8(t::kFreePercent, percent);
+}
+
+bool RecorderTool::RaiseSpeed() {
+    ComPortDriver* port = session_.Port();
+    ui_.ShowStatusById(t::kConnecting, true, false, false);
+    ShowStatusText(status_, Localizer::LoadStringUtf8(t::kFasterBaud).c_str());
+    ZcpClient& client = session_.Client();
+    client.NegotiateBaudRate(kHighestRate, port, status_);
+    ZcpBaudSearch search(port, &client, status_);
+    if (search.Find(&session_.SystemInfo(), 0)) {
+        ui_.CloseStatus();
+        return true;
+    }
+    // The instrument is lost at whatever rate the search ended: back to the usual rate,
+    // where it starts after a reset, and say so.
+    port->SetBaudRate(kUsualRate);
+    ZcpBaudSearch again(port, &client, status_);
+    again.TryRates(&kUsualRate, 1, 100, 2, &session_.SystemInfo());
+    ui_.ShowFinalMessageById(t::kLostAfterSpeedUp);
+    return false;
+}
+
+void RecorderTool::RestoreSpeed() {
+    ComPortDriver* port = session_.Port();
+    if (port->GetBaudRate() == kUsualRate) return;
+    ui_.ShowStatusById(t::kOldBaud, true, false, false);
+    ZcpBaudRateChange change(port, &session_.Client(), status_);
+    ErrorEntry error;
+    if (change.Apply(kUsualRate, &error)) port->SetBaudRate(kUsualRate);
+    ui_.CloseStatus();
+}
+
+bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
+    if (!IsPlainRecorderName(entry.name)) return false;
+    const std::string target = folder_ + entry.name;
+    const std::string part = target + ".part";
+    bool ok = false;
+    {
+        File file;
+        // Create always, no sharing.
+        if (!file.Open(part.c_str(), 1, 0)) return false;
+        ok = session_.FileSystem().ReadFileDefault(entry.name.c_str(), file, 0);
+        ok = file.Flush() && ok;
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(part, target, ec);
+        if (!ec) return true;
+    }
+    fs::remove(part, ec);
+    if (!ok && AskAbort(status_, 0)) *cancelled = true;
+    return false;
+}
+
+RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& rows) {
+    if (files_.empty()) return Result::Nothing;
+    std::vector<const ZfsFileEntry*> wanted;
+    if (all) {
+        for (const ZfsFileEntry& f : files_) wanted.push_back(&f);
+    } else {
+        for (int row : rows)
+            if (row >= 0 && size_t(row) < files_.size()) wanted.push_back(&files_[size_t(row)]);
+        if (wanted.empty()) {
+            ui_.Inform(t::kNoFilesSelected, t::kNoFilesCaption, true);
+            return Result::NoSelection;
+        }
+    }
+    const bool raise = linkKind_ != kScanLinkBluetooth && !doNotForce_ && !session_.OverSocket() &&
+                       session_.Port() != nullptr;
+    if (raise && !RaiseSpeed()) return Result::InstrumentLost;
+
+    CalendarTime today{};
+    TimeToCalendar(utcClock ? utcClock() : UtcNowUs(), &today);
+    folder_ = MakeDatedDataFolder(today, documentsFolder);
+    if (folder_.empty()) {
+        if (raise) RestoreSpeed();
+        return Result::NoFolder;
+    }
+
+    ui_.ShowStatusById(t::kDownloading, true, true, true);
+    session_.FileSystem().SetErrorHandler(status_);
+    bool failed = false, cancelled = false;
+    for (const ZfsFileEntry* entry : wanted) {
+        if (FetchFile(*entry, &cancelled)) {
+            ShowStatusText(status_,
+                           (entry->name + Localizer::LoadStringUtf8(t::kDownloaded)).c_str());
+            continue;
+        }
+        if (cancelled) break;
+        failed = true;
+        ReportStatusError(status_, 1,
+                          (Localizer::LoadStringUtf8(t::kUnableToDownload) + entry->name).c_str());
+    }
+    if (raise) RestoreSpeed();
+    ui_.ShowFinalMessageById(failed      ? t::kFailedSome
+                             : cancelled ? t::kCancelled
+                                         : t::kAllDownloaded);
+    if (openFolder) openFolder(folder_);
+    return failed ? Result::Failed : cancelled ? Result::Cancelled : Result::Done;
+}
+
+bool RecorderTool::Format() {
+    if (!ui_.AskYesNo(t::kAskFormat, t::kAskFormatCaption)) return false;
+    ui_.ShowStatusById(t::kFormatting, false, true, false);
+    AskAbort(status_, 0);
+    ZfsClient& fs = session_.FileSystem();
+    fs.SetErrorHandler(status_);
+    if (!fs.FormatVolume()) {
+        ui_.ShowFinalMessageById(t::kFormatFailed);
+        return false;
+    }
+    Fill();
+    ui_.CloseStatus();
+    return true;
+}
+
+}  // namespace tessaro

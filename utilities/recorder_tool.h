@@ -1,0 +1,112 @@
+// RecorderTool: what the recorder dialog does, without the dialog. It lists the files of
+// the instrument's recorder with the volume's total and free space, downloads all or some
+// of them into the day folder of the UTC date, and formats the recorder.
+//
+// A download raises the link to at most 460800 baud (unless the link runs through a
+// Bluetooth serial modem or the do-not-force box is ticked), finds the instrument again,
+// fetches each file into "<name>.part" and renames it to the name once it is complete
+// (a failed or cancelled file leaves nothing behind), brings the link back to 57600,
+// shows the final message and opens the folder in the desktop's file manager. File names
+// come from the instrument: only a plain name (no folder parts, no "..", no control
+// characters) is fetched; any other is reported as a failed file.
+//
+// User-interface thread only; the session, the front end and the status handler are not
+// owned and must outlive the tool.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/handlers.h"
+#include "utilities/instrument_connector.h"
+#include "utilities/instrument_session.h"
+#include "zcp/zfs_client.h"
+
+namespace tessaro {
+
+namespace recorder_text {
+inline constexpr uint32_t kCaption = 25215;
+inline constexpr uint32_t kDownloadAll = 25216;
+inline constexpr uint32_t kDownloadSelected = 25217;
+inline constexpr uint32_t kFormat = 25218;
+inline constexpr uint32_t kNoFilesSelected = 25219;
+inline constexpr uint32_t kNoFilesCaption = 25220;
+inline constexpr uint32_t kFasterBaud = 25221;
+inline constexpr uint32_t kDownloading = 25222;
+inline constexpr uint32_t kUnableToDownload = 25223;
+inline constexpr uint32_t kDownloaded = 25224;
+inline constexpr uint32_t kOldBaud = 25225;
+inline constexpr uint32_t kFailedSome = 25226;
+inline constexpr uint32_t kCancelled = 25227;
+inline constexpr uint32_t kAllDownloaded = 25228;
+inline constexpr uint32_t kAskFormat = 25229;
+inline constexpr uint32_t kAskFormatCaption = 25230;
+inline constexpr uint32_t kFormatting = 25231;
+inline constexpr uint32_t kTotalSpace = 25232;
+inline constexpr uint32_t kFreeSpace = 25233;
+inline constexpr uint32_t kFreePercent = 25234;
+inline constexpr uint32_t kFileName = 25235;
+inline constexpr uint32_t kFileSize = 25236;
+inline constexpr uint32_t kLostAfterSpeedUp = 25237;
+inline constexpr uint32_t kConnecting = 26912;
+inline constexpr uint32_t kFormatFailed = 26914;
+}  // namespace recorder_text
+
+// "%.2f GB" above 2^30 bytes (or from 2^32), "%.2f MB" above 2^20, "%.2f KB" above 1024,
+// else "%.2f Bytes"; the number is locale-independent.
+std::string RecorderSizeText(uint64_t bytes);
+// True for a name that may become a file in the day folder: not empty, at most 255
+// bytes, no '/', '\\' or ':', no control character, not "." or "..".
+bool IsPlainRecorderName(const std::string& name);
+
+class RecorderTool {
+public:
+    static constexpr uint32_t kHighestRate = 460800;
+    static constexpr uint32_t kUsualRate = 57600;
+
+    enum class Result { Nothing, NoSelection, InstrumentLost, NoFolder, Done, Failed, Cancelled };
+
+    RecorderTool(InstrumentSession& session, IUtilitiesFrontEnd& ui, IStatusHandler* status,
+                 bool doNotForce, uint32_t linkKind);
+
+    // Lists the recorder's root folder; whatever arrived is kept (a failure has been
+    // reported by the client).
+    void Fill();
+    const ZfsFileList& Files() const { return files_; }
+    uint64_t TotalSpace() const { return total_; }
+    uint64_t FreeSpace() const { return free_; }
+    // "Total Space:<size>     Free Space:<size> (<n>% Free)".
+    std::string SpaceText() const;
+
+    // all: every listed file; else the rows (positions in the list, ascending).
+    Result Download(bool all, const std::vector<int>& rows);
+    // Asks first; on success the list is filled again. False when not formatted.
+    bool Format();
+
+    // The documents folder the day folders go under (empty: the user's), the clock of
+    // the UTC date (microseconds since 2000) and what opens the folder at the end.
+    std::string documentsFolder;
+    int64_t (*utcClock)() = nullptr;
+    std::function<void(const std::string& folder)> openFolder;
+    // The day folder of the last download.
+    const std::string& LastFolder() const { return folder_; }
+
+private:
+    bool RaiseSpeed();
+    void RestoreSpeed();
+    bool FetchFile(const ZfsFileEntry& entry, bool* cancelled);
+
+    InstrumentSession& session_;
+    IUtilitiesFrontEnd& ui_;
+    IStatusHandler* status_;
+    bool doNotForce_;
+    uint32_t linkKind_;
+    ZfsFileList files_;
+    uint64_t total_ = 0;
+    uint64_t free_ = 0;
+    std::string folder_;
+};
+
+}  // namespace tessaro

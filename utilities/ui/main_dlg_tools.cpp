@@ -1,0 +1,68 @@
+// The main dialog's tools that work over the instrument link: the recorder, the terminal
+// and the configuration and custom output uploads.
+#include <string>
+#include <vector>
+
+#include "base/localizer.h"
+#include "platform/ui/file_dialog.h"
+#include "utilities/config_upload.h"
+#include "utilities/ui/main_dlg.h"
+#include "utilities/ui/recorder_dlg.h"
+#include "utilities/ui/terminal_dlg.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The chosen file of the filter "<string> (*.<ext>)"; empty when cancelled.
+std::string AskFile(ui::Window* owner, uint32_t filterId, const std::string& extension) {
+    ui::OpenFileOptions options;
+    const std::string pattern = "*." + extension;
+    options.filter = Localizer::LoadStringUtf8(filterId) + " (" + pattern + ")|" + pattern + "|";
+    const std::vector<std::string> chosen = ui::AskOpenFileNames(owner, options);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+}  // namespace
+
+void CMainDlg::RunTool(int id) {
+    if (!connector_.PrepareInstrument()) return;
+    switch (id) {
+        case kRecorder: {
+            CDlgRecorder dialog(*this);
+            dialog.Run();
+            break;
+        }
+        case kTerminal: {
+            ComPortDriver* port = session_.OverSocket() ? nullptr : session_.Port();
+            if (!port || !port->IsOpen()) return;
+            // Nothing else reads the link while the terminal runs.
+            session_.SetStream(nullptr);
+            {
+                CDlgTerminal dialog(*this, *port);
+                dialog.Run();
+            }
+            session_.SetStream(session_.LinkStream());
+            break;
+        }
+        case kConfiguration: {
+            const std::string path = AskFile(this, upload_text::kConfigFiles, "ini");
+            if (path.empty()) return;
+            ConfigUploader uploader(session_.Connection(), *this, &bridge_);
+            uploader.SendConfigFile(path, settings_.AccessNumber());
+            break;
+        }
+        case kCustomOutput: {
+            const std::string path = AskFile(this, upload_text::kCustomOutputFiles, "txt");
+            if (path.empty()) return;
+            ConfigUploader uploader(session_.Connection(), *this, &bridge_);
+            uploader.SendCustomOutputFile(path);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace tessaro
