@@ -10,7 +10,7 @@ mkdir -p "$out"
 cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo \
-      Tessaro VardaUtils tessaro-sim
+      dialogs_demo Tessaro VardaUtils tessaro-sim
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -23,6 +23,10 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
 # A plot window with the colour legend, the track legend and the north arrow.
 xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/plot/ui/plot_demo --screenshot "$out/plot.png"
+# The small dialogs: "Set Scale" over a plot and the plot it rescaled, "Set System Time"
+# over a simulated instrument's clock, "PitchRoll", "Program Settings", About,
+# "Administrator Mode" and the tab-cycling interval.
+xvfb-run -a -s "-screen 0 1024x768x24" build/shots/dialogs/ui/dialogs_demo --shots "$out"
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"

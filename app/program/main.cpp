@@ -19,6 +19,7 @@
 
 #include "app/ui/application.h"
 #include "base/time_base.h"
+#include "dialogs/ui/program_dialogs.h"
 #include "link/debug_console.h"
 #include "platform/ui/application.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
+        app.SetFrameReady([](tessaro::Application& a) { tessaro::InstallProgramDialogs(a, *a.Frame()); });
         app.Init();
         app.Run();
     }

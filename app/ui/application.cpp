@@ -184,6 +184,7 @@ int Application::Run() {
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
     RegisterCommands();
+    if (frameReady_) frameReady_(*this);
     ui::Application* toolkit = ui::Application::Instance();
     // Ctrl-C and kill end the program as the window's close does: the settings are saved.
     toolkit->OnStopSignal([this] {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     int Run();
 
     void SetAutomation(Automation automation) { automation_ = std::move(automation); }
+    // Run calls this once the frame and the named commands exist, before the loop: the
+    // program gives the frame the windows of the libraries above this one.
+    void SetFrameReady(std::function<void(Application&)> ready) { frameReady_ = std::move(ready); }
 
     // Settings: the tree and the operations on it.
     AppSettings& Settings() override { return settings_; }
@@ -179,6 +183,7 @@ private:
     uint16_t dataFormatVersion_ = 100;
     DynArray<SmbaResult> smbaResults_{20};
     Automation automation_;
+    std::function<void(Application&)> frameReady_;
     std::string settingsProblem_;
 };
 
