@@ -35,6 +35,11 @@ home=$(mktemp -d)
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_SCREENSHOT="$out/tessaro.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=PC \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The program settings dialog opened in the program by its named command.
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/tessaro_program_settings.png" \
+TESSARO_CLOSE_AFTER_MS=2500 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 # The same in tablet mode (larger buttons and tabs, no caption, maximized).
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_SCREENSHOT="$out/tessaro_tablet.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=tablet \

@@ -11,6 +11,9 @@
 //                                 restarted program does not raise it again.
 //   TESSARO_SCREENSHOT=<file>     the main window is saved as a PNG once it is drawn;
 //                                 removed from the environment like the command.
+//   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
+//                                 opens) is saved as a PNG once it is drawn and then
+//                                 cancelled; removed like the command.
 //   TESSARO_UI_MODE=tablet|PC     stored as the user-interface mode before the mode
 //                                 is decided (kept for the next start); removed.
 #include <charconv>
@@ -41,6 +44,7 @@ tessaro::Automation AutomationFromEnvironment() {
         a.closeAfterMs = ms;
     a.command = TakeEnvironment("TESSARO_RUN_COMMAND", true);
     a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
+    a.dialogShot = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT", true);
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
     return a;
 }

@@ -23,13 +23,13 @@ ui::DialogTemplate DlgAppSettings::Template() {
     constexpr uint32_t kHidden = 0;
     t.items = {
         {ui::ControlKind::Static, kUnitLabel, 4, 6, 128, 8, "Unit System"},
-        {ui::ControlKind::ComboBox, kUnitSystem, 136, 4, 70, 60, ""},
+        {ui::ControlKind::ComboBox, kUnitSystem, 136, 4, 70, 12, ""},
         {ui::ControlKind::Static, kExportLabel, 4, 21, 128, 8, "Automatic Matlab Export"},
         {ui::ControlKind::CheckBox, kAutomaticExport, 136, 21, 12, 10, ""},
         {ui::ControlKind::Static, kBaudLabel, 4, 36, 128, 8, ""},
         {ui::ControlKind::CheckBox, kFasterBaud, 136, 35, 12, 10, ""},
         {ui::ControlKind::Static, kLatLonLabel, 4, 51, 128, 8, ""},
-        {ui::ControlKind::ComboBox, kLatLon, 136, 49, 70, 60, ""},
+        {ui::ControlKind::ComboBox, kLatLon, 136, 49, 70, 12, ""},
         {ui::ControlKind::GroupBox, kFolderGroup, 1, 66, 204, 26, "Compressed files folder",
          kHidden},
         {ui::ControlKind::Edit, kFolder, 7, 70, 166, 12, "", kHidden},
