@@ -14,16 +14,14 @@ void AppSettings::LoadSettings(const std::string& path, const std::string& fallb
     root_.RemoveAll();
     std::string error;
     if (path.empty() || !root_.LoadFromFile(path, &error)) {
-        if (problem && !path.empty() && FileExists(path.c_str()))
-            *problem = error.empty() ? "unreadable" : error;
+        if (problem && !path.empty() && FileExists(path.c_str())) *problem = error.empty() ? "unreadable" : error;
         // Entries read before the failure are not kept.
         root_.RemoveAll();
         if (!fallbackPath.empty() && !root_.LoadFromFile(fallbackPath)) root_.RemoveAll();
     }
     if (root_.GetValue("ProductVersion", Variant::Int(0)).ToDouble() < 3.3) root_.RemoveAll();
     adminMode_ = static_cast<uint8_t>(root_.GetValue("AdminMode", Variant::UI1(0)).ToInt64());
-    diagnosticsMode_ =
-        static_cast<int>(root_.GetValue("DiagnosticsMode", Variant::Int(0)).ToInt64());
+    diagnosticsMode_ = static_cast<int>(root_.GetValue("DiagnosticsMode", Variant::Int(0)).ToInt64());
 }
 
 bool AppSettings::SaveSettings(const std::string& path, IDisplaySettingsStore* display) {
@@ -39,15 +37,12 @@ uint8_t AppSettings::GetLanguage() {
     return static_cast<uint8_t>(root_.GetValue("Language", Variant::UI1(0)).ToInt64());
 }
 
-void AppSettings::SetLanguage(uint8_t language) {
-    root_.SetValue("Language", Variant::UI1(language));
-}
+void AppSettings::SetLanguage(uint8_t language) { root_.SetValue("Language", Variant::UI1(language)); }
 
 void AppSettings::AddRecentFile(std::string_view path) {
     CollectionRef recent = root_.GetNode("RecentFiles");
     for (int i = 0; i < recent.Count(); ++i) {
-        if (CompareTextNoCase(recent.GetValueAt(i).ToText().c_str(), std::string(path).c_str()) ==
-            0) {
+        if (CompareTextNoCase(recent.GetValueAt(i).ToText().c_str(), std::string(path).c_str()) == 0) {
             recent.RemoveAt(i);
             break;
         }

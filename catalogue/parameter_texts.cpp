@@ -10,9 +10,9 @@
 #include "base/text.h"
 #include "base/time_base.h"
 #include "catalogue/parameter_catalog.h"
-#include "catalogue/setup_model.h"
 #include "processing/sample_record.h"
 #include "processing/sample_status_blocks.h"
+#include "catalogue/setup_model.h"
 #include "records/zts_types.h"
 
 namespace tessaro {
@@ -195,8 +195,7 @@ void ParameterCatalog::ClearLabelLists() {
 void ParameterCatalog::BuildLabelLists() {
     ClearLabelLists();
     auto add = [&](LabelList list, std::initializer_list<int32_t> ids) {
-        for (int32_t id : ids)
-            labelLists_[size_t(list)].push_back(id < 0 ? std::u16string() : Str(uint32_t(id)));
+        for (int32_t id : ids) labelLists_[size_t(list)].push_back(id < 0 ? std::u16string() : Str(uint32_t(id)));
     };
     add(LabelList::kVelocityReference, {26584, 26585, 26586, 26587});
     add(LabelList::kTrackReference, {26584, 26585, 26586, 26587});
@@ -290,8 +289,7 @@ std::u16string ParameterCatalog::GetComponentLabel(int32_t id, int component,
             if (coordinateSystem == 0) return number();
             if (component > 3) return {};
             if (coordinateSystem == 1) return Str(uint32_t(26634 + component));  // X Y Z D
-            if (coordinateSystem == 2)
-                return Str(component == 3 ? 26637u : uint32_t(26638 + component));
+            if (coordinateSystem == 2) return Str(component == 3 ? 26637u : uint32_t(26638 + component));
             return {};
         case 10012:
         case 10020:
@@ -300,7 +298,8 @@ std::u16string ParameterCatalog::GetComponentLabel(int32_t id, int component,
         case 10073:
         case 10075:
         case 10152:
-        case 10154: return component <= 1 ? Str(uint32_t(26634 + component)) : std::u16string();
+        case 10154:
+            return component <= 1 ? Str(uint32_t(26634 + component)) : std::u16string();
         case 10182: return component <= 2 ? Str(uint32_t(26083 + component)) : std::u16string();
         default: return {};
     }
@@ -344,8 +343,9 @@ std::u16string ParameterCatalog::GetSetupCaptionById(int32_t id, bool withUnit,
 }
 
 std::u16string ParameterCatalog::FormatSampleValue(const SampleRecord* sample, int32_t id,
-                                                   const ConfigurationResult* result, int reference,
-                                                   int component, bool flag) const {
+                                                   const ConfigurationResult* result,
+                                                   int reference, int component,
+                                                   bool flag) const {
     return SampleTextIn(nullptr, sample, id, result, reference, component, flag);
 }
 
@@ -389,8 +389,7 @@ std::u16string ParameterCatalog::SampleTextIn(const Localizer* language, const S
     }
     double value = 0.0;
     int32_t precision = 0;
-    if (!GetSampleValue(*sample, id, value, precision, result, reference, component, flag))
-        return {};
+    if (!GetSampleValue(*sample, id, value, precision, result, reference, component, flag)) return {};
     if ((id == 10002 || id == 10003) && component == 0) {
         const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(d.adpSensors);
         if ((id == 10002 ? sensors.pitch : sensors.roll) == kSampleNoneSigned) return u"N/A";
@@ -419,8 +418,7 @@ std::u16string ParameterCatalog::FormatTransectValue(const TransectSummaryRecord
         }
         case 10045:
             if (record->startTime == 0) return {};
-            localizer_.FormatShortDate(ToSystemTime(record->startTime), buffer,
-                                       Localizer::kMaxString);
+            localizer_.FormatShortDate(ToSystemTime(record->startTime), buffer, Localizer::kMaxString);
             return buffer;
         case 10046: return timeOfDay(record->startTime);
         case 10047: return DurationText(record->durationUs);
@@ -485,8 +483,7 @@ std::u16string ParameterCatalog::FormatDepthReferenceLabel(const SampleRecord& s
 std::u16string ParameterCatalog::GetTrackLabel(int coordinateSystem, int trackReference) const {
     auto at = [&](LabelList list, int index) -> std::u16string {
         const auto& labels = labelLists_[size_t(list)];
-        return index >= 0 && size_t(index) < labels.size() ? labels[size_t(index)]
-                                                           : std::u16string();
+        return index >= 0 && size_t(index) < labels.size() ? labels[size_t(index)] : std::u16string();
     };
     return at(LabelList::kTrackReference, trackReference) + u" " +
            at(LabelList::kCoordinateSystem, coordinateSystem);

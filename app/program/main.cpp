@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
     {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
-        app.SetFrameReady(
-            [](tessaro::Application& a) { tessaro::InstallProgramDialogs(a, *a.Frame()); });
+        app.SetFrameReady([](tessaro::Application& a) { tessaro::InstallProgramDialogs(a, *a.Frame()); });
         app.Init();
         app.Run();
     }

@@ -165,8 +165,7 @@ int Application::Run() {
     programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
     LoadSettings();
     if (!automation_.uiMode.empty())
-        settings_.Root().GetNode("Tablet").SetValue("UiMode",
-                                                    VexLib::Variant::Text(automation_.uiMode));
+        settings_.Root().GetNode("Tablet").SetValue("UiMode", VexLib::Variant::Text(automation_.uiMode));
     DecideTabletMode();
 
     // The language of every text (the parameter catalogue selects it once it exists).
@@ -216,8 +215,8 @@ int Application::Run() {
             ui::SetDialogHook({});
             ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
             const bool saved = ui::GrabToPng(dialog, shot);
-            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
-                saved ? "saved" : "could not save", shot.c_str());
+            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s", saved ? "saved" : "could not save",
+                shot.c_str());
             dialog.EndDialog(ui::kIdCancel);
         });
     }
@@ -252,9 +251,7 @@ void Application::ShowStatusById(uint32_t id, bool cancel, bool progress, bool l
     ShowStatus(Localizer::LoadStringW(id), cancel, progress, list);
 }
 
-void Application::FinishStatus(const std::u16string& text) {
-    FinishStatusWindow(statusDlg_.Dialog(), text);
-}
+void Application::FinishStatus(const std::u16string& text) { FinishStatusWindow(statusDlg_.Dialog(), text); }
 
 void Application::FinishStatusById(uint32_t id) {
     FinishStatus(Utf8ToUtf16(std::to_string(id)) + u"," + Localizer::LoadStringW(id));

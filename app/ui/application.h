@@ -47,9 +47,8 @@ struct Automation {
     int closeAfterMs = -1;   // close the frame this long after start
     std::string command;     // a named command raised once the loop runs
     std::string screenshot;  // a PNG of the frame saved once it is drawn
-    std::string
-        dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
-    std::string uiMode;  // stored as the user-interface mode ("tablet", "PC") before it is decided
+    std::string dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
+    std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
 };
 
 class Application final : public IFrameHost {

@@ -38,7 +38,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no random salt: /dev/urandom cannot be read\n");
         return 1;
     }
-    std::printf("%s\n",
-                tessaro::AccessCodes::MakeLine(uint8_t(level), code, salt, iterations).c_str());
+    std::printf("%s\n", tessaro::AccessCodes::MakeLine(uint8_t(level), code, salt, iterations).c_str());
     return 0;
 }

@@ -144,11 +144,9 @@ TEST_F(ProgramTest, SigintAndSigtermCloseItAsTheWindowsCloseDoes) {
         ASSERT_GT(pid, 0);
         // Its loop runs once it says it started.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Log().find("started in") == std::string::npos &&
-               std::chrono::steady_clock::now() < until)
+        while (Log().find("started in") == std::string::npos && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_NE(Log().find("started in"), std::string::npos)
-            << "not started within 30 s: " << Log();
+        ASSERT_NE(Log().find("started in"), std::string::npos) << "not started within 30 s: " << Log();
         kill(pid, signal);
         EXPECT_EQ(Wait(pid), 0) << Log();
         EXPECT_TRUE(fs::exists(settings_)) << "no settings saved: " << Log();
@@ -217,11 +215,8 @@ TEST_F(ProgramTest, DisplaySettingsAndGraphLayoutsSurviveARestart) {
     {
         CollectionRef tree;
         tree.SetValue("ProductVersion", Variant::R8(4.2));
-        CollectionRef graph = tree.GetNode("UiAdapter")
-                                  .GetNode("DisplaySettings")
-                                  .GetNode("TabWindows")
-                                  .GetNode("3072")
-                                  .GetNode("");
+        CollectionRef graph =
+            tree.GetNode("UiAdapter").GetNode("DisplaySettings").GetNode("TabWindows").GetNode("3072").GetNode("");
         graph.SetValue("GraphId", Variant::I4(3073));
         graph.SetValue("YAxisLeft", Variant::I4(10059));
         graph.SetValue("LegendPos", Variant::I4(2));
@@ -235,15 +230,13 @@ TEST_F(ProgramTest, DisplaySettingsAndGraphLayoutsSurviveARestart) {
         CollectionRef adapter = tree.FindNode("UiAdapter");
         // The catalogue wrote its own settings beside the layouts.
         EXPECT_GE(adapter.FindIndex("UnitSystem"), 0) << "run " << run;
-        CollectionRef tab =
-            adapter.FindNode("DisplaySettings").FindNode("TabWindows").FindNode("3072");
+        CollectionRef tab = adapter.FindNode("DisplaySettings").FindNode("TabWindows").FindNode("3072");
         ASSERT_EQ(tab.Count(), 1) << "run " << run;
         CollectionRef graph = tab.GetChildAt(0);
         EXPECT_EQ(graph.PeekValue("GraphId", Variant::Int(0)).ToInt64(), 3073);
         EXPECT_EQ(graph.PeekValue("YAxisLeft", Variant::Int(0)).ToInt64(), 10059);
         EXPECT_EQ(graph.PeekValue("LegendPos", Variant::Int(0)).ToInt64(), 2);
-        EXPECT_EQ(graph.PeekValue("Component", Variant::Int(0)).ToInt64(), -2)
-            << "read with its default";
+        EXPECT_EQ(graph.PeekValue("Component", Variant::Int(0)).ToInt64(), -2) << "read with its default";
     }
 }
 
@@ -264,8 +257,7 @@ TEST_F(ProgramTest, ItsSettingsCommandOpensTheProgramSettingsAndTheUnitsStayChos
     EXPECT_EQ(Wait(pid), 0) << Log();
     EXPECT_NE(Log().find("saved " + shot), std::string::npos) << Log();
     EXPECT_TRUE(fs::exists(shot)) << Log();
-    EXPECT_EQ(
-        ReadSettings().FindNode("UiAdapter").PeekValue("UnitSystem", Variant::Int(1)).ToInt64(), 0);
+    EXPECT_EQ(ReadSettings().FindNode("UiAdapter").PeekValue("UnitSystem", Variant::Int(1)).ToInt64(), 0);
 }
 
 }  // namespace
