@@ -2,6 +2,7 @@
 
 #include "base/file_system.h"
 #include "base/text.h"
+#include "platform/kernel/folders.h"
 
 namespace tessaro {
 
@@ -54,6 +55,21 @@ void AppSettings::ResetSettings(IDisplaySettingsStore* display) {
     root_.RemoveAll();
     CollectionRef ui = root_.GetNode("UiAdapter");
     if (display) display->LoadSettings(ui);
+}
+
+bool AppSettings::GetZipFilesPath(std::string& out) {
+    out.clear();
+    if (root_.FindIndex("ZipFilesPath") < 0) {
+        const std::string documents = platform::DocumentsFolder();
+        if (documents.empty()) return false;
+        root_.SetValue("ZipFilesPath", Variant::Text(documents + "/Bravik Data/"));
+    }
+    out = root_.GetValue("ZipFilesPath", Variant::Text("")).ToText();
+    return true;
+}
+
+void AppSettings::SetZipFilesPath(const std::string& folder) {
+    root_.SetValue("ZipFilesPath", Variant::Text(folder));
 }
 
 }  // namespace tessaro

@@ -51,6 +51,11 @@ public:
     void AddRecentFile(std::string_view path);
     // Empties the tree; display settings return to their defaults through `display`.
     void ResetSettings(IDisplaySettingsStore* display);
+    // "ZipFilesPath", the folder for compressed measurements: added with the default
+    // (the documents folder + "/Bravik Data/") when missing. False, and out empty, when
+    // it is missing and there is no documents folder.
+    bool GetZipFilesPath(std::string& out);
+    void SetZipFilesPath(const std::string& folder);
 
 private:
     VexLib::CollectionRef root_;

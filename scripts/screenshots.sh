@@ -11,6 +11,8 @@ cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TEST
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo contour_demo file_manager_demo \
       Tessaro VardaUtils tessaro-sim
+cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo \
+      dialogs_demo Tessaro VardaUtils tessaro-sim
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -37,6 +39,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/contour_demo --screenshot "$out/contour_profile.png"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/contour_demo --profile 10138 --screenshot "$out/contour_discharge.png"
+# The small dialogs: "Set Scale" over a plot and the plot it rescaled, "Set System Time"
+# over a simulated instrument's clock, "PitchRoll", "Program Settings", About,
+# "Administrator Mode" and the tab-cycling interval.
+xvfb-run -a -s "-screen 0 1024x768x24" build/shots/dialogs/ui/dialogs_demo --shots "$out"
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"
@@ -44,6 +50,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 home=$(mktemp -d)
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_SCREENSHOT="$out/tessaro.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The program settings dialog opened in the program by its named command.
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/tessaro_program_settings.png" \
+TESSARO_CLOSE_AFTER_MS=2500 TESSARO_UI_MODE=PC \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 # The same in tablet mode (larger buttons and tabs, no caption, maximized).
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \

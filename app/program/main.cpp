@@ -11,6 +11,9 @@
 //                                 restarted program does not raise it again.
 //   TESSARO_SCREENSHOT=<file>     the main window is saved as a PNG once it is drawn;
 //                                 removed from the environment like the command.
+//   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
+//                                 opens) is saved as a PNG once it is drawn and then
+//                                 cancelled; removed like the command.
 //   TESSARO_UI_MODE=tablet|PC     stored as the user-interface mode before the mode
 //                                 is decided (kept for the next start); removed.
 #include <charconv>
@@ -19,6 +22,7 @@
 
 #include "app/ui/application.h"
 #include "base/time_base.h"
+#include "dialogs/ui/program_dialogs.h"
 #include "link/debug_console.h"
 #include "platform/ui/application.h"
 
@@ -40,6 +44,7 @@ tessaro::Automation AutomationFromEnvironment() {
         a.closeAfterMs = ms;
     a.command = TakeEnvironment("TESSARO_RUN_COMMAND", true);
     a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
+    a.dialogShot = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT", true);
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
     return a;
 }
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
+        app.SetFrameReady([](tessaro::Application& a) { tessaro::InstallProgramDialogs(a, *a.Frame()); });
         app.Init();
         app.Run();
     }

@@ -10,6 +10,7 @@
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
 
@@ -198,6 +199,7 @@ int Application::Run() {
     WireStatusHandlers();
     RegisterCommands();
     ConnectFileManager();
+    if (frameReady_) frameReady_(*this);
     ui::Application* toolkit = ui::Application::Instance();
     // Ctrl-C and kill end the program as the window's close does: the settings are saved.
     toolkit->OnStopSignal([this] {
@@ -218,6 +220,20 @@ int Application::Run() {
     }
     AutomationTimer automation(*frame_, automation_);
     automation.Start();
+    if (!automation_.dialogShot.empty()) {
+        const std::string file = automation_.dialogShot;
+        ui::SetDialogHook([file](ui::Dialog& dialog) {
+            // The first dialog only. Clearing the hook destroys this lambda: the name
+            // is copied out first.
+            const std::string shot = file;
+            ui::SetDialogHook({});
+            ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
+            const bool saved = ui::GrabToPng(dialog, shot);
+            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s", saved ? "saved" : "could not save",
+                shot.c_str());
+            dialog.EndDialog(ui::kIdCancel);
+        });
+    }
     if (!automation_.command.empty()) {
         const std::string command = automation_.command;
         toolkit->Post([this, command] {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct Automation {
     int closeAfterMs = -1;   // close the frame this long after start
     std::string command;     // a named command raised once the loop runs
     std::string screenshot;  // a PNG of the frame saved once it is drawn
+    std::string dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
 };
 
@@ -73,6 +75,9 @@ public:
     int Run();
 
     void SetAutomation(Automation automation) { automation_ = std::move(automation); }
+    // Run calls this once the frame and the named commands exist, before the loop: the
+    // program gives the frame the windows of the libraries above this one.
+    void SetFrameReady(std::function<void(Application&)> ready) { frameReady_ = std::move(ready); }
 
     // Settings: the tree and the operations on it.
     AppSettings& Settings() override { return settings_; }
@@ -188,6 +193,7 @@ private:
     uint16_t dataFormatVersion_ = 100;
     DynArray<SmbaResult> smbaResults_{20};
     Automation automation_;
+    std::function<void(Application&)> frameReady_;
     std::string settingsProblem_;
 };
 

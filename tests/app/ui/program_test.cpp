@@ -240,5 +240,25 @@ TEST_F(ProgramTest, DisplaySettingsAndGraphLayoutsSurviveARestart) {
     }
 }
 
+TEST_F(ProgramTest, ItsSettingsCommandOpensTheProgramSettingsAndTheUnitsStayChosen) {
+    // English units chosen in an earlier run.
+    fs::create_directories(fs::path(settings_).parent_path());
+    {
+        CollectionRef tree;
+        tree.SetValue("ProductVersion", Variant::R8(4.2));
+        tree.GetNode("UiAdapter").SetValue("UnitSystem", Variant::UI1(0));
+        ASSERT_TRUE(tree.SaveToFile(settings_));
+    }
+    const std::string shot = root_ + "/settings.png";
+    const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "5000"},
+                             {"TESSARO_RUN_COMMAND", "AppSettings"},
+                             {"TESSARO_DIALOG_SCREENSHOT", shot}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << Log();
+    EXPECT_NE(Log().find("saved " + shot), std::string::npos) << Log();
+    EXPECT_TRUE(fs::exists(shot)) << Log();
+    EXPECT_EQ(ReadSettings().FindNode("UiAdapter").PeekValue("UnitSystem", Variant::Int(1)).ToInt64(), 0);
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -1,0 +1,11 @@
+#include "tests/platform/ui/ui_test_main.h"
+#include "tests/support/lsan_qt.inc"
+
+namespace tessaro {
+
+namespace {
+[[maybe_unused]] auto* const g_env =
+    ::testing::AddGlobalTestEnvironment(new ui_test::AppEnvironment);
+}
+
+}  // namespace tessaro
