@@ -340,7 +340,7 @@ public:
     const std::vector<LegendItem>& LegendItems() const { return legendItems_; }
 
     int32_t unitSystem = kUnitsMetric;
-    int32_t latLonFormat = 0;  // 0 degrees and decimal minutes; otherwise decimal degrees
+    int32_t latLonFormat = 0;  // 0 degrees, minutes and seconds; otherwise decimal
     int32_t automaticMatlabExport = 0;
     int32_t fasterBaudRate = 0;
     int32_t instrumentValuesMode = 0;  // values the instrument computed, not the PC's

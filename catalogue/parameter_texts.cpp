@@ -62,24 +62,21 @@ std::u16string DurationText(int64_t microseconds) {
     return Ascii(buffer);
 }
 
-// Latitude or longitude as degrees and decimal minutes (the "Decimal Minutes" format of
-// the program settings). The sign stands in front of the degrees, also when they are 0
-// (-0.5 gives " -0° 30.0000'"): the minutes are never negative.
-std::u16string DegreesDecimalMinutes(double value) {
+// Latitude or longitude as degrees, minutes and seconds. The sign stands in front of
+// the degrees, also when they are 0 (-0.5 gives " -0° 30' 0.00\""): the minutes and
+// seconds are never negative.
+std::u16string DegreesMinutesSeconds(double value) {
     const double magnitude = std::fabs(value);
-    double d = std::trunc(magnitude);
-    double m = (magnitude - d) * 60.0;
-    // Minutes that round up to 60 at four decimals carry into the degrees.
-    if (m >= 59.99995) {
-        d += 1.0;
-        m = 0.0;
-    }
+    const double d = std::trunc(magnitude);
+    const double r = (magnitude - d) * 60.0;
+    const double m = std::trunc(r);
+    const double s = std::fabs(r - m) * 60.0;
     char degrees[32];
     std::snprintf(degrees, sizeof degrees, "%s%d", value < 0 ? "-" : "", int(d));
-    char minutes[64];
-    RealToText(minutes, sizeof minutes, m, 'f', 4);
+    char seconds[64];
+    RealToText(seconds, sizeof seconds, s, 'f', 2);
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%3s\xB0 %7s'", degrees, minutes);
+    std::snprintf(buffer, sizeof buffer, "%3s\xB0 %2d' %s\"", degrees, int(m), seconds);
     return Ascii(buffer);  // Latin-1: 0xB0 is the degree sign
 }
 
@@ -397,7 +394,7 @@ std::u16string ParameterCatalog::SampleTextIn(const Localizer* language, const S
     if ((id == 10004 || id == 10120 || id == 10149 || id == 10150) && std::trunc(value) == 655.0)
         return u"--";
     if (id >= 10077 && id <= 10080 && latLonFormat == 0 && std::fabs(value) <= 360.0)
-        return DegreesDecimalMinutes(value);
+        return DegreesMinutesSeconds(value);
     if ((id == 10192 || id == 10197 || id == 10198) && std::isnan(value)) return u"N/A";
     return formats.LocalNumberText(value, precision);
 }

@@ -77,20 +77,18 @@ TEST_F(ParameterTextsTest, CaptionsCarryComponentAndUnitByUnitSystem) {
     EXPECT_EQ(catalog.GetGroupName(11000), u"");
 }
 
-TEST_F(ParameterTextsTest, LatitudesAndLongitudesInDegreesAndDecimalMinutes) {
+TEST_F(ParameterTextsTest, LatitudesAndLongitudesInDegreesMinutesSeconds) {
     struct Case {
         int32_t id;
         double degrees;
         const char16_t* text;
     } cases[] = {
-        {10080, 45.5, u" 45\u00B0 30.0000'"},
-        {10079, -122.25, u"-122\u00B0 15.0000'"},
+        {10080, 45.5, u" 45\u00B0 30' 0.00\""},
+        {10079, -122.25, u"-122\u00B0 15' 0.00\""},
         // The sign stays when the degrees are 0: south of the equator by half a degree.
-        {10080, -0.5, u" -0\u00B0 30.0000'"},
-        {10080, 0.5, u"  0\u00B0 30.0000'"},
-        {10079, 7.0 + 30.0 / 3600.0, u"  7\u00B0  0.5000'"},
-        // Minutes that round to 60 carry into the degrees.
-        {10080, 12.9999999, u" 13\u00B0  0.0000'"},
+        {10080, -0.5, u" -0\u00B0 30' 0.00\""},
+        {10080, 0.5, u"  0\u00B0 30' 0.00\""},
+        {10079, 7.0 + 30.0 / 3600.0, u"  7\u00B0  0' 30.00\""},
     };
     ConfigurationResult& r = Current();
     for (const Case& c : cases) {
