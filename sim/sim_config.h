@@ -24,6 +24,7 @@
 //   ascii-reply <text...>        every ASCII line is answered with this text
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
+//   fault refuse-pairing         status command 34 (pairing) gets no acknowledgement
 //   fault early-event <key>      an event entry "early" with this key goes out before the
 //                                acknowledgement of an event request (a bridge still
 //                                reporting from before the request)
@@ -71,6 +72,7 @@ struct SimFaultConfig {
     uint32_t corruptEvery = 0;
     bool corruptEcho = false;
     uint64_t earlyEventKey = 0;  // 0: none
+    bool refusePairing = false;
 };
 
 // Names are compared without regard to ASCII case, as the instrument does.
