@@ -17,7 +17,7 @@ public:
     void SetStatusText(const char*) override {}
     void SetProgress(uint32_t, uint32_t) override {}
     void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
+    void SetDetailText(const char* text) override { details.push_back(text ? text : ""); }
     IErrorHandler* GetErrorHandler() override { return this; }
     void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
                          const char*) override {
@@ -31,6 +31,7 @@ public:
     std::vector<uint32_t> ids;
     std::vector<uint32_t> codes;
     std::vector<std::string> texts;
+    std::vector<std::string> details;
 };
 
 }  // namespace tessaro

@@ -18,46 +18,13 @@
 #include "sim/sim_tcp.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/stepping_wait_clock.h"
+#include "tests/utilities/fake_front_end.h"
 #include "utilities/instrument_connector.h"
 
 namespace tessaro {
 namespace {
 
 namespace t = utilities_text;
-
-// Answers the procedures' questions as scripted and notes what they showed.
-class FakeFrontEnd final : public IUtilitiesFrontEnd {
-public:
-    void ShowStatusById(uint32_t id, bool, bool, bool) override { shown.push_back(id); }
-    void CloseStatus() override { ++closed; }
-    void ShowFinalMessageById(uint32_t id) override { finals.push_back(id); }
-    bool AskYesNo(uint32_t textId, uint32_t) override {
-        asked.push_back(textId);
-        return answerYes;
-    }
-    void Inform(uint32_t textId, uint32_t, bool) override { informed.push_back(textId); }
-    bool SelectSystem(const ScanRequest& request, int32_t preset, ScanTableEntry& chosen) override {
-        lastRequest = request;
-        presetPort = preset;
-        if (!device) return false;
-        chosen = *device;
-        return true;
-    }
-    bool RunSetTime(int64_t instrumentTime, int64_t* time) override {
-        shownTime = instrumentTime;
-        *time = timeToSet;
-        return true;
-    }
-
-    std::unique_ptr<ScanTableEntry> device;  // null: the dialog is cancelled
-    bool answerYes = true;
-    int64_t timeToSet = kInstrumentTimeNow;
-    int64_t shownTime = 0;
-    ScanRequest lastRequest;
-    int32_t presetPort = 0;
-    std::vector<uint32_t> shown, finals, asked, informed;
-    int closed = 0;
-};
 
 const char kInstrument[] =
     "text 1 TQ-K4\n"
