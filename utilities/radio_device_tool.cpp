@@ -4,6 +4,7 @@
 
 #include "base/file.h"
 #include "base/localizer.h"
+#include "base/log.h"
 #include "utilities/radio_loader_client.h"
 #include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
@@ -15,6 +16,7 @@ namespace t = utilities_text;
 
 namespace {
 
+constexpr const char* kLogTag = "radio";
 constexpr uint32_t kReceiveBuffer = 16399;
 constexpr uint32_t kFileFailedCode = 564;
 constexpr const char* kLoaderName = "SBOOT";
@@ -225,7 +227,8 @@ int RadioDeviceTool::UpgradeFirmware() {
     static constexpr uint32_t kFoundTexts[] = {t::kModemFound, t::kPcmFound, t::kBaseFound,
                                                t::kBridgeFound};
     ui_.ShowFinalMessageById(kPrompts[job_]);
-    ui_.ShowStatusById(t::kSearching, true, job_ == kUsbRadio, false);
+    // The bar follows the search, the write and the verify of every job.
+    ui_.ShowStatusById(t::kSearching, true, true, false);
 
     ScanTableEntry loader;
     const int search = FindLoader(overRadio ? kScanRadioModemThread : kScanAllPorts, &loader);
@@ -267,6 +270,8 @@ int RadioDeviceTool::UpgradeFirmware() {
             if (!radio.Write(image.get())) {
                 fail(t::kNoLoaderMode, kStepFailed);
             } else {
+                Log(LogLevel::Info, kLogTag, "%llu bytes written to the loader at COM%u",
+                    static_cast<unsigned long long>(image->GetSize()), unsigned(loader.port));
                 Status(t::kVerifyingFirmware);
                 if (!radio.Verify(image.get())) fail(t::kVerifyFailed, kStepFailed);
             }

@@ -94,7 +94,7 @@ TEST_F(FirmwareUpgradeTest, TheImageIsConfirmedWrittenUnderItsNameVerifiedAndThe
                                    " (70000 bytes) into the system TQ-K4, serial number SN4242?");
     std::string stored;
     ASSERT_TRUE(flash->ImageBytes("Instrument_v4.12", &stored));
-    EXPECT_EQ(stored, std::string(image.begin(), image.end()));
+    EXPECT_TRUE(stored == std::string(image.begin(), image.end()));
     EXPECT_EQ(flash->RunImages(), std::vector<std::string>{"Instrument_v4.12"});
     // Found twice in a row before anything was written.
     EXPECT_GE(flash->WakeUps(), 2u);
@@ -198,7 +198,7 @@ TEST_F(FirmwareUpgradeTest, OnALossyLineTheImageVerifiesOrTheUpgradeFails) {
         std::string stored;
         if (ok) {
             ASSERT_TRUE(flash->ImageBytes("Instrument_v4.12", &stored));
-            EXPECT_EQ(stored, std::string(image.begin(), image.end())) << fault;
+            EXPECT_TRUE(stored == std::string(image.begin(), image.end())) << fault;
         } else {
             EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kFirmwareUpdateFailed}) << fault;
             // The instrument is reset for the next attempt.

@@ -17,43 +17,13 @@
 #include "tests/support/recording_events.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
+#include "tests/utilities/scripted_search.h"
 #include "utilities/radio_device_tool.h"
 
 namespace tessaro {
 namespace {
 
 namespace t = utilities_text;
-
-// Reports the devices its script names, each from a thread of its own, as the scanner does.
-class ScriptedSearch final : public IRadioDeviceSearch {
-public:
-    // Asked at each start: what the air holds now.
-    std::function<std::vector<ScanTableEntry>()> devices;
-    std::vector<ScanRequest> requests;
-
-    bool Start(const ScanRequest& request) override {
-        Stop();
-        requests.push_back(request);
-        std::vector<ScanTableEntry> list = devices ? devices() : std::vector<ScanTableEntry>{};
-        stop_.Reset();
-        thread_ = std::thread([this, request, list] {
-            for (const ScanTableEntry& d : list) {
-                if (stop_.Wait(5)) return;
-                request.callback(d);
-            }
-        });
-        return true;
-    }
-    void Stop() override {
-        stop_.Set();
-        if (thread_.joinable()) thread_.join();
-    }
-    ~ScriptedSearch() { Stop(); }
-
-private:
-    platform::Event stop_{platform::Event::Mode::Manual};
-    std::thread thread_;
-};
 
 std::vector<uint8_t> Image(size_t n) {
     std::vector<uint8_t> bytes(n);
@@ -136,7 +106,7 @@ TEST_F(RadioDeviceToolTest, TheUsbRadioIsUpgradedAndComesBackAsTheModem) {
             Device(checked ? "BV24-MODEM" : "SBOOT", kLoaderIdentity)};
     };
     EXPECT_EQ(RunJob(RadioDeviceTool::kUsbRadio), RadioDeviceTool::kDone);
-    EXPECT_EQ(loader->Image(), std::string(image.begin(), image.end()));
+    EXPECT_TRUE(loader->Image() == std::string(image.begin(), image.end()));
     // The modem restarts by being power-cycled, not by a start command.
     EXPECT_FALSE(loader->Started());
     EXPECT_EQ(ui.finals, (std::vector<uint32_t>{t::kPowerCycleModem, t::kPowerCycleModem,
@@ -155,7 +125,7 @@ TEST_F(RadioDeviceToolTest, TheBaseIsUpgradedAndOnlyItsOwnIdentityCountsAfterwar
     // Another base is on the air all along.
     before.push_back(Device("RTK", 0x77));
     EXPECT_EQ(RunJob(RadioDeviceTool::kBase), RadioDeviceTool::kDone);
-    EXPECT_EQ(loader->Image(), std::string(image.begin(), image.end()));
+    EXPECT_TRUE(loader->Image() == std::string(image.begin(), image.end()));
     EXPECT_TRUE(loader->Started());
     EXPECT_EQ(ui.finals, (std::vector<uint32_t>{t::kPowerCycleBase, t::kUpgradeSuccessful}));
     ASSERT_EQ(search.requests.size(), 2u);

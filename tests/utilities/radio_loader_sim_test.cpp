@@ -140,7 +140,7 @@ TEST_F(RadioLoaderTest, TheWorkedExampleGoesOutByteForByte) {
                                "FC 6C 02 09 00 00 00 00 00 01 02 03 04 05 1C A6 FD"
                                "FC 6C 03 06 00 00 00 00 00 05 00 10 A6 FD"
                                "FC 6C 04 00 00 06 A6 FD"));
-    EXPECT_EQ(loader->Image(), std::string("\x01\x02\x03\x04\x05", 5));
+    EXPECT_TRUE(loader->Image() == std::string("\x01\x02\x03\x04\x05", 5));
     EXPECT_TRUE(loader->Started());
     EXPECT_EQ(status.lastPosition, 5u);
     EXPECT_EQ(status.lastTotal, 5u);
@@ -178,7 +178,7 @@ TEST_F(RadioLoaderTest, BlocksOf2048AfterAnAckOf4096AndChecksOf16384) {
     EXPECT_NE(
         std::search(tee.written.begin(), tee.written.end(), lastCheck.begin(), lastCheck.end()),
         tee.written.end());
-    EXPECT_EQ(loader->Image(), Image(40000));
+    EXPECT_TRUE(loader->Image() == Image(40000));
 }
 
 TEST_F(RadioLoaderTest, ALossyLoaderStillGetsTheWholeImage) {
@@ -191,7 +191,7 @@ TEST_F(RadioLoaderTest, ALossyLoaderStillGetsTheWholeImage) {
     MemoryFileStream file(Image(60000));
     ASSERT_TRUE(radio.Write(&file)) << radio.LastError().text;
     ASSERT_TRUE(radio.Verify(&file)) << radio.LastError().text;
-    EXPECT_EQ(loader->Image(), Image(60000));
+    EXPECT_TRUE(loader->Image() == Image(60000));
     // 30 blocks, at least three of them sent twice.
     EXPECT_GE(loader->BlockOffsets().size(), 33u);
 }
