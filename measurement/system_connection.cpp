@@ -46,14 +46,6 @@ bool ContainsNoCase(const std::string& text, const char* part) {
 }
 
 // The file name without its folder, cut at its last '.'.
-std::string ImageNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.resize(dot);
-    return name;
-}
-
 }  // namespace
 
 bool SkipResultName(ZcpPacket& packet) {
@@ -96,6 +88,14 @@ void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], 
             profile.intensity[b][i] = double(amplitude[b] ? amplitude[b][i] / 10 - 10 : -10);
         }
     }
+}
+
+std::string FirmwareImageName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
 }
 
 bool CheckFirmwareImage(IFileStream& image, const std::string& imageName, const std::string& model,
@@ -515,8 +515,14 @@ bool SystemConnection::GetBeamProfile(BeamCheckProfile& profile) {
 bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
                                        const std::string& imagePath, IStatusHandler* status,
                                        bool* started) {
+    return UpgradeFirmware(stream, image, imagePath, status, started, UpgradeOptions{});
+}
+
+bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
+                                       const std::string& imagePath, IStatusHandler* status,
+                                       bool* started, const UpgradeOptions& options) {
     if (started) *started = false;
-    const std::string name = ImageNameOf(imagePath);
+    const std::string name = FirmwareImageName(imagePath);
     // The image is checked before the instrument leaves its firmware.
     if (!CheckFirmwareImage(image, name, info_.texts[0], &lastError_)) {
         ReportStatusError(status, lastError_.code, lastError_.text.c_str());
@@ -528,13 +534,17 @@ bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream
     FlsClient fls;
     fls.Attach(&client_, serial);
     fls.SetStatusHandler(status);
-    if (!fls.FindTarget(serial != nullptr)) {
-        Working(status, false);
-        SetLastError(ErrorId::SysLoaderModeFailed);
-        return false;
+    for (int i = 0; i < std::max(1, options.loaderChecks); ++i) {
+        if (!fls.FindTarget(serial != nullptr)) {
+            Working(status, false);
+            SetLastError(ErrorId::SysLoaderModeFailed);
+            return false;
+        }
     }
     Working(status, true);
-    if (serial) {
+    if (options.keepRate) {
+        // The transfer runs at the rate the loader answered at.
+    } else if (serial) {
         ShowEvent(status, kEventFasterBaudRate);
         client_.NegotiateBaudRate(kUpgradeRate, serial, status);
         ErrorEntry error;
@@ -547,7 +557,8 @@ bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream
                 return false;
             }
         }
-    } else if (!Connect(stream, status)) {
+    } else if (!(options.probeOnly ? Probe(stream, kUpgradeInfoWaitMs, status)
+                                   : Connect(stream, status))) {
         Working(status, false);
         return false;
     }

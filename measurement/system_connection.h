@@ -119,6 +119,10 @@ MiniPingConfig BeamCheckPingConfig(uint8_t selection);
 void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], uint32_t beams,
                     int64_t now, BeamCheckProfile& profile);
 
+// The name a firmware image is announced under: the file name without its folder, cut
+// at its last "." ("/x/Instrument_v4.12.bin" gives "Instrument_v4.12").
+std::string FirmwareImageName(const std::string& path);
+
 // The checks a firmware image passes before the instrument is put into its loader.
 // imageName is the name announced to the loader; model is the connected instrument's
 // model text (first system text), empty when unknown.
@@ -233,8 +237,17 @@ public:
     // verifies the image, then starts it. True when the image was written and verified;
     // *started tells whether the loader took the start (a failure to start is reported
     // with 15025 as well).
+    // The options change the procedure as the utilities program runs it.
+    struct UpgradeOptions {
+        int loaderChecks = 1;     // how many times in a row the loader must answer
+        bool keepRate = false;    // no faster rate for the transfer
+        bool probeOnly = false;   // other links: probe for 1000 ms instead of connecting
+    };
     bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
                          const std::string& imagePath, IStatusHandler* status, bool* started);
+    bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
+                         const std::string& imagePath, IStatusHandler* status, bool* started,
+                         const UpgradeOptions& options);
 
 private:
     void Rebind(ZtsNamedRecord& variable);

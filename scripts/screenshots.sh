@@ -70,6 +70,20 @@ pty=$(head -1 "$sim_out")
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_CONNECT_PORT="$pty@115200" TESSARO_SCREENSHOT="$out/varda_utils.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/utilities/program/VardaUtils || [ $? -eq 2 ]
+# A radio bridge upgrade in progress: the "Bridge" job against a simulated radio loader
+# behind a simulated radio modem, saved while the image is written.
+radio_out="$home/radio.out"
+build/shots/sim/tessaro-sim --rate 460800 --line "radio-link 19" --radio-loader 4096 >"$radio_out" &
+radio_pid=$!
+for _ in $(seq 50); do [ -s "$radio_out" ] && break; sleep 0.1; done
+head -c 300000 /dev/urandom >"$home/bridge.bin"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_CONNECT_PORT="$pty@115200" TESSARO_RADIO_JOB=3 TESSARO_RADIO_DEVICE="$(head -1 "$radio_out")@460800" \
+TESSARO_RADIO_IMAGE="$home/bridge.bin" TESSARO_SCREENSHOT="$out/varda_radio_upgrade.png" \
+TESSARO_CLOSE_AFTER_MS=8000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/utilities/program/VardaUtils || [ $? -eq 2 ]
+kill "$radio_pid"
+wait "$radio_pid" 2>/dev/null || true
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"

@@ -192,6 +192,8 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         in >> value;
         if (word == "silent") {
             faults.silent = true;
+        } else if (word == "refuse-pairing") {
+            faults.refusePairing = true;
         } else if (word == "corrupt-echo") {
             faults.corruptEcho = true;
         } else if (word == "late" && ParseUInt(value, &n)) {

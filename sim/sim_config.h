@@ -26,6 +26,7 @@
 //                                (unless ascii-reply says otherwise) and kept in order
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
+//   fault refuse-pairing         status command 34 (pairing) gets no acknowledgement
 //   fault early-event <key>      an event entry "early" with this key goes out before the
 //                                acknowledgement of an event request (a bridge still
 //                                reporting from before the request)
@@ -77,6 +78,7 @@ struct SimFaultConfig {
     bool corruptEcho = false;
     uint64_t earlyEventKey = 0;  // 0: none
     std::vector<std::string> refusedKeys;  // ASCII settings keys answered "ERR refused"
+    bool refusePairing = false;
 };
 
 // Names are compared without regard to ASCII case, as the instrument does.

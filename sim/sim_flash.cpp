@@ -139,6 +139,8 @@ bool SimFlashService::HandleCommand(const std::string& name, ZcpPacket& packet, 
             runs_.push_back(image);
         }
         results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_OnePacket);
+        // The started firmware comes up at its own rate.
+        sim.RestartAtScriptRate();
     } else if (name == "FlsWriteFirmware") {
         const std::string image = NextText(packet);
         const std::string options = NextText(packet);

@@ -449,9 +449,12 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
     }
     if (config_.radioLink && HandleRadioStatus(packet)) return;
     switch (packet.Subtype()) {
+    case kZcpStatus_Command34:
+        if (config_.faults.refusePairing) return;
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return;
     case kZcpStatus_Command22:
     case kZcpStatus_Close:
-    case kZcpStatus_Command34:
         SendStatus(kZcpStatus_Ack, nullptr, 0);
         return;
     case kZcpStatus_RequestEvents: {

@@ -69,6 +69,8 @@ public:
     const std::string& DevicePath() const { return pty_.HostPath(); }
 
     uint32_t ListenRate() const { return line_->ListenRate(); }
+    // A restarted firmware listens at the script's rate again (services call it).
+    void RestartAtScriptRate() { line_->SetListenRate(config_.rate); }
     // Faults, switchable while running.
     void SetSilent(bool on) { line_->Faults().silent = on; }
     void SetLate(uint32_t ms) { lateMs_ = ms; }

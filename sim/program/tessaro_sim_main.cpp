@@ -3,7 +3,7 @@
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
 //               [--recorder] [--loader] [--gate] [--river] [--sampling "sensor-set line"]...
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
-//               [--recorder-space TOTAL:FREE]
+//               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
@@ -20,6 +20,8 @@
 // (0: a free port) instead of a pseudo-terminal. --stations keeps a list of N stations
 // (header requests and whole stations streamed as samples; with --river it answers the
 // station commands in place of the measurement-command service).
+// --radio-loader answers as a radio device's boot loader "SBOOT" (type 108): its announce
+// acknowledgement names the block size given, or none ("none": 64-byte blocks).
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <pthread.h>
@@ -38,6 +40,7 @@
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "sim/sim_radio_loader.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 #include "sim/sim_stations.h"
@@ -52,7 +55,8 @@ int Usage() {
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
         "[--recorder] [--loader] [--gate] [--river] [--sampling \"sensor-set line\"]... [--tcp "
-        "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE]\n");
+        "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
+        "[--radio-loader none|SIZE]\n");
     return 2;
 }
 
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
     uint16_t tcpPort = 0;
     std::vector<sim::SimFile> recorderFiles;
     uint64_t recorderTotal = 0, recorderFree = 0;
+    bool radioLoader = false;
+    sim::SimRadioLoaderFaults radioFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--river") {
@@ -126,6 +132,18 @@ int main(int argc, char** argv) {
             } else {
                 reason = "--recorder-file takes at most 64 MiB";
             }
+        } else if (arg == "--radio-loader") {
+            radioLoader = true;
+            if (value == "none") {
+                radioFaults.blockSize.reset();
+                ok = true;
+            } else {
+                const unsigned long size = std::strtoul(value.c_str(), nullptr, 10);
+                ok = size > 0 && size <= 65535;
+                radioFaults.blockSize = uint32_t(size);
+                if (!ok) reason = "--radio-loader takes none or a block size of 1 to 65535";
+            }
+            if (ok) ok = config.ApplyLine("text 1 SBOOT", &reason);
         } else if (arg == "--sampling") {
             ok = sampling.ApplyLine(value, &reason);
             withSampling = true;
@@ -165,6 +183,7 @@ int main(int argc, char** argv) {
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
+    if (radioLoader) instrument.AddService(std::make_shared<sim::SimRadioLoader>(radioFaults));
     if (withStations) {
         auto stations = std::make_shared<sim::SimStationService>();
         for (unsigned i = 0; i < stationCount; ++i)

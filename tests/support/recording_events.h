@@ -17,7 +17,7 @@ public:
     void SetStatusText(const char* text) override { statusTexts.push_back(text ? text : ""); }
     void SetProgress(uint32_t, uint32_t) override {}
     void ReportNumber(int32_t) override {}
-    void SetDetailText(const char*) override {}
+    void SetDetailText(const char* text) override { details.push_back(text ? text : ""); }
     IErrorHandler* GetErrorHandler() override { return this; }
     void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
                          const char*) override {
@@ -33,6 +33,7 @@ public:
     std::vector<std::string> texts;
     std::vector<std::string> statusTexts;
     bool abort = false;
+    std::vector<std::string> details;
 };
 
 }  // namespace tessaro

@@ -1,17 +1,20 @@
-// The utilities program's front end for tests: answers the procedures' questions as
-// scripted and notes what they showed. One thread at a time.
+// A scripted front end for the utilities program's procedures: it answers their
+// questions as set and notes what they showed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/time_base.h"
+#include "utilities/firmware_upgrade.h"
 #include "utilities/instrument_connector.h"
 
 namespace tessaro {
 
 // Answers the procedures' questions as scripted and notes what they showed.
-class FakeFrontEnd final : public IUtilitiesFrontEnd {
+class FakeFrontEnd final : public IUtilitiesFrontEnd, public IFirmwareFrontEnd {
 public:
     void ShowStatusById(uint32_t id, bool, bool, bool) override { shown.push_back(id); }
     void CloseStatus() override { ++closed; }
@@ -34,7 +37,19 @@ public:
         return true;
     }
 
+    bool ChooseFile(const std::string&, const std::string&, std::string* path) override {
+        if (file.empty()) return false;
+        *path = file;
+        return true;
+    }
+    bool Confirm(const std::string& text, uint32_t) override {
+        confirmed.push_back(text);
+        return answerYes;
+    }
+
     std::unique_ptr<ScanTableEntry> device;  // null: the dialog is cancelled
+    std::string file;                        // empty: the file dialog is cancelled
+    std::vector<std::string> confirmed;
     bool answerYes = true;
     int64_t timeToSet = kInstrumentTimeNow;
     int64_t shownTime = 0;

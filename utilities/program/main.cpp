@@ -16,8 +16,15 @@
 //   TESSARO_CONNECT_PORT=<port>[@<baud>]  connects to this serial port without the
 //                                 "Select a System" dialog: a device path ("/dev/pts/3")
 //                                 or a COM number, at the baud rate given (default 57600).
+//   TESSARO_RADIO_JOB=<0..4>      runs that radio job once connected, against the radio
+//                                 loader at TESSARO_RADIO_DEVICE=<port>[@<baud>] (behind a
+//                                 radio modem at address 0x1A2B@7 unless the job is 0), with
+//                                 the image TESSARO_RADIO_IMAGE; every question is answered
+//                                 Yes and every "Close" pressed. With TESSARO_SCREENSHOT the
+//                                 progress window is saved while the image is written.
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "base/log.h"
@@ -62,6 +69,20 @@ bool PortEntry(const std::string& text, tessaro::ScanTableEntry& entry) {
     return true;
 }
 
+// Reports the one radio device the environment names, at once.
+class FixedDeviceSearch final : public tessaro::IRadioDeviceSearch {
+public:
+    explicit FixedDeviceSearch(tessaro::ScanTableEntry device) : device_(std::move(device)) {}
+    bool Start(const tessaro::ScanRequest& request) override {
+        if (request.callback) request.callback(device_);
+        return true;
+    }
+    void Stop() override {}
+
+private:
+    tessaro::ScanTableEntry device_;
+};
+
 // Closes or photographs the dialog when the environment asks; a hidden window of its
 // own so that the dialog carries nothing for it.
 class Automation : public ui::Window {
@@ -70,8 +91,12 @@ public:
         : dialog_(dialog), closeAfterMs_(closeAfterMs), screenshot_(std::move(screenshot)),
           button_(button) {}
 
+    // Runs the radio job once connected, pressing every "Close" it waits for.
+    void SetRadioJob(int job) { radioJob_ = job; }
+
     void Start() {
         if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
+        if (radioJob_ >= 0) SetTimer(kRadio, 50);
         if (!screenshot_.empty()) SetTimer(kShot, 200);
         if (button_ > 0) SetTimer(kPress, 200);
         if (closeAfterMs_ >= 0) SetTimer(kClose, uint32_t(closeAfterMs_));
@@ -79,6 +104,11 @@ public:
 
 protected:
     void OnTimer(int id) override {
+        if (id == kRadio) {
+            OnRadioTimer();
+            return;
+        }
+        if (radioJob_ >= 0 && id == kShot) return;  // the radio job takes the picture
         if (id == kPress) {
             pressWaitMs_ += 200;
             if (!dialog_.Connector().Connected() && pressWaitMs_ < 3000) return;
@@ -129,9 +159,37 @@ private:
         return ProgressShown() && ui::GrabToPng(dialog_.Progress().Dialog(), screenshot_);
     }
 
+    void OnRadioTimer() {
+        if (!started_) {
+            if (!dialog_.IsWindow() || !dialog_.Connector().Connected()) return;
+            started_ = true;
+            const int job = radioJob_;
+            ui::Application::Instance()->Post([this, job] {
+                const int result = dialog_.RunRadioJob(job);
+                tessaro::Log(tessaro::LogLevel::Info, kLogTag, "radio job %d ended with %d", job,
+                             result);
+            });
+            return;
+        }
+        tessaro::StatusDlg& progress = dialog_.Progress().Dialog();
+        if (!progress.IsWindow() || !progress.IsVisible()) return;
+        const std::string status = progress.GetItemText(tessaro::StatusDlg::kStatusLine);
+        if (!screenshot_.empty() && !shot_ && status == "Writing firmware...") {
+            shot_ = ui::GrabToPng(progress, screenshot_);
+            tessaro::Log(shot_ ? tessaro::LogLevel::Info : tessaro::LogLevel::Error, kLogTag,
+                         "%s %s", shot_ ? "saved" : "could not save", screenshot_.c_str());
+        }
+        if (progress.GetItemText(tessaro::StatusDlg::kCancelButton) == "Close")
+            progress.ClickItem(tessaro::StatusDlg::kCancelButton);
+    }
+
     static constexpr int kShot = 1;
     static constexpr int kClose = 2;
     static constexpr int kPress = 3;
+    static constexpr int kRadio = 4;
+    int radioJob_ = -1;
+    bool started_ = false;
+    bool shot_ = false;
     tessaro::CMainDlg& dialog_;
     int closeAfterMs_;
     std::string screenshot_;
@@ -171,8 +229,28 @@ int main(int argc, char** argv) {
                              port.c_str());
             }
         }
+        std::unique_ptr<FixedDeviceSearch> radioSearch;
+        uint32_t radioJob = 0;
+        const bool radio = ParseNumber(TakeEnvironment("TESSARO_RADIO_JOB", true), &radioJob) &&
+                           radioJob <= tessaro::RadioDeviceTool::kPairBase;
+        if (radio) {
+            tessaro::ScanTableEntry device;
+            if (!PortEntry(TakeEnvironment("TESSARO_RADIO_DEVICE", true), device))
+                tessaro::Log(tessaro::LogLevel::Warning, kLogTag, "no radio device port");
+            if (radioJob != tessaro::RadioDeviceTool::kUsbRadio) {
+                device.linkKind = tessaro::kScanLinkRadioModem;
+                device.address = "0x1A2B@7";
+            }
+            device.model = radioJob == tessaro::RadioDeviceTool::kPairBase ? "RTK" : "SBOOT";
+            radioSearch = std::make_unique<FixedDeviceSearch>(device);
+            dialog.SetRadioSearch(radioSearch.get());
+            const std::string image = TakeEnvironment("TESSARO_RADIO_IMAGE", true);
+            ui::SetFileDialogHook([image](const ui::FileDialogRequest&) { return image; });
+            ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdYes; });
+        }
         if (!dialog.Open()) return 0;
         Automation automation(dialog, closeAfterMs, screenshot, int(button));
+        if (radio) automation.SetRadioJob(int(radioJob));
         automation.Start();
         code = toolkit.Run();
         automation.Destroy();

@@ -1,10 +1,13 @@
 #include "utilities/ui/main_dlg.h"
 
+#include <algorithm>
+
 #include "app/ui/tablet_mode.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "utilities/ui/dialog_items.h"
 #include "zcp/device_scanner.h"
@@ -20,9 +23,7 @@ constexpr const char* kLogTag = "utilities";
 
 // The functions whose windows this program does not have yet.
 constexpr int kNotYetBuilt[] = {
-    CMainDlg::kCompass,  CMainDlg::kBeamCheck,     CMainDlg::kSetTime,
-    CMainDlg::kPair,
-    CMainDlg::kUsbRadio, CMainDlg::kPcm,          CMainDlg::kBase,          CMainDlg::kBridge};
+    CMainDlg::kCompass, CMainDlg::kBeamCheck, CMainDlg::kSetTime};
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
@@ -147,7 +148,7 @@ void CMainDlg::Refresh() {
     if (!IsWindow()) return;
     SetItemText(kConnectionText, connector_.ConnectionText());
     SetItemText(kSystemText, connector_.SystemText());
-    EnableItem(kFirmware, false);  // the upgrade window is not in this program yet
+    EnableItem(kFirmware, connector_.FirmwareUpgradeEnabled());
     const bool power = connector_.PowerButtonsEnabled();
     for (int id : {kPowerHigh, kPowerLow, kPowerMedium}) EnableItem(id, power);
     if (power) {
@@ -176,6 +177,18 @@ bool CMainDlg::OnCommand(int id, int code) {
         case kSetTime:
             connector_.SetSystemTime();
             Refresh();
+            return true;
+        case kFirmware:
+            UpgradeFirmware();
+            Refresh();
+            return true;
+        case kUsbRadio: RunRadioJob(RadioDeviceTool::kUsbRadio); return true;
+        case kPcm: RunRadioJob(RadioDeviceTool::kPcm); return true;
+        case kBase: RunRadioJob(RadioDeviceTool::kBase); return true;
+        case kBridge: RunRadioJob(RadioDeviceTool::kBridge); return true;
+        case kPair:
+            connector_.Disconnect();
+            RunRadioJob(RadioDeviceTool::kPairBase);
             return true;
         case kLanguage:
             if (code == ui::kCbnSelChange) SelectLanguage(GetCurSel(kLanguage));
@@ -265,6 +278,47 @@ bool CMainDlg::SelectSystem(const ScanRequest& request, int32_t presetPort,
     if (dlg.Run(this) != ui::kIdOk) return false;
     chosen = dlg.Result();
     return true;
+}
+
+bool CMainDlg::ChooseFile(const std::string& filter, const std::string& defaultExtension,
+                          std::string* path) {
+    // "a79;bin" gives "*.a79;*.bin"; a bare filter word names its own extension.
+    const std::string extensions = defaultExtension.empty() ? filter : defaultExtension;
+    std::string patterns;
+    for (size_t start = 0; start <= extensions.size();) {
+        const size_t end = std::min(extensions.find(';', start), extensions.size());
+        if (end > start)
+            patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(start, end - start);
+        start = end + 1;
+    }
+    ui::OpenFileOptions options;
+    options.filter = filter + "|" + patterns + "|";
+    const std::vector<std::string> chosen = ui::AskOpenFileNames(this, options);
+    if (chosen.empty() || chosen[0].empty()) return false;
+    *path = chosen[0];
+    return true;
+}
+
+bool CMainDlg::Confirm(const std::string& text, uint32_t captionId) {
+    return ui::MessageBox(this, text, Localizer::LoadStringUtf8(captionId),
+                          ui::kMbYesNo | ui::kMbIconQuestion) == ui::kIdYes;
+}
+
+bool CMainDlg::UpgradeFirmware() {
+    InstrumentFirmwareUpgrade upgrade(connector_, session_, *this, *this, &bridge_);
+    return upgrade.Run(doNotForce_);
+}
+
+int CMainDlg::RunRadioJob(int job) {
+    ScannerDeviceSearch scanner(scanner_ ? *scanner_ : DeviceScanner::Instance());
+    IRadioDeviceSearch& search = radioSearch_ ? *radioSearch_ : scanner;
+    int result = 0;
+    {
+        RadioDeviceTool tool(job, connector_, session_, *this, *this, search, &bridge_);
+        result = tool.Run();
+    }
+    Refresh();
+    return result;
 }
 
 bool CMainDlg::RunSetTime(int64_t, int64_t*) {

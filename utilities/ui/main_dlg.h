@@ -21,8 +21,10 @@
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
 #include "platform/ui/window.h"
+#include "utilities/firmware_upgrade.h"
 #include "utilities/instrument_connector.h"
 #include "utilities/instrument_session.h"
+#include "utilities/radio_device_tool.h"
 #include "utilities/utilities_catalog.h"
 #include "utilities/utilities_settings.h"
 
@@ -30,7 +32,7 @@ namespace tessaro {
 
 class DeviceScanner;
 
-class CMainDlg : public platform::ui::Dialog, public IUtilitiesFrontEnd {
+class CMainDlg : public platform::ui::Dialog, public IUtilitiesFrontEnd, public IFirmwareFrontEnd {
 public:
     // Control ids.
     static constexpr int kConnectionText = 25083;
@@ -100,6 +102,16 @@ public:
     bool SelectSystem(const ScanRequest& request, int32_t presetPort,
                       ScanTableEntry& chosen) override;
     bool RunSetTime(int64_t instrumentTime, int64_t* time) override;
+    // IFirmwareFrontEnd
+    bool ChooseFile(const std::string& filter, const std::string& defaultExtension,
+                    std::string* path) override;
+    bool Confirm(const std::string& text, uint32_t captionId) override;
+
+    // Where the radio jobs look for devices (tests and scripts); null: the device scanner.
+    void SetRadioSearch(IRadioDeviceSearch* search) { radioSearch_ = search; }
+    // The firmware buttons: the instrument's upgrade, and the radio jobs (RadioDeviceTool).
+    bool UpgradeFirmware();
+    int RunRadioJob(int job);
 
 protected:
     bool OnInitDialog() override;
@@ -125,6 +137,7 @@ private:
     InstrumentSession session_{&bridge_};
     InstrumentConnector connector_{session_, settings_, *this, &bridge_};
     std::unique_ptr<ScanTableEntry> presetDevice_;
+    IRadioDeviceSearch* radioSearch_ = nullptr;
     int languageIndex_ = 0;
     bool doNotForce_ = false;
 };

@@ -1,0 +1,52 @@
+#include "utilities/firmware_upgrade.h"
+
+#include "base/file.h"
+#include "base/localizer.h"
+
+namespace tessaro {
+
+namespace t = utilities_text;
+
+std::string InstrumentFirmwareUpgrade::ConfirmText(const std::string& path, uint64_t size) const {
+    const ZcpSystemInfo& info = session_.SystemInfo();
+    return Localizer::LoadStringUtf8(t::kConfirmFirmware, path, std::to_string(size), info.texts[0],
+                                     info.texts[4]);
+}
+
+bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {
+    std::string path;
+    if (!files_.ChooseFile(kFilter, kDefaultExtension, &path)) return false;
+    std::unique_ptr<File> image = OpenFileStream(path.c_str(), 0, 1);
+    SystemConnection& connection = session_.Connection();
+    ErrorEntry error;
+    // The image is checked, and the user agrees, before the instrument leaves its firmware.
+    const std::string model = session_.SystemInfo().texts[0];
+    if (!image || !CheckFirmwareImage(*image, FirmwareImageName(path), model, &error)) {
+        if (!image)
+            error.Set(ErrorCode(ErrorId::TransferFileRead), ErrorText(ErrorId::TransferFileRead));
+        ui_.ShowStatusById(t::kUpdatingFirmware, false, false, true);
+        ReportStatusError(status_, error.code, error.text.c_str());
+        ui_.ShowFinalMessageById(t::kFirmwareUpdateFailed);
+        return false;
+    }
+    if (!files_.Confirm(ConfirmText(path, image->GetSize()), t::kConfirmCaption)) return false;
+
+    ui_.ShowStatusById(t::kUpdatingFirmware, true, true, true);
+    if (status_) status_->IsAborted(0);
+    SystemConnection::UpgradeOptions options;
+    options.loaderChecks = 2;
+    options.keepRate = doNotForce;
+    options.probeOnly = true;
+    bool started = false;
+    if (!connection.UpgradeFirmware(session_.LinkStream(), *image, path, status_, &started,
+                                    options)) {
+        ui_.ShowFinalMessageById(t::kFirmwareUpdateFailed);
+        return false;
+    }
+    image.reset();
+    ui_.CloseStatus();
+    connector_.Disconnect();
+    return connector_.Connect(false) && connector_.ProbeSystem();
+}
+
+}  // namespace tessaro
