@@ -550,6 +550,15 @@ void Window::ShowMaximized() {
     if (impl_->widget->isWindow()) Raise(impl_->widget);
 }
 bool Window::IsMaximized() const { return impl_->widget && impl_->widget->isMaximized(); }
+void Window::ShowMinimized() {
+    if (impl_->widget) impl_->widget->showMinimized();
+}
+bool Window::IsMinimized() const { return impl_->widget && impl_->widget->isMinimized(); }
+void Window::Restore() {
+    if (!impl_->widget) return;
+    impl_->widget->showNormal();
+    if (impl_->widget->isWindow()) Raise(impl_->widget);
+}
 void Window::Enable(bool e) {
     if (impl_->widget) impl_->widget->setEnabled(e);
 }

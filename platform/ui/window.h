@@ -154,6 +154,10 @@ public:
     // A top-level window filling the screen's work area, and whether it does now.
     void ShowMaximized();
     bool IsMaximized() const;
+    // A top-level window shrinks to its icon; Restore brings it back as it was.
+    void ShowMinimized();
+    bool IsMinimized() const;
+    void Restore();
     void Enable(bool enable);
     bool IsEnabled() const;
     void SetText(const std::string& text);
