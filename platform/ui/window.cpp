@@ -856,6 +856,7 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         t->header()->setStretchLastSection(false);
         t->header()->setSectionsMovable(style & kCtlHeaderDrag);
         t->header()->setSectionsClickable(false);
+        t->header()->setMinimumSectionSize(8);  // check-box and icon columns are 18 pixels
         t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setItemDelegate(new ListDelegate(t));
         t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
