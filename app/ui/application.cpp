@@ -184,6 +184,7 @@ int Application::Run() {
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
     RegisterCommands();
+    if (frameExtension_) frameExtension_(*this);
     ui::Application* toolkit = ui::Application::Instance();
     // Ctrl-C and kill end the program as the window's close does: the settings are saved.
     toolkit->OnStopSignal([this] {
@@ -204,8 +205,13 @@ int Application::Run() {
     }
     AutomationTimer automation(*frame_, automation_);
     automation.Start();
-    if (!automation_.command.empty()) {
-        const std::string command = automation_.command;
+    // Each named command in turn, in the order given.
+    for (size_t from = 0; from < automation_.command.size();) {
+        size_t to = automation_.command.find(',', from);
+        if (to == std::string::npos) to = automation_.command.size();
+        const std::string command = automation_.command.substr(from, to - from);
+        from = to + 1;
+        if (command.empty()) continue;
         toolkit->Post([this, command] {
             if (!commands_.Dispatch(command.c_str(), nullptr))
                 Log(LogLevel::Warning, kLogTag, "no command %s", command.c_str());

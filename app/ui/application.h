@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ struct SmbaResult {
 // see the program's entry point). Empty values do nothing.
 struct Automation {
     int closeAfterMs = -1;   // close the frame this long after start
-    std::string command;     // a named command raised once the loop runs
+    std::string command;     // named commands raised once the loop runs (separated by ",")
     std::string screenshot;  // a PNG of the frame saved once it is drawn
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
 };
@@ -72,6 +73,12 @@ public:
     int Run();
 
     void SetAutomation(Automation automation) { automation_ = std::move(automation); }
+    // Run once the frame, the container and the named commands exist, before the loop
+    // starts: the program adds the windows of the libraries above the shell (the tool
+    // windows) to the frame there.
+    void SetFrameExtension(std::function<void(Application&)> extension) {
+        frameExtension_ = std::move(extension);
+    }
 
     // Settings: the tree and the operations on it.
     AppSettings& Settings() override { return settings_; }
@@ -179,6 +186,7 @@ private:
     uint16_t dataFormatVersion_ = 100;
     DynArray<SmbaResult> smbaResults_{20};
     Automation automation_;
+    std::function<void(Application&)> frameExtension_;
     std::string settingsProblem_;
 };
 

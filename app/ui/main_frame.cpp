@@ -117,6 +117,13 @@ ui::Window& CMainFrame::ContainerWindow() { return *containerPane_; }
 ui::Window& CMainFrame::DischargeToolWindow() { return *toolPane_; }
 ui::Window& CMainFrame::DischargeSummaryWindow() { return *summaryPane_; }
 
+void CMainFrame::SetToolWindowContents(ui::Window* tools, ui::Window* summary) {
+    toolPane_->content = tools;
+    summaryPane_->content = summary;
+    for (FramePane* pane : {toolPane_.get(), summaryPane_.get()})
+        if (pane->content && pane->content->IsWindow()) pane->content->Move(pane->GetClientRect());
+}
+
 bool CMainFrame::CreateFrame() {
     // The default place: a large window centred on the primary screen.
     ui::Size screen{1280, 1024};
@@ -686,6 +693,13 @@ int64_t CMainFrame::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) 
         ToggleTabletMaximize();
     } else if (id == toolWindowCloseMsg_) {
         handled = true;
+        // A tool window that hid itself takes its area with it; shown again with it.
+        for (FramePane* pane : {toolPane_.get(), summaryPane_.get()}) {
+            if (pane->content && pane->content->IsWindow() && !pane->content->IsVisible()) {
+                pane->Show(false);
+                pane->content->Show(true);
+            }
+        }
         UpdateLayout();
     } else if (id == toolWindowMinimizeMsg_) {
         handled = true;

@@ -151,6 +151,10 @@ public:
     platform::ui::Window& ContainerWindow();
     platform::ui::Window& DischargeToolWindow();
     platform::ui::Window& DischargeSummaryWindow();
+    // The windows that fill the tool window's and the summary's areas (created as their
+    // children by the program; not owned). Either may be null. A tool window that hides
+    // itself and sends "Tessaro.ToolWindow.Close" closes its area.
+    void SetToolWindowContents(platform::ui::Window* tools, platform::ui::Window* summary);
     // The image each session tab shows (process number or link animation frame).
     int TabImage(int index) const;
 

@@ -39,6 +39,24 @@ ui::Bitmap SearchFrame(int frame) {
 
 }  // namespace
 
+ui::Bitmap DrawHelp::LabelTile(ui::Color colour, const std::string& label, int size) {
+    ui::Bitmap bmp(size, size, ui::Color(0u));
+    ui::Graphics g(bmp);
+    g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
+    const float s = float(size);
+    g.FillEllipse(ui::Brush::Solid(colour), {0.5f, 0.5f, s - 1, s - 1});
+    ui::Font font;
+    font.pointSize = s * (label.size() > 1 ? 0.44f : 0.56f);
+    font.pixelSize = true;
+    font.style = ui::kFontBold;
+    ui::StringFormat f;
+    f.align = ui::StringAlignment::Center;
+    f.lineAlign = ui::StringAlignment::Center;
+    f.noWrap = true;
+    g.DrawString(label, font, ui::Brush::Solid(ui::Color::Rgb(255, 255, 255)), {0, 0, s, s}, f);
+    return bmp;
+}
+
 ui::Bitmap DrawHelp::Image(uint32_t id) {
     if (id >= 1306 && id <= 1309) return SearchFrame(int(id - 1306));
     return ui::Bitmap();

@@ -59,6 +59,11 @@ public:
         std::unique_ptr<platform::ui::Graphics> memory_;
     };
 
+    // A round tile of the colour with a short white label: the pictures of the tool
+    // windows' buttons and of the summary's icon columns share this one style.
+    static platform::ui::Bitmap LabelTile(platform::ui::Color colour, const std::string& label,
+                                          int size = 16);
+
     // The picture of an image resource of the drawing helpers (the searching animation
     // 1306..1309 is 35 by 35 pixels); a null bitmap for an unknown id.
     static platform::ui::Bitmap Image(uint32_t id);

@@ -136,7 +136,7 @@ public:
         else if (e->type() == QEvent::KeyPress)
             toggle = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space ||
                      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Select;
-        if (!toggle) return false;
+        if (!toggle || !i.data(Qt::CheckStateRole).isValid()) return false;
         const bool on = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         return m->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
@@ -152,6 +152,7 @@ public:
         const QWidget* w = o.widget;
         QStyle* style = w ? w->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, w);
+        if (!i.data(Qt::CheckStateRole).isValid()) return;  // a cell without its box
         QStyleOptionViewItem box = option;
         box.palette = w ? w->palette() : QApplication::palette();
         box.features = QStyleOptionViewItem::HasCheckIndicator;
@@ -1362,6 +1363,15 @@ void Window::SetCellCheck(int id, int row, int column, bool checked) {
     if (!it) return;
     ++impl_->quiet;
     it->setCheckState(column, checked ? Qt::Checked : Qt::Unchecked);
+    --impl_->quiet;
+}
+
+void Window::HideCellCheck(int id, int row, int column) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    it->setData(column, Qt::CheckStateRole, QVariant());
     --impl_->quiet;
 }
 

@@ -283,8 +283,10 @@ public:
     void SetCellColors(int id, int row, int column, Color text, Color background);
     Color GetCellTextColor(int id, int row, int column) const;
     Color GetCellBackground(int id, int row, int column) const;
-    // Check-box cells.
+    // Check-box cells. A cell of a check-box column shows its box until HideCellCheck
+    // (SetCellCheck shows it again).
     void SetCellCheck(int id, int row, int column, bool checked);
+    void HideCellCheck(int id, int row, int column);
     bool IsCellChecked(int id, int row, int column) const;
     // Opens the editor of an editable text cell, as a double click does.
     void EditCell(int id, int row, int column);

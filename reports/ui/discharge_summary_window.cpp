@@ -1,9 +1,9 @@
 #include "reports/ui/discharge_summary_window.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/localizer.h"
+#include "base/ui/draw_help.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/graphics.h"
@@ -28,25 +28,7 @@ constexpr int kFormatCheckBox = kColumnFormatCheckBox;
 constexpr int kFormatIcon = 9;
 const ui::Color kDarkShadow = ui::Color::Rgb(0x69, 0x69, 0x69);
 
-// One icon: a rounded tile of its group's colour with a short label.
-ui::Bitmap Tile(ui::Color colour, const char* label) {
-    ui::Bitmap bmp(16, 16, ui::Color(0u));
-    ui::Graphics g(bmp);
-    g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
-    ui::GraphicsPath path;
-    path.AddEllipse({0.5f, 0.5f, 15, 15});
-    g.FillPath(ui::Brush::Solid(colour), path);
-    ui::Font font;
-    font.pointSize = std::strlen(label) > 1 ? 7.0f : 9.0f;
-    font.pixelSize = true;
-    font.style = ui::kFontBold;
-    ui::StringFormat f;
-    f.align = ui::StringAlignment::Center;
-    f.lineAlign = ui::StringAlignment::Center;
-    f.noWrap = true;
-    g.DrawString(label, font, ui::Brush::Solid(ui::Color::Rgb(255, 255, 255)), {0, 0, 16, 16}, f);
-    return bmp;
-}
+ui::Bitmap Tile(ui::Color colour, const char* label) { return DrawHelp::LabelTile(colour, label); }
 
 }  // namespace
 
@@ -84,7 +66,7 @@ DischargeSummaryTab::DischargeSummaryTab(std::string name, ParameterCatalog& cat
 
 DischargeSummaryTab::~DischargeSummaryTab() {
     Destroy();
-    catalog_.RemoveListener(this);
+    if (listening_) catalog_.RemoveListener(this);
 }
 
 void DischargeSummaryTab::SetHost(const SummaryHost* host) {
@@ -103,6 +85,9 @@ bool DischargeSummaryTab::OnCreate() {
 void DischargeSummaryTab::OnDestroy() {
     if (host_ && host_->container) host_->container->RemoveEventHandler(this);
     host_ = nullptr;
+    // The catalogue may go with the frame that destroys this window.
+    catalog_.RemoveListener(this);
+    listening_ = false;
 }
 
 void DischargeSummaryTab::CreateColumns() {
@@ -171,8 +156,10 @@ void DischargeSummaryTab::FillRows() {
             const SummaryCell& cell = row.cells[c];
             const int format = columns ? (*columns)[c].format : 0;
             if (format == kFormatCheckBox) {
-                const bool transect = int(r) < table_.TransectRows();
-                SetCellCheck(kListId, int(r), int(c), transect && cell.checked);
+                // The statistics rows have no box.
+                if (int(r) < table_.TransectRows())
+                    SetCellCheck(kListId, int(r), int(c), cell.checked);
+                else HideCellCheck(kListId, int(r), int(c));
             } else if (format == kFormatIcon) {
                 SetCellImage(kListId, int(r), int(c), cell.image);
             } else {
@@ -293,7 +280,7 @@ DischargeSummaryWindow::DischargeSummaryWindow(ParameterCatalog& catalog, Transe
 
 DischargeSummaryWindow::~DischargeSummaryWindow() {
     Destroy();
-    catalog_.RemoveListener(this);
+    if (listening_) catalog_.RemoveListener(this);
 }
 
 void DischargeSummaryWindow::SetHost(SummaryHost host) {
@@ -330,7 +317,11 @@ bool DischargeSummaryWindow::OnCreate() {
 
 void DischargeSummaryWindow::OnDestroy() {
     if (host_.container) host_.container->RemoveEventHandler(this);
+    host_.container = nullptr;
     for (auto& page : pages_) page->Destroy();
+    // The catalogue may go with the frame that destroys this window.
+    catalog_.RemoveListener(this);
+    listening_ = false;
 }
 
 DischargeSummaryTab* DischargeSummaryWindow::ShownPage() {
@@ -455,6 +446,7 @@ void DischargeSummaryWindow::OnSize(int, int) { Layout(); }
 
 void DischargeSummaryWindow::OnPaint(ui::Graphics& g) {
     const ui::Rect c = GetClientRect();
+    g.Clear(ui::Color::Rgb(0xF0, 0xF0, 0xF0));
     g.DrawRectangle(ui::Pen(kDarkShadow),
                     {0, 0, float(c.Width() - 1), float(toolbar_.ButtonHeight() + 2)});
 }

@@ -9,7 +9,8 @@
 // A page's tab appears with its first transect. Closing the window hides it and tells
 // its owner (ToolWindowT). Lifecycle: construct (registers with the catalogue) ->
 // Create as a child of the frame's area -> SetContainer -> shown and hidden by the
-// frame -> destroyed with the frame (unregisters from catalogue and container).
+// frame -> destroyed with the frame (unregisters from catalogue and container, so the
+// objects may outlive both).
 // User-interface thread only; the catalogue, the lists and the container outlive it.
 #pragma once
 
@@ -97,6 +98,7 @@ private:
     const SummaryHost* host_ = nullptr;
     int currentRow_ = -1;
     int filling_ = 0;
+    bool listening_ = true;  // registered with the catalogue
 };
 
 class DischargeSummaryWindow final : public SwcEventHandler,
@@ -152,6 +154,7 @@ private:
     bool highlight_ = true;
     std::vector<std::unique_ptr<DischargeSummaryTab>> pages_;
     std::vector<bool> hasTab_;
+    bool listening_ = true;  // registered with the catalogue
 };
 
 }  // namespace tessaro

@@ -79,6 +79,8 @@ TEST_F(ReportList, CellColoursRowsAndBoxesSetByTheProgramNotifyNothing) {
 
     host_.SetCellCheck(kList, 2, 0, true);
     EXPECT_TRUE(host_.IsCellChecked(kList, 2, 0));
+    host_.HideCellCheck(kList, 3, 0);  // a row without its box
+    EXPECT_FALSE(host_.IsCellChecked(kList, 3, 0));
     EXPECT_FALSE(host_.IsCellChecked(kList, 1, 0));
     host_.InsertRow(kList, 0, "");  // rows below move down with their state
     EXPECT_TRUE(host_.IsCellChecked(kList, 3, 0));
