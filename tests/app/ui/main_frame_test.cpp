@@ -10,6 +10,7 @@
 #include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/program_icon.h"
+#include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
 #include "platform/ui/application.h"
@@ -136,6 +137,32 @@ TEST_F(FrameFixture, OpensWithBothToolbarsHiddenTabStripSplitterAndToolWindowAre
     EXPECT_EQ(frame->GetItemCount(CMainFrame::kTabStripId), 0);
     EXPECT_FALSE(frame->IsItemVisible(CMainFrame::kTabStripId));
     EXPECT_FALSE(frame->SecondToolBar().IsVisible());
+}
+
+// The program's tool windows fill the frame's areas; one that hides itself and sends
+// "Tessaro.ToolWindow.Close" closes its area, and shows again with it.
+TEST_F(FrameFixture, AToolWindowThatClosesItselfClosesItsArea) {
+    ASSERT_TRUE(frame->CreateFrame());
+    ui::Window tools, summary;
+    ASSERT_TRUE(tools.Create(&frame->DischargeToolWindow(), {0, 0, 10, 10}, "",
+                             ui::kStyleChild | ui::kStyleVisible));
+    ASSERT_TRUE(summary.Create(&frame->DischargeSummaryWindow(), {0, 0, 10, 10}, "",
+                               ui::kStyleChild | ui::kStyleVisible));
+    frame->SetToolWindowContents(&tools, &summary);
+    frame->ToggleDischargeToolWindow();
+    frame->ToggleDischargeSummaryWindow();
+    EXPECT_EQ(tools.GetClientRect().Width(), frame->DischargeToolWindow().GetClientRect().Width());
+    EXPECT_EQ(summary.GetClientRect().Height(),
+              frame->DischargeSummaryWindow().GetClientRect().Height());
+    summary.Show(false);
+    frame->SendMessage(GetRegisteredMessages().toolWindowClose, 0, 0);
+    EXPECT_FALSE(frame->DischargeSummaryWindow().IsVisible());
+    EXPECT_TRUE(frame->DischargeToolWindow().IsVisible());
+    EXPECT_EQ(frame->SplitterWindow().SinglePane(), 0);
+    frame->ToggleDischargeSummaryWindow();
+    EXPECT_TRUE(frame->DischargeSummaryWindow().IsVisible());
+    EXPECT_TRUE(summary.IsVisible());
+    frame->SetToolWindowContents(nullptr, nullptr);
 }
 
 TEST_F(FrameFixture, ASmallWindowKeepsTheSummaryInsideAndTheToolbarsApart) {
