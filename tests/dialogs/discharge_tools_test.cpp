@@ -11,6 +11,7 @@
 #include "base/localizer.h"
 #include "dialogs/discharge_tools.h"
 #include "tests/measurement/live_session_fixture.h"
+#include "tests/support/summary_records.h"
 
 namespace tessaro {
 namespace {
@@ -136,12 +137,7 @@ TEST_F(DischargeToolsTest, ResetToFieldAnsweredNoChangesNothing) {
 
 TEST_F(DischargeToolsTest, LockTwiceWritesTheSidecarTwiceWithTheIncludedFlag) {
     // The list holds the file's name with its extension; the session its whole path.
-    TransectSummaryRecord r = EmptyTransectSummary();
-    std::strncpy(r.name, "Bridge_001.tsdr", sizeof r.name - 1);
-    r.use = 0;
-    uint8_t bytes[kTransectSummarySize];
-    std::memcpy(bytes, &r, sizeof bytes);
-    ASSERT_TRUE(files.AddSummary(bytes));
+    ASSERT_TRUE(AddSummaryTransect(files, "Bridge_001.tsdr", 100, false, 1));
     EXPECT_EQ(tools.RecordEnabledOf(*offline[1]), 0);
     EXPECT_EQ(tools.RecordEnabledOf(*offline[0]), 1);  // not in the list
 

@@ -11,6 +11,7 @@
 #include "catalogue/parameter_catalog.h"
 #include "measurement/transect_list.h"
 #include "reports/discharge_summary_table.h"
+#include "tests/support/summary_records.h"
 
 namespace tessaro {
 namespace {
@@ -19,19 +20,8 @@ class SummaryTableTest : public ::testing::Test {
 protected:
     SummaryTableTest() { catalog.AppendDefaultLists(); }
 
-    // Appends a transect without a session, total discharge q, used or not.
     void AddTransect(const char* name, double q, bool use, int64_t start) {
-        TransectSummaryRecord r = EmptyTransectSummary();
-        std::strncpy(r.name, name, sizeof r.name - 1);
-        r.use = use ? 1 : 0;
-        r.startTime = start;
-        r.durationUs = 300'000'000;
-        r.slots[0].totalDischarge = q;
-        r.slots[0].width = float(40 + q / 10);
-        uint8_t bytes[kTransectSummarySize];
-        std::memcpy(bytes, &r, sizeof bytes);
-        ASSERT_TRUE(list.AddSummary(bytes));
-        list.UpdateStatistics();
+        ASSERT_TRUE(AddSummaryTransect(list, name, q, use, start));
     }
     int Column(int32_t id) const {
         const ParameterColumnList& set = catalog.ParameterLists()[4];

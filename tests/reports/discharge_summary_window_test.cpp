@@ -13,6 +13,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/ui_private.h"
 #include "reports/ui/discharge_summary_window.h"
+#include "tests/support/summary_records.h"
 
 namespace tessaro {
 namespace {
@@ -26,15 +27,7 @@ protected:
         window = std::make_unique<DischargeSummaryWindow>(catalog, realTime, files);
     }
     void Add(TransectList& list, const char* name, double q, int64_t start) {
-        TransectSummaryRecord r = EmptyTransectSummary();
-        std::strncpy(r.name, name, sizeof r.name - 1);
-        r.use = 1;
-        r.startTime = start;
-        r.slots[0].totalDischarge = q;
-        uint8_t bytes[kTransectSummarySize];
-        std::memcpy(bytes, &r, sizeof bytes);
-        ASSERT_TRUE(list.AddSummary(bytes));
-        list.UpdateStatistics();
+        ASSERT_TRUE(AddSummaryTransect(list, name, q, true, start));
     }
     int Column(int32_t id) const {
         const ParameterColumnList& set = catalog.ParameterLists()[4];
