@@ -160,6 +160,7 @@ bool CMainFrame::OnCreate() {
     summaryPane_->Show(false);
     CreateSessionTabs();
     CreateToolBars();
+    if (IsTabletMode()) CreateTabletBoxes();
     splitter_.SetPanes(containerPane_.get(), summaryPane_.get());
     splitter_.SetSplitterPos(client.Height() - kSummaryHeight);
     containerPane_->SetFocus();
@@ -168,6 +169,30 @@ bool CMainFrame::OnCreate() {
         container_->AddEventHandler(this);
     }
     return true;
+}
+
+void CMainFrame::CreateTabletBoxes() {
+    systemMenu_ = ui::Menu();
+    systemMenu_.Append(int(kScRestore), "&Restore");
+    systemMenu_.Append(int(kScMinimize), "Mi&nimize");
+    systemMenu_.Append(int(kScMaximize), "Ma&ximize");
+    systemMenu_.AppendSeparator();
+    systemMenu_.Append(int(DrawHelp::kScClose), "&Close");
+    const ui::Bitmap menuImage = DrawHelp::Image(kImageMenuBox),
+                     closeImage = DrawHelp::Image(kImageCloseBox);
+    menuBox_ = std::make_unique<DrawHelp::PictureBox>();
+    if (menuBox_->Create(this, {0, 0, menuImage.Width(), menuImage.Height()}, "sisi",
+                         ui::kStyleChild | ui::kStyleVisible)) {
+        menuBox_->Setup(kImageMenuBox, false, DrawHelp::PictureBox::kModeMenu, 0, 0xF0F0F0);
+        menuBox_->SetTransparentColour(0xFFFFFF);
+        menuBox_->SetMenu(&systemMenu_);
+    }
+    closeBox_ = std::make_unique<DrawHelp::PictureBox>();
+    if (closeBox_->Create(this, {0, 0, closeImage.Width(), closeImage.Height()}, "big sisi",
+                          ui::kStyleChild | ui::kStyleVisible)) {
+        closeBox_->Setup(kImageCloseBox, false, DrawHelp::PictureBox::kModeMinimise, 0, 0xF0F0F0);
+        closeBox_->SetTransparentColour(0xFFFFFF);
+    }
 }
 
 void CMainFrame::CreateSessionTabs() {
@@ -267,6 +292,18 @@ void CMainFrame::UpdateLayout() {
     mainBar_.Move({mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
 
     int right = client.right;
+    // Tablet mode: the minimise-or-close box at the band's right edge, the menu box in
+    // the band's indent.
+    int bandRight = client.right;
+    if (closeBox_ && closeBox_->IsWindow()) {
+        const int w = closeBox_->GetClientRect().Width(), h = closeBox_->GetClientRect().Height();
+        closeBox_->Move({client.right - w, client.top, client.right, client.top + h});
+        bandRight = client.right - w;
+    }
+    if (menuBox_ && menuBox_->IsWindow()) {
+        const int w = menuBox_->GetClientRect().Width(), h = menuBox_->GetClientRect().Height();
+        menuBox_->Move({client.left + 4, client.top, client.left + 4 + w, client.top + h});
+    }
     if (toolPane_->IsWindow() && toolPane_->IsVisible()) {
         const int width = toolPane_->GetWindowRect().Width();
         const int top = tablet ? bandBottom - 1 : client.top;
@@ -274,10 +311,12 @@ void CMainFrame::UpdateLayout() {
         right = client.right - width;
     }
     const int secondWidth = secondBar_.Width();
-    secondBar_.Move({right - secondWidth, client.top + 1, right, client.top + 1 + buttonHeight});
+    const int bandEnd = std::min(right, bandRight);
+    secondBar_.Move(
+        {bandEnd - secondWidth, client.top + 1, bandEnd, client.top + 1 + buttonHeight});
     const int tabLeft = std::max(client.left, mainLeft + mainBar_.Width());
-    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth),
-                           bandBottom});
+    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight,
+                           std::max(tabLeft, bandEnd - secondWidth), bandBottom});
     SyncSessionTabs();
     // The summary pane keeps its distance from the bottom edge, but takes at most half
     // of a smaller window.
@@ -703,6 +742,13 @@ int64_t CMainFrame::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) 
         UpdateLayout();
     } else if (id == toolWindowMinimizeMsg_) {
         handled = true;
+    } else if (id == DrawHelp::kMsgSysCommand) {
+        // The tablet boxes' system commands.
+        handled = true;
+        if (a == DrawHelp::kScClose) OnClose();
+        else if (a == kScMinimize) ShowMinimized();
+        else if (a == kScMaximize) ShowMaximized();
+        else if (a == kScRestore) Restore();
     }
     return 0;
 }

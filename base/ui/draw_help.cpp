@@ -37,6 +37,27 @@ ui::Bitmap SearchFrame(int frame) {
     return bmp;
 }
 
+// The tablet frame's boxes on white (its transparent colour): 1322 the menu (three
+// bars), 1323 minimise (left quarter) and close.
+ui::Bitmap TabletBox(uint32_t id) {
+    const bool menu = id == 1322;
+    ui::Bitmap bmp(menu ? 40 : 96, 32, ui::Color(0xFFFFFFFFu));
+    ui::Graphics g(bmp);
+    g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
+    const ui::Color face = ui::Color::Rgb(0x1F, 0x4E, 0x79), ink = ui::Color::Rgb(0xF5, 0xF7, 0xFA);
+    g.FillRectangle(ui::Brush::Solid(face), {2, 2, float(bmp.Width() - 4), 28});
+    const ui::Pen pen(ink, 3.0f);
+    if (menu) {
+        for (float y : {9.5f, 16.0f, 22.5f}) g.DrawLine(pen, {10, y}, {30, y});
+        return bmp;
+    }
+    g.DrawLine(ui::Pen(ink, 1.0f), {25.5f, 6}, {25.5f, 26});  // the quarter that minimises
+    g.DrawLine(pen, {6, 22}, {20, 22});
+    g.DrawLine(pen, {52, 8}, {68, 24});
+    g.DrawLine(pen, {68, 8}, {52, 24});
+    return bmp;
+}
+
 }  // namespace
 
 ui::Bitmap DrawHelp::LabelTile(ui::Color colour, const std::string& label, int size) {
@@ -59,6 +80,7 @@ ui::Bitmap DrawHelp::LabelTile(ui::Color colour, const std::string& label, int s
 
 ui::Bitmap DrawHelp::Image(uint32_t id) {
     if (id >= 1306 && id <= 1309) return SearchFrame(int(id - 1306));
+    if (id == 1322 || id == 1323) return TabletBox(id);
     return ui::Bitmap();
 }
 

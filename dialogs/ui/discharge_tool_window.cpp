@@ -241,8 +241,11 @@ void DischargeToolWindow::Layout() {
     const ui::Rect place = GetItemRect(kToolBarPlace);
     toolbar_.Move({c.right - 26 - toolbar_.Width(), place.top, c.right - 26,
                    place.top + toolbar_.ButtonHeight()});
-    const ui::Rect combo = GetItemRect(kPageCombo);
-    MoveItem(kPageCombo, {c.left + kMargin, combo.top, c.right - kMargin, combo.bottom});
+    // The combo below the title row (the tablet toolbar is taller than the row).
+    ui::Rect combo = GetItemRect(kPageCombo);
+    const int comboTop = std::max(34, place.top + toolbar_.ButtonHeight() + 6);
+    combo = {c.left + kMargin, comboTop, c.right - kMargin, comboTop + combo.Height()};
+    MoveItem(kPageCombo, combo);
     const int pageTop = combo.bottom + 10;
     const int buttonsTop = combo.bottom + maxPageHeight_ + 20;
     for (int id : {kApply, kApplyAll}) {

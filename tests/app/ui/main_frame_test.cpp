@@ -639,6 +639,37 @@ TEST_F(FrameFixture, RestartCommandStoresTheOtherModeAndCloses) {
     SetTabletMode(false);
 }
 
+// Without a caption the tablet frame carries its own boxes: the menu box with the
+// window's system menu at the band's left, the minimise-or-close box at its right edge.
+TEST_F(FrameFixture, TheTabletFrameHasItsMenuAndMinimiseOrCloseBoxes) {
+    SetTabletMode(true);
+    {
+        CMainFrame tablet(app);
+        ASSERT_TRUE(tablet.CreateFrame());
+        ASSERT_NE(tablet.TabletMenuBox(), nullptr);
+        ASSERT_NE(tablet.TabletCloseBox(), nullptr);
+        const ui::Rect client = tablet.GetClientRect();
+        const ui::Rect box = tablet.TabletCloseBox()->GetWindowRect();
+        EXPECT_EQ(tablet.ScreenToClient({box.right, 0}).x, client.right);
+        EXPECT_LE(tablet.ScreenToClient({tablet.SecondToolBar().GetWindowRect().right, 0}).x,
+                  client.right - box.Width());
+        tablet.TabletCloseBox()->Click(10);  // the left quarter minimises
+        ui::Application::Instance()->ProcessPendingEvents();
+        EXPECT_TRUE(tablet.IsMinimized());
+        tablet.SendMessage(DrawHelp::kMsgSysCommand,
+                           CMainFrame::kScRestore);  // as the menu posts it
+        EXPECT_FALSE(tablet.IsMinimized());
+        tablet.Destroy();
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
+    SetTabletMode(false);
+    CMainFrame desktop(app);
+    ASSERT_TRUE(desktop.CreateFrame());
+    EXPECT_EQ(desktop.TabletMenuBox(), nullptr);
+    desktop.Destroy();
+    ui::Application::Instance()->ProcessPendingEvents();
+}
+
 TEST(MainFrame, ProgramPictureIsOpaqueInsideItsBadgeOnly) {
     const ui::Bitmap icon = DrawProgramIcon(64);
     ASSERT_EQ(icon.Width(), 64);
