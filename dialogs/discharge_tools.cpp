@@ -55,8 +55,16 @@ int DischargeTools::ApplyToAll(IProcessingControl& page, int pageIndex) {
         if ((pageIndex == kSystemSettingsPage && catalog_.stopApplySystemSettings) ||
             (pageIndex == kThresholdsPage && catalog_.stopApplyThresholds))
             break;
-        if (ApplyToSession(page, sessions_.At(i))) ++applied;
+        Session* s = sessions_.At(i);
+        // The progress over the sessions: the one being reprocessed and how far.
+        if (Usable(s) && services_.showStatus) {
+            services_.showStatus(Utf8ToUtf16(BaseNameOfPath(Utf16ToUtf8(s->Name()))), true);
+            if (services_.status)
+                services_.status->SetProgress(uint32_t(i), uint32_t(sessions_.Count()));
+        }
+        if (ApplyToSession(page, s)) ++applied;
     }
+    if (applied > 0 && services_.hideStatus) services_.hideStatus();
     catalog_.stopApplySystemSettings = 0;
     catalog_.stopApplyThresholds = 0;
     return applied;

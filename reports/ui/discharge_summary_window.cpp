@@ -370,8 +370,10 @@ void DischargeSummaryWindow::Layout() {
         page->Show(true);
     }
     const bool post = shown && shown == pages_[1].get();
-    for (int id : {kDeleteSelected, kDeleteAll, kReport, kExportAscii})
-        toolbar_.EnableButton(id, post);
+    for (int id : {kDeleteSelected, kDeleteAll}) toolbar_.EnableButton(id, post);
+    // The report and its export only once the program offers them.
+    for (int id : {kReport, kExportAscii})
+        toolbar_.EnableButton(id, post && bool(host_.runReportCommand));
     SetRedraw(true);
 }
 
