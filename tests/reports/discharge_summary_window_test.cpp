@@ -71,7 +71,7 @@ TEST_F(SummaryWindowTest, TabsComeWithTransectsAndTheUserUnticksOne) {
     ASSERT_NE(tree, nullptr);
     tree->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(page.GetRowText(kList, 4, q), "105.000");
-    EXPECT_EQ(files.GetItem(2)->record.use, 0);
+    EXPECT_EQ(int32_t(files.GetItem(2)->record.use), 0);  // a copy: the record is packed
 
     ASSERT_TRUE(page.CopyToClipboard());
     const std::string copied = ui::GetClipboardText();
