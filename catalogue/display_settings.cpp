@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "base/localizer.h"
@@ -227,6 +228,33 @@ bool DisplaySettings::InitFields() {
     trackAutoScale = 1;
     showVelocityVectors = 1;
     autoRotate = 0;
+    return true;
+}
+
+bool AddColumn(ParameterColumnList& list, const ParameterColumn& column) {
+    try {
+        if (list.size() == list.capacity()) list.reserve(list.capacity() + kColumnSetGrowth);
+        list.push_back(column);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool RemoveColumnsAt(ParameterColumnList& list, int index, int count) {
+    const int size = static_cast<int>(list.size());
+    if (size == 0 || index < 0 || index >= size || count <= 0) return false;
+    const int last = std::min(size, index + count);
+    list.erase(list.begin() + index, list.begin() + last);
+    return true;
+}
+
+bool MoveColumn(ParameterColumnList& list, int from, int to) {
+    const int size = static_cast<int>(list.size());
+    if (from < 0 || to < 0 || from >= size || to >= size) return false;
+    if (from < to) std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+    else if (from > to)
+        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
     return true;
 }
 

@@ -117,6 +117,18 @@ struct ParameterColumn {
 
 using ParameterColumnList = std::vector<ParameterColumn>;
 
+// Editing a column set as the list views do. A set grows by 20 places when it is full.
+inline constexpr size_t kColumnSetGrowth = 20;
+// Appends a copy of the column; false (nothing appended) when the set cannot grow.
+bool AddColumn(ParameterColumnList& list, const ParameterColumn& column);
+// Removes count columns from index on (count cut back to the columns that exist);
+// false when the set is empty, the index is negative or past the end, or count is not
+// positive. Later columns move down.
+bool RemoveColumnsAt(ParameterColumnList& list, int index, int count);
+// Takes the column at from out and puts it at to, the others keeping their order;
+// false when either index is negative or not below the count.
+bool MoveColumn(ParameterColumnList& list, int from, int to);
+
 // Where a parameter list is used.
 enum ParameterListIndex : int32_t {
     kListSideBar = 0,         // processes below 2

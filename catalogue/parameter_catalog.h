@@ -344,6 +344,10 @@ public:
     int32_t automaticMatlabExport = 0;
     int32_t fasterBaudRate = 0;
     int32_t instrumentValuesMode = 0;  // values the instrument computed, not the PC's
+    // Raised by the store of the system-settings and thresholds tool pages when they
+    // refuse a measurement: "Apply to all" stops before the next one.
+    int32_t stopApplySystemSettings = 0;
+    int32_t stopApplyThresholds = 0;
 
 private:
     // The text operations; a null language is the current one with the catalogue's

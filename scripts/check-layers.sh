@@ -10,7 +10,8 @@ cd "$root" || exit 2
 # folder: the folders it may include from. Files under a ui/ or program/ folder may
 # include platform/ui and the ui/ folders of the libraries they build on as well; a
 # window demo (demo/) may run the simulated instrument and build its data with the test
-# fixtures of tests/support. processing/ and catalogue/ take
+# fixtures of tests/support. The program Tessaro (app/program) sits above every library
+# and hands the frame the windows of dialogs/ too. processing/ and catalogue/ take
 # of the record layouts only the ZTS type system.
 rules='
 platform:platform
@@ -51,6 +52,7 @@ BEGIN {
     top = inc; sub(/\/.*/, "", top)
     windows = (file ~ /\/(ui|program)\//)
     if (file ~ /\/demo\// && (top == "sim" || inc ~ /^tests\/support\//)) next
+    if (file ~ /^app\/program\// && top == "dialogs") next
     if (windows && (inc ~ /^platform\/ui\// || inc ~ /\/ui\//)) next
     if (top != dir && !((dir, top) in allowed)) {
         printf "%s: includes \"%s\" (%s/ builds on: %s)\n", file, inc, dir, desc[dir]; bad++

@@ -60,6 +60,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_SCREENSHOT="$out/tessaro_tablet.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=tablet \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# Three recorded measurements opened from files, with the Processing Toolbox (the
+# discharge tool window) and the discharge summary window shown (Ctrl+T, Ctrl+S).
+data="$home/data"
+mkdir -p "$data"
+corpus=tests/fuzz/corpus/fuzz_measurement_open
+cp "$corpus/items_of_wrong_length.tsdr" "$data/Bridge_000.tsdr"
+cp "$corpus/recording.tsdr" "$data/Bridge_001.tsdr"
+cp "$corpus/whole_samples.tsdr" "$data/Bridge_002.tsdr"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_OPEN_FILES="$data/Bridge_000.tsdr|$data/Bridge_001.tsdr|$data/Bridge_002.tsdr" \
+TESSARO_RUN_COMMAND="DischargeTools,DischargeSummary" \
+TESSARO_SCREENSHOT="$out/tool_windows.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 # The utilities program connected to the simulated instrument over a pseudo-terminal.
 sim_out="$home/sim.out"
 build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \

@@ -6,9 +6,12 @@
 //   TESSARO_CLOSE_AFTER_MS=<ms>   the main window closes itself after that time (the
 //                                 normal way out: settings are saved). A restarted
 //                                 program inherits it.
-//   TESSARO_RUN_COMMAND=<name>    a named command ("hRestart") is raised once the loop
-//                                 runs; removed from the environment at once, so a
-//                                 restarted program does not raise it again.
+//   TESSARO_RUN_COMMAND=<names>   named commands ("hRestart", or several separated by
+//                                 ",") are raised once the loop runs; removed from the
+//                                 environment at once, so a restarted program does not
+//                                 raise them again.
+//   TESSARO_OPEN_FILES=<paths>    measurement files (separated by "|") opened into
+//                                 session windows once the loop runs; removed.
 //   TESSARO_SCREENSHOT=<file>     the main window is saved as a PNG once it is drawn;
 //                                 removed from the environment like the command.
 //   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
@@ -18,13 +21,19 @@
 //                                 is decided (kept for the next start); removed.
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/program/file_session_window.h"
 #include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/session_window_container.h"
 #include "base/time_base.h"
+#include "dialogs/ui/discharge_tool_window.h"
 #include "dialogs/ui/program_dialogs.h"
 #include "link/debug_console.h"
 #include "platform/ui/application.h"
+#include "reports/ui/discharge_summary_window.h"
 
 namespace {
 
@@ -49,16 +58,83 @@ tessaro::Automation AutomationFromEnvironment() {
     return a;
 }
 
+// The windows of the libraries above the shell, handed to the frame once it exists:
+// the discharge tool window and the discharge summary window over the frame's areas,
+// and the factory of the windows the files open into. They outlive the frame (their
+// windows go with it) and are deleted after the application.
+struct ProgramWindows {
+    std::unique_ptr<tessaro::FileSessionWindowFactory> factory;
+    std::unique_ptr<tessaro::DischargeToolWindow> tools;
+    std::unique_ptr<tessaro::DischargeSummaryWindow> summary;
+
+    void Attach(tessaro::Application& app, const std::string& openFiles) {
+        namespace ui = platform::ui;
+        tessaro::CMainFrame& frame = *app.Frame();
+        tessaro::SessionWindowContainer& container = *app.SessionWindows();
+        factory = std::make_unique<tessaro::FileSessionWindowFactory>(frame);
+        container.SetFactory(factory.get());
+
+        tools = std::make_unique<tessaro::DischargeToolWindow>(frame.Catalog(), app.Transects(0),
+                                                               app.GetAdminMode());
+        tools->ownerWindow = &frame;
+        ui::Window& toolArea = frame.DischargeToolWindow();
+        tools->Create(&toolArea, toolArea.GetClientRect(), "DischargeToolWindow",
+                      ui::kStyleChild | ui::kStyleVisible);
+        tools->SetContainer(&container);
+        tessaro::ToolServices services;
+        services.status = &app.StatusBridge();
+        services.showStatus = [&app](const std::u16string& text, bool progress) {
+            app.ShowStatus(text, false, progress, false);
+        };
+        services.hideStatus = [&app] { app.StatusDialog().Dialog().Hide(false); };
+        tools->SetServices(services);
+
+        summary = std::make_unique<tessaro::DischargeSummaryWindow>(
+            frame.Catalog(), app.Transects(1), app.Transects(0));
+        summary->ownerWindow = &frame;
+        ui::Window& summaryArea = frame.DischargeSummaryWindow();
+        summary->Create(&summaryArea, summaryArea.GetClientRect(), "DischargeSummaryWindow",
+                        ui::kStyleChild | ui::kStyleVisible);
+        tessaro::SummaryHost host;
+        host.container = &container;
+        host.loopTestLoaded = [&container] { return container.GetLoopSession() != nullptr; };
+        host.smbaTestLoaded = [&app] { return app.SmbaResults().GetCount() > 0; };
+        host.selectSessionTab = [&frame](int index) { frame.SelectSessionTab(index); };
+        summary->SetHost(std::move(host));
+        frame.SetToolWindowContents(tools.get(), summary.get());
+
+        for (size_t from = 0; from < openFiles.size();) {
+            size_t to = openFiles.find('|', from);
+            if (to == std::string::npos) to = openFiles.size();
+            const std::string path = openFiles.substr(from, to - from);
+            from = to + 1;
+            if (path.empty()) continue;
+            ui::Application::Instance()->Post([&container, path] {
+                tessaro::OpenRequest request;
+                request.path = path;
+                request.hasDataFile = true;
+                request.activate = true;
+                container.OpenSessionWindow(request);
+            });
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::ui::Application toolkit(argc, argv);
     tessaro::AttachDebugConsole(nullptr);
     tessaro::InitClock(false);
+    ProgramWindows windows;
     {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
-        app.SetFrameReady([](tessaro::Application& a) { tessaro::InstallProgramDialogs(a, *a.Frame()); });
+        const std::string openFiles = TakeEnvironment("TESSARO_OPEN_FILES", true);
+        app.SetFrameReady([&windows, openFiles](tessaro::Application& a) {
+            tessaro::InstallProgramDialogs(a, *a.Frame());
+            windows.Attach(a, openFiles);
+        });
         app.Init();
         app.Run();
     }

@@ -234,8 +234,13 @@ int Application::Run() {
             dialog.EndDialog(ui::kIdCancel);
         });
     }
-    if (!automation_.command.empty()) {
-        const std::string command = automation_.command;
+    // Each named command in turn, in the order given.
+    for (size_t from = 0; from < automation_.command.size();) {
+        size_t to = automation_.command.find(',', from);
+        if (to == std::string::npos) to = automation_.command.size();
+        const std::string command = automation_.command.substr(from, to - from);
+        from = to + 1;
+        if (command.empty()) continue;
         toolkit->Post([this, command] {
             if (!commands_.Dispatch(command.c_str(), nullptr))
                 Log(LogLevel::Warning, kLogTag, "no command %s", command.c_str());

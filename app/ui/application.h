@@ -46,7 +46,7 @@ struct SmbaResult {
 // see the program's entry point). Empty values do nothing.
 struct Automation {
     int closeAfterMs = -1;   // close the frame this long after start
-    std::string command;     // a named command raised once the loop runs
+    std::string command;     // named commands raised once the loop runs (separated by ",")
     std::string screenshot;  // a PNG of the frame saved once it is drawn
     std::string dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided

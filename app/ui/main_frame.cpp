@@ -118,6 +118,13 @@ ui::Window& CMainFrame::ContainerWindow() { return *containerPane_; }
 ui::Window& CMainFrame::DischargeToolWindow() { return *toolPane_; }
 ui::Window& CMainFrame::DischargeSummaryWindow() { return *summaryPane_; }
 
+void CMainFrame::SetToolWindowContents(ui::Window* tools, ui::Window* summary) {
+    toolPane_->content = tools;
+    summaryPane_->content = summary;
+    for (FramePane* pane : {toolPane_.get(), summaryPane_.get()})
+        if (pane->content && pane->content->IsWindow()) pane->content->Move(pane->GetClientRect());
+}
+
 bool CMainFrame::CreateFrame() {
     // The default place: a large window centred on the primary screen.
     ui::Size screen{1280, 1024};
@@ -154,6 +161,7 @@ bool CMainFrame::OnCreate() {
     summaryPane_->Show(false);
     CreateSessionTabs();
     CreateToolBars();
+    if (IsTabletMode()) CreateTabletBoxes();
     splitter_.SetPanes(containerPane_.get(), summaryPane_.get());
     splitter_.SetSplitterPos(client.Height() - kSummaryHeight);
     containerPane_->SetFocus();
@@ -162,6 +170,30 @@ bool CMainFrame::OnCreate() {
         container_->AddEventHandler(this);
     }
     return true;
+}
+
+void CMainFrame::CreateTabletBoxes() {
+    systemMenu_ = ui::Menu();
+    systemMenu_.Append(int(kScRestore), "&Restore");
+    systemMenu_.Append(int(kScMinimize), "Mi&nimize");
+    systemMenu_.Append(int(kScMaximize), "Ma&ximize");
+    systemMenu_.AppendSeparator();
+    systemMenu_.Append(int(DrawHelp::kScClose), "&Close");
+    const ui::Bitmap menuImage = DrawHelp::Image(kImageMenuBox),
+                     closeImage = DrawHelp::Image(kImageCloseBox);
+    menuBox_ = std::make_unique<DrawHelp::PictureBox>();
+    if (menuBox_->Create(this, {0, 0, menuImage.Width(), menuImage.Height()}, "sisi",
+                         ui::kStyleChild | ui::kStyleVisible)) {
+        menuBox_->Setup(kImageMenuBox, false, DrawHelp::PictureBox::kModeMenu, 0, 0xF0F0F0);
+        menuBox_->SetTransparentColour(0xFFFFFF);
+        menuBox_->SetMenu(&systemMenu_);
+    }
+    closeBox_ = std::make_unique<DrawHelp::PictureBox>();
+    if (closeBox_->Create(this, {0, 0, closeImage.Width(), closeImage.Height()}, "big sisi",
+                          ui::kStyleChild | ui::kStyleVisible)) {
+        closeBox_->Setup(kImageCloseBox, false, DrawHelp::PictureBox::kModeMinimise, 0, 0xF0F0F0);
+        closeBox_->SetTransparentColour(0xFFFFFF);
+    }
 }
 
 void CMainFrame::CreateSessionTabs() {
@@ -261,6 +293,18 @@ void CMainFrame::UpdateLayout() {
     mainBar_.Move({mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
 
     int right = client.right;
+    // Tablet mode: the minimise-or-close box at the band's right edge, the menu box in
+    // the band's indent.
+    int bandRight = client.right;
+    if (closeBox_ && closeBox_->IsWindow()) {
+        const int w = closeBox_->GetClientRect().Width(), h = closeBox_->GetClientRect().Height();
+        closeBox_->Move({client.right - w, client.top, client.right, client.top + h});
+        bandRight = client.right - w;
+    }
+    if (menuBox_ && menuBox_->IsWindow()) {
+        const int w = menuBox_->GetClientRect().Width(), h = menuBox_->GetClientRect().Height();
+        menuBox_->Move({client.left + 4, client.top, client.left + 4 + w, client.top + h});
+    }
     if (toolPane_->IsWindow() && toolPane_->IsVisible()) {
         const int width = toolPane_->GetWindowRect().Width();
         const int top = tablet ? bandBottom - 1 : client.top;
@@ -268,10 +312,12 @@ void CMainFrame::UpdateLayout() {
         right = client.right - width;
     }
     const int secondWidth = secondBar_.Width();
-    secondBar_.Move({right - secondWidth, client.top + 1, right, client.top + 1 + buttonHeight});
+    const int bandEnd = std::min(right, bandRight);
+    secondBar_.Move(
+        {bandEnd - secondWidth, client.top + 1, bandEnd, client.top + 1 + buttonHeight});
     const int tabLeft = std::max(client.left, mainLeft + mainBar_.Width());
-    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth),
-                           bandBottom});
+    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight,
+                           std::max(tabLeft, bandEnd - secondWidth), bandBottom});
     SyncSessionTabs();
     // The summary pane keeps its distance from the bottom edge, but takes at most half
     // of a smaller window.
@@ -687,9 +733,23 @@ int64_t CMainFrame::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) 
         ToggleTabletMaximize();
     } else if (id == toolWindowCloseMsg_) {
         handled = true;
+        // A tool window that hid itself takes its area with it; shown again with it.
+        for (FramePane* pane : {toolPane_.get(), summaryPane_.get()}) {
+            if (pane->content && pane->content->IsWindow() && !pane->content->IsVisible()) {
+                pane->Show(false);
+                pane->content->Show(true);
+            }
+        }
         UpdateLayout();
     } else if (id == toolWindowMinimizeMsg_) {
         handled = true;
+    } else if (id == DrawHelp::kMsgSysCommand) {
+        // The tablet boxes' system commands.
+        handled = true;
+        if (a == DrawHelp::kScClose) OnClose();
+        else if (a == kScMinimize) ShowMinimized();
+        else if (a == kScMaximize) ShowMaximized();
+        else if (a == kScRestore) Restore();
     }
     return 0;
 }

@@ -30,8 +30,10 @@
 #include "app/ui/frame_host.h"
 #include "app/ui/listeners.h"
 #include "app/ui/session_host.h"
+#include "base/ui/draw_help.h"
 #include "catalogue/parameter_catalog.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 #include "reports/moving_boat_exports.h"
@@ -157,6 +159,10 @@ public:
     platform::ui::Window& ContainerWindow();
     platform::ui::Window& DischargeToolWindow();
     platform::ui::Window& DischargeSummaryWindow();
+    // The windows that fill the tool window's and the summary's areas (created as their
+    // children by the program; not owned). Either may be null. A tool window that hides
+    // itself and sends "Tessaro.ToolWindow.Close" closes its area.
+    void SetToolWindowContents(platform::ui::Window* tools, platform::ui::Window* summary);
     // The image each session tab shows (process number or link animation frame).
     int TabImage(int index) const;
 
@@ -177,6 +183,9 @@ private:
     void ApplyTexts();
     void CreateToolBars();
     void CreateSessionTabs();
+    void CreateTabletBoxes();
+    static constexpr uint32_t kImageMenuBox = 1322;
+    static constexpr uint32_t kImageCloseBox = 1323;
     void ApplyPlacement();
     void ShowOnWorkArea();
     void StorePlacement();
@@ -204,6 +213,19 @@ private:
     std::recursive_mutex closeLock_;
     uint32_t toolWindowCloseMsg_ = 0;
     uint32_t toolWindowMinimizeMsg_ = 0;
+    // Tablet mode (no caption): the menu box at the left of the band with the window's
+    // system menu, and the minimise-or-close box at its right edge.
+    std::unique_ptr<DrawHelp::PictureBox> menuBox_;
+    std::unique_ptr<DrawHelp::PictureBox> closeBox_;
+    platform::ui::Menu systemMenu_;
+
+public:
+    // The system commands the boxes post (a of DrawHelp::kMsgSysCommand).
+    static constexpr int64_t kScMinimize = 0xF020;
+    static constexpr int64_t kScMaximize = 0xF030;
+    static constexpr int64_t kScRestore = 0xF120;
+    DrawHelp::PictureBox* TabletMenuBox() { return menuBox_.get(); }
+    DrawHelp::PictureBox* TabletCloseBox() { return closeBox_.get(); }
 };
 
 }  // namespace tessaro

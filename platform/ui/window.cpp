@@ -10,6 +10,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QTextCursor>
@@ -93,6 +94,18 @@ MouseEvent MakeMouse(uint32_t msg, const QPointF& pos, Qt::KeyboardModifiers mod
     return e;
 }
 
+// The colours a whole row was given: kept on the row's first cell, apart from the
+// cells' own colours, so that a cell's own colour wins and a cell without one shows
+// the row's.
+constexpr int kRowTextRole = Qt::UserRole + 2;
+constexpr int kRowBackgroundRole = Qt::UserRole + 3;
+
+// The colour of a cell as drawn: its own, else its row's (invalid when neither).
+QVariant CellColour(const QModelIndex& i, int ownRole, int rowRole) {
+    const QVariant own = i.data(ownRole);
+    return own.isValid() ? own : i.siblingAtColumn(0).data(rowRole);
+}
+
 // Report lists: what each column shows and whether the user may change it.
 class ListDelegate : public QStyledItemDelegate {
 public:
@@ -102,21 +115,69 @@ public:
     unsigned Format(int column) const {
         return column >= 0 && size_t(column) < formats.size() ? formats[size_t(column)] : 0u;
     }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                          const QModelIndex& i) const override {
         const unsigned f = Format(i.column());
         if (!(f & kColEditable) || (f & (kColCheckBox | kColImage))) return nullptr;
         return QStyledItemDelegate::createEditor(parent, o, i);
     }
-    bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+    bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o,
+                     const QModelIndex& i) override {
         // A read-only check box shows its state but does not toggle.
-        if (!(Format(i.column()) & kColEditable)) return false;
-        return QStyledItemDelegate::editorEvent(e, m, o, i);
+        const unsigned f = Format(i.column());
+        if (!(f & kColEditable)) return false;
+        if (!(f & kColCheckBox)) return QStyledItemDelegate::editorEvent(e, m, o, i);
+        // The box is drawn in the middle of its cell: a click anywhere in the cell or
+        // the space key toggles it.
+        bool toggle = false;
+        if (e->type() == QEvent::MouseButtonRelease)
+            toggle = static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+                     o.rect.contains(static_cast<QMouseEvent*>(e)->position().toPoint());
+        else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            return true;
+        else if (e->type() == QEvent::KeyPress)
+            toggle = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space ||
+                     static_cast<QKeyEvent*>(e)->key() == Qt::Key_Select;
+        if (!toggle || !i.data(Qt::CheckStateRole).isValid()) return false;
+        const bool on = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return m->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& i) const override {
+        if (!(Format(i.column()) & kColCheckBox)) return QStyledItemDelegate::paint(p, option, i);
+        // A check-box cell: its background (own or the row's) and the box in the middle,
+        // drawn in the list's own colours so that it shows on any row colour.
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, i);
+        o.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        o.text.clear();
+        const QWidget* w = o.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, w);
+        if (!i.data(Qt::CheckStateRole).isValid()) return;  // a cell without its box
+        QStyleOptionViewItem box = option;
+        box.palette = w ? w->palette() : QApplication::palette();
+        box.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, w);
+        box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
+        box.state = (option.state & QStyle::State_Enabled) |
+                    (i.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
+                                                                       : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, p, w);
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
         QStyledItemDelegate::initStyleOption(o, i);
         if (Format(i.column()) & kColCenter) o->displayAlignment = Qt::AlignCenter;
+        if (!i.data(Qt::BackgroundRole).isValid()) {
+            const QVariant row = i.siblingAtColumn(0).data(kRowBackgroundRole);
+            if (row.isValid()) o->backgroundBrush = row.value<QBrush>();
+        }
+        if (!i.data(Qt::ForegroundRole).isValid()) {
+            const QVariant row = i.siblingAtColumn(0).data(kRowTextRole);
+            if (row.isValid()) o->palette.setBrush(QPalette::Text, row.value<QBrush>());
+        }
     }
 };
 
@@ -492,6 +553,15 @@ void Window::ShowMaximized() {
     if (impl_->widget->isWindow()) Raise(impl_->widget);
 }
 bool Window::IsMaximized() const { return impl_->widget && impl_->widget->isMaximized(); }
+void Window::ShowMinimized() {
+    if (impl_->widget) impl_->widget->showMinimized();
+}
+bool Window::IsMinimized() const { return impl_->widget && impl_->widget->isMinimized(); }
+void Window::Restore() {
+    if (!impl_->widget) return;
+    impl_->widget->showNormal();
+    if (impl_->widget->isWindow()) Raise(impl_->widget);
+}
 void Window::Enable(bool e) {
     if (impl_->widget) impl_->widget->setEnabled(e);
 }
@@ -789,6 +859,7 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         t->header()->setStretchLastSection(false);
         t->header()->setSectionsMovable(style & kCtlHeaderDrag);
         t->header()->setSectionsClickable(false);
+        t->header()->setMinimumSectionSize(8);  // check-box and icon columns are 18 pixels
         t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setItemDelegate(new ListDelegate(t));
         t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -1283,11 +1354,18 @@ void Window::SetCellColors(int id, int row, int column, Color text, Color backgr
     QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
     if (!it) return;
     ++impl_->quiet;
-    const int first = column < 0 ? 0 : column;
-    const int last = column < 0 ? t->columnCount() - 1 : column;
-    for (int c = first; c <= last; ++c) {
-        it->setData(c, Qt::ForegroundRole, text.A() ? QVariant(BrushOf(text)) : QVariant());
-        it->setData(c, Qt::BackgroundRole, background.A() ? QVariant(BrushOf(background)) : QVariant());
+    const auto colour = [](Color c) { return c.A() ? QVariant(BrushOf(c)) : QVariant(); };
+    if (column < 0) {
+        // The whole row: its colours, and no cell keeps a colour of its own.
+        it->setData(0, kRowTextRole, colour(text));
+        it->setData(0, kRowBackgroundRole, colour(background));
+        for (int c = 0; c < t->columnCount(); ++c) {
+            it->setData(c, Qt::ForegroundRole, QVariant());
+            it->setData(c, Qt::BackgroundRole, QVariant());
+        }
+    } else {
+        it->setData(column, Qt::ForegroundRole, colour(text));
+        it->setData(column, Qt::BackgroundRole, colour(background));
     }
     --impl_->quiet;
 }
@@ -1295,13 +1373,16 @@ void Window::SetCellColors(int id, int row, int column, Color text, Color backgr
 Color Window::GetCellTextColor(int id, int row, int column) const {
     auto* t = impl_->As<QTreeWidget>(id);
     QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
-    return it ? ColorOf(it->data(column, Qt::ForegroundRole)) : Color(0u);
+    if (!it) return Color(0u);
+    return ColorOf(CellColour(t->model()->index(row, column), Qt::ForegroundRole, kRowTextRole));
 }
 
 Color Window::GetCellBackground(int id, int row, int column) const {
     auto* t = impl_->As<QTreeWidget>(id);
     QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
-    return it ? ColorOf(it->data(column, Qt::BackgroundRole)) : Color(0u);
+    if (!it) return Color(0u);
+    return ColorOf(
+        CellColour(t->model()->index(row, column), Qt::BackgroundRole, kRowBackgroundRole));
 }
 
 void Window::SetCellCheck(int id, int row, int column, bool checked) {
@@ -1310,6 +1391,15 @@ void Window::SetCellCheck(int id, int row, int column, bool checked) {
     if (!it) return;
     ++impl_->quiet;
     it->setCheckState(column, checked ? Qt::Checked : Qt::Unchecked);
+    --impl_->quiet;
+}
+
+void Window::HideCellCheck(int id, int row, int column) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    it->setData(column, Qt::CheckStateRole, QVariant());
     --impl_->quiet;
 }
 

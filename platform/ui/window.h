@@ -154,6 +154,10 @@ public:
     // A top-level window filling the screen's work area, and whether it does now.
     void ShowMaximized();
     bool IsMaximized() const;
+    // A top-level window shrinks to its icon; Restore brings it back as it was.
+    void ShowMinimized();
+    bool IsMinimized() const;
+    void Restore();
     void Enable(bool enable);
     bool IsEnabled() const;
     void SetText(const std::string& text);
@@ -283,8 +287,10 @@ public:
     void SetCellColors(int id, int row, int column, Color text, Color background);
     Color GetCellTextColor(int id, int row, int column) const;
     Color GetCellBackground(int id, int row, int column) const;
-    // Check-box cells.
+    // Check-box cells. A cell of a check-box column shows its box until HideCellCheck
+    // (SetCellCheck shows it again).
     void SetCellCheck(int id, int row, int column, bool checked);
+    void HideCellCheck(int id, int row, int column);
     bool IsCellChecked(int id, int row, int column) const;
     // Opens the editor of an editable text cell, as a double click does.
     void EditCell(int id, int row, int column);

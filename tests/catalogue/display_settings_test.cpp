@@ -277,3 +277,76 @@ TEST_F(DisplaySettingsTest, RecordsOfTracksLayoutsAndLegends) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+ParameterColumnList Columns(std::initializer_list<int32_t> ids) {
+    ParameterColumnList list;
+    for (int32_t id : ids) list.push_back({id, 0, 0});
+    return list;
+}
+
+TEST(ColumnSet, MoveKeepsTheOrderOfTheOthers) {
+    // A..E as 1..5.
+    struct Case {
+        int from, to;
+        bool ok;
+        ParameterColumnList expected;
+    };
+    const Case cases[] = {
+        {0, 3, true, Columns({2, 3, 4, 1, 5})},   {3, 0, true, Columns({4, 1, 2, 3, 5})},
+        {2, 2, true, Columns({1, 2, 3, 4, 5})},   {4, 0, true, Columns({5, 1, 2, 3, 4})},
+        {-1, 2, false, Columns({1, 2, 3, 4, 5})}, {1, 5, false, Columns({1, 2, 3, 4, 5})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        ParameterColumnList list = Columns({1, 2, 3, 4, 5});
+        EXPECT_EQ(MoveColumn(list, c.from, c.to), c.ok);
+        EXPECT_EQ(list, c.expected);
+    }
+}
+
+TEST(ColumnSet, RemoveAtCutsTheCountAndRefusesWhatIsNotThere) {
+    struct Case {
+        int index, count;
+        bool ok;
+        ParameterColumnList expected;
+    };
+    const Case cases[] = {
+        {3, 5, true, Columns({1, 2, 3})},         {0, 1, true, Columns({2, 3, 4, 5})},
+        {1, 2, true, Columns({1, 4, 5})},         {5, 1, false, Columns({1, 2, 3, 4, 5})},
+        {-1, 1, false, Columns({1, 2, 3, 4, 5})}, {2, 0, false, Columns({1, 2, 3, 4, 5})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << ", " << c.count);
+        ParameterColumnList list = Columns({1, 2, 3, 4, 5});
+        EXPECT_EQ(RemoveColumnsAt(list, c.index, c.count), c.ok);
+        EXPECT_EQ(list, c.expected);
+    }
+    ParameterColumnList empty;
+    EXPECT_FALSE(RemoveColumnsAt(empty, 0, 1));
+}
+
+TEST(ColumnSet, AddGrowsByTwentyPlacesWhenFull) {
+    ParameterColumnList list;
+    std::vector<size_t> capacities;
+    for (int i = 0; i < 41; ++i) {
+        ASSERT_TRUE(AddColumn(list, {10000 + i, 0, 0}));
+        if (capacities.empty() || capacities.back() != list.capacity())
+            capacities.push_back(list.capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<size_t>{20, 40, 60}));
+    EXPECT_EQ(list.back().parameterId, 10040);
+}
+
+TEST(ColumnSet, TheSummaryTabsLayoutIsMadeOnce) {
+    DisplaySettings settings;
+    TabWindowLayout& first = settings.GetTabWindowLayout(1792);
+    TabWindowLayout& second = settings.GetTabWindowLayout(1792);
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(settings.tabWindows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -10,6 +10,7 @@
 #include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/program_icon.h"
+#include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
 #include "platform/ui/application.h"
@@ -136,6 +137,32 @@ TEST_F(FrameFixture, OpensWithBothToolbarsHiddenTabStripSplitterAndToolWindowAre
     EXPECT_EQ(frame->GetItemCount(CMainFrame::kTabStripId), 0);
     EXPECT_FALSE(frame->IsItemVisible(CMainFrame::kTabStripId));
     EXPECT_FALSE(frame->SecondToolBar().IsVisible());
+}
+
+// The program's tool windows fill the frame's areas; one that hides itself and sends
+// "Tessaro.ToolWindow.Close" closes its area, and shows again with it.
+TEST_F(FrameFixture, AToolWindowThatClosesItselfClosesItsArea) {
+    ASSERT_TRUE(frame->CreateFrame());
+    ui::Window tools, summary;
+    ASSERT_TRUE(tools.Create(&frame->DischargeToolWindow(), {0, 0, 10, 10}, "",
+                             ui::kStyleChild | ui::kStyleVisible));
+    ASSERT_TRUE(summary.Create(&frame->DischargeSummaryWindow(), {0, 0, 10, 10}, "",
+                               ui::kStyleChild | ui::kStyleVisible));
+    frame->SetToolWindowContents(&tools, &summary);
+    frame->ToggleDischargeToolWindow();
+    frame->ToggleDischargeSummaryWindow();
+    EXPECT_EQ(tools.GetClientRect().Width(), frame->DischargeToolWindow().GetClientRect().Width());
+    EXPECT_EQ(summary.GetClientRect().Height(),
+              frame->DischargeSummaryWindow().GetClientRect().Height());
+    summary.Show(false);
+    frame->SendMessage(GetRegisteredMessages().toolWindowClose, 0, 0);
+    EXPECT_FALSE(frame->DischargeSummaryWindow().IsVisible());
+    EXPECT_TRUE(frame->DischargeToolWindow().IsVisible());
+    EXPECT_EQ(frame->SplitterWindow().SinglePane(), 0);
+    frame->ToggleDischargeSummaryWindow();
+    EXPECT_TRUE(frame->DischargeSummaryWindow().IsVisible());
+    EXPECT_TRUE(summary.IsVisible());
+    frame->SetToolWindowContents(nullptr, nullptr);
 }
 
 TEST_F(FrameFixture, ASmallWindowKeepsTheSummaryInsideAndTheToolbarsApart) {
@@ -610,6 +637,37 @@ TEST_F(FrameFixture, RestartCommandStoresTheOtherModeAndCloses) {
     second.Destroy();
     toolkit.ProcessPendingEvents();
     SetTabletMode(false);
+}
+
+// Without a caption the tablet frame carries its own boxes: the menu box with the
+// window's system menu at the band's left, the minimise-or-close box at its right edge.
+TEST_F(FrameFixture, TheTabletFrameHasItsMenuAndMinimiseOrCloseBoxes) {
+    SetTabletMode(true);
+    {
+        CMainFrame tablet(app);
+        ASSERT_TRUE(tablet.CreateFrame());
+        ASSERT_NE(tablet.TabletMenuBox(), nullptr);
+        ASSERT_NE(tablet.TabletCloseBox(), nullptr);
+        const ui::Rect client = tablet.GetClientRect();
+        const ui::Rect box = tablet.TabletCloseBox()->GetWindowRect();
+        EXPECT_EQ(tablet.ScreenToClient({box.right, 0}).x, client.right);
+        EXPECT_LE(tablet.ScreenToClient({tablet.SecondToolBar().GetWindowRect().right, 0}).x,
+                  client.right - box.Width());
+        tablet.TabletCloseBox()->Click(10);  // the left quarter minimises
+        ui::Application::Instance()->ProcessPendingEvents();
+        EXPECT_TRUE(tablet.IsMinimized());
+        tablet.SendMessage(DrawHelp::kMsgSysCommand,
+                           CMainFrame::kScRestore);  // as the menu posts it
+        EXPECT_FALSE(tablet.IsMinimized());
+        tablet.Destroy();
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
+    SetTabletMode(false);
+    CMainFrame desktop(app);
+    ASSERT_TRUE(desktop.CreateFrame());
+    EXPECT_EQ(desktop.TabletMenuBox(), nullptr);
+    desktop.Destroy();
+    ui::Application::Instance()->ProcessPendingEvents();
 }
 
 TEST(MainFrame, ProgramPictureIsOpaqueInsideItsBadgeOnly) {

@@ -79,6 +79,8 @@ TEST_F(ReportList, CellColoursRowsAndBoxesSetByTheProgramNotifyNothing) {
 
     host_.SetCellCheck(kList, 2, 0, true);
     EXPECT_TRUE(host_.IsCellChecked(kList, 2, 0));
+    host_.HideCellCheck(kList, 3, 0);  // a row without its box
+    EXPECT_FALSE(host_.IsCellChecked(kList, 3, 0));
     EXPECT_FALSE(host_.IsCellChecked(kList, 1, 0));
     host_.InsertRow(kList, 0, "");  // rows below move down with their state
     EXPECT_TRUE(host_.IsCellChecked(kList, 3, 0));
@@ -134,7 +136,8 @@ TEST_F(ReportList, MultiSelectionHeaderDragAndRightClicks) {
     EXPECT_EQ(host_.GetRowText(kList, 0, 1), "still column 1");
 
     host_.notes.clear();
-    QContextMenuEvent onRow(QContextMenuEvent::Mouse, row0.center(), tree_->viewport()->mapToGlobal(row0.center()));
+    QContextMenuEvent onRow(QContextMenuEvent::Mouse, row0.center(),
+                            tree_->viewport()->mapToGlobal(row0.center()));
     QApplication::sendEvent(tree_->viewport(), &onRow);
     const QPoint empty(10, tree_->viewport()->height() - 3);
     QContextMenuEvent below(QContextMenuEvent::Mouse, empty, tree_->viewport()->mapToGlobal(empty));
@@ -181,6 +184,46 @@ TEST_F(ReportList, HeadersHideTakeTwoLinesAndTheOwnersColours) {
 
     Host hidden;
     ASSERT_TRUE(hidden.Create(nullptr, {0, 0, 200, 100}, "hidden", ui::kStyleVisible));
-    hidden.CreateControl(ui::ControlKind::ListView, 1, {0, 0, 200, 100}, "", ui::kStyleVisible | ui::kCtlNoHeader);
+    hidden.CreateControl(ui::ControlKind::ListView, 1, {0, 0, 200, 100}, "",
+                         ui::kStyleVisible | ui::kCtlNoHeader);
     EXPECT_TRUE(static_cast<QTreeWidget*>(ui::NativeItem(hidden, 1))->isHeaderHidden());
+}
+
+// What the list draws: a shaded row keeps its shade under its check-box cells and
+// under a cell given a text colour alone, a cell with a background of its own shows it
+// inside the shaded row (set before or after the row), and a ticked box draws its
+// tick in the list's colours whatever the row's text colour.
+TEST_F(ReportList, ShadedRowsColourEveryCellAndBoxesAreDrawn) {
+    Make(0);
+    const ui::Color red = ui::Color::Rgb(255, 0, 0);
+    const ui::Color shade = ui::Color::Rgb(0xC0, 0xD0, 0xF0),
+                    own = ui::Color::Rgb(0xF0, 0xE0, 0x40);
+    host_.SetCellColors(kList, 1, -1, red, shade);
+    host_.SetCellColors(kList, 1, 3, red, own);
+    host_.SetCellColors(kList, 1, 1, red, ui::Color(0u));  // text colour only
+    host_.SetCellColors(kList, 1, 2, red, ui::Color(0u));
+    host_.SetCellCheck(kList, 1, 0, true);
+    host_.SetCellCheck(kList, 1, 2, true);
+    EXPECT_EQ(host_.GetCellBackground(kList, 1, 1), shade);
+    EXPECT_EQ(host_.GetCellBackground(kList, 1, 3), own);
+    QApplication::processEvents();
+    const QImage image = tree_->viewport()->grab().toImage();
+    const QRect row = tree_->visualItemRect(tree_->topLevelItem(1));
+    const int y = row.center().y();
+    const auto cellX = [&](int column) { return tree_->header()->sectionViewportPosition(column); };
+    const auto at = [&](int x) { return QColor(image.pixel(x, y)); };
+    const QColor shadeQt(0xC0, 0xD0, 0xF0), ownQt(0xF0, 0xE0, 0x40);
+    EXPECT_EQ(at(cellX(0) + 1), shadeQt);  // the check-box cells, beside their box
+    EXPECT_EQ(at(cellX(2) + 1), shadeQt);
+    EXPECT_EQ(at(cellX(1) + 100), shadeQt);  // a cell with its text colour alone
+    EXPECT_EQ(at(cellX(3) + 100), ownQt);    // the cell's own colour wins over the row's
+    for (int column : {0, 2}) {
+        SCOPED_TRACE(column);
+        // The tick: dark pixels inside the cell.
+        int dark = 0;
+        for (int x = cellX(column); x < cellX(column) + tree_->columnWidth(column); ++x)
+            for (int yy = row.top(); yy < row.bottom(); ++yy)
+                if (QColor(image.pixel(x, yy)).lightness() < 90) ++dark;
+        EXPECT_GT(dark, 4);
+    }
 }

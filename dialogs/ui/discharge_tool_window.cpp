@@ -1,0 +1,349 @@
+#include "dialogs/ui/discharge_tool_window.h"
+
+#include <algorithm>
+
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "base/ui/draw_help.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr uint32_t kStringMatlabExport = 27047;
+constexpr uint32_t kStringMatlabExportAll = 26778;
+constexpr uint32_t kStringAsciiExport = 26779;
+constexpr uint32_t kStringAsciiExportAll = 26780;
+constexpr uint32_t kStringResetText = 26077;
+constexpr uint32_t kStringResetCaption = 26078;
+constexpr int kMargin = 4;
+constexpr int kButtonHeight = 24;
+constexpr int kPageHeight = 160;
+
+ui::Rect Du(int x, int y, int cx, int cy) {
+    return ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
+}
+
+}  // namespace
+
+// ---- the stand-in page ----
+
+ToolMeasurementPage::ToolMeasurementPage(ISessionWindowContainer* container,
+                                         ParameterCatalog& catalog)
+    : ProcessingControlEventReceiver<ToolMeasurementPage>(container), catalog_(catalog) {
+    catalog_.AddListener(this);
+}
+
+ToolMeasurementPage::~ToolMeasurementPage() {
+    Destroy();
+    if (listening_) catalog_.RemoveListener(this);
+}
+
+void ToolMeasurementPage::OnDestroy() {
+    ProcessingControlEventReceiver<ToolMeasurementPage>::OnDestroy();
+    catalog_.RemoveListener(this);
+    listening_ = false;
+}
+
+bool ToolMeasurementPage::OnCreate() {
+    CreateControl(ui::ControlKind::Static, kNameLabel, Du(6, 6, 60, 10), "Measurement",
+                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Edit, kName, Du(6, 18, 180, 14), "",
+                  ui::kStyleVisible | ui::kCtlReadOnly);
+    CreateControl(ui::ControlKind::Static, kStateLabel, Du(6, 38, 60, 10), "State",
+                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Edit, kState, Du(6, 50, 180, 14), "",
+                  ui::kStyleVisible | ui::kCtlReadOnly);
+    Load();
+    return true;
+}
+
+void ToolMeasurementPage::OnSize(int width, int) {
+    for (int id : {kName, kState}) {
+        const ui::Rect r = GetItemRect(id);
+        MoveItem(id, {r.left, r.top, std::max(r.left + 20, width - r.left), r.bottom});
+    }
+}
+
+bool ToolMeasurementPage::Load() {
+    if (!IsWindow()) return session_ != nullptr;
+    SetItemText(kName, session_ ? Utf16ToUtf8(session_->Title()) : std::string());
+    std::string state;
+    if (session_)
+        state = session_->IsConnected() ? "Recording (not changed here)"
+                : session_->locked      ? "Locked"
+                                        : "Open";
+    SetItemText(kState, state);
+    EnableChildWindows(*this, session_ && !session_->IsConnected());
+    return session_ != nullptr;
+}
+
+void ToolMeasurementPage::OnSwcEvent(int32_t event, int32_t, int32_t) {
+    if (event != kSwcActiveChanged && event != kSwcStepChanged && event != kSwcRefreshed) return;
+    ISessionWindow* active = container ? container->Active() : nullptr;
+    session_ = active ? active->GetSession() : nullptr;
+    Load();
+}
+
+int32_t ToolMeasurementPage::OnUiEvent(int32_t code, int32_t) {
+    if (code == kUiDisplayChanged) Load();
+    return 0;
+}
+
+// ---- the window ----
+
+class DischargeToolWindow::Sessions final : public IToolSessions {
+public:
+    explicit Sessions(ISessionWindowContainer*& container) : container_(container) {}
+    int Count() override { return container_ ? container_->GetCount() : 0; }
+    Session* At(int index) override {
+        ISessionWindow* w = container_ ? container_->GetAt(index) : nullptr;
+        return w ? w->GetSession() : nullptr;
+    }
+    Session* Active() override { return container_ ? At(container_->GetActiveIndex()) : nullptr; }
+
+private:
+    ISessionWindowContainer*& container_;
+};
+
+DischargeToolWindow::DischargeToolWindow(ParameterCatalog& catalog, TransectList& files,
+                                         int adminLevel)
+    : catalog_(catalog), files_(files), adminLevel_(adminLevel),
+      sessions_(std::make_unique<Sessions>(container_)),
+      tools_(std::make_unique<DischargeTools>(catalog, files, *sessions_)) {
+    SetServices({});
+}
+
+DischargeToolWindow::~DischargeToolWindow() { Destroy(); }
+
+void DischargeToolWindow::SetServices(ToolServices services) {
+    services_ = std::move(services);
+    if (!services_.exportOwner) services_.exportOwner = this;
+    if (!services_.showMessage)
+        services_.showMessage = [this](uint32_t caption, const std::string& text) {
+            LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(caption),
+                                    ui::kMbOk | ui::kMbIconInformation);
+        };
+    if (!services_.confirmReset)
+        services_.confirmReset = [this] {
+            return LocalizerUi::MessageBoxFromStrings(this, kStringResetText, kStringResetCaption,
+                                                      ui::kMbYesNo | ui::kMbIconWarning) ==
+                   ui::kIdYes;
+        };
+    tools_->SetServices(services_);
+}
+
+void DischargeToolWindow::SetContainer(ISessionWindowContainer* container) {
+    if (container_) container_->RemoveEventHandler(this);
+    container_ = container;
+    if (container_) container_->AddEventHandler(this);
+    if (IsWindow() && pages_.empty()) CreatePages();
+    UpdateButtons(ActiveSession());
+}
+
+Session* DischargeToolWindow::ActiveSession() { return sessions_->Active(); }
+
+bool DischargeToolWindow::OnCreate() {
+    const bool tablet = IsTabletMode();
+    CreateControl(ui::ControlKind::Static, kTitle, {kMargin, kMargin + 4, 140, kMargin + 22}, "",
+                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Frame, kToolBarPlace, {140, kMargin, 240, kMargin + 24}, "", 0);
+    CreateControl(ui::ControlKind::ComboBox, kPageCombo, {kMargin, 34, 240, 58}, "",
+                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Button, kApply,
+                  {kMargin, 240, kMargin + 100, 240 + kButtonHeight}, "", ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Button, kApplyAll,
+                  {kMargin + 108, 240, kMargin + 208, 240 + kButtonHeight}, "", ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Button, kCloseButton, {0, 0, 20, 20}, "x", ui::kStyleVisible);
+    LocalizerUi::TranslateDialog(*this, 0);
+    SetItemText(kCloseButton, "x");
+    catalog_.AddListener(this);
+
+    // The toolbar over the hidden place beside the title (larger in tablet mode).
+    const int size = tablet ? 32 : 16;
+    ui::ImageList images(size, size);
+    const ui::Color colour = ui::Color::Rgb(0x46, 0x64, 0x95);
+    for (const char* label : {"L", "F", "M", "A"})
+        images.Add(DrawHelp::LabelTile(colour, label, size));
+    ui::Rect place = GetItemRect(kToolBarPlace);
+    if (tablet) {
+        place.left = place.right - place.Width() * 3 / 2;
+        place.bottom = place.top + place.Height() * 3 / 2;
+    }
+    toolbar_.Create(this, kToolBarId, place, images);
+    toolbar_.AddButton(kLock, 0, ui::kTbCheck);
+    toolbar_.AddButton(kResetToField, 1);
+    toolbar_.AddButton(kExportMatlab, 2, ui::kTbWholeDropDown);
+    toolbar_.AddButton(kExportAscii, 3, ui::kTbWholeDropDown);
+    toolbar_.Show(true);
+    ApplyTabletItemHeight(tablet, *this, {kPageCombo});
+    if (container_) CreatePages();
+    FillPageCombo();
+    UpdateButtons(nullptr);
+    return true;
+}
+
+void DischargeToolWindow::CreatePages() {
+    // The processing-tool pages come later; the measurement page stands in for them.
+    auto page = std::make_unique<ToolMeasurementPage>(container_, catalog_);
+    page->Create(this, {0, 0, 240, kPageHeight}, "", ui::kStyleChild);
+    ui::Window* window = page.get();
+    pages_.push_back({std::move(page), 0, window});
+    (void)adminLevel_;  // the beam-offsets and averaging pages need a level above 15
+    for (const ToolPage& p : pages_) {
+        maxPageWidth_ = std::max(maxPageWidth_, p.window->GetClientRect().Width());
+        maxPageHeight_ = std::max(maxPageHeight_, p.window->GetClientRect().Height());
+    }
+    FillPageCombo();
+    Layout();
+}
+
+void DischargeToolWindow::OnDestroy() {
+    catalog_.RemoveListener(this);
+    if (container_) container_->RemoveEventHandler(this);
+    for (ToolPage& p : pages_)
+        if (p.window) p.window->Destroy();
+    pages_.clear();
+    toolbar_.Destroy();
+}
+
+void DischargeToolWindow::FillPageCombo() {
+    if (!HasItem(kPageCombo)) return;
+    ResetItemContent(kPageCombo);
+    for (const ToolPage& p : pages_)
+        AddItemString(kPageCombo, p.titleId ? Localizer::LoadStringUtf8(p.titleId)
+                                            : std::string("Measurement"));
+    SetCurSel(kPageCombo, currentPage_);
+}
+
+void DischargeToolWindow::SelectPage(int index) {
+    if (index < 0 || index >= PageCount()) return;
+    currentPage_ = index;
+    SetCurSel(kPageCombo, index);
+    ShowCurrentPage();
+}
+
+void DischargeToolWindow::ShowCurrentPage() {
+    for (size_t i = 0; i < pages_.size(); ++i) pages_[i].window->Show(int(i) == currentPage_);
+}
+
+void DischargeToolWindow::Layout() {
+    if (!IsWindow()) return;
+    SetRedraw(false);
+    const ui::Rect c = GetClientRect();
+    MoveItem(kCloseButton, {c.right - 22, 2, c.right - 2, 22});
+    const ui::Rect place = GetItemRect(kToolBarPlace);
+    toolbar_.Move({c.right - 26 - toolbar_.Width(), place.top, c.right - 26,
+                   place.top + toolbar_.ButtonHeight()});
+    // The combo below the title row (the tablet toolbar is taller than the row).
+    ui::Rect combo = GetItemRect(kPageCombo);
+    const int comboTop = std::max(34, place.top + toolbar_.ButtonHeight() + 6);
+    combo = {c.left + kMargin, comboTop, c.right - kMargin, comboTop + combo.Height()};
+    MoveItem(kPageCombo, combo);
+    const int pageTop = combo.bottom + 10;
+    const int buttonsTop = combo.bottom + maxPageHeight_ + 20;
+    for (int id : {kApply, kApplyAll}) {
+        const ui::Rect b = GetItemRect(id);
+        MoveItem(id, {b.left, buttonsTop, b.right, buttonsTop + b.Height()});
+    }
+    for (ToolPage& p : pages_) p.window->Move({c.left, pageTop, c.right, pageTop + maxPageHeight_});
+    SetRedraw(true);
+    ShowCurrentPage();
+}
+
+void DischargeToolWindow::UpdateButtons(Session* s) {
+    if (!IsWindow()) return;
+    EnableItem(kApply, s != nullptr);
+    EnableItem(kApplyAll, s != nullptr);
+    toolbar_.EnableButton(kLock, s != nullptr);
+    toolbar_.CheckButton(kLock, s && s->locked);
+}
+
+bool DischargeToolWindow::RunCommand(int id) {
+    IProcessingControl* page = currentPage_ < PageCount() ? &PageAt(currentPage_) : nullptr;
+    switch (id) {
+        case kApply:
+            if (page) tools_->Apply(*page);
+            return true;
+        case kApplyAll:
+            if (page) tools_->ApplyToAll(*page, currentPage_);
+            return true;
+        case kLock:
+            tools_->LockMeasurement();
+            UpdateButtons(ActiveSession());
+            return true;
+        case kResetToField:
+            if (page) tools_->ResetToField(*page);
+            return true;
+        case kExportMatlab:
+        case kExportAscii: return true;  // the drop-down menus act
+        default: return OnToolCommand(id);
+    }
+}
+
+void DischargeToolWindow::RunExport(int button, int item) {
+    const auto kind = button == kExportMatlab ? DischargeTools::ExportKind::kMatlab
+                                              : DischargeTools::ExportKind::kAscii;
+    if (item == kApply) tools_->ExportCurrent(kind);
+    else if (item == kApplyAll) tools_->ExportAll(kind);
+}
+
+bool DischargeToolWindow::OnCommand(int id, int code) {
+    if (id == kPageCombo) {
+        if (code == ui::kCbnSelChange) SelectPage(GetCurSel(kPageCombo));
+        return true;
+    }
+    return RunCommand(id);
+}
+
+int64_t DischargeToolWindow::OnNotify(int id, ui::Notify& n) {
+    if (id != kToolBarId) return 0;
+    if (n.code == ui::kTtnGetDispInfo) {
+        n.text = Localizer::LoadStringUtf8(uint32_t(n.item));
+    } else if (n.code == ui::kTbnDropDown && (n.item == kExportMatlab || n.item == kExportAscii)) {
+        const bool matlab = n.item == kExportMatlab;
+        ui::Menu menu;
+        menu.Append(kApply,
+                    Localizer::LoadStringUtf8(matlab ? kStringMatlabExport : kStringAsciiExport));
+        if (IsTabletMode()) menu.AppendSeparator();
+        menu.Append(kApplyAll, Localizer::LoadStringUtf8(matlab ? kStringMatlabExportAll
+                                                                : kStringAsciiExportAll));
+        const ui::Point below = toolbar_.ClientToScreen({n.rect.left, n.rect.bottom});
+        const int chosen = menu.Track(this, below);
+        if (chosen != 0) RunExport(n.item, chosen);
+    }
+    return 0;
+}
+
+int64_t DischargeToolWindow::OnMessage(uint32_t id, int64_t a, int64_t, bool& handled) {
+    if (id == kMsgSysCommand) handled = OnToolSysCommand(a);
+    return 0;
+}
+
+void DischargeToolWindow::OnClose() { OnToolClose(); }
+
+void DischargeToolWindow::OnPaint(ui::Graphics& g) { g.Clear(ui::Color::Rgb(0xF0, 0xF0, 0xF0)); }
+
+void DischargeToolWindow::OnSize(int, int) { Layout(); }
+
+void DischargeToolWindow::OnSwcEvent(int32_t, int32_t, int32_t) { UpdateButtons(ActiveSession()); }
+
+int32_t DischargeToolWindow::OnUiEvent(int32_t code, int32_t) {
+    if (code != kUiDisplayChanged || !IsWindow()) return 0;
+    LocalizerUi::TranslateDialog(*this, 0);
+    SetItemText(kCloseButton, "x");
+    FillPageCombo();
+    return 0;
+}
+
+void DischargeToolWindow::ShowWarning(uint32_t textId, uint32_t captionId) {
+    LocalizerUi::MessageBoxFromStrings(this, textId, captionId, ui::kMbOk | ui::kMbIconWarning);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,146 @@
+// The discharge tool window ("Processing Toolbox"): a tool window of the main frame
+// that changes the processing settings of stored measurements. A combo chooses the
+// page shown; "Apply" and "Apply to all" below it write the page's values into the
+// active or every open measurement and reprocess them; a toolbar above offers "Lock
+// Measurement", "Reset to Field" and the MATLAB and ASCII exports of one or all
+// measurements. It always works on the active session; a measurement whose instrument
+// link is open is shown with disabled controls and never changed. The work itself is
+// DischargeTools'; this window binds it to controls.
+//
+// Lifecycle: construct -> Create as a child of the frame's area -> SetContainer (also
+// makes the pages) -> shown and hidden by the frame -> destroyed with the frame
+// (unregisters from catalogue and container). User-interface thread only; the
+// catalogue, the file list and the container outlive the window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/listeners.h"
+#include "app/ui/session_host.h"
+#include "base/ui/tool_window.h"
+#include "dialogs/discharge_tools.h"
+#include "dialogs/processing_control.h"
+#include "dialogs/ui/processing_control_receiver.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/window.h"
+
+namespace tessaro {
+
+// The page that stands in until the processing-tool pages come: it shows the active
+// measurement and its lock, with its controls disabled while that measurement cannot
+// be changed, and stores nothing.
+class ToolMeasurementPage final : public IProcessingControl,
+                                  public ProcessingControlEventReceiver<ToolMeasurementPage> {
+public:
+    static constexpr int kNameLabel = 1401;
+    static constexpr int kName = 1402;
+    static constexpr int kStateLabel = 1403;
+    static constexpr int kState = 1404;
+
+    ToolMeasurementPage(ISessionWindowContainer* container, ParameterCatalog& catalog);
+    ~ToolMeasurementPage() override;
+
+    int32_t OnUiEvent(int32_t code, int32_t value) override;
+    bool Load() override;
+    void OnSwcEvent(int32_t event, int32_t a, int32_t b) override;
+    Session* CurrentSession() const { return session_; }
+
+protected:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(int width, int height) override;
+
+private:
+    ParameterCatalog& catalog_;
+    Session* session_ = nullptr;
+    bool listening_ = true;
+};
+
+class DischargeToolWindow final : public SwcEventHandler,
+                                  public UiEventHandler,
+                                  public ISessionExportOwner,
+                                  public platform::ui::Window,
+                                  public ToolWindowT<DischargeToolWindow> {
+public:
+    static constexpr int kPageCombo = 1027;
+    static constexpr int kToolBarPlace = 1093;
+    static constexpr int kTitle = 26069;
+    static constexpr int kApply = 26070;
+    static constexpr int kApplyAll = 26071;
+    static constexpr int kLock = 26079;
+    static constexpr int kResetToField = 26080;
+    static constexpr int kExportMatlab = 26081;
+    static constexpr int kExportAscii = 26714;
+    static constexpr int kToolBarId = 0xE800;
+    static constexpr int kCloseButton = kCommandClose;
+    // The window's width and height in dialog units.
+    static constexpr int kWidthDu = 201;
+    static constexpr int kHeightDu = 552;
+
+    // adminLevel: the application's access level, read once (pages above 15 only).
+    DischargeToolWindow(ParameterCatalog& catalog, TransectList& files, int adminLevel);
+    ~DischargeToolWindow() override;
+
+    // Registers with the container and makes the pages (once the window exists).
+    void SetContainer(ISessionWindowContainer* container);
+    // Who shows the status dialog and asks questions; unset parts use message boxes.
+    void SetServices(ToolServices services);
+
+    int PageCount() const { return int(pages_.size()); }
+    IProcessingControl& PageAt(int index) { return *pages_[size_t(index)].page; }
+    int CurrentPage() const { return currentPage_; }
+    void SelectPage(int index);
+    platform::ui::ToolBar& Tools() { return toolbar_; }
+    DischargeTools& Work() { return *tools_; }
+
+    void OnSwcEvent(int32_t event, int32_t a, int32_t b) override;
+    int32_t OnUiEvent(int32_t code, int32_t value) override;
+    void ShowWarning(uint32_t textId, uint32_t captionId) override;
+    // The window's commands (buttons, toolbar, drop-down items); true when handled.
+    bool RunCommand(int id);
+    // A drop-down export choice: item kApply (this measurement) or kApplyAll (all).
+    void RunExport(int button, int item);
+    void UpdateButtons(Session* s);
+
+protected:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(int width, int height) override;
+    bool OnCommand(int id, int code) override;
+    int64_t OnNotify(int id, platform::ui::Notify& notify) override;
+    int64_t OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) override;
+    void OnClose() override;
+    void OnPaint(platform::ui::Graphics& g) override;
+
+private:
+    struct ToolPage {
+        std::unique_ptr<IProcessingControl> page;
+        uint32_t titleId = 0;
+        platform::ui::Window* window = nullptr;
+    };
+    class Sessions;
+
+    void CreatePages();
+    void FillPageCombo();
+    void Layout();
+    void ShowCurrentPage();
+    Session* ActiveSession();
+
+    ParameterCatalog& catalog_;
+    TransectList& files_;
+    int adminLevel_ = 0;
+    ISessionWindowContainer* container_ = nullptr;
+    std::unique_ptr<Sessions> sessions_;
+    std::unique_ptr<DischargeTools> tools_;
+    ToolServices services_;
+    platform::ui::ToolBar toolbar_;
+    int currentPage_ = 0;
+    std::vector<ToolPage> pages_;
+    int maxPageWidth_ = 0;
+    int maxPageHeight_ = 0;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,114 @@
+// The discharge tool window over a container of its own: the buttons follow the
+// active session, the lock button locks and shows it, closing hides the window and
+// tells its owner.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/localizer.h"
+#include "dialogs/ui/discharge_tool_window.h"
+#include "platform/ui/application.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+class FileWindow final : public ISessionWindow {
+public:
+    explicit FileWindow(const std::u16string& name) : session(name, name, nullptr, nullptr) {}
+    void Run(SessionOp, int32_t, int32_t) override {}
+    int32_t MeasurementMethodStatus() const override { return 0; }
+    std::string GetTitle() const override { return "file"; }
+    int32_t ProcessNumber() const override { return 1; }
+    bool HasLiveLink() const override { return false; }
+    int TabCount() const override { return 1; }
+    int SelectedTab() const override { return 0; }
+    void SelectTab(int) override {}
+    void NotifySession(int32_t e, int32_t a, int32_t b) override { session.Notify(e, a, b); }
+    Session* GetSession() override { return &session; }
+    Session session;
+};
+
+class Container final : public ISessionWindowContainer {
+public:
+    int GetCount() const override { return int(windows.size()); }
+    int GetActiveIndex() const override { return active; }
+    ISessionWindow* GetAt(int i) override {
+        return i >= 0 && i < GetCount() ? windows[size_t(i)].get() : nullptr;
+    }
+    void Activate(int i) override {
+        active = i;
+        for (SwcEventHandler* h : handlers) h->OnSwcEvent(kSwcActiveChanged, 0, 0);
+    }
+    void CloseActive() override {}
+    bool FilterMessage(const ui::Message&) override { return false; }
+    void RefreshStartPage() override {}
+    void AddEventHandler(SwcEventHandler* h) override { handlers.push_back(h); }
+    void RemoveEventHandler(SwcEventHandler* h) override { std::erase(handlers, h); }
+    std::vector<std::unique_ptr<FileWindow>> windows;
+    std::vector<SwcEventHandler*> handlers;
+    int active = -1;
+};
+
+// Records the tool-window messages it receives.
+class Owner final : public ui::Window {
+public:
+    std::vector<uint32_t> messages;
+
+protected:
+    int64_t OnMessage(uint32_t id, int64_t, int64_t, bool& handled) override {
+        messages.push_back(id);
+        handled = true;
+        return 0;
+    }
+};
+
+TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
+    TempFolder folder;
+    Localizer localizer;
+    ParameterCatalog catalog{localizer, 0};
+    TransectList files;
+    Container container;
+    Owner owner;
+    ASSERT_TRUE(
+        owner.Create(nullptr, {0, 0, 400, 700}, "frame", ui::kStyleCaption | ui::kStyleVisible));
+    {
+        DischargeToolWindow window(catalog, files, 0);
+        window.ownerWindow = &owner;
+        ASSERT_TRUE(
+            window.Create(&owner, {0, 0, 260, 600}, "tools", ui::kStyleChild | ui::kStyleVisible));
+        window.SetContainer(&container);
+        ASSERT_EQ(window.PageCount(), 1);
+        EXPECT_EQ(window.GetItemCount(DischargeToolWindow::kPageCombo), 1);
+        // No measurement: Apply, Apply to all and the lock are disabled.
+        EXPECT_FALSE(window.IsItemEnabled(DischargeToolWindow::kApply));
+        EXPECT_FALSE(window.IsItemEnabled(DischargeToolWindow::kApplyAll));
+        EXPECT_FALSE(window.Tools().IsButtonEnabled(DischargeToolWindow::kLock));
+        EXPECT_EQ(window.GetItemText(DischargeToolWindow::kApply), "Apply");
+
+        container.windows.push_back(
+            std::make_unique<FileWindow>(Utf8ToUtf16(folder.Path() + "/Bridge_000.tsdr")));
+        container.Activate(0);
+        EXPECT_TRUE(window.IsItemEnabled(DischargeToolWindow::kApply));
+        EXPECT_TRUE(window.Tools().IsButtonEnabled(DischargeToolWindow::kLock));
+        window.Tools().PressButton(DischargeToolWindow::kLock);
+        EXPECT_EQ(container.windows[0]->session.locked, 1);
+        EXPECT_TRUE(window.Tools().IsButtonChecked(DischargeToolWindow::kLock));
+        window.RunCommand(DischargeToolWindow::kApply);
+        EXPECT_EQ(container.windows[0]->session.modified, 1);
+
+        window.RunCommand(DischargeToolWindow::kCommandClose);
+        EXPECT_FALSE(window.IsVisible());
+        EXPECT_EQ(owner.messages, std::vector<uint32_t>{DischargeToolWindow::CloseMessage()});
+        window.RunCommand(DischargeToolWindow::kCommandMinimize);
+        EXPECT_EQ(owner.messages.back(), DischargeToolWindow::MinimizeMessage());
+        window.Destroy();
+        EXPECT_TRUE(container.handlers.empty());  // the window and its page unregistered
+    }
+}
+
+}  // namespace
+}  // namespace tessaro
