@@ -22,6 +22,11 @@
 //                                closes it, 204 sets the transmit power reported in byte
 //                                24 of the state block (starting at <power>)
 //   ascii-reply <text...>        every ASCII line is answered with this text
+//   radio-connecting <n>         state queries answered "connecting" (3) after command 22
+//                                before the link stands (4); default 1, "never" keeps 3
+//   battery <millivolts>         the battery voltage of status report 5 (bytes 10 and 11)
+//   sensor-test <text...>        the ASCII reply (packet type 6) to "River_SensorTest";
+//                                default "12,0,0,140" (14.0 V in the fourth number)
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
 //   fault early-event <key>      an event entry "early" with this key goes out before the
@@ -98,6 +103,10 @@ struct SimConfig {
     uint8_t radioPower = 0;
     bool answerAscii = false;
     std::string asciiReply;
+    static constexpr uint32_t kRadioNeverLinks = 0xFFFFFFFF;
+    uint32_t radioConnectingQueries = 1;
+    uint16_t batteryMillivolts = 0;
+    std::string sensorTestReply = "12,0,0,140";
     SimFaultConfig faults;
 
     // Applies one script line; false (with a reason) for a line it cannot use.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@
 namespace tessaro {
 
 class CMainFrame;
+class SessionCommands;
 class SessionWindowContainer;
+class IGpsReceiverSetup;
 
 // One SMBA test file's results, kept while the user runs a series of SMBA analyses.
 struct SmbaResult {
@@ -47,6 +50,15 @@ struct Automation {
     std::string command;     // a named command raised once the loop runs
     std::string screenshot;  // a PNG of the frame saved once it is drawn
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
+    // A serial port new connections take without their dialogs
+    // ("<device path or COM number>[@<baud>]").
+    std::string connectPort;
+    // Named commands raised at given times after the start: "<name>@<ms>" each.
+    struct TimedCommand {
+        std::string name;
+        int atMs = 0;
+    };
+    std::vector<TimedCommand> timedCommands;
 };
 
 class Application final : public IFrameHost {
@@ -72,6 +84,12 @@ public:
     int Run();
 
     void SetAutomation(Automation automation) { automation_ = std::move(automation); }
+    // The GPS receiver set-up each session window asks (the program gives one).
+    void SetGpsReceiverMaker(std::function<std::unique_ptr<IGpsReceiverSetup>()> maker) {
+        gpsMaker_ = std::move(maker);
+    }
+    // The frame's connection, file and mode commands (null before Run made the frame).
+    SessionCommands* Connections() { return sessionCommands_.get(); }
 
     // Settings: the tree and the operations on it.
     AppSettings& Settings() override { return settings_; }
@@ -165,6 +183,8 @@ private:
     AppSettings settings_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SessionWindowContainer> sessionWindows_;
+    std::unique_ptr<SessionCommands> sessionCommands_;
+    std::function<std::unique_ptr<IGpsReceiverSetup>()> gpsMaker_;
     TransectList transectLists_[2];
     Localizer localizer_;
     StatusDlgController statusDlg_;
