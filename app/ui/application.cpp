@@ -39,11 +39,11 @@ public:
     }
 
 protected:
-    // The picture waits for the last timed command plus a second (a connection).
+    // The picture waits for the last timed command and what it starts (a connection).
     uint32_t ShotDelayMs() const {
         int last = -1;
         for (const auto& c : automation_.timedCommands) last = std::max(last, c.atMs);
-        return last < 0 ? 500u : uint32_t(last) + 1500u;
+        return last < 0 ? 500u : uint32_t(last) + 4000u;
     }
 
     void OnTimer(int id) override {
