@@ -166,7 +166,6 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
 
     IStatusHandler* status = &app_.StatusBridge();
     if (socket) {
-        oldSession.AttachStream(nullptr, false);
         if (!window->ConnectSocket(kind == kScanLinkBluetoothDirect) ||
             !window->Connection().Connect(window->LinkSocket(), status)) {
             CloseFailed(window);

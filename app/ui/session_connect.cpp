@@ -255,6 +255,9 @@ bool SessionWindow::ConnectSocket(bool direct) {
     connection_->StatusChannel().Attach(&session_->Client());
     baudText_.clear();
     if (!direct && !LinkRadioModem()) return false;
+    // The session now runs over the socket, which this window owns.
+    session_->usesConnectionStream = 1;
+    session_->ownsStream = 1;
     return true;
 }
 
@@ -478,6 +481,13 @@ bool SessionWindow::Disconnect(bool detach) {
     if (detach) {
         session_->AttachStream(nullptr, false);
         session_->SetSerialPort(nullptr);
+    }
+    if (IsSocketLink(link_.linkKind) && socket_) {
+        // A socket link is let go of entirely: the next window makes its own.
+        session_->AttachStream(nullptr, false);
+        session_->usesConnectionStream = 0;
+        session_->ownsStream = 0;
+        socket_.reset();
     }
     return StopLink(false);
 }

@@ -29,7 +29,8 @@ TEST(GpsReceiverSetup, TheApplicationAReplyNames) {
         {"$>WA", kGpsNone},           // too short
         {"$>JAPP,OTHER\r\n", kGpsNone},
     };
-    for (const Case& c : cases) EXPECT_EQ(GpsReceiverSetup::ClassifyReply(c.reply), c.kind) << c.reply;
+    for (const Case& c : cases)
+        EXPECT_EQ(GpsReceiverSetup::ClassifyReply(c.reply), c.kind) << c.reply;
 }
 
 class GpsReceiverPtyTest : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
+#include "sim/sim_tcp.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -514,6 +515,37 @@ TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTh
     // Closing the old window leaves the new one's link alone.
     container->RemoveSessionWindow(old);
     EXPECT_TRUE(next.GetSession()->IsConnected());
+}
+
+TEST_F(SessionWindowSimTest, ASocketLinkConnectsAndTheNextTransectMakesItsOwnSocket) {
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(
+        std::string("text 1 TQ-K4\nversion 151\n") + sim::SimRiverService::kInstrumentScript,
+        &reason))
+        << reason;
+    sim::SimTcpServer server(config);
+    auto tcpRiver = std::make_shared<sim::SimRiverService>();
+    server.AddService(tcpRiver);
+    server.AddService(std::make_shared<sim::SimFileService>());
+    ASSERT_TRUE(server.Start(0));
+    link.port = 1;
+    link.linkKind = kScanLinkBluetoothDirect;
+    link.address = "00:11:22:33:44:55";
+    commands->SetWindowPreparer([&](SessionWindow& w) {
+        w.SetSocketEndpoint(kSocketFamilyTcp, server.Port(), "127.0.0.1");
+    });
+    SessionWindow* old = commands->NewConnection(true);
+    ASSERT_NE(old, nullptr) << (log.finished.empty() ? 0 : log.finished[0]);
+    EXPECT_TRUE(old->HasLiveLink());
+    EXPECT_NE(old->LinkSocket(), nullptr);
+    old->ShowStepTabs(1, 1, 1, 4);
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_FALSE(old->HasLiveLink());
+    EXPECT_EQ(old->LinkSocket(), nullptr);
+    EXPECT_TRUE(Window(1)->HasLiveLink());
+    EXPECT_EQ(server.Accepted(), 2u);
+    container->CloseAll();
+    server.Stop();
 }
 
 TEST_F(SessionWindowSimTest, ClosingTheWindowWhileItConnectsDoesNotCrash) {
