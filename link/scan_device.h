@@ -16,13 +16,13 @@ namespace tessaro {
 
 // How a device is reached.
 enum ScanLinkKind : uint32_t {
-    kScanLinkSerialPort = 1,       // a serial port found by the serial-port scanner
-    kScanLinkBluetooth = 3,        // found by a Bluetooth inquiry (modem or the computer's stack)
-    kScanLinkRadioModem = 6,       // an instrument behind a radio modem on a serial port
-    kScanLinkChosenPort = 7,       // a serial port chosen by the user
-    kScanLinkChosenBtModem = 8,    // a chosen serial port used through a Bluetooth serial modem
-    kScanLinkBluetoothBridge = 9,  // an instrument behind a Bluetooth bridge
-    kScanLinkBluetoothDirect = 10  // an instrument reached directly over Bluetooth
+    kScanLinkSerialPort = 1,      // a serial port found by the serial-port scanner
+    kScanLinkBluetooth = 3,       // found by a Bluetooth inquiry (modem or the computer's stack)
+    kScanLinkRadioModem = 6,      // an instrument behind a radio modem on a serial port
+    kScanLinkChosenPort = 7,      // a serial port chosen by the user
+    kScanLinkChosenBtModem = 8,   // a chosen serial port used through a Bluetooth serial modem
+    kScanLinkBluetoothBridge = 9, // an instrument behind a Bluetooth bridge
+    kScanLinkBluetoothDirect = 10 // an instrument reached directly over Bluetooth
 };
 
 enum ScanState : uint32_t {

@@ -9,8 +9,7 @@
 
 namespace tessaro {
 
-Session::Session(std::u16string name, std::u16string title, SessionWindow* owner,
-                 SystemConnection* connection)
+Session::Session(std::u16string name, std::u16string title, SessionWindow* owner, SystemConnection* connection)
     : owner_(owner), name_(std::move(name)), title_(std::move(title)), connection_(connection) {
     // The file writer's record definitions are built once, at construction.
     fileWriter_.BuildDefinitions();
@@ -65,8 +64,7 @@ bool Session::RemoveEventHandler(SessionEventHandler* handler) {
 }
 
 size_t Session::HandlerCount() const {
-    return size_t(
-        std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
+    return size_t(std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
 }
 
 int32_t Session::Notify(int32_t event, int32_t a, int32_t b) {
@@ -83,8 +81,7 @@ int32_t Session::Notify(int32_t event, int32_t a, int32_t b) {
         if (!*alive) return result;
     }
     if (--notifyDepth_ == 0) {
-        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr),
-                         listeners_.end());
+        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
     }
     return result;
 }
@@ -94,45 +91,45 @@ int32_t Session::Notify(int32_t event, int32_t a, int32_t b) {
 ProcessStep Session::ComputeNextStep(int32_t command, int32_t kind) const {
     ProcessStep next = GetProcessStep();
     switch (next.process) {
-        case 0:
-            if (command == kStepStart) {
-                next.process = kind;
-                if (kind == 1 || kind == 2) next.step = 1;
-            }
-            break;
-        case 1:
-            if (command == kStepStop) {
-                next.step = 0;
-            } else if (command == kStepNext || command == kStepStart) {
-                next.step += 1;
-            } else if (command == kStepPrevious) {
-                next.step -= 1;
-            }
-            if (next.step == 0) {
-                next = {0, 0};
-            } else if (next.step < 1 || next.step > 4) {
-                next.step = 1;
-            }
-            break;
-        case 2:
-            if (command == kStepStop) {
-                next = next.step == 0 ? ProcessStep{0, 0} : ProcessStep{2, 0};
-            } else if (command == kStepNext) {
-                next.step = next.step == 4 ? 2 : next.step + 1;
-            } else if (command == kStepPrevious) {
-                next.step -= 1;
-            }
-            if (next.process == 2 && (next.step < 0 || next.step > 6)) next.step = 0;
-            break;
-        case 5:
-            if (next.step == 0) {
-                next = command == kStepStop ? ProcessStep{0, 0} : ProcessStep{5, 1};
-            } else if (next.step == 1) {
-                next.step = 0;
-            }
-            break;
-        default:  // 3, 4 and unknown processes stay as they are
-            break;
+    case 0:
+        if (command == kStepStart) {
+            next.process = kind;
+            if (kind == 1 || kind == 2) next.step = 1;
+        }
+        break;
+    case 1:
+        if (command == kStepStop) {
+            next.step = 0;
+        } else if (command == kStepNext || command == kStepStart) {
+            next.step += 1;
+        } else if (command == kStepPrevious) {
+            next.step -= 1;
+        }
+        if (next.step == 0) {
+            next = {0, 0};
+        } else if (next.step < 1 || next.step > 4) {
+            next.step = 1;
+        }
+        break;
+    case 2:
+        if (command == kStepStop) {
+            next = next.step == 0 ? ProcessStep{0, 0} : ProcessStep{2, 0};
+        } else if (command == kStepNext) {
+            next.step = next.step == 4 ? 2 : next.step + 1;
+        } else if (command == kStepPrevious) {
+            next.step -= 1;
+        }
+        if (next.process == 2 && (next.step < 0 || next.step > 6)) next.step = 0;
+        break;
+    case 5:
+        if (next.step == 0) {
+            next = command == kStepStop ? ProcessStep{0, 0} : ProcessStep{5, 1};
+        } else if (next.step == 1) {
+            next.step = 0;
+        }
+        break;
+    default:  // 3, 4 and unknown processes stay as they are
+        break;
     }
     return next;
 }
@@ -143,15 +140,15 @@ bool Session::MoveCursor(int32_t command) {
     const int64_t c = list.cursor;
     int64_t target;
     switch (command) {
-        case kCursorFirst: target = 0; break;
-        case kCursorLast: target = n - 1; break;
-        case kCursorNext: target = c + 1; break;
-        case kCursorPrevious: target = c - 1; break;
-        case kCursorBack20: target = std::max<int64_t>(c - 20, 0); break;
-        case kCursorForward20: target = c + 20 >= n ? n - 1 : c + 20; break;
-        case kCursorBack100: target = std::max<int64_t>(c - 100, 0); break;
-        case kCursorForward100: target = c + 100 >= n ? n - 1 : c + 100; break;
-        default: target = command; break;
+    case kCursorFirst: target = 0; break;
+    case kCursorLast: target = n - 1; break;
+    case kCursorNext: target = c + 1; break;
+    case kCursorPrevious: target = c - 1; break;
+    case kCursorBack20: target = std::max<int64_t>(c - 20, 0); break;
+    case kCursorForward20: target = c + 20 >= n ? n - 1 : c + 20; break;
+    case kCursorBack100: target = std::max<int64_t>(c - 100, 0); break;
+    case kCursorForward100: target = c + 100 >= n ? n - 1 : c + 100; break;
+    default: target = command; break;
     }
     if (target < 0 || target >= n || target == c) return true;
     list.cursor = int(target);

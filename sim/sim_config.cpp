@@ -19,8 +19,8 @@ struct TypeName {
     uint8_t code;
 };
 // ZTS type codes of the member types a script may name.
-constexpr TypeName kTypes[] = {{"char", 3},   {"byte", 4},    {"short", 5},  {"word", 6},
-                               {"long", 7},   {"dword", 8},   {"int64", 9},  {"qword", 10},
+constexpr TypeName kTypes[] = {{"char", 3},  {"byte", 4},   {"short", 5}, {"word", 6},
+                               {"long", 7},  {"dword", 8},  {"int64", 9}, {"qword", 10},
                                {"float", 11}, {"double", 12}, {"time64", 13}};
 
 std::string RestOf(std::istringstream& in) {
@@ -89,8 +89,7 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         numberB = uint16_t(n);
     } else if (word == "value-c") {
         std::vector<uint8_t> bytes;
-        if (!ParseHexBytes(in, &bytes) || bytes.size() != 8)
-            return Fail(reason, "value-c <8 hex bytes>");
+        if (!ParseHexBytes(in, &bytes) || bytes.size() != 8) return Fail(reason, "value-c <8 hex bytes>");
         std::copy(bytes.begin(), bytes.end(), valueC);
     } else if (word == "clock") {
         in >> word;
@@ -133,8 +132,7 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         c.isError = word == "command-error";
         if (c.isError) {
             in >> word;
-            if (!ParseUInt(word, &c.code))
-                return Fail(reason, "command-error <name> <code> <text>");
+            if (!ParseUInt(word, &c.code)) return Fail(reason, "command-error <name> <code> <text>");
         }
         c.text = RestOf(in);
         commands[name] = c;
@@ -164,8 +162,7 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
             }
             // "\n" in the script stands for a line feed in the text.
             std::string text = word.substr(colon + 1);
-            for (size_t at = text.find("\\n"); at != std::string::npos;
-                 at = text.find("\\n", at + 1)) {
+            for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) {
                 text.replace(at, 2, "\n");
             }
             events.push_back(SimEvent{key, text});

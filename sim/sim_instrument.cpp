@@ -117,32 +117,39 @@ void SimInstrument::Handle(ZcpPacket& packet) {
     const uint32_t late = lateMs_.load();
     if (late > 0) platform::SleepMs(late);
     switch (packet.Type()) {
-        case kZcp_SystemPacket: HandleSystem(packet); break;
-        case kZcp_CommandPacket: HandleCommand(packet); break;
-        case kZcp_IoPacket: HandleBaud(packet); break;
-        case kZcp_StatusPacket: HandleStatus(packet); break;
-        case kZcp_AsciiPacket:
-            if (config_.answerAscii) {
-                {
-                    platform::CriticalSectionLock hold(lock_);
-                    std::string line(reinterpret_cast<const char*>(packet.Data()), packet.Length());
-                    if (const size_t zero = line.find('\0'); zero != std::string::npos)
-                        line.resize(zero);
-                    asciiLines_.push_back(line);
-                }
-                // A text line ends with CR.
-                const std::string reply = config_.asciiReply + "\r";
-                writer_.Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
-                break;
+    case kZcp_SystemPacket:
+        HandleSystem(packet);
+        break;
+    case kZcp_CommandPacket:
+        HandleCommand(packet);
+        break;
+    case kZcp_IoPacket:
+        HandleBaud(packet);
+        break;
+    case kZcp_StatusPacket:
+        HandleStatus(packet);
+        break;
+    case kZcp_AsciiPacket:
+        if (config_.answerAscii) {
+            {
+                platform::CriticalSectionLock hold(lock_);
+                std::string line(reinterpret_cast<const char*>(packet.Data()), packet.Length());
+                if (const size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
+                asciiLines_.push_back(line);
             }
-            [[fallthrough]];
-        default:
-            for (auto& service : services_) {
-                packet.Rewind();
-                if (service->HandlePacket(packet, *this)) return;
-            }
-            // Text lines, raw bytes and the decoder's discard reports need no answer.
+            // A text line ends with CR.
+            const std::string reply = config_.asciiReply + "\r";
+            writer_.Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
             break;
+        }
+        [[fallthrough]];
+    default:
+        for (auto& service : services_) {
+            packet.Rewind();
+            if (service->HandlePacket(packet, *this)) return;
+        }
+        // Text lines, raw bytes and the decoder's discard reports need no answer.
+        break;
     }
 }
 
@@ -151,36 +158,36 @@ void SimInstrument::Handle(ZcpPacket& packet) {
 void SimInstrument::HandleSystem(ZcpPacket& packet) {
     ZcpPacket out;
     switch (packet.Subtype()) {
-        case kZcpSystem_WhoIsThere: {
-            uint32_t asked = 0;
-            if (packet.Remaining() >= 4) packet.ReadUInt32(&asked);
-            {
-                platform::CriticalSectionLock hold(lock_);
-                whoIsThereRates_.push_back(asked);
-            }
-            out.Begin(kZcp_SystemPacket, kZcpSystem_ShortSystemInfo, 0);
-            out.WriteString(config_.texts[1].c_str());
-            out.WriteUInt16(config_.definitionVersion);
-            out.WriteString(config_.texts[4].c_str());
-            out.WriteUInt32(line_->ListenRate());
-            out.WriteUInt16(config_.numberB);
-            out.Write(config_.valueC, 8);
-            const int64_t clock = config_.sendClock ? GetTimeUs() : 0;
-            out.Write64(&clock);
-            out.WriteUInt32(0);
-            break;
+    case kZcpSystem_WhoIsThere: {
+        uint32_t asked = 0;
+        if (packet.Remaining() >= 4) packet.ReadUInt32(&asked);
+        {
+            platform::CriticalSectionLock hold(lock_);
+            whoIsThereRates_.push_back(asked);
         }
-        case kZcpSystem_GetSystemInfo:
-            out.Begin(kZcp_SystemPacket, kZcpSystem_SystemInfo, 0);
-            for (const std::string& t : config_.texts) out.WriteString(t.c_str());
-            out.WriteUInt16(config_.definitionVersion);
-            break;
-        case kZcpSystem_GetServiceList:
-            out.Begin(kZcp_SystemPacket, kZcpSystem_ServiceList, 0);
-            if (!config_.services.empty())
-                out.Write(config_.services.data(), uint32_t(config_.services.size()));
-            break;
-        default: return;
+        out.Begin(kZcp_SystemPacket, kZcpSystem_ShortSystemInfo, 0);
+        out.WriteString(config_.texts[1].c_str());
+        out.WriteUInt16(config_.definitionVersion);
+        out.WriteString(config_.texts[4].c_str());
+        out.WriteUInt32(line_->ListenRate());
+        out.WriteUInt16(config_.numberB);
+        out.Write(config_.valueC, 8);
+        const int64_t clock = config_.sendClock ? GetTimeUs() : 0;
+        out.Write64(&clock);
+        out.WriteUInt32(0);
+        break;
+    }
+    case kZcpSystem_GetSystemInfo:
+        out.Begin(kZcp_SystemPacket, kZcpSystem_SystemInfo, 0);
+        for (const std::string& t : config_.texts) out.WriteString(t.c_str());
+        out.WriteUInt16(config_.definitionVersion);
+        break;
+    case kZcpSystem_GetServiceList:
+        out.Begin(kZcp_SystemPacket, kZcpSystem_ServiceList, 0);
+        if (!config_.services.empty()) out.Write(config_.services.data(), uint32_t(config_.services.size()));
+        break;
+    default:
+        return;
     }
     sender_.SendPacket(out);
 }
@@ -200,92 +207,91 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
         commands_.push_back(SeenCommand{operation, name});
     }
     switch (operation) {
-        case kZcpCommand_Command: {
-            auto it = config_.commands.find(name);
-            if (it == config_.commands.end()) {
-                for (auto& service : services_) {
-                    if (service->HandleCommand(name, packet, *this)) return;
-                }
-                sender_.SendUnknownCommand(name.c_str());
-            } else if (it->second.isError) {
-                sender_.SendError(it->second.code, it->second.text.c_str());
-            } else {
-                sender_.SendTextResult(it->second.text.c_str());
+    case kZcpCommand_Command: {
+        auto it = config_.commands.find(name);
+        if (it == config_.commands.end()) {
+            for (auto& service : services_) {
+                if (service->HandleCommand(name, packet, *this)) return;
             }
-            return;
+            sender_.SendUnknownCommand(name.c_str());
+        } else if (it->second.isError) {
+            sender_.SendError(it->second.code, it->second.text.c_str());
+        } else {
+            sender_.SendTextResult(it->second.text.c_str());
         }
-        case kZcpCommand_Get: {
-            SimVariable value;
-            {
-                platform::CriticalSectionLock hold(lock_);
-                auto it = config_.variables.find(name);
-                if (it == config_.variables.end()) {
-                    sender_.SendUnknownCommand(name.c_str());
-                    return;
-                }
-                value = it->second;
-            }
-            sender_.SendValue(name.c_str(), value.kind, value.bytes.data(),
-                              uint32_t(value.bytes.size()));
-            return;
-        }
-        case kZcpCommand_Set: {
-            SimVariable v;
-            v.kind = (packet.Subtype() & kZcpCommand_CodeDataTypeMask) >> 3;
-            v.bytes.assign(packet.Cursor(), packet.Cursor() + packet.Remaining());
-            {
-                platform::CriticalSectionLock hold(lock_);
-                config_.variables[name] = v;
-            }
-            sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
-            return;
-        }
-        case kZcpCommand_SetEx: {
-            uint16_t total = 0, used = 0, offset = 0, chunk = 0;
-            if (!packet.ReadUInt16(&total) || !packet.ReadUInt16(&used) ||
-                !packet.ReadUInt16(&offset) || !packet.ReadUInt16(&chunk) ||
-                packet.Remaining() != chunk || used > total || uint32_t(offset) + chunk > used) {
-                sender_.SendError(ErrorId::ZcpInvalidDataFormat);
-                return;
-            }
-            if (offset == 0 || name != setExName_ || setExData_.size() != total) {
-                setExName_ = name;
-                setExData_.assign(total, 0);
-            }
-            std::memcpy(setExData_.data() + offset, packet.Cursor(), chunk);
-            {
-                platform::CriticalSectionLock hold(lock_);
-                setExChunks_.push_back(chunk);
-                if (uint32_t(offset) + chunk == used) {
-                    config_.variables[name] = SimVariable{kZcpKind_Custom, setExData_};
-                }
-            }
-            sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
-            return;
-        }
-        case kZcpCommand_GetVarInfo: {
-            auto encoded = config_.structureItems.find(name);
-            if (encoded != config_.structureItems.end()) {
-                const std::vector<uint8_t>& item = encoded->second;
-                sender_.SendResult(name.c_str(), kZcpKind_ZtsInfo, item.data(),
-                                   uint32_t(item.size()), kZcpResult_OnePacket);
-                return;
-            }
-            auto it = config_.structures.find(name);
-            if (it == config_.structures.end()) {
+        return;
+    }
+    case kZcpCommand_Get: {
+        SimVariable value;
+        {
+            platform::CriticalSectionLock hold(lock_);
+            auto it = config_.variables.find(name);
+            if (it == config_.variables.end()) {
                 sender_.SendUnknownCommand(name.c_str());
                 return;
             }
-            const std::vector<uint8_t> item = EncodeStructureItem(it->second);
-            if (item.empty()) {
-                sender_.SendError(kZcpErrInvalidData, "Definition cannot be encoded.");
-                return;
-            }
-            sender_.SendResult(name.c_str(), kZcpKind_ZtsInfo, item.data(), uint32_t(item.size()),
-                               kZcpResult_OnePacket);
+            value = it->second;
+        }
+        sender_.SendValue(name.c_str(), value.kind, value.bytes.data(), uint32_t(value.bytes.size()));
+        return;
+    }
+    case kZcpCommand_Set: {
+        SimVariable v;
+        v.kind = (packet.Subtype() & kZcpCommand_CodeDataTypeMask) >> 3;
+        v.bytes.assign(packet.Cursor(), packet.Cursor() + packet.Remaining());
+        {
+            platform::CriticalSectionLock hold(lock_);
+            config_.variables[name] = v;
+        }
+        sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
+        return;
+    }
+    case kZcpCommand_SetEx: {
+        uint16_t total = 0, used = 0, offset = 0, chunk = 0;
+        if (!packet.ReadUInt16(&total) || !packet.ReadUInt16(&used) || !packet.ReadUInt16(&offset) ||
+            !packet.ReadUInt16(&chunk) || packet.Remaining() != chunk || used > total ||
+            uint32_t(offset) + chunk > used) {
+            sender_.SendError(ErrorId::ZcpInvalidDataFormat);
             return;
         }
-        default: sender_.SendUnknownCommand(name.c_str()); return;
+        if (offset == 0 || name != setExName_ || setExData_.size() != total) {
+            setExName_ = name;
+            setExData_.assign(total, 0);
+        }
+        std::memcpy(setExData_.data() + offset, packet.Cursor(), chunk);
+        {
+            platform::CriticalSectionLock hold(lock_);
+            setExChunks_.push_back(chunk);
+            if (uint32_t(offset) + chunk == used) {
+                config_.variables[name] = SimVariable{kZcpKind_Custom, setExData_};
+            }
+        }
+        sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
+        return;
+    }
+    case kZcpCommand_GetVarInfo: {
+        auto encoded = config_.structureItems.find(name);
+        if (encoded != config_.structureItems.end()) {
+            const std::vector<uint8_t>& item = encoded->second;
+            sender_.SendResult(name.c_str(), kZcpKind_ZtsInfo, item.data(), uint32_t(item.size()), kZcpResult_OnePacket);
+            return;
+        }
+        auto it = config_.structures.find(name);
+        if (it == config_.structures.end()) {
+            sender_.SendUnknownCommand(name.c_str());
+            return;
+        }
+        const std::vector<uint8_t> item = EncodeStructureItem(it->second);
+        if (item.empty()) {
+            sender_.SendError(kZcpErrInvalidData, "Definition cannot be encoded.");
+            return;
+        }
+        sender_.SendResult(name.c_str(), kZcpKind_ZtsInfo, item.data(), uint32_t(item.size()), kZcpResult_OnePacket);
+        return;
+    }
+    default:
+        sender_.SendUnknownCommand(name.c_str());
+        return;
     }
 }
 
@@ -293,41 +299,41 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
 
 void SimInstrument::HandleBaud(ZcpPacket& packet) {
     switch (packet.Subtype()) {
-        case kZcpBaud_SetRate: {
-            uint32_t rate = 0;
-            if (!packet.ReadUInt32(&rate) || rate == 0 ||
-                std::find(config_.refusedRates.begin(), config_.refusedRates.end(), rate) !=
-                    config_.refusedRates.end()) {
-                ZcpPacket out;
-                out.Begin(kZcp_IoPacket, kZcpBaud_Refused, 0);
-                out.WriteString(ErrorText(ErrorId::ZcpBaudRefused));
-                sender_.SendPacket(out);
-                return;
-            }
-            // The answer still goes out at the old rate; then the instrument follows the
-            // host to the new one and waits there for the echo and the accept.
-            sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
-            if (previousRate_ == 0) previousRate_ = line_->ListenRate();
-            line_->SetListenRate(rate);
+    case kZcpBaud_SetRate: {
+        uint32_t rate = 0;
+        if (!packet.ReadUInt32(&rate) || rate == 0 ||
+            std::find(config_.refusedRates.begin(), config_.refusedRates.end(), rate) !=
+                config_.refusedRates.end()) {
+            ZcpPacket out;
+            out.Begin(kZcp_IoPacket, kZcpBaud_Refused, 0);
+            out.WriteString(ErrorText(ErrorId::ZcpBaudRefused));
+            sender_.SendPacket(out);
             return;
         }
-        case kZcpBaud_Echo: {
-            std::vector<uint8_t> echo(packet.Cursor(), packet.Cursor() + packet.Remaining());
-            if (corruptEcho_.load() && !echo.empty()) echo[echo.size() / 2] ^= 0x5A;
-            sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, echo.data(),
-                                      uint16_t(echo.size()));
-            return;
-        }
-        case kZcpBaud_Accept:
-            previousRate_ = 0;
-            sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
-            return;
-        case kZcpBaud_Cancel:
-            sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
-            if (previousRate_ != 0) line_->SetListenRate(previousRate_);
-            previousRate_ = 0;
-            return;
-        default: return;
+        // The answer still goes out at the old rate; then the instrument follows the
+        // host to the new one and waits there for the echo and the accept.
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
+        if (previousRate_ == 0) previousRate_ = line_->ListenRate();
+        line_->SetListenRate(rate);
+        return;
+    }
+    case kZcpBaud_Echo: {
+        std::vector<uint8_t> echo(packet.Cursor(), packet.Cursor() + packet.Remaining());
+        if (corruptEcho_.load() && !echo.empty()) echo[echo.size() / 2] ^= 0x5A;
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, echo.data(), uint16_t(echo.size()));
+        return;
+    }
+    case kZcpBaud_Accept:
+        previousRate_ = 0;
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
+        return;
+    case kZcpBaud_Cancel:
+        sender_.GetWriter()->Send(kZcp_IoPacket, kZcpBaud_Done, nullptr, 0);
+        if (previousRate_ != 0) line_->SetListenRate(previousRate_);
+        previousRate_ = 0;
+        return;
+    default:
+        return;
     }
 }
 
@@ -339,34 +345,35 @@ void SimInstrument::SendStatus(uint8_t subtype, const void* data, uint16_t size)
 
 bool SimInstrument::HandleRadioStatus(ZcpPacket& packet) {
     switch (packet.Subtype()) {
-        case kZcpStatus_Command22:
-            // The modem needs one more state query before the link stands.
-            state_ = kRadioConnecting;
-            connectingQueries_ = config_.radioConnectingQueries;
-            SendStatus(kZcpStatus_Ack, nullptr, 0);
-            return true;
-        case kZcpStatus_Close:
-            state_ = 1;
-            SendStatus(kZcpStatus_Ack, nullptr, 0);
-            return true;
-        case kZcpStatus_QueryState:
-            if (state_ == kRadioConnecting && connectingQueries_ != SimConfig::kRadioNeverLinks) {
-                if (connectingQueries_ == 0) state_ = kRadioConnected;
-                else --connectingQueries_;
-            }
-            SendStateRecord();
-            return true;
-        case kZcpStatus_SetState: {
-            uint8_t power = 0;
-            if (!packet.ReadUInt8(&power)) {
-                SendStatus(kZcpStatus_Error, nullptr, 0);
-                return true;
-            }
-            config_.radioPower = power;
-            SendStateRecord();
+    case kZcpStatus_Command22:
+        // The modem needs one more state query before the link stands.
+        state_ = kRadioConnecting;
+        connectingQueries_ = config_.radioConnectingQueries;
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return true;
+    case kZcpStatus_Close:
+        state_ = 1;
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return true;
+    case kZcpStatus_QueryState:
+        if (state_ == kRadioConnecting && connectingQueries_ != SimConfig::kRadioNeverLinks) {
+            if (connectingQueries_ == 0) state_ = kRadioConnected;
+            else --connectingQueries_;
+        }
+        SendStateRecord();
+        return true;
+    case kZcpStatus_SetState: {
+        uint8_t power = 0;
+        if (!packet.ReadUInt8(&power)) {
+            SendStatus(kZcpStatus_Error, nullptr, 0);
             return true;
         }
-        default: return false;
+        config_.radioPower = power;
+        SendStateRecord();
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
@@ -385,64 +392,65 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
     {
         platform::CriticalSectionLock hold(lock_);
         statusCommands_.push_back(
-            {packet.Subtype(),
-             std::vector<uint8_t>(packet.Data(), packet.Data() + packet.Length())});
+            {packet.Subtype(), std::vector<uint8_t>(packet.Data(), packet.Data() + packet.Length())});
     }
     if (config_.radioLink && HandleRadioStatus(packet)) return;
     switch (packet.Subtype()) {
-        case kZcpStatus_Command22:
-        case kZcpStatus_Close:
-        case kZcpStatus_Command34: SendStatus(kZcpStatus_Ack, nullptr, 0); return;
-        case kZcpStatus_RequestEvents: {
-            const auto sendEvent = [this](const SimEvent& e) {
-                std::vector<uint8_t> p = {1, 2};
-                Put16(p, 7);
-                Put16(p, 5000);  // duration in milliseconds
-                p.push_back(0);
-                p.push_back(0);
-                for (int i = 0; i < 8; ++i) p.push_back(uint8_t(e.key >> (8 * i)));
-                Put16(p, uint16_t(e.text.size() + 1));
-                p.insert(p.end(), e.text.begin(), e.text.end());
-                p.push_back(0);
-                SendStatus(kZcpStatus_Event, p.data(), uint16_t(p.size()));
-            };
-            if (config_.faults.earlyEventKey != 0)
-                sendEvent(SimEvent{config_.faults.earlyEventKey, "early"});
-            SendStatus(kZcpStatus_Ack, nullptr, 0);
-            for (const SimEvent& e : config_.events) sendEvent(e);
-            SendStatus(kZcpStatus_EventsEnd, nullptr, 0);
+    case kZcpStatus_Command22:
+    case kZcpStatus_Close:
+    case kZcpStatus_Command34:
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        return;
+    case kZcpStatus_RequestEvents: {
+        const auto sendEvent = [this](const SimEvent& e) {
+            std::vector<uint8_t> p = {1, 2};
+            Put16(p, 7);
+            Put16(p, 5000);  // duration in milliseconds
+            p.push_back(0);
+            p.push_back(0);
+            for (int i = 0; i < 8; ++i) p.push_back(uint8_t(e.key >> (8 * i)));
+            Put16(p, uint16_t(e.text.size() + 1));
+            p.insert(p.end(), e.text.begin(), e.text.end());
+            p.push_back(0);
+            SendStatus(kZcpStatus_Event, p.data(), uint16_t(p.size()));
+        };
+        if (config_.faults.earlyEventKey != 0) sendEvent(SimEvent{config_.faults.earlyEventKey, "early"});
+        SendStatus(kZcpStatus_Ack, nullptr, 0);
+        for (const SimEvent& e : config_.events) sendEvent(e);
+        SendStatus(kZcpStatus_EventsEnd, nullptr, 0);
+        return;
+    }
+    case kZcpStatus_QueryState: {
+        SendStateRecord();
+        uint8_t status[kZcpStatusRecordSize] = {state_, subState_, 0x11, 0x22, 0x33};
+        SendStatus(kZcpStatus_Status, status, sizeof status);
+        return;
+    }
+    case kZcpStatus_RequestReport: {
+        uint8_t kind = 0;
+        packet.ReadUInt8(&kind);
+        uint8_t report[kZcpStatusReportSize] = {kind, 0xA0, 0xA1, 0xA2};
+        // Report 5 carries the battery voltage in millivolts at byte 10.
+        if (kind == 5) {
+            report[10] = uint8_t(config_.batteryMillivolts & 0xFF);
+            report[11] = uint8_t(config_.batteryMillivolts >> 8);
+        }
+        SendStatus(kZcpStatus_Report, report, sizeof report);
+        return;
+    }
+    case kZcpStatus_SetState: {
+        uint8_t state = 0;
+        if (!packet.ReadUInt8(&state)) {
+            SendStatus(kZcpStatus_Error, nullptr, 0);
             return;
         }
-        case kZcpStatus_QueryState: {
-            SendStateRecord();
-            uint8_t status[kZcpStatusRecordSize] = {state_, subState_, 0x11, 0x22, 0x33};
-            SendStatus(kZcpStatus_Status, status, sizeof status);
-            return;
-        }
-        case kZcpStatus_RequestReport: {
-            uint8_t kind = 0;
-            packet.ReadUInt8(&kind);
-            uint8_t report[kZcpStatusReportSize] = {kind, 0xA0, 0xA1, 0xA2};
-            // Report 5 carries the battery voltage in millivolts at byte 10.
-            if (kind == 5) {
-                report[10] = uint8_t(config_.batteryMillivolts & 0xFF);
-                report[11] = uint8_t(config_.batteryMillivolts >> 8);
-            }
-            SendStatus(kZcpStatus_Report, report, sizeof report);
-            return;
-        }
-        case kZcpStatus_SetState: {
-            uint8_t state = 0;
-            if (!packet.ReadUInt8(&state)) {
-                SendStatus(kZcpStatus_Error, nullptr, 0);
-                return;
-            }
-            state_ = state;
-            resultByte_ = 0;
-            SendStateRecord();
-            return;
-        }
-        default: return;
+        state_ = state;
+        resultByte_ = 0;
+        SendStateRecord();
+        return;
+    }
+    default:
+        return;
     }
 }
 

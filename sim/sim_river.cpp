@@ -6,6 +6,7 @@ namespace tessaro::sim {
 
 namespace {
 
+
 bool Read32(ZcpPacket& packet, uint32_t* out) { return packet.ReadUInt32(out); }
 
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
@@ -167,12 +168,10 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
         if (name == "River_GetStatus") {
             Put32(r, process_);
             Put32(r, step_);
-            out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()),
-                           kZcpResult_OnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_BIT") {
             for (uint32_t i = 0; i < kTestDataSize; ++i) r.push_back(uint8_t(0xB0 + i));
-            out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()),
-                           kZcpResult_OnePacket);
+            out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_RawRecordStatus" || name == "River_RawOutputVelocityStatus") {
             Put32(r, name == "River_RawRecordStatus" ? rawRecord_ : rawVelocity_);
             out.SendResult(nullptr, kZcpKind_Custom, r.data(), 4, kZcpResult_OnePacket);
@@ -189,8 +188,7 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
                 const auto* b = reinterpret_cast<const uint8_t*>(&time);
                 r.insert(r.end(), b, b + 8);
             }
-            out.SendResult(nullptr, kZcpKind_Time64, r.data(), uint32_t(r.size()),
-                           kZcpResult_OnePacket);
+            out.SendResult(nullptr, kZcpKind_Time64, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_GetSummary") {
             int64_t time = 0;
             auto it = packet.Read64(&time) ? summaries_.find(time) : summaries_.end();

@@ -39,68 +39,69 @@ void ZcpStatusChannel::Attach(ZcpClient* client) {
 
 void ZcpStatusChannel::OnPacket(ZcpPacket& packet) {
     switch (packet.Subtype()) {
-        case kZcpStatus_Error: {
-            uint32_t code = 0;
-            if (packet.Remaining() >= 4) packet.ReadUInt32(&code);
-            errorCode_ = code;
-            errorText_.clear();
-            packet.ReadString(errorText_);
-            break;
+    case kZcpStatus_Error: {
+        uint32_t code = 0;
+        if (packet.Remaining() >= 4) packet.ReadUInt32(&code);
+        errorCode_ = code;
+        errorText_.clear();
+        packet.ReadString(errorText_);
+        break;
+    }
+    case kZcpStatus_Event: {
+        if (notCollecting_) break;
+        ZcpStatusEvent e;
+        e.requestNumber = requestNumber_;
+        uint8_t ignored[2];
+        packet.ReadUInt8(&e.a);
+        packet.ReadUInt8(&e.b);
+        packet.ReadUInt16(&e.value);
+        packet.ReadUInt16(&e.durationMs);
+        packet.Read(ignored, 2);
+        packet.Read64(&e.key);
+        packet.ReadString(e.text);
+        // A radio modem starts its instrument lines with a line feed.
+        if (!e.text.empty() && e.text[0] == '\n') e.text.erase(0, 1);
+        e.expiry = GetTimeUs() + int64_t(e.durationMs) * 1000;
+        events_.Add(std::move(e));  // a failed growth loses the entry
+        break;
+    }
+    case kZcpStatus_EventsEnd:
+        notCollecting_ = true;
+        break;
+    case kZcpStatus_State: {
+        const uint8_t previousFirst = status_[0];
+        state_[kStateResultOffset] = kZcpStatusNoResult;
+        // Each field is taken only when the payload still holds it.
+        static const uint8_t kFieldSizes[] = {1, 1, 2, 2, 2, 8, 8, 1};
+        uint32_t offset = 0;
+        for (uint8_t size : kFieldSizes) {
+            if (packet.Remaining() < size) break;
+            packet.Read(state_ + offset, size);
+            offset += size;
         }
-        case kZcpStatus_Event: {
-            if (notCollecting_) break;
-            ZcpStatusEvent e;
-            e.requestNumber = requestNumber_;
-            uint8_t ignored[2];
-            packet.ReadUInt8(&e.a);
-            packet.ReadUInt8(&e.b);
-            packet.ReadUInt16(&e.value);
-            packet.ReadUInt16(&e.durationMs);
-            packet.Read(ignored, 2);
-            packet.Read64(&e.key);
-            packet.ReadString(e.text);
-            // A radio modem starts its instrument lines with a line feed.
-            if (!e.text.empty() && e.text[0] == '\n') e.text.erase(0, 1);
-            e.expiry = GetTimeUs() + int64_t(e.durationMs) * 1000;
-            events_.Add(std::move(e));  // a failed growth loses the entry
-            break;
-        }
-        case kZcpStatus_EventsEnd: notCollecting_ = true; break;
-        case kZcpStatus_State: {
-            const uint8_t previousFirst = status_[0];
-            state_[kStateResultOffset] = kZcpStatusNoResult;
-            // Each field is taken only when the payload still holds it.
-            static const uint8_t kFieldSizes[] = {1, 1, 2, 2, 2, 8, 8, 1};
-            uint32_t offset = 0;
-            for (uint8_t size : kFieldSizes) {
-                if (packet.Remaining() < size) break;
-                packet.Read(state_ + offset, size);
-                offset += size;
-            }
-            status_[0] = state_[0];
-            status_[1] = state_[1];
-            if (state_[0] != 1) notCollecting_ = true;
-            if (!(state_[0] == 4 && previousFirst == 4)) std::memset(report_, 0, sizeof report_);
-            break;
-        }
-        case kZcpStatus_Status:
-            if (packet.Remaining() < kZcpStatusRecordSize) break;
-            packet.Read(status_, kZcpStatusRecordSize);
-            if (status_[0] != 1) notCollecting_ = true;
-            statusTime_ = packet.ReceiveTime();
-            break;
-        case kZcpStatus_Report:
-            if (packet.Remaining() >= kZcpStatusReportSize)
-                packet.Read(report_, kZcpStatusReportSize);
-            break;
-        default: break;
+        status_[0] = state_[0];
+        status_[1] = state_[1];
+        if (state_[0] != 1) notCollecting_ = true;
+        if (!(state_[0] == 4 && previousFirst == 4)) std::memset(report_, 0, sizeof report_);
+        break;
+    }
+    case kZcpStatus_Status:
+        if (packet.Remaining() < kZcpStatusRecordSize) break;
+        packet.Read(status_, kZcpStatusRecordSize);
+        if (status_[0] != 1) notCollecting_ = true;
+        statusTime_ = packet.ReceiveTime();
+        break;
+    case kZcpStatus_Report:
+        if (packet.Remaining() >= kZcpStatusReportSize) packet.Read(report_, kZcpStatusReportSize);
+        break;
+    default:
+        break;
     }
 }
 
 ZcpPacket* ZcpStatusChannel::NextPacket(uint32_t milliseconds) {
     if (!channel_) return client_->WaitForPacket(kZcp_StatusPacket, milliseconds, abort_);
-    if (!channel_->Poll() &&
-        (milliseconds == 0 || !channel_->WaitForPacket(uint16_t(milliseconds)))) {
+    if (!channel_->Poll() && (milliseconds == 0 || !channel_->WaitForPacket(uint16_t(milliseconds)))) {
         return nullptr;
     }
     return channel_->GetPacket();
@@ -150,8 +151,7 @@ bool ZcpStatusChannel::SendCommand22(uint16_t a, uint16_t b) {
     notCollecting_ = true;
     FlushAll();
     const uint8_t payload[4] = {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)};
-    if (!Send(kZcpStatus_Command22, payload, 4) || !WaitForReply(kZcpStatus_Ack, kAckMs))
-        return false;
+    if (!Send(kZcpStatus_Command22, payload, 4) || !WaitForReply(kZcpStatus_Ack, kAckMs)) return false;
     QueryState(kAckMs);
     return true;
 }
@@ -197,15 +197,12 @@ uint8_t ZcpStatusChannel::SetState(uint8_t state) {
 bool ZcpStatusChannel::SendCommand34(const uint8_t bytes[8]) {
     FlushAll();
     for (int i = 0; i < kCommand34Tries; ++i) {
-        if (Send(kZcpStatus_Command34, bytes, 8) && WaitForReply(kZcpStatus_Ack, kAckMs))
-            return true;
+        if (Send(kZcpStatus_Command34, bytes, 8) && WaitForReply(kZcpStatus_Ack, kAckMs)) return true;
     }
     return false;
 }
 
-bool ZcpStatusChannel::RequestReport(uint8_t kind) {
-    return Send(kZcpStatus_RequestReport, &kind, 1);
-}
+bool ZcpStatusChannel::RequestReport(uint8_t kind) { return Send(kZcpStatus_RequestReport, &kind, 1); }
 
 bool ZcpStatusChannel::GetStatusRecord(uint8_t out[kZcpStatusRecordSize]) {
     Drain();
@@ -248,8 +245,7 @@ bool ZcpStatusChannel::MergeEvents(ZcpStatusEventList& list) {
 bool ZcpQueryStatus(ZcpClient* client, uint32_t milliseconds) {
     if (!client || !client->GetWriter()) return false;
     client->FlushReader();
-    if (!client->GetWriter()->Send(kZcp_StatusPacket, kZcpStatus_QueryState, nullptr, 0))
-        return false;
+    if (!client->GetWriter()->Send(kZcp_StatusPacket, kZcpStatus_QueryState, nullptr, 0)) return false;
     const WaitTimer timer(client->Clock());
     do {
         ZcpPacket* packet = client->WaitForPacket(kZcp_StatusPacket, 1, nullptr);

@@ -34,8 +34,7 @@ constexpr FrameCommandEntry kCommands[] = {
     {16, "LoopMethod", T::kActiveWindow, F::kNone, S::kRunLoopTest, 0, A::kNone, false},
     {17, "SiteInformation", T::kActiveWindow, F::kNone, S::kEditSiteInformation, 0, A::kNone, true},
     {18, "SystemSettings", T::kActiveWindow, F::kNone, S::kEditSystemSettings, 0, A::kNone, false},
-    {19, "DisplaySettings", T::kActiveWindow, F::kNone, S::kEditDisplaySettings, 0, A::kNone,
-     false},
+    {19, "DisplaySettings", T::kActiveWindow, F::kNone, S::kEditDisplaySettings, 0, A::kNone, false},
     {20, "DischargeMeasurement", T::kActiveWindow, F::kNone, S::kEditMeasurementSettings, 0,
      A::kNone, false},
     {21, "Start", T::kStart, F::kNone, S::kChangeProcessStep, 0, A::kNone, false},
@@ -123,22 +122,14 @@ struct Language {
 };
 
 constexpr Language kLanguages[kFrameLanguages] = {
-    {"English(US)", "en-US", true},
-    {"English(UK)", "en-GB", true},
-    {"Español", "es", true},
-    {"Català", "ca", true},
-    {"中文", "cn", true},
-    {"Français", "fr", true},
-    {"Deutsch", "de", true},
-    {"Italiano", "it", true},
-    {"한국어", "ko", true},
-    {"日本語", "ja", true},
-    {"Português (Br)", "pt-br", true},
-    {"Türkçe", "tr", true},
-    {"Magyar", "hu", false},
-    {"Afrikaans", "af", false},
-    {"Español(Mexico)", "es-mx", false},
-    {"Polski", "pl", true},
+    {"English(US)", "en-US", true},  {"English(UK)", "en-GB", true},
+    {"Español", "es", true},         {"Català", "ca", true},
+    {"中文", "cn", true},            {"Français", "fr", true},
+    {"Deutsch", "de", true},         {"Italiano", "it", true},
+    {"한국어", "ko", true},          {"日本語", "ja", true},
+    {"Português (Br)", "pt-br", true}, {"Türkçe", "tr", true},
+    {"Magyar", "hu", false},         {"Afrikaans", "af", false},
+    {"Español(Mexico)", "es-mx", false}, {"Polski", "pl", true},
     {"Русский", "ru", true},
 };
 
@@ -167,8 +158,10 @@ bool IsTextEditingKey(int key, int64_t modifiers) {
         case cmd::kEditCopy:
         case cmd::kEditCut:
         case cmd::kEditPaste:
-        case cmd::kEditUndo: return true;
-        default: return false;
+        case cmd::kEditUndo:
+            return true;
+        default:
+            return false;
     }
 }
 

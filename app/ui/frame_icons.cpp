@@ -80,14 +80,8 @@ void Draw(const Glyph& d, int image) {
             d.Lines(kAccent, {{0.76f, 0.51f}, {0.94f, 0.51f}});
             break;
         case kImgOpen:  // an open folder
-            d.Poly(kInk,
-                   {{0.06f, 0.22f},
-                    {0.36f, 0.22f},
-                    {0.44f, 0.32f},
-                    {0.86f, 0.32f},
-                    {0.86f, 0.80f},
-                    {0.06f, 0.80f}},
-                   false);
+            d.Poly(kInk, {{0.06f, 0.22f}, {0.36f, 0.22f}, {0.44f, 0.32f}, {0.86f, 0.32f},
+                          {0.86f, 0.80f}, {0.06f, 0.80f}}, false);
             d.Poly(kAccent, {{0.20f, 0.46f}, {0.96f, 0.46f}, {0.84f, 0.80f}, {0.06f, 0.80f}}, true);
             break;
         case kImgArchive:  // a box with a lid
@@ -111,16 +105,8 @@ void Draw(const Glyph& d, int image) {
             d.Lines(kPaper, {{0.50f, 0.60f}, {0.50f, 0.82f}}, 0.05f);
             break;
         case kImgGisFile:  // a map fold with a pin
-            d.Poly(kInk,
-                   {{0.06f, 0.24f},
-                    {0.36f, 0.14f},
-                    {0.64f, 0.24f},
-                    {0.94f, 0.14f},
-                    {0.94f, 0.80f},
-                    {0.64f, 0.90f},
-                    {0.36f, 0.80f},
-                    {0.06f, 0.90f}},
-                   false);
+            d.Poly(kInk, {{0.06f, 0.24f}, {0.36f, 0.14f}, {0.64f, 0.24f}, {0.94f, 0.14f},
+                          {0.94f, 0.80f}, {0.64f, 0.90f}, {0.36f, 0.80f}, {0.06f, 0.90f}}, false);
             d.Disc(kWarm, 0.50f, 0.44f, 0.13f, true);
             d.Disc(kPaper, 0.50f, 0.44f, 0.05f, true);
             break;
@@ -137,9 +123,8 @@ void Draw(const Glyph& d, int image) {
             constexpr float kPi = 3.14159265f;
             for (int i = 0; i < 8; ++i) {
                 const float a = float(i) * kPi / 4.0f;
-                d.Lines(kInk,
-                        {{0.5f + 0.26f * std::cos(a), 0.5f + 0.26f * std::sin(a)},
-                         {0.5f + 0.42f * std::cos(a), 0.5f + 0.42f * std::sin(a)}},
+                d.Lines(kInk, {{0.5f + 0.26f * std::cos(a), 0.5f + 0.26f * std::sin(a)},
+                               {0.5f + 0.42f * std::cos(a), 0.5f + 0.42f * std::sin(a)}},
                         0.14f);
             }
             d.Disc(kInk, 0.5f, 0.5f, 0.28f, true);
@@ -186,8 +171,7 @@ ui::Bitmap DrawFrameImage(int image, int size) {
 
 ui::ImageList MakeFrameImages(int size) {
     ui::ImageList images(size, size);
-    for (int i = 0; i < kImgLanguageFirst + kFrameLanguages; ++i)
-        images.Add(DrawFrameImage(i, size));
+    for (int i = 0; i < kImgLanguageFirst + kFrameLanguages; ++i) images.Add(DrawFrameImage(i, size));
     return images;
 }
 

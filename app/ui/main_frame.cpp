@@ -8,8 +8,8 @@
 #include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
-#include "base/localizer.h"
 #include "base/log.h"
+#include "base/localizer.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -94,7 +94,8 @@ private:
 };
 
 CMainFrame::CMainFrame(IFrameHost& app)
-    : app_(app), catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
+    : app_(app),
+      catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
       containerPane_(std::make_unique<FramePane>(false)),
       toolPane_(std::make_unique<FramePane>(true)),
       summaryPane_(std::make_unique<FramePane>(true)) {
@@ -130,9 +131,8 @@ bool CMainFrame::CreateFrame() {
         return false;
     for (int size : {16, 24, 32, 48, 64, 128}) AddIcon(DrawProgramIcon(size));
     // Never so narrow that the toolbars run into the tool window.
-    SetMinimumSize(
-        {std::max(kMinimumWidth, mainBar_.Width() + secondBar_.Width() + kToolWindowWidth + 16),
-         kMinimumHeight});
+    SetMinimumSize({std::max(kMinimumWidth, mainBar_.Width() + secondBar_.Width() + kToolWindowWidth + 16),
+                    kMinimumHeight});
     ApplyPlacement();
     UpdateLayout();
     return true;
@@ -165,8 +165,7 @@ bool CMainFrame::OnCreate() {
 
 void CMainFrame::CreateSessionTabs() {
     const int height = IsTabletMode() ? kTabletItemHeight : kTabHeight;
-    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "",
-                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "", ui::kStyleVisible);
 }
 
 void CMainFrame::CreateToolBars() {
@@ -186,8 +185,7 @@ void CMainFrame::CreateToolBars() {
     mainBar_.AddButton(cmd::kMethodFile, kImgMethodFile, ui::kTbWholeDropDown);
     mainBar_.AddSeparator();
     mainBar_.AddButton(cmd::kAppSettings, kImgSettings);
-    mainBar_.AddButton(cmd::kLanguage, kImgLanguageFirst + app_.GetLanguage(),
-                       ui::kTbWholeDropDown);
+    mainBar_.AddButton(cmd::kLanguage, kImgLanguageFirst + app_.GetLanguage(), ui::kTbWholeDropDown);
     mainBar_.AddButton(cmd::kDocumentation, kImgDocumentation, ui::kTbWholeDropDown);
     secondBar_.Create(this, kSecondToolBarId, {0, 0, 40, size + 8}, images);
     secondBar_.AddButton(cmd::kCloseWindow, kImgCloseWindow);
@@ -202,8 +200,7 @@ void CMainFrame::ApplyPlacement() {
         return static_cast<int>(wp.PeekValue(name, VexLib::Variant::I4(-1)).ToInt64());
     };
     const int x = peek("x"), y = peek("y"), w = peek("w"), h = peek("h");
-    int show =
-        static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
+    int show = static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
     if (show != kShowNormal && show != kShowMaximized) show = kShowMaximized;
     placementShow_ = show;
     if (x == -1 || w <= 0 || h <= 0) {
@@ -260,8 +257,7 @@ void CMainFrame::UpdateLayout() {
     const int buttonHeight = mainBar_.ButtonHeight();
     const int bandBottom = client.top + buttonHeight + 2;
     const int mainLeft = client.left + (tablet ? kTabletToolBarIndent : 0);
-    mainBar_.Move(
-        {mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
+    mainBar_.Move({mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
 
     int right = client.right;
     if (toolPane_->IsWindow() && toolPane_->IsVisible()) {
@@ -273,8 +269,8 @@ void CMainFrame::UpdateLayout() {
     const int secondWidth = secondBar_.Width();
     secondBar_.Move({right - secondWidth, client.top + 1, right, client.top + 1 + buttonHeight});
     const int tabLeft = std::max(client.left, mainLeft + mainBar_.Width());
-    MoveItem(kTabStripId,
-             {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth), bandBottom});
+    MoveItem(kTabStripId, {tabLeft, bandBottom - tabHeight, std::max(tabLeft, right - secondWidth),
+                           bandBottom});
     SyncSessionTabs();
     // The summary pane keeps its distance from the bottom edge, but takes at most half
     // of a smaller window.
@@ -449,12 +445,9 @@ struct ButtonOp {
     FrameOp op;
 };
 constexpr ButtonOp kButtonOps[] = {
-    {cmd::kNewConnection, FrameOp::kNewConnectionAuto},
-    {cmd::kOpenFiles, FrameOp::kOpenDataFiles},
-    {cmd::kArchive, FrameOp::kArchiveMenu},
-    {cmd::kFileManager, FrameOp::kShowFileManager},
-    {cmd::kGisFile, FrameOp::kOpenGisShapeFile},
-    {cmd::kCtdFiles, FrameOp::kOpenCtdFiles},
+    {cmd::kNewConnection, FrameOp::kNewConnectionAuto}, {cmd::kOpenFiles, FrameOp::kOpenDataFiles},
+    {cmd::kArchive, FrameOp::kArchiveMenu},             {cmd::kFileManager, FrameOp::kShowFileManager},
+    {cmd::kGisFile, FrameOp::kOpenGisShapeFile},        {cmd::kCtdFiles, FrameOp::kOpenCtdFiles},
     {cmd::kAppSettings, FrameOp::kShowAppSettings},
 };
 
@@ -463,15 +456,16 @@ constexpr ButtonOp kButtonOps[] = {
 void CMainFrame::UpdateCommandStates() {
     if (!mainBar_.IsWindow()) return;
     for (const ButtonOp& b : kButtonOps) mainBar_.EnableButton(b.command, IsAvailable(b.op));
-    mainBar_.EnableButton(cmd::kMethodFile, IsAvailable(FrameOp::kLoadLoopMethodFile) ||
-                                                IsAvailable(FrameOp::kLoadSmbaMethodFile));
+    mainBar_.EnableButton(cmd::kMethodFile,
+                          IsAvailable(FrameOp::kLoadLoopMethodFile) || IsAvailable(FrameOp::kLoadSmbaMethodFile));
 }
 
 bool CMainFrame::IsAvailable(FrameOp op) const {
     switch (op) {
         case FrameOp::kToggleDischargeTools:
         case FrameOp::kToggleDischargeSummary:
-        case FrameOp::kToggleUiModeAndRestart: return true;
+        case FrameOp::kToggleUiModeAndRestart:
+            return true;
         default: {
             const auto index = static_cast<size_t>(op);
             return index < hooks_.size() && static_cast<bool>(hooks_[index]);
@@ -588,7 +582,7 @@ bool CMainFrame::RunWindowCommand(int id) {
         case cmd::kCtdFiles: RunHook(FrameOp::kOpenCtdFiles); return true;
         case cmd::kMethodFile: RunHook(FrameOp::kLoadLoopMethodFile); return true;
         case cmd::kAppSettings: RunHook(FrameOp::kShowAppSettings); return true;
-        case cmd::kDocumentation: return true;       // its drop-down carries the items
+        case cmd::kDocumentation: return true;  // its drop-down carries the items
         default: return id >= 65280 && id <= 65533;  // handled, nothing done
     }
 }
@@ -597,8 +591,7 @@ bool CMainFrame::RunWindowCommand(int id) {
 
 int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
     if (notify.code == ui::kTtnGetDispInfo) {
-        const int command =
-            notify.item == cmd::kMethodFile ? int(kStringMethodFileTip) : notify.item;
+        const int command = notify.item == cmd::kMethodFile ? int(kStringMethodFileTip) : notify.item;
         notify.text = Localizer::LoadStringUtf8(static_cast<uint32_t>(command));
         notify.maxText = Localizer::kMaxString;
         return 1;
@@ -658,8 +651,7 @@ void CMainFrame::ShowLanguageMenu(ui::Point screen) {
     ui::Menu menu;
     const int current = app_.GetLanguage();
     for (int n = 0; n < kFrameLanguages; ++n)
-        menu.Append(cmd::kMenuLanguageFirst + n, LanguageMenuLabel(n),
-                    n == current ? ui::kMenuChecked : 0u);
+        menu.Append(cmd::kMenuLanguageFirst + n, LanguageMenuLabel(n), n == current ? ui::kMenuChecked : 0u);
     const int chosen = menu.Track(this, screen) - cmd::kMenuLanguageFirst;
     if (chosen >= 0 && chosen < kFrameLanguages) SwitchLanguage(chosen);
 }

@@ -456,8 +456,7 @@ void SessionWindowContainer::PostRetiredCleanup() {
         const std::shared_ptr<bool> living = alive.lock();
         if (!living || !*living) return;
         // A window still inside an operation of its own goes once that is over.
-        std::erase_if(retired_,
-                      [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
+        std::erase_if(retired_, [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
         if (!retired_.empty()) PostRetiredCleanup();
     });
 }

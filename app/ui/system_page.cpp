@@ -10,8 +10,8 @@
 #include "base/text.h"
 #include "base/time_base.h"
 #include "catalogue/parameter_catalog.h"
-#include "catalogue/site_information.h"
 #include "measurement/session.h"
+#include "catalogue/site_information.h"
 #include "platform/ui/html/html_dom.h"
 
 namespace tessaro {

@@ -12,8 +12,7 @@
 namespace platform::ui {
 
 std::string StandardButtonText(int id) {
-    static const char* const kTexts[] = {"",       "OK",  "Cancel", "Abort", "Retry",
-                                         "Ignore", "Yes", "No",     "Close", "Help"};
+    static const char* const kTexts[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "Close", "Help"};
     return id >= 1 && id <= 9 ? kTexts[id] : "";
 }
 
@@ -21,12 +20,12 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
                const ButtonTextSource& buttonTexts) {
     std::vector<int> ids;
     switch (type & 0xF) {
-        case kMbOkCancel: ids = {kIdOk, kIdCancel}; break;
-        case kMbAbortRetryIgnore: ids = {kIdAbort, kIdRetry, kIdIgnore}; break;
-        case kMbYesNoCancel: ids = {kIdYes, kIdNo, kIdCancel}; break;
-        case kMbYesNo: ids = {kIdYes, kIdNo}; break;
-        case kMbRetryCancel: ids = {kIdRetry, kIdCancel}; break;
-        default: ids = {kIdOk}; break;
+    case kMbOkCancel: ids = {kIdOk, kIdCancel}; break;
+    case kMbAbortRetryIgnore: ids = {kIdAbort, kIdRetry, kIdIgnore}; break;
+    case kMbYesNoCancel: ids = {kIdYes, kIdNo, kIdCancel}; break;
+    case kMbYesNo: ids = {kIdYes, kIdNo}; break;
+    case kMbRetryCancel: ids = {kIdRetry, kIdCancel}; break;
+    default: ids = {kIdOk}; break;
     }
     MessageBoxRequest req;
     req.text = text;
@@ -47,11 +46,11 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
     box.setWindowTitle(ToQt(caption));
     box.setText(ToQt(text));
     switch (type & 0xF0) {
-        case kMbIconError: box.setIcon(QMessageBox::Critical); break;
-        case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
-        case kMbIconWarning: box.setIcon(QMessageBox::Warning); break;
-        case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
+    case kMbIconError: box.setIcon(QMessageBox::Critical); break;
+    case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case kMbIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
     }
     std::map<QAbstractButton*, int> byButton;
     for (const auto& [id, shown] : req.buttons) {
