@@ -141,6 +141,8 @@ protected:
         container.reset();
         if (frame->IsWindow()) frame->Destroy();
         frame.reset();
+        // The frame posts a quit as it goes: taken here, so that no later test sees it.
+        ui::Application::Instance()->PumpEvents(20, nullptr, [] { return false; });
         ui::ClearTestHooks();
         if (instrument) instrument->Stop();
     }
