@@ -77,9 +77,11 @@ SessionWindow::~SessionWindow() {
         session_->AttachStream(nullptr, false);
         session_->SetCommandObject(nullptr);
     }
-    session_.reset();
+    // The command object and the connection hold channels of the Session's client: they
+    // let go of them before the Session (and its client) goes.
     collector_.reset();
     if (connection_) connection_->Release();
+    session_.reset();
     connection_.reset();
     socket_.reset();
 }
