@@ -1,6 +1,9 @@
 #include "link/scan_device.h"
 
+#include <charconv>
 #include <vector>
+
+#include "platform/serial/com_port_table.h"
 
 namespace tessaro {
 
@@ -75,6 +78,28 @@ void ParseDeviceName(const char* prefix, ScanDevice& record, bool keepModemName)
             record.key = last;
         }
     }
+}
+
+namespace {
+bool ParsePortNumber(const std::string& text, uint32_t* out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+bool ParseSerialPortEntry(const std::string& text, ScanTableEntry& entry) {
+    const size_t at = text.rfind('@');
+    const std::string port = text.substr(0, at);
+    uint32_t baud = 57600, number = 0;
+    if (at != std::string::npos && !ParsePortNumber(text.substr(at + 1), &baud)) return false;
+    if (!ParsePortNumber(port, &number))
+        number = port.empty() ? 0 : platform::RegisterComPortPath(port);
+    if (number == 0 || number > 0xFFFF) return false;
+    entry.linkKind = kScanLinkSerialPort;
+    entry.port = uint16_t(number);
+    entry.baud = baud;
+    entry.address = "COM" + std::to_string(number);
+    return true;
 }
 
 }  // namespace tessaro

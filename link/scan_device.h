@@ -118,4 +118,9 @@ int32_t FindByKey(const Array& list, const std::string& key) {
     return -1;
 }
 
+// "<device path or COM number>[@<baud>]" as the entry of a serial port (the baud rate
+// 57600 when none is given); a device path gets a COM number of the port table. False
+// when the text names no port or its rate is not a number.
+bool ParseSerialPortEntry(const std::string& text, ScanTableEntry& entry);
+
 }  // namespace tessaro

@@ -194,6 +194,11 @@ void Session::SetSerialPort(std::unique_ptr<ComPortDriver> port) {
     serialPort_ = std::move(port);
 }
 
+std::unique_ptr<ComPortDriver> Session::ReleaseSerialPort() {
+    if (serialPort_) AttachStream(nullptr, false);
+    return std::move(serialPort_);
+}
+
 bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     if (stream == nullptr) {
         // The sample queue goes first: it is a channel of the client's router.

@@ -205,6 +205,9 @@ public:
     bool IsConnected() const;
     // Takes over the serial port driver the link runs on (null drops it).
     void SetSerialPort(std::unique_ptr<ComPortDriver> port);
+    // Hands the serial port driver over, open, to the next owner (a session that takes
+    // the link over); this session's stream is unbound first.
+    std::unique_ptr<ComPortDriver> ReleaseSerialPort();
     ComPortDriver* SerialPort() { return serialPort_.get(); }
     // Binds the reader (0x400F-byte receive buffer), the writer and the client to the
     // stream, starts the client's packet router and binds the file-system client. A null stream unbinds them; with

@@ -182,6 +182,20 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         in >> word;
         if (word != "on") return Fail(reason, "ascii on");
         answerAscii = true;
+    } else if (word == "radio-connecting") {
+        in >> word;
+        if (word == "never") radioConnectingQueries = kRadioNeverLinks;
+        else if (!ParseUInt(word, &n)) return Fail(reason, "bad query count");
+        else radioConnectingQueries = n;
+    } else if (word == "battery") {
+        in >> word;
+        if (!ParseUInt(word, &n) || n > 65535) return Fail(reason, "bad battery voltage");
+        batteryMillivolts = uint16_t(n);
+    } else if (word == "sensor-test") {
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        sensorTestReply = rest;
     } else if (word == "refuse") {
         in >> word;
         if (!ParseUInt(word, &n)) return Fail(reason, "bad rate");

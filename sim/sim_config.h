@@ -24,6 +24,11 @@
 //   ascii-reply <text...>        every ASCII line is answered with this text
 //   ascii on                     the ASCII command interface: every line is answered "OK"
 //                                (unless ascii-reply says otherwise) and kept in order
+//   radio-connecting <n>         state queries answered "connecting" (3) after command 22
+//                                before the link stands (4); default 1, "never" keeps 3
+//   battery <millivolts>         the battery voltage of status report 5 (bytes 10 and 11)
+//   sensor-test <text...>        the ASCII reply (packet type 6) to "River_SensorTest";
+//                                default "12,0,0,140" (14.0 V in the fourth number)
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
 //   fault refuse-pairing         status command 34 (pairing) gets no acknowledgement
@@ -106,6 +111,10 @@ struct SimConfig {
     uint8_t radioPower = 0;
     bool answerAscii = false;
     std::string asciiReply = "OK";
+    static constexpr uint32_t kRadioNeverLinks = 0xFFFFFFFF;
+    uint32_t radioConnectingQueries = 1;
+    uint16_t batteryMillivolts = 0;
+    std::string sensorTestReply = "12,0,0,140";
     SimFaultConfig faults;
 
     // Applies one script line; false (with a reason) for a line it cannot use.

@@ -404,7 +404,7 @@ bool SimInstrument::HandleRadioStatus(ZcpPacket& packet) {
     case kZcpStatus_Command22:
         // The modem needs one more state query before the link stands.
         state_ = kRadioConnecting;
-        connectingQueries_ = 1;
+        connectingQueries_ = config_.radioConnectingQueries;
         SendStatus(kZcpStatus_Ack, nullptr, 0);
         return true;
     case kZcpStatus_Close:
@@ -412,7 +412,10 @@ bool SimInstrument::HandleRadioStatus(ZcpPacket& packet) {
         SendStatus(kZcpStatus_Ack, nullptr, 0);
         return true;
     case kZcpStatus_QueryState:
-        if (state_ == kRadioConnecting && connectingQueries_-- <= 0) state_ = kRadioConnected;
+        if (state_ == kRadioConnecting && connectingQueries_ != SimConfig::kRadioNeverLinks) {
+            if (connectingQueries_ == 0) state_ = kRadioConnected;
+            else --connectingQueries_;
+        }
         SendStateRecord();
         return true;
     case kZcpStatus_SetState: {
@@ -486,6 +489,11 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
         uint8_t kind = 0;
         packet.ReadUInt8(&kind);
         uint8_t report[kZcpStatusReportSize] = {kind, 0xA0, 0xA1, 0xA2};
+        // Report 5 carries the battery voltage in millivolts at byte 10.
+        if (kind == 5) {
+            report[10] = uint8_t(config_.batteryMillivolts & 0xFF);
+            report[11] = uint8_t(config_.batteryMillivolts >> 8);
+        }
         SendStatus(kZcpStatus_Report, report, sizeof report);
         return;
     }

@@ -183,7 +183,7 @@ private:
     uint8_t subState_ = 0;
     uint8_t resultByte_ = 0;
     // Radio link: state queries still answered "connecting" after command 22.
-    int connectingQueries_ = 0;
+    uint32_t connectingQueries_ = 0;
 };
 
 }  // namespace sim

@@ -154,6 +154,8 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             return true;
         }
         stations_[value].assign(packet.Cursor(), packet.Cursor() + kStationHeaderSize);
+    } else if (name == "River_SensorTest") {
+        // Acknowledged, then answered with its text line below.
     } else if (name == "River_SetDefault") {
         // Written without a wait: no answer, so that none is left for the next request.
         outputFormat_ = 0;
@@ -219,6 +221,11 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
         return true;
     }
     Ack(sim);
+    if (name == "River_SensorTest") {
+        // The built-in sensor test answers with one text line of comma-separated numbers.
+        const std::string reply = sim.Config().sensorTestReply + "\r";
+        sim.Writer().Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
+    }
     return true;
 }
 

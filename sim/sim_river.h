@@ -22,6 +22,20 @@ namespace tessaro::sim {
 
 class SimRiverService final : public SimService {
 public:
+    // The variables an instrument that takes the measurement commands carries (script
+    // lines of sim/sim_config.h): its information record, the compass's run-time record,
+    // the user and system set-up and the application options.
+    static constexpr const char* kInstrumentScript =
+        "struct Info serial:long\n"
+        "blob Info 4 4\n"
+        "struct compassRuntimeInfo version:float\n"
+        "struct RiverUserSetup trackReference:word useCompositeTracks:byte\n"
+        "blob RiverUserSetup 3 3\n"
+        "struct Setup systemTestBattery:short\n"
+        "blob Setup 2 2\n"
+        "struct applicationoptions enableKeystep:byte enableExternalHeading:byte\n"
+        "blob applicationoptions 2 1\n";
+
     static constexpr uint32_t kSummarySize = 440;
     static constexpr uint32_t kOldSummarySize = 368;
     static constexpr uint32_t kStationHeaderSize = 44;

@@ -26,23 +26,6 @@ constexpr uint32_t kStatePowerOffset = 24;
 
 }  // namespace
 
-bool ParseRadioAddress(const std::string& text, uint16_t* address, uint16_t* channel) {
-    const size_t at = text.find('@');
-    if (at == std::string::npos) return false;
-    const char* begin = text.data();
-    const char* hexEnd = begin + at;
-    if (hexEnd - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) begin += 2;
-    uint32_t a = 0, c = 0;
-    auto [aEnd, aErr] = std::from_chars(begin, hexEnd, a, 16);
-    if (aErr != std::errc() || aEnd != hexEnd || a > 0xFFFF) return false;
-    const char* end = text.data() + text.size();
-    auto [cEnd, cErr] = std::from_chars(hexEnd + 1, end, c, 10);
-    if (cErr != std::errc() || cEnd != end) return false;
-    *address = uint16_t(a);
-    *channel = uint16_t(c);
-    return true;
-}
-
 InstrumentConnector::InstrumentConnector(InstrumentSession& session, UtilitiesSettings& settings,
                                          IUtilitiesFrontEnd& ui, IStatusHandler* status)
     : session_(session), settings_(settings), ui_(ui), status_(status) {}

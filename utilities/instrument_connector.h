@@ -20,6 +20,7 @@
 #include "utilities/instrument_session.h"
 #include "utilities/utilities_settings.h"
 #include "zcp/device_scanner.h"
+#include "zcp/zcp_status.h"
 
 namespace tessaro {
 
@@ -164,9 +165,5 @@ private:
     uint16_t socketChannel_ = 1;
     std::string socketAddress_;
 };
-
-// Parses a radio address "<hex address>@<decimal channel>" ("1A2B@7", "0x1A2B@7"); false
-// without "@" or with anything else.
-bool ParseRadioAddress(const std::string& text, uint16_t* address, uint16_t* channel);
 
 }  // namespace tessaro

@@ -1,5 +1,6 @@
 #include "zcp/zcp_status.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "base/time_base.h"
@@ -251,6 +252,23 @@ bool ZcpQueryStatus(ZcpClient* client, uint32_t milliseconds) {
         if (packet && packet->Subtype() == kZcpStatus_State) return true;
     } while (timer.ElapsedMs() < milliseconds);
     return false;
+}
+
+bool ParseRadioAddress(const std::string& text, uint16_t* address, uint16_t* channel) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos) return false;
+    const char* begin = text.data();
+    const char* hexEnd = begin + at;
+    if (hexEnd - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) begin += 2;
+    uint32_t a = 0, c = 0;
+    auto [aEnd, aErr] = std::from_chars(begin, hexEnd, a, 16);
+    if (aErr != std::errc() || aEnd != hexEnd || a > 0xFFFF) return false;
+    const char* end = text.data() + text.size();
+    auto [cEnd, cErr] = std::from_chars(hexEnd + 1, end, c, 10);
+    if (cErr != std::errc() || cEnd != end) return false;
+    *address = uint16_t(a);
+    *channel = uint16_t(c);
+    return true;
 }
 
 }  // namespace tessaro

@@ -119,4 +119,8 @@ private:
 // For a link without a status channel: asks for the state and waits for the record.
 bool ZcpQueryStatus(ZcpClient* client, uint32_t milliseconds);
 
+// Parses a radio modem's address "<hex address>@<decimal channel>" ("1A2B@7",
+// "0x1A2B@7"); false without "@" or with anything else.
+bool ParseRadioAddress(const std::string& text, uint16_t* address, uint16_t* channel);
+
 }  // namespace tessaro

@@ -19,15 +19,21 @@
 //                                 cancelled; removed like the command.
 //   TESSARO_UI_MODE=tablet|PC     stored as the user-interface mode before the mode
 //                                 is decided (kept for the next start); removed.
+//   TESSARO_CONNECT_PORT=<port>[@<baud>]  new connections take this serial port (a
+//                                 device path such as "/dev/pts/3" or a COM number, at
+//                                 57600 baud unless given) without their dialogs; removed.
+//   TESSARO_RUN_COMMANDS=<name>@<ms>,...  named commands raised that many milliseconds
+//                                 after the start ("FileNewManual@300"); removed. The
+//                                 screenshot then waits for the last of them.
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "app/program/file_session_window.h"
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_window_container.h"
+#include "dialogs/ui/session_dialogs.h"
 #include "base/time_base.h"
 #include "dialogs/ui/discharge_tool_window.h"
 #include "dialogs/ui/program_dialogs.h"
@@ -55,15 +61,31 @@ tessaro::Automation AutomationFromEnvironment() {
     a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
     a.dialogShot = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT", true);
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
+    a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
+    const std::string timed = TakeEnvironment("TESSARO_RUN_COMMANDS", true);
+    for (size_t at = 0; at < timed.size();) {
+        size_t end = timed.find(',', at);
+        if (end == std::string::npos) end = timed.size();
+        const std::string item = timed.substr(at, end - at);
+        const size_t sign = item.rfind('@');
+        int when = 0;
+        if (sign != std::string::npos) {
+            const char* first = item.data() + sign + 1;
+            const char* last = item.data() + item.size();
+            const auto [stop, err] = std::from_chars(first, last, when);
+            if (err == std::errc() && stop == last && when >= 0 && sign > 0)
+                a.timedCommands.push_back({item.substr(0, sign), when});
+        }
+        at = end + 1;
+    }
     return a;
 }
 
 // The windows of the libraries above the shell, handed to the frame once it exists:
-// the discharge tool window and the discharge summary window over the frame's areas,
-// and the factory of the windows the files open into. They outlive the frame (their
-// windows go with it) and are deleted after the application.
+// the discharge tool window and the discharge summary window over the frame's areas.
+// They outlive the frame (their windows go with it) and are deleted after the
+// application. Files named for the start open into the frame's session windows.
 struct ProgramWindows {
-    std::unique_ptr<tessaro::FileSessionWindowFactory> factory;
     std::unique_ptr<tessaro::DischargeToolWindow> tools;
     std::unique_ptr<tessaro::DischargeSummaryWindow> summary;
 
@@ -71,8 +93,6 @@ struct ProgramWindows {
         namespace ui = platform::ui;
         tessaro::CMainFrame& frame = *app.Frame();
         tessaro::SessionWindowContainer& container = *app.SessionWindows();
-        factory = std::make_unique<tessaro::FileSessionWindowFactory>(frame);
-        container.SetFactory(factory.get());
 
         tools = std::make_unique<tessaro::DischargeToolWindow>(frame.Catalog(), app.Transects(0),
                                                                app.GetAdminMode());
@@ -131,6 +151,7 @@ int main(int argc, char** argv) {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
         const std::string openFiles = TakeEnvironment("TESSARO_OPEN_FILES", true);
+        app.SetGpsReceiverMaker(&tessaro::MakeGpsReceiverSetup);
         app.SetFrameReady([&windows, openFiles](tessaro::Application& a) {
             tessaro::InstallProgramDialogs(a, *a.Frame());
             windows.Attach(a, openFiles);

@@ -2,8 +2,11 @@
 
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/session_commands.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
+#include <algorithm>
+
 #include "base/collection_data.h"
 #include "base/log.h"
 #include "base/ui/localizer_ui.h"
@@ -26,19 +29,32 @@ constexpr const char* kLogTag = "app";
 // carries nothing for it.
 class AutomationTimer : public ui::Window {
 public:
-    AutomationTimer(CMainFrame& frame, const Automation& automation)
-        : frame_(frame), automation_(automation) {}
+    AutomationTimer(CMainFrame& frame, CommandRegistry& commands, const Automation& automation)
+        : frame_(frame), commands_(commands), automation_(automation) {}
 
     void Start() {
         if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
-        if (!automation_.screenshot.empty()) SetTimer(kShot, 500);
+        if (!automation_.screenshot.empty()) SetTimer(kShot, ShotDelayMs());
         if (automation_.closeAfterMs >= 0) SetTimer(kClose, uint32_t(automation_.closeAfterMs));
+        for (size_t i = 0; i < automation_.timedCommands.size(); ++i)
+            SetTimer(kFirstCommand + int(i), uint32_t(automation_.timedCommands[i].atMs));
     }
 
 protected:
+    // The picture waits for the last timed command and what it starts (a connection).
+    uint32_t ShotDelayMs() const {
+        int last = -1;
+        for (const auto& c : automation_.timedCommands) last = std::max(last, c.atMs);
+        return last < 0 ? 500u : uint32_t(last) + 4000u;
+    }
+
     void OnTimer(int id) override {
         KillTimer(id);
-        if (id == kShot) {
+        if (id >= kFirstCommand) {
+            const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
+            if (!commands_.Dispatch(name.c_str(), nullptr))
+                Log(LogLevel::Warning, kLogTag, "no command %s", name.c_str());
+        } else if (id == kShot) {
             frame_.Update();
             const bool saved = ui::GrabToPng(frame_, automation_.screenshot);
             Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
@@ -51,7 +67,9 @@ protected:
 private:
     static constexpr int kShot = 1;
     static constexpr int kClose = 2;
+    static constexpr int kFirstCommand = 100;
     CMainFrame& frame_;
+    CommandRegistry& commands_;
     Automation automation_;
 };
 
@@ -63,6 +81,7 @@ Application::~Application() {
     smbaResults_.RemoveAll();
     commands_.Clear();
     // The container listens to the frame's catalogue: it goes first.
+    sessionCommands_.reset();
     if (frame_) frame_->SetSessionWindows(nullptr);
     sessionWindows_.reset();
     fileManager_.reset();
@@ -194,6 +213,14 @@ int Application::Run() {
         return 0;
     }
     frame_->SetSessionWindows(sessionWindows_.get());
+    sessionCommands_ = std::make_unique<SessionCommands>(*this, *frame_, *sessionWindows_);
+    if (gpsMaker_) sessionCommands_->SetGpsReceiverMaker(gpsMaker_);
+    if (!automation_.connectPort.empty()) {
+        ScanTableEntry entry;
+        if (ParseSerialPortEntry(automation_.connectPort, entry)) sessionCommands_->SetPresetLink(entry);
+        else Log(LogLevel::Warning, kLogTag, "no serial port %s", automation_.connectPort.c_str());
+    }
+    sessionCommands_->Install();
     statusDlg_.ownerWindow = frame_.get();
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();
@@ -218,7 +245,7 @@ int Application::Run() {
                                     ui::kMbOk | ui::kMbIconWarning);
         });
     }
-    AutomationTimer automation(*frame_, automation_);
+    AutomationTimer automation(*frame_, commands_, automation_);
     automation.Start();
     if (!automation_.dialogShot.empty()) {
         const std::string file = automation_.dialogShot;
@@ -260,6 +287,7 @@ int Application::Run() {
         fileManager_->Destroy();
     }
     if (frame_->IsWindow()) frame_->Destroy();
+    sessionCommands_.reset();
     frame_->SetSessionWindows(nullptr);
     sessionWindows_.reset();
     frame_.reset();

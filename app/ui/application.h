@@ -32,7 +32,9 @@ namespace tessaro {
 
 class CMainFrame;
 class HostMgr;
+class SessionCommands;
 class SessionWindowContainer;
+class IGpsReceiverSetup;
 
 // One SMBA test file's results, kept while the user runs a series of SMBA analyses.
 struct SmbaResult {
@@ -50,6 +52,15 @@ struct Automation {
     std::string screenshot;  // a PNG of the frame saved once it is drawn
     std::string dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
+    // A serial port new connections take without their dialogs
+    // ("<device path or COM number>[@<baud>]").
+    std::string connectPort;
+    // Named commands raised at given times after the start: "<name>@<ms>" each.
+    struct TimedCommand {
+        std::string name;
+        int atMs = 0;
+    };
+    std::vector<TimedCommand> timedCommands;
 };
 
 class Application final : public IFrameHost {
@@ -78,6 +89,12 @@ public:
     // Run calls this once the frame and the named commands exist, before the loop: the
     // program gives the frame the windows of the libraries above this one.
     void SetFrameReady(std::function<void(Application&)> ready) { frameReady_ = std::move(ready); }
+    // The GPS receiver set-up each session window asks (the program gives one).
+    void SetGpsReceiverMaker(std::function<std::unique_ptr<IGpsReceiverSetup>()> maker) {
+        gpsMaker_ = std::move(maker);
+    }
+    // The frame's connection, file and mode commands (null before Run made the frame).
+    SessionCommands* Connections() { return sessionCommands_.get(); }
 
     // Settings: the tree and the operations on it.
     AppSettings& Settings() override { return settings_; }
@@ -179,6 +196,8 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SessionWindowContainer> sessionWindows_;
     std::unique_ptr<HostMgr> fileManager_;
+    std::unique_ptr<SessionCommands> sessionCommands_;
+    std::function<std::unique_ptr<IGpsReceiverSetup>()> gpsMaker_;
     TransectList transectLists_[2];
     Localizer localizer_;
     StatusDlgController statusDlg_;

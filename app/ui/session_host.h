@@ -56,6 +56,9 @@ public:
     virtual void DropModemLink() {}
     // The window's part of the message filter chain; true consumes.
     virtual bool FilterMessage(const platform::ui::Message&) { return false; }
+    // True while one of the window's own operations runs (a connection pumping
+    // messages): a closed window is then deleted only once it is over.
+    virtual bool Busy() const { return false; }
 };
 
 class ISessionWindowContainer {

@@ -447,10 +447,17 @@ void SessionWindowContainer::Retire(std::unique_ptr<ISessionWindow> window) {
         retired_.clear();
         return;
     }
+    PostRetiredCleanup();
+}
+
+void SessionWindowContainer::PostRetiredCleanup() {
     const std::weak_ptr<bool> alive = alive_;
-    toolkit->Post([this, alive] {
+    ui::Application::Instance()->Post([this, alive] {
         const std::shared_ptr<bool> living = alive.lock();
-        if (living && *living) retired_.clear();
+        if (!living || !*living) return;
+        // A window still inside an operation of its own goes once that is over.
+        std::erase_if(retired_, [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
+        if (!retired_.empty()) PostRetiredCleanup();
     });
 }
 

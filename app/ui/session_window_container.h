@@ -144,6 +144,7 @@ private:
     void Append(std::unique_ptr<ISessionWindow> window);
     void ShowFileError(const std::string& path);
     void Retire(std::unique_ptr<ISessionWindow> window);
+    void PostRetiredCleanup();
     void HideStatus(bool completely);
     void ClearCorrections(bool loop);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/message_box.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -38,7 +39,10 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
     req.defaultId = ids[def < ids.size() ? def : 0];
     if (const MessageBoxHook& hook = CurrentMessageBoxHook()) return hook(req);
 
-    QMessageBox box(owner ? NativeWidget(*owner) : nullptr);
+    // On the heap and watched: the owner may go while the box runs its loop (a window
+    // closed by a timer meanwhile), and the box goes with it.
+    QPointer<QMessageBox> guard = new QMessageBox(owner ? NativeWidget(*owner) : nullptr);
+    QMessageBox& box = *guard;
     box.setWindowTitle(ToQt(caption));
     box.setText(ToQt(text));
     switch (type & 0xF0) {
@@ -60,8 +64,12 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
         if (id == kIdCancel || ids.size() == 1) box.setEscapeButton(b);
     }
     box.exec();
-    auto it = byButton.find(box.clickedButton());
-    return it != byButton.end() ? it->second : (ids.size() == 1 ? ids[0] : kIdCancel);
+    const int dismissed = ids.size() == 1 ? ids[0] : kIdCancel;
+    if (!guard) return dismissed;
+    auto it = byButton.find(guard->clickedButton());
+    const int answer = it != byButton.end() ? it->second : dismissed;
+    delete guard.data();
+    return answer;
 }
 
 }  // namespace platform::ui

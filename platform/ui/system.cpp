@@ -1,6 +1,9 @@
 #include "platform/ui/system.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 #include <QtGui/QCursor>
+#include <QtGui/QDesktopServices>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -65,6 +68,36 @@ bool IsHighContrastMode() {
     for (char& c : t)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return t.find("highcontrast") != std::string::npos;
+}
+
+namespace {
+DesktopOpenHook& OpenHook() {
+    static DesktopOpenHook hook;
+    return hook;
+}
+}  // namespace
+
+void SetDesktopOpenHook(DesktopOpenHook hook) { OpenHook() = std::move(hook); }
+
+bool IsWebAddress(const std::string& text) {
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool OpenWithDesktop(DesktopTarget kind, const std::string& target) {
+    QUrl url;
+    if (kind == DesktopTarget::WebAddress) {
+        if (!IsWebAddress(target)) return false;
+        url = QUrl(QString::fromStdString(target), QUrl::StrictMode);
+    } else {
+        const QFileInfo info(QString::fromStdString(target));
+        if (!info.exists() || (kind == DesktopTarget::Folder) != info.isDir()) return false;
+        url = QUrl::fromLocalFile(info.absoluteFilePath());
+    }
+    if (OpenHook()) return OpenHook()(kind, url.toString().toStdString());
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace platform::ui

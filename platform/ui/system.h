@@ -3,6 +3,9 @@
 // User-interface thread only.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/ui/types.h"
 #include "platform/ui/window.h"
 
@@ -39,5 +42,19 @@ bool FocusIsEditable();
 // True when the desktop runs a high-contrast theme (GTK_THEME names one, e.g.
 // "HighContrast" or "HighContrastInverse").
 bool IsHighContrastMode();
+
+// What the desktop opener may be asked to open.
+enum class DesktopTarget { WebAddress, Document, Folder };
+// Hands the target to the desktop's own opener (the user's browser, the viewer of the
+// document's type, the file manager) without a shell: nothing in the text is run. A
+// web address must be http or https; a document or folder must exist. False when the
+// target is refused or the desktop has no opener for it.
+bool OpenWithDesktop(DesktopTarget kind, const std::string& target);
+// True for an address of the form "http://..." or "https://..." with a host.
+bool IsWebAddress(const std::string& text);
+// Tests answer the opener themselves: the hook gets what would be opened (after the
+// checks) and answers the result. An empty hook gives back the desktop.
+using DesktopOpenHook = std::function<bool(DesktopTarget, const std::string&)>;
+void SetDesktopOpenHook(DesktopOpenHook hook);
 
 }  // namespace platform::ui

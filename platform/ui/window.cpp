@@ -846,6 +846,8 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         auto* t = new QTabBar(parent);
         t->setDrawBase(true);
         t->setExpanding(false);
+        if (style & kCtlTabsBottom) t->setShape(QTabBar::RoundedSouth);
+        if (style & kCtlNoFocus) t->setFocusPolicy(Qt::NoFocus);
         QObject::connect(t, &QTabBar::currentChanged, t, [&im, id](int i) { im.NotifyOwner(id, kTcnSelChange, i); });
         w = t;
         break;
@@ -1128,6 +1130,12 @@ void Window::ResetItemContent(int id) {
 }
 
 void Window::SetItemHeight(int id, int height) {
+    if (auto* t = impl_->As<QTabBar>(id)) {
+        const int h = height > 0 ? height : 0;
+        t->setProperty("tessaroItemHeight", h);
+        t->setStyleSheet(h ? QString("QTabBar::tab { min-height: %1px; }").arg(h) : QString());
+        return;
+    }
     QAbstractItemView* view = nullptr;
     if (auto* cb = impl_->As<QComboBox>(id)) view = cb->view();
     else if (auto* lb = impl_->As<QListWidget>(id)) view = lb;
@@ -1138,6 +1146,7 @@ void Window::SetItemHeight(int id, int height) {
 }
 
 int Window::GetItemHeight(int id) const {
+    if (auto* t = impl_->As<QTabBar>(id)) return t->property("tessaroItemHeight").toInt();
     QAbstractItemView* view = nullptr;
     if (auto* cb = impl_->As<QComboBox>(id)) view = cb->view();
     else if (auto* lb = impl_->As<QListWidget>(id)) view = lb;

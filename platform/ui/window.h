@@ -69,6 +69,8 @@ inline constexpr uint32_t kCtlMultiSelect = 0x100000;    // list view: several r
 inline constexpr uint32_t kCtlNoKeyboard = 0x200000;     // list view: keys do not move the selection
 inline constexpr uint32_t kCtlHeaderDrag = 0x400000;     // list view: columns reorder by header drag
 inline constexpr uint32_t kCtlTwoLineHeader = 0x800000;  // list view: header two text lines high
+inline constexpr uint32_t kCtlTabsBottom = 0x1000000;    // tab strip: tabs hang below the strip's edge
+inline constexpr uint32_t kCtlNoFocus = 0x2000000;       // tab strip: never takes the keyboard focus
 
 // Column formats of list views (InsertColumn).
 inline constexpr unsigned kColCenter = 0x02;    // text centred
@@ -250,8 +252,8 @@ public:
     void SetCurSel(int id, int index);  // -1 clears
     int GetCurSel(int id) const;
     int FindItemString(int id, const std::string& text) const;  // exact, -1 when absent
-    // Height in pixels of the items of a combo box's list or of a list box (tablet
-    // mode makes them taller); 0 gives back the toolkit's own height.
+    // Height in pixels of the items of a combo box's list, of a list box or of the tabs
+    // of a tab strip (tablet mode makes them taller); 0 gives back the toolkit's own height.
     void SetItemHeight(int id, int height);
     int GetItemHeight(int id) const;  // 0 when never set
 

@@ -16,7 +16,7 @@
 // the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
 // ports through its gate, a fix a second. --river answers the measurement commands
 // ("River_..."), with the process and step, file, site block, stations and summaries the
-// instrument keeps. --tcp serves the instrument on 127.0.0.1:PORT
+// instrument keeps, and the variables they read (information record, set-up records). --tcp serves the instrument on 127.0.0.1:PORT
 // (0: a free port) instead of a pseudo-terminal. --stations keeps a list of N stations
 // (header requests and whole stations streamed as samples; with --river it answers the
 // station commands in place of the measurement-command service).
@@ -77,6 +77,14 @@ int main(int argc, char** argv) {
     uint64_t recorderTotal = 0, recorderFree = 0;
     bool radioLoader = false;
     sim::SimRadioLoaderFaults radioFaults;
+    // The measurement commands come with the variables they read; lines given later
+    // replace them.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--river") == 0 &&
+            !config.ApplyScript(sim::SimRiverService::kInstrumentScript, &reason)) {
+            std::fprintf(stderr, "tessaro-sim: %s\n", reason.c_str());
+            return 2;
+        }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--river") {

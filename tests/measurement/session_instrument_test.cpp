@@ -23,21 +23,13 @@
 namespace tessaro {
 namespace {
 
-const char kInstrument[] =
-    "rate 115200\n"
-    "text 1 TQ-K4\n"
-    "text 2 Rio-0042\n"
-    "version 151\n"
-    "services 01 02 7C 75 76\n"
-    "struct Info serial:long\n"
-    "blob Info 4 4\n"
-    "struct compassRuntimeInfo version:float\n"
-    "struct RiverUserSetup trackReference:word useCompositeTracks:byte\n"
-    "blob RiverUserSetup 3 3\n"
-    "struct Setup systemTestBattery:short\n"
-    "blob Setup 2 2\n"
-    "struct applicationoptions enableKeystep:byte enableExternalHeading:byte\n"
-    "blob applicationoptions 2 1\n";
+// The variables of an instrument with the measurement commands come from the simulator.
+const std::string kInstrument = std::string("rate 115200\n"
+                                            "text 1 TQ-K4\n"
+                                            "text 2 Rio-0042\n"
+                                            "version 151\n"
+                                            "services 01 02 7C 75 76\n") +
+                                sim::SimRiverService::kInstrumentScript;
 
 std::vector<uint8_t> FloatBytes(float f) {
     std::vector<uint8_t> b(4);

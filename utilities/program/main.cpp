@@ -30,7 +30,7 @@
 #include "base/log.h"
 #include "base/time_base.h"
 #include "link/debug_console.h"
-#include "platform/serial/com_port_table.h"
+#include "link/scan_device.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
@@ -51,22 +51,6 @@ std::string TakeEnvironment(const char* name, bool remove) {
 bool ParseNumber(const std::string& text, uint32_t* out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-// "<path or COM number>[@<baud>]" as a serial-port entry; false when it names none.
-bool PortEntry(const std::string& text, tessaro::ScanTableEntry& entry) {
-    const size_t at = text.rfind('@');
-    const std::string port = text.substr(0, at);
-    uint32_t baud = 57600, number = 0;
-    if (at != std::string::npos && !ParseNumber(text.substr(at + 1), &baud)) return false;
-    if (!ParseNumber(port, &number))
-        number = port.empty() ? 0 : platform::RegisterComPortPath(port);
-    if (number == 0 || number > 0xFFFF) return false;
-    entry.linkKind = tessaro::kScanLinkSerialPort;
-    entry.port = uint16_t(number);
-    entry.baud = baud;
-    entry.address = "COM" + std::to_string(number);
-    return true;
 }
 
 // Reports the one radio device the environment names, at once.
@@ -222,7 +206,7 @@ int main(int argc, char** argv) {
         tessaro::CMainDlg dialog;
         if (!port.empty()) {
             tessaro::ScanTableEntry entry;
-            if (PortEntry(port, entry)) {
+            if (tessaro::ParseSerialPortEntry(port, entry)) {
                 dialog.SetPresetDevice(entry);
             } else {
                 tessaro::Log(tessaro::LogLevel::Warning, kLogTag, "no serial port %s",
@@ -235,7 +219,7 @@ int main(int argc, char** argv) {
                            radioJob <= tessaro::RadioDeviceTool::kPairBase;
         if (radio) {
             tessaro::ScanTableEntry device;
-            if (!PortEntry(TakeEnvironment("TESSARO_RADIO_DEVICE", true), device))
+            if (!tessaro::ParseSerialPortEntry(TakeEnvironment("TESSARO_RADIO_DEVICE", true), device))
                 tessaro::Log(tessaro::LogLevel::Warning, kLogTag, "no radio device port");
             if (radioJob != tessaro::RadioDeviceTool::kUsbRadio) {
                 device.linkKind = tessaro::kScanLinkRadioModem;

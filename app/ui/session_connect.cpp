@@ -1,0 +1,502 @@
+// Connecting a session window to an instrument: the link kinds, the set-up after the
+// connection, the battery check and closing the link again.
+#include <charconv>
+#include <cstring>
+
+#include "app/ui/application.h"
+#include "app/ui/session_window.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "platform/kernel/sync.h"
+#include "zcp/zcp_baud.h"
+
+namespace tessaro {
+
+namespace t = session_text;
+
+namespace {
+
+constexpr const char* kLogTag = "session";
+constexpr int kPortOpenTries = 5;
+constexpr uint32_t kPortOpenAttempts = 20;
+constexpr uint32_t kPortRetryMs = 200;
+constexpr int kModemBaudTries = 6;
+constexpr uint32_t kSocketConnectMs = 3000;
+constexpr uint32_t kStateQueryMs = 10;
+constexpr uint32_t kRadioLinkMs = 500;
+constexpr uint8_t kRadioLinking = 3;
+constexpr uint8_t kRadioLinked = 4;
+constexpr size_t kRadioPowerByte = 24;
+constexpr uint16_t kOldestCurrentFirmware = 391;
+constexpr uint16_t kSumaraVersion = 199;
+constexpr uint16_t kCompassFeedbackVersion = 202;
+constexpr uint16_t kCollectionStateVersion = 104;
+constexpr uint16_t kGpsVersion = 153;
+constexpr uint8_t kBatteryReport = 5;
+constexpr uint32_t kBatteryWaitMs = 300;
+constexpr uint32_t kBatteryRetryMs = 200;
+constexpr int kBatteryRetries = 10;
+constexpr uint32_t kLowBatteryMv = 9500;
+constexpr double kLowSensorVolts = 13.0;
+constexpr uint32_t kSensorReplyMs = 3000;
+constexpr int kCommandTries = 3;
+constexpr uint32_t kGpsRate = 38400;
+constexpr int32_t kSetupTrackReference = 20005;
+constexpr int32_t kSetupGpsApplication = 20045;
+constexpr uint8_t kStatusReportRequest = 15;
+
+std::string TrimSpaces(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \r\n\t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \r\n\t") - first + 1);
+}
+
+bool IsRadioLink(uint32_t kind) {
+    return kind == kScanLinkRadioModem || kind == kScanLinkBluetoothBridge;
+}
+
+bool IsBtModemLink(uint32_t kind) {
+    return kind == kScanLinkBluetooth || kind == kScanLinkChosenBtModem;
+}
+
+bool IsSocketLink(uint32_t kind) {
+    return kind == kScanLinkBluetoothBridge || kind == kScanLinkBluetoothDirect;
+}
+
+}  // namespace
+
+// ---- the link ----
+
+bool SessionWindow::OpenPort() {
+    ComPortDriver* port = session_->SerialPort();
+    bool opened = false;
+    for (int i = 0; i < kPortOpenTries && !opened; ++i) {
+        if (i > 0) platform::SleepMs(kPortRetryMs);
+        opened = port->Open(link_.port, link_.baud, kPortOpenAttempts);
+    }
+    if (opened) return true;
+    // Said at once, with the serial layer's reason, rather than as a silent instrument.
+    const std::string name = "COM" + std::to_string(link_.port);
+    Log(LogLevel::Error, kLogTag, "%s could not be opened: %s", name.c_str(),
+        port->LastOpenErrorText().c_str());
+    frontEnd_->HideStatus(true);
+    frontEnd_->Inform(t::kPortNotOpened, t::kWarningCaption, true,
+                      name + ": " + port->LastOpenErrorText());
+    return false;
+}
+
+bool SessionWindow::SearchBaudRate() {
+    ComPortDriver* port = session_->SerialPort();
+    if (!port) return false;
+    const uint32_t previous = port->GetBaudRate();
+    ZcpBaudSearch search(port, &session_->Client(), Status());
+    if (search.Find(&session_->SystemInfo(), previous)) return true;
+    port->SetBaudRate(previous);
+    return false;
+}
+
+void SessionWindow::StoreConnectionSettings() {
+    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
+    node.SetValue("SelectedPort", VexLib::Variant::UI2(link_.port));
+    node.SetValue("UseBlueTooth", VexLib::Variant::Bool(link_.linkKind == kScanLinkBluetooth));
+}
+
+bool SessionWindow::Connect(bool manual) {
+    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
+    if (!session_->SerialPort()) session_->SetSerialPort(std::make_unique<ComPortDriver>());
+    const std::string selectedPort =
+        node.GetValue("SelectedPort", VexLib::Variant::Int(-1)).ToText();
+
+    if (hasPreset_) {
+        link_ = preset_;
+    } else {
+        ScanRequest request;
+        request.nameFilter1 = "TQ";
+        request.flags = 7;
+        bool listNext = true;
+        if (manual) {
+            int16_t port = -1;
+            bool btModem = false;
+            if (!frontEnd_->SelectPortManually(&port, &btModem, &listNext)) return false;
+            link_.Reset();
+            link_.port = uint16_t(port);
+            link_.linkKind = btModem ? kScanLinkBluetooth : kScanLinkSerialPort;
+            link_.baud = kManualBaud;
+            request.flags = 4;
+            request.presetRadioPort = uint16_t(port);
+        }
+        if (listNext) {
+            ScanTableEntry chosen;
+            if (!frontEnd_->SelectSystem(request, selectedPort, chosen)) return false;
+            link_ = chosen;
+        }
+    }
+
+    const uint32_t kind = link_.linkKind;
+    ComPortDriver* port = session_->SerialPort();
+    if (!IsSocketLink(kind)) {
+        if (!OpenPort()) return false;
+        session_->AttachStream(port, true);
+        connection_->StatusChannel().Attach(&session_->Client());
+        baudText_ = std::to_string(link_.baud);
+    }
+    frontEnd_->ShowStatusById(t::kConnecting, true);
+    radioLink_ = false;
+
+    bool linked = true;
+    switch (kind) {
+        case kScanLinkBluetooth: linked = ConnectBtModem(link_.address, manual); break;
+        case kScanLinkChosenBtModem: linked = ConnectBtModem(link_.address, true); break;
+        case kScanLinkRadioModem:
+            port->SetFlowControl(true, false);
+            linked = LinkRadioModem();
+            break;
+        case kScanLinkBluetoothBridge:
+        case kScanLinkBluetoothDirect:
+            linked = ConnectSocket(kind == kScanLinkBluetoothDirect);
+            break;
+        default: break;
+    }
+    if (!linked) {
+        frontEnd_->FinishStatusById(t::kLinkFailed);
+        return false;
+    }
+
+    if (kind == kScanLinkSerialPort && catalog_.fasterBaudRate) {
+        SearchBaudRate();
+        session_->Client().NegotiateBaudRate(kFastestRate, port, Status());
+        baudText_ = std::to_string(port->GetBaudRate());
+    }
+    const std::string portName =
+        IsSocketLink(kind) ? std::string("BT") : "COM" + std::to_string(link_.port);
+    session_->SetConnectionNames(portName, baudText_);
+
+    ICommunicationStream* stream = IsSocketLink(kind)
+                                       ? static_cast<ICommunicationStream*>(socket_.get())
+                                       : static_cast<ICommunicationStream*>(port);
+    if (connection_->Connect(stream, Status())) {
+        frontEnd_->HideStatus(false);
+        StoreConnectionSettings();
+    } else if (kind == kScanLinkBluetooth || kind == kScanLinkRadioModem ||
+               kind == kScanLinkBluetoothBridge) {
+        frontEnd_->FinishStatusById(t::kLinkFailed);
+        return false;
+    } else if (!IsSocketLink(kind) && SearchBaudRate()) {
+        baudText_ = std::to_string(port->GetBaudRate());
+        session_->SetConnectionNames(portName, baudText_);
+        frontEnd_->HideStatus(false);
+        StoreConnectionSettings();
+    } else {
+        if (frontEnd_->StatusCancelled()) frontEnd_->HideStatus(true);
+        else frontEnd_->FinishStatusById(t::kNoSystemFound);
+        return false;
+    }
+
+    if (session_->SystemInfo().definitionVersion < kOldestCurrentFirmware)
+        frontEnd_->Inform(t::kOldFirmware, t::kWarningCaption, true, {});
+    StartStatusReports();
+    NotifySession(kSessionDataChanged, 0, 0);
+    return true;
+}
+
+bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice) {
+    frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(t::kConnectingModem));
+    modem_.Attach(session_->SerialPort(), &session_->Client(), Status());
+    IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
+    bool found = false;
+    for (int i = 0; i < kModemBaudTries && !found; ++i)
+        found = modem_.FindBaudRate(true, kManualBaud);
+    if (!found) {
+        if (errors) errors->ReportError(0, "Modem not found.");
+        frontEnd_->FinishStatusById(t::kModemNotFound);
+        return false;
+    }
+    std::string target = address;
+    if (chooseDevice) {
+        frontEnd_->HideStatus(false);
+        if (!frontEnd_->SelectBtDevice(modem_, &target)) return false;
+        link_.address = target;
+        frontEnd_->ShowStatusById(t::kConnecting, true);
+    }
+    if (modem_.Dial(target)) return true;
+    if (errors) errors->ReportError(0, "System not found.");
+    return false;
+}
+
+bool SessionWindow::LinkRadioModem() {
+    uint16_t address = 0, channel = 0;
+    if (!ParseRadioAddress(link_.address, &address, &channel)) return false;
+    ZcpStatusChannel& status = connection_->StatusChannel();
+    if (!status.SendCommand22(address, uint16_t(channel & 0xFF))) return false;
+    IWaitClock& clock = session_->Client().Clock();
+    const uint64_t start = clock.NowMs();
+    for (;;) {
+        status.QueryState(kStateQueryMs);
+        uint8_t block[kZcpStatusStateSize] = {};
+        status.GetState(block);
+        if (block[0] == kRadioLinked) {
+            const uint8_t p = block[kRadioPowerByte];
+            session_->SetRadioTransmitPower(p == 10 || p == 22 ? p : 19, false);
+            return true;
+        }
+        if (block[0] != kRadioLinking || clock.NowMs() - start >= kRadioLinkMs) return false;
+    }
+}
+
+bool SessionWindow::ConnectSocket(bool direct) {
+    session_->AttachStream(nullptr, false);
+    socket_ = std::make_unique<Socket>();
+    std::string address = socketAddress_;
+    if (address.empty()) address = link_.viaAddress.empty() ? link_.address : link_.viaAddress;
+    if (!socket_->Connect(address.c_str(), socketChannel_, socketFamily_, kSocketConnectMs))
+        return false;
+    session_->AttachStream(socket_.get(), false);
+    connection_->StatusChannel().Attach(&session_->Client());
+    baudText_.clear();
+    if (!direct && !LinkRadioModem()) return false;
+    // The session now runs over the socket, which this window owns.
+    session_->usesConnectionStream = 1;
+    session_->ownsStream = 1;
+    return true;
+}
+
+void SessionWindow::SetLinkSettings(const ScanTableEntry& entry) {
+    link_ = entry;
+    // The side bar's radio indicators come with the side bar.
+    if (IsRadioLink(link_.linkKind)) session_->statusChannel = 1;
+}
+
+void SessionWindow::StartStatusReports() {
+    if (!IsRadioLink(link_.linkKind)) return;
+    radioLink_ = true;
+    if (IsWindow()) SetTimer(kStatusTimerId, kStatusTimerMs);
+    statusTimer_ = true;
+    connection_->StatusChannel().RequestReport(kStatusReportRequest);
+    session_->statusChannel = 1;
+}
+
+bool SessionWindow::GetSiteInfoFromInstrument() {
+    return session_->GetSiteInfoFromInstrument(Status()) != 0;
+}
+
+// ---- after the connection ----
+
+bool SessionWindow::RunGpsDetection() {
+    const auto fail = [&](uint32_t text) {
+        frontEnd_->HideStatus(true);
+        frontEnd_->Inform(text, t::kGpsErrorCaption, true, {});
+        return false;
+    };
+    if (!gps_) return true;  // no receiver to ask: nothing is changed
+    connection_->SetGpsConfigurator(gps_.get());
+    if (!connection_->OpenGpsGate(Status())) {
+        connection_->SetGpsConfigurator(nullptr);
+        return fail(t::kGpsNotFound);
+    }
+    gps_->SetPortRate();
+    frontEnd_->ShowStatusById(t::kGettingGpsApplication, false);
+    const uint32_t application = gps_->DetectApplication();
+    const bool enabled = gps_->EnableMessages();
+    if (!enabled) {
+        connection_->CloseGpsGate();
+        connection_->SetGpsConfigurator(nullptr);
+        return fail(t::kGpsMessagesOff);
+    }
+    const bool closed = connection_->CloseGpsGate();
+    connection_->SetGpsConfigurator(nullptr);
+    if (!closed) return fail(t::kGpsGateNotClosed);
+    SetupModel& setup = session_->Transect().setup;
+    ZtsValue value;
+    value.SetByte(uint8_t(application));
+    setup.SetValue(kSetupGpsApplication, value);
+    setup.StoreSetup(session_->SystemInfo().definitionVersion);
+    ErrorEntry slot;
+    connection_->SendSettings(setup.UserSetupRecord(), slot, Status());
+    return true;
+}
+
+bool SessionWindow::InitAfterConnect(bool full) {
+    frontEnd_->ShowStatusById(t::kGettingInfo, false);
+    const uint16_t version = session_->SystemInfo().definitionVersion;
+    TransectList& transects = app_.Transects(1);
+    const auto fetchSummaries = [&] {
+        if (session_->FetchSummaries(transects, Status(), true)) return;
+        NotifySession(kSessionDataChanged, 0, 0);
+        frontEnd_->FinishStatusById(t::kNoSummaryUpdate);
+        frontEnd_->ShowStatusText({});
+    };
+    if (full) {
+        if (!session_->ReadInstrumentState(Status())) {
+            frontEnd_->FinishStatusById(t::kNoConfiguration);
+            frontEnd_->HideStatus(true);
+            return false;
+        }
+        const ProcessStep ps = session_->GetProcessStep();
+        if (version > kCollectionStateVersion) {
+            if (ps.step > 1) {
+                frontEnd_->HideStatus(false);
+                frontEnd_->Inform(t::kStillProfiling, t::kWarningCaption, true, {});
+                session_->gapFlag = 1;
+            }
+            // The side bar's compass indicator comes with the side bar.
+            if (ps.step == 0) CheckBatteryVoltage();
+        }
+        ZtsValue reference;
+        if (session_->Transect().setup.GetValue(kSetupTrackReference, reference))
+            transects.SetReference(int16_t(reference.ToInt32()), true);
+        NotifySession(kSessionDataChanged, 0, 0);
+        if (!session_->ListRecorderFiles(Status())) {
+            frontEnd_->FinishStatusById(t::kNoRecorderStatus);
+            NotifySession(kSessionChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
+            frontEnd_->HideStatus(true);
+            return false;
+        }
+        NotifySession(kSessionChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
+        fetchSummaries();
+        if (version > kGpsVersion && session_->GetProcessStep().step == 0 && !RunGpsDetection())
+            return false;
+        NotifySession(kSessionDataChanged, 0, 0);
+    } else {
+        SetupModel& setup = session_->Transect().setup;
+        ErrorEntry slot;
+        const auto read = [&](ZtsNamedRecord& record) {
+            for (int i = 0; i < kCommandTries; ++i)
+                if (connection_->GetVariable(record, false, slot, Status())) return true;
+            return false;
+        };
+        if (!read(setup.UserSetupRecord())) {
+            frontEnd_->HideStatus(true);
+            return false;
+        }
+        if (!read(session_->CompassCalibrationRecord()) ||
+            !read(session_->CompassRuntimeRecord())) {
+            frontEnd_->FinishStatusById(t::kLinkFailed);
+            frontEnd_->HideStatus(true);
+            return false;
+        }
+        setup.LoadFieldSetup(version);
+        session_->ReprocessAndNotify();
+        fetchSummaries();
+        NotifySession(kSessionChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
+    }
+    const ProcessStep ps = session_->GetProcessStep();
+    const bool collecting = (ps.process == 1 && ps.step != 0) || (ps.process == 2 && ps.step == 3);
+    if (!ResumeCollection(0, collecting && full ? 1 : 0)) {
+        frontEnd_->FinishStatusById(t::kCannotStart);
+        frontEnd_->HideStatus(true);
+        return false;
+    }
+    frontEnd_->HideStatus(true);
+    return true;
+}
+
+bool SessionWindow::ResumeCollection(int32_t, int32_t) {
+    // The live samples reach the window from the first tick on, whether or not a step
+    // runs: the pages follow the instrument as it streams.
+    if (!collector_->EnableDataQueue(true)) return false;
+    StartDataTimer();
+    return true;
+}
+
+bool SessionWindow::CheckBatteryVoltage() {
+    const uint32_t kind = link_.linkKind;
+    if (kind == kScanLinkSerialPort) return true;
+    IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
+    const auto unreadable = [&] {
+        if (errors)
+            errors->ReportError(t::kNoRiverStatus,
+                                Localizer::LoadStringUtf8(t::kNoRiverStatus).c_str());
+        return false;
+    };
+    const auto low = [&] {
+        frontEnd_->Inform(t::kBatteryLow, t::kWarningCaption, true, {});
+        return false;
+    };
+    if (kind == kScanLinkRadioModem) {
+        ZcpStatusChannel& status = connection_->StatusChannel();
+        uint8_t report[kZcpStatusReportSize] = {};
+        status.RequestReport(kBatteryReport);
+        platform::SleepMs(kBatteryWaitMs);
+        if (!status.GetReport(report)) return unreadable();
+        uint32_t mv = uint32_t(report[10]) | uint32_t(report[11]) << 8;
+        for (int i = 0; i < kBatteryRetries && mv == 0; ++i) {
+            platform::SleepMs(kBatteryRetryMs);
+            if (!status.GetReport(report)) return unreadable();
+            mv = uint32_t(report[10]) | uint32_t(report[11]) << 8;
+        }
+        if (mv > 0 && mv < kLowBatteryMv) return low();
+        return true;
+    }
+    ZcpClient& client = session_->Client();
+    if (ICommunicationStream* stream = session_->SerialPort()) stream->DiscardInput();
+    client.FlushReader();
+    bool sent = false;
+    for (int i = 0; i < kCommandTries && !sent; ++i)
+        sent = client.SendCommand("River_SensorTest", "1");
+    if (!sent) return unreadable();
+    ZcpPacket* reply = client.WaitForPacket(kZcp_AsciiPacket, kSensorReplyMs, nullptr);
+    std::string text;
+    if (reply) {
+        const char* data = reinterpret_cast<const char*>(reply->Data());
+        text.assign(data, strnlen(data, reply->Length()));
+    }
+    bool stopped = false;
+    for (int i = 0; i < kCommandTries && !stopped; ++i) stopped = client.SendCommand("River_Stop");
+    if (!reply || TrimSpaces(text).empty()) return unreadable();
+    // Comma-separated numbers; the fourth is the battery in tenths of a volt. A reply
+    // without it carries no battery value and does not stop the connection.
+    std::vector<double> numbers;
+    for (size_t at = 0; at <= text.size();) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string field = TrimSpaces(text.substr(at, comma - at));
+        double value = 0;
+        std::from_chars(field.data(), field.data() + field.size(), value);
+        numbers.push_back(value);
+        at = comma + 1;
+    }
+    if (numbers.size() >= 4 && numbers[3] / 10.0 < kLowSensorVolts) return low();
+    return true;
+}
+
+bool SessionWindow::StopLink(bool sendStop) {
+    if (!collector_->Stop(sendStop, Status())) {
+        const std::u16string text = catalog_.ErrorText(int32_t(collector_->LastError().code));
+        frontEnd_->HideStatus(true);
+        frontEnd_->Inform(0, t::kWarningCaption, true, Utf16ToUtf8(text));
+        return false;
+    }
+    session_->StopRecording();
+    if (IsWindow()) KillTimer(kDataTimerId);
+    dataTimer_ = false;
+    StopStatusTimer();
+    const int32_t handle = IsWindow() ? int32_t(Handle()) : 0;
+    NotifySession(kSessionLinkIndicator, handle, 0);
+    NotifySession(kSessionChangedByWindow, handle, 0);
+    return true;
+}
+
+bool SessionWindow::Disconnect(bool detach) {
+    if (detach) {
+        session_->AttachStream(nullptr, false);
+        session_->SetSerialPort(nullptr);
+    }
+    if (IsSocketLink(link_.linkKind) && socket_) {
+        // A socket link is let go of entirely: the next window makes its own.
+        session_->AttachStream(nullptr, false);
+        session_->usesConnectionStream = 0;
+        session_->ownsStream = 0;
+        socket_.reset();
+    }
+    return StopLink(false);
+}
+
+void SessionWindow::ReleaseBtModem() {
+    if (!IsBtModemLink(link_.linkKind) || !session_ || !session_->SerialPort()) return;
+    if (!session_->SerialPort()->IsOpen()) return;
+    modem_.Attach(session_->SerialPort(), &session_->Client(), nullptr);
+    modem_.Probe();
+}
+
+}  // namespace tessaro

@@ -1,0 +1,80 @@
+// The session window's front end over the application's progress window, its message
+// boxes and the connection dialogs.
+#include <charconv>
+
+#include "app/ui/application.h"
+#include "app/ui/session_window.h"
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/ui/message_box.h"
+#include "zcp/ui/dlg_connect_serial.h"
+#include "zcp/ui/dlg_connect_serial_manual.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+class ApplicationFrontEnd final : public ISessionFrontEnd {
+public:
+    ApplicationFrontEnd(Application& app, ui::Window* owner) : app_(app), owner_(owner) {}
+
+    void ShowStatusById(uint32_t id, bool cancel) override {
+        app_.ShowStatusById(id, cancel, false, false);
+    }
+    void ShowStatusText(const std::string& text) override {
+        app_.StatusBridge().SetStatusText(text.c_str());
+    }
+    void HideStatus(bool completely) override { app_.StatusDialog().Dialog().Hide(completely); }
+    void FinishStatusById(uint32_t id) override { app_.FinishStatusById(id); }
+    bool StatusCancelled() override { return app_.StatusDialog().Dialog().IsCancelled(); }
+    void Inform(uint32_t textId, uint32_t captionId, bool warning,
+                const std::string& arg) override {
+        const std::string text = textId ? Localizer::LoadStringUtf8(textId, arg) : arg;
+        LocalizerUi::MessageBox(
+            owner_, text, Localizer::LoadStringUtf8(captionId),
+            ui::kMbOk | (warning ? ui::kMbIconWarning : ui::kMbIconInformation));
+    }
+    bool SelectPortManually(int16_t* port, bool* btModem, bool* listNext) override {
+        DlgConnectSerialManual dialog;
+        if (dialog.Run(owner_) != ui::kIdOk) return false;
+        *port = dialog.ChosenPort();
+        *btModem = dialog.BtModemChosen();
+        // An instrument behind a radio modem is chosen from the modem's list.
+        *listNext = dialog.RadioModemChosen();
+        return true;
+    }
+    bool SelectSystem(const ScanRequest& request, const std::string& presetPort,
+                      ScanTableEntry& chosen) override {
+        int32_t preset = -1;
+        std::from_chars(presetPort.data(), presetPort.data() + presetPort.size(), preset);
+        DlgConnectSerial dialog;
+        dialog.SetTabletMode(IsTabletMode());
+        dialog.SetScanRequest(owner_, request, preset);
+        if (dialog.Run(owner_) != ui::kIdOk) return false;
+        chosen = dialog.Result();
+        return true;
+    }
+    bool SelectBtDevice(BtModem&, std::string* address) override {
+        // The device list of a Bluetooth modem comes with its own dialog; until then the
+        // modem dials the device it was given.
+        Log(LogLevel::Info, "session", "Bluetooth device list: not available yet");
+        return !address->empty();
+    }
+
+private:
+    Application& app_;
+    ui::Window* owner_;
+};
+
+}  // namespace
+
+std::unique_ptr<ISessionFrontEnd> MakeApplicationFrontEnd(Application& app, ui::Window* owner) {
+    return std::make_unique<ApplicationFrontEnd>(app, owner);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,469 @@
+#include "app/ui/session_window.h"
+
+#include <chrono>
+
+#include "app/ui/application.h"
+#include "app/ui/tab_wnd_system.h"
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/system.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kLogTag = "session";
+constexpr uint32_t kTitleSystem = 27078;
+constexpr uint32_t kTitleEdges = 27079;
+constexpr uint32_t kTitleSamples = 27080;
+constexpr uint32_t kTitleNavigation = 27081;
+constexpr uint32_t kTitleTransect = 27082;
+constexpr uint32_t kTitleTimeSeries = 27083;
+constexpr uint32_t kTitleCtd = 26721;
+constexpr uint32_t kTitleSumara = 26722;
+// Keys of the numeric pad and the main keyboard that scale the display range.
+constexpr int kKeyPadPlus = 0x6B;
+constexpr int kKeyPadMinus = 0x6D;
+constexpr int kKeyPlus = 0xBB;
+constexpr int kKeyMinus = 0xBD;
+constexpr int kKeyF5 = ui::kKeyF1 + 4;
+constexpr int kKeyF8 = ui::kKeyF1 + 7;
+constexpr int kKeyF11 = ui::kKeyF1 + 10;
+constexpr int kKeyF12 = ui::kKeyF1 + 11;
+
+int64_t SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Shared by every session window: the step key's last press and its clock.
+int64_t (*gStepKeyClock)() = &SteadyMicroseconds;
+int64_t gLastStepKeyUs = INT64_MIN / 2;
+// The status poll asks for report 15 again every 11 ticks, counted over all windows.
+int gStatusTicks = 0;
+
+}  // namespace
+
+void TabWndTitled::OnPaint(ui::Graphics& g) { g.Clear(ui::Color::Rgb(255, 255, 255)); }
+
+SessionWindow::SessionWindow(Application& app, ParameterCatalog& catalog, std::string path,
+                             std::string baseName)
+    : app_(app), catalog_(catalog), path_(std::move(path)) {
+    listening_ = catalog_.AddListener(this);
+    const std::u16string name = Utf8ToUtf16(path_);
+    session_ = std::make_unique<Session>(name, Utf8ToUtf16(baseName), this, nullptr);
+    connection_ = std::make_unique<SystemConnection>(session_->Client(), session_->SystemInfo());
+    collector_ = std::make_unique<RiverDataCollector>(*connection_);
+    session_->SetConnection(connection_.get());
+    session_->SetCommandObject(collector_.get());
+    session_->errorHandler = app_.StatusBridge().GetErrorHandler();
+    frontEnd_ = MakeApplicationFrontEnd(app_, this);
+}
+
+SessionWindow::~SessionWindow() {
+    *alive_ = false;
+    Destroy();
+    if (listening_) catalog_.RemoveListener(this);
+    listening_ = false;
+    pages_.clear();
+    if (session_) {
+        if (connection_) connection_->SetGpsConfigurator(nullptr);
+        session_->AttachStream(nullptr, false);
+        session_->SetCommandObject(nullptr);
+    }
+    // The command object and the connection hold channels of the Session's client: they
+    // let go of them before the Session (and its client) goes.
+    collector_.reset();
+    if (connection_) connection_->Release();
+    session_.reset();
+    connection_.reset();
+    socket_.reset();
+}
+
+void SessionWindow::SetFrontEnd(std::unique_ptr<ISessionFrontEnd> frontEnd) {
+    if (frontEnd) frontEnd_ = std::move(frontEnd);
+}
+
+void SessionWindow::SetPresetLink(const ScanTableEntry& entry) {
+    preset_ = entry;
+    hasPreset_ = true;
+}
+
+IStatusHandler* SessionWindow::Status() { return &app_.StatusBridge(); }
+
+// ---- window messages ----
+
+bool SessionWindow::OnCreate() {
+    tabHeight_ = IsTabletMode() ? kTabletTabHeight : kTabHeight;
+    if (!CreateControl(ui::ControlKind::TabStrip, kTabControlId, {0, 0, 100, tabHeight_}, "",
+                       ui::kStyleVisible | ui::kCtlTabsBottom | ui::kCtlNoFocus))
+        return false;
+    return true;
+}
+
+void SessionWindow::OnDestroy() {
+    frontEnd_->HideStatus(false);
+    StopLink(false);
+    std::vector<std::unique_ptr<ITabWindow>> pages;
+    pages.swap(pages_);
+    for (auto& page : pages)
+        if (page->IsWindow()) page->Destroy();
+    pages.clear();
+    if (listening_) catalog_.RemoveListener(this);
+    listening_ = false;
+    ReleaseBtModem();
+}
+
+void SessionWindow::OnPaint(ui::Graphics& g) { g.Clear(ui::Color::Rgb(255, 255, 255)); }
+
+int64_t SessionWindow::OnNotify(int id, ui::Notify& notify) {
+    if (id == kTabControlId && notify.code == ui::kTcnSelChange) {
+        OnTabChanged();
+        return 0;
+    }
+    return ui::Window::OnNotify(id, notify);
+}
+
+int64_t SessionWindow::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) {
+    if (id == ui::kMsgKeyDown) handled = true;
+    return 0;
+}
+
+void SessionWindow::OnTimer(int id) {
+    if (id == kDataTimerId) DataTick();
+    else if (id == kStatusTimerId) StatusTick();
+}
+
+int32_t SessionWindow::OnUiEvent(int32_t code, int32_t) {
+    if (code != kUiDisplayChanged || !IsWindow()) return 0;
+    for (int i = 0; i < TabCount(); ++i)
+        SetItemString(kTabControlId, i,
+                      Localizer::LoadStringUtf8(uint32_t(pages_[size_t(i)]->TitleId())));
+    return 0;
+}
+
+// ---- ISessionWindow ----
+
+void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
+    switch (op) {
+        case SessionOp::kChangeProcessStep: ChangeProcessStep(a, b); break;
+        default:
+            // The window's dialogs and commands come with their own windows.
+            Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+            break;
+    }
+}
+
+int32_t SessionWindow::MeasurementMethodStatus() const {
+    return session_ ? session_->GetMeasurementMethodStatus() : 0;
+}
+
+std::string SessionWindow::GetTitle() const {
+    if (!session_) return {};
+    return Utf16ToUtf8(session_->Title());
+}
+
+int32_t SessionWindow::ProcessNumber() const {
+    return session_ ? session_->GetProcessStep().process : 0;
+}
+
+bool SessionWindow::HasLiveLink() const { return session_ && session_->IsConnected(); }
+
+int SessionWindow::SelectedTab() const { return IsWindow() ? GetCurSel(kTabControlId) : -1; }
+
+void SessionWindow::NotifySession(int32_t event, int32_t a, int32_t b) {
+    if (session_) session_->Notify(event, a, b);
+}
+
+// ---- pages ----
+
+bool SessionWindow::CreateViews(bool hasDataFile, bool ctd) {
+    SetRedraw(false);
+    if (ctd) {
+        OpenCtdTab();
+        sideBarShown_ = false;
+    } else {
+        sideBarShown_ = true;
+        OpenSumaraTab();
+        OpenSystemTab();
+        if (hasDataFile) {
+            const ProcessStep ps = session_->GetProcessStep();
+            OpenSamplesTab();
+            if (ps.process == 1) {
+                OpenNavigationTab();
+                OpenEdgesTab();
+            }
+            OpenTimeSeriesTab();
+            OpenTransectTab();
+        }
+    }
+    SetRedraw(true);
+    Layout();
+    return true;
+}
+
+int SessionWindow::FindTab(int32_t kind) const {
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i]->Kind() == kind) return int(i);
+    return -1;
+}
+
+void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowName) {
+    const std::string title = Localizer::LoadStringUtf8(titleId);
+    if (FindTab(kind) >= 0) return;
+    std::unique_ptr<ITabWindow> page;
+    if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
+    else page = std::make_unique<TabWndTitled>();
+    page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
+    if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;
+    AddTab(std::move(page));
+}
+
+void SessionWindow::AddTab(std::unique_ptr<ITabWindow> page) {
+    const std::string title = page->Title();
+    pages_.push_back(std::move(page));
+    if (!IsWindow()) return;
+    AddItemString(kTabControlId, title);
+    if (IsTabletMode()) SetItemHeight(kTabControlId, kTabletTabHeight);
+    SetCurSel(kTabControlId, pages_.size() == 2 ? 0 : int(pages_.size()) - 1);
+    Layout();
+}
+
+void SessionWindow::OpenSystemTab() { OpenPage(kPageSystem, kTitleSystem, "TabWndSystem"); }
+void SessionWindow::OpenSumaraTab() { OpenPage(kPageSumara, kTitleSumara, "TabWndSumara"); }
+void SessionWindow::OpenNavigationTab() {
+    OpenPage(kPageNavigation, kTitleNavigation, "TabWndGis");
+}
+void SessionWindow::OpenTransectTab() { OpenPage(kPageTransect, kTitleTransect, "TabWndTransect"); }
+void SessionWindow::OpenTimeSeriesTab() {
+    OpenPage(kPageTimeSeries, kTitleTimeSeries, "TabWndTimeSeries");
+}
+void SessionWindow::OpenCtdTab() { OpenPage(kPageCtd, kTitleCtd, "TabWndCtd"); }
+void SessionWindow::OpenEdgesTab() {
+    if (session_->GetProcessStep().process != 1) return;
+    OpenPage(kPageEdges, kTitleEdges, "TabWndEdges");
+}
+void SessionWindow::OpenSamplesTab() { OpenPage(kPageSamples, kTitleSamples, "TabWndSamplesList"); }
+
+bool SessionWindow::SelectTabAt(int index) {
+    if (index < 0 || index >= TabCount() || !IsWindow()) return false;
+    SetCurSel(kTabControlId, index);
+    if (IsVisible()) Layout();
+    return true;
+}
+
+void SessionWindow::OnTabChanged() {
+    const int index = GetCurSel(kTabControlId);
+    SelectTabAt(index);
+    NotifySession(kSessionTabSelection, index, 0);
+}
+
+void SessionWindow::ShowStepTabs(int32_t process, int32_t step, int32_t, int32_t previousStep) {
+    if (process == 1) {
+        switch (step) {
+            case 1:
+                if (previousStep == 4) {
+                    session_->transectEnded = 1;
+                    const std::shared_ptr<bool> alive = alive_;
+                    NotifySession(kSessionNewData, kSessionTransectEnded, 0);
+                    if (*alive && continueHandler_) continueHandler_();
+                    return;
+                }
+                OpenSamplesTab();
+                OpenNavigationTab();
+                session_->Transect().ClearSamples();
+                break;
+            case 2:
+                OpenEdgesTab();
+                session_->Transect().ClearSamples();
+                break;
+            case 3: OpenTransectTab(); break;
+            case 4: SelectTabAt(FindTab(kPageEdges)); break;
+            default: break;
+        }
+    } else if (process == 2) {
+        if (step >= 1) OpenSamplesTab();
+        if (step >= 3 && step <= 6) OpenTransectTab();
+    }
+}
+
+void SessionWindow::Layout() {
+    if (!IsWindow() || !IsVisible()) return;
+    SetRedraw(false);
+    ui::Rect r = GetClientRect();
+    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin};
+    MoveItem(kTabControlId, {r.left, r.bottom - tabHeight_, r.right, r.bottom});
+    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin - tabHeight_};
+    sideBarRect_ = {};
+    if (sideBarShown_) {
+        // The side bar's panels come with their own windows; its place stays empty.
+        sideBarRect_ = {r.left, r.top, r.left + kSideBarWidth, r.bottom};
+        r.left += kSideBarWidth;
+    }
+    const int selected = GetCurSel(kTabControlId);
+    for (int i = 0; i < TabCount(); ++i) {
+        ITabWindow& page = *pages_[size_t(i)];
+        if (!page.IsWindow()) continue;
+        if (i != selected) {
+            page.Show(false);
+            continue;
+        }
+        const ui::Rect now = page.GetWindowRect();
+        const ui::Point origin = ScreenToClient({now.left, now.top});
+        const ui::Rect client{origin.x, origin.y, origin.x + now.Width(), origin.y + now.Height()};
+        if (!(client.left == r.left && client.top == r.top && client.right == r.right &&
+              client.bottom == r.bottom))
+            page.Move(r);
+        page.Show(true);
+    }
+    SetRedraw(true);
+}
+
+// ---- timers ----
+
+void SessionWindow::StartDataTimer() {
+    if (IsWindow()) SetTimer(kDataTimerId, kDataTimerMs);
+    dataTimer_ = true;
+}
+
+void SessionWindow::DataTick() {
+    if (!session_) return;
+    const std::shared_ptr<bool> alive = alive_;
+    uint32_t took = 0;
+    while (session_->ProcessNewData()) {
+        if (!*alive) return;
+        ++took;
+    }
+    if (!*alive) return;
+    const ProcessStep ps = session_->GetProcessStep();
+    if (ps.step == 2) startEdgeSamples_ += took;
+    if (ps.step == 4) endEdgeSamples_ += took;
+    if (took && session_->edgeAlarmEnabled) {
+        const bool edgeReady = session_->edgeAlarmMode == 0 || edgeDialogClosed;
+        const uint32_t count = session_->edgeAlarmCount;
+        bool advance = false;
+        if (ps.step == 2 && startEdgeArmed_ && startEdgeSamples_ >= count && edgeReady) {
+            startEdgeArmed_ = false;
+            advance = true;
+        } else if (ps.step == 4 && endEdgeArmed_ && endEdgeSamples_ >= count && edgeReady) {
+            endEdgeArmed_ = false;
+            advance = true;
+        }
+        if (advance) {
+            ui::Beep();
+            ChangeProcessStep(kStepNext, 0);
+            if (!*alive) return;
+        }
+    }
+    // Read after the new samples are taken, so that the tick that brings data after a
+    // silence shows it at once.
+    const uint32_t sinceSample = collector_->SinceLastSampleMs();
+    if (sinceSample > kNoDataMs) linkFrame_ = kNoDataFrame;
+    else linkFrame_ = linkFrame_ >= kNoDataFrame - 1 ? kFirstDataFrame : linkFrame_ + 1;
+    NotifySession(kSessionLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
+}
+
+void SessionWindow::StatusTick() {
+    if (!session_ || !session_->statusChannel) return;
+    ZcpStatusChannel& channel = connection_->StatusChannel();
+    uint8_t record[kZcpStatusRecordSize] = {};
+    uint8_t report[kZcpStatusReportSize] = {};
+    channel.GetStatusRecord(record);
+    channel.GetReport(report);
+    // The side bar's status panel shows them once it comes; until then they are read
+    // so that the channel's queue does not fill.
+    if (gStatusTicks >= 10) {
+        gStatusTicks = 0;
+        channel.RequestReport(15);
+    } else {
+        ++gStatusTicks;
+    }
+}
+
+bool SessionWindow::StopStatusTimer() {
+    if (IsWindow()) KillTimer(kStatusTimerId);
+    statusTimer_ = false;
+    return true;
+}
+
+// ---- keys ----
+
+void SessionWindow::SetStepKeyClock(int64_t (*now)()) {
+    gStepKeyClock = now ? now : &SteadyMicroseconds;
+}
+
+void SessionWindow::ResetStepKeyStamp() { gLastStepKeyUs = INT64_MIN / 2; }
+
+void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
+    if (stepHandler_) {
+        // A copy: the handler may replace itself or close the window.
+        const StepHandler handler = stepHandler_;
+        handler(command, argument);
+        return;
+    }
+    Log(LogLevel::Info, kLogTag, "step change %d/%d: not available yet", int(command),
+        int(argument));
+}
+
+void SessionWindow::StepKey() {
+    const int64_t now = gStepKeyClock();
+    const bool acts = now - gLastStepKeyUs > kStepKeyPauseUs;
+    gLastStepKeyUs = now;
+    if (!acts) return;
+    const ProcessStep ps = session_->GetProcessStep();
+    if (ps.process == 0) ChangeProcessStep(kStepStart, 1);
+    else if (ps.step == 0) ChangeProcessStep(kStepStart, ps.process);
+    else ChangeProcessStep(kStepNext, 0);
+}
+
+bool SessionWindow::FilterMessage(const ui::Message& msg) {
+    if (msg.id == ui::kMsgKeyDown && session_) {
+        const int key = int(msg.a);
+        const bool ctrl = (msg.b & ui::kModControl) != 0;
+        const bool shift = (msg.b & ui::kModShift) != 0;
+        const auto cursor = [&](int32_t command) {
+            // While an instrument is connected the cursor follows the live samples.
+            if (!session_->IsConnected()) session_->MoveCursor(command);
+            return true;
+        };
+        switch (key) {
+            case ui::kKeyLeft: return cursor(kCursorFirst);
+            case ui::kKeyRight: return cursor(kCursorLast);
+            case ui::kKeyUp:
+                return cursor(ctrl ? (shift ? kCursorBack100 : kCursorBack20) : kCursorPrevious);
+            case ui::kKeyDown:
+                return cursor(ctrl ? (shift ? kCursorForward100 : kCursorForward20) : kCursorNext);
+            case kKeyPadPlus:
+            case kKeyPlus:
+                if (!ctrl) break;
+                session_->ScaleDisplayRange(0);
+                return true;
+            case kKeyPadMinus:
+            case kKeyMinus:
+                if (!ctrl) break;
+                session_->ScaleDisplayRange(1);
+                return true;
+            case kKeyF5:
+            case kKeyF11: StepKey(); return true;
+            case kKeyF8:
+                if (session_->GetProcessStep().process != 0) ChangeProcessStep(kStepStop, 0);
+                return true;
+            case kKeyF12:
+                if (!ctrl) break;
+                catalog_.instrumentValuesMode = catalog_.instrumentValuesMode ? 0 : 1;
+                NotifySession(kSessionDataChanged, 0, 0);
+                return true;
+            default: break;
+        }
+    }
+    ITabWindow* page = Page(SelectedTab());
+    return page && page->PreTranslateMessage(msg);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,322 @@
+// SessionWindow: the window of one open measurement. It owns its Session, the Session's
+// system connection and measurement command object, and the socket of a Bluetooth
+// link; it shows the Session through a strip of tab pages along its bottom (control
+// 1201) with the side-bar area at its left, holds the link settings of the instrument
+// it talks to, connects to that instrument (session_connect.cpp), runs the data timer
+// (1109, 100 ms: new samples, the automatic edge advance, the link animation) and, on
+// radio-modem links, the status timer (201749, 1000 ms), and turns keys into Session
+// actions.
+//
+// What the user sees and answers while connecting (the progress window, its final
+// texts, message boxes, the connection dialogs) goes through ISessionFrontEnd, so the
+// connection runs headless in tests; the default front end uses the application's
+// progress window and the real dialogs.
+//
+// Lifecycle: constructed by the container's factory (Session built, not connected) ->
+// created as the child "SessionWindow" (OnCreate makes the tab strip) -> CreateViews
+// (pages) -> connecting, timers, keys -> Destroy (OnDestroy: status hidden, link
+// stopped, both timers killed, pages destroyed, catalogue left, a Bluetooth modem taken
+// back to command mode) -> deleted (Session, command object, connection, socket go in
+// that order). Connecting runs nested message loops: a close of the window inside them
+// only hides it; the container deletes it once the call that closed it has returned.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gps_receiver.h"
+#include "app/ui/session_host.h"
+#include "app/ui/tab_window.h"
+#include "catalogue/parameter_catalog.h"
+#include "link/scan_device.h"
+#include "link/socket.h"
+#include "measurement/river_data_collector.h"
+#include "measurement/session.h"
+#include "measurement/system_connection.h"
+#include "platform/ui/window.h"
+#include "zcp/bt_modem.h"
+#include "zcp/device_scanner.h"
+
+namespace tessaro {
+
+class Application;
+
+// Texts the connection shows.
+namespace session_text {
+inline constexpr uint32_t kConnecting = 26912;
+inline constexpr uint32_t kGettingInfo = 26913;
+inline constexpr uint32_t kNoSystemFound = 26920;
+inline constexpr uint32_t kLinkFailed = 26921;
+inline constexpr uint32_t kNoConfiguration = 26922;
+inline constexpr uint32_t kNoRecorderStatus = 26923;
+inline constexpr uint32_t kNoSummaryUpdate = 26924;
+inline constexpr uint32_t kCannotStart = 26925;
+inline constexpr uint32_t kNoRiverStatus = 26989;
+inline constexpr uint32_t kConnectingModem = 25098;
+inline constexpr uint32_t kModemNotFound = 25100;
+inline constexpr uint32_t kGpsMessagesOff = 26139;
+inline constexpr uint32_t kGpsGateNotClosed = 26140;
+inline constexpr uint32_t kGpsErrorCaption = 26141;
+inline constexpr uint32_t kGpsNotFound = 27049;
+inline constexpr uint32_t kGettingGpsApplication = 27182;
+inline constexpr uint32_t kWarningCaption = 27068;
+inline constexpr uint32_t kSumaraFirmware = 27069;
+inline constexpr uint32_t kStillProfiling = 27070;
+inline constexpr uint32_t kCompassFirmware = 27320;
+inline constexpr uint32_t kBatteryLow = 27378;
+inline constexpr uint32_t kOldFirmware = 27379;
+// The port could not be opened: "%1" the port, "%2" the serial layer's reason.
+inline constexpr uint32_t kPortNotOpened = 29903;
+}  // namespace session_text
+
+// What the connection shows and asks. User-interface thread only.
+class ISessionFrontEnd {
+public:
+    virtual ~ISessionFrontEnd() = default;
+    // The progress window with a string of the table (or a text).
+    virtual void ShowStatusById(uint32_t id, bool cancel) = 0;
+    virtual void ShowStatusText(const std::string& text) = 0;
+    // Hides the progress window one level, or completely.
+    virtual void HideStatus(bool completely) = 0;
+    // The final text of the progress window ("<id>,<text>") and its "Close" button.
+    virtual void FinishStatusById(uint32_t id) = 0;
+    // True when the user pressed the progress window's cancel button.
+    virtual bool StatusCancelled() = 0;
+    // A message box with OK; the text with "%1" replaced by arg (textId 0: arg is the text).
+    virtual void Inform(uint32_t textId, uint32_t captionId, bool warning,
+                        const std::string& arg) = 0;
+    // "Select Port": false when cancelled; else the port, whether a Bluetooth modem was
+    // ticked and whether the instrument list should be shown next.
+    virtual bool SelectPortManually(int16_t* port, bool* btModem, bool* listNext) = 0;
+    // "Select a System" on the request, with the stored port preset; false unless OK.
+    virtual bool SelectSystem(const ScanRequest& request, const std::string& presetPort,
+                              ScanTableEntry& chosen) = 0;
+    // The Bluetooth device list of a modem's inquiry; false when cancelled, else the
+    // chosen device's address.
+    virtual bool SelectBtDevice(BtModem& modem, std::string* address) = 0;
+};
+
+// The front end over the application's progress window and the real dialogs.
+std::unique_ptr<ISessionFrontEnd> MakeApplicationFrontEnd(Application& app,
+                                                          platform::ui::Window* owner);
+
+// A page of a kind whose own page is still to come: its title and nothing else.
+class TabWndTitled final : public ITabWindow {
+protected:
+    void OnPaint(platform::ui::Graphics& g) override;
+};
+
+class SessionWindow final : public ISessionWindow,
+                            public platform::ui::Window,
+                            public UiEventHandler {
+public:
+    static constexpr int kTabControlId = 1201;
+    static constexpr int kDataTimerId = 1109;
+    static constexpr uint32_t kDataTimerMs = 100;
+    static constexpr int kStatusTimerId = 201749;
+    static constexpr uint32_t kStatusTimerMs = 1000;
+    static constexpr int kMargin = 2;
+    static constexpr int kTabHeight = 22;
+    static constexpr int kTabletTabHeight = 38;
+    static constexpr int kSideBarWidth = 260;
+    static constexpr uint32_t kNoDataMs = 5000;
+    static constexpr int kFirstDataFrame = 9;
+    static constexpr int kNoDataFrame = 15;
+    static constexpr int64_t kStepKeyPauseUs = 1000000;
+    static constexpr uint32_t kFastestRate = 460800;
+    static constexpr uint32_t kManualBaud = 57600;
+
+    // Page kinds and their title strings.
+    enum PageKind : int32_t {
+        kPageSamples = 256,
+        kPageTransect = 512,
+        kPageSystem = 1280,
+        kPageNavigation = 2304,
+        kPageSumara = 2560,
+        kPageEdges = 2816,
+        kPageTimeSeries = 3072,
+        kPageCtd = 3584,
+    };
+
+    // path: the data file, or "New Connection" for a window that connects.
+    SessionWindow(Application& app, ParameterCatalog& catalog, std::string path,
+                  std::string baseName);
+    ~SessionWindow() override;
+
+    // Tests and the automation replace the front end (never null).
+    void SetFrontEnd(std::unique_ptr<ISessionFrontEnd> frontEnd);
+    ISessionFrontEnd& FrontEnd() { return *frontEnd_; }
+    // The GPS receiver the full set-up asks (null: none is asked, and the set-up goes
+    // on without changing the GPS application).
+    void SetGpsReceiver(std::unique_ptr<IGpsReceiverSetup> gps) { gps_ = std::move(gps); }
+    // A link that Connect takes instead of asking (the automation's named port).
+    void SetPresetLink(const ScanTableEntry& entry);
+    // Where a Bluetooth socket connects (RFCOMM channel 1 of the Bluetooth family by
+    // default; tests give a loopback TCP endpoint).
+    void SetSocketEndpoint(uint32_t family, uint16_t channel, std::string address) {
+        socketFamily_ = family;
+        socketChannel_ = channel;
+        socketAddress_ = std::move(address);
+    }
+
+    // ---- ISessionWindow ----
+    void Run(SessionOp op, int32_t a, int32_t b) override;
+    int32_t MeasurementMethodStatus() const override;
+    std::string GetTitle() const override;
+    int32_t ProcessNumber() const override;
+    bool HasLiveLink() const override;
+    int TabCount() const override { return int(pages_.size()); }
+    int SelectedTab() const override;
+    void SelectTab(int index) override { SelectTabAt(index); }
+    void NotifySession(int32_t event, int32_t a, int32_t b) override;
+    Session* GetSession() override { return session_.get(); }
+    std::string GetPath() const override { return path_; }
+    platform::ui::Window* GetWindow() override { return this; }
+    bool CreateViews(bool hasDataFile, bool ctd) override;
+    void UpdateLayout() override { Layout(); }
+    void DropModemLink() override { ReleaseBtModem(); }
+    bool FilterMessage(const platform::ui::Message& msg) override;
+    bool Busy() const override { return busy_ > 0; }
+    // Marks the window busy for its lifetime (the connection commands).
+    class BusyScope {
+    public:
+        explicit BusyScope(SessionWindow& w) : w_(w) { ++w_.busy_; }
+        ~BusyScope() { --w_.busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        SessionWindow& w_;
+    };
+
+    // ---- pages ----
+    bool SelectTabAt(int index);
+    int FindTab(int32_t kind) const;
+    ITabWindow* Page(int index) {
+        return index >= 0 && index < TabCount() ? pages_[size_t(index)].get() : nullptr;
+    }
+    void OpenSystemTab();
+    void OpenSumaraTab();
+    void OpenNavigationTab();
+    void OpenTransectTab();
+    void OpenTimeSeriesTab();
+    void OpenCtdTab();
+    void OpenEdgesTab();
+    void OpenSamplesTab();
+    void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);
+    bool SideBarShown() const { return sideBarShown_; }
+    // Where the side bar is placed (empty while it is not laid out).
+    platform::ui::Rect SideBarRect() const { return sideBarRect_; }
+    int TabStripHeight() const { return tabHeight_; }
+    void Layout();
+
+    // ---- the link (session_connect.cpp) ----
+    bool Connect(bool manual);
+    bool ConnectBtModem(const std::string& address, bool chooseDevice);
+    bool LinkRadioModem();
+    bool ConnectSocket(bool direct);
+    void SetLinkSettings(const ScanTableEntry& entry);
+    const ScanTableEntry& LinkSettings() const { return link_; }
+    void StartStatusReports();
+    bool InitAfterConnect(bool full);
+    bool CheckBatteryVoltage();
+    bool StopLink(bool sendStop);
+    bool Disconnect(bool detach);
+    void ReleaseBtModem();
+    // Reads the instrument's site block into the Session.
+    bool GetSiteInfoFromInstrument();
+    // Resumes the instrument's collection on the PC side: the data queue and the data
+    // timer (the measurement steps build on it).
+    bool ResumeCollection(int32_t a, int32_t b);
+    // The socket of a Bluetooth link (null when none was made).
+    Socket* LinkSocket() { return socket_.get(); }
+    bool RadioLinkOpen() const { return radioLink_; }
+    SystemConnection& Connection() { return *connection_; }
+    RiverDataCollector& Collector() { return *collector_; }
+
+    // ---- timers and keys ----
+    bool DataTimerRunning() const { return dataTimer_; }
+    bool StatusTimerRunning() const { return statusTimer_; }
+    void StartDataTimer();
+    // One tick of each timer, as the system gives them.
+    void DataTick();
+    void StatusTick();
+    int LinkFrame() const { return linkFrame_; }
+    // The step changes of the measurement steps; until they come, a request is noted.
+    using StepHandler = std::function<void(int32_t command, int32_t argument)>;
+    void SetStepHandler(StepHandler handler) { stepHandler_ = std::move(handler); }
+    void ChangeProcessStep(int32_t command, int32_t argument);
+    // The clock of the step key (microseconds; shared by every window).
+    static void SetStepKeyClock(int64_t (*now)());
+    static void ResetStepKeyStamp();
+    // The frame continues the measurement in a new window after an end edge.
+    void SetContinueHandler(std::function<void()> handler) {
+        continueHandler_ = std::move(handler);
+    }
+    bool edgeDialogClosed = true;
+
+    int32_t OnUiEvent(int32_t code, int32_t value) override;
+
+protected:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(int width, int height) override { Layout(); }
+    void OnPaint(platform::ui::Graphics& g) override;
+    void OnTimer(int id) override;
+    int64_t OnNotify(int id, platform::ui::Notify& notify) override;
+    int64_t OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) override;
+    void OnClose() override { Show(false); }
+
+private:
+    void AddTab(std::unique_ptr<ITabWindow> page);
+    void OpenPage(int32_t kind, uint32_t titleId, const char* windowName);
+    void StepKey();
+    void OnTabChanged();
+    bool OpenPort();
+    bool SearchBaudRate();
+    void StoreConnectionSettings();
+    bool RunGpsDetection();
+    bool StopStatusTimer();
+    IStatusHandler* Status();
+
+    Application& app_;
+    ParameterCatalog& catalog_;
+    std::string path_;
+    ScanTableEntry link_;
+    ScanTableEntry preset_;
+    bool hasPreset_ = false;
+    std::unique_ptr<ISessionFrontEnd> frontEnd_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<SystemConnection> connection_;
+    std::unique_ptr<RiverDataCollector> collector_;
+    std::unique_ptr<Socket> socket_;
+    std::unique_ptr<IGpsReceiverSetup> gps_;
+    uint32_t socketFamily_ = kSocketFamilyBluetooth;
+    uint16_t socketChannel_ = 1;
+    std::string socketAddress_;
+    BtModem modem_;
+    bool radioLink_ = false;
+    bool dataTimer_ = false;
+    bool statusTimer_ = false;
+    int linkFrame_ = kNoDataFrame;
+    int tabHeight_ = kTabHeight;
+    std::vector<std::unique_ptr<ITabWindow>> pages_;
+    bool sideBarShown_ = false;
+    platform::ui::Rect sideBarRect_;
+    bool startEdgeArmed_ = true;
+    uint32_t startEdgeSamples_ = 0;
+    uint32_t endEdgeSamples_ = 0;
+    bool endEdgeArmed_ = true;
+    bool listening_ = false;
+    int busy_ = 0;
+    std::string baudText_;
+    StepHandler stepHandler_;
+    std::function<void()> continueHandler_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tessaro

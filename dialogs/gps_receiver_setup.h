@@ -1,0 +1,58 @@
+// GpsReceiverSetup: talks to the GPS receiver wired to the instrument's GPS port through
+// the instrument's "GPS" gate. The receiver answers a small set of text commands that
+// begin "$J"; this class finds out which application the receiver runs and turns its
+// output sentences on. The system connection attaches the gate (with its 1024-byte
+// reply buffer) when it opens it and detaches it when it closes it.
+//
+// User-interface thread only. The stream and the buffer are the connection's; they are
+// valid between AttachGate and DetachGate. Waits are measured on the given clock, so
+// tests run them without sleeping through them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/gps_receiver.h"
+#include "base/wait_clock.h"
+
+namespace tessaro {
+
+class GpsReceiverSetup final : public IGpsReceiverSetup {
+public:
+    static constexpr uint32_t kRate = 38400;
+    static constexpr uint32_t kByteWaitMs = 20;
+    static constexpr uint32_t kReplyWaitMs = 500;
+    static constexpr int kDetectTries = 3;
+    static constexpr int kSilentPasses = 5;
+
+    explicit GpsReceiverSetup(IWaitClock& clock = SystemWaitClock()) : clock_(clock) {}
+
+    // IGateDevice: keeps the gate and the buffer (zeroed) and sets the gate to 38400.
+    bool AttachGate(ICommunicationStreamRS232* gate, uint8_t* buffer, uint32_t size) override;
+    void DetachGate() override;
+
+    bool SetPortRate() override;
+    // Up to 3 tries of "$JOFF" then "$JAPP"; the kind of the first reply recognised.
+    uint32_t DetectApplication() override;
+    // "$JASC,GPGGA,10" and "$JASC,GPVTG,10", then the heading sentence for the heading
+    // application or "$JASC,GPGSV,1" and "$JASC,GPRMC,1" otherwise.
+    bool EnableMessages() override;
+
+    // Writes the text and a carriage return; with a wait, reads replies until one names
+    // an application (true) or the time runs out (false).
+    bool SendCommand(const std::string& text, uint32_t timeoutMs, bool giveUpWhenSilent);
+    uint32_t Application() const { return application_; }
+    // The kind a reply names, 0 when it names none ("$>" must be in it).
+    static uint32_t ClassifyReply(const std::string& reply);
+
+private:
+    bool ReadApplicationReply(uint32_t timeoutMs, bool giveUpWhenSilent);
+
+    IWaitClock& clock_;
+    ICommunicationStreamRS232* stream_ = nullptr;
+    uint8_t* buffer_ = nullptr;
+    uint32_t bufferSize_ = 0;
+    uint32_t application_ = kGpsNone;
+};
+
+}  // namespace tessaro

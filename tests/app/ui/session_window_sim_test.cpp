@@ -1,0 +1,638 @@
+// Session windows of the running frame against the simulated instrument over a real
+// pseudo-terminal: the connection commands, the pages and keys of a window, its timers,
+// the radio-modem link, the battery checks, the firmware warnings and the measurement
+// that continues in a new window after a transect.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/session_commands.h"
+#include "app/ui/session_window.h"
+#include "app/ui/session_window_container.h"
+#include "base/localizer.h"
+#include "platform/serial/com_port_table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/system.h"
+#include "sim/sim_files.h"
+#include "sim/sim_instrument.h"
+#include "sim/sim_river.h"
+#include "sim/sim_samples.h"
+#include "sim/sim_tcp.h"
+#include "tests/support/stepping_wait_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+namespace t = session_text;
+
+// What the connection showed and asked, in order; the answers the test chose.
+struct FrontEndLog {
+    std::vector<uint32_t> finished;
+    std::vector<uint32_t> informed;
+    std::vector<std::string> informArgs;
+    int portDialogs = 0;
+    int systemDialogs = 0;
+    bool cancel = false;
+};
+
+class RecordingFrontEnd final : public ISessionFrontEnd {
+public:
+    explicit RecordingFrontEnd(FrontEndLog& log, ScanTableEntry entry)
+        : log_(log), entry_(std::move(entry)) {}
+    void ShowStatusById(uint32_t, bool) override {}
+    void ShowStatusText(const std::string&) override {}
+    void HideStatus(bool) override {}
+    void FinishStatusById(uint32_t id) override { log_.finished.push_back(id); }
+    bool StatusCancelled() override { return log_.cancel; }
+    void Inform(uint32_t textId, uint32_t, bool, const std::string& arg) override {
+        log_.informed.push_back(textId);
+        log_.informArgs.push_back(arg);
+    }
+    bool SelectPortManually(int16_t* port, bool* btModem, bool* listNext) override {
+        ++log_.portDialogs;
+        *port = int16_t(entry_.port);
+        *btModem = false;
+        *listNext = entry_.linkKind != kScanLinkSerialPort;
+        return true;
+    }
+    bool SelectSystem(const ScanRequest&, const std::string&, ScanTableEntry& chosen) override {
+        ++log_.systemDialogs;
+        chosen = entry_;
+        return true;
+    }
+    bool SelectBtDevice(BtModem&, std::string*) override { return false; }
+
+private:
+    FrontEndLog& log_;
+    ScanTableEntry entry_;
+};
+
+// Counts the events of a session.
+class EventCounter final : public SessionEventHandler {
+public:
+    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override {
+        events.push_back(event);
+        if (event == kSessionLinkIndicator) frames.push_back(b);
+        return 0;
+    }
+    int Count(int32_t event) const {
+        int n = 0;
+        for (int32_t e : events) n += e == event;
+        return n;
+    }
+    std::vector<int32_t> events;
+    std::vector<int32_t> frames;
+};
+
+class SessionWindowSimTest : public ::testing::Test {
+public:
+    std::unique_ptr<SessionWindowContainer> container;
+
+protected:
+    void StartInstrument(const std::string& script) {
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(std::string("rate 57600\ntext 1 TQ-K4\ntext 2 Rio-0042\n") +
+                                           sim::SimRiverService::kInstrumentScript + script,
+                                       &reason))
+            << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        river = std::make_shared<sim::SimRiverService>();
+        samples = std::make_shared<sim::SimSampleStream>();
+        instrument->AddService(river);
+        instrument->AddService(samples);
+        instrument->AddService(std::make_shared<sim::SimFileService>());
+        ASSERT_TRUE(instrument->Start());
+        ASSERT_TRUE(ParseSerialPortEntry(instrument->DevicePath() + "@57600", entry));
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return ui::kIdOk;
+        });
+        app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
+        app.WireStatusHandlers();
+        frame = std::make_unique<CMainFrame>(app);
+        ASSERT_TRUE(frame->CreateFrame());
+        container = std::make_unique<SessionWindowContainer>(app, frame->Catalog());
+        frame->SetSessionWindows(container.get());
+        commands = std::make_unique<SessionCommands>(app, *frame, *container);
+        commands->SetFrontEndMaker(
+            [this] { return std::make_unique<RecordingFrontEnd>(log, linkEntry()); });
+        commands->SetWindowPreparer(
+            [this](SessionWindow& w) { w.GetSession()->documentsFolder = folder.Path(); });
+        commands->Install();
+        SessionWindow::ResetStepKeyStamp();
+    }
+    void TearDown() override {
+        commands.reset();
+        frame->SetSessionWindows(nullptr);
+        container.reset();
+        if (frame->IsWindow()) frame->Destroy();
+        frame.reset();
+        // The frame posts a quit as it goes: taken here, so that no later test sees it.
+        ui::Application::Instance()->PumpEvents(20, nullptr, [] { return false; });
+        ui::ClearTestHooks();
+        if (instrument) instrument->Stop();
+    }
+    ScanTableEntry linkEntry() const { return link.port ? link : entry; }
+
+    SessionWindow* Window(int index) {
+        return dynamic_cast<SessionWindow*>(container->GetWindow(index));
+    }
+
+    // Runs the data timer until the session has taken n more samples (20 s at most).
+    bool TakeSamples(SessionWindow& w, uint64_t n) {
+        const uint64_t until = w.GetSession()->LinkHealth().samplesTaken + n;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint32_t queued = 0;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (samples->Idle() && queued < n)
+                samples->QueueSample(sim::MakeSimSample(++sampleNumber)), ++queued;
+            w.DataTick();
+            if (w.GetSession()->LinkHealth().samplesTaken >= until) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the window took no " << n << " samples within 20 s";
+        return false;
+    }
+
+    TempFolder folder;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::shared_ptr<sim::SimRiverService> river;
+    std::shared_ptr<sim::SimSampleStream> samples;
+    ScanTableEntry entry;
+    ScanTableEntry link;  // a link of another kind than the serial port
+    uint32_t sampleNumber = 0;
+    Application app;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<SessionCommands> commands;
+    FrontEndLog log;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySampleRaisesEvent3) {
+    for (int faster : {0, 1}) {
+        SCOPED_TRACE(faster ? "FasterBaudRate on" : "FasterBaudRate off");
+        ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+        frame->Catalog().fasterBaudRate = faster;
+        ASSERT_EQ(frame->OnCommand(4, nullptr), 1);  // "FileNewManual"
+        ASSERT_EQ(container->GetCount(), 1);
+        SessionWindow& w = *Window(0);
+        Session& s = *w.GetSession();
+        EXPECT_TRUE(s.IsConnected());
+        EXPECT_EQ(log.portDialogs, 1);
+        EXPECT_EQ(s.SerialPort()->GetBaudRate(), faster ? 460800u : 57600u);
+        const std::vector<std::string> names = river->Names();
+        for (const char* asked : {"River_GetSiteInfo", "River_GetStatus"})
+            EXPECT_NE(std::find(names.begin(), names.end(), asked), names.end()) << asked;
+        EXPECT_TRUE(s.siteInfoRead);
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 0}));
+        EXPECT_TRUE(w.DataTimerRunning());
+        // The page strip: Sumara and System, the first selected.
+        EXPECT_EQ(w.TabCount(), 2);
+        EXPECT_EQ(w.SelectedTab(), 0);
+        EXPECT_EQ(w.GetItemString(SessionWindow::kTabControlId, 1), "System");
+        EXPECT_EQ(frame->TabImage(0) >= 0, true);
+
+        EventCounter events;
+        s.AddEventHandler(&events);
+        ASSERT_TRUE(TakeSamples(w, 3));
+        EXPECT_EQ(events.Count(kSessionNewData), 3);
+        s.RemoveEventHandler(&events);
+
+        container->CloseAll();
+        instrument->Stop();
+        instrument.reset();
+        log = {};
+    }
+}
+
+TEST_F(SessionWindowSimTest, ASilentInstrumentLeavesNoWindowAndSaysNoSystemWasFound) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    instrument->SetSilent(true);
+    SteppingWaitClock clock(50);
+    commands->SetWindowPreparer(
+        [&](SessionWindow& w) { w.GetSession()->Client().SetClock(&clock); });
+    EXPECT_EQ(commands->NewConnection(true), nullptr);
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(log.finished, std::vector<uint32_t>{t::kNoSystemFound});
+}
+
+TEST_F(SessionWindowSimTest, APortThatWillNotOpenIsReportedAtOnceWithItsReason) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    link = entry;
+    link.port = uint16_t(platform::RegisterComPortPath(folder.Path() + "/no-such-port"));
+    EXPECT_EQ(commands->NewConnection(true), nullptr);
+    EXPECT_EQ(container->GetCount(), 0);
+    ASSERT_EQ(log.informed, std::vector<uint32_t>{t::kPortNotOpened});
+    EXPECT_NE(log.informArgs[0].find("COM"), std::string::npos);
+    EXPECT_GT(log.informArgs[0].size(), std::string("COM1: ").size());
+    EXPECT_TRUE(log.finished.empty());
+}
+
+TEST_F(SessionWindowSimTest, FirmwareAndDataFormatWarningsAfterAConnection) {
+    struct Case {
+        uint16_t version;
+        bool upgrade;            // 27379: firmware below 391
+        const char* formatText;  // the data-format warning, or none
+    };
+    const Case cases[] = {
+        {150, true, "Sumara"}, {201, true, "compass calibration"},
+        {203, true, nullptr},  {390, true, nullptr},
+        {391, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_NO_FATAL_FAILURE(StartInstrument("version " + std::to_string(c.version) + "\n"));
+        ASSERT_NE(commands->NewConnection(true), nullptr);
+        const bool upgraded = std::find(log.informed.begin(), log.informed.end(),
+                                        t::kOldFirmware) != log.informed.end();
+        EXPECT_EQ(upgraded, c.upgrade);
+        bool format = false;
+        for (const std::string& b : boxes)
+            format = format || (c.formatText && b.find(c.formatText) != std::string::npos);
+        EXPECT_EQ(format, c.formatText != nullptr);
+        for (const std::string& b : boxes) EXPECT_EQ(b.find("%1"), std::string::npos) << b;
+        container->CloseAll();
+        instrument->Stop();
+        instrument.reset();
+        log = {};
+        boxes.clear();
+    }
+}
+
+// ---- the window itself ----
+
+TEST_F(SessionWindowSimTest, PagesKeysAndTheLinkAnimation) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    Session& s = *w.GetSession();
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    w.SetStepHandler([&](int32_t c, int32_t a) { steps.push_back({c, a}); });
+    static int64_t now;
+    now = 10'000'000;
+    SessionWindow::SetStepKeyClock([]() -> int64_t { return now; });
+    const auto key = [&](int k, int64_t mods = 0) {
+        ui::Message m;
+        m.id = ui::kMsgKeyDown;
+        m.a = k;
+        m.b = mods;
+        return w.FilterMessage(m);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Step table[] = {
+        {"a new page after the second selects itself", [&] { w.OpenSamplesTab(); },
+         [&] {
+             EXPECT_EQ(w.TabCount(), 3);
+             EXPECT_EQ(w.SelectedTab(), 2);
+         }},
+        {"an existing page is neither made again nor selected",
+         [&] {
+             w.SelectTab(0);
+             w.OpenSamplesTab();
+         },
+         [&] {
+             EXPECT_EQ(w.TabCount(), 3);
+             EXPECT_EQ(w.SelectedTab(), 0);
+         }},
+        {"F5 twice within a second acts once",
+         [&] {
+             EXPECT_TRUE(key(ui::kKeyF1 + 4));
+             now += 500'000;
+             EXPECT_TRUE(key(ui::kKeyF1 + 4));
+         },
+         [&] {
+             EXPECT_EQ(steps, (std::vector<std::pair<int32_t, int32_t>>{{kStepStart, 1}}));
+         }},
+        {"holding F5 renews the stamp: no second act until a pause",
+         [&] {
+             for (int i = 0; i < 5; ++i) {
+                 now += 900'000;
+                 key(ui::kKeyF1 + 10);
+             }
+             now += 1'000'001;
+             key(ui::kKeyF1 + 4);
+         },
+         [&] { EXPECT_EQ(steps.size(), 2u); }},
+        {"arrows are swallowed while connected",
+         [&] {
+             for (int k : {ui::kKeyLeft, ui::kKeyRight, ui::kKeyUp, ui::kKeyDown})
+                 EXPECT_TRUE(key(k));
+         },
+         [&] {}},
+        {"Ctrl and + scales the display range; + alone goes to the page",
+         [&] {
+             EXPECT_TRUE(key(0x6B, ui::kModControl));
+             EXPECT_FALSE(key(0x6B));
+         },
+         [&] { EXPECT_DOUBLE_EQ(s.GetDisplayRange(), Session::kInitialDisplayRange * 1.2); }},
+        {"Ctrl+F12 toggles the recorded values",
+         [&] { EXPECT_TRUE(key(ui::kKeyF1 + 11, ui::kModControl)); },
+         [&] { EXPECT_EQ(frame->Catalog().instrumentValuesMode, 1); }},
+    };
+    for (const Step& step : table) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        step.check();
+    }
+    SessionWindow::SetStepKeyClock(nullptr);
+
+    // The link animation: frames 9..14 while samples come, 15 once none came for 5 s,
+    // and the first tick with fresh data after that carries 9 again.
+    EventCounter events;
+    s.AddEventHandler(&events);
+    ASSERT_TRUE(TakeSamples(w, 2));
+    for (int32_t f : events.frames) {
+        EXPECT_GE(f, 9);
+        EXPECT_LE(f, 14);
+    }
+    s.RemoveEventHandler(&events);
+}
+
+TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataReturns) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    EventCounter events;
+    w->GetSession()->AddEventHandler(&events);
+    // No sample has completed yet: the command object's stopwatch runs since its start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    w->DataTick();
+    w->DataTick();
+    ASSERT_TRUE(TakeSamples(*w, 1));
+    ASSERT_GE(events.frames.size(), 3u);
+    EXPECT_EQ(events.frames[0], 15);
+    EXPECT_EQ(events.frames[1], 15);
+    EXPECT_EQ(events.frames.back(), 9);
+    w->GetSession()->RemoveEventHandler(&events);
+}
+
+TEST_F(SessionWindowSimTest, TheCtdLayoutHasNoSideBarAndThePageTakesTheWidth) {
+    OpenRequest request;
+    request.path = SessionWindowContainer::kNewConnection;
+    std::unique_ptr<ISessionWindow> own =
+        commands->MakeSessionWindow(app, frame->Catalog(), "ctd", "ctd", 0);
+    auto* w = dynamic_cast<SessionWindow*>(own.get());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Create(frame.get(), {0, 0, 600, 400}, "SessionWindow", ui::kStyleChild));
+    w->Show(true);
+    ASSERT_TRUE(w->CreateViews(false, true));
+    EXPECT_FALSE(w->SideBarShown());
+    ASSERT_EQ(w->TabCount(), 1);
+    EXPECT_EQ(w->Page(0)->Kind(), SessionWindow::kPageCtd);
+    const ui::Rect page = w->Page(0)->GetWindowRect();
+    EXPECT_EQ(page.Width(), 600 - 4 * SessionWindow::kMargin);
+    EXPECT_EQ(w->SideBarRect().Width(), 0);
+}
+
+// ---- radio modem and battery ----
+
+TEST_F(SessionWindowSimTest, RadioModemLinks) {
+    struct Case {
+        const char* what;
+        std::string address;
+        std::string script;
+        bool linked;
+        bool sendsCommand22;
+    };
+    const Case cases[] = {
+        {"an address without the at sign fails before anything is sent", "1A2B", "", false, false},
+        {"state 4 on the first poll links at once", "1A2B@7", "radio-connecting 0\n", true, true},
+        {"state 3 for more than 500 ms fails", "1A2B@7", "radio-connecting never\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\nradio-link 22\n" + c.script));
+        link = entry;
+        link.linkKind = kScanLinkRadioModem;
+        link.address = c.address;
+        SessionWindow* w = commands->NewConnection(true);
+        EXPECT_EQ(w != nullptr, c.linked);
+        bool sent22 = false;
+        for (const auto& seen : instrument->StatusCommands())
+            sent22 = sent22 || seen.subtype == kZcpStatus_Command22;
+        EXPECT_EQ(sent22, c.sendsCommand22);
+        if (w) {
+            EXPECT_TRUE(w->StatusTimerRunning());
+            EXPECT_TRUE(w->RadioLinkOpen());
+            EXPECT_EQ(w->GetSession()->radioTransmitPower, 22);
+            w->StatusTick();
+        } else {
+            EXPECT_EQ(log.finished, std::vector<uint32_t>{t::kLinkFailed});
+        }
+        container->CloseAll();
+        instrument->Stop();
+        instrument.reset();
+        log = {};
+        link = {};
+    }
+}
+
+TEST_F(SessionWindowSimTest, BatteryChecks) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        std::string script;
+        bool good;
+        uint32_t shown;  // 0: nothing shown
+    };
+    const Case cases[] = {
+        {"a cable link is not checked", kScanLinkSerialPort, "", true, 0},
+        {"a radio battery reading 0 mV eleven times is accepted", kScanLinkRadioModem,
+         "battery 0\n", true, 0},
+        {"a radio battery of 9.4 V is low", kScanLinkRadioModem, "battery 9400\n", false,
+         t::kBatteryLow},
+        {"a radio battery of 12 V is good", kScanLinkRadioModem, "battery 12000\n", true, 0},
+        {"a sensor test of 14.0 V is good", kScanLinkBluetooth, "", true, 0},
+        {"a sensor test of 12.9 V is low", kScanLinkBluetooth, "sensor-test 1,2,3,129\n", false,
+         t::kBatteryLow},
+        {"an empty sensor test cannot be judged", kScanLinkBluetooth, "sensor-test  \n", false, 0},
+        {"a sensor test without a fourth number is accepted", kScanLinkBluetooth,
+         "sensor-test 1,2\n", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(
+            StartInstrument("version 151\nradio-link 19\nradio-connecting 0\n" + c.script));
+        link = entry;
+        link.linkKind = kScanLinkRadioModem;
+        link.address = "1@1";
+        SessionWindow* w = commands->NewConnection(true);
+        ASSERT_NE(w, nullptr);
+        ScanTableEntry as = w->LinkSettings();
+        as.linkKind = c.kind;
+        w->SetLinkSettings(as);
+        log = {};
+        EXPECT_EQ(w->CheckBatteryVoltage(), c.good);
+        if (c.shown) EXPECT_EQ(log.informed, std::vector<uint32_t>{c.shown});
+        else EXPECT_TRUE(log.informed.empty());
+        container->CloseAll();
+        instrument->Stop();
+        instrument.reset();
+        link = {};
+    }
+}
+
+// ---- continuing after a transect ----
+
+TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTheOtherBank) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    SessionWindow* old = commands->NewConnection(true);
+    ASSERT_NE(old, nullptr);
+    ZtsValue left;
+    left.SetByte(0);
+    old->GetSession()->Transect().setup.SetValue(20001, left);
+    old->ShowStepTabs(1, 1, 1, 4);
+    ASSERT_EQ(container->GetCount(), 2);
+    SessionWindow& next = *Window(1);
+    EXPECT_EQ(container->GetActiveIndex(), 1);
+    EXPECT_FALSE(old->GetSession()->IsConnected());
+    EXPECT_FALSE(old->DataTimerRunning());
+    EXPECT_TRUE(next.GetSession()->IsConnected());
+    EXPECT_EQ(old->GetSession()->transectEnded, 1);
+    ZtsValue edge;
+    ASSERT_TRUE(next.GetSession()->Transect().setup.GetValue(20001, edge));
+    EXPECT_EQ(edge.ToInt32(), 1);
+    ASSERT_TRUE(TakeSamples(next, 1));
+    // Closing the old window leaves the new one's link alone.
+    container->RemoveSessionWindow(old);
+    EXPECT_TRUE(next.GetSession()->IsConnected());
+}
+
+TEST_F(SessionWindowSimTest, ASocketLinkConnectsAndTheNextTransectMakesItsOwnSocket) {
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(
+        std::string("text 1 TQ-K4\nversion 151\n") + sim::SimRiverService::kInstrumentScript,
+        &reason))
+        << reason;
+    sim::SimTcpServer server(config);
+    auto tcpRiver = std::make_shared<sim::SimRiverService>();
+    server.AddService(tcpRiver);
+    server.AddService(std::make_shared<sim::SimFileService>());
+    ASSERT_TRUE(server.Start(0));
+    link.port = 1;
+    link.linkKind = kScanLinkBluetoothDirect;
+    link.address = "00:11:22:33:44:55";
+    commands->SetWindowPreparer([&](SessionWindow& w) {
+        w.SetSocketEndpoint(kSocketFamilyTcp, server.Port(), "127.0.0.1");
+    });
+    SessionWindow* old = commands->NewConnection(true);
+    ASSERT_NE(old, nullptr) << (log.finished.empty() ? 0 : log.finished[0]);
+    EXPECT_TRUE(old->HasLiveLink());
+    EXPECT_NE(old->LinkSocket(), nullptr);
+    old->ShowStepTabs(1, 1, 1, 4);
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_FALSE(old->HasLiveLink());
+    EXPECT_EQ(old->LinkSocket(), nullptr);
+    EXPECT_TRUE(Window(1)->HasLiveLink());
+    EXPECT_EQ(server.Accepted(), 2u);
+    container->CloseAll();
+    server.Stop();
+}
+
+TEST_F(SessionWindowSimTest, ClosingTheWindowWhileItConnectsDoesNotCrash) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    // The instrument list is shown while the window exists: the user closes it then.
+    link = entry;
+    link.linkKind = kScanLinkSerialPort;
+    commands->SetFrontEndMaker([this] {
+        struct Closing final : ISessionFrontEnd {
+            SessionWindowSimTest* test;
+            FrontEndLog* log;
+            ScanTableEntry e;
+            void ShowStatusById(uint32_t, bool) override {}
+            void ShowStatusText(const std::string&) override {}
+            void HideStatus(bool) override {}
+            void FinishStatusById(uint32_t id) override { log->finished.push_back(id); }
+            bool StatusCancelled() override { return false; }
+            void Inform(uint32_t id, uint32_t, bool, const std::string&) override {
+                log->informed.push_back(id);
+            }
+            bool SelectPortManually(int16_t* p, bool* b, bool* l) override {
+                *p = int16_t(e.port);
+                *b = false;
+                *l = false;
+                test->container->RemoveSessionWindow(test->container->GetWindow(0));
+                // The loop runs the container's posted clean-up while the connection goes on.
+                ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
+                return true;
+            }
+            bool SelectSystem(const ScanRequest&, const std::string&, ScanTableEntry&) override {
+                return false;
+            }
+            bool SelectBtDevice(BtModem&, std::string*) override { return false; }
+        };
+        auto c = std::make_unique<Closing>();
+        c->test = this;
+        c->log = &log;
+        c->e = entry;
+        return c;
+    });
+    EXPECT_EQ(commands->NewConnection(true), nullptr);
+    EXPECT_EQ(container->GetCount(), 0);
+    ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
+}
+
+TEST_F(SessionWindowSimTest, ManyDataTicksKeepMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#else
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 2000; ++i) w->DataTick();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 20000; ++i) w->DataTick();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
+#endif
+}
+
+// ---- program modes ----
+
+TEST_F(SessionWindowSimTest, DiagnosticsModeTogglesAndTheManualOpensOnlyWebAddresses) {
+    app.SetDiagnosticsMode(0);
+    frame->RunWindowCommand(cmd::kDiagnosticsMode);
+    EXPECT_EQ(app.GetDiagnosticsMode(), 1);
+    frame->RunWindowCommand(cmd::kDiagnosticsMode);
+    EXPECT_EQ(app.GetDiagnosticsMode(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], Localizer::LoadStringUtf8(t::kDiagnosticsOn));
+    EXPECT_EQ(boxes[1], Localizer::LoadStringUtf8(t::kDiagnosticsOff));
+
+    std::vector<std::string> opened;
+    ui::SetDesktopOpenHook([&](ui::DesktopTarget, const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    for (const char* address :
+         {"https://docs.example/manual", "file:///bin/sh", "/bin/sh", "javascript:x"}) {
+        app.Settings().Root().SetValue(SessionCommands::kManualKey, VexLib::Variant::Text(address));
+        EXPECT_EQ(frame->OnCommand(29, nullptr), 1);  // "ShowManual"
+    }
+    ui::SetDesktopOpenHook(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/manual"});
+}
+
+}  // namespace
+}  // namespace tessaro
