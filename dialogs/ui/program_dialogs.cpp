@@ -10,6 +10,9 @@
 #include "dialogs/access_codes.h"
 #include "dialogs/ui/about_dlg.h"
 #include "dialogs/ui/dlg_app_settings.h"
+#include "dialogs/ui/dlg_scale.h"
+#include "plot/ui/graph.h"
+#include "plot/ui/graph_handler.h"
 #include "platform/ui/message_box.h"
 
 namespace tessaro {
@@ -49,6 +52,11 @@ int ShowAdminMode(Application& app, CMainFrame& frame) {
 }  // namespace
 
 void InstallProgramDialogs(Application& app, CMainFrame& frame) {
+    // A double-click on a plot's axis band opens the scale dialog over that plot.
+    IGraphHandler::SetScaleDialogRunner(
+        [](IGraph& graph, ParameterCatalog& catalog, int32_t parameter, int32_t second) {
+            ShowScaleDialog(&graph, catalog, parameter, second);
+        });
     const FrameHook settings = [&app, &frame](const std::string&, int) {
         return ShowAppSettings(app, frame);
     };
