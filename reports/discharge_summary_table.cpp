@@ -11,7 +11,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kUse = 10089;
 constexpr int32_t kTotalQ = 10053;
 constexpr int32_t kLoopQ = 10118;
 constexpr int32_t kSmbaQ = 10176;
