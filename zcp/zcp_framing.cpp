@@ -206,6 +206,9 @@ bool ZcpReader::Poll() {
 }
 
 ZcpPacket* ZcpReader::GetPacket() {
+    // Under the reader's lock: a scanner may re-attach the reader while a router's pump
+    // takes its packets.
+    platform::CriticalSectionLock hold(lock_);
     if (!readyFlag_) return nullptr;
     readyFlag_ = false;
     ready_.Rewind();
