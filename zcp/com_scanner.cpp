@@ -319,8 +319,13 @@ bool RadioModemScanner::OpenPort(uint16_t port) {
 }
 
 void RadioModemScanner::ClosePort() {
-    // The router's pump reads through the reader: unbind it before the port closes.
+    // The router's pump reads through the reader and delivers packets out of its
+    // buffers: the reader leaves the router (which waits for a dispatch in progress)
+    // while it is unbound and reset, before the port closes.
+    ZcpPacketRouter* router = client_.GetRouter();
+    if (router) router->SetSource(nullptr);
     reader_.Attach(nullptr, 0);
+    if (router) router->SetSource(&reader_);
     writer_.Attach(nullptr);
     stream_ = nullptr;
     port_ = 0;

@@ -311,7 +311,9 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
     EXPECT_EQ(events[0].text, "first");
     EXPECT_EQ(events[1].text, "second");  // its leading line feed is dropped
     EXPECT_EQ(events[2].durationMs, 5000);
-    EXPECT_FALSE(channel.IsCollecting());  // the end of the list was seen
+    // The end of the list follows the last entry: it is seen within the bound.
+    for (int i = 0; i < 400 && channel.IsCollecting(); ++i) platform::SleepMs(5);
+    EXPECT_FALSE(channel.IsCollecting());
     EXPECT_TRUE(channel.SendCommand23());
     channel.Attach(nullptr);
 }
