@@ -6,6 +6,7 @@
 #include "base/time_base.h"
 #include "platform/kernel/stopwatch.h"
 #include "zcp/bt_modem.h"
+#include "zcp/zcp_router.h"
 
 namespace tessaro {
 
