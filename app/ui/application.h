@@ -22,6 +22,7 @@
 #include "app/command_registry.h"
 #include "app/status_bridge.h"
 #include "app/ui/frame_host.h"
+#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/status_wrapper.h"
 #include "base/dyn_array.h"
 #include "base/localizer.h"
@@ -93,6 +94,8 @@ public:
     void SetGpsReceiverMaker(std::function<std::unique_ptr<IGpsReceiverSetup>()> maker) {
         gpsMaker_ = std::move(maker);
     }
+    // The dialogs the session windows run, filled by the program (see the header).
+    SessionDialogHooks& SessionDialogs() { return sessionDialogs_; }
     // The frame's connection, file and mode commands (null before Run made the frame).
     SessionCommands* Connections() { return sessionCommands_.get(); }
 
@@ -213,6 +216,7 @@ private:
     DynArray<SmbaResult> smbaResults_{20};
     Automation automation_;
     std::function<void(Application&)> frameReady_;
+    SessionDialogHooks sessionDialogs_;
     std::string settingsProblem_;
 };
 
