@@ -7,11 +7,25 @@
 
 #include <functional>
 
+namespace platform::ui {
+class Window;
+}
+
 namespace tessaro {
+
+class ParameterCatalog;
+class Session;
 
 struct SessionDialogHooks {
     // Each family of dialogs appends its hooks here as a block of std::function members
     // with a comment saying what the window passes and what the answer means.
+
+    // The edge dialog at a transect's Start Edge (startEdge true) or End Edge step: it
+    // edits the session's setup values of that edge only; true when the user stored them
+    // (OK), false on Cancel or End. The window sends or reprocesses afterwards.
+    std::function<bool(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                       bool startEdge)>
+        runEdgeDialog;
 };
 
 }  // namespace tessaro
