@@ -385,12 +385,14 @@ TEST_F(SimLinkTest, LineFaultsCostTheAnswerNotTheLink) {
         const char* legend;
         void (*apply)(sim::SimInstrument&);
         bool answered;
+        bool arrivesLate;  // the missed answer still comes whole afterwards
     };
     const Case cases[] = {
-        {"late beyond the time-out", [](sim::SimInstrument& s) { s.SetLate(400); }, false},
-        {"every 5th byte dropped", [](sim::SimInstrument& s) { s.SetDropEvery(5); }, false},
-        {"every 9th byte inverted", [](sim::SimInstrument& s) { s.SetCorruptEvery(9); }, false},
-        {"healthy again", [](sim::SimInstrument&) {}, true},
+        {"late beyond the time-out", [](sim::SimInstrument& s) { s.SetLate(400); }, false, true},
+        {"every 5th byte dropped", [](sim::SimInstrument& s) { s.SetDropEvery(5); }, false, false},
+        {"every 9th byte inverted", [](sim::SimInstrument& s) { s.SetCorruptEvery(9); }, false,
+         false},
+        {"healthy again", [](sim::SimInstrument&) {}, true, false},
     };
     for (const Case& c : cases) {
         c.apply(*instrument);
@@ -404,7 +406,10 @@ TEST_F(SimLinkTest, LineFaultsCostTheAnswerNotTheLink) {
         instrument->SetDropEvery(0);
         instrument->SetCorruptEvery(0);
         // A late answer still arrives whole once it comes: the link outlived the miss.
-        if (instrument->PacketsFinished() != instrument->PacketsHandled()) {
+        // (The instrument counts an answer finished only after its last byte is out, so
+        // an answer already taken may still count as in hand: only a missed late answer
+        // is waited for.)
+        if (!got && c.arrivesLate) {
             EXPECT_NE(client.WaitForResult(0, 5000, nullptr, &error), nullptr)
                 << c.legend << ": the late answer never came";
         }
