@@ -425,8 +425,11 @@ const StringEntry kEntries[] = {
     {26784, "System Type"},
     {26785, "Serial Number"},
     {26786, "Firmware Version"},
-    {26788, "This page is a quick step-by-step guide to successfully completing a discharge measurement."},
-    {26789, "Complete each of the steps below in order and then press the Start Measurement button when you are finished."},
+    {26788,
+     "This page is a quick step-by-step guide to successfully completing a discharge measurement."},
+    {26789,
+     "Complete each of the steps below in order and then press the Start Measurement button when "
+     "you are finished."},
     {26797, "Step 3: "},
     {26798, "System Configuration"},
     {26812, "Step 6: "},
@@ -495,15 +498,23 @@ const StringEntry kEntries[] = {
     {27047, "Matlab Export"},
     {27052, "No Tessaro data found in file: "},
     {27053, "Error opening file"},
-    {27054, "Changes have been made to this locked measurement.\nAre you sure you want to close this file?"},
+    {27054,
+     "Changes have been made to this locked measurement.\nAre you sure you want to close this "
+     "file?"},
     {27055, "Your changes will not be saved"},
     {27066, "GPS track references can only be selected with ENU coordinate system."},
     {27067, "Optimized track reference can only be selected with ENU coordinate system."},
     {27068, "Warning"},
-    {27071, "The recorded file has missing samples and is incomplete.\nPlease download the complete file from the recorder for post processing"},
+    {27071,
+     "The recorded file has missing samples and is incomplete.\nPlease download the complete file "
+     "from the recorder for post processing"},
     {27086, "Discharge Summary"},
-    {27087, "This is a 'loop method' data file. Please open this file using 'Load Loop Method File' button in toolbar to get loop method results"},
-    {27098, "This is a 'smba method' data file. Please open this file using 'Load Smba Method File' button in toolbar to get smba method results."},
+    {27087,
+     "This is a 'loop method' data file. Please open this file using 'Load Loop Method File' "
+     "button in toolbar to get loop method results"},
+    {27098,
+     "This is a 'smba method' data file. Please open this file using 'Load Smba Method File' "
+     "button in toolbar to get smba method results."},
     {27105, "Save to Clipboard"},
     {27108, "Legend Position"},
     {27109, "None"},
@@ -532,9 +543,15 @@ const StringEntry kEntries[] = {
     {27194, "Compass Cal Duration"},
     {27200, "Tips"},
     {27201, "General"},
-    {27202, "The status icons in the top left display important information on the quality of the measurement data."},
-    {27203, " The Processing Toolbox allows you to apply your processing settings to one or multiple files."},
-    {27204, " The Reset to Field button resets your processing settings back to those collected in the field."},
+    {27202,
+     "The status icons in the top left display important information on the quality of the "
+     "measurement data."},
+    {27203,
+     " The Processing Toolbox allows you to apply your processing settings to one or multiple "
+     "files."},
+    {27204,
+     " The Reset to Field button resets your processing settings back to those collected in the "
+     "field."},
     {27205, "Keys"},
     {27206, "Use Ctrl+Tab keys to swap between multiple data files."},
     {27207, "Use the PageUp and PageDown keys to swap between different views within a file."},
@@ -543,7 +560,9 @@ const StringEntry kEntries[] = {
     {27210, "Right arrow to go to the end of the file."},
     {27211, "Up arrow to go back one sample."},
     {27212, "Down arrow to go forward one sample."},
-    {27213, "Combine the Ctrl key with the Up arrow or Down arrow to go backwards and forwards through samples quickly."},
+    {27213,
+     "Combine the Ctrl key with the Up arrow or Down arrow to go backwards and forwards through "
+     "samples quickly."},
     {27243, "The required duration of the compass calibration is between 1 and 2 minutes."},
     {27250, "Connect (Ctrl+N)"},
     {27251, "Load GIS Shape File"},
@@ -563,14 +582,27 @@ const StringEntry kEntries[] = {
     {27275, "Passed Calibration"},
     {27276, "Failed Calibration. Please Repeat Calibration!"},
     {27277, "Recommendation(s):"},
-    {27279, "Measurements should be made with low pitch/roll OR repeat calibration with more pitch/roll."},
-    {27312, "Avoid any changes to the instrument setup or its orientation to the magnetic influences detected during the compass calibration."},
-    {27313, "Measurements should be made in locations with similar magnetic influences as the location of the compass calibration."},
+    {27279,
+     "Measurements should be made with low pitch/roll OR repeat calibration with more pitch/roll."},
+    {27312,
+     "Avoid any changes to the instrument setup or its orientation to the magnetic influences "
+     "detected during the compass calibration."},
+    {27313,
+     "Measurements should be made in locations with similar magnetic influences as the location of "
+     "the compass calibration."},
     {27314, "Repeat calibration where magnetic field is uniform."},
-    {27315, "Repeat calibration with two complete horizontal rotations. The required duration of the compass calibration is between 1 and 2 minutes."},
+    {27315,
+     "Repeat calibration with two complete horizontal rotations. The required duration of the "
+     "compass calibration is between 1 and 2 minutes."},
     {27316, "Magnetic influence needs to be reduced in order to calibrate compass."},
-    {27317, "a.Consider calibrating compass in another physical location away from any large ferrous objects above/below the water surface (i.e. reinforced concrete piers or bridges, large metal boats/buildings, pipelines, large ships, etc...)."},
-    {27318, "b.Check area in vicinity of instrument for smaller ferrous objects (i.e. hand tools, hardware, cell phones, keys, etc...) and remove those objects or increase the distance between the small ferrous objects and instrument."},
+    {27317,
+     "a.Consider calibrating compass in another physical location away from any large ferrous "
+     "objects above/below the water surface (i.e. reinforced concrete piers or bridges, large "
+     "metal boats/buildings, pipelines, large ships, etc...)."},
+    {27318,
+     "b.Check area in vicinity of instrument for smaller ferrous objects (i.e. hand tools, "
+     "hardware, cell phones, keys, etc...) and remove those objects or increase the distance "
+     "between the small ferrous objects and instrument."},
     {27323, "Compass"},
     {27324, "Magnetic error"},
     {27325, "Minimum Pitch"},
@@ -599,7 +631,9 @@ const StringEntry kEntries[] = {
     {27375, "Transmit Length"},
     {27376, "Blank Distance"},
     {27377, "Mean Magnitude"},
-    {27379, "The firmware of this system is older than version 3.81. Please upgrade it to the latest firmware, available from your Bravik distributor."},
+    {27379,
+     "The firmware of this system is older than version 3.81. Please upgrade it to the latest "
+     "firmware, available from your Bravik distributor."},
     {27380, "Connect to system (auto detect CTRL+N)"},
     {27381, "Connect to system (manual CTRL+SHIFT+N)"},
     {27382, "Software Version"},
@@ -648,9 +682,14 @@ const StringEntry kEntries[] = {
     {26141, "GPS Error"},
     {27049, "GPS is not found"},
     {27182, "Get Gps Application..."},
-    {27069, "Please upgrade firmware in the system to %1 to take advantage of Sumara functionality"},
-    {27070, "Tessaro is still profiling. The complete data file will only be available in the internal recorder."},
-    {27320, "Please upgrade firmware in the system to %1 to take advantage of revised compass calibration feedback"},
+    {27069,
+     "Please upgrade firmware in the system to %1 to take advantage of Sumara functionality"},
+    {27070,
+     "Tessaro is still profiling. The complete data file will only be available in the internal "
+     "recorder."},
+    {27320,
+     "Please upgrade firmware in the system to %1 to take advantage of revised compass calibration "
+     "feedback"},
     {27378, "Battery voltage is low. Please replace batteries"},
     {27043, "Diagnostics mode has been enabled."},
     {27044, "Diagnostics"},
@@ -663,7 +702,8 @@ const StringEntry kEntries[] = {
     {27083, "Time Series"},
     {26722, "Sumara"},
     {29903, "The port could not be opened (%1)."},
-    {29901, "The settings file %1 could not be read (%2). The program starts with its default settings."},
+    {29901,
+     "The settings file %1 could not be read (%2). The program starts with its default settings."},
     // The utilities program's recorder, terminal and uploads.
     {25123, "…Success"},
     {25124, "Config files"},
@@ -692,12 +732,16 @@ const StringEntry kEntries[] = {
     {25226, "Error: Failed to download all data files"},
     {25227, "Download canceled"},
     {25228, "All files successfully downloaded"},
-    {25229, "Formatting the recorder will erase ALL data files.\n\nAre you sure you want to format the recorder?"},
+    {25229,
+     "Formatting the recorder will erase ALL data files.\n\nAre you sure you want to format the "
+     "recorder?"},
     {25230, "Format Recorder?"},
     {25231, "Formatting recorder…"},
     {25235, "File Name"},
     {25236, "File Size"},
-    {25237, "Error: the system did not answer after the change to a faster baud rate; the link was set back to 57600 baud."},
+    {25237,
+     "Error: the system did not answer after the change to a faster baud rate; the link was set "
+     "back to 57600 baud."},
     {25304, "Command Files"},
     {25305, "Command Editor"},
     {25306, "Clear Display"},
@@ -770,6 +814,7 @@ const StringEntry kEntries[] = {
     {27255, "Export Discharge Summary to ASCII"},
     {27256, "Delete all discharge records"},
     {27257, "Highlight Records"},
+    {27263, "Duration in seconds"},
 };
 }  // namespace
 
