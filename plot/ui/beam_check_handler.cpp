@@ -6,8 +6,6 @@
 #include "catalogue/parameter_catalog.h"
 #include "measurement/system_connection.h"
 #include "plot/color_scale.h"
-#include "plot/element_layer.h"
-#include "plot/grid_layer.h"
 #include "plot/handler_routines.h"
 #include "plot/legend_layer.h"
 #include "plot/line_layer.h"
@@ -21,7 +19,6 @@ constexpr int32_t kSnr = 10012;
 constexpr int32_t kRange = 10065;
 // String 27263, the x-axis title of the compass series.
 constexpr uint32_t kDurationInSeconds = 27263;
-constexpr AxisRange kInitialRange{0, 0, 1.0, 1};
 constexpr AxisRange kZeroRange{0, 0, 0, 0};
 
 bool BothYNone(const GraphLayout& l) {
@@ -34,34 +31,21 @@ std::u16string CaptionOf(const ParameterCatalog& catalog, int32_t id, Session* s
 
 }  // namespace
 
-void DialogGraphLayers::Create(IGraph& graph, ParameterCatalog* catalog, Session* session) {
-    grid = graph.AddNewLayer<GridLayer>("gridlayerleft");
-    elements = graph.AddNewLayer<ElementLayer>("elementlayerleft");
-    lines = graph.AddNewLayer<LineLayer>("linelayerleft");
-    legend = graph.AddNewLayer<LegendLayer>("legendlayer", catalog, session);
-}
-
 // ---- beam check ----
 
-BeamCheckGraphHandler::~BeamCheckGraphHandler() {
-    if (layers_.legend) layers_.legend->Clear();
-}
-
 void BeamCheckGraphHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph) {
-    Attach(catalog, std::move(graph));
-    layers_ = {};
     profile_ = nullptr;
-    xRange_ = yRange_ = zRange_ = kInitialRange;
-    if (IGraph* g = GetGraph()) layers_.Create(*g, catalog, GetSession());
+    AttachWithLayers(catalog, std::move(graph));
 }
 
 void BeamCheckGraphHandler::SetProfile(const BeamCheckProfile* profile) {
-    IGraph* graph = GetGraph();
-    GraphLayout* l = layout();
-    if (!profile || !graph || !GetCatalog() || !l || !layers_.legend || !GraphParentVisible()) {
+    if (!profile || !GraphParentVisible()) {
         needsUpdate_ = true;
         return;
     }
+    if (!ReadyToDraw()) return;
+    IGraph* graph = GetGraph();
+    GraphLayout* l = layout();
     profile_ = profile;
     graph->ClearLayers();
     if (BothYNone(*l)) xRange_ = kZeroRange;
@@ -116,35 +100,13 @@ void BeamCheckGraphHandler::DrawProfile() {
     graph.SetRanges(&xRange_, &yRange_);
 }
 
-int32_t BeamCheckGraphHandler::OnSessionEvent(int32_t, int32_t, int32_t) {
-    if (layers_.legend) layers_.legend->SetSession(GetSession());
-    return 0;
-}
-
-int32_t BeamCheckGraphHandler::OnUiEvent(int32_t code, int32_t value) {
-    // The base's update does nothing: the dialog hands over the next ping set.
-    if (code == kUiDisplayChanged ||
-        (code == kUiLegendChanged && layout() && value == layout()->graphId))
-        Update();
-    return 0;
-}
-
 // ---- compass time series ----
-
-CompassCalTimeSeriesHandler::~CompassCalTimeSeriesHandler() {
-    if (layers_.legend) layers_.legend->Clear();
-}
 
 void CompassCalTimeSeriesHandler::CreateLayers(ParameterCatalog* catalog,
                                                std::unique_ptr<IGraph> graph, bool tenths) {
     values_.clear();
-    Attach(catalog, std::move(graph));
-    layers_ = {};
-    xRange_ = yRange_ = zRange_ = kInitialRange;
-    IGraph* g = GetGraph();
-    if (!g) return;
-    layers_.Create(*g, catalog, GetSession());
-    g->GetXAxis().SetTenths(tenths);
+    AttachWithLayers(catalog, std::move(graph));
+    if (IGraph* g = GetGraph()) g->GetXAxis().SetTenths(tenths);
 }
 
 void CompassCalTimeSeriesHandler::SetValues(std::vector<double> values) {
@@ -157,12 +119,13 @@ void CompassCalTimeSeriesHandler::SetValues(std::vector<double> values) {
 }
 
 void CompassCalTimeSeriesHandler::Update() {
-    IGraph* graph = GetGraph();
-    GraphLayout* l = layout();
-    if (values_.empty() || !graph || !GetCatalog() || !l || !layers_.legend) {
+    if (values_.empty()) {
         needsUpdate_ = true;
         return;
     }
+    if (!ReadyToDraw()) return;
+    IGraph* graph = GetGraph();
+    GraphLayout* l = layout();
     // Drawn afresh: a redraw over the previous lines would double the series and its
     // legend entry.
     graph->ClearLayers();
@@ -225,11 +188,6 @@ void CompassCalTimeSeriesHandler::DrawSeries() {
     yRange_ = axes.y;
     graph.GetXAxis().SetTitle(Localizer::LoadStringW(kDurationInSeconds));
     graph.SetRanges(&xRange_, &yRange_);
-}
-
-int32_t CompassCalTimeSeriesHandler::OnSessionEvent(int32_t, int32_t, int32_t) {
-    if (layers_.legend) layers_.legend->SetSession(GetSession());
-    return 0;
 }
 
 int32_t CompassCalTimeSeriesHandler::OnUiEvent(int32_t code, int32_t value) {

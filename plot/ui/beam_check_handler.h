@@ -9,9 +9,8 @@
 // roll once the dialog has set all four limits (plot window "Compass Cal Time Series").
 // The values belong to the handler.
 //
-// Both register "gridlayerleft", "elementlayerleft", "linelayerleft" and "legendlayer",
-// and redraw only when their dialog hands them data. User-interface thread only (the
-// dialogs call the setters from their timers).
+// Both are dialog graphs (plot/ui/dialog_graph_handler.h). User-interface thread only
+// (the dialogs call the setters from their timers).
 #pragma once
 
 #include <cstdint>
@@ -19,34 +18,17 @@
 #include <vector>
 
 #include "plot/dialog_graph_ranges.h"
-#include "plot/ui/graph_handler.h"
+#include "plot/ui/dialog_graph_handler.h"
 
 namespace tessaro {
 
 struct BeamCheckProfile;
-class ElementLayer;
-class GridLayer;
-class LegendLayer;
-class LineLayer;
 
-// The layer set of the dialog graphs, registered in this order.
-struct DialogGraphLayers {
-    GridLayer* grid = nullptr;
-    ElementLayer* elements = nullptr;
-    LineLayer* lines = nullptr;
-    LegendLayer* legend = nullptr;
-
-    // Adds "gridlayerleft", "elementlayerleft", "linelayerleft" and "legendlayer" (with
-    // the catalogue and the session) to the graph.
-    void Create(IGraph& graph, ParameterCatalog* catalog, Session* session);
-};
-
-class BeamCheckGraphHandler : public IGraphHandler {
+class BeamCheckGraphHandler : public DialogGraphHandler {
 public:
     static constexpr const char* kWindowText = "BeamCheck";
 
     BeamCheckGraphHandler() = default;
-    ~BeamCheckGraphHandler() override;
 
     // Attach, the four layers, all ranges 0 to 0 with step 1 and 1 decimal.
     void CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
@@ -55,29 +37,19 @@ public:
     // parameter becomes 10065 "Range", the profile is drawn and the graph redrawn.
     void SetProfile(const BeamCheckProfile* profile);
 
-    // Gives the legend the current session; no redraw.
-    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
-    int32_t OnUiEvent(int32_t code, int32_t value) override;
-    int32_t OnLButtonDblClk(int x, int y, bool* handled) override { return AxisDoubleClick(x, y); }
-
     const BeamCheckProfile* profile() const { return profile_; }
-    const DialogGraphLayers& layers() const { return layers_; }
-    const AxisRange& xRange() const { return xRange_; }
-    const AxisRange& yRange() const { return yRange_; }
 
 private:
     void DrawProfile();
 
-    DialogGraphLayers layers_;
     const BeamCheckProfile* profile_ = nullptr;
 };
 
-class CompassCalTimeSeriesHandler : public IGraphHandler {
+class CompassCalTimeSeriesHandler : public DialogGraphHandler {
 public:
     static constexpr const char* kWindowText = "Compass Cal Time Series";
 
     CompassCalTimeSeriesHandler() = default;
-    ~CompassCalTimeSeriesHandler() override;
 
     // Drops the values; Attach, the four layers, all ranges 0 to 0 with step 1 and 1
     // decimal; the tenths flag goes to the bottom x axis (labels show tick / 10).
@@ -94,20 +66,14 @@ public:
     // Above 1: the samples are 0.2 s apart; else one apart.
     int32_t rateFlag = 0;
 
-    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
-    // Code 5 for the layout's left y parameter redraws.
+    // Only code 5 for the layout's left y parameter redraws.
     int32_t OnUiEvent(int32_t code, int32_t value) override;
-    int32_t OnLButtonDblClk(int x, int y, bool* handled) override { return AxisDoubleClick(x, y); }
 
     const std::vector<double>& values() const { return values_; }
-    const DialogGraphLayers& layers() const { return layers_; }
-    const AxisRange& xRange() const { return xRange_; }
-    const AxisRange& yRange() const { return yRange_; }
 
 private:
     void DrawSeries();
 
-    DialogGraphLayers layers_;
     std::vector<double> values_;
 };
 

@@ -14,10 +14,6 @@ constexpr uint32_t kDurationInSeconds = 27263;
 
 }  // namespace
 
-SmbaMethodGraphHandler::~SmbaMethodGraphHandler() {
-    if (layers_.legend) layers_.legend->Clear();
-}
-
 void SmbaMethodGraphHandler::CreateLayers(ParameterCatalog* catalog,
                                           std::unique_ptr<IGraph> graph) {
     values_.clear();
@@ -25,20 +21,18 @@ void SmbaMethodGraphHandler::CreateLayers(ParameterCatalog* catalog,
     legendIds_.clear();
     for (size_t i = 0; i < kSmbaSeriesSlots; ++i)
         legendIds_.push_back(kSmbaFirstLegendId + int32_t(i));
-    Attach(catalog, std::move(graph));
-    layers_ = {};
-    xRange_ = yRange_ = zRange_ = {0, 0, 1.0, 1};
-    if (IGraph* g = GetGraph()) layers_.Create(*g, catalog, GetSession());
+    AttachWithLayers(catalog, std::move(graph));
 }
 
 void SmbaMethodGraphHandler::AddSeries(std::vector<double> values, bool first,
                                        const std::u16string& name) {
-    IGraph* graph = GetGraph();
-    GraphLayout* l = layout();
-    if (values.empty() || !graph || !GetCatalog() || !l || !layers_.legend) {
+    if (values.empty()) {
         needsUpdate_ = true;
         return;
     }
+    if (!ReadyToDraw()) return;
+    IGraph* graph = GetGraph();
+    GraphLayout* l = layout();
     values_.insert(values_.end(), values.begin(), values.end());
     if (first) {
         graph->ClearLayers();
@@ -95,19 +89,6 @@ void SmbaMethodGraphHandler::DrawSeries() {
     yRange_ = axes.y;
     graph.GetXAxis().SetTitle(Localizer::LoadStringW(kDurationInSeconds));
     graph.SetRanges(&xRange_, &yRange_);
-}
-
-int32_t SmbaMethodGraphHandler::OnSessionEvent(int32_t, int32_t, int32_t) {
-    if (layers_.legend) layers_.legend->SetSession(GetSession());
-    return 0;
-}
-
-int32_t SmbaMethodGraphHandler::OnUiEvent(int32_t code, int32_t value) {
-    // The base's update does nothing: the dialog hands over the series again.
-    if (code == kUiDisplayChanged ||
-        (code == kUiLegendChanged && layout() && value == layout()->graphId))
-        Update();
-    return 0;
 }
 
 }  // namespace tessaro

@@ -16,17 +16,15 @@
 #include <vector>
 
 #include "plot/dialog_graph_ranges.h"
-#include "plot/ui/beam_check_handler.h"
-#include "plot/ui/graph_handler.h"
+#include "plot/ui/dialog_graph_handler.h"
 
 namespace tessaro {
 
-class SmbaMethodGraphHandler : public IGraphHandler {
+class SmbaMethodGraphHandler : public DialogGraphHandler {
 public:
     static constexpr const char* kWindowText = "Smba Moving Bed Velocity";
 
     SmbaMethodGraphHandler() = default;
-    ~SmbaMethodGraphHandler() override;
 
     // The slot colours and legend ids, Attach, the four layers, all ranges 0 to 0 with
     // step 1 and 1 decimal.
@@ -37,23 +35,14 @@ public:
     // becomes 10065, the series is drawn and the graph redrawn.
     void AddSeries(std::vector<double> values, bool first, const std::u16string& name);
 
-    // Gives the legend the current session; no redraw.
-    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
-    int32_t OnUiEvent(int32_t code, int32_t value) override;
-    int32_t OnLButtonDblClk(int x, int y, bool* handled) override { return AxisDoubleClick(x, y); }
-
     int32_t seriesIndex() const { return seriesIndex_; }
     const std::u16string& seriesName() const { return seriesName_; }
     const SeriesExtent& runningExtent() const { return running_; }
     const std::vector<uint32_t>& colors() const { return colors_; }
-    const DialogGraphLayers& layers() const { return layers_; }
-    const AxisRange& xRange() const { return xRange_; }
-    const AxisRange& yRange() const { return yRange_; }
 
 private:
     void DrawSeries();
 
-    DialogGraphLayers layers_;
     std::vector<uint32_t> colors_;
     std::vector<int32_t> legendIds_;
     std::vector<double> values_;

@@ -394,3 +394,47 @@ TEST_F(DischargeSeriesTest, ADepthGrowsDownwardAndNoneClearsItsAxis) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The scale dialog each axis band opens: the discharge series' own (left and right y
+// axes) and the dialog graphs' standard one (left y and bottom x).
+TEST_F(DischargeSeriesTest, AxisDoubleClicksOpenTheScaleDialogOfTheirParameter) {
+    std::vector<int32_t> opened;
+    IGraphHandler::SetScaleDialogRunner(
+        [&](IGraph&, ParameterCatalog&, int32_t parameter, int32_t second) {
+            EXPECT_EQ(second, 10000);
+            opened.push_back(parameter);
+        });
+    AddTransect(10, 1000, 300);
+    layout->yAxisRight = 10059;
+    handler.SetTransectList(&list);
+    IGraph& graph = *handler.GetGraph();
+    auto centre = [](const platform::ui::Rect& r) {
+        return platform::ui::Point{r.left + r.Width() / 2, r.top + r.Height() / 2};
+    };
+    for (const platform::ui::Rect& band :
+         {graph.leftBand(), graph.rightBand(), graph.bottomBand()}) {
+        const platform::ui::Point p = centre(band);
+        handler.OnLButtonDblClk(p.x, p.y, nullptr);
+    }
+    EXPECT_EQ(opened, (std::vector<int32_t>{10053, 10059})) << "the bottom band opens nothing";
+
+    opened.clear();
+    GraphLayout& compassLayout = Layout(0x0A40, 10000, 10002);
+    CompassCalTimeSeriesHandler compass;
+    compass.CreateLayers(&catalog, NewGraph(), false);
+    compass.SetLayout(&compassLayout);
+    compass.SetValues({1, 2, 3});
+    IGraph& compassGraph = *compass.GetGraph();
+    for (const platform::ui::Rect& band : {compassGraph.leftBand(), compassGraph.bottomBand()}) {
+        const platform::ui::Point p = centre(band);
+        compass.OnLButtonDblClk(p.x, p.y, nullptr);
+    }
+    EXPECT_EQ(opened, (std::vector<int32_t>{10002})) << "x is None: no dialog";
+    IGraphHandler::SetScaleDialogRunner(nullptr);
+}
+
+}  // namespace
+}  // namespace tessaro
