@@ -99,9 +99,11 @@ TEST_F(DialogGraphTest, ABeamProfileDrawsOneLinePerBeamAgainstRange) {
               ArgbOf(GetSeriesColor(snr->stops[1].colour), 0xFF) & 0xFFFFFF)
         << "beam 2's line at intensity 50";
 
-    // A new ping set replaces the lines.
-    handler.SetProfile(&profile);
+    // Ping sets arrive on the dialog's timer: each replaces the lines, and the layers
+    // stay as small as after the first.
+    for (int i = 0; i < 3000; ++i) handler.SetProfile(&profile);
     EXPECT_EQ(handler.layers().lines->Series().size(), 4u);
+    EXPECT_EQ(handler.layers().legend->Items().size(), 1u);
 }
 
 TEST_F(DialogGraphTest, ABeamProfileWaitsWhileTheGraphIsHiddenOrThereIsNone) {
