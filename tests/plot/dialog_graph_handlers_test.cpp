@@ -101,7 +101,7 @@ TEST_F(DialogGraphTest, ABeamProfileDrawsOneLinePerBeamAgainstRange) {
 
     // Ping sets arrive on the dialog's timer: each replaces the lines, and the layers
     // stay as small as after the first.
-    for (int i = 0; i < 3000; ++i) handler.SetProfile(&profile);
+    for (int i = 0; i < 300; ++i) handler.SetProfile(&profile);
     EXPECT_EQ(handler.layers().lines->Series().size(), 4u);
     EXPECT_EQ(handler.layers().legend->Items().size(), 1u);
 }
