@@ -50,6 +50,10 @@ const ui::Font& IAxis::LabelFont() const {
     return font() ? *font() : kDefault;
 }
 
+int XAxis::LabelValueDecimals(int decimals, double stepUsed) const {
+    return tenths_ ? std::max(decimals, TickDecimals(stepUsed / 10)) : decimals;
+}
+
 void XAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int rotation) {
     if (!ComputeTransform(left, top, right, bottom)) return;
     const AxisRange& range = *xRange();
@@ -60,12 +64,12 @@ void XAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int 
     centred.align = ui::StringAlignment::Center;
     double step = 0;
     const std::vector<double> ticks = XAxisTicks(range, &step);
-    const int decimals = LabelDecimals(range, step);
+    const int decimals = LabelValueDecimals(LabelDecimals(range, step), step);
     for (double t : ticks) {
         const int px = PixelX(t);
         g.DrawLine(pen, {float(px), float(top)}, {float(px), float(top + tickLength_)});
-        g.DrawString(LocalTickLabel(t, decimals, format_), font, brush, {float(px), float(top + tickLength_), 0, 0},
-                     centred);
+        g.DrawString(LocalTickLabel(LabelValue(t), decimals, format_), font, brush,
+                     {float(px), float(top + tickLength_), 0, 0}, centred);
     }
     if (!title_.empty()) {
         const std::string title = Utf16ToUtf8(title_);

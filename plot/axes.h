@@ -49,7 +49,18 @@ protected:
 
 class XAxis : public IAxis {
 public:
+    // Tenths: the labels show the tick values divided by 10 (an axis counted in
+    // tenths reads in whole units), with the decimals that the divided step needs.
+    void SetTenths(bool on) { tenths_ = on; }
+    bool tenths() const { return tenths_; }
+    // The value and decimals a tick's label shows.
+    double LabelValue(double tick) const { return tenths_ ? tick / 10 : tick; }
+    int LabelValueDecimals(int decimals, double stepUsed) const;
+
     void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom, int rotation) override;
+
+private:
+    bool tenths_ = false;
 };
 
 class YAxis : public IAxis {

@@ -13,6 +13,7 @@ cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_d
       Tessaro VardaUtils tessaro-sim
 cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo \
       dialogs_demo Tessaro VardaUtils tessaro-sim
+cmake --build build/shots --target dialog_graphs_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -39,6 +40,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/contour_demo --screenshot "$out/contour_profile.png"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/contour_demo --profile 10138 --screenshot "$out/contour_discharge.png"
+# The graphs the dialogs host: beam check, compass time series (pitch with its limits),
+# SMBA moving-bed velocity of three tests, and the discharge series of a day's transects.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/plot/ui/dialog_graphs_demo --screenshot "$out/dialog_graphs.png"
 # The small dialogs: "Set Scale" over a plot and the plot it rescaled, "Set System Time"
 # over a simulated instrument's clock, "PitchRoll", "Program Settings", About,
 # "Administrator Mode" and the tab-cycling interval.

@@ -770,6 +770,7 @@ const StringEntry kEntries[] = {
     {27255, "Export Discharge Summary to ASCII"},
     {27256, "Delete all discharge records"},
     {27257, "Highlight Records"},
+    {27263, "Duration in seconds"},
 };
 }  // namespace
 

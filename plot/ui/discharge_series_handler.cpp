@@ -1,0 +1,188 @@
+#include "plot/ui/discharge_series_handler.h"
+
+#include "catalogue/parameter_catalog.h"
+#include "measurement/transect_list.h"
+#include "plot/color_scale.h"
+#include "plot/dialog_graph_ranges.h"
+#include "plot/element_layer.h"
+#include "plot/grid_layer.h"
+#include "plot/legend_layer.h"
+#include "plot/line_layer.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int32_t kStartDate = 10045;
+constexpr int32_t kDuration = 10047;
+constexpr int32_t kTotalQ = 10053;
+constexpr double kUsPerSecond = 1e6;
+
+bool HasExtentRule(int32_t x) { return x == kSeriesBySample || x == kSeriesByTime; }
+
+}  // namespace
+
+// One y axis with its range and layers.
+struct DischargeSeriesHandler::Side {
+    int32_t parameter;
+    AxisRange* range;
+    YAxis* axis;
+    LineLayer* lines;
+    ElementLayer* bars;
+    GridLayer* grid;
+
+    void TakeRanges(AxisRange* x) const {
+        axis->SetRanges(x, range);
+        for (IGraphicsLayer* layer :
+             {static_cast<IGraphicsLayer*>(lines), static_cast<IGraphicsLayer*>(bars),
+              static_cast<IGraphicsLayer*>(grid)})
+            layer->SetRanges(x, range);
+    }
+};
+
+DischargeSeriesHandler::~DischargeSeriesHandler() {
+    if (legend_) legend_->Clear();
+}
+
+void DischargeSeriesHandler::CreateLayers(ParameterCatalog* catalog,
+                                          std::unique_ptr<IGraph> graph) {
+    Attach(catalog, std::move(graph));
+    list_ = nullptr;
+    xRange_ = yRange_ = rightRange_ = {0, 0, 1.0, 1};
+    // Only the x parameters with a bar extent: any other would put every bar at 0 to 1.
+    xParameters_ = {kSeriesBySample, kSeriesByTime};
+    yParameters_ = {kNoParameter, kTotalQ};
+    IGraph* g = GetGraph();
+    if (!g) return;
+    gridLeft_ = g->AddNewLayer<GridLayer>("gridlayerleft");
+    gridRight_ = g->AddNewLayer<GridLayer>("gridlayerright");
+    elementsLeft_ = g->AddNewLayer<ElementLayer>("elementlayerleft");
+    elementsRight_ = g->AddNewLayer<ElementLayer>("elementlayerright");
+    lineLeft_ = g->AddNewLayer<LineLayer>("linelayerleft");
+    lineRight_ = g->AddNewLayer<LineLayer>("linelayerright");
+    legend_ = g->AddNewLayer<LegendLayer>("legendlayer", catalog, GetSession());
+}
+
+void DischargeSeriesHandler::SetTransectList(TransectList* list) {
+    list_ = list;
+    Update();
+}
+
+int32_t DischargeSeriesHandler::OnSessionEvent(int32_t event, int32_t a, int32_t) {
+    UpdateOnSessionEvent(event, a, 3);
+    if (legend_) legend_->SetSession(GetSession());
+    return 0;
+}
+
+int32_t DischargeSeriesHandler::OnUiEvent(int32_t code, int32_t value) {
+    GraphLayout* l = layout();
+    if (!l || !GetCatalog()) return 0;
+    if (code == kUiDisplayChanged) {
+        Update();
+    } else if (code == kUiLegendChanged) {
+        if (value == -5) {
+            // The common x axis, as far as bars can be laid out along it.
+            const int32_t common = GetCatalog()->GetDisplaySettings().xAxisParameter;
+            if (HasExtentRule(common)) l->xAxis = common;
+            Update();
+        } else if (value == l->graphId) {
+            Update();
+        }
+    } else if (code == kUiRangeChanged && (value == l->yAxisLeft || value == l->yAxisRight)) {
+        Update();
+    }
+    return 0;
+}
+
+void DischargeSeriesHandler::Update() {
+    IGraph* graph = GetGraph();
+    GraphLayout* l = layout();
+    if (!list_ || !graph || !GetCatalog() || !l || !legend_ || !GraphParentVisible()) {
+        needsUpdate_ = true;
+        return;
+    }
+    graph->ClearLayers();
+    if (l->yAxisLeft == kNoParameter && l->yAxisRight == kNoParameter) xRange_ = {0, 0, 0, 0};
+    const Side left{l->yAxisLeft, &yRange_,      &graph->GetYAxis(),
+                    lineLeft_,    elementsLeft_, gridLeft_};
+    const Side right{l->yAxisRight, &rightRange_,   &graph->GetRightYAxis(),
+                     lineRight_,    elementsRight_, gridRight_};
+    DrawSeries(left);
+    DrawSeries(right);
+    legend_->SetCorner(l->legendPos);
+    gridRight_->SetVisible(l->yAxisLeft == kNoParameter);
+    // The canvas points the legend and both sides at the left range; the right side
+    // then takes its own.
+    graph->SetRanges(&xRange_, &yRange_);
+    right.TakeRanges(&xRange_);
+    needsUpdate_ = false;
+    graph->Redraw();
+}
+
+void DischargeSeriesHandler::DrawSeries(const Side& side) {
+    ParameterCatalog& catalog = *GetCatalog();
+    IGraph& graph = *GetGraph();
+    const int32_t q = side.parameter;
+    const int32_t x = layout()->xAxis;
+    side.axis->SetTitle(catalog.GetCaptionById(q, true, false, -1, 0));
+    if (q == kNoParameter) {
+        *side.range = {0, 0, 0, 0};
+        return;
+    }
+    LegendItem* def = catalog.UpdateCaption(q);
+    if (!def) return;
+    legend_->Add(def);
+    if (list_->Count() == 0) return;
+
+    const ParameterEntry* entry = catalog.FindEntry(q);
+    SeriesExtent extent;
+    if (entry && (entry->kind == 1 || entry->kind == 2)) extent.yMin = extent.yMax = 0;
+    double x1 = 0, x2 = 1;
+    side.bars->Reserve(size_t(list_->Count()));
+    for (int i = 0; i < list_->Count(); ++i) {
+        const TransectEntry& t = *list_->GetItem(i);
+        double v = 0, start = 0, duration = 0;
+        int32_t precision = 0;
+        catalog.GetTransectValue(t.record, q, v, precision, t.referenceIndex);
+        if (x == kSeriesByTime) {
+            catalog.GetTransectValue(t.record, kStartDate, start, precision, t.referenceIndex);
+            catalog.GetTransectValue(t.record, kDuration, duration, precision, t.referenceIndex);
+            start /= kUsPerSecond;
+            duration /= kUsPerSecond;
+        }
+        DischargeBarExtent(x, i, start, duration, x1, x2);
+        const uint32_t color = ArgbOf(GetSeriesColor(LegendColorCode(*def, v)), 0xFF);
+        side.bars->Add(std::make_unique<RectangleElement>(float(x1), float(x2), float(v), 0.0f,
+                                                          color, color, 1.0f, 0, 4, -1, color));
+        extent.Add(x1, v);
+        extent.Add(x2, v);
+    }
+
+    DisplayRange fixed;
+    const bool useFixed = entry && entry->autoScale == 0;
+    if (useFixed) fixed = GetDisplayRange(*entry, catalog.unitSystem);
+    const SeriesAxes axes = BarSeriesAxes(extent, useFixed ? &fixed : nullptr,
+                                          entry ? entry->precision : 1, GrowsDownward(q));
+    xRange_ = axes.x;
+    *side.range = axes.y;
+    graph.GetXAxis().SetTitle(catalog.GetCaptionById(x, true, false, -1, 0));
+}
+
+int32_t DischargeSeriesHandler::OnLButtonDblClk(int x, int y, bool*) {
+    IGraph* graph = GetGraph();
+    GraphLayout* l = layout();
+    if (!graph || !l) return 0;
+    const int32_t hit = graph->HitTest(x, y);
+    int32_t parameter = kNoParameter;
+    if (hit == kHitLeftBand) parameter = l->yAxisLeft;
+    else if (hit == kHitRightBand) parameter = l->yAxisRight;
+    if (parameter != kNoParameter) RunScaleDialog(parameter, kNoParameter);
+    return 0;
+}
+
+int32_t DischargeSeriesHandler::OnRButtonDown(int x, int y, bool*) {
+    ShowAxisMenu(x, y, kMenuBothY, 0, true);
+    return 0;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,75 @@
+// DischargeSeriesHandler: a per-transect series as bars. For every transect of a
+// transect list one bar whose height is a summary quantity of that transect (total
+// discharge by default), coloured by the value through the quantity's legend, on a left
+// and an optional right y axis; the x axis counts the transects (10035) or spans their
+// times (10006).
+//
+// A ready class: a page that shows it creates the plot window, calls CreateLayers,
+// SetLayout and SetSession, and hands it the transect list with SetTransectList. The
+// list is borrowed and must outlive the handler or be replaced by null first; the
+// layers belong to the plot window. Updates follow the session and the catalogue and
+// are deferred while the plot's page is hidden. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "plot/ui/graph_handler.h"
+
+namespace tessaro {
+
+class ElementLayer;
+class GridLayer;
+class LegendLayer;
+class LineLayer;
+class TransectList;
+
+class DischargeSeriesHandler : public IGraphHandler {
+public:
+    DischargeSeriesHandler() = default;
+    ~DischargeSeriesHandler() override;
+
+    // Attach, no transect list, the layers "gridlayerleft", "gridlayerright",
+    // "elementlayerleft", "elementlayerright", "linelayerleft", "linelayerright" and
+    // "legendlayer", all ranges 0 to 0 with step 1 and 1 decimal, and the parameter
+    // choices: x 10035 and 10006, y 10000 and 10053.
+    void CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // The transects to draw (null: none); updates.
+    void SetTransectList(TransectList* list);
+    TransectList* transectList() const { return list_; }
+
+    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
+    int32_t OnUiEvent(int32_t code, int32_t value) override;
+    // Without a list or with the page hidden only marks an update pending.
+    void Update() override;
+
+    // Over the left y band the left y parameter, over the right band the right one,
+    // gets the scale dialog (10000 "None" gets none).
+    int32_t OnLButtonDblClk(int x, int y, bool* handled) override;
+    // The graph menu with both y axes and the common x axis.
+    int32_t OnRButtonDown(int x, int y, bool* handled) override;
+
+    const AxisRange& xRange() const { return xRange_; }
+    const AxisRange& yRange() const { return yRange_; }
+    const AxisRange& rightRange() const { return rightRange_; }
+    ElementLayer* leftBars() const { return elementsLeft_; }
+    ElementLayer* rightBars() const { return elementsRight_; }
+    GridLayer* rightGrid() const { return gridRight_; }
+    LegendLayer* legendLayer() const { return legend_; }
+
+private:
+    struct Side;
+    void DrawSeries(const Side& side);
+
+    AxisRange rightRange_;
+    GridLayer* gridLeft_ = nullptr;
+    GridLayer* gridRight_ = nullptr;
+    LineLayer* lineLeft_ = nullptr;
+    LineLayer* lineRight_ = nullptr;
+    ElementLayer* elementsLeft_ = nullptr;
+    ElementLayer* elementsRight_ = nullptr;
+    LegendLayer* legend_ = nullptr;
+    TransectList* list_ = nullptr;
+};
+
+}  // namespace tessaro
