@@ -628,40 +628,6 @@ bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int
     }
 }
 
-bool ParameterCatalog::GetSummaryValue(const TransectSummaryRecord& record, int32_t id,
-                                       double& value, int reference) const {
-    value = 0.0;
-    if (id == 10089) {
-        value = record.use;
-        return true;
-    }
-    if (reference < 0 || reference >= kSummarySlotCount) return false;
-    const SummaryReferenceSlot& slot = record.slots[reference];
-    switch (id) {
-        case 10048: value = slot.topDischarge; return true;
-        case 10049: value = slot.measuredDischarge; return true;
-        case 10050: value = slot.bottomDischarge; return true;
-        case 10051: value = slot.leftDischarge; return true;
-        case 10052: value = slot.rightDischarge; return true;
-        case 10053: value = slot.totalDischarge; return true;
-        case 10054: value = slot.percentMeasured; return true;
-        case 10056: value = slot.track; return true;
-        case 10057: value = slot.distanceMadeGood; return true;
-        case 10134: value = slot.width; return true;
-        case 10132: value = slot.area; return true;
-        case 10083: value = slot.meanSpeed; return true;
-        case 10058: value = slot.boatSpeed; return true;
-        case 10129:
-            // The deviation from the rated discharge (the sample's form differs, see
-            // GetSampleRawValue).
-            value = record.ratedDischarge != 0.0
-                        ? (slot.totalDischarge / record.ratedDischarge - 1.0) * 100.0
-                        : 0.0;
-            return true;
-        default: return false;
-    }
-}
-
 bool ParameterCatalog::GetTransectValue(const TransectSummaryRecord& record, int32_t id,
                                         double& value, int32_t& precision, int reference) const {
     value = 0.0;
