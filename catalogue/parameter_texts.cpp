@@ -184,6 +184,8 @@ ChoiceList ChoicesOf(const std::vector<std::u16string>& labels, bool firstEnable
 }  // namespace
 
 SystemTime StampToSystemTime(int64_t stamp) { return ToSystemTime(stamp); }
+std::u16string FormatDuration(int64_t microseconds) { return DurationText(microseconds); }
+std::u16string FormatDegreesMinutesSeconds(double value) { return DegreesMinutesSeconds(value); }
 
 void ParameterCatalog::ClearLabelLists() {
     for (auto& list : labelLists_) list.clear();

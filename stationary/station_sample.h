@@ -318,6 +318,8 @@ struct StationProfile {
     StationTrack track;
     ResultBlock stationResult;  // totalQ: the station discharge
     ResultBlock sectionResult;  // the section totals up to this station
+    float percentRatedDischarge = 0;  // of the section total; 0 until computed
+    float boatWaterSpeedRatio = 0;    // 0 until computed
 
     ConfigurationResult* Active() {
         return active >= 0 && size_t(active) < configurations.size()
