@@ -396,6 +396,7 @@ ChoiceList ChoicesOf(const std::vector<std::u16string>& texts) {
 
 StationParameterCatalog::StationParameterCatalog(Localizer& localizer, int language)
     : ParameterTable(localizer) {
+    displaySettings_.xAxisParameter = 10163;  // "Location"
     localizer_.SetLanguage(language);
     BuildEntries();
     BuildErrorTable();

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/display_settings.h"
+#include "catalogue/parameter_catalog.h"
 #include "catalogue/parameter_table.h"
 #include "catalogue/parameter_values.h"
 #include "catalogue/setup_entry_table.h"
@@ -81,6 +83,13 @@ public:
     // The stationary setup entry table (ids 20000 to 20038 and the results), which the
     // setup models of the program borrow.
     const SetupEntryTable& SetupEntries() const { return setupTable_; }
+
+    // The display settings (x axis "Location", the quality-control window not shown, track
+    // display mode 0) and the drawing font ("Arial", 10 pixels, regular). Their stored
+    // form, the legends and the column sets are the display settings store's.
+    DisplaySettings& GetDisplaySettings() { return displaySettings_; }
+    const DisplaySettings& GetDisplaySettings() const { return displaySettings_; }
+    const CatalogFont& Font() const { return font_; }
 
     // ---- choice texts ----
     const std::vector<std::u16string>& ChoiceTexts(StationChoiceList list) const {
@@ -177,6 +186,8 @@ public:
 
 private:
     SetupEntryTable setupTable_{SetupLayout::kStationary};
+    DisplaySettings displaySettings_;
+    CatalogFont font_;
     ListenerList<StationUiEventHandler> listeners_;
     std::array<std::vector<std::u16string>, kStationChoiceListCount> choiceTexts_;
 };

@@ -132,6 +132,8 @@ TEST_F(StationCatalogTest, EntryColumnsFollowTheStationaryTable) {
         EXPECT_EQ(catalog.GetUnitLabel(e), r.englishUnit) << r.id;
         catalog.unitSystem = kUnitsMetric;
     }
+    EXPECT_EQ(catalog.GetDisplaySettings().xAxisParameter, 10163);
+    EXPECT_EQ(catalog.Font().family, "Arial");
     EXPECT_EQ(catalog.FindEntry(10207)->autoScale, 0);
     EXPECT_EQ(catalog.FindEntry(10205)->autoScale, 1);
     EXPECT_EQ(catalog.FindEntry(10060)->editStyle, 1);
