@@ -197,11 +197,9 @@ const EntryRow kEntryRows[] = {
 };
 static_assert(std::size(kEntryRows) == size_t(kParameterEntryCount));
 
-
 }  // namespace
 
-ParameterCatalog::ParameterCatalog(Localizer& localizer, int language)
-    : ParameterTable(localizer) {
+ParameterCatalog::ParameterCatalog(Localizer& localizer, int language) : ParameterTable(localizer) {
     localizer_.SetLanguage(language);
     BuildTransectColumns();
     BuildEntries();

@@ -118,13 +118,16 @@ bool StoreInteger(StationSetup& s, T StationSetup::*member, double x) {
     if (!std::isfinite(t) || t < double(std::numeric_limits<T>::min()) ||
         t >= std::ldexp(1.0, std::numeric_limits<T>::digits))
         return false;
-    s.*member = T(t);
+    // The settings are packed: the member may lie unaligned.
+    const T v = T(t);
+    std::memcpy(&(s.*member), &v, sizeof v);
     return true;
 }
 
 bool StoreFloat(StationSetup& s, float StationSetup::*member, double x) {
     if (!std::isfinite(x) || std::fabs(x) > double(std::numeric_limits<float>::max())) return false;
-    s.*member = float(x);
+    const float v = float(x);
+    std::memcpy(&(s.*member), &v, sizeof v);
     return true;
 }
 

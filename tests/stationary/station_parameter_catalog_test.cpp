@@ -523,7 +523,7 @@ TEST_F(StationCatalogTest, SetSampleDataValueRoundsAsTheStationSettingsNeed) {
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10194, 0.1666667));
     EXPECT_EQ(d.stationSetup.dExponentTop, 0.1666667f);
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10146, 1234567890123.0));
-    EXPECT_EQ(d.stationSetup.gaugeHeightObservationTime, 1234567890123LL);
+    EXPECT_EQ(int64_t(d.stationSetup.gaugeHeightObservationTime), 1234567890123LL);
 }
 
 TEST_F(StationCatalogTest, SetSampleDataValueRefusesOtherIdsAndValuesThatDoNotFit) {
