@@ -237,4 +237,36 @@ bool ParameterTable::GetSummaryValue(const TransectSummaryRecord& record, int32_
     }
 }
 
+bool ParameterTable::GetRecordValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                                    int reference) const {
+    value = 0.0;
+    switch (id) {
+        case 10045: value = double(record.startTime); return true;
+        case 10047: value = double(record.durationUs); return true;
+        case 20001: value = (record.flags & kSummaryFlagStartRightBank) ? 1.0 : 0.0; return true;
+        case 20004: value = record.coordinateSystem; return true;
+        case 20007: value = record.depthReference; return true;
+        case 20005:
+        case 20006: value = reference; return true;
+        case 20030: value = record.process; return true;
+        default: return false;
+    }
+}
+
+bool ParameterTable::GetConvertedSummaryValue(const TransectSummaryRecord& record, int32_t id,
+                                              double& value, int32_t& precision,
+                                              int reference) const {
+    value = 0.0;
+    precision = 0;
+    const ParameterEntry* entry = FindEntry(id);
+    if (entry == nullptr) return false;
+    precision = entry->precision;
+    double raw = 0.0;
+    if (!GetSummaryValue(record, id, raw, reference)) return false;
+    double scale = 1.0, offset = 0.0;
+    GetEntryConversion(entry, scale, offset);
+    value = offset + scale * raw;
+    return true;
+}
+
 }  // namespace tessaro

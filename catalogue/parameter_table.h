@@ -185,6 +185,16 @@ public:
     // The raw summary value of a reference slot; false (value 0) for other ids.
     bool GetSummaryValue(const TransectSummaryRecord& record, int32_t id, double& value,
                          int reference) const;
+    // The values both programs take from the record itself: start time and duration
+    // (10045, 10047), start bank (20001), coordinate system and depth reference (20004,
+    // 20007), the reference argument (20005, 20006) and the process (20030). False
+    // (value 0) for other ids.
+    bool GetRecordValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                        int reference) const;
+    // The summary value of an entry's id in display units with the entry's precision;
+    // false (both 0) without an entry or a summary value.
+    bool GetConvertedSummaryValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                                  int32_t& precision, int reference) const;
 
     Localizer& GetLocalizer() const { return localizer_; }
 

@@ -633,15 +633,8 @@ bool ParameterCatalog::GetTransectValue(const TransectSummaryRecord& record, int
     value = 0.0;
     precision = 0;
     const bool english = unitSystem == kUnitsEnglish;
+    if (GetRecordValue(record, id, value, reference)) return true;
     switch (id) {
-        case 10045: value = double(record.startTime); return true;
-        case 10047: value = double(record.durationUs); return true;
-        case 20001: value = (record.flags & kSummaryFlagStartRightBank) ? 1.0 : 0.0; return true;
-        case 20004: value = record.coordinateSystem; return true;
-        case 20007: value = record.depthReference; return true;
-        case 20005:
-        case 20006: value = reference; return true;
-        case 20030: value = record.process; return true;
         case 20011:
         case 20014:
             precision = 2;
@@ -657,15 +650,7 @@ bool ParameterCatalog::GetTransectValue(const TransectSummaryRecord& record, int
         case 20055: value = double(record.endGaugeTime); return true;
         default: break;
     }
-    const ParameterEntry* entry = FindEntry(id);
-    if (entry == nullptr) return false;
-    precision = entry->precision;
-    double raw = 0.0;
-    if (!GetSummaryValue(record, id, raw, reference)) return false;
-    double scale = 1.0, offset = 0.0;
-    GetEntryConversion(entry, scale, offset);
-    value = offset + scale * raw;
-    return true;
+    return GetConvertedSummaryValue(record, id, value, precision, reference);
 }
 
 bool SetSampleDataValue(SampleData& sample, int32_t id, double value) {

@@ -617,28 +617,10 @@ bool StationParameterCatalog::GetCellValues(const StationRecord& sample, int32_t
 bool StationParameterCatalog::GetTransectValue(const TransectSummaryRecord& record, int32_t id,
                                                double& value, int32_t& precision,
                                                int reference) const {
-    value = 0.0;
     precision = 0;
-    switch (id) {
-        case 10045: value = double(record.startTime); return true;
-        case 10047: value = double(record.durationUs); return true;
-        case 20001: value = (record.flags & kSummaryFlagStartRightBank) ? 1.0 : 0.0; return true;
-        case 20004: value = record.coordinateSystem; return true;
-        case 20007: value = record.depthReference; return true;
-        case 20005:
-        case 20006: value = reference; return true;
-        case 20030: value = record.process; return true;
-        default: break;
-    }
-    const ParameterEntry* entry = FindEntry(id);
-    if (entry == nullptr) return false;
-    precision = entry->precision;
-    double raw = 0.0;
-    if (!GetSummaryValue(record, id, raw, reference)) return false;
-    double scale = 1.0, offset = 0.0;
-    GetEntryConversion(entry, scale, offset);
-    value = raw * scale + offset;
-    return true;
+    // No rules here for the edge distances and gauge heights of the moving-boat records.
+    if (GetRecordValue(record, id, value, reference)) return true;
+    return GetConvertedSummaryValue(record, id, value, precision, reference);
 }
 
 bool StationParameterCatalog::SetSampleDataValue(StationSampleData& sample, int32_t id,
