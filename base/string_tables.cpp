@@ -2,10 +2,20 @@
 
 namespace tessaro {
 
-const StringModule& ProgramStringModule() {
+namespace {
+const StringModule* g_programModule = nullptr;
+}  // namespace
+
+const StringModule& SharedStringModule() {
     static const StringModule module{&kStringsEnglishUs, &kStringsSpanish, &kStringsGerman,
                                      &kStringsFrench};
     return module;
 }
+
+const StringModule& ProgramStringModule() {
+    return g_programModule ? *g_programModule : SharedStringModule();
+}
+
+void SetProgramStringModule(const StringModule* module) { g_programModule = module; }
 
 }  // namespace tessaro

@@ -12,23 +12,6 @@ namespace {
 
 using U = UnitClass;
 
-// Metric / English text ids, English factor and offset, in the order of UnitClass.
-const UnitClassInfo kUnitClasses[] = {
-    {35000, 35000, 1.0, 0.0},                // none (no such string: empty label)
-    {26529, 26530, 3.28084, 0.0},            // speed: m/s, ft/s
-    {26540, 26541, 3.28084, 0.0},            // length: m, ft
-    {26534, 26535, 35.31467011169671, 0.0},  // discharge: m3/s, cfs
-    {26542, 26543, 10.7639111056, 0.0},      // area: m2, ft2
-    {26532, 26533, 1.8, 32.0},               // temperature: degC, degF
-    {26531, 26531, 1.0, 0.0},                // angle: deg
-    {26538, 26538, 1.0, 0.0},                // level: dB
-    {26536, 26536, 1.0, 0.0},                // percent
-    {26537, 26537, 1.0, 0.0},                // counts
-    {26539, 26539, 1.0, 0.0},                // voltage: V
-    {26765, 26765, 1.0, 0.0},                // conductivity: us/cm
-    {26767, 26767, 1.0, 0.0},                // salinity: PSS
-};
-
 struct EntryRow {
     int32_t id;
     int32_t group;
@@ -214,18 +197,9 @@ const EntryRow kEntryRows[] = {
 };
 static_assert(std::size(kEntryRows) == size_t(kParameterEntryCount));
 
-// Error codes and their text ids: 15000 "Unknown error" first, 15025 to 15027 unused.
-constexpr int32_t kErrorFirst = 15000;
-constexpr int32_t kErrorUnknownTextId = 27012;
-
 }  // namespace
 
-const UnitClassInfo& GetUnitClassInfo(UnitClass unitClass) {
-    const size_t i = size_t(unitClass);
-    return i < std::size(kUnitClasses) ? kUnitClasses[i] : kUnitClasses[0];
-}
-
-ParameterCatalog::ParameterCatalog(Localizer& localizer, int language) : localizer_(localizer) {
+ParameterCatalog::ParameterCatalog(Localizer& localizer, int language) : ParameterTable(localizer) {
     localizer_.SetLanguage(language);
     BuildTransectColumns();
     BuildEntries();
@@ -266,60 +240,6 @@ void ParameterCatalog::BuildEntries() {
     }
 }
 
-void ParameterCatalog::BuildErrorTable() {
-    errorTable_.clear();
-    errorTable_.push_back({kErrorFirst, kErrorUnknownTextId});
-    for (int32_t code = 15001; code <= 15024; ++code)
-        errorTable_.push_back({code, 26970 + (code - 15001)});
-    for (int32_t code = 15028; code <= 15045; ++code)
-        errorTable_.push_back({code, 26994 + (code - 15028)});
-}
-
-ParameterEntry* ParameterCatalog::FindEntry(int32_t id) {
-    for (ParameterEntry& e : entries_) {
-        if (e.id == id) return &e;
-    }
-    return nullptr;
-}
-
-const ParameterEntry* ParameterCatalog::FindEntry(int32_t id) const {
-    return const_cast<ParameterCatalog*>(this)->FindEntry(id);
-}
-
-int32_t ParameterCatalog::GetGroup(int32_t id) const {
-    const ParameterEntry* e = FindEntry(id);
-    return e ? e->group : 0;
-}
-
-bool ParameterCatalog::GetEntryConversion(const ParameterEntry* entry, double& scale,
-                                          double& offset) const {
-    if (entry == nullptr) {
-        scale = 1.0;
-        offset = 0.0;
-        return false;
-    }
-    scale *= entry->rawScale;
-    if (unitSystem == kUnitsEnglish) {
-        scale *= entry->englishFactor;
-        offset = entry->englishOffset;
-    }
-    return true;
-}
-
-bool ParameterCatalog::GetConversion(int32_t id, double& scale, double& offset) const {
-    return GetEntryConversion(FindEntry(id), scale, offset);
-}
-
-bool ParameterCatalog::DisplayToRaw(int32_t id, double value, double& raw) const {
-    const ParameterEntry* e = FindEntry(id);
-    if (e == nullptr) return false;
-    const bool english = unitSystem == kUnitsEnglish;
-    const double factor = english ? e->englishFactor : 1.0;
-    const double offset = english ? e->englishOffset : 0.0;
-    raw = (value - offset) / (e->rawScale * factor);
-    return true;
-}
-
 bool ParameterCatalog::GetCtdValue(const CtdProfilePoint& point, int32_t id, double& value) const {
     value = 0.0;
     double raw = 0.0;
@@ -339,55 +259,17 @@ bool ParameterCatalog::GetCtdValue(const CtdProfilePoint& point, int32_t id, dou
     return true;
 }
 
-const ErrorTextEntry* ParameterCatalog::FindErrorEntry(int32_t code) const {
-    if (errorTable_.empty()) return nullptr;
-    for (const ErrorTextEntry& e : errorTable_) {
-        if (e.code == code) return &e;
-    }
-    return &errorTable_.front();
-}
-
-std::u16string ParameterCatalog::ErrorText(int32_t code) const {
-    const ErrorTextEntry* e = FindErrorEntry(code);
-    return e ? Localizer::LoadStringW(uint32_t(e->textId)) : std::u16string();
-}
-
-bool ParameterCatalog::AddListener(UiEventHandler* handler) {
-    if (handler == nullptr) return false;
-    if (std::find(listeners_.begin(), listeners_.end(), handler) != listeners_.end()) return false;
-    listeners_.push_back(handler);
-    return true;
-}
+bool ParameterCatalog::AddListener(UiEventHandler* handler) { return listeners_.Add(handler); }
 
 bool ParameterCatalog::RemoveListener(UiEventHandler* handler) {
-    if (handler == nullptr) return false;
-    auto it = std::find(listeners_.begin(), listeners_.end(), handler);
-    if (it == listeners_.end()) return false;
-    // During a notification the place is kept (as null) so the positions stay valid.
-    if (notifyDepth_ > 0) *it = nullptr;
-    else listeners_.erase(it);
-    return true;
+    return listeners_.Remove(handler);
 }
 
-size_t ParameterCatalog::ListenerCount() const {
-    return size_t(
-        std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
-}
+size_t ParameterCatalog::ListenerCount() const { return listeners_.Count(); }
 
 int32_t ParameterCatalog::Notify(int32_t code, int32_t argument) {
-    // The count is taken once: listeners added meanwhile are not called this time.
-    const size_t count = listeners_.size();
-    int32_t result = 0;
-    ++notifyDepth_;
-    for (size_t i = 0; i < count; ++i) {
-        UiEventHandler* handler = listeners_[i];
-        if (handler != nullptr) result = handler->OnUiEvent(code, argument);
-    }
-    if (--notifyDepth_ == 0) {
-        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr),
-                         listeners_.end());
-    }
-    return result;
+    return listeners_.CallEach(
+        [&](UiEventHandler& handler) { return handler.OnUiEvent(code, argument); });
 }
 
 int32_t ParameterCatalog::LoadGisMap(const std::string& path) {

@@ -7,8 +7,9 @@
 // unit system and the display options, and tells its listeners (UiEventHandler) when a
 // display setting changes.
 //
-// Its members are defined in several files: the entries, conversions, error texts and
-// listeners here; the values of each id from samples, results and transect summaries in
+// The entry lookups, conversions, captions, unit labels, error texts and the listener
+// list are those both programs share (ParameterTable, parameter_table.h). Its own
+// members are defined in several files: the entry table and listener call here; the values of each id from samples, results and transect summaries in
 // parameter_values.cpp; captions, label lists and value texts in parameter_texts.cpp;
 // the display settings (legends, column lists, tracks, tab layouts) and their load and
 // save under "UiAdapter" in display_settings.cpp.
@@ -35,6 +36,7 @@
 #include "base/ctd_cast.h"
 #include "catalogue/background_map.h"
 #include "catalogue/display_settings.h"
+#include "catalogue/parameter_table.h"
 #include "catalogue/parameter_values.h"
 #include "catalogue/setup_entry_table.h"
 #include "processing/transect_summary.h"
@@ -51,10 +53,6 @@ struct SampleRecord;
 inline constexpr int32_t kParameterIdFirst = 10000;
 inline constexpr int32_t kParameterIdLast = 10198;
 inline constexpr int32_t kParameterEntryCount = 165;
-
-// Unit systems.
-inline constexpr int32_t kUnitsEnglish = 0;
-inline constexpr int32_t kUnitsMetric = 1;
 
 // The codes of UiEventHandler::OnUiEvent.
 enum UiEventCode : int32_t {
@@ -76,60 +74,6 @@ protected:
     ~UiEventHandler() = default;
 };
 
-// The unit classes of the entries.
-enum class UnitClass : uint8_t {
-    kNone,
-    kSpeed,
-    kLength,
-    kDischarge,
-    kArea,
-    kTemperature,
-    kAngle,
-    kLevel,
-    kPercent,
-    kCounts,
-    kVoltage,
-    kConductivity,
-    kSalinity,
-};
-
-struct UnitClassInfo {
-    int32_t metricTextId;
-    int32_t englishTextId;
-    double englishFactor;
-    double englishOffset;
-};
-// The text ids and the English factor and offset of a unit class. The class "none"
-// has text id 35000, which no string table holds (its label is empty).
-const UnitClassInfo& GetUnitClassInfo(UnitClass unitClass);
-
-struct ParameterEntry {
-    int32_t id = 0;
-    int32_t group = 0;
-    int32_t nameTextId = 0;
-    int32_t englishUnitTextId = 0;
-    int32_t metricUnitTextId = 0;
-    double rawScale = 1.0;
-    double englishFactor = 1.0;
-    double englishOffset = 0.0;
-    int32_t precision = 1;
-    int32_t kind = 0;  // 0, 1, 2 per sample; 3 per cell; 4 per cell and component
-    int32_t editStyle = 0;
-    int32_t components = 1;
-    int32_t exportFlag = 0;
-    // Axis settings, the range in raw units.
-    int32_t autoScale = 1;
-    double minimum = 0.0;
-    double maximum = 10.0;
-    double step = 2.0;
-};
-
-// One row of the error-text table.
-struct ErrorTextEntry {
-    int32_t code;
-    int32_t textId;
-};
-
 // The plot font as the user-interface layer creates it.
 struct CatalogFont {
     std::string family = "Arial";
@@ -148,7 +92,7 @@ struct PixelEdges {
 // A stamp (microseconds since 2000-01-01, local time) as the localizer's calendar time.
 SystemTime StampToSystemTime(int64_t stamp);
 
-class ParameterCatalog {
+class ParameterCatalog : public ParameterTable {
 public:
     // Sets the localizer's language, then builds the entry and error tables.
     ParameterCatalog(Localizer& localizer, int language);
@@ -160,32 +104,10 @@ public:
     // code 1 afterwards.
     void SetLanguage(int language);
     void BuildEntries();
-    void BuildErrorTable();
 
-    // ---- entries ----
-    const std::vector<ParameterEntry>& Entries() const { return entries_; }
-    ParameterEntry* FindEntry(int32_t id);
-    const ParameterEntry* FindEntry(int32_t id) const;
-    // The group of an id; 0 when it has no entry.
-    int32_t GetGroup(int32_t id) const;
-    // scale *= raw scale (and the English factor in English units); in English units
-    // offset = the English offset, in metric units offset stays as given. Without an
-    // entry: scale 1, offset 0, false.
-    bool GetConversion(int32_t id, double& scale, double& offset) const;
-    bool GetEntryConversion(const ParameterEntry* entry, double& scale, double& offset) const;
-    // The raw value of a value in display units: (value - offset) / (raw scale x factor).
-    bool DisplayToRaw(int32_t id, double value, double& raw) const;
     // A CTD profile point's value in display units for ids 10185 to 10191; false and 0
     // for other ids.
     bool GetCtdValue(const CtdProfilePoint& point, int32_t id, double& value) const;
-
-    // ---- error texts ----
-    const std::vector<ErrorTextEntry>& ErrorTable() const { return errorTable_; }
-    // The row of the code; the first row ("Unknown error", 15000) when the code has
-    // none; null when the table is empty.
-    const ErrorTextEntry* FindErrorEntry(int32_t code) const;
-    // The text of FindErrorEntry's row in the current language; empty when none.
-    std::u16string ErrorText(int32_t code) const;
 
     // ---- listeners ----
     // False for a handler already registered (or null); otherwise appends it.
@@ -205,7 +127,6 @@ public:
     int32_t LoadGisMap(const std::string& path);
 
     // ---- members ----
-    Localizer& GetLocalizer() const { return localizer_; }
     const SetupEntryTable& SetupEntries() const { return setupTable_; }
     const CatalogFont& Font() const { return font_; }
     const PixelEdges& GraphMargins() const { return graphMargins_; }
@@ -238,9 +159,6 @@ public:
     // the id is not served.
     bool GetTransectValue(const TransectSummaryRecord& record, int32_t id, double& value,
                           int32_t& precision, int reference) const;
-    // The raw summary value of a reference slot; false (value 0) for other ids.
-    bool GetSummaryValue(const TransectSummaryRecord& record, int32_t id, double& value,
-                         int reference) const;
     // The codes behind 10146, 10147 and 10148 for the sample's current result (none in
     // instrument-values mode).
     int32_t GetWaterModeCode(const SampleRecord& sample) const;
@@ -257,25 +175,12 @@ public:
     const std::vector<std::u16string>& GetLabelList(LabelList list) const {
         return labelLists_[size_t(list)];
     }
-    // Caption, a blank and the component label when there is one, and with withUnit
-    // the unit label in parentheses after a blank or a line break; empty for null.
-    std::u16string GetCaption(const ParameterEntry* entry, bool withUnit, bool unitOnNewLine,
-                              int component, int coordinateSystem) const;
-    std::u16string GetCaptionById(int32_t id, bool withUnit, bool unitOnNewLine,
-                                  int component, int coordinateSystem) const;
-    std::u16string GetUnitLabel(const ParameterEntry* entry) const;
-    // The same texts in another localizer's language and formats (an export's fixed
-    // US English), without switching the catalogue's or the process's language: the
-    // caption alone (no component, no unit), unit labels, group names and sample texts.
-    std::u16string GetCaption(const Localizer& language, const ParameterEntry* entry) const;
-    std::u16string GetUnitLabel(const Localizer& language, const ParameterEntry* entry) const;
-    std::u16string GetGroupName(const Localizer& language, int32_t group) const;
+    // A setup id's unit label and sample texts in another localizer's language and
+    // formats (an export's fixed US English), without switching the catalogue's or the
+    // process's language.
     std::u16string GetSetupUnitLabelById(const Localizer& language, int32_t id) const;
     std::u16string FormatSampleValue(const Localizer& language, const SampleRecord* sample,
                                      int32_t id, int component) const;
-    std::u16string GetUnitLabelById(int32_t id) const;
-    std::u16string GetGroupName(int32_t group) const;
-    std::u16string GetComponentLabel(int32_t id, int component, int coordinateSystem) const;
     std::u16string GetSetupCaption(const SetupEntry* entry, bool withUnit,
                                    bool unitOnNewLine) const;
     std::u16string GetSetupCaptionById(int32_t id, bool withUnit, bool unitOnNewLine) const;
@@ -339,8 +244,6 @@ public:
     std::vector<LegendItem>& LegendItems() { return legendItems_; }
     const std::vector<LegendItem>& LegendItems() const { return legendItems_; }
 
-    int32_t unitSystem = kUnitsMetric;
-    int32_t latLonFormat = 0;  // 0 degrees, minutes and seconds; otherwise decimal
     int32_t automaticMatlabExport = 0;
     int32_t fasterBaudRate = 0;
     int32_t instrumentValuesMode = 0;  // values the instrument computed, not the PC's
@@ -352,26 +255,18 @@ public:
 private:
     // The text operations; a null language is the current one with the catalogue's
     // localizer's formats.
-    std::u16string UnitLabelIn(const Localizer* language, const ParameterEntry* entry) const;
-    std::u16string GroupNameIn(const Localizer* language, int32_t group) const;
     std::u16string SetupUnitLabelIn(const Localizer* language, const SetupEntry* entry) const;
     std::u16string SampleTextIn(const Localizer* language, const SampleRecord* sample, int32_t id,
                                 const ConfigurationResult* result, int reference, int component,
                                 bool flag) const;
 
-    Localizer& localizer_;
     CatalogFont font_;
     std::unique_ptr<BackgroundMap> map_;
     SetupEntryTable setupTable_;
     PixelEdges graphMargins_{0, 5, 0, 0};
     PixelEdges axisSpace_{40, 0, 40, 30};
-    std::vector<ParameterEntry> entries_;
-    std::vector<ErrorTextEntry> errorTable_;
     uint32_t alternateRowColour_ = 0xFFF4F7FC;
-    // Null entries are listeners removed during a notification; the outermost
-    // notification drops them.
-    std::vector<UiEventHandler*> listeners_;
-    int notifyDepth_ = 0;
+    ListenerList<UiEventHandler> listeners_;
     DisplaySettings displaySettings_;
     std::vector<LegendItem> legendItems_;
     std::vector<ParameterColumnList> parameterLists_;

@@ -184,6 +184,8 @@ ChoiceList ChoicesOf(const std::vector<std::u16string>& labels, bool firstEnable
 }  // namespace
 
 SystemTime StampToSystemTime(int64_t stamp) { return ToSystemTime(stamp); }
+std::u16string FormatDuration(int64_t microseconds) { return DurationText(microseconds); }
+std::u16string FormatDegreesMinutesSeconds(double value) { return DegreesMinutesSeconds(value); }
 
 void ParameterCatalog::ClearLabelLists() {
     for (auto& list : labelLists_) list.clear();
@@ -213,93 +215,6 @@ void ParameterCatalog::BuildLabelLists() {
     add(LabelList::kUnitSystem, {26048, 26049});
     add(LabelList::kMeasurementMethod, {-1, 27183, 27184, 27185});
     add(LabelList::kYesNo, {-1, 25006, 25007});
-}
-
-std::u16string ParameterCatalog::GetUnitLabel(const ParameterEntry* entry) const {
-    return UnitLabelIn(nullptr, entry);
-}
-
-std::u16string ParameterCatalog::GetUnitLabel(const Localizer& language,
-                                              const ParameterEntry* entry) const {
-    return UnitLabelIn(&language, entry);
-}
-
-std::u16string ParameterCatalog::UnitLabelIn(const Localizer* language,
-                                             const ParameterEntry* entry) const {
-    if (entry == nullptr) return {};
-    return Str(
-        uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitTextId : entry->englishUnitTextId),
-        language);
-}
-
-std::u16string ParameterCatalog::GetCaption(const Localizer& language,
-                                            const ParameterEntry* entry) const {
-    if (entry == nullptr) return {};
-    return Str(uint32_t(entry->nameTextId), &language);
-}
-
-std::u16string ParameterCatalog::GetUnitLabelById(int32_t id) const {
-    return GetUnitLabel(FindEntry(id));
-}
-
-std::u16string ParameterCatalog::GetCaption(const ParameterEntry* entry, bool withUnit,
-                                            bool unitOnNewLine, int component,
-                                            int coordinateSystem) const {
-    if (entry == nullptr) return {};
-    std::u16string text = Str(uint32_t(entry->nameTextId));
-    const std::u16string label = GetComponentLabel(entry->id, component, coordinateSystem);
-    if (!label.empty()) text += u" " + label;
-    if (withUnit) {
-        const std::u16string unit = GetUnitLabel(entry);
-        if (!unit.empty()) text += (unitOnNewLine ? u"\n(" : u" (") + unit + u")";
-    }
-    return text;
-}
-
-std::u16string ParameterCatalog::GetCaptionById(int32_t id, bool withUnit, bool unitOnNewLine,
-                                                int component, int coordinateSystem) const {
-    return GetCaption(FindEntry(id), withUnit, unitOnNewLine, component, coordinateSystem);
-}
-
-std::u16string ParameterCatalog::GetGroupName(int32_t group) const {
-    return GroupNameIn(nullptr, group);
-}
-
-std::u16string ParameterCatalog::GetGroupName(const Localizer& language, int32_t group) const {
-    return GroupNameIn(&language, group);
-}
-
-std::u16string ParameterCatalog::GroupNameIn(const Localizer* language, int32_t group) const {
-    if (group >= 11001 && group <= 11010) return Str(uint32_t(26605 + (group - 11001)), language);
-    if (group == 11011) return Str(26721, language);
-    if (group == 11012) return Str(27323, language);
-    return {};
-}
-
-std::u16string ParameterCatalog::GetComponentLabel(int32_t id, int component,
-                                                   int coordinateSystem) const {
-    if (component == -2 || component < 0) return {};
-    auto number = [&] { return Ascii(std::to_string(component + 1).c_str()); };
-    switch (id) {
-        case 10001:
-        case 10007:
-            if (coordinateSystem == 0) return number();
-            if (component > 3) return {};
-            if (coordinateSystem == 1) return Str(uint32_t(26634 + component));  // X Y Z D
-            if (coordinateSystem == 2) return Str(component == 3 ? 26637u : uint32_t(26638 + component));
-            return {};
-        case 10012:
-        case 10020:
-        case 10036:
-        case 10155: return number();
-        case 10073:
-        case 10075:
-        case 10152:
-        case 10154:
-            return component <= 1 ? Str(uint32_t(26634 + component)) : std::u16string();
-        case 10182: return component <= 2 ? Str(uint32_t(26083 + component)) : std::u16string();
-        default: return {};
-    }
 }
 
 std::u16string ParameterCatalog::GetSetupUnitLabel(const SetupEntry* entry) const {

@@ -628,54 +628,13 @@ bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int
     }
 }
 
-bool ParameterCatalog::GetSummaryValue(const TransectSummaryRecord& record, int32_t id,
-                                       double& value, int reference) const {
-    value = 0.0;
-    if (id == 10089) {
-        value = record.use;
-        return true;
-    }
-    if (reference < 0 || reference >= kSummarySlotCount) return false;
-    const SummaryReferenceSlot& slot = record.slots[reference];
-    switch (id) {
-        case 10048: value = slot.topDischarge; return true;
-        case 10049: value = slot.measuredDischarge; return true;
-        case 10050: value = slot.bottomDischarge; return true;
-        case 10051: value = slot.leftDischarge; return true;
-        case 10052: value = slot.rightDischarge; return true;
-        case 10053: value = slot.totalDischarge; return true;
-        case 10054: value = slot.percentMeasured; return true;
-        case 10056: value = slot.track; return true;
-        case 10057: value = slot.distanceMadeGood; return true;
-        case 10134: value = slot.width; return true;
-        case 10132: value = slot.area; return true;
-        case 10083: value = slot.meanSpeed; return true;
-        case 10058: value = slot.boatSpeed; return true;
-        case 10129:
-            // The deviation from the rated discharge (the sample's form differs, see
-            // GetSampleRawValue).
-            value = record.ratedDischarge != 0.0
-                        ? (slot.totalDischarge / record.ratedDischarge - 1.0) * 100.0
-                        : 0.0;
-            return true;
-        default: return false;
-    }
-}
-
 bool ParameterCatalog::GetTransectValue(const TransectSummaryRecord& record, int32_t id,
                                         double& value, int32_t& precision, int reference) const {
     value = 0.0;
     precision = 0;
     const bool english = unitSystem == kUnitsEnglish;
+    if (GetRecordValue(record, id, value, reference)) return true;
     switch (id) {
-        case 10045: value = double(record.startTime); return true;
-        case 10047: value = double(record.durationUs); return true;
-        case 20001: value = (record.flags & kSummaryFlagStartRightBank) ? 1.0 : 0.0; return true;
-        case 20004: value = record.coordinateSystem; return true;
-        case 20007: value = record.depthReference; return true;
-        case 20005:
-        case 20006: value = reference; return true;
-        case 20030: value = record.process; return true;
         case 20011:
         case 20014:
             precision = 2;
@@ -691,15 +650,7 @@ bool ParameterCatalog::GetTransectValue(const TransectSummaryRecord& record, int
         case 20055: value = double(record.endGaugeTime); return true;
         default: break;
     }
-    const ParameterEntry* entry = FindEntry(id);
-    if (entry == nullptr) return false;
-    precision = entry->precision;
-    double raw = 0.0;
-    if (!GetSummaryValue(record, id, raw, reference)) return false;
-    double scale = 1.0, offset = 0.0;
-    GetEntryConversion(entry, scale, offset);
-    value = offset + scale * raw;
-    return true;
+    return GetConvertedSummaryValue(record, id, value, precision, reference);
 }
 
 bool SetSampleDataValue(SampleData& sample, int32_t id, double value) {

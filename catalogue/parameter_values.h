@@ -92,6 +92,11 @@ std::u16string FormatPackedTime(uint32_t timeWord);
 // "%2d/%02d/%4d" of the day (byte 2), month (byte 3) and year (low half) of a packed
 // date word.
 std::u16string FormatPackedDate(uint32_t dateWord);
+// "%2d:%02d:%02d" of a duration in microseconds (the hours not wrapped at a day).
+std::u16string FormatDuration(int64_t microseconds);
+// A latitude or longitude as "%3d° %2d' %.2f\"": the sign stands in front of the degrees,
+// also when they are 0; minutes and seconds are never negative.
+std::u16string FormatDegreesMinutesSeconds(double value);
 // "Open Water", "Ice", "Ice + Slush" for surface types 0, 1, 2; empty otherwise.
 std::u16string FormatSurfaceType(uint32_t surface);
 // The surface text of the sample's station block.

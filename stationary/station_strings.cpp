@@ -1,0 +1,100 @@
+#include "stationary/station_strings.h"
+
+namespace tessaro {
+
+namespace {
+
+const StringEntry kEnglishUs[] = {
+    {kStrGaugeHeight, "Gauge Height"},
+    {kStrFlowAngle, "Flow Angle"},
+    {kStrUserInputWaterDepth, "User Input Water Depth"},
+    {kStrNormalVelocity, "Normal Velocity"},
+    {kStrMeanVelocity, "Mean Velocity"},
+    {kStrUseGps, "Use Gps"},
+    {kStrVelocityCorrectionFactor, "Velocity Correction Factor"},
+    {kStrWaterSurfaceType, "Water Surface Type"},
+    {kStrSurfaceToBottomOfIce, "Water Surface To Bottom Of Ice"},
+    {kStrSurfaceToBottomOfSlush, "Water Surface To Bottom Of Slush Ice"},
+    {kStrProfileType, "Profile Type"},
+    {kStrPowerLaw, "Power Law"},
+    {kStrAuxGaugeHeight, "Auxiliary Gauge Height"},
+    {kStrGaugeObservationTime, "GH Observation Time"},
+    {kStrIslandEdge, "Island Edge"},
+    {kStrStationSamples, "# Station Samples"},
+    {kStrInstrumentAlignment, "Instrument Alignment"},
+    {kStrStationStartLocation, "Station Start Location"},
+    {kStrStationEndLocation, "Station End Location"},
+    {kStrMovingBed, "Moving Bed"},
+    {kStrStationMeanVelocity, "Station Mean Velocity"},
+    {kStrStationDepth, "Station Depth"},
+    {kStrStationWidth, "Station Width"},
+    {kStrStationId, "Station ID"},
+    {kStrCount, "Count"},
+    {kStrLeftBankEdge, "LEW(left bank)"},
+    {kStrRightBankEdge, "REW(right bank)"},
+    {kStrSystemDefault, "System (default)"},
+    {kStrNoQuality, "--"},
+    {kStrMidSection, "Mid-Section"},
+    {kStrMeanSection, "Mean-Section"},
+    {kStrIslandStartEdge, "Island Start Edge"},
+    {kStrIslandEndEdge, "Island End Edge"},
+    {kStrThreePointSlope, "Three Point Slope"},
+    {kStrNoSlip, "No Slip"},
+    {kStrNotAvailable, "N/A"},
+};
+
+const StringEntry kGerman[] = {
+    {kStrGaugeHeight, "Pegelstand"},
+    {kStrFlowAngle, "Strömungswinkel"},
+    {kStrUserInputWaterDepth, "Eingegebene Wassertiefe"},
+    {kStrNormalVelocity, "Normalgeschwindigkeit"},
+    {kStrMeanVelocity, "Mittlere Geschwindigkeit"},
+    {kStrUseGps, "GPS verwenden"},
+    {kStrVelocityCorrectionFactor, "Geschwindigkeitskorrekturfaktor"},
+    {kStrWaterSurfaceType, "Art der Wasseroberfläche"},
+    {kStrSurfaceToBottomOfIce, "Wasseroberfläche bis Eisunterkante"},
+    {kStrSurfaceToBottomOfSlush, "Wasseroberfläche bis Unterkante Schneematsch"},
+    {kStrProfileType, "Profiltyp"},
+    {kStrPowerLaw, "Potenzgesetz"},
+    {kStrAuxGaugeHeight, "Hilfspegelstand"},
+    {kStrGaugeObservationTime, "Ablesezeit Pegel"},
+    {kStrIslandEdge, "Inselrand"},
+    {kStrStationSamples, "# Messungen der Station"},
+    {kStrInstrumentAlignment, "Geräteausrichtung"},
+    {kStrStationStartLocation, "Anfangsposition der Station"},
+    {kStrStationEndLocation, "Endposition der Station"},
+    {kStrMovingBed, "Bewegte Sohle"},
+    {kStrStationMeanVelocity, "Mittlere Geschwindigkeit der Station"},
+    {kStrStationDepth, "Stationstiefe"},
+    {kStrStationWidth, "Stationsbreite"},
+    {kStrStationId, "Stations-ID"},
+    {kStrCount, "Anzahl"},
+    {kStrLeftBankEdge, "LU (linkes Ufer)"},
+    {kStrRightBankEdge, "RU (rechtes Ufer)"},
+    {kStrSystemDefault, "System (Standard)"},
+    {kStrMidSection, "Mittelschnitt"},
+    {kStrMeanSection, "Mittelwertschnitt"},
+    {kStrIslandStartEdge, "Inselanfangsrand"},
+    {kStrIslandEndEdge, "Inselendrand"},
+    {kStrThreePointSlope, "Dreipunktsteigung"},
+    {kStrNoSlip, "Haftbedingung"},
+    {kStrNotAvailable, "k. A."},
+};
+
+}  // namespace
+
+const StringTable kStationStringsEnglishUs{1033, kEnglishUs,
+                                           sizeof kEnglishUs / sizeof kEnglishUs[0]};
+const StringTable kStationStringsGerman{7, kGerman, sizeof kGerman / sizeof kGerman[0]};
+
+const StringModule& StationaryStringModule() {
+    static const StringModule module = [] {
+        StringModule m{&kStationStringsEnglishUs, &kStationStringsGerman};
+        const StringModule& shared = SharedStringModule();
+        m.insert(m.end(), shared.begin(), shared.end());
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace tessaro
