@@ -76,6 +76,30 @@ void ToolPageWindow<T>::Retranslate() {
     LocalizerUi::TranslateDialog(*this, 0);
 }
 
+template <class T>
+void ToolPageWindow<T>::OnSize(int width, int) {
+    const int margin = Du(0, 0, 8, 8).Width();
+    for (const Row& row : RightColumn()) {
+        if (!this->HasItem(row.control)) continue;
+        ui::Rect r = this->GetItemRect(row.control);
+        const int w = r.Width();
+        r.right = std::max(w, width - margin);
+        r.left = r.right - w;
+        this->MoveItem(row.control, r);
+        if (row.label && this->HasItem(row.label)) {
+            ui::Rect l = this->GetItemRect(row.label);
+            l.right = std::max(l.left + 10, r.left - margin / 2);
+            this->MoveItem(row.label, l);
+        }
+    }
+    for (int id : WideControls()) {
+        if (!this->HasItem(id)) continue;
+        ui::Rect r = this->GetItemRect(id);
+        r.right = std::max(r.left + 20, width - r.left);
+        this->MoveItem(id, r);
+    }
+}
+
 template class ToolPageWindow<CDlgToolSystemSettings>;
 template class ToolPageWindow<CDlgToolThresholds>;
 template class ToolPageWindow<CDlgToolAveraging>;
@@ -87,12 +111,20 @@ CDlgToolSystemSettings::CDlgToolSystemSettings(ISessionWindowContainer* containe
                                                const ToolPageContext& context)
     : ToolPageWindow<CDlgToolSystemSettings>(container, context), model_(context) {}
 
+std::vector<CDlgToolSystemSettings::Row> CDlgToolSystemSettings::RightColumn() const {
+    return {{kTransducerDepthCaption, kTransducerDepth},
+            {kScreeningDistanceCaption, kScreeningDistance},
+            {kSalinityCaption, kSalinity},
+            {kTemperatureCaption, kUserTemperature},
+            {kSoundSpeedCaption, kFixedSoundSpeed}};
+}
+
 bool CDlgToolSystemSettings::OnCreate() {
     const auto label = [this](int id, int y) {
         CreateControl(ui::ControlKind::Static, id, Du(4, y + 2, 112, 10), "", ui::kStyleVisible);
     };
     const auto edit = [this](int id, int x, int y) {
-        CreateControl(ui::ControlKind::Edit, id, Du(x, y, 60, 12), "", ui::kStyleVisible);
+        CreateControl(ui::ControlKind::Edit, id, Du(x, y, 44, 12), "", ui::kStyleVisible);
     };
     label(kTransducerDepthCaption, 4);
     edit(kTransducerDepth, 120, 4);
@@ -299,7 +331,7 @@ bool CDlgToolThresholds::OnCreate() {
         CreateControl(ui::ControlKind::Static, id, Du(12, y + 2, 100, 10), "", ui::kStyleVisible);
     };
     const auto edit = [this](int id, int y) {
-        CreateControl(ui::ControlKind::Edit, id, Du(120, y, 56, 12), "", ui::kStyleVisible);
+        CreateControl(ui::ControlKind::Edit, id, Du(132, y, 44, 12), "", ui::kStyleVisible);
     };
     CreateControl(ui::ControlKind::Static, kMinBeamSnrText, Du(4, 6, 108, 10), "",
                   ui::kStyleVisible);
@@ -313,7 +345,7 @@ bool CDlgToolThresholds::OnCreate() {
     CreateControl(ui::ControlKind::CheckBox, kCorrelationScreening, Du(10, 64, 160, 10), "",
                   ui::kStyleVisible);
     text(kMethodText, 80);
-    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(120, 80, 56, 12), "", ui::kStyleVisible);
+    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(116, 80, 60, 12), "", ui::kStyleVisible);
     text(kMinimumText, 98);
     edit(kMinimum, 98);
     text(kMaximumText, 116);
@@ -321,7 +353,7 @@ bool CDlgToolThresholds::OnCreate() {
     text(kStrengthText, 134);
     CreateControl(ui::ControlKind::Slider, kStrengthBar, Du(10, 146, 106, 12), "",
                   ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Edit, kStrength, Du(120, 146, 56, 12), "",
+    CreateControl(ui::ControlKind::Edit, kStrength, Du(132, 146, 44, 12), "",
                   ui::kStyleVisible | ui::kCtlReadOnly);
     SetRange(kStrengthBar, 0, kStrengthMax);
     Retranslate();
@@ -432,7 +464,7 @@ CDlgToolAveraging::CDlgToolAveraging(ISessionWindowContainer* container,
 
 bool CDlgToolAveraging::OnCreate() {
     CreateControl(ui::ControlKind::Static, kSamplesText, Du(4, 8, 108, 10), "", ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Edit, kSamples, Du(120, 6, 56, 12), "", ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Edit, kSamples, Du(132, 6, 44, 12), "", ui::kStyleVisible);
     Retranslate();
     Load();
     Refresh();
@@ -463,7 +495,7 @@ bool CDlgToolBeamOffsets::OnCreate() {
     for (int i = 0; i < 4; ++i) {
         CreateControl(ui::ControlKind::Static, kOffsetTexts[i], Du(4, 8 + 18 * i, 108, 10), "",
                       ui::kStyleVisible);
-        CreateControl(ui::ControlKind::Edit, kOffsets[i], Du(120, 6 + 18 * i, 56, 12), "",
+        CreateControl(ui::ControlKind::Edit, kOffsets[i], Du(132, 6 + 18 * i, 44, 12), "",
                       ui::kStyleVisible);
     }
     // The labels carry their texts from the start (this page is not translated when it

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "app/ui/session_host.h"
 #include "base/ui/draw_help.h"
@@ -53,6 +54,15 @@ protected:
         context_.catalog->RemoveListener(this);
         listening_ = false;
     }
+    // The page is as wide as the tool window: the value controls keep their width at
+    // the right edge, their labels end before them, and the wide controls stretch.
+    struct Row {
+        int label;  // 0 when the control has none
+        int control;
+    };
+    void OnSize(int width, int height) override;
+    virtual std::vector<Row> RightColumn() const { return {}; }
+    virtual std::vector<int> WideControls() const { return {}; }
     bool Usable() const { return session_ && !session_->IsConnected(); }
     // The session of the container's active window, and that window's handle.
     Session* ActiveSession() const;
@@ -109,6 +119,8 @@ protected:
     bool OnCommand(int id, int code) override;
     void Refresh() override;
     void Retranslate() override;
+    std::vector<Row> RightColumn() const override;
+    std::vector<int> WideControls() const override { return {kHeadingSource, kSoundSpeedGroup}; }
 
 private:
     SystemSettingsForm ReadForm() const;
@@ -148,6 +160,16 @@ protected:
     int64_t OnNotify(int id, platform::ui::Notify& notify) override;
     void Refresh() override { UpdateEnables(); }
     void Retranslate() override;
+    std::vector<Row> RightColumn() const override {
+        return {{kMinBeamSnrText, kMinBeamSnr},
+                {kMethodText, kMethod},
+                {kMinimumText, kMinimum},
+                {kMaximumText, kMaximum},
+                {kStrengthBar, kStrength}};
+    }
+    std::vector<int> WideControls() const override {
+        return {kCellScreening, kCompositeTracks, kCorrelationGroup};
+    }
 
 private:
     ThresholdsForm ReadForm() const;
@@ -173,6 +195,7 @@ public:
 protected:
     bool OnCreate() override;
     void Refresh() override { EnableChildWindows(*this, Usable()); }
+    std::vector<Row> RightColumn() const override { return {{kSamplesText, kSamples}}; }
 
 private:
     AveragingModel model_;
@@ -196,6 +219,11 @@ public:
 protected:
     bool OnCreate() override;
     void Refresh() override { EnableChildWindows(*this, Usable()); }
+    std::vector<Row> RightColumn() const override {
+        std::vector<Row> rows;
+        for (int i = 0; i < 4; ++i) rows.push_back({kOffsetTexts[i], kOffsets[i]});
+        return rows;
+    }
 
 private:
     int16_t offsets_[4] = {};

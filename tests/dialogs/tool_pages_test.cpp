@@ -390,5 +390,45 @@ TEST_F(ToolPagesTest, ResetToFieldOfTheSystemThresholdsAndAveragingPages) {
     EXPECT_EQ(other->modified, 1);
 }
 
+TEST_F(ToolPagesTest, TheSummaryDischargeFollowsWhatThePagesApply) {
+    auto s = Open("Bridge_000.tsdr");
+    Sessions sessions;
+    sessions.list = {s.get()};
+    TransectList files;
+    ASSERT_NE(files.Add(s.get(), false, false, true), nullptr);
+    DischargeTools tools(catalog, files, sessions);
+    const auto discharge = [&] {
+        files.RefreshAll();
+        const TransectEntry& e = *files.GetItem(0);
+        return e.record.slots[e.referenceIndex].totalDischarge;
+    };
+    const double measured = discharge();
+    ASSERT_GT(measured, 0.0);
+
+    // A deeper transducer moves the profile down: a different discharge.
+    SystemPage system(context, sessions);
+    system.form = system.model.Load(*s);
+    system.form.transducerDepth = 0.6;
+    ASSERT_TRUE(tools.Apply(system));
+    const double deeper = discharge();
+    EXPECT_NE(deeper, measured);
+
+    // A minimum beam SNR above every cell's screens the profile out.
+    class ThresholdsPage final : public IProcessingControl {
+    public:
+        ThresholdsPage(const ToolPageContext& c, Session* s) : model(c), session(s) {}
+        int32_t OnUiEvent(int32_t, int32_t) override { return 0; }
+        bool Validate() override { return model.Validate(form, session); }
+        bool Store(Session* into) override { return model.Store(into); }
+        ThresholdsModel model;
+        ThresholdsForm form;
+        Session* session;
+    } thresholds(context, s.get());
+    thresholds.form = thresholds.model.Load(*s);
+    thresholds.form.minBeamSnr = 90;
+    ASSERT_TRUE(tools.Apply(thresholds));
+    EXPECT_NE(discharge(), deeper);
+}
+
 }  // namespace
 }  // namespace tessaro
