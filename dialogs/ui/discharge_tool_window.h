@@ -151,12 +151,13 @@ private:
     std::unique_ptr<Sessions> sessions_;
     std::unique_ptr<DischargeTools> tools_;
     ToolServices services_;
+    // What the pages use; it outlives them (they go with the window, before it).
+    ToolPageContext pageContext_;
     platform::ui::ToolBar toolbar_;
     int currentPage_ = 0;
     std::vector<ToolPage> pages_;
     int maxPageWidth_ = 0;
     int maxPageHeight_ = 0;
-    ToolPageContext pageContext_;
 };
 
 }  // namespace tessaro
