@@ -142,31 +142,4 @@ bool DischargeTools::ExportAll(ExportKind kind) {
     return !failed;
 }
 
-void RefreshCorrections(Session& s, Session* loopSession,
-                        const std::vector<std::vector<double>>& smbaResults,
-                        const std::function<void(Session&)>& storeInto) {
-    if (s.loopCorrectionApplied && loopSession) {
-        if (storeInto) storeInto(*loopSession);
-        loopSession->Transect().Reprocess(false, false);
-        s.Transect().Reprocess(false, false);
-        s.ComputeLoopCorrection(loopSession->ComputeLoopResult());
-    }
-    if (s.smbaCorrectionApplied && !smbaResults.empty()) {
-        const auto [a, b] = SmbaCorrectionInputs(smbaResults);
-        s.ComputeSmbaCorrection(a, b);
-    }
-}
-
-std::pair<double, double> SmbaCorrectionInputs(
-    const std::vector<std::vector<double>>& smbaResults) {
-    if (smbaResults.empty()) return {0.0, 0.0};
-    double a = 0.0, b = 0.0;
-    for (const std::vector<double>& r : smbaResults) {
-        if (r.size() > 3 && r[3] >= 0) a += r[3];
-        if (r.size() > 6) b += r[6];
-    }
-    const double n = double(smbaResults.size());
-    return {a / n, b / n};
-}
-
 }  // namespace tessaro

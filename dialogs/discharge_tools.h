@@ -95,16 +95,4 @@ private:
     ToolServices services_;
 };
 
-// The correction refresh a page runs after it stored into session s: with a loop
-// correction the same values go into the loop test's session (storeInto), both are
-// reprocessed and s takes the loop result; with an SMBA correction s takes the means
-// of the SMBA results' fourth (negative values counting as 0) and seventh values.
-void RefreshCorrections(Session& s, Session* loopSession,
-                        const std::vector<std::vector<double>>& smbaResults,
-                        const std::function<void(Session&)>& storeInto);
-
-// The two inputs of the SMBA correction: the mean of the fourth values (negative ones
-// counting as 0, but in the count) and of the seventh; {0, 0} without results.
-std::pair<double, double> SmbaCorrectionInputs(const std::vector<std::vector<double>>& smbaResults);
-
 }  // namespace tessaro

@@ -309,6 +309,11 @@ public:
     int32_t isSmbaTest = 0;
     int32_t isCtdSession = 0;
     int32_t ctdLast = 0;
+    // The verdict on a loop test, set where its results are shown: the test is not valid
+    // (errors), or it recommends no correction. The processing tools refuse a loop
+    // correction from such a test.
+    int32_t loopResultsInvalid = 0;
+    int32_t noLoopCorrection = 0;
     // The folder the pages take their pictures from.
     std::u16string imagesFolder;
     void SetImagesFolder(std::u16string folder) { imagesFolder = std::move(folder); }

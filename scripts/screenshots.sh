@@ -78,6 +78,26 @@ TESSARO_OPEN_FILES="$data/Bridge_000.tsdr|$data/Bridge_001.tsdr|$data/Bridge_002
 TESSARO_RUN_COMMAND="DischargeTools,DischargeSummary" \
 TESSARO_SCREENSHOT="$out/tool_windows.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The Processing Toolbox pages over recordings of a synthetic river: "System Settings" and
+# "Thresholds", then at access level 16 (set in the settings file the runs above left)
+# the thresholds' correlation group, "Beam Offsets" and "Averaging".
+river="$home/river"
+mkdir -p "$river"
+build/shots/dialogs/ui/dialogs_demo --recordings "$river"
+tool_page_shot() {
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    TESSARO_OPEN_FILES="$river/Bridge_000.tsdr|$river/Bridge_001.tsdr|$river/Bridge_002.tsdr" \
+    TESSARO_RUN_COMMAND="DischargeTools,DischargeSummary" TESSARO_TOOL_PAGE="$1" \
+    TESSARO_SCREENSHOT="$out/$2" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+}
+tool_page_shot 0 tool_page_system_settings.png
+tool_page_shot 3 tool_page_thresholds.png
+perl -0777 -pi -e 's/AdminMode\x00\x00\x11\x00\x02\x00\x00\x000\x00/AdminMode\x00\x00\x11\x00\x03\x00\x00\x0016\x00/' \
+    "$home/config/Tessaro Dido/AppSettings.conf"
+tool_page_shot 3 tool_page_thresholds_level16.png
+tool_page_shot 6 tool_page_beam_offsets.png
+tool_page_shot 7 tool_page_averaging.png
 # The utilities program connected to the simulated instrument over a pseudo-terminal.
 sim_out="$home/sim.out"
 build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \

@@ -89,7 +89,7 @@ struct ProgramWindows {
     std::unique_ptr<tessaro::DischargeToolWindow> tools;
     std::unique_ptr<tessaro::DischargeSummaryWindow> summary;
 
-    void Attach(tessaro::Application& app, const std::string& openFiles) {
+    void Attach(tessaro::Application& app, const std::string& openFiles, int toolPage) {
         namespace ui = platform::ui;
         tessaro::CMainFrame& frame = *app.Frame();
         tessaro::SessionWindowContainer& container = *app.SessionWindows();
@@ -108,6 +108,8 @@ struct ProgramWindows {
         };
         services.hideStatus = [&app] { app.StatusDialog().Dialog().Hide(false); };
         tools->SetServices(services);
+        tools->SetCorrectionSources([&container] { return container.GetLoopSession(); },
+                                    [&app] { return app.loopFileName; }, &app.SmbaResults());
 
         summary = std::make_unique<tessaro::DischargeSummaryWindow>(
             frame.Catalog(), app.Transects(1), app.Transects(0));
@@ -122,6 +124,7 @@ struct ProgramWindows {
         host.selectSessionTab = [&frame](int index) { frame.SelectSessionTab(index); };
         summary->SetHost(std::move(host));
         frame.SetToolWindowContents(tools.get(), summary.get());
+        if (toolPage > 0) tools->SelectPage(toolPage);
 
         for (size_t from = 0; from < openFiles.size();) {
             size_t to = openFiles.find('|', from);
@@ -151,10 +154,14 @@ int main(int argc, char** argv) {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
         const std::string openFiles = TakeEnvironment("TESSARO_OPEN_FILES", true);
+        // The Processing Toolbox page shown first (its index in the page combo).
+        const std::string page = TakeEnvironment("TESSARO_TOOL_PAGE", true);
+        int toolPage = 0;
+        (void)std::from_chars(page.data(), page.data() + page.size(), toolPage);
         app.SetGpsReceiverMaker(&tessaro::MakeGpsReceiverSetup);
-        app.SetFrameReady([&windows, openFiles](tessaro::Application& a) {
+        app.SetFrameReady([&windows, openFiles, toolPage](tessaro::Application& a) {
             tessaro::InstallProgramDialogs(a, *a.Frame());
-            windows.Attach(a, openFiles);
+            windows.Attach(a, openFiles, toolPage);
         });
         app.Init();
         app.Run();

@@ -27,6 +27,7 @@
 #include "base/dyn_array.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "measurement/smba_result.h"
 #include "measurement/transect_list.h"
 
 namespace tessaro {
@@ -36,14 +37,6 @@ class HostMgr;
 class SessionCommands;
 class SessionWindowContainer;
 class IGpsReceiverSetup;
-
-// One SMBA test file's results, kept while the user runs a series of SMBA analyses.
-struct SmbaResult {
-    std::string name;
-    std::vector<double> values;
-    // The session window the test was loaded in; -1 once that window is closed.
-    int32_t windowIndex = -1;
-};
 
 // Ways for scripts and tests to drive a run without a person (from the environment,
 // see the program's entry point). Empty values do nothing.
@@ -143,7 +136,8 @@ public:
     void SetCompassCalResult(uint8_t v) { compassCalResult_ = v; }
     uint16_t GetDataFormatVersion() const { return dataFormatVersion_; }
     void SetDataFormatVersion(uint16_t v) { dataFormatVersion_ = v; }
-    DynArray<SmbaResult>& SmbaResults() { return smbaResults_; }
+    // The analysed SMBA test files (see measurement/smba_result.h).
+    SmbaResultList& SmbaResults() { return smbaResults_; }
     // The transect lists: 0 the measurements opened from files, 1 the transects of
     // connected instruments.
     TransectList& Transects(int list) { return transectLists_[list == 1 ? 1 : 0]; }
@@ -213,7 +207,7 @@ private:
     uint8_t systemTestResult_ = 0;
     uint8_t compassCalResult_ = 0;
     uint16_t dataFormatVersion_ = 100;
-    DynArray<SmbaResult> smbaResults_{20};
+    SmbaResultList smbaResults_{20};
     Automation automation_;
     std::function<void(Application&)> frameReady_;
     SessionDialogHooks sessionDialogs_;

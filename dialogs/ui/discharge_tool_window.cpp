@@ -1,11 +1,13 @@
 #include "dialogs/ui/discharge_tool_window.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/ui/draw_help.h"
 #include "base/ui/localizer_ui.h"
+#include "dialogs/ui/tool_page_windows.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -24,7 +26,15 @@ constexpr uint32_t kStringResetText = 26077;
 constexpr uint32_t kStringResetCaption = 26078;
 constexpr int kMargin = 4;
 constexpr int kButtonHeight = 24;
-constexpr int kPageHeight = 160;
+constexpr uint32_t kStringSystemSettings = 26072;
+constexpr uint32_t kStringEdgeEstimates = 26073;
+constexpr uint32_t kStringProfileExtrapolation = 26074;
+constexpr uint32_t kStringThresholds = 26075;
+constexpr uint32_t kStringAveraging = 26076;
+constexpr uint32_t kStringCtd = 26093;
+constexpr uint32_t kStringHeading = 26095;
+// The beam-offsets page's title: its own id, given a text of ours.
+constexpr uint32_t kStringBeamOffsets = 398;
 
 ui::Rect Du(int x, int y, int cx, int cy) {
     return ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
@@ -117,6 +127,11 @@ DischargeToolWindow::DischargeToolWindow(ParameterCatalog& catalog, TransectList
     : catalog_(catalog), files_(files), adminLevel_(adminLevel),
       sessions_(std::make_unique<Sessions>(container_)),
       tools_(std::make_unique<DischargeTools>(catalog, files, *sessions_)) {
+    pageContext_.catalog = &catalog_;
+    pageContext_.showMessage = [this](const std::string& text, uint32_t captionId) {
+        LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(captionId),
+                                ui::kMbOk | ui::kMbIconWarning);
+    };
     SetServices({});
 }
 
@@ -137,6 +152,14 @@ void DischargeToolWindow::SetServices(ToolServices services) {
                    ui::kIdYes;
         };
     tools_->SetServices(services_);
+}
+
+void DischargeToolWindow::SetCorrectionSources(std::function<Session*()> loopSession,
+                                               std::function<std::string()> loopFileName,
+                                               const SmbaResultList* smbaResults) {
+    pageContext_.loopSession = std::move(loopSession);
+    pageContext_.loopFileName = std::move(loopFileName);
+    pageContext_.smbaResults = smbaResults;
 }
 
 void DischargeToolWindow::SetContainer(ISessionWindowContainer* container) {
@@ -190,16 +213,56 @@ bool DischargeToolWindow::OnCreate() {
 }
 
 void DischargeToolWindow::CreatePages() {
-    // The processing-tool pages come later; the measurement page stands in for them.
-    auto page = std::make_unique<ToolMeasurementPage>(container_, catalog_);
-    page->Create(this, {0, 0, 240, kPageHeight}, "", ui::kStyleChild);
-    ui::Window* window = page.get();
-    pages_.push_back({std::move(page), 0, window});
-    (void)adminLevel_;  // the beam-offsets and averaging pages need a level above 15
+    struct Slot {
+        uint32_t titleId;
+        int widthDu, heightDu;  // the page's size in dialog units
+        bool fullAccess;        // made only above access level 15
+    };
+    const Slot slots[] = {
+        {kStringSystemSettings, 201, 240, false},
+        {kStringEdgeEstimates, 186, 80, false},
+        {kStringProfileExtrapolation, 186, 80, false},
+        {kStringThresholds, 186, 166, false},
+        {kStringCtd, 186, 80, false},
+        {kStringHeading, 186, 80, false},
+        {kStringBeamOffsets, 186, 117, true},
+        {kStringAveraging, 186, 104, true},
+    };
+    for (int index = 0; index < int(std::size(slots)); ++index) {
+        const Slot& slot = slots[index];
+        if (slot.fullAccess && adminLevel_ <= 15) continue;
+        std::unique_ptr<IProcessingControl> page;
+        ui::Window* window = nullptr;
+        const auto make = [&](auto made) {
+            window = made.get();
+            page = std::move(made);
+        };
+        switch (index) {
+            case kPageSystemSettings:
+                make(std::make_unique<CDlgToolSystemSettings>(container_, pageContext_));
+                break;
+            case kPageThresholds:
+                make(std::make_unique<CDlgToolThresholds>(container_, pageContext_, adminLevel_));
+                break;
+            case kPageBeamOffsets:
+                make(std::make_unique<CDlgToolBeamOffsets>(container_, pageContext_));
+                break;
+            case kPageAveraging:
+                make(std::make_unique<CDlgToolAveraging>(container_, pageContext_));
+                break;
+            default: make(std::make_unique<ToolMeasurementPage>(container_, catalog_)); break;
+        }
+        window->Create(this, Du(0, 0, slot.widthDu, slot.heightDu), "", ui::kStyleChild);
+        pages_.push_back({std::move(page), slot.titleId, window});
+    }
     for (const ToolPage& p : pages_) {
         maxPageWidth_ = std::max(maxPageWidth_, p.window->GetClientRect().Width());
         maxPageHeight_ = std::max(maxPageHeight_, p.window->GetClientRect().Height());
     }
+    // The pages take the measurement that is active already.
+    for (ToolPage& p : pages_)
+        if (auto* handler = dynamic_cast<SwcEventHandler*>(p.page.get()))
+            handler->OnSwcEvent(kSwcActiveChanged, 0, 0);
     FillPageCombo();
     Layout();
 }
@@ -217,8 +280,7 @@ void DischargeToolWindow::FillPageCombo() {
     if (!HasItem(kPageCombo)) return;
     ResetItemContent(kPageCombo);
     for (const ToolPage& p : pages_)
-        AddItemString(kPageCombo, p.titleId ? Localizer::LoadStringUtf8(p.titleId)
-                                            : std::string("Measurement"));
+        AddItemString(kPageCombo, Localizer::LoadStringUtf8(p.titleId));
     SetCurSel(kPageCombo, currentPage_);
 }
 

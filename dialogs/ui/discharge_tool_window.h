@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +24,17 @@
 #include "base/ui/tool_window.h"
 #include "dialogs/discharge_tools.h"
 #include "dialogs/processing_control.h"
+#include "dialogs/tool_pages.h"
 #include "dialogs/ui/processing_control_receiver.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
 namespace tessaro {
 
-// The page that stands in until the processing-tool pages come: it shows the active
-// measurement and its lock, with its controls disabled while that measurement cannot
-// be changed, and stores nothing.
+// The page that stands in for a processing-tool page not built yet (edge estimates,
+// profile extrapolation, CTD, heading and GPS offsets): it shows the active measurement
+// and its lock, with its controls disabled while that measurement cannot be changed,
+// and stores nothing.
 class ToolMeasurementPage final : public IProcessingControl,
                                   public ProcessingControlEventReceiver<ToolMeasurementPage> {
 public:
@@ -88,6 +91,18 @@ public:
     void SetContainer(ISessionWindowContainer* container);
     // Who shows the status dialog and asks questions; unset parts use message boxes.
     void SetServices(ToolServices services);
+    // Where the pages take the moving-bed corrections from: the container's loop-test
+    // session, the loop test's file name and the application's analysed SMBA tests.
+    void SetCorrectionSources(std::function<Session*()> loopSession,
+                              std::function<std::string()> loopFileName,
+                              const SmbaResultList* smbaResults);
+    // The pages in the order of the combo: 0 system settings, 1 edge estimates, 2 profile
+    // extrapolation, 3 thresholds, 4 CTD, 5 heading and GPS offsets, and above access
+    // level 15 also 6 beam offsets and 7 averaging.
+    static constexpr int kPageSystemSettings = 0;
+    static constexpr int kPageThresholds = 3;
+    static constexpr int kPageBeamOffsets = 6;
+    static constexpr int kPageAveraging = 7;
 
     int PageCount() const { return int(pages_.size()); }
     IProcessingControl& PageAt(int index) { return *pages_[size_t(index)].page; }
@@ -136,6 +151,8 @@ private:
     std::unique_ptr<Sessions> sessions_;
     std::unique_ptr<DischargeTools> tools_;
     ToolServices services_;
+    // What the pages use; it outlives them (they go with the window, before it).
+    ToolPageContext pageContext_;
     platform::ui::ToolBar toolbar_;
     int currentPage_ = 0;
     std::vector<ToolPage> pages_;

@@ -10,6 +10,7 @@
 
 #include "base/localizer.h"
 #include "dialogs/discharge_tools.h"
+#include "measurement/smba_result.h"
 #include "tests/measurement/live_session_fixture.h"
 #include "tests/support/summary_records.h"
 
@@ -173,16 +174,19 @@ TEST_F(DischargeToolsTest, ExportAllWithoutFilesStillEndsWithItsMessage) {
     EXPECT_FALSE(tools.ExportCurrent(DischargeTools::ExportKind::kAscii));
 }
 
-TEST(RefreshCorrections, TheSmbaMeansCountNegativeFourthValuesAsZero) {
-    std::vector<std::vector<double>> results(2, std::vector<double>(11, 0.0));
-    results[0][3] = 0.4;
-    results[1][3] = -0.2;  // counts as 0, still counts in n
-    results[0][6] = 1.0;
-    results[1][6] = 3.0;
+TEST(SmbaCorrectionInputs, NegativeMovingBedVelocitiesCountAsZeroButStillCount) {
+    SmbaResultList results;
+    SmbaResult first, second;
+    first.meanMovingBedVelocity = 0.4;
+    second.meanMovingBedVelocity = -0.2;  // counts as 0, still counts in n
+    first.correctionTerm = 1.0;
+    second.correctionTerm = 3.0;
+    results.Add(first);
+    results.Add(second);
     const auto [a, b] = SmbaCorrectionInputs(results);
     EXPECT_DOUBLE_EQ(a, 0.2);
     EXPECT_DOUBLE_EQ(b, 2.0);
-    EXPECT_EQ(SmbaCorrectionInputs({}), (std::pair<double, double>{0.0, 0.0}));
+    EXPECT_EQ(SmbaCorrectionInputs(SmbaResultList{}), (std::pair<double, double>{0.0, 0.0}));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 //                                     instrument on a pseudo-terminal (the time is then
 //                                     set), "PitchRoll", "Program Settings", About,
 //                                     "Administrator Mode" and "Enter Time between tabs"
+//   dialogs_demo --recordings <folder> writes recordings of a synthetic river for the
+//                                     Processing Toolbox to work on ("Bridge_000.tsdr" to
+//                                     "Bridge_002.tsdr", a loop test "Loop_...r.tsdr") and ends
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -34,6 +37,8 @@
 #include "plot/ui/demo/demo_scene.h"
 #include "plot/ui/graph_handler.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/recording_file.h"
+#include "tests/support/synthetic_transect.h"
 #include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
 
@@ -190,9 +195,28 @@ bool SetTimeOnSimulator(ui::Window& owner) {
 
 }  // namespace
 
+// Three crossings of a synthetic river (each a little faster) and a loop test.
+int WriteRecordings(const std::string& folder) {
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        SyntheticTransect river;
+        river.samples = 40;
+        river.edgeSamples = 4;
+        river.coefficient = 0.8 + 0.05 * i;
+        const std::string name =
+            i < 3 ? "Bridge_00" + std::to_string(i) + ".tsdr" : "Loop_20261215101500r.tsdr";
+        ok = WriteRecordingFile(folder + "/" + name, uint32_t(river.samples),
+                                [&](uint32_t n) { return river.RecordedSample(int32_t(n)); }) &&
+             ok;
+    }
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--shots") == 0) g_folder = argv[i + 1];
+        if (std::strcmp(argv[i], "--recordings") == 0) return WriteRecordings(argv[i + 1]);
+    }
     ui::Application app(argc, argv);
     InitClock(false);
     Localizer localizer;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/localizer.h"
 #include "dialogs/ui/discharge_tool_window.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/message_box.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -73,6 +76,11 @@ TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
     TransectList files;
     Container container;
     Owner owner;
+    std::vector<std::string> messages;
+    ui::SetMessageBoxHook([&messages](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return ui::kIdOk;
+    });
     ASSERT_TRUE(
         owner.Create(nullptr, {0, 0, 400, 700}, "frame", ui::kStyleCaption | ui::kStyleVisible));
     {
@@ -81,8 +89,8 @@ TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
         ASSERT_TRUE(
             window.Create(&owner, {0, 0, 260, 600}, "tools", ui::kStyleChild | ui::kStyleVisible));
         window.SetContainer(&container);
-        ASSERT_EQ(window.PageCount(), 1);
-        EXPECT_EQ(window.GetItemCount(DischargeToolWindow::kPageCombo), 1);
+        ASSERT_EQ(window.PageCount(), 6);
+        EXPECT_EQ(window.GetItemCount(DischargeToolWindow::kPageCombo), 6);
         // No measurement: Apply, Apply to all and the lock are disabled.
         EXPECT_FALSE(window.IsItemEnabled(DischargeToolWindow::kApply));
         EXPECT_FALSE(window.IsItemEnabled(DischargeToolWindow::kApplyAll));
@@ -99,6 +107,7 @@ TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
         EXPECT_TRUE(window.Tools().IsButtonChecked(DischargeToolWindow::kLock));
         window.RunCommand(DischargeToolWindow::kApply);
         EXPECT_EQ(container.windows[0]->session.modified, 1);
+        EXPECT_TRUE(messages.empty());
 
         window.RunCommand(DischargeToolWindow::kCommandClose);
         EXPECT_FALSE(window.IsVisible());
@@ -106,8 +115,9 @@ TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
         window.RunCommand(DischargeToolWindow::kCommandMinimize);
         EXPECT_EQ(owner.messages.back(), DischargeToolWindow::MinimizeMessage());
         window.Destroy();
-        EXPECT_TRUE(container.handlers.empty());  // the window and its page unregistered
+        EXPECT_TRUE(container.handlers.empty());  // the window and its pages unregistered
     }
+    ui::ClearTestHooks();
 }
 
 }  // namespace
