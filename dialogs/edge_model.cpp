@@ -37,7 +37,8 @@ int ReadIndex(const SetupModel& setup, int32_t id) {
 
 int64_t ReadTime(const SetupModel& setup, int32_t id) {
     ZtsValue v;
-    return Read(setup, id, nullptr, v) ? v.ToInt64() : 0;
+    if (!Read(setup, id, nullptr, v)) return 0;
+    return v.GetKind() == kZtsTime64 ? v.ToTime64() : v.ToInt64();
 }
 
 void WriteWord(SetupModel& setup, int32_t id, int x) {
