@@ -27,7 +27,7 @@ ui::DialogTemplate OneListTemplate(uint32_t caption, int label, int combo, int o
     t.cy = 62;
     t.items = {
         {K::Static, label, 8, 12, 80, 8, ""},
-        {K::ComboBox, combo, 92, 10, 100, 60, ""},
+        {K::ComboBox, combo, 92, 10, 100, 12, ""},
         {K::DefButton, ok, 42, 40, 50, 14, "OK"},
         {K::Button, cancel, 108, 40, 50, 14, "Cancel"},
     };
@@ -133,11 +133,11 @@ ui::DialogTemplate DlgDisplaySettings::Template() {
     t.cy = 88;
     t.items = {
         {K::Static, kCoordLabel, 8, 12, 100, 8, ""},
-        {K::ComboBox, kCoord, 112, 10, 100, 60, ""},
+        {K::ComboBox, kCoord, 112, 10, 100, 12, ""},
         {K::Static, kTrackLabel, 8, 30, 100, 8, ""},
-        {K::ComboBox, kTrack, 112, 28, 100, 60, ""},
+        {K::ComboBox, kTrack, 112, 28, 100, 12, ""},
         {K::Static, kDepthLabel, 8, 48, 100, 8, ""},
-        {K::ComboBox, kDepth, 112, 46, 100, 60, ""},
+        {K::ComboBox, kDepth, 112, 46, 100, 12, ""},
         {K::DefButton, ui::kIdOk, 52, 68, 50, 14, "OK"},
         {K::Button, ui::kIdCancel, 118, 68, 50, 14, "Cancel"},
     };
@@ -187,11 +187,11 @@ ui::DialogTemplate DlgMeasurementSettings::Template() {
     t.cy = 88;
     t.items = {
         {K::Static, kStartEdgeLabel, 8, 12, 100, 8, ""},
-        {K::ComboBox, kStartEdge, 112, 10, 100, 60, ""},
+        {K::ComboBox, kStartEdge, 112, 10, 100, 12, ""},
         {K::Static, kRatedLabel, 8, 30, 100, 8, ""},
         {K::Edit, kRated, 112, 28, 60, 12, ""},
         {K::Static, kQualityLabel, 8, 48, 100, 8, ""},
-        {K::ComboBox, kQuality, 112, 46, 100, 60, ""},
+        {K::ComboBox, kQuality, 112, 46, 100, 12, ""},
         {K::DefButton, kOk, 52, 68, 50, 14, "OK"},
         {K::Button, kCancel, 118, 68, 50, 14, "Cancel"},
     };

@@ -155,7 +155,7 @@ ui::DialogTemplate DlgSystemSettings::Template() {
     using K = ui::ControlKind;
     const auto row = [&t](int label, int control, int y, K kind = K::Edit) {
         t.items.push_back({K::Static, label, 4, y + 2, 128, 8, ""});
-        t.items.push_back({kind, control, 136, y, 70, kind == K::Edit ? 12 : 60, ""});
+        t.items.push_back({kind, control, 136, y, 70, 12, ""});
     };
     row(c::kDepthLabel, c::kDepth, 4);
     row(c::kScreeningLabel, c::kScreening, 22);
