@@ -20,6 +20,7 @@
 #include "records/zts_types.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -54,18 +55,8 @@ protected:
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(std::make_shared<sim::SimRiverService>());
         ASSERT_TRUE(instrument->Start());
-        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
-        auto port = std::make_unique<ComPortDriver>();
-        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
-        port->SetBaudRate(115200);
-        ComPortDriver* stream = port.get();
-        session->SetSerialPort(std::move(port));
-        ASSERT_TRUE(session->AttachStream(stream, false));
-        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
-        ASSERT_TRUE(connection->Connect(stream, nullptr)) << connection->LastError().text;
-        collector = std::make_unique<RiverDataCollector>(*connection);
-        session->SetConnection(connection.get());
-        session->SetCommandObject(collector.get());
+        ASSERT_TRUE(
+            ConnectSessionToDevice(instrument->DevicePath(), session, connection, collector));
         ASSERT_EQ(session->ReadInstrumentState(nullptr), 1);
         session->AddEventHandler(&events);
     }
