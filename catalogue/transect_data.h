@@ -51,6 +51,8 @@ public:
     int32_t process = 0;
     int32_t step = 0;
     int32_t averagingCount = 1;  // 1 = no averaging
+    // The sample the developers' debug key picked (0-based; -1 none).
+    int32_t debugSampleNumber = -1;
     // The measurement setup (its entries from the shared table) and the site texts.
     SetupModel setup{SharedSetupEntryTable(), nullptr};
     SiteInformation siteInfo{nullptr};

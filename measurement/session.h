@@ -331,6 +331,9 @@ public:
     int32_t gpsConnected = 1;
     int32_t colourCode = 1;
     uint8_t siteComplete = 0;
+    // Set once the user chose composite tracks in their dialog: the guided summary then
+    // leaves them as they are.
+    int32_t compositeTracksChosen = 0;
     uint8_t magneticError = 0;
     int32_t radioTransmitPower = 10;
     uint8_t statusChannel = 0;

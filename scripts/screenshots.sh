@@ -98,6 +98,15 @@ perl -0777 -pi -e 's/AdminMode\x00\x00\x11\x00\x02\x00\x00\x000\x00/AdminMode\x0
 tool_page_shot 3 tool_page_thresholds_level16.png
 tool_page_shot 6 tool_page_beam_offsets.png
 tool_page_shot 7 tool_page_averaging.png
+# The measurement set-up dialogs, each opened by its named command on a recorded
+# measurement ("Show XY Orientation" is in the dialogs demo above).
+for cmd in SystemSettings EdgeSettings DischargeMeasurement DisplaySettings ChangeHeadingSource \
+    ChangeGpsSelect ChangeMeasurementMethod ChangeCompositeTracks SiteInformation; do
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    TESSARO_OPEN_FILES="$data/Bridge_002.tsdr" TESSARO_RUN_COMMAND="$cmd" \
+    TESSARO_DIALOG_SCREENSHOT="$out/setup_$cmd.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+done
 # The utilities program connected to the simulated instrument over a pseudo-terminal.
 sim_out="$home/sim.out"
 build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \

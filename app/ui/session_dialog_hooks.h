@@ -5,6 +5,7 @@
 // it (and says so where the user asked for it). User-interface thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace platform::ui {
@@ -15,6 +16,8 @@ namespace tessaro {
 
 class ParameterCatalog;
 class Session;
+class SessionWindow;
+enum class SessionOp : int32_t;
 
 struct SessionDialogHooks {
     // Each family of dialogs appends its hooks here as a block of std::function members
@@ -26,6 +29,15 @@ struct SessionDialogHooks {
     std::function<bool(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
                        bool startEdge)>
         runEdgeDialog;
+
+    // The set-up dialogs of the window's named commands (system settings, edge inputs,
+    // measurement settings, display settings, heading source, GPS connected, measurement
+    // method, composite tracks, site information): runs the dialog of op over the window
+    // and applies what it stored (sent to a connected instrument, or the measurement
+    // reprocessed and marked modified; the session's listeners are told). 1 after OK, 0
+    // after Cancel, -1 when op is none of these dialogs.
+    std::function<int(SessionWindow& window, ParameterCatalog& catalog, SessionOp op)>
+        runSetupDialog;
 };
 
 }  // namespace tessaro

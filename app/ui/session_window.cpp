@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/ui/application.h"
+#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -154,6 +155,9 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
     switch (op) {
         case SessionOp::kChangeProcessStep: ChangeProcessStep(a, b); break;
         default:
+            if (const auto& setup = app_.SessionDialogs().runSetupDialog;
+                setup && setup(*this, catalog_, op) >= 0)
+                break;
             // The window's dialogs and commands come with their own windows.
             Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
             break;

@@ -11,9 +11,10 @@
 #include "dialogs/ui/about_dlg.h"
 #include "dialogs/ui/dlg_app_settings.h"
 #include "dialogs/ui/dlg_scale.h"
+#include "dialogs/ui/setup_dialogs.h"
+#include "platform/ui/message_box.h"
 #include "plot/ui/graph.h"
 #include "plot/ui/graph_handler.h"
-#include "platform/ui/message_box.h"
 
 namespace tessaro {
 
@@ -72,6 +73,7 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
         DlgTimeElapse dlg(proposed);
         return dlg.Run(&frame) == ui::kIdOk ? dlg.Interval() : 0;
     });
+    InstallSetupDialogs(app, frame);
 }
 
 }  // namespace tessaro

@@ -7,6 +7,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -760,6 +761,16 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
             if (style & kCtlPassword) e->setEchoMode(QLineEdit::Password);
             if (style & kCtlRight) e->setAlignment(Qt::AlignRight);
             QObject::connect(e, &QLineEdit::textChanged, e, [&im, id] { im.Command(id, kEnChange); });
+            // The limit's notification: the user's typing filled the edit, or was refused
+            // because it is full (a limit set with SetItemTextLimit only).
+            QObject::connect(e, &QLineEdit::textEdited, e, [&im, id, e] {
+                if (e->property("tessaroLimit").toBool() && e->text().size() >= e->maxLength())
+                    im.Command(id, kEnMaxText);
+            });
+            QObject::connect(e, &QLineEdit::inputRejected, e, [&im, id, e] {
+                if (e->property("tessaroLimit").toBool() && e->text().size() >= e->maxLength())
+                    im.Command(id, kEnMaxText);
+            });
             w = e;
         }
         w->installEventFilter(new FocusWatcher(im, id, w));
@@ -1038,6 +1049,29 @@ Rect Window::GetItemRect(int id) const {
     if (!c) return {};
     const QRect g = c->widget->geometry();
     return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+void Window::SetItemTextLimit(int id, int maxChars) {
+    auto* e = impl_->As<QLineEdit>(id);
+    if (!e) return;
+    e->setMaxLength(maxChars > 0 ? maxChars : 32767);
+    e->setProperty("tessaroLimit", maxChars > 0);
+}
+
+void Window::SelectAllItemText(int id) {
+    if (auto* e = impl_->As<QLineEdit>(id)) e->selectAll();
+}
+
+void Window::TypeItemText(int id, const std::string& text) {
+    auto* e = impl_->As<QLineEdit>(id);
+    if (!e) return;
+    const QString typed = ToQt(text);
+    for (const QChar ch : typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(e, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(e, &release);
+    }
 }
 
 void Window::FocusItem(int id) {

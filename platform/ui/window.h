@@ -86,6 +86,9 @@ inline constexpr int kLbnDblClk = 2;
 inline constexpr int kEnSetFocus = 0x100;
 inline constexpr int kEnKillFocus = 0x200;
 inline constexpr int kEnChange = 0x300;
+// A single-line edit with a text limit: the user's typing filled it to the limit, or a
+// key was refused because it is full.
+inline constexpr int kEnMaxText = 0x501;
 
 // Notification codes passed to OnNotify by the richer controls.
 inline constexpr int kNmClick = -2;
@@ -230,6 +233,13 @@ public:
     Rect GetItemRect(int id) const;  // client pixels
     void FocusItem(int id);
     int FocusedItem() const;  // 0 when none
+    // Single-line edits: the most characters the user may type (0: the toolkit's own
+    // limit; texts set by the program are cut to it too), selecting the whole text, and
+    // typing as the user does at the cursor (tests and scripts; key by key, so limits
+    // and their notification apply).
+    void SetItemTextLimit(int id, int maxChars);
+    void SelectAllItemText(int id);
+    void TypeItemText(int id, const std::string& text);
     // Check boxes, radio buttons and push check boxes.
     void CheckItem(int id, bool checked);
     bool IsItemChecked(int id) const;

@@ -18,6 +18,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -62,18 +63,8 @@ protected:
         instrument->AddService(recorder);
         ASSERT_TRUE(instrument->Start());
 
-        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
-        auto port = std::make_unique<ComPortDriver>();
-        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
-        port->SetBaudRate(115200);
-        ComPortDriver* stream = port.get();
-        session->SetSerialPort(std::move(port));
-        ASSERT_TRUE(session->AttachStream(stream, false));
-        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
-        ASSERT_TRUE(connection->Connect(stream, nullptr)) << connection->LastError().text;
-        collector = std::make_unique<RiverDataCollector>(*connection);
-        session->SetConnection(connection.get());
-        session->SetCommandObject(collector.get());
+        ASSERT_TRUE(
+            ConnectSessionToDevice(instrument->DevicePath(), session, connection, collector));
     }
     void TearDown() override {
         session.reset();

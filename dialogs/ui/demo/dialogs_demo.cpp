@@ -27,6 +27,7 @@
 #include "dialogs/ui/dlg_pitch_roll.h"
 #include "dialogs/ui/dlg_scale.h"
 #include "dialogs/ui/dlg_set_time.h"
+#include "dialogs/ui/dlg_system_settings.h"
 #include "link/com_port_driver.h"
 #include "measurement/system_connection.h"
 #include "platform/ui/application.h"
@@ -276,5 +277,9 @@ int main(int argc, char** argv) {
 
     ShootNext("tab_interval.png", [](ui::Dialog& d) { d.ClickItem(ui::kIdCancel); });
     DlgTimeElapse(kCycleIntervalProposed).Run(&frame);
+
+    // The instrument's axes, as "Show XY Orientation" of the system settings shows them.
+    ShootNext("xy_orientation.png", [](ui::Dialog& d) { d.ClickItem(DlgXYOrientation::kClose); });
+    DlgXYOrientation().Run(&frame);
     return g_ok ? 0 : 1;
 }

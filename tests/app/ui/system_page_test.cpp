@@ -22,6 +22,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -50,18 +51,8 @@ protected:
             recorder->PutFile({n, 852120000000000, 0, std::string(2048, 'm')});
         recorder->SetVolumeValues(250 * 1024 * 1024, 1000ull * 1024 * 1024);  // free, total
         ASSERT_TRUE(instrument->Start());
-        session = std::make_unique<Session>(u"sim Rio-0042", u"sim Rio-0042", nullptr, nullptr);
-        auto port = std::make_unique<ComPortDriver>();
-        ASSERT_TRUE(port->OpenByPath(instrument->DevicePath().c_str()));
-        port->SetBaudRate(115200);
-        ComPortDriver* stream = port.get();
-        session->SetSerialPort(std::move(port));
-        ASSERT_TRUE(session->AttachStream(stream, false));
-        connection = std::make_unique<SystemConnection>(session->Client(), session->SystemInfo());
-        ASSERT_TRUE(connection->Connect(stream, nullptr)) << connection->LastError().text;
-        collector = std::make_unique<RiverDataCollector>(*connection);
-        session->SetConnection(connection.get());
-        session->SetCommandObject(collector.get());
+        ASSERT_TRUE(
+            ConnectSessionToDevice(instrument->DevicePath(), session, connection, collector));
         ASSERT_EQ(session->ListRecorderFiles(nullptr), 1);
 
         app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");

@@ -10,6 +10,7 @@
 #include "app/ui/application.h"
 #include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/session_window.h"
 #include "base/localizer.h"
 #include "base/time_base.h"
 #include "base/ui/localizer_ui.h"
@@ -346,6 +347,40 @@ TEST_F(ProgramDialogsTest, AdministratorModeNeedsInstalledCodes) {
     EXPECT_EQ(app->GetAdminMode(), 0);
     EXPECT_EQ(messages, (std::vector<std::string>{"Administrator mode has been enabled.",
                                                   "Administrator mode has been disabled."}));
+}
+
+TEST_F(ProgramDialogsTest, TheSetUpDialogsOpenFromTheSessionWindowsCommands) {
+    EXPECT_TRUE(frame->IsAvailable(FrameOp::kEditDebugSample));
+    ASSERT_TRUE(app->SessionDialogs().runSetupDialog);
+    ASSERT_TRUE(app->SessionDialogs().runEdgeDialog);
+    SessionWindow window(*app, frame->Catalog(), "/data/river.tsd", "river");
+    window.GetSession()->SystemInfo().definitionVersion = 160;
+    std::vector<std::string> opened;
+    const std::pair<int, const char*> commands[] = {
+        {18, "System Settings"},      {31, "Edge Inputs"},
+        {20, "Measurement Settings"}, {19, "Discharge Display Settings"},
+        {37, "Heading Source"},       {34, "GPS Connected"},
+        {22, "Measurement Method"},   {35, "Composite Tracks"},
+        {17, "Site Information"},
+    };
+    size_t runs = 0;
+    for (const auto& [number, caption] : commands) {
+        Hook([&](ui::Dialog& d) {
+            opened.push_back(d.GetText());
+            d.EndDialog(ui::kIdCancel);
+        });
+        window.Run(FindFrameCommand(number)->sessionOp, 0, 0);
+        ASSERT_EQ(opened.size(), ++runs) << caption;
+        EXPECT_EQ(opened.back(), caption);
+    }
+    // The edge dialog of the measurement steps.
+    Hook([&](ui::Dialog& d) {
+        opened.push_back(d.GetText());
+        d.EndDialog(ui::kIdCancel);
+    });
+    EXPECT_FALSE(
+        app->SessionDialogs().runEdgeDialog(frame, frame->Catalog(), *window.GetSession(), true));
+    EXPECT_EQ(opened.back(), "Edge");
 }
 
 }  // namespace

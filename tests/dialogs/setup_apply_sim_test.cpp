@@ -1,0 +1,124 @@
+// Applying a set-up dialog's values against the simulated instrument over a
+// pseudo-terminal: a connected session sends its setup record and reading it back from
+// the instrument gives the new values; a session of a file is reprocessed and marked
+// modified instead.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/localizer.h"
+#include "catalogue/parameter_catalog.h"
+#include "dialogs/setup_apply.h"
+#include "dialogs/system_settings_model.h"
+#include "link/com_port_driver.h"
+#include "measurement/river_data_collector.h"
+#include "measurement/session.h"
+#include "measurement/system_connection.h"
+#include "records/system_cache.h"
+#include "records/zts_types.h"
+#include "sim/sim_instrument.h"
+#include "sim/sim_river.h"
+#include "tests/support/sim_session_link.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+class Events final : public SessionEventHandler {
+public:
+    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
+        seen.push_back(event);
+        return 0;
+    }
+    std::vector<int32_t> seen;
+};
+
+int TrackReference(const Session& s) {
+    ZtsValue v;
+    return const_cast<Session&>(s).Transect().setup.GetValue(20005, v) ? v.ToInt32() : -1;
+}
+
+class SetupApplySimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        localizer.SetLanguage(0);
+        ASSERT_FALSE(cache.Path().empty());
+        SetSystemCacheFolder(cache.Path());
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(std::string("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\n"
+                                                   "version 151\nservices 01 02 7C 75 76\n") +
+                                           sim::SimRiverService::kInstrumentScript,
+                                       &reason))
+            << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        instrument->AddService(std::make_shared<sim::SimRiverService>());
+        ASSERT_TRUE(instrument->Start());
+        ASSERT_TRUE(
+            ConnectSessionToDevice(instrument->DevicePath(), session, connection, collector));
+        ASSERT_EQ(session->ReadInstrumentState(nullptr), 1);
+        session->AddEventHandler(&events);
+    }
+    void TearDown() override {
+        if (session) session->RemoveEventHandler(&events);
+        session.reset();
+        collector.reset();
+        connection.reset();
+        if (instrument) instrument->Stop();
+        SetSystemCacheFolder("");
+    }
+
+    Localizer localizer;
+    TempFolder cache;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SystemConnection> connection;
+    std::unique_ptr<RiverDataCollector> collector;
+    Events events;
+};
+
+TEST_F(SetupApplySimTest, OkOnAConnectedSessionSendsTheSetupAndTheInstrumentKeepsIt) {
+    ParameterCatalog catalog(localizer, 0);
+    SystemSettingsContext ctx;
+    ctx.connected = session->IsConnected();
+    ctx.setupLength = session->SystemInfo().definitionVersion;
+    ASSERT_TRUE(ctx.connected);
+    SystemSettingsModel model(catalog, session->Transect().setup, ctx);
+    SystemSettingsFields f = model.Load().fields;
+    const int before = f.track;
+    f.track = before == 1 ? 0 : 1;
+    f.coordinateSystem = 2;
+    ASSERT_TRUE(model.Check(f).ok);
+    model.Store(f);
+    const SetupApplyResult r = ApplySetupChange(*session, nullptr);
+    EXPECT_TRUE(r.connected);
+    EXPECT_TRUE(r.sent);
+    EXPECT_EQ(session->modified, 0);
+    EXPECT_EQ(events.seen, std::vector<int32_t>{kSessionDataChanged});
+    const std::vector<uint8_t> bytes = instrument->VariableBytes("RiverUserSetup");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, f.track);
+
+    // Read back from the instrument: the new value, not what the PC holds meanwhile.
+    ZtsValue other;
+    other.SetWord(uint16_t(before == 1 ? 1 : 0));
+    session->Transect().setup.SetValue(20005, other);
+    ASSERT_EQ(session->ReadInstrumentState(nullptr), 1);
+    EXPECT_EQ(TrackReference(*session), f.track);
+}
+
+TEST_F(SetupApplySimTest, WithoutTheLinkTheMeasurementIsReprocessedAndMarkedModified) {
+    Session file(u"/data/river.tsd", u"river", nullptr, nullptr);
+    Events fileEvents;
+    file.AddEventHandler(&fileEvents);
+    const SetupApplyResult r = ApplySetupChange(file, nullptr);
+    EXPECT_FALSE(r.connected);
+    EXPECT_EQ(file.modified, 1);
+    EXPECT_EQ(fileEvents.seen, std::vector<int32_t>{kSessionDataChanged});
+    file.RemoveEventHandler(&fileEvents);
+}
+
+}  // namespace
+}  // namespace tessaro
