@@ -149,16 +149,18 @@ struct ProgramWindows {
         host.loopTestLoaded = [&container] { return container.GetLoopSession() != nullptr; };
         host.smbaTestLoaded = [&app] { return app.SmbaResults().GetCount() > 0; };
         host.selectSessionTab = [&frame](int index) { frame.SelectSessionTab(index); };
-        host.runReportCommand = [this, &app](int id) {
-            tessaro::RunSummaryCommand(app, *summary, id, automation.get());
+        host.runReportCommand = [this, &app, &frame](int id) {
+            tessaro::RunSummaryCommand(app, frame.Catalog(), *summary, id, automation.get());
         };
-        frame.SetHook(tessaro::FrameOp::kDischargeSummaryReport, [this, &app](const std::string&,
-                                                                              int) {
-            return tessaro::RunSummaryCommand(
-                       app, *summary, tessaro::DischargeSummaryWindow::kReport, automation.get())
-                       ? 1
-                       : 0;
-        });
+        // Ctrl+R: the report of the summary window's shown page.
+        frame.SetHook(tessaro::FrameOp::kDischargeSummaryReport,
+                      [this, &app, &frame](const std::string&, int) {
+                          const int report = tessaro::DischargeSummaryWindow::kReport;
+                          return tessaro::RunSummaryCommand(app, frame.Catalog(), *summary, report,
+                                                            automation.get())
+                                     ? 1
+                                     : 0;
+                      });
         summary->SetHost(std::move(host));
         frame.SetToolWindowContents(tools.get(), summary.get());
 

@@ -48,7 +48,7 @@ std::string DlgResults::AskFile(uint32_t title) {
     const std::string name = Localizer::LoadStringUtf8(title);
     ui::OpenFileOptions options;
     options.title = name;
-    options.filter = name + " (*.txt)|*.txt|";
+    options.filter = name + "|*.txt|";  // the toolkit adds " (*.txt)"
     options.initialFolder = files.GetValue("DefaultPath", VexLib::Variant::Text("")).ToText();
     const std::vector<std::string> chosen = ui::AskOpenFileNames(this, options);
     if (chosen.empty()) return std::string();

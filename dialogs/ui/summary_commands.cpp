@@ -1,7 +1,6 @@
 #include "dialogs/ui/summary_commands.h"
 
 #include "app/ui/application.h"
-#include "app/ui/main_frame.h"
 #include "app/ui/session_window_container.h"
 #include "base/localizer.h"
 #include "base/log.h"
@@ -72,11 +71,11 @@ std::string WithDisExtension(const std::string& path) {
     return path + ".dis";
 }
 
-bool RunSummaryCommand(Application& app, DischargeSummaryWindow& window, int id,
-                       const SummaryCommandAutomation* automation) {
+bool RunSummaryCommand(Application& app, ParameterCatalog& catalog, DischargeSummaryWindow& window,
+                       int id, const SummaryCommandAutomation* automation) {
     if (id != DischargeSummaryWindow::kReport && id != DischargeSummaryWindow::kExportAscii)
         return false;
-    if (!window.ShownPage() || !app.Frame()) return false;
+    if (!window.ShownPage()) return false;
     SessionWindowContainer* container = app.SessionWindows();
     ISessionWindow* active = container ? container->GetActiveWindow() : nullptr;
     if (id == DischargeSummaryWindow::kReport && !active) return false;
@@ -93,7 +92,7 @@ bool RunSummaryCommand(Application& app, DischargeSummaryWindow& window, int id,
         results.Run(owner);  // the command goes on whatever the answer
     }
 
-    SummaryReport report(app.Frame()->Catalog(), Application::GetSoftwareVersionText());
+    SummaryReport report(catalog, Application::GetSoftwareVersionText());
     report.SetSources(SourcesOf(app));
     if (id == DischargeSummaryWindow::kReport) {
         if (automation) SetAutomationHook(*automation);
@@ -106,7 +105,13 @@ bool RunSummaryCommand(Application& app, DischargeSummaryWindow& window, int id,
 
     ui::SaveFileOptions options;
     options.title = Localizer::LoadStringUtf8(kStringSave);
-    options.filter = Localizer::LoadStringUtf8(kStringFilter, "(*.dis)|*.dis|");
+    // The toolkit's filter shows the pattern after the description itself.
+    std::string description = Localizer::LoadStringUtf8(kStringFilter, "(*.dis)");
+    const std::string shown = " (*.dis)";
+    if (description.size() >= shown.size() &&
+        description.compare(description.size() - shown.size(), shown.size(), shown) == 0)
+        description.resize(description.size() - shown.size());
+    options.filter = description + "|*.dis|";
     options.suggestedName = "*.dis";
     options.defaultExtension = "dis";
     std::string path = ui::AskSaveFile(&window, options);

@@ -21,6 +21,7 @@ namespace tessaro {
 
 class Application;
 class DischargeSummaryWindow;
+class ParameterCatalog;
 
 // Batch runs of the program: the report dialog prints itself into the PDF file and saves
 // a screenshot of itself, then closes; the results dialog (when it comes) saves its
@@ -32,8 +33,8 @@ struct SummaryCommandAutomation {
 };
 
 // Runs command 27253 or 27255; false when a precondition stopped it (or for another id).
-bool RunSummaryCommand(Application& app, DischargeSummaryWindow& window, int id,
-                       const SummaryCommandAutomation* automation = nullptr);
+bool RunSummaryCommand(Application& app, ParameterCatalog& catalog, DischargeSummaryWindow& window,
+                       int id, const SummaryCommandAutomation* automation = nullptr);
 
 // "name" with ".dis" appended unless it already ends in ".dis", letter case ignored.
 std::string WithDisExtension(const std::string& path);
