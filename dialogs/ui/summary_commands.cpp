@@ -52,8 +52,10 @@ void SetAutomationHook(const SummaryCommandAutomation& a) {
                     report->Panel().Print());
             }
             if (!a.reportShot.empty()) ui::GrabToPng(dialog, a.reportShot);
-        } else if (!a.resultsShot.empty()) {
-            ui::GrabToPng(dialog, a.resultsShot);
+        } else if (auto* results = dynamic_cast<DlgResults*>(&dialog)) {
+            if (!a.resultsShot.empty()) ui::GrabToPng(dialog, a.resultsShot);
+            results->ClickItem(DlgResults::kCancel);  // as the user cancels it
+            return;
         }
         dialog.EndDialog(ui::kIdCancel);
     });

@@ -115,10 +115,11 @@ TEST_F(SummaryPageTest, WithoutAnIncludedTransectThePageStaysAsLoaded) {
 TEST_F(SummaryPageTest, TheDialogShowsTheReportAndPrintsItOnSeveralPages) {
     // Enough transects for more than one printed page.
     for (int i = 0; i < 40; ++i)
-        AddSummaryTransect(list, sessions,
-                           {u"/data/river/Extra.tsdr", "Rio-0042", 412,
-                            CalendarToTime(2024, 5, 17, 12, 0, 0) + i * 60'000'000LL, 1, true},
-                           1);
+        ASSERT_TRUE(
+            AddSessionTransect(list, sessions,
+                               {u"/data/river/Extra.tsdr", "Rio-0042", 412,
+                                CalendarToTime(2024, 5, 17, 12, 0, 0) + i * 60'000'000LL, 1, true},
+                               1));
     TempFolder folder;
     const std::string pdf = folder.Path() + "/report.pdf";
     auto report = MakeReport();

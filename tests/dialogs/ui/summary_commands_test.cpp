@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(frame->CreateFrame());
         frame->Catalog().AppendDefaultLists();
         sessions = new std::vector<std::unique_ptr<Session>>;
-        FillSummaryMeasurement(frame->Catalog(), app->Transects(0), *sessions);
+        ASSERT_TRUE(FillSummaryMeasurement(frame->Catalog(), app->Transects(0), *sessions));
         window = new DischargeSummaryWindow(frame->Catalog(), app->Transects(1), app->Transects(0));
         ASSERT_TRUE(window->Create(nullptr, {0, 0, 900, 300}, "summary",
                                    ui::kStyleCaption | ui::kStyleVisible));
