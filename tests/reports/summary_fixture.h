@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,17 @@
 namespace tessaro {
 
 inline int64_t SummaryToday() { return CalendarToTime(2024, 6, 3, 9, 0, 0); }
+
+// The golden file of tests/reports/data (written anew under TESSARO_WRITE_GOLDEN).
+inline std::string SummaryGolden(const std::string& name, const std::string& text) {
+    const std::string path = std::string(TESSARO_REPORTS_DATA) + "/" + name;
+    if (std::getenv("TESSARO_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    std::stringstream golden;
+    golden << in.rdbuf();
+    return golden.str();
+}
 
 class SummaryFixture {
 public:

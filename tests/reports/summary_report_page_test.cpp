@@ -22,16 +22,6 @@ namespace ui = platform::ui;
 
 const std::string kTemplate = std::string(TESSARO_SOURCE_DIR) + "/Resources/Reports/summary.htm";
 
-std::string Golden(const std::string& name, const std::string& text) {
-    const std::string path = std::string(TESSARO_REPORTS_DATA) + "/" + name;
-    if (std::getenv("TESSARO_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    return golden.str();
-}
-
 // The cell texts of each row of a table.
 std::vector<std::vector<std::string>> Rows(ui::HtmlDocument& doc, const char* table) {
     std::vector<std::vector<std::string>> rows;
@@ -59,7 +49,7 @@ protected:
 TEST_F(SummaryPageTest, TheFilledPageMatchesItsGoldenFileAndShowsTheRules) {
     Fill();
     const std::string html = doc.OuterHtml();
-    EXPECT_EQ(html, Golden("summary_page_en_us.htm", html));
+    EXPECT_EQ(html, SummaryGolden("summary_page_en_us.htm", html));
 
     EXPECT_EQ(doc.FindById("spanDateGenerated")->InnerText(), "Friday, May 17, 2024");
     const auto system = Rows(doc, "tblSystemInformation");
@@ -100,7 +90,7 @@ TEST_F(SummaryPageTest, WithADecimalCommaTheNumbersFollowTheLocale) {
     catalog.SetLanguage(6);  // German, with its decimal comma
     Fill();
     const std::string html = doc.OuterHtml();
-    EXPECT_EQ(html, Golden("summary_page_decimal_comma.htm", html));
+    EXPECT_EQ(html, SummaryGolden("summary_page_decimal_comma.htm", html));
     EXPECT_EQ(Rows(doc, "tblDischargeResults")[2][1], "2,500");
 }
 

@@ -18,16 +18,6 @@
 namespace tessaro {
 namespace {
 
-std::string Golden(const std::string& name, const std::string& text) {
-    const std::string path = std::string(TESSARO_REPORTS_DATA) + "/" + name;
-    if (std::getenv("TESSARO_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    return golden.str();
-}
-
 // The line of the text that starts with the label, without its line break.
 std::string LineOf(const std::string& text, const std::string& label) {
     const size_t at = text.find("\r\n" + label);
@@ -53,7 +43,7 @@ class SummaryTextTest : public ::testing::Test, public SummaryFixture {};
 
 TEST_F(SummaryTextTest, TheTextFileMatchesItsGoldenFileAndShowsTheRules) {
     const std::string text = MakeReport()->TextFile();
-    EXPECT_EQ(text, Golden("summary_en_us.dis", text));
+    EXPECT_EQ(text, SummaryGolden("summary_en_us.dis", text));
 
     // No line break before the first line or after the last.
     EXPECT_EQ(text.rfind("Discharge Measurement Summary\r\nDate Measured: ", 0), 0u);
@@ -88,7 +78,7 @@ TEST_F(SummaryTextTest, TheTextFileMatchesItsGoldenFileAndShowsTheRules) {
 TEST_F(SummaryTextTest, WithADecimalCommaOnlyTheLocalizedNumbersChange) {
     catalog.SetLanguage(6);  // German, with its decimal comma
     const std::string text = MakeReport()->TextFile();
-    EXPECT_EQ(text, Golden("summary_decimal_comma.dis", text));
+    EXPECT_EQ(text, SummaryGolden("summary_decimal_comma.dis", text));
     EXPECT_EQ(LineOf(text, "Total Q (m3/s)"), "Total Q (m3/s); 2,500");
     // Not localized: the firmware version and the COV of the summary quantities.
     EXPECT_EQ(LineOf(text, "Firmware Version"), "Firmware Version;4.12*");

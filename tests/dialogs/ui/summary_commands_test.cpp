@@ -17,8 +17,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "reports/ui/discharge_summary_window.h"
-#include "tests/reports/summary_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/summary_measurement.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
