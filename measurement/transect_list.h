@@ -100,6 +100,8 @@ public:
     // which the discharge summary computes and stores here; zero at construction.
     double loopStatistics[3] = {};
     double smbaStatistics[3] = {};
+    // The same of the temperature (display units) of the sessions' last samples.
+    double temperatureStatistics[3] = {};
 
 private:
     bool Append(std::unique_ptr<TransectEntry> entry);

@@ -216,6 +216,9 @@ void DischargeSummaryTable::ComputeSessionStatistics() {
         temperature_.stdDev = StdDevOfDoubles(t.data(), uint32_t(t.size()));
         finish(temperature_);
     }
+    list_.temperatureStatistics[0] = temperature_.mean;
+    list_.temperatureStatistics[1] = temperature_.stdDev;
+    list_.temperatureStatistics[2] = temperature_.cov;
 }
 
 void DischargeSummaryTable::FillStatisticsRow(SummaryRow& row, int kind,

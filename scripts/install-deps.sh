@@ -9,7 +9,7 @@ packages=(
   libeigen3-dev libshp-dev zlib1g-dev libminizip-dev liblzo2-dev
   qt6-base-dev liblitehtml-dev libgumbo-dev
   libbluetooth-dev libudev-dev
-  fonts-dejavu-core fonts-liberation fonts-wqy-microhei xvfb xauth
+  fonts-dejavu-core fonts-liberation fonts-wqy-microhei xvfb xauth poppler-utils
   ccache locales
   octave python3-scipy libmatio-dev matio-tools
 )

@@ -107,6 +107,22 @@ for cmd in SystemSettings EdgeSettings DischargeMeasurement DisplaySettings Chan
     TESSARO_DIALOG_SCREENSHOT="$out/setup_$cmd.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
     xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 done
+# The discharge summary report of thirty recorded measurements, reached from the summary
+# window's report button: the results dialog that comes first for an old data file, the
+# report dialog, and the report printed to PDF through the page's Print link, with its
+# pages as PNG (pdftoppm).
+report_files=""
+for i in $(seq -w 0 29); do
+  cp "$corpus/recording.tsdr" "$data/Report_$i.tsdr"
+  report_files="$report_files${report_files:+|}$data/Report_$i.tsdr"
+done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_OPEN_FILES="$report_files" TESSARO_RUN_COMMAND="DischargeSummary" \
+TESSARO_SUMMARY_COMMAND="27253@4000" TESSARO_SUMMARY_REPORT_PDF="$out/summary_report.pdf" \
+TESSARO_SUMMARY_REPORT_SHOT="$out/summary_report.png" TESSARO_RESULTS_SHOT="$out/results_dialog.png" \
+TESSARO_CLOSE_AFTER_MS=9000 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+pdftoppm -r 60 -png "$out/summary_report.pdf" "$out/summary_report_page"
 # The utilities program connected to the simulated instrument over a pseudo-terminal.
 sim_out="$home/sim.out"
 build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \

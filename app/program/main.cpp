@@ -25,18 +25,26 @@
 //   TESSARO_RUN_COMMANDS=<name>@<ms>,...  named commands raised that many milliseconds
 //                                 after the start ("FileNewManual@300"); removed. The
 //                                 screenshot then waits for the last of them.
+//   TESSARO_SUMMARY_COMMAND=<id>@<ms>  the discharge summary window runs its command
+//                                 (27253 the report, 27255 the text export) that many
+//                                 milliseconds after the start; removed. With it:
+//   TESSARO_SUMMARY_REPORT_PDF=<file>, TESSARO_SUMMARY_REPORT_SHOT=<file>,
+//   TESSARO_RESULTS_SHOT=<file>   the report dialog prints into the PDF and is saved as
+//                                 a PNG, the results dialog is saved; both then close.
 #include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_window_container.h"
-#include "dialogs/ui/session_dialogs.h"
 #include "base/time_base.h"
 #include "dialogs/ui/discharge_tool_window.h"
 #include "dialogs/ui/program_dialogs.h"
+#include "dialogs/ui/session_dialogs.h"
+#include "dialogs/ui/summary_commands.h"
 #include "link/debug_console.h"
 #include "platform/ui/application.h"
 #include "reports/ui/discharge_summary_window.h"
@@ -81,6 +89,25 @@ tessaro::Automation AutomationFromEnvironment() {
     return a;
 }
 
+// Runs the work once, that many milliseconds after Start.
+class OneShot final : public platform::ui::Window {
+public:
+    void Start(int ms, std::function<void()> work) {
+        work_ = std::move(work);
+        if (Create(nullptr, {0, 0, 1, 1}, "", 0)) SetTimer(1, uint32_t(ms));
+    }
+    ~OneShot() override { Destroy(); }
+
+protected:
+    void OnTimer(int id) override {
+        KillTimer(id);
+        if (work_) work_();
+    }
+
+private:
+    std::function<void()> work_;
+};
+
 // The windows of the libraries above the shell, handed to the frame once it exists:
 // the discharge tool window and the discharge summary window over the frame's areas.
 // They outlive the frame (their windows go with it) and are deleted after the
@@ -88,6 +115,8 @@ tessaro::Automation AutomationFromEnvironment() {
 struct ProgramWindows {
     std::unique_ptr<tessaro::DischargeToolWindow> tools;
     std::unique_ptr<tessaro::DischargeSummaryWindow> summary;
+    std::unique_ptr<tessaro::SummaryCommandAutomation> automation;
+    OneShot summaryTimer;
 
     void Attach(tessaro::Application& app, const std::string& openFiles, int toolPage) {
         namespace ui = platform::ui;
@@ -122,9 +151,35 @@ struct ProgramWindows {
         host.loopTestLoaded = [&container] { return container.GetLoopSession() != nullptr; };
         host.smbaTestLoaded = [&app] { return app.SmbaResults().GetCount() > 0; };
         host.selectSessionTab = [&frame](int index) { frame.SelectSessionTab(index); };
+        host.runReportCommand = [this, &app, &frame](int id) {
+            tessaro::RunSummaryCommand(app, frame.Catalog(), *summary, id, automation.get());
+        };
+        // Ctrl+R: the report of the summary window's shown page.
+        frame.SetHook(tessaro::FrameOp::kDischargeSummaryReport,
+                      [this, &app, &frame](const std::string&, int) {
+                          const int report = tessaro::DischargeSummaryWindow::kReport;
+                          return tessaro::RunSummaryCommand(app, frame.Catalog(), *summary, report,
+                                                            automation.get())
+                                     ? 1
+                                     : 0;
+                      });
         summary->SetHost(std::move(host));
         frame.SetToolWindowContents(tools.get(), summary.get());
         if (toolPage > 0) tools->SelectPage(toolPage);
+
+        const std::string command = TakeEnvironment("TESSARO_SUMMARY_COMMAND", true);
+        const size_t at = command.find('@');
+        int id = 0, ms = 0;
+        if (at != std::string::npos &&
+            std::from_chars(command.data(), command.data() + at, id).ec == std::errc() &&
+            std::from_chars(command.data() + at + 1, command.data() + command.size(), ms).ec ==
+                std::errc()) {
+            automation = std::make_unique<tessaro::SummaryCommandAutomation>();
+            automation->reportPdf = TakeEnvironment("TESSARO_SUMMARY_REPORT_PDF", true);
+            automation->reportShot = TakeEnvironment("TESSARO_SUMMARY_REPORT_SHOT", true);
+            automation->resultsShot = TakeEnvironment("TESSARO_RESULTS_SHOT", true);
+            summaryTimer.Start(ms, [this, id] { summary->RunCommand(id); });
+        }
 
         for (size_t from = 0; from < openFiles.size();) {
             size_t to = openFiles.find('|', from);

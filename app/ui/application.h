@@ -27,6 +27,7 @@
 #include "base/dyn_array.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "catalogue/site_information.h"
 #include "measurement/smba_result.h"
 #include "measurement/transect_list.h"
 
@@ -145,6 +146,12 @@ public:
     std::string loopFileName;
     std::string ctdFileName;
     std::string smbaFileName;
+    // The results dialog's compass calibration and system test texts (UTF-8, "\r"
+    // between lines), which the summary report shows; empty until it ran.
+    std::string compassCalResultText;
+    std::string systemTestResultText;
+    // The site information the summary report shows.
+    SiteInformation& SiteInfo() { return siteInfo_; }
     // The container of the session windows (null before Run made the frame).
     SessionWindowContainer* SessionWindows() { return sessionWindows_.get(); }
 
@@ -212,6 +219,7 @@ private:
     std::function<void(Application&)> frameReady_;
     SessionDialogHooks sessionDialogs_;
     std::string settingsProblem_;
+    SiteInformation siteInfo_{&localizer_};
 };
 
 }  // namespace tessaro
