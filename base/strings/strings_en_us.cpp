@@ -770,6 +770,17 @@ const StringEntry kEntries[] = {
     {27255, "Export Discharge Summary to ASCII"},
     {27256, "Delete all discharge records"},
     {27257, "Highlight Records"},
+    // The track plot's context menu and legend.
+    {27106, "AutoRotate"},
+    {27107, "AutoScale"},
+    {27121, "Tracks"},
+    {27125, "Show Velocity Vectors"},
+    {27126, "UTM Display"},
+    {27127, "Zoom to Full Extents"},
+    {27128, "Zoom to GIS Map"},
+    {27129, "GIS"},
+    {27130, "Zoom to Data"},
+    {27131, "Grid: "},
 };
 }  // namespace
 
