@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/ui/application.h"
+#include "app/ui/tab_wnd_gis.h"
 #include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -219,6 +220,7 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     if (FindTab(kind) >= 0) return;
     std::unique_ptr<ITabWindow> page;
     if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
+    else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;
