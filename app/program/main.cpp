@@ -12,6 +12,8 @@
 //                                 raise them again.
 //   TESSARO_OPEN_FILES=<paths>    measurement files (separated by "|") opened into
 //                                 session windows once the loop runs; removed.
+//   TESSARO_GIS_FILE=<path>       a shapefile loaded as the track plots' background map
+//                                 at start-up, as "Load GIS Shape File" does; removed.
 //   TESSARO_SCREENSHOT=<file>     the main window is saved as a PNG once it is drawn;
 //                                 removed from the environment like the command.
 //   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
@@ -31,6 +33,7 @@
 #include <string>
 
 #include "app/ui/application.h"
+#include "app/ui/gis_shape_file.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_window_container.h"
 #include "dialogs/ui/session_dialogs.h"
@@ -151,9 +154,11 @@ int main(int argc, char** argv) {
         tessaro::Application app;
         app.SetAutomation(AutomationFromEnvironment());
         const std::string openFiles = TakeEnvironment("TESSARO_OPEN_FILES", true);
+        const std::string gisFile = TakeEnvironment("TESSARO_GIS_FILE", true);
         app.SetGpsReceiverMaker(&tessaro::MakeGpsReceiverSetup);
-        app.SetFrameReady([&windows, openFiles](tessaro::Application& a) {
+        app.SetFrameReady([&windows, openFiles, gisFile](tessaro::Application& a) {
             tessaro::InstallProgramDialogs(a, *a.Frame());
+            if (!gisFile.empty()) tessaro::LoadGisShapeFile(a.Frame()->Catalog(), gisFile);
             windows.Attach(a, openFiles);
         });
         app.Init();
