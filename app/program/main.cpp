@@ -12,6 +12,9 @@
 //                                 raise them again.
 //   TESSARO_OPEN_FILES=<paths>    measurement files (separated by "|") opened into
 //                                 session windows once the loop runs; removed.
+//   TESSARO_SESSION_PAGE=<kind>   after the files are opened, the active session window
+//                                 shows its page of that kind (2304: "Navigation"), as
+//                                 PageDown would reach it; removed.
 //   TESSARO_GIS_FILE=<path>       a shapefile loaded as the track plots' background map
 //                                 at start-up, as "Load GIS Shape File" does; removed.
 //   TESSARO_SCREENSHOT=<file>     the main window is saved as a PNG once it is drawn;
@@ -35,6 +38,7 @@
 #include "app/ui/application.h"
 #include "app/ui/gis_shape_file.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
 #include "dialogs/ui/session_dialogs.h"
 #include "base/time_base.h"
@@ -92,7 +96,7 @@ struct ProgramWindows {
     std::unique_ptr<tessaro::DischargeToolWindow> tools;
     std::unique_ptr<tessaro::DischargeSummaryWindow> summary;
 
-    void Attach(tessaro::Application& app, const std::string& openFiles) {
+    void Attach(tessaro::Application& app, const std::string& openFiles, int page) {
         namespace ui = platform::ui;
         tessaro::CMainFrame& frame = *app.Frame();
         tessaro::SessionWindowContainer& container = *app.SessionWindows();
@@ -140,6 +144,14 @@ struct ProgramWindows {
                 container.OpenSessionWindow(request);
             });
         }
+        if (page != 0)
+            ui::Application::Instance()->Post([&container, page] {
+                auto* window = dynamic_cast<tessaro::SessionWindow*>(container.GetActiveWindow());
+                tessaro::Session* session = container.GetActiveSession();
+                if (!window || !session) return;
+                const int index = window->FindTab(page);
+                if (window->SelectTabAt(index)) session->Notify(12, index, 0);
+            });
     }
 };
 
@@ -155,11 +167,14 @@ int main(int argc, char** argv) {
         app.SetAutomation(AutomationFromEnvironment());
         const std::string openFiles = TakeEnvironment("TESSARO_OPEN_FILES", true);
         const std::string gisFile = TakeEnvironment("TESSARO_GIS_FILE", true);
+        const std::string pageText = TakeEnvironment("TESSARO_SESSION_PAGE", true);
+        int page = 0;
+        std::from_chars(pageText.data(), pageText.data() + pageText.size(), page);
         app.SetGpsReceiverMaker(&tessaro::MakeGpsReceiverSetup);
-        app.SetFrameReady([&windows, openFiles, gisFile](tessaro::Application& a) {
+        app.SetFrameReady([&windows, openFiles, gisFile, page](tessaro::Application& a) {
             tessaro::InstallProgramDialogs(a, *a.Frame());
             if (!gisFile.empty()) tessaro::LoadGisShapeFile(a.Frame()->Catalog(), gisFile);
-            windows.Attach(a, openFiles);
+            windows.Attach(a, openFiles, page);
         });
         app.Init();
         app.Run();

@@ -316,13 +316,14 @@ void SessionWindow::Layout() {
             page.Show(false);
             continue;
         }
+        // Shown first, so that a page placing its children on resize sees itself shown.
+        page.Show(true);
         const ui::Rect now = page.GetWindowRect();
         const ui::Point origin = ScreenToClient({now.left, now.top});
         const ui::Rect client{origin.x, origin.y, origin.x + now.Width(), origin.y + now.Height()};
         if (!(client.left == r.left && client.top == r.top && client.right == r.right &&
               client.bottom == r.bottom))
             page.Move(r);
-        page.Show(true);
     }
     SetRedraw(true);
 }
