@@ -9,6 +9,7 @@
 #include "measurement/session.h"
 #include "platform/ui/menu.h"
 #include "plot/element_layer.h"
+#include "plot/pad_ranges.h"
 #include "plot/ticks.h"
 #include "plot/track_legend_layer.h"
 #include "plot/ui/track_handler.h"
@@ -174,17 +175,8 @@ void TrackBase::ZoomToExtents(int32_t mode) {
     TrackExtents b;
     if (mode != 1) b = extents_;
     if (mode != 2) gis_->GetExtent(b.xMin, b.xMax, b.yMin, b.yMax);
-    auto settle = [](double& lo, double& hi) {
-        if (lo > hi) {
-            lo = hi = 0;
-        } else if (hi - lo < 0.0001) {
-            lo = std::min(lo, 0.0);
-            hi = std::max(hi, 0.0);
-        }
-        if (lo == 0 && hi == 0) hi = 1;
-    };
-    settle(b.xMin, b.xMax);
-    settle(b.yMin, b.yMax);
+    WidenRange(b.xMin, b.xMax);
+    WidenRange(b.yMin, b.yMax);
     const double xSpan = b.xMax - b.xMin, ySpan = b.yMax - b.yMin;
     const double xStep = NiceTickStep(xSpan, 1), yStep = NiceTickStep(ySpan, 1);
     if (b.xMax - b.xMin < 5) {
