@@ -211,6 +211,15 @@ bool TrackList::Add(int32_t coordinates, int32_t reference) {
     return true;
 }
 
+bool TrackList::Remove(int32_t coordinates, int32_t reference) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const TrackEntry& e) {
+        return e.coordinates == coordinates && e.reference == reference;
+    });
+    if (it == entries_.end()) return false;
+    entries_.erase(it);
+    return true;
+}
+
 GraphLayout& TabWindowLayout::GetGraphLayout(int32_t graphId, int32_t xAxis, int32_t yAxisLeft,
                                              int32_t yAxisRight, int32_t zAxis,
                                              int32_t component) {

@@ -27,6 +27,8 @@ public:
     // False, adding nothing, when the pair is already present; otherwise appends it.
     bool Add(int32_t coordinates, int32_t reference);
     bool Contains(int32_t coordinates, int32_t reference) const;
+    // Removes the first entry equal to the pair, closing the gap; false when absent.
+    bool Remove(int32_t coordinates, int32_t reference);
     const std::vector<TrackEntry>& Entries() const { return entries_; }
     size_t Count() const { return entries_.size(); }
     void Clear() { entries_.clear(); }

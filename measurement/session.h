@@ -317,6 +317,8 @@ public:
     // The folder the pages take their pictures from.
     std::u16string imagesFolder;
     void SetImagesFolder(std::u16string folder) { imagesFolder = std::move(folder); }
+    // The velocity-vector scale the track plots share (0 until one computed it).
+    double vectorScale = 0.0;
     // True when the data-file path names a folder (a session backed by a file on disk).
     bool HasDataFilePath() const { return name_.find(u'/') != std::u16string::npos; }
     // Set once the site block was read from the instrument: only then is it sent back.

@@ -49,6 +49,8 @@ public:
     // Appends the series (null is ignored); false when the list cannot grow.
     bool Add(std::unique_ptr<LineSeries> series);
     const std::vector<std::unique_ptr<LineSeries>>& Series() const { return series_; }
+    // Room for n more series.
+    void Reserve(size_t n) { series_.reserve(series_.size() + n); }
     void SetProfileMode(bool on) { profileMode_ = on; }
     bool profileMode() const { return profileMode_; }
 

@@ -7,9 +7,7 @@
 
 namespace tessaro {
 
-namespace {
-
-void Widen(double& lo, double& hi) {
+void WidenRange(double& lo, double& hi) {
     if (hi < lo) lo = hi = 0;
     if (hi - lo < 0.0001) {
         lo = std::min(lo, 0.0);
@@ -18,12 +16,10 @@ void Widen(double& lo, double& hi) {
     if (lo == 0 && hi == 0) hi = 1;
 }
 
-}  // namespace
-
 void PadRanges(double& xMin, double& xMax, double& xStep, bool computeXStep, double& yMin,
                double& yMax, double& yStep, bool computeYStep) {
-    Widen(xMin, xMax);
-    Widen(yMin, yMax);
+    WidenRange(xMin, xMax);
+    WidenRange(yMin, yMax);
     const double dx = 0.03 * (xMax - xMin);
     xMin -= dx;
     xMax += dx;

@@ -5,6 +5,10 @@
 
 namespace tessaro {
 
+// One direction in place: a maximum below its minimum makes both 0; a span below 0.0001
+// is widened to include 0; 0 to 0 becomes 0 to 1.
+void WidenRange(double& lo, double& hi);
+
 // Both directions in place: a maximum below its minimum makes both 0; a span below
 // 0.0001 is widened to include 0 (0 to 0 becomes 0 to 1); both ends then move out by
 // 3 percent of the span; with computeXStep / computeYStep the step becomes

@@ -147,6 +147,14 @@ TESSARO_CLOSE_AFTER_MS=8000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/utilities/program/VardaUtils || [ $? -eq 2 ]
 kill "$radio_pid"
 wait "$radio_pid" 2>/dev/null || true
+# The "Navigation" page of a recorded transect with a shapefile background map: the
+# track plot above the contour.
+cp tests/plot/data/river_banks.shp tests/plot/data/river_banks.shx "$data/"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE=2304 \
+TESSARO_GIS_FILE="$data/river_banks.shp" \
+TESSARO_SCREENSHOT="$out/navigation_page.png" TESSARO_CLOSE_AFTER_MS=4000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 # Tessaro connected to a simulated instrument that streams samples: the session window

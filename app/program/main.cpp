@@ -12,6 +12,11 @@
 //                                 raise them again.
 //   TESSARO_OPEN_FILES=<paths>    measurement files (separated by "|") opened into
 //                                 session windows once the loop runs; removed.
+//   TESSARO_SESSION_PAGE=<kind>   after the files are opened, the active session window
+//                                 shows its page of that kind (2304: "Navigation"), as
+//                                 PageDown would reach it; removed.
+//   TESSARO_GIS_FILE=<path>       a shapefile loaded as the track plots' background map
+//                                 at start-up, as "Load GIS Shape File" does; removed.
 //   TESSARO_SCREENSHOT=<file>     the main window is saved as a PNG once it is drawn;
 //                                 removed from the environment like the command.
 //   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
@@ -38,7 +43,9 @@
 #include <string>
 
 #include "app/ui/application.h"
+#include "app/ui/gis_shape_file.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
 #include "base/time_base.h"
 #include "dialogs/ui/discharge_tool_window.h"
@@ -118,7 +125,8 @@ struct ProgramWindows {
     std::unique_ptr<tessaro::SummaryCommandAutomation> automation;
     OneShot summaryTimer;
 
-    void Attach(tessaro::Application& app, const std::string& openFiles, int toolPage) {
+    void Attach(tessaro::Application& app, const std::string& openFiles, int toolPage,
+                int sessionPage) {
         namespace ui = platform::ui;
         tessaro::CMainFrame& frame = *app.Frame();
         tessaro::SessionWindowContainer& container = *app.SessionWindows();
@@ -195,6 +203,14 @@ struct ProgramWindows {
                 container.OpenSessionWindow(request);
             });
         }
+        if (sessionPage != 0)
+            ui::Application::Instance()->Post([&container, sessionPage] {
+                auto* window = dynamic_cast<tessaro::SessionWindow*>(container.GetActiveWindow());
+                tessaro::Session* session = container.GetActiveSession();
+                if (!window || !session) return;
+                const int index = window->FindTab(sessionPage);
+                if (window->SelectTabAt(index)) session->Notify(12, index, 0);
+            });
     }
 };
 
@@ -210,13 +226,19 @@ int main(int argc, char** argv) {
         app.SetAutomation(AutomationFromEnvironment());
         const std::string openFiles = TakeEnvironment("TESSARO_OPEN_FILES", true);
         // The Processing Toolbox page shown first (its index in the page combo).
-        const std::string page = TakeEnvironment("TESSARO_TOOL_PAGE", true);
+        const std::string toolPageText = TakeEnvironment("TESSARO_TOOL_PAGE", true);
         int toolPage = 0;
-        (void)std::from_chars(page.data(), page.data() + page.size(), toolPage);
+        (void)std::from_chars(toolPageText.data(), toolPageText.data() + toolPageText.size(),
+                              toolPage);
+        const std::string gisFile = TakeEnvironment("TESSARO_GIS_FILE", true);
+        const std::string pageText = TakeEnvironment("TESSARO_SESSION_PAGE", true);
+        int page = 0;
+        (void)std::from_chars(pageText.data(), pageText.data() + pageText.size(), page);
         app.SetGpsReceiverMaker(&tessaro::MakeGpsReceiverSetup);
-        app.SetFrameReady([&windows, openFiles, toolPage](tessaro::Application& a) {
+        app.SetFrameReady([&windows, openFiles, gisFile, toolPage, page](tessaro::Application& a) {
             tessaro::InstallProgramDialogs(a, *a.Frame());
-            windows.Attach(a, openFiles, toolPage);
+            if (!gisFile.empty()) tessaro::LoadGisShapeFile(a.Frame()->Catalog(), gisFile);
+            windows.Attach(a, openFiles, toolPage, page);
         });
         app.Init();
         app.Run();

@@ -1,5 +1,6 @@
 #include "app/ui/application.h"
 
+#include "app/ui/gis_shape_file.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_commands.h"
@@ -221,6 +222,7 @@ int Application::Run() {
         else Log(LogLevel::Warning, kLogTag, "no serial port %s", automation_.connectPort.c_str());
     }
     sessionCommands_->Install();
+    InstallGisShapeFile(*frame_);
     statusDlg_.ownerWindow = frame_.get();
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();

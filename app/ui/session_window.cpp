@@ -4,6 +4,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
+#include "app/ui/tab_wnd_gis.h"
 #include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -223,6 +224,7 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     if (FindTab(kind) >= 0) return;
     std::unique_ptr<ITabWindow> page;
     if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
+    else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;
@@ -318,13 +320,14 @@ void SessionWindow::Layout() {
             page.Show(false);
             continue;
         }
+        // Shown first, so that a page placing its children on resize sees itself shown.
+        page.Show(true);
         const ui::Rect now = page.GetWindowRect();
         const ui::Point origin = ScreenToClient({now.left, now.top});
         const ui::Rect client{origin.x, origin.y, origin.x + now.Width(), origin.y + now.Height()};
         if (!(client.left == r.left && client.top == r.top && client.right == r.right &&
               client.bottom == r.bottom))
             page.Move(r);
-        page.Show(true);
     }
     SetRedraw(true);
 }

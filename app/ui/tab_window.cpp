@@ -4,6 +4,7 @@ namespace tessaro {
 
 ITabWindow::~ITabWindow() {
     // A page whose window was never destroyed still leaves both listener lists.
+    graphs_.clear();
     Unregister();
 }
 
@@ -34,7 +35,16 @@ platform::ui::Window* ITabWindow::AddChild(std::unique_ptr<platform::ui::Window>
     return children_.back().get();
 }
 
+IGraphHandler* ITabWindow::AddGraph(std::unique_ptr<IGraphHandler> graph) {
+    graphs_.push_back(std::move(graph));
+    return graphs_.back().get();
+}
+
 void ITabWindow::OnPageDestroy() {
+    // The graph handlers leave the session and the catalogue and delete their plots.
+    std::vector<std::unique_ptr<IGraphHandler>> graphs;
+    graphs.swap(graphs_);
+    graphs.clear();
     // Children go first, then the registration, so no event reaches a half-torn page.
     std::vector<std::unique_ptr<platform::ui::Window>> children;
     children.swap(children_);
@@ -43,6 +53,8 @@ void ITabWindow::OnPageDestroy() {
 }
 
 bool ITabWindow::PreTranslateMessage(const platform::ui::Message& msg) {
+    for (const auto& graph : graphs_)
+        if (IGraph* g = graph->GetGraph(); g && g->PreTranslateMessage(msg)) return true;
     for (const auto& child : children_)
         if (auto* filter = dynamic_cast<platform::ui::IMessageFilter*>(child.get()))
             if (filter->PreTranslateMessage(msg)) return true;

@@ -1,7 +1,7 @@
 // ITabWindow: the base of every page of a session window (system, transect, time
 // series, navigation, CTD, edges, samples, guided summary). It ties the page to its
 // Session and to the parameter catalogue as a listener of both, keeps the page's kind and titles, owns the page's child
-// windows, and routes creation, destruction and resizing to overridable operations.
+// windows and graph handlers, and routes creation, destruction and resizing to overridable operations.
 //
 // Lifecycle: constructed by the page -> Init (listens from here on) ->
 // window created (OnPageCreate) -> resized (OnPageSize) -> destroyed (OnPageDestroy:
@@ -18,6 +18,7 @@
 #include "measurement/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
+#include "plot/ui/graph_handler.h"
 
 namespace tessaro {
 
@@ -55,6 +56,13 @@ public:
     // Takes ownership of a child window; the page deletes it when it is destroyed.
     platform::ui::Window* AddChild(std::unique_ptr<platform::ui::Window> child);
     size_t ChildCount() const { return children_.size(); }
+    // Takes ownership of a graph handler, and through it of its plot window; the page
+    // deletes it before its other children when it is destroyed. Answers it.
+    IGraphHandler* AddGraph(std::unique_ptr<IGraphHandler> graph);
+    size_t GraphCount() const { return graphs_.size(); }
+    IGraphHandler* GraphAt(size_t index) const {
+        return index < graphs_.size() ? graphs_[index].get() : nullptr;
+    }
 
     // Offers the message to each child that filters messages, in order.
     bool PreTranslateMessage(const platform::ui::Message& msg) override;
@@ -84,6 +92,7 @@ private:
     Session* session_ = nullptr;
     int32_t lastValue_ = 1;
     std::vector<std::unique_ptr<platform::ui::Window>> children_;
+    std::vector<std::unique_ptr<IGraphHandler>> graphs_;
 };
 
 }  // namespace tessaro

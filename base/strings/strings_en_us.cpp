@@ -920,6 +920,17 @@ const StringEntry kEntries[] = {
     {25163, "\r\rCalibration score: M%1Q%2"},
     {27239, "CompassCal Files"},
     {27240, "System Test Files"},
+    // The track plot's context menu and legend.
+    {27106, "AutoRotate"},
+    {27107, "AutoScale"},
+    {27121, "Tracks"},
+    {27125, "Show Velocity Vectors"},
+    {27126, "UTM Display"},
+    {27127, "Zoom to Full Extents"},
+    {27128, "Zoom to GIS Map"},
+    {27129, "GIS"},
+    {27130, "Zoom to Data"},
+    {27131, "Grid: "},
 };
 }  // namespace
 

@@ -57,6 +57,12 @@ void IGraph::Redraw() {
     Update();
 }
 
+void IGraph::ShowPicture(ui::Bitmap picture) {
+    picture_ = std::move(picture);
+    Invalidate();
+    Update();
+}
+
 void IGraph::CopyTo(ui::Graphics& g) const {
     if (!picture_.IsNull()) g.DrawImage(picture_, 0, 0);
 }

@@ -57,6 +57,9 @@ public:
     void RenderInto(platform::ui::Bitmap& picture, int32_t mode);
     // The picture of the last redraw.
     const platform::ui::Bitmap& Picture() const { return picture_; }
+    // Shows a picture made by the caller in place of the last redraw (drag feedback)
+    // until the next Redraw.
+    void ShowPicture(platform::ui::Bitmap picture);
     // Draws the picture onto g at 0, 0.
     void CopyTo(platform::ui::Graphics& g) const;
 
