@@ -57,11 +57,51 @@ void ProcessedSample::Clear() {
     results_.shrink_to_fit();
 }
 
-int ProcessedSample::IndexOfConfig(const ProcessingConfiguration& config) const {
+void ProcessedSample::ResetKeepingResults() {
+    ZeroWords();
+    current_ = -1;
+    for (ConfigurationResult& r : results_) {
+        const ProcessingConfiguration config = r.configuration;
+        // As a newly added result: every byte zero (value-initialised), then its key.
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
+        r.configuration = config;
+    }
+}
+
+void ProcessedSample::KeepResults(const ProcessingConfiguration* kept, size_t n) {
+    const auto isKept = [&](const ConfigurationResult& r) {
+        return std::any_of(kept, kept + n, [&](const ProcessingConfiguration& k) {
+            return k.SameKey(r.configuration);
+        });
+    };
+    const ConfigurationResult* current = Current();
+    const bool currentKept = current != nullptr && isKept(*current);
+    const ProcessingConfiguration currentKey =
+        current ? current->configuration : ProcessingConfiguration{};
+    results_.erase(std::remove_if(results_.begin(), results_.end(),
+                                  [&](const ConfigurationResult& r) { return !isKept(r); }),
+                   results_.end());
+    current_ = currentKept ? FindIndex(currentKey) : -1;
+}
+
+int ProcessedSample::FindIndex(const ProcessingConfiguration& config) const {
     for (size_t i = 0; i < results_.size(); ++i) {
         if (results_[i].configuration.SameKey(config)) return int(i);
     }
     return -1;
+}
+
+int ProcessedSample::IndexOfConfig(const ProcessingConfiguration& config) const {
+    const int index = FindIndex(config);
+    if (index >= 0 || source_.source == nullptr) return index;
+    // Left out by the last pass: computed now (the pass runs on this sample too).
+    if (!source_.source->ProvideResults(&config)) return -1;
+    return FindIndex(config);
+}
+
+size_t ProcessedSample::ResultCount() const {
+    if (source_.source != nullptr) (void)source_.source->ProvideResults(nullptr);
+    return results_.size();
 }
 
 ConfigurationResult* ProcessedSample::FindResult(const ProcessingConfiguration& config) {
@@ -95,16 +135,11 @@ bool ProcessedSample::SetCurrent(int index) {
 }
 
 bool ProcessedSample::ReserveResults(size_t n) {
-    try {
-        results_.reserve(n);
-    } catch (const std::exception&) {
-        return false;  // bad_alloc or length_error: the results are as they were
-    }
-    return true;
+    // A deque needs no room ahead: appending moves nothing.
+    return n <= results_.max_size();
 }
 
 void ProcessedSample::TrimResults() {
-    if (results_.capacity() <= results_.size()) return;
     try {
         results_.shrink_to_fit();
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,12 @@
 // session's lists are used on the user-interface thread. A record owns its results;
 // copying a record copies them (deep), so resetting a copy never touches the original.
 // Appends that cannot allocate answer false (or -1, null) and leave the list as it was.
+//
+// A result keeps its address while results are added to its sample (and a pass that
+// recomputes the sample computes a result it keeps in place), so a pointer to a result
+// stays valid until a pass drops that result or the record is reset. A transect that
+// kept only some configurations' results in a sample computes the others when a reader
+// asks for one (the sample's result source, see ResultSource).
 #pragma once
 
 #include <array>
@@ -123,6 +129,21 @@ struct ConfigurationResult {
 // Coordinate slots of the processed velocity arrays.
 inline constexpr size_t kCoordinateSlots = 4;  // 0 beam, 1 XYZ, 2 ENU, 3 not filled
 
+class ProcessedSample;
+
+// What computes the results a transect's last pass left out of its samples: asked by a
+// sample whose lookup finds no result for a configuration (or by a reader counting the
+// results), it recomputes its list keeping those configurations too. A result that was
+// there keeps its address and its value (the pass is repeatable).
+class ResultSource {
+public:
+    virtual ~ResultSource() = default;
+    // Computes the results left out: the configuration's (every one left out for null).
+    // False when there is none to compute (the configuration was no configuration of
+    // the pass, or is there already) or the source is computing already.
+    virtual bool ProvideResults(const ProcessingConfiguration* config) = 0;
+};
+
 class ProcessedSample {
 public:
     ProcessedSample() = default;
@@ -131,8 +152,24 @@ public:
     // result; Clear does the same and also releases the results' storage.
     void Reset();
     void Clear();
+    // For a pass that computes the sample again: the header words and arrays zeroed and
+    // no result current, but every result kept in place, zeroed to its configuration key
+    // (as a newly added one), so a pointer to it stays valid.
+    void ResetKeepingResults();
+    // Drops every result whose configuration is not among the n kept ones (the results
+    // before the first dropped one keep their addresses); the current result, when kept,
+    // stays current.
+    void KeepResults(const ProcessingConfiguration* kept, size_t n);
 
-    // Index of the result whose configuration key equals the given one, or -1.
+    // The source that computes configurations the last pass left out (borrowed; null:
+    // none, every lookup answers what the sample holds).
+    // Copies hold every word and result but no source (they belong to no pass); an
+    // assignment keeps the target's own.
+    void SetResultSource(ResultSource* source) { source_.source = source; }
+    ResultSource* GetResultSource() const { return source_.source; }
+
+    // Index of the result whose configuration key equals the given one, or -1. A
+    // configuration the sample's result source left out is computed first.
     int IndexOfConfig(const ProcessingConfiguration& config) const;
     ConfigurationResult* FindResult(const ProcessingConfiguration& config);
     // The index of the matching result, appending a zeroed one bound to the
@@ -143,8 +180,8 @@ public:
     ConfigurationResult* SelectResult(const ProcessingConfiguration& config);
     // Makes the result at the index current (-1: none); false outside the list.
     bool SetCurrent(int index);
-    // Room for n results, so appending up to n moves none (false when it cannot be had;
-    // nothing changes then); TrimResults gives back the room beyond the count.
+    // Room for n results (false when it cannot be had; nothing changes then); TrimResults
+    // gives back the room beyond the count. Appending never moves a result.
     bool ReserveResults(size_t n);
     void TrimResults();
 
@@ -154,7 +191,8 @@ public:
         return current_ >= 0 ? &results_[size_t(current_)] : nullptr;
     }
     int CurrentIndex() const { return current_; }
-    size_t ResultCount() const { return results_.size(); }
+    // The results held, every configuration the result source left out computed first.
+    size_t ResultCount() const;
     ConfigurationResult* ResultAt(size_t index) {
         return index < results_.size() ? &results_[index] : nullptr;
     }
@@ -179,9 +217,19 @@ public:
 
 private:
     void ZeroWords();
+    int FindIndex(const ProcessingConfiguration& config) const;
 
-    std::vector<ConfigurationResult> results_;
+    // A deque: adding a result moves none of the others.
+    std::deque<ConfigurationResult> results_;
     int current_ = -1;  // index into results_; an index survives copies of the record
+    // The source pointer, which copies as null and which an assignment leaves alone.
+    struct SourceLink {
+        ResultSource* source = nullptr;
+        SourceLink() = default;
+        SourceLink(const SourceLink&) {}
+        SourceLink& operator=(const SourceLink&) { return *this; }
+    };
+    SourceLink source_;
 };
 
 struct SampleRecord {
