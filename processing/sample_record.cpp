@@ -2,10 +2,91 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
 namespace tessaro {
+
+namespace {
+
+// The kept nodes by size.
+struct KeptNodes {
+    std::mutex lock;
+    std::map<size_t, std::vector<void*>> bySize;
+};
+
+// Never destroyed: a list that outlives the others at exit (a static one) still gives
+// its nodes back to live storage.
+KeptNodes& Kept() {
+    static KeptNodes* kept = new KeptNodes;
+    return *kept;
+}
+
+}  // namespace
+
+void* NodeStorage::Take(size_t bytes) {
+    KeptNodes& kept = Kept();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto it = kept.bySize.find(bytes);
+        if (it != kept.bySize.end() && !it->second.empty()) {
+            void* node = it->second.back();
+            it->second.pop_back();
+            return node;
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void NodeStorage::Give(void* node, size_t bytes) noexcept {
+    if (node == nullptr) return;
+    KeptNodes& kept = Kept();
+    try {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        std::vector<void*>& nodes = kept.bySize[bytes];
+        if ((nodes.size() + 1) * bytes <= kKeptBytes) {
+            nodes.push_back(node);
+            return;
+        }
+    } catch (const std::exception&) {
+        // no room to keep it: back to the heap
+    }
+    ::operator delete(node);
+}
+
+void ResultNodes::GiveBack::operator()(ConfigurationResult* r) const noexcept {
+    r->~ConfigurationResult();
+    NodeStorage::Give(r, sizeof *r);
+}
+
+ResultNodes::Node ResultNodes::NewNode(const ConfigurationResult* from) {
+    void* storage = NodeStorage::Take(sizeof(ConfigurationResult));
+    // Value-initialised (padding too) or a copy.
+    return Node(from ? new (storage) ConfigurationResult(*from)
+                     : new (storage) ConfigurationResult());
+}
+
+ResultNodes::ResultNodes(const ResultNodes& other) {
+    nodes_.reserve(other.nodes_.size());
+    for (const Node& n : other.nodes_) nodes_.push_back(NewNode(n.get()));
+}
+
+ResultNodes& ResultNodes::operator=(const ResultNodes& other) {
+    if (this != &other) {
+        ResultNodes copy(other);
+        nodes_.swap(copy.nodes_);
+    }
+    return *this;
+}
+
+ConfigurationResult& ResultNodes::emplace_back() {
+    nodes_.reserve(nodes_.size() + 1);
+    Node node = NewNode(nullptr);
+    nodes_.push_back(std::move(node));  // room reserved: cannot throw
+    return *nodes_.back();
+}
 
 uint16_t ProcessingConfiguration::Word(size_t offset) const {
     uint16_t value = 0;
@@ -60,7 +141,8 @@ void ProcessedSample::Clear() {
 void ProcessedSample::ResetKeepingResults() {
     ZeroWords();
     current_ = -1;
-    for (ConfigurationResult& r : results_) {
+    for (size_t i = 0; i < results_.size(); ++i) {
+        ConfigurationResult& r = results_[i];
         const ProcessingConfiguration config = r.configuration;
         // As a newly added result: every byte zero (value-initialised), then its key.
         std::memset(static_cast<void*>(&r), 0, sizeof r);
@@ -78,9 +160,7 @@ void ProcessedSample::KeepResults(const ProcessingConfiguration* kept, size_t n)
     const bool currentKept = current != nullptr && isKept(*current);
     const ProcessingConfiguration currentKey =
         current ? current->configuration : ProcessingConfiguration{};
-    results_.erase(std::remove_if(results_.begin(), results_.end(),
-                                  [&](const ConfigurationResult& r) { return !isKept(r); }),
-                   results_.end());
+    results_.EraseIf([&](const ConfigurationResult& r) { return !isKept(r); });
     current_ = currentKept ? FindIndex(currentKey) : -1;
 }
 
@@ -113,11 +193,10 @@ int ProcessedSample::FindOrAddResult(const ProcessingConfiguration& config) {
     const int index = IndexOfConfig(config);
     if (index >= 0) return index;
     try {
-        results_.emplace_back();
+        results_.emplace_back().configuration = config;
     } catch (const std::bad_alloc&) {
-        return -1;  // a failed emplace_back leaves the vector as it was
+        return -1;  // a failed emplace_back leaves the results as they were
     }
-    results_.back().configuration = config;
     return int(results_.size()) - 1;
 }
 
@@ -135,8 +214,12 @@ bool ProcessedSample::SetCurrent(int index) {
 }
 
 bool ProcessedSample::ReserveResults(size_t n) {
-    // A deque needs no room ahead: appending moves nothing.
-    return n <= results_.max_size();
+    try {
+        results_.reserve(n);
+    } catch (const std::exception&) {
+        return false;  // bad_alloc or length_error: the results are as they were
+    }
+    return true;
 }
 
 void ProcessedSample::TrimResults() {

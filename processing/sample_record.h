@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "records/sample_data.h"
@@ -129,6 +130,75 @@ struct ConfigurationResult {
 // Coordinate slots of the processed velocity arrays.
 inline constexpr size_t kCoordinateSlots = 4;  // 0 beam, 1 XYZ, 2 ENU, 3 not filled
 
+// Storage of one list node (a sample record, a result) given back by a list, kept for the
+// next list: a measurement opened after another, or a pass after a pass, fills memory the
+// process already has instead of pages the system must map and zero afresh. Up to
+// kKeptBytes are kept per node size; the rest goes back to the heap. Thread-safe.
+class NodeStorage {
+public:
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
+    // A node of the size (from the kept ones, else the heap); throws std::bad_alloc as
+    // operator new does.
+    static void* Take(size_t bytes);
+    static void Give(void* node, size_t bytes) noexcept;
+};
+
+// The allocator of the lists' deques: single nodes come from NodeStorage, anything else
+// (the deques' maps) from the heap.
+template <typename T>
+struct NodeAllocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    using value_type = T;
+    NodeAllocator() = default;
+    template <typename U>
+    NodeAllocator(const NodeAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n == 1 && sizeof(T) > 512) return static_cast<T*>(NodeStorage::Take(sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (n == 1 && sizeof(T) > 512) return NodeStorage::Give(p, sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const NodeAllocator<U>&) const {
+        return true;
+    }
+};
+
+// A sample's results, each in a node of its own (from NodeStorage): adding or dropping
+// one moves no other, and no room is held beyond the results. Copies are deep.
+class ResultNodes {
+public:
+    ResultNodes() = default;
+    ResultNodes(const ResultNodes& other);  // throws std::bad_alloc as a vector copy does
+    ResultNodes& operator=(const ResultNodes& other);
+    ResultNodes(ResultNodes&&) noexcept = default;
+    ResultNodes& operator=(ResultNodes&&) noexcept = default;
+
+    size_t size() const { return nodes_.size(); }
+    ConfigurationResult& operator[](size_t i) { return *nodes_[i]; }
+    const ConfigurationResult& operator[](size_t i) const { return *nodes_[i]; }
+    // A new value-initialised result at the end; throws std::bad_alloc with nothing changed.
+    ConfigurationResult& emplace_back();
+    // Drops the results the predicate names; the others keep their nodes and order.
+    template <typename Predicate>
+    void EraseIf(Predicate drop) {
+        std::erase_if(nodes_, [&](const Node& n) { return drop(*n); });
+    }
+    void clear() { nodes_.clear(); }
+    void reserve(size_t n) { nodes_.reserve(n); }
+    void shrink_to_fit() { nodes_.shrink_to_fit(); }
+
+private:
+    struct GiveBack {
+        void operator()(ConfigurationResult* r) const noexcept;
+    };
+    using Node = std::unique_ptr<ConfigurationResult, GiveBack>;
+    static Node NewNode(const ConfigurationResult* from);
+    std::vector<Node> nodes_;
+};
+
 class ProcessedSample;
 
 // What computes the results a transect's last pass left out of its samples: asked by a
@@ -219,8 +289,7 @@ private:
     void ZeroWords();
     int FindIndex(const ProcessingConfiguration& config) const;
 
-    // A deque: adding a result moves none of the others.
-    std::deque<ConfigurationResult> results_;
+    ResultNodes results_;
     int current_ = -1;  // index into results_; an index survives copies of the record
     // The source pointer, which copies as null and which an assignment leaves alone.
     struct SourceLink {
@@ -277,7 +346,7 @@ public:
     int cursor = -1;
 
 private:
-    std::deque<SampleRecord> records_;
+    std::deque<SampleRecord, NodeAllocator<SampleRecord>> records_;
 };
 
 }  // namespace tessaro
