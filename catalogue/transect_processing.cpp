@@ -181,7 +181,7 @@ bool TransectData::LeftOutResults::ProvideResults(const ProcessingConfiguration*
 // first pass or computed on demand by a later one. A sample gives up the results it does
 // not keep once the next sample has taken them as its previous ones.
 bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
-                           bool keepAll) {
+                           bool onDemand) {
     SampleRecord* first = list.At(0);
     if (!first) return true;
     leftOut.configurations.clear();
@@ -194,9 +194,27 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
     // What a sample keeps: the result on display, or every one when it is no configuration.
     const ProcessingConfiguration shown = ShownKey();
     const bool shownComputed = HasConfiguration(shown.CoordinateSystem(), shown.TrackReference());
-    keepAll = keepAll || keepAllResults != 0 || !shownComputed;
+    const bool keepAll = onDemand || keepAllResults != 0 || !shownComputed;
     const ProcessingConfiguration* kept = keepAll ? configurations.data() : &shown;
     const size_t keptCount = keepAll ? configurations.size() : 1;
+    // On demand the results held stay as they are (a reader may hold or have changed
+    // them): the pass computes into new ones and gives back only those left out. The
+    // averaged records are computed on a copy of list A and the originals kept.
+    ResultNodes heldStart, heldEnd, heldPrevious;
+    SampleList heldA;
+    if (onDemand) {
+        heldStart = startEdgeRecord.processed.TakeResults();
+        heldEnd = endEdgeRecord.processed.TakeResults();
+        heldA.Swap(listA);
+        try {
+            listA = heldA;
+        } catch (const std::bad_alloc&) {
+            listA.Swap(heldA);
+            startEdgeRecord.processed.RestoreResults(heldStart);
+            endEdgeRecord.processed.RestoreResults(heldEnd);
+            return false;
+        }
+    }
     startEdgeRecord.processed.ResetKeepingResults();
     endEdgeRecord.processed.ResetKeepingResults();
     startEdgeList.RemoveAll();
@@ -229,6 +247,8 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
         SampleRecord& record = *list.At(i);
         SampleData& sample = record.data;
         // Storage and addresses of the results kept before are reused.
+        ResultNodes heldNow;
+        if (onDemand) heldNow = record.processed.TakeResults();
         record.processed.ResetKeepingResults();
         record.processed.SetResultSource(&leftOut);
         if (rawProfiles) ReplaceWithRawProfile(sample, *navigation.ProfileAt(i));
@@ -302,9 +322,14 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
         if (averaging && averagingList.Current() &&
             averagingList.Current()->samplesAveraged >= averagingCount)
             averagingList.RemoveAll();
-        if (previous) previous->processed.KeepResults(kept, keptCount);
+        if (previous) {
+            previous->processed.KeepResults(kept, keptCount);
+            previous->processed.RestoreResults(heldPrevious);
+        }
+        heldPrevious = std::move(heldNow);
         previous = &record;
     }
+    if (previous) previous->processed.RestoreResults(heldPrevious);
     leftOut.busy = false;
     dischargeSteps_.SetRunningEdge(nullptr);
     startEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
@@ -321,6 +346,11 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
     }
     TakeCounts(startEdgeRecord);
     TakeCounts(endEdgeRecord);
+    if (onDemand) {
+        startEdgeRecord.processed.RestoreResults(heldStart);
+        endEdgeRecord.processed.RestoreResults(heldEnd);
+        listA.Swap(heldA);
+    }
     return true;
 }
 

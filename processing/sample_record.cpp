@@ -81,6 +81,21 @@ ResultNodes& ResultNodes::operator=(const ResultNodes& other) {
     return *this;
 }
 
+void ResultNodes::PutBack(ResultNodes& held) {
+    std::vector<Node> merged;
+    merged.reserve(held.nodes_.size() + nodes_.size());
+    for (Node& n : held.nodes_) merged.push_back(std::move(n));
+    const auto heldEnd = merged.begin() + std::ptrdiff_t(held.nodes_.size());
+    for (Node& n : nodes_) {
+        const bool heldKey = std::any_of(merged.begin(), heldEnd, [&](const Node& h) {
+            return h->configuration.SameKey(n->configuration);
+        });
+        if (!heldKey) merged.push_back(std::move(n));  // a result held before replaces it
+    }
+    held.nodes_.clear();
+    nodes_.swap(merged);
+}
+
 ConfigurationResult& ResultNodes::emplace_back() {
     nodes_.reserve(nodes_.size() + 1);
     Node node = NewNode(nullptr);
@@ -162,6 +177,25 @@ void ProcessedSample::KeepResults(const ProcessingConfiguration* kept, size_t n)
         current ? current->configuration : ProcessingConfiguration{};
     results_.EraseIf([&](const ConfigurationResult& r) { return !isKept(r); });
     current_ = currentKept ? FindIndex(currentKey) : -1;
+}
+
+ResultNodes ProcessedSample::TakeResults() {
+    current_ = -1;
+    ResultNodes taken = std::move(results_);
+    results_ = ResultNodes();
+    return taken;
+}
+
+void ProcessedSample::RestoreResults(ResultNodes& held) {
+    const ConfigurationResult* current = Current();
+    const ProcessingConfiguration key =
+        current ? current->configuration : ProcessingConfiguration{};
+    try {
+        results_.PutBack(held);
+    } catch (const std::bad_alloc&) {
+        held.clear();  // the results computed since stay
+    }
+    current_ = current ? FindIndex(key) : -1;
 }
 
 int ProcessedSample::FindIndex(const ProcessingConfiguration& config) const {

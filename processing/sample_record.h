@@ -187,6 +187,9 @@ public:
         std::erase_if(nodes_, [&](const Node& n) { return drop(*n); });
     }
     void clear() { nodes_.clear(); }
+    // Puts the held results ahead of these, replacing the ones of the same configurations;
+    // held is left empty. Throws std::bad_alloc with nothing changed.
+    void PutBack(ResultNodes& held);
     void reserve(size_t n) { nodes_.reserve(n); }
     void shrink_to_fit() { nodes_.shrink_to_fit(); }
 
@@ -230,6 +233,11 @@ public:
     // before the first dropped one keep their addresses); the current result, when kept,
     // stays current.
     void KeepResults(const ProcessingConfiguration* kept, size_t n);
+    // Moves every result out (none current), and puts results moved out before back:
+    // each replaces the result of its configuration computed since, or is appended.
+    // Ahead of the others, in their order, with their addresses.
+    ResultNodes TakeResults();
+    void RestoreResults(ResultNodes& held);
 
     // The source that computes configurations the last pass left out (borrowed; null:
     // none, every lookup answers what the sample holds).
@@ -336,6 +344,11 @@ public:
     bool RemoveRange(int start, int count);
     // Storage down to the records held.
     void ShrinkToFit() { records_.shrink_to_fit(); }
+    // Exchanges the records and cursors of two lists (no record moves).
+    void Swap(SampleList& other) {
+        records_.swap(other.records_);
+        std::swap(cursor, other.cursor);
+    }
     // Removes every record and sets the cursor to -1.
     void RemoveAll() {
         records_.clear();
