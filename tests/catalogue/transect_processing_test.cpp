@@ -331,5 +331,25 @@ TEST(TransectReprocessing, ResultsLeftOutAreComputedOnDemandWithTheBitsOfAFullPa
     }
 }
 
+// A result a reader changed after the pass (an export fixture, a correction) stays as it
+// is when another configuration is computed on demand.
+TEST(TransectReprocessing, ResultsComputedOnDemandLeaveTheHeldOnesAsTheyWere) {
+    SyntheticTransect t;
+    t.samples = 12;
+    t.edgeSamples = 2;
+    auto transect = MakeTransect(t);
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    ConfigurationResult* shown = transect->listB.At(5)->processed.Current();
+    ConfigurationResult* lastShown = transect->listB.Last()->processed.Current();
+    ASSERT_NE(shown, nullptr);
+    shown->cellCount = 2;
+    lastShown->total = -1;
+    EXPECT_EQ(transect->listB.At(3)->processed.ResultCount(), 4u);
+    EXPECT_EQ(transect->listB.At(5)->processed.Current(), shown);
+    EXPECT_EQ(shown->cellCount, 2);
+    EXPECT_EQ(transect->listB.Last()->processed.Current(), lastShown);
+    EXPECT_EQ(lastShown->total, -1);
+}
+
 }  // namespace
 }  // namespace tessaro
