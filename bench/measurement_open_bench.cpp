@@ -8,12 +8,15 @@
 // reprocess of the opened transect, and reading the same file's bytes from the page
 // cache, the floor an open is measured against. The open reports the memory the process
 // holds per sample afterwards and its peak per sample over the file's own size (from
-// the kernel's resident-set figures, the peak reset before the first open).
+// the kernel's resident-set figures of the first open in the process, the peak reset
+// before it; later opens reuse the storage the sessions before them gave back), with
+// the CPU time of that first open beside the timed ones.
 // Goals: the open under 0.3 s with a peak under 20 KB per sample over the file's size,
 // the second reprocess under 0.1 s.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -115,6 +118,39 @@ std::unique_ptr<Session> Open(const Recording& r) {
     return session;
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The memory figures of the first open in the process (later ones reuse the storage
+// the first gave back, so the process grows no more).
+struct FirstOpen {
+    bool opened = false;
+    bool peakKnown = false;
+    double held = 0, peak = 0;  // bytes over the process before the open
+    double cpuMs = 0;           // the thread's CPU time of the open
+    size_t configurations = 0;
+};
+
+const FirstOpen& MeasureFirstOpen(const Recording& r) {
+    static const FirstOpen first = [&] {
+        FirstOpen f;
+        const double before = StatusBytes("VmRSS");
+        f.peakKnown = ResetPeak();
+        const double start = ThreadCpuMs();
+        auto session = Open(r);
+        f.cpuMs = ThreadCpuMs() - start;
+        f.peak = StatusBytes("VmHWM") - before;
+        f.held = StatusBytes("VmRSS") - before;
+        f.opened = session != nullptr;
+        if (session) f.configurations = session->Transect().configurations.size();
+        return f;
+    }();
+    return first;
+}
+
 void BM_OpenHourRecording(benchmark::State& state) {
     PinToOneCore();
     const Recording& r = HourRecording();
@@ -122,17 +158,11 @@ void BM_OpenHourRecording(benchmark::State& state) {
         state.SkipWithError("the recording was not written");
         return;
     }
-    // The memory figures of the first open in the process.
-    const double before = StatusBytes("VmRSS");
-    const bool peakKnown = ResetPeak();
-    auto first = Open(r);
-    const double peak = StatusBytes("VmHWM"), held = StatusBytes("VmRSS");
-    if (!first) {
+    const FirstOpen& first = MeasureFirstOpen(r);
+    if (!first.opened) {
         state.SkipWithError("the recording did not open");
         return;
     }
-    const size_t configurations = first->Transect().configurations.size();
-    first.reset();
 
     for (auto _ : state) {
         auto session = Open(r);
@@ -145,11 +175,12 @@ void BM_OpenHourRecording(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double perSample = 1.0 / (1024.0 * r.samples);
-    state.counters["configurations"] = double(configurations);
+    state.counters["configurations"] = double(first.configurations);
     state.counters["file_MB"] = double(r.bytes) / 1e6;
-    state.counters["held_KB/sample"] = (held - before) * perSample;
-    if (peakKnown)
-        state.counters["peak_over_file_KB/sample"] = (peak - before - double(r.bytes)) * perSample;
+    state.counters["held_KB/sample"] = first.held * perSample;
+    state.counters["first_open_CPU_ms"] = first.cpuMs;
+    if (first.peakKnown)
+        state.counters["peak_over_file_KB/sample"] = (first.peak - double(r.bytes)) * perSample;
 }
 BENCHMARK(BM_OpenHourRecording)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,9 @@ namespace tessaro {
 
 namespace {
 
-bool UsesListA(const TransectData& t) { return t.process == 2 || (t.process == 1 && t.averagingCount != 1); }
+bool UsesListA(const TransectData& t) {
+    return t.process == 2 || (t.process == 1 && t.averagingCount != 1);
+}
 
 }  // namespace
 
@@ -16,6 +18,8 @@ void TransectData::ClearSamples() {
     listA.RemoveAll();
     listB.RemoveAll();
     listC.RemoveAll();
+    leftOutB_.configurations.clear();
+    leftOutC_.configurations.clear();
     // The saved values belong to samples by their index: a new list has other samples.
     excludedBt_.clear();
 }
@@ -30,11 +34,16 @@ void TransectData::SelectResults() { SelectResultsIn(ActiveSamples()); }
 
 void TransectData::SelectResultsAll() { SelectResultsIn(listC); }
 
-void TransectData::SelectResultsIn(SampleList& list) {
+ProcessingConfiguration TransectData::ShownKey() const {
     ProcessingConfiguration shown;
     shown.setup = setup.CurrentBlock();
     const uint16_t track = shown.TrackReference();
     shown.SetKey(shown.CoordinateSystem(), track, track, shown.DepthReference());
+    return shown;
+}
+
+void TransectData::SelectResultsIn(SampleList& list) {
+    const ProcessingConfiguration shown = ShownKey();
     for (int i = 0; i < list.Count(); ++i) {
         ProcessedSample& processed = list.At(i)->processed;
         const int index = processed.IndexOfConfig(shown);

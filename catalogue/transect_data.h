@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "base/collection_data.h"
+#include "catalogue/setup_model.h"
+#include "catalogue/site_information.h"
 #include "processing/discharge_steps.h"
 #include "processing/edge_estimates.h"
 #include "processing/navigation_processor.h"
 #include "processing/processing_settings.h"
 #include "processing/sample_record.h"
 #include "processing/sample_reprocessor.h"
-#include "catalogue/setup_model.h"
-#include "catalogue/site_information.h"
 
 namespace tessaro {
 
@@ -88,6 +88,8 @@ public:
     // and VTG), each with that reference as track reference and reference slot.
     std::vector<ProcessingConfiguration> configurations;
     int32_t referenceZeroOnly = 0;  // only the configuration of reference 0
+    // Every configuration's result kept in every sample by each pass (none on demand).
+    int32_t keepAllResults = 0;
     // The live path's processor (it also keeps the raw profiles received) and the
     // reprocessing pipeline.
     NavigationProcessor navigation;
@@ -117,7 +119,12 @@ public:
     // first: the sample starts a run (no previous sample). The record's results are reset.
     void ProcessLiveSample(SampleRecord& record, bool first);
     // Reprocesses every sample of list B for every configuration (discharge, edges,
-    // averaging, stations included) and selects the results on display. excludeAll: the
+    // averaging, stations included) and selects the results on display. Unless
+    // keepAllResults is set, a sample of list B keeps only the result on display (the
+    // last sample, the averaged and the edge records keep every configuration's): a
+    // lookup of another configuration in a sample, or a count of its results, runs the
+    // pass again keeping them all (results already held keep their addresses and
+    // values). A pass reuses the results' storage of the one before. excludeAll: the
     // samples taken out before get their saved bottom track back, then every sample whose
     // Use is 0 has its bottom track saved and set invalid; toggled: the sample
     // toggledSample is taken out (Use 0) or has its saved bottom track put back (Use set
@@ -135,20 +142,47 @@ public:
     bool IsBottomTrackExcluded(int32_t sampleIndex) const;
 
 private:
-    struct PassOptions;
+    struct PassOptions {
+        bool reprocess = false;  // list B with raw profiles, averaging, stations, Use marks
+        bool excludeAll = false;
+        bool toggled = false;
+    };
+    // The configurations the last pass over a list left out of its samples, computed on
+    // a sample's demand by running that pass again with every configuration kept.
+    class LeftOutResults : public ResultSource {
+    public:
+        LeftOutResults(TransectData& owner, SampleList& list) : owner_(owner), list_(list) {}
+        bool ProvideResults(const ProcessingConfiguration* config) override;
+
+        PassOptions options;
+        std::vector<ProcessingConfiguration> configurations;  // left out
+        bool busy = false;                                    // a pass over the list runs
+
+    private:
+        TransectData& owner_;
+        SampleList& list_;
+    };
     struct ExcludedBottomTrack {
         int32_t sample;  // index in list B
         int16_t vel[4];  // the saved bottom-track velocities
     };
-    bool RunPass(SampleList& list, const PassOptions& options);
+    bool RunPass(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
+                 bool keepAll);
+    // The pass over list B (Reprocess) or list C (ProcessAllSamples) with its selection.
+    bool PassAndSelect(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
+                       bool keepAll);
     void ExcludeBottomTrack(int32_t index, SampleRecord& record);
     void RestoreBottomTrack(int32_t index, SampleRecord& record);
     void RestoreAllBottomTrack();
     void AverageIntoLastRecord(int32_t configuration, const ConfigurationResult& sample,
                                const ReprocessParameters& parameters);
     void SelectResultsIn(SampleList& list);
+    // The key of the configuration on display (see SelectResults).
+    ProcessingConfiguration ShownKey() const;
 
     std::vector<ExcludedBottomTrack> excludedBt_;
+    LeftOutResults leftOutB_{*this, listB};
+    LeftOutResults leftOutC_{*this, listC};
     TransectDischargeSteps dischargeSteps_;
     // The live path's previous sample.
     SampleData livePrevious_{};

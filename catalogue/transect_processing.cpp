@@ -3,15 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "catalogue/transect_data.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_screening.h"
 #include "processing/sample_status_blocks.h"
-#include "catalogue/transect_data.h"
 
 namespace tessaro {
 
 namespace {
-
 
 SetupBlock SetupOf(const std::array<uint8_t, kSetupBlockSize>& bytes) {
     SetupBlock block;
@@ -43,12 +42,6 @@ void TakeCounts(SampleRecord& edge) {
 }
 
 }  // namespace
-
-struct TransectData::PassOptions {
-    bool reprocess = false;  // list B with raw profiles, averaging, stations, Use marks
-    bool excludeAll = false;
-    bool toggled = false;
-};
 
 void TransectData::BuildConfigurations() {
     ProcessingConfiguration base;
@@ -172,17 +165,58 @@ void TransectData::AverageIntoLastRecord(int32_t configuration, const Configurat
     listA.cursor = count - 1;
 }
 
-bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
+bool TransectData::LeftOutResults::ProvideResults(const ProcessingConfiguration* config) {
+    if (busy || configurations.empty()) return false;
+    if (config &&
+        std::none_of(configurations.begin(), configurations.end(),
+                     [&](const ProcessingConfiguration& c) { return c.SameKey(*config); }))
+        return false;
+    const PassOptions again = options;
+    return owner_.PassAndSelect(list_, again, *this, true);
+}
+
+// Every configuration is computed for every sample, in their order, whichever results the
+// samples keep: the configurations share the pass's state (the heading watches, the beam a
+// three-beam solution writes back), so a result is the same whether it is kept in the
+// first pass or computed on demand by a later one. A sample gives up the results it does
+// not keep once the next sample has taken them as its previous ones.
+bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
+                           bool onDemand) {
     SampleRecord* first = list.At(0);
     if (!first) return true;
+    leftOut.configurations.clear();
     BuildConfigurations();
     const int32_t configurationCount = int32_t(configurations.size());
     if (!dischargeSteps_.SetConfigurations(configurations.data(), configurationCount,
                                            processingSettings.thresholds, reprocessor))
         return false;
     reprocessor.SetDischargeSteps(&dischargeSteps_);
-    startEdgeRecord.processed.Reset();
-    endEdgeRecord.processed.Reset();
+    // What a sample keeps: the result on display, or every one when it is no configuration.
+    const ProcessingConfiguration shown = ShownKey();
+    const bool shownComputed = HasConfiguration(shown.CoordinateSystem(), shown.TrackReference());
+    const bool keepAll = onDemand || keepAllResults != 0 || !shownComputed;
+    const ProcessingConfiguration* kept = keepAll ? configurations.data() : &shown;
+    const size_t keptCount = keepAll ? configurations.size() : 1;
+    // On demand the results held stay as they are (a reader may hold or have changed
+    // them): the pass computes into new ones and gives back only those left out. The
+    // averaged records are computed on a copy of list A and the originals kept.
+    ResultNodes heldStart, heldEnd, heldPrevious;
+    SampleList heldA;
+    if (onDemand) {
+        heldStart = startEdgeRecord.processed.TakeResults();
+        heldEnd = endEdgeRecord.processed.TakeResults();
+        heldA.Swap(listA);
+        try {
+            listA = heldA;
+        } catch (const std::bad_alloc&) {
+            listA.Swap(heldA);
+            startEdgeRecord.processed.RestoreResults(heldStart);
+            endEdgeRecord.processed.RestoreResults(heldEnd);
+            return false;
+        }
+    }
+    startEdgeRecord.processed.ResetKeepingResults();
+    endEdgeRecord.processed.ResetKeepingResults();
     startEdgeList.RemoveAll();
     endEdgeList.RemoveAll();
     averagingList.RemoveAll();
@@ -208,11 +242,15 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
     SampleRecord* previous = nullptr;
     SampleRecord* currentAveraged = nullptr;
     SampleRecord* previousAveraged = nullptr;
+    leftOut.busy = true;
     for (int i = 0; i < list.Count(); ++i) {
         SampleRecord& record = *list.At(i);
         SampleData& sample = record.data;
-        record.processed.Reset();
-        (void)record.processed.ReserveResults(size_t(configurationCount));
+        // Storage and addresses of the results kept before are reused.
+        ResultNodes heldNow;
+        if (onDemand) heldNow = record.processed.TakeResults();
+        record.processed.ResetKeepingResults();
+        record.processed.SetResultSource(&leftOut);
         if (rawProfiles) ReplaceWithRawProfile(sample, *navigation.ProfileAt(i));
         if (options.reprocess) {
             if (options.excludeAll && record.use == 0) ExcludeBottomTrack(i, record);
@@ -240,12 +278,21 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
         if (options.reprocess && process == 1) {
             context.startEdge = &startEdgeRecord;
             context.endEdge = &endEdgeRecord;
-            // A new averaged record starts as a copy of its first sample.
-            if (averaging && averagingList.Current() == nullptr && !listA.Add(record)) continue;
+            // A new averaged record starts as a copy of its first sample, without results.
+            if (averaging && averagingList.Current() == nullptr) {
+                if (!listA.Add(record)) {
+                    record.processed.KeepResults(nullptr, 0);
+                    continue;
+                }
+                listA.Last()->processed.Reset();
+            }
         } else if (options.reprocess && process == 2) {
             running = &startEdgeList;
             SampleRecord* covering = FindAveragedRecord(i);
-            if (!covering) continue;  // a station sample without its station record
+            if (!covering) {  // a station sample without its station record
+                record.processed.KeepResults(nullptr, 0);
+                continue;
+            }
             if (covering != currentAveraged) {
                 startEdgeList.RemoveAll();
                 previousAveraged = currentAveraged;
@@ -270,15 +317,40 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options) {
             if (!reprocessor.ProcessConfiguration(context, parameters)) continue;
             if (averaging) AverageIntoLastRecord(c, *record.processed.Current(), parameters);
         }
-        record.processed.TrimResults();
+        // Results of another configuration than the pass's (settings changed) go.
+        record.processed.KeepResults(configurations.data(), configurations.size());
         if (averaging && averagingList.Current() &&
             averagingList.Current()->samplesAveraged >= averagingCount)
             averagingList.RemoveAll();
+        if (previous) {
+            previous->processed.KeepResults(kept, keptCount);
+            previous->processed.RestoreResults(heldPrevious);
+        }
+        heldPrevious = std::move(heldNow);
         previous = &record;
     }
+    if (previous) previous->processed.RestoreResults(heldPrevious);
+    leftOut.busy = false;
     dischargeSteps_.SetRunningEdge(nullptr);
+    startEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
+    endEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
+    if (!keepAll) {
+        try {
+            for (const ProcessingConfiguration& c : configurations)
+                if (!c.SameKey(shown)) leftOut.configurations.push_back(c);
+        } catch (const std::bad_alloc&) {
+            // Not noted: the samples answer only the result on display.
+            leftOut.configurations.clear();
+        }
+        leftOut.options = options;
+    }
     TakeCounts(startEdgeRecord);
     TakeCounts(endEdgeRecord);
+    if (onDemand) {
+        startEdgeRecord.processed.RestoreResults(heldStart);
+        endEdgeRecord.processed.RestoreResults(heldEnd);
+        listA.Swap(heldA);
+    }
     return true;
 }
 
@@ -288,15 +360,25 @@ bool TransectData::Reprocess(bool excludeAll, bool toggled) {
     options.reprocess = true;
     options.excludeAll = excludeAll;
     options.toggled = toggled;
-    if (!RunPass(listB, options)) return false;
-    SelectResults();
-    return true;
+    return PassAndSelect(listB, options, leftOutB_, false);
 }
 
 bool TransectData::ProcessAllSamples() {
     if (listC.Count() == 0) return true;
-    if (!RunPass(listC, PassOptions{})) return false;
-    SelectResultsAll();
+    return PassAndSelect(listC, PassOptions{}, leftOutC_, false);
+}
+
+bool TransectData::PassAndSelect(SampleList& list, const PassOptions& options,
+                                 LeftOutResults& leftOut, bool keepAll) {
+    if (!RunPass(list, options, leftOut, keepAll)) return false;
+    if (&list == &listC) {
+        SelectResultsAll();
+        return true;
+    }
+    SelectResults();
+    // With list A on display the samples of list B show the same configuration (the one
+    // result they keep).
+    if (&ActiveSamples() != &listB) SelectResultsIn(listB);
     return true;
 }
 

@@ -2,10 +2,106 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
 namespace tessaro {
+
+namespace {
+
+// The kept nodes by size.
+struct KeptNodes {
+    std::mutex lock;
+    std::map<size_t, std::vector<void*>> bySize;
+};
+
+// Never destroyed: a list that outlives the others at exit (a static one) still gives
+// its nodes back to live storage.
+KeptNodes& Kept() {
+    static KeptNodes* kept = new KeptNodes;
+    return *kept;
+}
+
+}  // namespace
+
+void* NodeStorage::Take(size_t bytes) {
+    KeptNodes& kept = Kept();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto it = kept.bySize.find(bytes);
+        if (it != kept.bySize.end() && !it->second.empty()) {
+            void* node = it->second.back();
+            it->second.pop_back();
+            return node;
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void NodeStorage::Give(void* node, size_t bytes) noexcept {
+    if (node == nullptr) return;
+    KeptNodes& kept = Kept();
+    try {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        std::vector<void*>& nodes = kept.bySize[bytes];
+        if ((nodes.size() + 1) * bytes <= kKeptBytes) {
+            nodes.push_back(node);
+            return;
+        }
+    } catch (const std::exception&) {
+        // no room to keep it: back to the heap
+    }
+    ::operator delete(node);
+}
+
+void ResultNodes::GiveBack::operator()(ConfigurationResult* r) const noexcept {
+    r->~ConfigurationResult();
+    NodeStorage::Give(r, sizeof *r);
+}
+
+ResultNodes::Node ResultNodes::NewNode(const ConfigurationResult* from) {
+    void* storage = NodeStorage::Take(sizeof(ConfigurationResult));
+    // Value-initialised (padding too) or a copy.
+    return Node(from ? new (storage) ConfigurationResult(*from)
+                     : new (storage) ConfigurationResult());
+}
+
+ResultNodes::ResultNodes(const ResultNodes& other) {
+    nodes_.reserve(other.nodes_.size());
+    for (const Node& n : other.nodes_) nodes_.push_back(NewNode(n.get()));
+}
+
+ResultNodes& ResultNodes::operator=(const ResultNodes& other) {
+    if (this != &other) {
+        ResultNodes copy(other);
+        nodes_.swap(copy.nodes_);
+    }
+    return *this;
+}
+
+void ResultNodes::PutBack(ResultNodes& held) {
+    std::vector<Node> merged;
+    merged.reserve(held.nodes_.size() + nodes_.size());
+    for (Node& n : held.nodes_) merged.push_back(std::move(n));
+    const auto heldEnd = merged.begin() + std::ptrdiff_t(held.nodes_.size());
+    for (Node& n : nodes_) {
+        const bool heldKey = std::any_of(merged.begin(), heldEnd, [&](const Node& h) {
+            return h->configuration.SameKey(n->configuration);
+        });
+        if (!heldKey) merged.push_back(std::move(n));  // a result held before replaces it
+    }
+    held.nodes_.clear();
+    nodes_.swap(merged);
+}
+
+ConfigurationResult& ResultNodes::emplace_back() {
+    nodes_.reserve(nodes_.size() + 1);
+    Node node = NewNode(nullptr);
+    nodes_.push_back(std::move(node));  // room reserved: cannot throw
+    return *nodes_.back();
+}
 
 uint16_t ProcessingConfiguration::Word(size_t offset) const {
     uint16_t value = 0;
@@ -57,11 +153,69 @@ void ProcessedSample::Clear() {
     results_.shrink_to_fit();
 }
 
-int ProcessedSample::IndexOfConfig(const ProcessingConfiguration& config) const {
+void ProcessedSample::ResetKeepingResults() {
+    ZeroWords();
+    current_ = -1;
+    for (size_t i = 0; i < results_.size(); ++i) {
+        ConfigurationResult& r = results_[i];
+        const ProcessingConfiguration config = r.configuration;
+        // As a newly added result: every byte zero (value-initialised), then its key.
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
+        r.configuration = config;
+    }
+}
+
+void ProcessedSample::KeepResults(const ProcessingConfiguration* kept, size_t n) {
+    const auto isKept = [&](const ConfigurationResult& r) {
+        return std::any_of(kept, kept + n, [&](const ProcessingConfiguration& k) {
+            return k.SameKey(r.configuration);
+        });
+    };
+    const ConfigurationResult* current = Current();
+    const bool currentKept = current != nullptr && isKept(*current);
+    const ProcessingConfiguration currentKey =
+        current ? current->configuration : ProcessingConfiguration{};
+    results_.EraseIf([&](const ConfigurationResult& r) { return !isKept(r); });
+    current_ = currentKept ? FindIndex(currentKey) : -1;
+}
+
+ResultNodes ProcessedSample::TakeResults() {
+    current_ = -1;
+    ResultNodes taken = std::move(results_);
+    results_ = ResultNodes();
+    return taken;
+}
+
+void ProcessedSample::RestoreResults(ResultNodes& held) {
+    const ConfigurationResult* current = Current();
+    const ProcessingConfiguration key =
+        current ? current->configuration : ProcessingConfiguration{};
+    try {
+        results_.PutBack(held);
+    } catch (const std::bad_alloc&) {
+        held.clear();  // the results computed since stay
+    }
+    current_ = current ? FindIndex(key) : -1;
+}
+
+int ProcessedSample::FindIndex(const ProcessingConfiguration& config) const {
     for (size_t i = 0; i < results_.size(); ++i) {
         if (results_[i].configuration.SameKey(config)) return int(i);
     }
     return -1;
+}
+
+int ProcessedSample::IndexOfConfig(const ProcessingConfiguration& config) const {
+    const int index = FindIndex(config);
+    if (index >= 0 || source_.source == nullptr) return index;
+    // Left out by the last pass: computed now (the pass runs on this sample too).
+    if (!source_.source->ProvideResults(&config)) return -1;
+    return FindIndex(config);
+}
+
+size_t ProcessedSample::ResultCount() const {
+    if (source_.source != nullptr) (void)source_.source->ProvideResults(nullptr);
+    return results_.size();
 }
 
 ConfigurationResult* ProcessedSample::FindResult(const ProcessingConfiguration& config) {
@@ -73,11 +227,10 @@ int ProcessedSample::FindOrAddResult(const ProcessingConfiguration& config) {
     const int index = IndexOfConfig(config);
     if (index >= 0) return index;
     try {
-        results_.emplace_back();
+        results_.emplace_back().configuration = config;
     } catch (const std::bad_alloc&) {
-        return -1;  // a failed emplace_back leaves the vector as it was
+        return -1;  // a failed emplace_back leaves the results as they were
     }
-    results_.back().configuration = config;
     return int(results_.size()) - 1;
 }
 
@@ -104,7 +257,6 @@ bool ProcessedSample::ReserveResults(size_t n) {
 }
 
 void ProcessedSample::TrimResults() {
-    if (results_.capacity() <= results_.size()) return;
     try {
         results_.shrink_to_fit();
     } catch (const std::bad_alloc&) {

@@ -7,12 +7,19 @@
 // session's lists are used on the user-interface thread. A record owns its results;
 // copying a record copies them (deep), so resetting a copy never touches the original.
 // Appends that cannot allocate answer false (or -1, null) and leave the list as it was.
+//
+// A result keeps its address while results are added to its sample (and a pass that
+// recomputes the sample computes a result it keeps in place), so a pointer to a result
+// stays valid until a pass drops that result or the record is reset. A transect that
+// kept only some configurations' results in a sample computes the others when a reader
+// asks for one (the sample's result source, see ResultSource).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "records/sample_data.h"
@@ -123,6 +130,93 @@ struct ConfigurationResult {
 // Coordinate slots of the processed velocity arrays.
 inline constexpr size_t kCoordinateSlots = 4;  // 0 beam, 1 XYZ, 2 ENU, 3 not filled
 
+// Storage of one list node (a sample record, a result) given back by a list, kept for the
+// next list: a measurement opened after another, or a pass after a pass, fills memory the
+// process already has instead of pages the system must map and zero afresh. Up to
+// kKeptBytes are kept per node size; the rest goes back to the heap. Thread-safe.
+class NodeStorage {
+public:
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
+    // A node of the size (from the kept ones, else the heap); throws std::bad_alloc as
+    // operator new does.
+    static void* Take(size_t bytes);
+    static void Give(void* node, size_t bytes) noexcept;
+};
+
+// The allocator of the lists' deques: single nodes come from NodeStorage, anything else
+// (the deques' maps) from the heap.
+template <typename T>
+struct NodeAllocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    using value_type = T;
+    NodeAllocator() = default;
+    template <typename U>
+    NodeAllocator(const NodeAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n == 1 && sizeof(T) > 512) return static_cast<T*>(NodeStorage::Take(sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (n == 1 && sizeof(T) > 512) return NodeStorage::Give(p, sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const NodeAllocator<U>&) const {
+        return true;
+    }
+};
+
+// A sample's results, each in a node of its own (from NodeStorage): adding or dropping
+// one moves no other, and no room is held beyond the results. Copies are deep.
+class ResultNodes {
+public:
+    ResultNodes() = default;
+    ResultNodes(const ResultNodes& other);  // throws std::bad_alloc as a vector copy does
+    ResultNodes& operator=(const ResultNodes& other);
+    ResultNodes(ResultNodes&&) noexcept = default;
+    ResultNodes& operator=(ResultNodes&&) noexcept = default;
+
+    size_t size() const { return nodes_.size(); }
+    ConfigurationResult& operator[](size_t i) { return *nodes_[i]; }
+    const ConfigurationResult& operator[](size_t i) const { return *nodes_[i]; }
+    // A new value-initialised result at the end; throws std::bad_alloc with nothing changed.
+    ConfigurationResult& emplace_back();
+    // Drops the results the predicate names; the others keep their nodes and order.
+    template <typename Predicate>
+    void EraseIf(Predicate drop) {
+        std::erase_if(nodes_, [&](const Node& n) { return drop(*n); });
+    }
+    void clear() { nodes_.clear(); }
+    // Puts the held results ahead of these, replacing the ones of the same configurations;
+    // held is left empty. Throws std::bad_alloc with nothing changed.
+    void PutBack(ResultNodes& held);
+    void reserve(size_t n) { nodes_.reserve(n); }
+    void shrink_to_fit() { nodes_.shrink_to_fit(); }
+
+private:
+    struct GiveBack {
+        void operator()(ConfigurationResult* r) const noexcept;
+    };
+    using Node = std::unique_ptr<ConfigurationResult, GiveBack>;
+    static Node NewNode(const ConfigurationResult* from);
+    std::vector<Node> nodes_;
+};
+
+class ProcessedSample;
+
+// What computes the results a transect's last pass left out of its samples: asked by a
+// sample whose lookup finds no result for a configuration (or by a reader counting the
+// results), it recomputes its list keeping those configurations too. A result that was
+// there keeps its address and its value (the pass is repeatable).
+class ResultSource {
+public:
+    virtual ~ResultSource() = default;
+    // Computes the results left out: the configuration's (every one left out for null).
+    // False when there is none to compute (the configuration was no configuration of
+    // the pass, or is there already) or the source is computing already.
+    virtual bool ProvideResults(const ProcessingConfiguration* config) = 0;
+};
+
 class ProcessedSample {
 public:
     ProcessedSample() = default;
@@ -131,8 +225,29 @@ public:
     // result; Clear does the same and also releases the results' storage.
     void Reset();
     void Clear();
+    // For a pass that computes the sample again: the header words and arrays zeroed and
+    // no result current, but every result kept in place, zeroed to its configuration key
+    // (as a newly added one), so a pointer to it stays valid.
+    void ResetKeepingResults();
+    // Drops every result whose configuration is not among the n kept ones (the results
+    // before the first dropped one keep their addresses); the current result, when kept,
+    // stays current.
+    void KeepResults(const ProcessingConfiguration* kept, size_t n);
+    // Moves every result out (none current), and puts results moved out before back:
+    // each replaces the result of its configuration computed since, or is appended.
+    // Ahead of the others, in their order, with their addresses.
+    ResultNodes TakeResults();
+    void RestoreResults(ResultNodes& held);
 
-    // Index of the result whose configuration key equals the given one, or -1.
+    // The source that computes configurations the last pass left out (borrowed; null:
+    // none, every lookup answers what the sample holds).
+    // Copies hold every word and result but no source (they belong to no pass); an
+    // assignment keeps the target's own.
+    void SetResultSource(ResultSource* source) { source_.source = source; }
+    ResultSource* GetResultSource() const { return source_.source; }
+
+    // Index of the result whose configuration key equals the given one, or -1. A
+    // configuration the sample's result source left out is computed first.
     int IndexOfConfig(const ProcessingConfiguration& config) const;
     ConfigurationResult* FindResult(const ProcessingConfiguration& config);
     // The index of the matching result, appending a zeroed one bound to the
@@ -143,8 +258,8 @@ public:
     ConfigurationResult* SelectResult(const ProcessingConfiguration& config);
     // Makes the result at the index current (-1: none); false outside the list.
     bool SetCurrent(int index);
-    // Room for n results, so appending up to n moves none (false when it cannot be had;
-    // nothing changes then); TrimResults gives back the room beyond the count.
+    // Room for n results (false when it cannot be had; nothing changes then); TrimResults
+    // gives back the room beyond the count. Appending never moves a result.
     bool ReserveResults(size_t n);
     void TrimResults();
 
@@ -154,7 +269,8 @@ public:
         return current_ >= 0 ? &results_[size_t(current_)] : nullptr;
     }
     int CurrentIndex() const { return current_; }
-    size_t ResultCount() const { return results_.size(); }
+    // The results held, every configuration the result source left out computed first.
+    size_t ResultCount() const;
     ConfigurationResult* ResultAt(size_t index) {
         return index < results_.size() ? &results_[index] : nullptr;
     }
@@ -179,9 +295,18 @@ public:
 
 private:
     void ZeroWords();
+    int FindIndex(const ProcessingConfiguration& config) const;
 
-    std::vector<ConfigurationResult> results_;
+    ResultNodes results_;
     int current_ = -1;  // index into results_; an index survives copies of the record
+    // The source pointer, which copies as null and which an assignment leaves alone.
+    struct SourceLink {
+        ResultSource* source = nullptr;
+        SourceLink() = default;
+        SourceLink(const SourceLink&) {}
+        SourceLink& operator=(const SourceLink&) { return *this; }
+    };
+    SourceLink source_;
 };
 
 struct SampleRecord {
@@ -219,6 +344,11 @@ public:
     bool RemoveRange(int start, int count);
     // Storage down to the records held.
     void ShrinkToFit() { records_.shrink_to_fit(); }
+    // Exchanges the records and cursors of two lists (no record moves).
+    void Swap(SampleList& other) {
+        records_.swap(other.records_);
+        std::swap(cursor, other.cursor);
+    }
     // Removes every record and sets the cursor to -1.
     void RemoveAll() {
         records_.clear();
@@ -229,7 +359,7 @@ public:
     int cursor = -1;
 
 private:
-    std::deque<SampleRecord> records_;
+    std::deque<SampleRecord, NodeAllocator<SampleRecord>> records_;
 };
 
 }  // namespace tessaro

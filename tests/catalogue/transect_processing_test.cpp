@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
-#include "processing/sample_blocks.h"
 #include "catalogue/transect_data.h"
+#include "processing/sample_blocks.h"
 #include "records/zts_types.h"
 #include "tests/support/synthetic_transect.h"
 
@@ -247,6 +248,107 @@ TEST(TransectProcessing, ProcessAllSamplesWorksOnListC) {
     const double measured = t.groundNorth * t.Integral(t.TopOfMeasured(), t.BottomOfMeasured());
     const int transectSamples = t.samples - 2 * t.edgeSamples;
     EXPECT_NEAR(last->totalMeasured, transectSamples * measured, transectSamples * measured * 1e-4);
+}
+
+// The bytes of a sample's words and of its result for a configuration ("" for none).
+std::string ResultBytes(const ProcessedSample& p, const ProcessingConfiguration& key) {
+    std::string bytes(reinterpret_cast<const char*>(p.velocity), sizeof p.velocity);
+    bytes.append(reinterpret_cast<const char*>(p.btVelocity), sizeof p.btVelocity);
+    const int64_t times[] = {p.sampleTime, p.duration, p.ggaInterval, p.vtgInterval};
+    bytes.append(reinterpret_cast<const char*>(times), sizeof times);
+    const int index = p.IndexOfConfig(key);
+    if (index < 0) return {};
+    bytes.append(reinterpret_cast<const char*>(p.ResultAt(size_t(index))),
+                 sizeof(ConfigurationResult));
+    return bytes;
+}
+
+// A sample keeps the result on display; asking it for another configuration computes
+// that one (and every other left out) with the bits a pass keeping them all gives, and
+// the results held before keep their addresses and values. The last sample and the edge
+// records hold every configuration without asking.
+TEST(TransectReprocessing, ResultsLeftOutAreComputedOnDemandWithTheBitsOfAFullPass) {
+    struct Case {
+        const char* legend;
+        uint16_t coordinates;
+        int32_t averaging;
+    };
+    for (const Case& c :
+         {Case{"ENU, four configurations", 2, 1}, Case{"XYZ, two configurations", 1, 1},
+          Case{"ENU with averaging into list A", 2, 3}}) {
+        SCOPED_TRACE(c.legend);
+        SyntheticTransect t;
+        t.samples = 30;
+        t.edgeSamples = 4;
+        auto full = MakeTransect(t, c.coordinates);
+        auto lazy = MakeTransect(t, c.coordinates);
+        full->keepAllResults = 1;
+        full->averagingCount = lazy->averagingCount = c.averaging;
+        ASSERT_TRUE(full->Reprocess(true, false));
+        ASSERT_TRUE(lazy->Reprocess(true, false));
+        const size_t count = full->configurations.size();
+        ASSERT_GT(count, 1u);
+
+        SampleRecord& middle = *lazy->listB.At(t.samples / 2);
+        ASSERT_NE(middle.processed.Current(), nullptr);
+        EXPECT_EQ(middle.processed.ResultAt(1), nullptr) << "only the result on display";
+        EXPECT_NE(lazy->listB.Last()->processed.ResultAt(count - 1), nullptr);
+        EXPECT_NE(lazy->startEdgeRecord.processed.ResultAt(count - 1), nullptr);
+
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first pass" : "after another pass");
+            const ConfigurationResult* shown = middle.processed.Current();
+            const std::string shownBytes = ResultBytes(middle.processed, shown->configuration);
+            // A configuration left out, asked for by its key.
+            const ProcessingConfiguration& other = lazy->configurations[count - 1];
+            ASSERT_GE(middle.processed.IndexOfConfig(other), 0);
+            EXPECT_EQ(middle.processed.Current(), shown) << "the result on display stays put";
+            EXPECT_EQ(ResultBytes(middle.processed, shown->configuration), shownBytes);
+            for (int i = 0; i < t.samples; ++i) {
+                for (const ProcessingConfiguration& key : full->configurations) {
+                    const std::string expected = ResultBytes(full->listB.At(i)->processed, key);
+                    ASSERT_FALSE(expected.empty());
+                    ASSERT_EQ(ResultBytes(lazy->listB.At(i)->processed, key), expected)
+                        << "sample " << i << " reference " << key.TrackReference();
+                }
+                EXPECT_EQ(lazy->listB.At(i)->processed.Current()->configuration.TrackReference(),
+                          full->listB.At(i)->processed.Current()->configuration.TrackReference());
+            }
+            ASSERT_EQ(lazy->listA.Count(), full->listA.Count());
+            for (int i = 0; i < full->listA.Count(); ++i)
+                for (const ProcessingConfiguration& key : full->configurations)
+                    EXPECT_EQ(ResultBytes(lazy->listA.At(i)->processed, key),
+                              ResultBytes(full->listA.At(i)->processed, key))
+                        << "averaged record " << i;
+            for (const ProcessingConfiguration& key : full->configurations)
+                EXPECT_EQ(ResultBytes(lazy->endEdgeRecord.processed, key),
+                          ResultBytes(full->endEdgeRecord.processed, key));
+            // Another pass leaves them out again.
+            ASSERT_TRUE(lazy->Reprocess(true, false));
+            ASSERT_TRUE(full->Reprocess(true, false));
+            EXPECT_EQ(middle.processed.ResultAt(1), nullptr);
+        }
+    }
+}
+
+// A result a reader changed after the pass (an export fixture, a correction) stays as it
+// is when another configuration is computed on demand.
+TEST(TransectReprocessing, ResultsComputedOnDemandLeaveTheHeldOnesAsTheyWere) {
+    SyntheticTransect t;
+    t.samples = 12;
+    t.edgeSamples = 2;
+    auto transect = MakeTransect(t);
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    ConfigurationResult* shown = transect->listB.At(5)->processed.Current();
+    ConfigurationResult* lastShown = transect->listB.Last()->processed.Current();
+    ASSERT_NE(shown, nullptr);
+    shown->cellCount = 2;
+    lastShown->total = -1;
+    EXPECT_EQ(transect->listB.At(3)->processed.ResultCount(), 4u);
+    EXPECT_EQ(transect->listB.At(5)->processed.Current(), shown);
+    EXPECT_EQ(shown->cellCount, 2);
+    EXPECT_EQ(transect->listB.Last()->processed.Current(), lastShown);
+    EXPECT_EQ(lastShown->total, -1);
 }
 
 }  // namespace
