@@ -5,7 +5,9 @@
 // it (and says so where the user asked for it). User-interface thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform::ui {
 class Window;
@@ -15,6 +17,7 @@ namespace tessaro {
 
 class ParameterCatalog;
 class Session;
+struct ProcessStep;
 
 struct SessionDialogHooks {
     // Each family of dialogs appends its hooks here as a block of std::function members
@@ -26,6 +29,36 @@ struct SessionDialogHooks {
     std::function<bool(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
                        bool startEdge)>
         runEdgeDialog;
+
+    // The moving-bed tests and the station dialog. The session window forces the
+    // instrument settings the tests need before it calls a test's hook and puts them back
+    // afterwards; an empty hook leaves the operation waiting (nothing is sent).
+    // The loop test run on the live session (its dialog ends the test).
+    std::function<void(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session)>
+        runLoopMethod;
+    // The SMBA criteria: measurement time (s) and number of stations, preset to 300 and 3;
+    // false on Cancel.
+    std::function<bool(platform::ui::Window* owner, int32_t* seconds, int32_t* stations)>
+        runSmbaCriteria;
+    // The SMBA test run on the live session with the criteria.
+    std::function<void(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                       int32_t seconds, int32_t stations)>
+        runSmbaMethod;
+    // The station dialog over the station's 44-byte header (edited in place) in the given
+    // process and step: ui::kIdOk, ui::kIdCancel or kStationDialogEnd ("End").
+    std::function<int(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                      uint8_t* stationHeader, const ProcessStep& step)>
+        runStationDialog;
+    static constexpr int kStationDialogEnd = 100;
+    // The results of a loop test file just opened (run with the forced references).
+    std::function<void(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session)>
+        runLoopResults;
+    // The results of an SMBA test file just opened; windowIndex is the session window's
+    // place in the container. 1 when the user chose a further SMBA file (its path in
+    // nextFile), any other value when the analysis ended.
+    std::function<int(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                      int windowIndex, std::string* nextFile)>
+        runSmbaResults;
 };
 
 }  // namespace tessaro
