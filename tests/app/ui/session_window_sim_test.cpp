@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/ui/application.h"
-#include "app/ui/registered_messages.h"
-#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/registered_messages.h"
 #include "app/ui/session_commands.h"
+#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
 #include "base/localizer.h"
@@ -671,7 +671,8 @@ std::string Clocked() {
 
 double LastTotal(const SampleList& list) {
     const SampleRecord* last = list.At(list.Count() - 1);
-    const ConfigurationResult* r = last ? const_cast<SampleRecord*>(last)->processed.Current() : nullptr;
+    const ConfigurationResult* r =
+        last ? const_cast<SampleRecord*>(last)->processed.Current() : nullptr;
     return r ? r->total : std::nan("");
 }
 
@@ -771,28 +772,40 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
         bool running;
     };
     const Row rows[] = {
-        {"Start from the connected state", [&] { w.ChangeProcessStep(kStepStart, 1); }, {1, 1},
+        {"Start from the connected state",
+         [&] { w.ChangeProcessStep(kStepStart, 1); },
+         {1, 1},
          true},
-        {"previous from step 1 ends the process", [&] { w.ChangeProcessStep(kStepPrevious, 0); },
-         {0, 0}, false},
-        {"the registered message starts it", [&] { SendChangeProcessStep(w, kStepStart, 1); },
-         {1, 1}, true},
+        {"previous from step 1 ends the process",
+         [&] { w.ChangeProcessStep(kStepPrevious, 0); },
+         {0, 0},
+         false},
+        {"the registered message starts it",
+         [&] { SendChangeProcessStep(w, kStepStart, 1); },
+         {1, 1},
+         true},
         {"abort answered No changes nothing",
          [&] {
              answer = ui::kIdNo;
              w.ChangeProcessStep(kStepStop, 0);
          },
-         {1, 1}, true},
-        {"automatic start edge sends the settings", [&] { w.ChangeProcessStep(kStepNext, 0); },
-         {1, 2}, true},
+         {1, 1},
+         true},
+        {"automatic start edge sends the settings",
+         [&] { w.ChangeProcessStep(kStepNext, 0); },
+         {1, 2},
+         true},
         {"the automatic advance fires once the edge samples are in",
-         [&] { ASSERT_TRUE(TakeSamples(w, 2, 2)); }, {1, 3}, true},
+         [&] { ASSERT_TRUE(TakeSamples(w, 2, 2)); },
+         {1, 3},
+         true},
         {"abort answered Yes stops and re-arms both advances",
          [&] {
              answer = ui::kIdYes;
              w.ChangeProcessStep(kStepStop, 0);
          },
-         {0, 0}, false},
+         {0, 0},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -902,6 +915,9 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;
     int result = SessionDialogHooks::kStationDialogEnd;
+    // The instrument keeps the stations it was given.
+    const uint8_t first[kStationHeaderSize] = {1};
+    ASSERT_TRUE(w.UpdateStation(0, first));
     app.SessionDialogs().runStationDialog = [&](ui::Window*, ParameterCatalog&, Session&,
                                                 uint8_t* header, const ProcessStep&) {
         header[0] = 7;
@@ -929,6 +945,9 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
         EXPECT_EQ(size_t(std::count(names.begin(), names.end(), "River_PutStation")) - puts,
                   row.ok ? 1u : 0u);
     }
+    // A silent instrument: the waits run on a clock that steps, not on the wall clock.
+    SteppingWaitClock clock(50);
+    w.GetSession()->Client().SetClock(&clock);
     river->Silence("River_GetStationCount");
     log.finished.clear();
     EXPECT_FALSE(w.SyncStations());
@@ -1015,7 +1034,11 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     ASSERT_EQ(container->GetCount(), 2);
     EXPECT_EQ(container->GetWindow(0)->GetPath(), upper);
     EXPECT_EQ(container->GetWindow(1)->GetPath(), lower);
-    EXPECT_EQ(app.Settings().Root().GetNode("Files").GetValue("DefaultPath", VexLib::Variant::Text("")).ToText(),
+    EXPECT_EQ(app.Settings()
+                  .Root()
+                  .GetNode("Files")
+                  .GetValue("DefaultPath", VexLib::Variant::Text(""))
+                  .ToText(),
               std::filesystem::path(lower).parent_path().string());
     container->CloseAll();
 
@@ -1058,7 +1081,8 @@ TEST(SiteInfoPathTest, OnlyAnExactSiteinfoExtensionIsKept) {
         {"/s/site.SITEINFO", "/s/site.SITEINFO.siteinfo"},
         {"/s/site", "/s/site.siteinfo"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SessionWindow::SiteInfoPath(c.chosen), c.written) << c.chosen;
+    for (const auto& c : cases)
+        EXPECT_EQ(SessionWindow::SiteInfoPath(c.chosen), c.written) << c.chosen;
 }
 
 TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Boundary) {
@@ -1069,7 +1093,6 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
     Session& s = *w.GetSession();
     std::string answer;
     ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return answer; });
-    const std::string incompatible = Localizer::LoadStringUtf8(t::kSiteIncompatible);
     struct Row {
         uint16_t fileVersion, ownVersion;
         bool warned;
@@ -1083,22 +1106,23 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
         const std::string written = answer + ".siteinfo";
         ASSERT_TRUE(std::filesystem::is_regular_file(written));
         s.SystemInfo().definitionVersion = row.ownVersion;
-        boxes.clear();
+        log.informed.clear();
         const size_t puts = river->Log().size();
         answer = written;
         w.OpenSiteInformation();
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), incompatible), row.warned ? 1 : 0);
+        EXPECT_EQ(log.informed, row.warned ? std::vector<uint32_t>{t::kSiteIncompatible}
+                                           : std::vector<uint32_t>{});
         // A loaded file goes to the connected instrument.
         const std::vector<std::string> names = river->Names();
         EXPECT_EQ(std::count(names.begin() + long(puts), names.end(), "River_PutSiteInfo"),
                   row.warned ? 0 : 1);
     }
     SCOPED_TRACE("a file that no longer exists does nothing");
-    boxes.clear();
+    log.informed.clear();
     const size_t sent = river->Log().size();
     answer = folder.File("gone.siteinfo");
     w.OpenSiteInformation();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(log.informed.empty());
     EXPECT_EQ(river->Log().size(), sent);
 }
 
