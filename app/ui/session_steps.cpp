@@ -212,7 +212,6 @@ bool SessionWindow::ResumeCollection(int32_t first, int32_t last) {
     // The live samples reach the window from the first tick on, whether or not a step
     // runs: the pages follow the instrument as it streams.
     if (!collector_->EnableDataQueue(true)) return false;
-    session_->statusChannel = 0;
     collectingNow_ = (ps.process == 1 && ps.step != 0) || (ps.process == 2 && ps.step == 3);
     if (!session_->instrumentFileName.empty())
         NotifySession(kSessionLinkIndicator, WindowArgument(), 0);
