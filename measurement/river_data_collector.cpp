@@ -397,8 +397,11 @@ bool RiverDataCollector::NewFile(std::string& out, const char* prefix, IStatusHa
 bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,
                                      int32_t currentProcess, int32_t currentStep,
                                      uint32_t outputFormat, const char* prefix,
-                                     IStatusHandler* status, uint32_t runLimit) {
-    std::string name;
+                                     IStatusHandler* status, uint32_t runLimit,
+                                     std::string* fileName) {
+    std::string scratch;
+    std::string& name = fileName ? *fileName : scratch;
+    name.clear();
     if (targetProcess == 0 || (targetProcess == 1 && targetStep == 0)) {
         ShowEvent(status, kRiverEventStopping);
         return Stop(true, status);

@@ -208,9 +208,11 @@ public:
     // Reads the instrument time and names the file by it ("Loop_"/"Smba_" prefixes), then
     // "River_New" with the name; the name stays in out also when that fails.
     bool NewFile(std::string& out, const char* prefix, IStatusHandler* status);
+    // The name of a new instrument file (start edge, station start) goes to fileName
+    // when given; it stays empty for the other steps.
     bool AdvanceStep(int32_t targetProcess, int32_t targetStep, int32_t currentProcess,
                      int32_t currentStep, uint32_t outputFormat, const char* prefix,
-                     IStatusHandler* status, uint32_t runLimit);
+                     IStatusHandler* status, uint32_t runLimit, std::string* fileName = nullptr);
     // Fetches every summary the sink does not hold yet; version selects the record length.
     bool GetSummaries(ISummarySink& sink, uint16_t version, IStatusHandler* status);
 

@@ -500,6 +500,8 @@ public:
     // is replaced by the date-time name. False (recording as it was) when the data folder
     // cannot be had or the writer cannot create the file.
     bool NewInstrumentFile(const std::u16string& name);
+    // Empties the beam-profile list of the live processing (a new collection starts).
+    void ClearLiveProfiles() { liveNavigation_.ClearProfiles(); }
     // The day folder of today ("<documents>/Bravik Data/YYYY_MM_DD/"), making missing
     // levels (a level that cannot be made falls back to the one above). False, folder
     // unchanged, when no documents folder is known.

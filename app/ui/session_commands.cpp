@@ -38,7 +38,7 @@ void CopySystemInfo(const ZcpSystemInfo& from, ZcpSystemInfo& to) {
 
 SessionCommands::SessionCommands(Application& app, CMainFrame& frame,
                                  SessionWindowContainer& container)
-    : app_(app), frame_(frame), container_(container) {}
+    : app_(app), frame_(frame), container_(container), opener_(app, frame, container) {}
 
 SessionCommands::~SessionCommands() { Uninstall(); }
 
@@ -48,12 +48,7 @@ void SessionCommands::Install() {
                    [this](const std::string&, int) { return NewConnection(false) ? 1 : 0; });
     frame_.SetHook(FrameOp::kNewConnectionManual,
                    [this](const std::string&, int) { return NewConnection(true) ? 1 : 0; });
-    frame_.SetHook(FrameOp::kOpenFile,
-                   [this](const std::string& path, int) { return OpenFile(path) ? 1 : 0; });
-    frame_.SetHook(FrameOp::kOpenDataFiles, [this](const std::string&, int) {
-        OpenDataFiles();
-        return 1;
-    });
+    opener_.Install();
     frame_.SetHook(FrameOp::kToggleDiagnosticsMode, [this](const std::string&, int) {
         ToggleDiagnosticsMode();
         return 1;
@@ -67,10 +62,10 @@ void SessionCommands::Uninstall() {
     if (!installed_) return;
     installed_ = false;
     container_.SetFactory(nullptr);
-    for (FrameOp op :
-         {FrameOp::kNewConnectionAuto, FrameOp::kNewConnectionManual, FrameOp::kOpenFile,
-          FrameOp::kOpenDataFiles, FrameOp::kToggleDiagnosticsMode, FrameOp::kShowManual})
+    for (FrameOp op : {FrameOp::kNewConnectionAuto, FrameOp::kNewConnectionManual,
+                       FrameOp::kToggleDiagnosticsMode, FrameOp::kShowManual})
         frame_.SetHook(op, nullptr);
+    opener_.Uninstall();
 }
 
 void SessionCommands::SetPresetLink(const ScanTableEntry& entry) {
@@ -210,22 +205,9 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
 SessionWindow* SessionCommands::OpenFile(const std::string& path) {
     OpenRequest request;
     request.path = path;
-    request.hasDataFile = true;
-    request.activate = true;
-    auto* window = dynamic_cast<SessionWindow*>(container_.OpenSessionWindow(request));
-    if (window) {
-        app_.AddRecentFile(path);
-        frame_.UpdateLayout();
-    }
-    return window;
-}
-
-void SessionCommands::OpenDataFiles() {
-    ui::OpenFileOptions ask;
-    ask.filter = "Measurement files (*.tsdr;*.tsd)|*.tsdr;*.tsd|All files (*.*)|*.*|";
-    ask.initialFolder = Application::RecordingsFolder();
-    ask.multiple = true;
-    for (const std::string& path : ui::AskOpenFileNames(&frame_, ask)) OpenFile(path);
+    const int before = container_.GetCount();
+    if (!opener_.OpenFile(request) || container_.GetCount() <= before) return nullptr;
+    return dynamic_cast<SessionWindow*>(container_.GetWindow(container_.GetCount() - 1));
 }
 
 void SessionCommands::ToggleDiagnosticsMode() {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/gps_receiver.h"
+#include "app/ui/file_opener.h"
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
 
@@ -63,8 +64,10 @@ public:
     // meanwhile (no window is left behind).
     SessionWindow* NewConnection(bool manual);
     SessionWindow* ContinueInNewWindow();
+    // A recorded measurement through the checks of the file opener; the new window, or
+    // null when the file was not opened.
     SessionWindow* OpenFile(const std::string& path);
-    void OpenDataFiles();
+    FileOpener& Opener() { return opener_; }
     void ToggleDiagnosticsMode();
     // False when the address is no http/https address or the desktop cannot open it.
     bool ShowManual();
@@ -89,6 +92,7 @@ private:
     std::function<std::unique_ptr<IGpsReceiverSetup>()> gpsMaker_;
     std::function<std::unique_ptr<ISessionFrontEnd>()> frontEndMaker_;
     std::function<void(SessionWindow&)> prepare_;
+    FileOpener opener_;
     bool installed_ = false;
 };
 

@@ -391,14 +391,6 @@ bool SessionWindow::InitAfterConnect(bool full) {
     return true;
 }
 
-bool SessionWindow::ResumeCollection(int32_t, int32_t) {
-    // The live samples reach the window from the first tick on, whether or not a step
-    // runs: the pages follow the instrument as it streams.
-    if (!collector_->EnableDataQueue(true)) return false;
-    StartDataTimer();
-    return true;
-}
-
 bool SessionWindow::CheckBatteryVoltage() {
     const uint32_t kind = link_.linkKind;
     if (kind == kScanLinkSerialPort) return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform::ui {
 class Window;
@@ -18,6 +19,7 @@ class ParameterCatalog;
 class Session;
 class SessionWindow;
 enum class SessionOp : int32_t;
+struct ProcessStep;
 
 struct SessionDialogHooks {
     // Each family of dialogs appends its hooks here as a block of std::function members
@@ -38,6 +40,35 @@ struct SessionDialogHooks {
     // after Cancel, -1 when op is none of these dialogs.
     std::function<int(SessionWindow& window, ParameterCatalog& catalog, SessionOp op)>
         runSetupDialog;
+    // The moving-bed tests and the station dialog. The session window forces the
+    // instrument settings the tests need before it calls a test's hook and puts them back
+    // afterwards; an empty hook leaves the operation waiting (nothing is sent).
+    // The loop test run on the live session (its dialog ends the test).
+    std::function<void(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session)>
+        runLoopMethod;
+    // The SMBA criteria: measurement time (s) and number of stations, preset to 300 and 3;
+    // false on Cancel.
+    std::function<bool(platform::ui::Window* owner, int32_t* seconds, int32_t* stations)>
+        runSmbaCriteria;
+    // The SMBA test run on the live session with the criteria.
+    std::function<void(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                       int32_t seconds, int32_t stations)>
+        runSmbaMethod;
+    // The station dialog over the station's 44-byte header (edited in place) in the given
+    // process and step: ui::kIdOk, ui::kIdCancel or kStationDialogEnd ("End").
+    std::function<int(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                      uint8_t* stationHeader, const ProcessStep& step)>
+        runStationDialog;
+    static constexpr int kStationDialogEnd = 100;
+    // The results of a loop test file just opened (run with the forced references).
+    std::function<void(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session)>
+        runLoopResults;
+    // The results of an SMBA test file just opened; windowIndex is the session window's
+    // place in the container. 1 when the user chose a further SMBA file (its path in
+    // nextFile), any other value when the analysis ended.
+    std::function<int(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
+                      int windowIndex, std::string* nextFile)>
+        runSmbaResults;
 };
 
 }  // namespace tessaro

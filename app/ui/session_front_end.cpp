@@ -31,6 +31,15 @@ public:
     }
     void HideStatus(bool completely) override { app_.StatusDialog().Dialog().Hide(completely); }
     void FinishStatusById(uint32_t id) override { app_.FinishStatusById(id); }
+    void FinishStatusText(const std::string& text) override {
+        app_.FinishStatus(Utf8ToUtf16(text));
+    }
+    bool AskYesNo(uint32_t textId, uint32_t captionId, bool warning) override {
+        return LocalizerUi::MessageBoxFromStrings(
+                   owner_, textId, captionId,
+                   ui::kMbYesNo | (warning ? ui::kMbIconWarning : ui::kMbIconQuestion)) ==
+               ui::kIdYes;
+    }
     bool StatusCancelled() override { return app_.StatusDialog().Dialog().IsCancelled(); }
     void Inform(uint32_t textId, uint32_t captionId, bool warning,
                 const std::string& arg) override {
@@ -72,6 +81,16 @@ private:
 };
 
 }  // namespace
+
+void ISessionFrontEnd::FinishStatusText(const std::string& text) {
+    Log(LogLevel::Info, "session", "%s", text.c_str());
+}
+
+bool ISessionFrontEnd::AskYesNo(uint32_t textId, uint32_t captionId, bool warning) {
+    return LocalizerUi::MessageBoxFromStrings(
+               nullptr, textId, captionId,
+               ui::kMbYesNo | (warning ? ui::kMbIconWarning : ui::kMbIconQuestion)) == ui::kIdYes;
+}
 
 std::unique_ptr<ISessionFrontEnd> MakeApplicationFrontEnd(Application& app, ui::Window* owner) {
     return std::make_unique<ApplicationFrontEnd>(app, owner);

@@ -5,6 +5,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/tab_wnd_gis.h"
+#include "app/ui/registered_messages.h"
 #include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -134,6 +135,17 @@ int64_t SessionWindow::OnNotify(int id, ui::Notify& notify) {
 
 int64_t SessionWindow::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) {
     if (id == ui::kMsgKeyDown) handled = true;
+    const RegisteredMessages& registered = GetRegisteredMessages();
+    if (id == registered.changeProcessStep) {
+        handled = true;
+        ChangeProcessStep(int32_t(a), int32_t(b));
+    } else if (id == registered.editStation) {
+        handled = true;
+        bool end = false;
+        RetrieveStationData(int32_t(a), &end);
+    } else if (id == registered.dataCollectionRecord) {
+        handled = true;  // consumed; nothing to do
+    }
     return 0;
 }
 
@@ -155,6 +167,11 @@ int32_t SessionWindow::OnUiEvent(int32_t code, int32_t) {
 void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
     switch (op) {
         case SessionOp::kChangeProcessStep: ChangeProcessStep(a, b); break;
+        case SessionOp::kRunLoopTest: RunLoopTest(); break;
+        case SessionOp::kRunSmbaTest: RunSmbaTest(); break;
+        case SessionOp::kOpenSiteInformation: OpenSiteInformation(); break;
+        case SessionOp::kSaveSiteInformation: SaveSiteInformation(); break;
+        case SessionOp::kSyncStationsAndShowSamples: SyncStationsAndShowSamples(); break;
         default:
             if (const auto& setup = app_.SessionDialogs().runSetupDialog;
                 setup && setup(*this, catalog_, op) >= 0)
@@ -406,17 +423,6 @@ void SessionWindow::SetStepKeyClock(int64_t (*now)()) {
 }
 
 void SessionWindow::ResetStepKeyStamp() { gLastStepKeyUs = INT64_MIN / 2; }
-
-void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
-    if (stepHandler_) {
-        // A copy: the handler may replace itself or close the window.
-        const StepHandler handler = stepHandler_;
-        handler(command, argument);
-        return;
-    }
-    Log(LogLevel::Info, kLogTag, "step change %d/%d: not available yet", int(command),
-        int(argument));
-}
 
 void SessionWindow::StepKey() {
     const int64_t now = gStepKeyClock();

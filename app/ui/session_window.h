@@ -71,6 +71,21 @@ inline constexpr uint32_t kBatteryLow = 27378;
 inline constexpr uint32_t kOldFirmware = 27379;
 // The port could not be opened: "%1" the port, "%2" the serial layer's reason.
 inline constexpr uint32_t kPortNotOpened = 29903;
+// The measurement steps.
+inline constexpr uint32_t kAbortQuestion = 27050;
+inline constexpr uint32_t kAbortCaption = 27051;
+inline constexpr uint32_t kSendFailed = 29089;
+inline constexpr uint32_t kStopping = 26933;
+inline constexpr uint32_t kUpdatingSettings = 26915;
+inline constexpr uint32_t kSettingEdge = 26917;
+inline constexpr uint32_t kGetStationCount = 26941;
+// A station synchronisation that failed.
+inline constexpr uint32_t kStationSyncFailed = 29904;
+// Site-information files.
+inline constexpr uint32_t kSiteFilesDescription = 27091;
+inline constexpr uint32_t kSiteIncompatible = 27090;
+inline constexpr uint32_t kSelectFiles = 27233;
+inline constexpr uint32_t kSaveTitle = 27237;
 }  // namespace session_text
 
 // What the connection shows and asks. User-interface thread only.
@@ -86,6 +101,10 @@ public:
     virtual void FinishStatusById(uint32_t id) = 0;
     // True when the user pressed the progress window's cancel button.
     virtual bool StatusCancelled() = 0;
+    // A final text of the progress window that is no string of the table.
+    virtual void FinishStatusText(const std::string& text);
+    // A question with Yes and No (a warning icon when asked); true for Yes.
+    virtual bool AskYesNo(uint32_t textId, uint32_t captionId, bool warning);
     // A message box with OK; the text with "%1" replaced by arg (textId 0: arg is the text).
     virtual void Inform(uint32_t textId, uint32_t captionId, bool warning,
                         const std::string& arg) = 0;
@@ -229,9 +248,10 @@ public:
     void ReleaseBtModem();
     // Reads the instrument's site block into the Session.
     bool GetSiteInfoFromInstrument();
-    // Resumes the instrument's collection on the PC side: the data queue and the data
-    // timer (the measurement steps build on it).
-    bool ResumeCollection(int32_t a, int32_t b);
+    // Continues a collection the instrument runs (after a connect): the instrument is
+    // started in the session's pair (first: send the start; last: set the output format),
+    // the pages of the pair open, the data queue and the data timer run.
+    bool ResumeCollection(int32_t first, int32_t last);
     // The socket of a Bluetooth link (null when none was made).
     Socket* LinkSocket() { return socket_.get(); }
     bool RadioLinkOpen() const { return radioLink_; }
@@ -247,9 +267,47 @@ public:
     void StatusTick();
     int LinkFrame() const { return linkFrame_; }
     // The step changes of the measurement steps; until they come, a request is noted.
+    // Tests replace the step change to watch what the keys and timers ask for.
     using StepHandler = std::function<void(int32_t command, int32_t argument)>;
     void SetStepHandler(StepHandler handler) { stepHandler_ = std::move(handler); }
+
+    // ---- the measurement steps (session_steps.cpp) ----
+    // The one road by which a measurement moves on: command 0 abort (asked first), 1 next,
+    // 2 previous, 3 start the process given as argument. Ignored when not connected and
+    // while another step change is under way.
     void ChangeProcessStep(int32_t command, int32_t argument);
+    bool StepChangeRunning() const { return stepping_; }
+    bool StartEdgeArmed() const { return startEdgeArmed_; }
+    bool EndEdgeArmed() const { return endEdgeArmed_; }
+    // The edge dialog (when there is one) and the sending of the edge's settings.
+    bool RunEdgeDialog(bool startEdge);
+    // The moving-bed tests, each over its dialogs with the settings it needs forced for
+    // its time (track and velocity reference bottom track, composite tracks off, for the
+    // loop test also ENU coordinates); nothing happens while their dialogs are missing.
+    static constexpr int32_t kSmbaDefaultSeconds = 300;
+    static constexpr int32_t kSmbaDefaultStations = 3;
+    void RunLoopTest();
+    void RunSmbaTest();
+    // Brings the session's station store up to date with the instrument's stations.
+    bool SyncStations();
+    bool SyncStationsAndShowSamples();
+    // The station dialog over station index (-1: the current one); *endPressed is set
+    // when the user chose "End" (which counts as OK). False on Cancel or a failure.
+    bool RetrieveStationData(int32_t index, bool* endPressed);
+    bool UpdateStation(int32_t index, const uint8_t (&header)[kStationHeaderSize]);
+
+    // ---- site-information files (session_site_files.cpp) ----
+    // Named commands "SaveSiteInformation" and "OpenSiteInformation".
+    void SaveSiteInformation();
+    void OpenSiteInformation();
+    // The path SaveSiteInformation writes for the name the user chose: ".siteinfo"
+    // appended unless the name already ends in exactly ".siteinfo".
+    static std::string SiteInfoPath(const std::string& chosen);
+    // The shared open dialog: "|"-separated filter, initial folder in and out (the chosen
+    // file's folder with a trailing "/"); false when cancelled.
+    bool OpenFileDialog(platform::ui::Window* owner, const std::string& title,
+                        const std::string& filter, std::string& folder,
+                        std::vector<std::string>& paths, bool multiple);
     // The clock of the step key (microseconds; shared by every window).
     static void SetStepKeyClock(int64_t (*now)());
     static void ResetStepKeyStamp();
@@ -282,6 +340,30 @@ private:
     bool RunGpsDetection();
     bool StopStatusTimer();
     IStatusHandler* Status();
+    // The string of the catalogue's error table for the code (0: none).
+    uint32_t ErrorTextId(uint32_t code) const;
+    void FinishWithError(uint32_t code, const std::string& text);
+    // Writes the set-up record for the firmware and sends it; a failure is shown.
+    bool StoreAndSendSetup();
+    void StopDataTimer();
+    // Empties the beam-profile list and starts the data timer, unless it runs.
+    void StartCollectingTimer();
+    int32_t WindowArgument() const;
+    struct TestSettings {
+        int32_t trackReference = 1;
+        int32_t compositeTracks = 0;
+        int32_t coordinateSystem = 2;
+        bool changed = false;
+    };
+    static constexpr int32_t kSetupCoordinateSystem = 20004;
+    static constexpr int32_t kSetupTrackReference = 20005;
+    static constexpr int32_t kSetupVelocityReference = 20006;
+    static constexpr int32_t kSetupCompositeTracks = 20042;
+    bool ForceTestSettings(bool coordinates, TestSettings& saved);
+    void WriteTestSettings(bool coordinates, int32_t reference, int32_t composite,
+                           int32_t coordinateSystem);
+    void RestoreTestSettings(bool coordinates, const TestSettings& saved);
+    void AfterTest();
 
     Application& app_;
     ParameterCatalog& catalog_;
@@ -312,6 +394,8 @@ private:
     uint32_t endEdgeSamples_ = 0;
     bool endEdgeArmed_ = true;
     bool listening_ = false;
+    bool stepping_ = false;
+    bool collectingNow_ = false;
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

@@ -6,6 +6,9 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,10 +16,13 @@
 
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/registered_messages.h"
 #include "app/ui/session_commands.h"
+#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
 #include "base/localizer.h"
+#include "base/time_base.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
@@ -26,6 +32,7 @@
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_tcp.h"
+#include "tests/support/ctd_cast_file.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -152,14 +159,19 @@ protected:
         return dynamic_cast<SessionWindow*>(container->GetWindow(index));
     }
 
-    // Runs the data timer until the session has taken n more samples (20 s at most).
-    bool TakeSamples(SessionWindow& w, uint64_t n) {
+    // Runs the data timer until the session has taken n more samples (20 s at most);
+    // the instrument sends them in the given step (-1: the simulated sample's own).
+    bool TakeSamples(SessionWindow& w, uint64_t n, int step = -1) {
         const uint64_t until = w.GetSession()->LinkHealth().samplesTaken + n;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         uint32_t queued = 0;
         while (std::chrono::steady_clock::now() < limit) {
-            if (samples->Idle() && queued < n)
-                samples->QueueSample(sim::MakeSimSample(++sampleNumber)), ++queued;
+            if (samples->Idle() && queued < n) {
+                SampleData sample = sim::MakeSimSample(++sampleNumber);
+                if (step >= 0) sample.step = uint32_t(step);
+                samples->QueueSample(sample);
+                ++queued;
+            }
             w.DataTick();
             if (w.GetSession()->LinkHealth().samplesTaken >= until) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -632,6 +644,486 @@ TEST_F(SessionWindowSimTest, DiagnosticsModeTogglesAndTheManualOpensOnlyWebAddre
     }
     ui::SetDesktopOpenHook(nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/manual"});
+}
+
+// ---- the measurement steps ----
+
+namespace {
+
+int CountSets(sim::SimInstrument& instrument, const char* name) {
+    int n = 0;
+    for (const auto& c : instrument.Commands())
+        n += c.name == name && (c.operation == kZcpCommand_Set || c.operation == kZcpCommand_SetEx);
+    return n;
+}
+
+// Firmware 151 with a clock: the step to the start edge names the file by its time.
+std::string Clocked() {
+    const int64_t time = CalendarToTime(2026, 3, 7, 14, 5, 9);
+    std::string s = "version 151\nvar Time 13";
+    for (int i = 0; i < 8; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, " %02X", unsigned(uint8_t(uint64_t(time) >> (8 * i))));
+        s += byte;
+    }
+    return s + "\n";
+}
+
+double LastTotal(const SampleList& list) {
+    const SampleRecord* last = list.At(list.Count() - 1);
+    const ConfigurationResult* r =
+        last ? const_cast<SampleRecord*>(last)->processed.Current() : nullptr;
+    return r ? r->total : std::nan("");
+}
+
+}  // namespace
+
+TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSamplesAndDischarge) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    Session& s = *w.GetSession();
+    std::vector<bool> edgeDialogs;
+    app.SessionDialogs().runEdgeDialog = [&](ui::Window*, ParameterCatalog&, Session&, bool start) {
+        edgeDialogs.push_back(start);
+        return true;
+    };
+    s.edgeAlarmEnabled = 0;  // the edges end by the user's step, not by a count
+    const int setsBefore = CountSets(*instrument, "RiverUserSetup");
+    struct Row {
+        const char* what;
+        int32_t command, argument;
+        ProcessStep after;
+        uint64_t samples;  // taken while in the new step
+    };
+    const Row rows[] = {
+        {"Start", kStepStart, 1, {1, 1}, 0},
+        {"start edge: a new file, the edge dialog", kStepNext, 0, {1, 2}, 3},
+        {"moving", kStepNext, 0, {1, 3}, 6},
+        {"end edge: the end-edge dialog", kStepNext, 0, {1, 4}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.command == kStepStart) frame->OnCommand(21, nullptr);  // "Start"
+        else w.ChangeProcessStep(row.command, row.argument);
+        EXPECT_EQ(s.GetProcessStep(), row.after);
+        EXPECT_EQ(river->Step(), uint32_t(row.after.step));
+        if (row.samples) {
+            ASSERT_TRUE(TakeSamples(w, row.samples, row.after.step));
+        }
+    }
+    EXPECT_EQ(edgeDialogs, (std::vector<bool>{true, false}));
+    // Each edge dialog's settings went out once.
+    EXPECT_EQ(CountSets(*instrument, "RiverUserSetup") - setsBefore, 2);
+    ASSERT_EQ(s.recording, 1);
+    const std::string recorded = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+    const int live = s.Transect().listB.Count();
+    EXPECT_EQ(live, 12);
+
+    // Next: the transect ends, the measurement goes on in a new window.
+    w.ChangeProcessStep(kStepNext, 0);
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(s.recording, 0);
+    // The recording lies in the day folder under the instrument's file name.
+    const std::filesystem::path file(recorded);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << recorded;
+    EXPECT_EQ(file.stem().string(), "20260307140509r");  // the instrument clock's time
+    EXPECT_EQ(file.parent_path().parent_path().filename().string(), Session::kDataFolderName);
+    s.Transect().Reprocess(false, false);
+    const double liveTotal = LastTotal(s.Transect().listB);
+
+    // "OpenDataFile" opens it again: the same samples, the same discharge.
+    VexLib::CollectionRef args;
+    args.Append(VexLib::Variant::Text(recorded));
+    EXPECT_EQ(frame->OnCommand(2, args.Get()), 1);
+    ASSERT_EQ(container->GetCount(), 3);
+    Session& reopened = *Window(2)->GetSession();
+    ASSERT_EQ(reopened.Transect().listB.Count(), live);
+    for (int i = 0; i < live; ++i)
+        EXPECT_EQ(reopened.Transect().listB.At(i)->data.sampleNumber,
+                  s.Transect().listB.At(i)->data.sampleNumber);
+    reopened.Transect().Reprocess(false, false);
+    const double total = LastTotal(reopened.Transect().listB);
+    ASSERT_FALSE(std::isnan(liveTotal));
+    EXPECT_NEAR(total, liveTotal, std::abs(liveTotal) * 1e-9 + 1e-300);
+}
+
+TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    Session& s = *w.GetSession();
+    int answer = ui::kIdNo;
+    std::vector<std::string> asked;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return answer;
+    });
+    const std::string abortQuestion = Localizer::LoadStringUtf8(t::kAbortQuestion);
+    s.edgeAlarmEnabled = 1;
+    s.edgeAlarmMode = 0;  // automatic edge without the dialog
+    s.edgeAlarmCount = 2;
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        ProcessStep after;
+        bool running;
+    };
+    const Row rows[] = {
+        {"Start from the connected state",
+         [&] { w.ChangeProcessStep(kStepStart, 1); },
+         {1, 1},
+         true},
+        {"previous from step 1 ends the process",
+         [&] { w.ChangeProcessStep(kStepPrevious, 0); },
+         {0, 0},
+         false},
+        {"the registered message starts it",
+         [&] { SendChangeProcessStep(w, kStepStart, 1); },
+         {1, 1},
+         true},
+        {"abort answered No changes nothing",
+         [&] {
+             answer = ui::kIdNo;
+             w.ChangeProcessStep(kStepStop, 0);
+         },
+         {1, 1},
+         true},
+        {"automatic start edge sends the settings",
+         [&] { w.ChangeProcessStep(kStepNext, 0); },
+         {1, 2},
+         true},
+        {"the automatic advance fires once the edge samples are in",
+         [&] { ASSERT_TRUE(TakeSamples(w, 2, 2)); },
+         {1, 3},
+         true},
+        {"abort answered Yes stops and re-arms both advances",
+         [&] {
+             answer = ui::kIdYes;
+             w.ChangeProcessStep(kStepStop, 0);
+         },
+         {0, 0},
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.act();
+        EXPECT_EQ(s.GetProcessStep(), row.after);
+        EXPECT_EQ(river->Running(), row.running);
+    }
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), abortQuestion), 2);
+    EXPECT_TRUE(w.StartEdgeArmed());
+    EXPECT_TRUE(w.EndEdgeArmed());
+    EXPECT_FALSE(w.DataTimerRunning());
+    EXPECT_EQ(s.gapFlag, 0);
+}
+
+TEST_F(SessionWindowSimTest, AStepCommandWhileOneIsUnderWayIsIgnored) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    // The edge dialog runs inside the step change: a key pressed meanwhile is dropped.
+    int nested = 0;
+    app.SessionDialogs().runEdgeDialog = [&](ui::Window*, ParameterCatalog&, Session&, bool) {
+        EXPECT_TRUE(w.StepChangeRunning());
+        w.ChangeProcessStep(kStepNext, 0);
+        ++nested;
+        return false;
+    };
+    w.ChangeProcessStep(kStepStart, 1);
+    w.ChangeProcessStep(kStepNext, 0);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(w.GetSession()->GetProcessStep(), (ProcessStep{1, 2}));
+    EXPECT_FALSE(w.StepChangeRunning());
+}
+
+TEST_F(SessionWindowSimTest, MovingBedTestsForceTheirSettingsOnlyWhenNeededAndPutThemBack) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    SetupModel& setup = w.GetSession()->Transect().setup;
+    const auto set = [&](int32_t reference, int32_t composite, int32_t coordinates) {
+        ZtsValue v;
+        v.SetWord(uint16_t(reference));
+        setup.SetValue(20005, v);
+        setup.SetValue(20006, v);
+        v.SetByte(uint8_t(composite));
+        setup.SetValue(20042, v);
+        v.SetShort(int16_t(coordinates));
+        setup.SetValue(20004, v);
+    };
+    const auto value = [&](int32_t id) {
+        ZtsValue v;
+        setup.GetValue(id, v);
+        return v.ToInt32();
+    };
+    std::vector<int32_t> during;
+    app.SessionDialogs().runLoopMethod = [&](ui::Window*, ParameterCatalog&, Session& s) {
+        EXPECT_EQ(s.isLoopTest, 1);
+        during = {value(20005), value(20006), value(20042), value(20004)};
+    };
+    struct Row {
+        const char* what;
+        int32_t reference, composite, coordinates;
+        int sets;
+    };
+    const Row rows[] = {
+        {"already 1, off, ENU: nothing is sent", 1, 0, 2, 0},
+        {"GGA, composite, XYZ: forced, then put back", 2, 1, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        set(row.reference, row.composite, row.coordinates);
+        const int before = CountSets(*instrument, "RiverUserSetup");
+        w.RunLoopTest();
+        EXPECT_EQ(CountSets(*instrument, "RiverUserSetup") - before, row.sets);
+        EXPECT_EQ(during, (std::vector<int32_t>{1, 1, 0, 2}));
+        EXPECT_EQ(value(20005), row.reference);
+        EXPECT_EQ(value(20042), row.composite);
+        EXPECT_EQ(value(20004), row.coordinates);
+        EXPECT_EQ(w.GetSession()->isLoopTest, 0);
+    }
+    // The SMBA test asks its criteria first; Cancel sends nothing.
+    set(2, 1, 1);
+    int smbaRuns = 0;
+    app.SessionDialogs().runSmbaCriteria = [&](ui::Window*, int32_t* seconds, int32_t* stations) {
+        EXPECT_EQ(*seconds, 300);
+        EXPECT_EQ(*stations, 3);
+        return smbaRuns++ > 0;
+    };
+    app.SessionDialogs().runSmbaMethod = [&](ui::Window*, ParameterCatalog&, Session& s, int32_t,
+                                             int32_t) {
+        EXPECT_EQ(s.isSmbaTest, 1);
+        EXPECT_EQ(value(20005), 1);
+        EXPECT_EQ(value(20004), 1);  // the coordinate system stays
+    };
+    int before = CountSets(*instrument, "RiverUserSetup");
+    w.RunSmbaTest();
+    EXPECT_EQ(CountSets(*instrument, "RiverUserSetup"), before);
+    w.RunSmbaTest();
+    EXPECT_EQ(CountSets(*instrument, "RiverUserSetup") - before, 2);
+    EXPECT_EQ(value(20005), 2);
+}
+
+TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsOwnText) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    int result = SessionDialogHooks::kStationDialogEnd;
+    // The instrument keeps the stations it was given.
+    const uint8_t first[kStationHeaderSize] = {1};
+    ASSERT_TRUE(w.UpdateStation(0, first));
+    app.SessionDialogs().runStationDialog = [&](ui::Window*, ParameterCatalog&, Session&,
+                                                uint8_t* header, const ProcessStep&) {
+        header[0] = 7;
+        return result;
+    };
+    struct Row {
+        const char* what;
+        int dialog;
+        bool ok, end;
+    };
+    const Row rows[] = {
+        {"End", SessionDialogHooks::kStationDialogEnd, true, true},
+        {"OK", ui::kIdOk, true, false},
+        {"Cancel", ui::kIdCancel, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        result = row.dialog;
+        bool end = false;
+        const std::vector<std::string> before = river->Names();
+        const size_t puts = size_t(std::count(before.begin(), before.end(), "River_PutStation"));
+        EXPECT_EQ(w.RetrieveStationData(0, &end), row.ok);
+        EXPECT_EQ(end, row.end);
+        const std::vector<std::string> names = river->Names();
+        EXPECT_EQ(size_t(std::count(names.begin(), names.end(), "River_PutStation")) - puts,
+                  row.ok ? 1u : 0u);
+    }
+    // A silent instrument: the waits run on a clock that steps, not on the wall clock.
+    SteppingWaitClock clock(50);
+    w.GetSession()->Client().SetClock(&clock);
+    river->Silence("River_GetStationCount");
+    log.finished.clear();
+    EXPECT_FALSE(w.SyncStations());
+    EXPECT_EQ(log.finished, std::vector<uint32_t>{t::kStationSyncFailed});
+}
+
+// ---- opening files by type ----
+
+TEST_F(SessionWindowSimTest, OpeningFilesByType) {
+    // A short recording of the simulated instrument to open.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* live = commands->NewConnection(true);
+    ASSERT_NE(live, nullptr);
+    live->ChangeProcessStep(kStepStart, 1);
+    live->ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(TakeSamples(*live, 3, 2));
+    Session& s = *live->GetSession();
+    s.StopRecording();
+    const std::string recorded = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+    container->CloseAll();
+    const auto copy = [&](const std::string& name) {
+        const std::string to = folder.File(name);
+        std::filesystem::copy_file(recorded, to, std::filesystem::copy_options::overwrite_existing);
+        return to;
+    };
+    FileOpener& opener = commands->Opener();
+    std::vector<std::string> answers;  // what the next file dialogs answer, in turn
+    std::vector<ui::FileDialogRequest> dialogs;
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+        dialogs.push_back(r);
+        if (answers.empty()) return std::string();
+        std::string a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    const auto open = [&](const std::string& path, bool loop = false) {
+        OpenRequest r;
+        r.path = path;
+        r.loopTest = loop;
+        return opener.OpenFile(r);
+    };
+
+    SCOPED_TRACE("a missing file");
+    boxes.clear();
+    const std::string missing = folder.File("gone.tsdr");
+    EXPECT_FALSE(open(missing));
+    EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(27034, missing)});
+    EXPECT_EQ(container->GetCount(), 0);
+
+    SCOPED_TRACE("memory above 90 percent; at 90 the file opens");
+    boxes.clear();
+    opener.SetMemoryLoad([] { return 91; });
+    EXPECT_FALSE(open(copy("a.tsdr")));
+    EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(27035)});
+    opener.SetMemoryLoad([] { return 90; });
+    EXPECT_TRUE(open(folder.File("a.tsdr")));
+    EXPECT_EQ(container->GetCount(), 1);
+    container->CloseAll();
+
+    SCOPED_TRACE("a loop file is refused outside the loop command");
+    const std::string loop = copy("Loop_1.tsdr");
+    EXPECT_FALSE(open(loop));
+    EXPECT_EQ(container->GetCount(), 0);
+    std::vector<int32_t> during;
+    app.SessionDialogs().runLoopResults = [&](ui::Window*, ParameterCatalog&, Session& session) {
+        ZtsValue v;
+        session.Transect().setup.GetValue(20004, v);
+        during.push_back(v.ToInt32());
+        session.Transect().setup.GetValue(20042, v);
+        during.push_back(v.ToInt32());
+    };
+    answers = {loop};
+    frame->RunWindowCommand(cmd::kMethodFile);
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(container->LoopWindowIndex(), 0);
+    EXPECT_EQ(during, (std::vector<int32_t>{2, 0}));
+    container->CloseAll();
+
+    SCOPED_TRACE("two data files: code-unit order, the folder is kept");
+    const std::string lower = copy("b.tsdr");
+    const std::string upper = copy("B.tsdr");
+    answers = {lower + "\n" + upper};
+    frame->RunWindowCommand(cmd::kOpenFiles);
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(container->GetWindow(0)->GetPath(), upper);
+    EXPECT_EQ(container->GetWindow(1)->GetPath(), lower);
+    EXPECT_EQ(app.Settings()
+                  .Root()
+                  .GetNode("Files")
+                  .GetValue("DefaultPath", VexLib::Variant::Text(""))
+                  .ToText(),
+              std::filesystem::path(lower).parent_path().string());
+    container->CloseAll();
+
+    SCOPED_TRACE("CTD casts without a measurement get a window of their own");
+    const std::vector<CtdRow> rows = {
+        {1, 500, 12, 0.2f, 20}, {2, 500, 12, 1.2f, 21}, {3, 500, 12, 2.4f, 22}};
+    const std::vector<FixRow> fixes = {{8.5, 47.25, 400, 1.5f, 2.5f, 9}};
+    const std::string cast1 = folder.File("cast1.ctd"), cast2 = folder.File("cast2.ctd");
+    ASSERT_TRUE(WriteCtdCastFile(cast1, rows, fixes, 100, 150));
+    ASSERT_TRUE(WriteCtdCastFile(cast2, rows, fixes, 100, 150));
+    answers = {cast1 + "\n" + cast2};
+    frame->RunWindowCommand(cmd::kCtdFiles);
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(container->GetWindow(0)->GetSession()->CtdCasts().size(), 2u);
+    EXPECT_EQ(container->GetWindow(0)->GetSession()->ctdLast, 1);
+    container->CloseAll();
+
+    SCOPED_TRACE("of several shapefiles only the first is read; an unreadable one is said");
+    boxes.clear();
+    const std::string map1 = folder.File("m\u00e4p1.shp"), map2 = folder.File("map2.shp");
+    answers = {map1 + "\n" + map2};
+    frame->RunWindowCommand(cmd::kGisFile);
+    EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29905, map1)});
+    ASSERT_NE(frame->Catalog().GetBackgroundMap(), nullptr);
+    EXPECT_TRUE(frame->Catalog().GetBackgroundMap()->HasError());
+}
+
+TEST(FileOpenerTest, DataFilesOpenInCodeUnitOrder) {
+    EXPECT_EQ(FileOpener::SortForOpening({"/d/b.tsdr", "/d/B.tsdr", "/d/a.tsdr"}),
+              (std::vector<std::string>{"/d/B.tsdr", "/d/a.tsdr", "/d/b.tsdr"}));
+}
+
+TEST(SiteInfoPathTest, OnlyAnExactSiteinfoExtensionIsKept) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {"/s/site.siteinfo", "/s/site.siteinfo"},
+        {"/s/site.txt", "/s/site.txt.siteinfo"},
+        {"/s/site.SITEINFO", "/s/site.SITEINFO.siteinfo"},
+        {"/s/site", "/s/site.siteinfo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SessionWindow::SiteInfoPath(c.chosen), c.written) << c.chosen;
+}
+
+TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Boundary) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    Session& s = *w.GetSession();
+    std::string answer;
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return answer; });
+    struct Row {
+        uint16_t fileVersion, ownVersion;
+        bool warned;
+    };
+    const Row rows[] = {{151, 150, true}, {150, 151, true}, {200, 151, false}, {151, 200, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.fileVersion) + " in " + std::to_string(row.ownVersion));
+        s.SystemInfo().definitionVersion = row.fileVersion;
+        answer = folder.File("site" + std::to_string(row.fileVersion) + ".txt");
+        w.SaveSiteInformation();
+        const std::string written = answer + ".siteinfo";
+        ASSERT_TRUE(std::filesystem::is_regular_file(written));
+        s.SystemInfo().definitionVersion = row.ownVersion;
+        log.informed.clear();
+        const size_t puts = river->Log().size();
+        answer = written;
+        w.OpenSiteInformation();
+        EXPECT_EQ(log.informed, row.warned ? std::vector<uint32_t>{t::kSiteIncompatible}
+                                           : std::vector<uint32_t>{});
+        // A loaded file goes to the connected instrument.
+        const std::vector<std::string> names = river->Names();
+        EXPECT_EQ(std::count(names.begin() + long(puts), names.end(), "River_PutSiteInfo"),
+                  row.warned ? 0 : 1);
+    }
+    SCOPED_TRACE("a file that no longer exists does nothing");
+    log.informed.clear();
+    const size_t sent = river->Log().size();
+    answer = folder.File("gone.siteinfo");
+    w.OpenSiteInformation();
+    EXPECT_TRUE(log.informed.empty());
+    EXPECT_EQ(river->Log().size(), sent);
 }
 
 }  // namespace

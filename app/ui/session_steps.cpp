@@ -1,0 +1,407 @@
+// The measurement steps of a session window: moving the instrument from one (process,
+// step) pair to the next, resuming a collection the instrument already runs, the edge
+// dialog, the loop and SMBA moving-bed tests with their forced settings, the station
+// synchronisation and the station dialog.
+#include <cstring>
+
+#include "app/ui/application.h"
+#include "app/ui/session_dialog_hooks.h"
+#include "app/ui/session_window.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "base/text.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+namespace t = session_text;
+
+namespace {
+
+constexpr const char* kLogTag = "session";
+constexpr uint32_t kStepWaitMs = 999999999;
+constexpr uint32_t kOutputFormat = 1;
+constexpr int kResultAttempts = 3;
+constexpr uint16_t kResultsVersion = 150;
+
+}  // namespace
+
+uint32_t SessionWindow::ErrorTextId(uint32_t code) const {
+    for (const ErrorTextEntry& e : catalog_.ErrorTable())
+        if (uint32_t(e.code) == code) return uint32_t(e.textId);
+    return 0;
+}
+
+void SessionWindow::FinishWithError(uint32_t code, const std::string& text) {
+    if (const uint32_t id = ErrorTextId(code)) frontEnd_->FinishStatusById(id);
+    else frontEnd_->FinishStatusText(text.empty() ? Localizer::LoadStringUtf8(code) : text);
+}
+
+bool SessionWindow::StoreAndSendSetup() {
+    SetupModel& setup = session_->Transect().setup;
+    setup.StoreSetup(session_->SystemInfo().definitionVersion);
+    ErrorEntry slot;
+    if (connection_->SendSettings(setup.UserSetupRecord(), slot, Status())) {
+        frontEnd_->HideStatus(false);
+        return true;
+    }
+    const ErrorEntry& last = connection_->LastError();
+    FinishWithError(last.code ? last.code : slot.code, last.text.empty() ? slot.text : last.text);
+    return false;
+}
+
+void SessionWindow::StopDataTimer() {
+    if (IsWindow()) KillTimer(kDataTimerId);
+    dataTimer_ = false;
+}
+
+void SessionWindow::StartCollectingTimer() {
+    if (dataTimer_) return;
+    session_->ClearLiveProfiles();
+    StartDataTimer();
+}
+
+// ---- the step change ----
+
+void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
+    if (stepHandler_) {
+        // A copy: the handler may replace itself or close the window.
+        const StepHandler handler = stepHandler_;
+        handler(command, argument);
+        return;
+    }
+    if (!session_ || !session_->IsConnected()) return;
+    // A step command that arrives while one is under way (a timer advance, a key, a
+    // link raised inside the status window's loop) is dropped: the instrument is
+    // between two steps.
+    if (stepping_) {
+        Log(LogLevel::Info, kLogTag, "step command %d ignored: a step change is under way",
+            int(command));
+        return;
+    }
+    struct SteppingScope {
+        bool& flag;
+        explicit SteppingScope(bool& f) : flag(f) { flag = true; }
+        ~SteppingScope() { flag = false; }
+    } stepping(stepping_);
+    const std::shared_ptr<bool> alive = alive_;
+
+    if (command == kStepStop) {
+        if (!frontEnd_->AskYesNo(t::kAbortQuestion, t::kAbortCaption, true) || !*alive) return;
+        startEdgeArmed_ = true;
+        endEdgeArmed_ = true;
+        session_->lastRecordedNumber = 0;
+        session_->gapFlag = 0;
+    }
+    const ProcessStep current = session_->GetProcessStep();
+    ProcessStep next;
+    if (command == kStepStart) {
+        // Starting always begins from idle.
+        const int32_t process = session_->Transect().process;
+        session_->Transect().process = 0;
+        next = session_->ComputeNextStep(command, argument);
+        session_->Transect().process = process;
+    } else {
+        next = session_->ComputeNextStep(command, argument);
+    }
+
+    if (next.process == 2 && (next.step == 1 || next.step == 2 || next.step == 5)) {
+        bool end = false;
+        if (!RetrieveStationData(-1, &end) || !*alive) return;
+    }
+
+    frontEnd_->ShowStatusText({});
+    std::string fileName;
+    if (!collector_->AdvanceStep(next.process, next.step, current.process, current.step,
+                                 kOutputFormat, "", Status(), kStepWaitMs, &fileName)) {
+        if (!*alive) return;
+        const ErrorEntry& last = collector_->LastError();
+        if (last.code == kSessionErrUnknown) frontEnd_->FinishStatusById(t::kSendFailed);
+        else FinishWithError(last.code, last.text);
+        return;
+    }
+    if (!*alive) return;
+    frontEnd_->HideStatus(false);
+    session_->Transect().process = next.process;
+    session_->Transect().step = next.step;
+
+    bool collecting = collector_->Started();
+    if (next.process == 2) {
+        if (next.step == 0) collecting = false;
+        else if (next.step == 3) collecting = true;
+        else collecting = collectingNow_;
+    }
+    collectingNow_ = collecting;
+    if (!collecting) {
+        session_->StopRecording();
+        StopDataTimer();
+        frontEnd_->ShowStatusById(t::kStopping, false);
+        if (!session_->ListRecorderFiles(Status())) {
+            if (!*alive) return;
+            frontEnd_->FinishStatusById(t::kNoRecorderStatus);
+            NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
+            return;
+        }
+        if (!*alive) return;
+        if (session_->SystemInfo().definitionVersion > kResultsVersion) {
+            SetupModel& setup = session_->Transect().setup;
+            bool read = false;
+            for (int i = 0; i < kResultAttempts && !read; ++i) {
+                ErrorEntry slot;
+                read = connection_->GetVariable(setup.ResultsRecord(), false, slot, Status());
+            }
+            if (!*alive) return;
+            // Without the results the step change ends with the stop text showing.
+            if (!read) return;
+            setup.LoadResults(session_->SystemInfo().definitionVersion);
+        }
+        frontEnd_->HideStatus(false);
+    } else {
+        if (!dataTimer_) {
+            StartCollectingTimer();
+            session_->restartProcessing = 1;
+        }
+        if (session_->recordEnabled && next.step >= 2 && !session_->recording)
+            session_->NewInstrumentFile(Utf8ToUtf16(fileName));
+    }
+    if (!fileName.empty()) {
+        session_->SetDataFilePath(Utf8ToUtf16(fileName));
+        NotifySession(kSessionLinkIndicator, WindowArgument(), 0);
+        if (!*alive) return;
+    }
+    ShowStepTabs(next.process, next.step, current.process, current.step);
+    if (!*alive) return;
+
+    if (next.process == 1 && (next.step == 2 || next.step == 4)) {
+        const bool startEdge = next.step == 2;
+        if (session_->edgeAlarmEnabled && !session_->edgeAlarmMode) {
+            if (startEdge) {
+                frontEnd_->ShowStatusById(t::kSettingEdge, false);
+                StoreAndSendSetup();
+            }
+        } else {
+            edgeDialogClosed = false;
+            RunEdgeDialog(startEdge);
+            if (!*alive) return;
+            edgeDialogClosed = true;
+        }
+    }
+    if (!*alive) return;
+    if (next.process == 2 && next.step >= 0 && next.step <= 2) {
+        SyncStations();
+        if (!*alive) return;
+        NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
+        if (!*alive) return;
+        stepping_ = false;
+        ChangeProcessStep(kStepNext, 0);
+        if (!*alive) return;
+    }
+    NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
+}
+
+int32_t SessionWindow::WindowArgument() const { return IsWindow() ? int32_t(Handle()) : 0; }
+
+bool SessionWindow::ResumeCollection(int32_t first, int32_t last) {
+    const ProcessStep ps = session_->GetProcessStep();
+    if (!collector_->Start(first != 0, uint32_t(ps.process), uint32_t(ps.step), kOutputFormat,
+                           Status(), kStepWaitMs, last != 0)) {
+        const ErrorEntry& error = collector_->LastError();
+        FinishWithError(error.code, error.text);
+        return false;
+    }
+    // The live samples reach the window from the first tick on, whether or not a step
+    // runs: the pages follow the instrument as it streams.
+    if (!collector_->EnableDataQueue(true)) return false;
+    collectingNow_ = (ps.process == 1 && ps.step != 0) || (ps.process == 2 && ps.step == 3);
+    if (!session_->instrumentFileName.empty())
+        NotifySession(kSessionLinkIndicator, WindowArgument(), 0);
+    if (ps.step > 0) {
+        OpenSamplesTab();
+        if (ps.process == 1) OpenNavigationTab();
+        if (ps.step > 1) OpenEdgesTab();
+        if (ps.step > 2) OpenTransectTab();
+        if (ps.step > 3) SelectTabAt(FindTab(kPageEdges));
+        session_->Transect().ClearSamples();
+    }
+    StartCollectingTimer();
+    return true;
+}
+
+bool SessionWindow::RunEdgeDialog(bool startEdge) {
+    const SessionDialogHooks& hooks = app_.SessionDialogs();
+    if (hooks.runEdgeDialog) {
+        const std::shared_ptr<bool> alive = alive_;
+        const bool ok = hooks.runEdgeDialog(this, catalog_, *session_, startEdge);
+        if (!*alive || !ok) return false;
+    }
+    // Without the dialog the edge's settings go out as they stand, as the automatic
+    // edge does.
+    frontEnd_->ShowStatusById(t::kSettingEdge, false);
+    return StoreAndSendSetup();
+}
+
+// ---- the moving-bed tests ----
+
+namespace {
+
+int32_t SetupInt(const SetupModel& setup, int32_t id) {
+    ZtsValue v;
+    return setup.GetValue(id, v) ? v.ToInt32() : 0;
+}
+
+}  // namespace
+
+bool SessionWindow::ForceTestSettings(bool coordinates, TestSettings& saved) {
+    SetupModel& setup = session_->Transect().setup;
+    saved.trackReference = SetupInt(setup, kSetupTrackReference);
+    saved.compositeTracks = SetupInt(setup, kSetupCompositeTracks);
+    saved.coordinateSystem = SetupInt(setup, kSetupCoordinateSystem);
+    saved.changed = saved.trackReference != 1 || saved.compositeTracks != 0 ||
+                    (coordinates && saved.coordinateSystem != 2);
+    if (!saved.changed) return true;
+    frontEnd_->ShowStatusById(t::kUpdatingSettings, false);
+    WriteTestSettings(coordinates, 1, 0, 2);
+    return StoreAndSendSetup();
+}
+
+void SessionWindow::WriteTestSettings(bool coordinates, int32_t reference, int32_t composite,
+                                      int32_t coordinateSystem) {
+    SetupModel& setup = session_->Transect().setup;
+    ZtsValue v;
+    v.SetWord(uint16_t(reference));
+    setup.SetValue(kSetupTrackReference, v);
+    setup.SetValue(kSetupVelocityReference, v);
+    v.SetByte(uint8_t(composite));
+    setup.SetValue(kSetupCompositeTracks, v);
+    if (coordinates) {
+        v.SetShort(int16_t(coordinateSystem));
+        setup.SetValue(kSetupCoordinateSystem, v);
+    }
+}
+
+void SessionWindow::RestoreTestSettings(bool coordinates, const TestSettings& saved) {
+    if (!saved.changed) return;
+    frontEnd_->ShowStatusById(t::kUpdatingSettings, false);
+    WriteTestSettings(coordinates, saved.trackReference, saved.compositeTracks,
+                      saved.coordinateSystem);
+    StoreAndSendSetup();
+}
+
+void SessionWindow::AfterTest() {
+    ShowStepTabs(1, 1, 1, 0);
+    StartCollectingTimer();
+}
+
+void SessionWindow::RunLoopTest() {
+    const SessionDialogHooks& hooks = app_.SessionDialogs();
+    if (!hooks.runLoopMethod) {
+        Log(LogLevel::Info, kLogTag, "loop test: its dialog is not available yet");
+        return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    TestSettings saved;
+    ForceTestSettings(true, saved);
+    if (!*alive) return;
+    session_->isLoopTest = 1;
+    hooks.runLoopMethod(this, catalog_, *session_);
+    if (!*alive) return;
+    RestoreTestSettings(true, saved);
+    if (!*alive) return;
+    session_->isLoopTest = 0;
+    AfterTest();
+}
+
+void SessionWindow::RunSmbaTest() {
+    const SessionDialogHooks& hooks = app_.SessionDialogs();
+    if (!hooks.runSmbaCriteria || !hooks.runSmbaMethod) {
+        Log(LogLevel::Info, kLogTag, "SMBA test: its dialogs are not available yet");
+        return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    int32_t seconds = kSmbaDefaultSeconds;
+    int32_t stations = kSmbaDefaultStations;
+    if (!hooks.runSmbaCriteria(this, &seconds, &stations) || !*alive) return;
+    TestSettings saved;
+    ForceTestSettings(false, saved);
+    if (!*alive) return;
+    session_->isSmbaTest = 1;
+    hooks.runSmbaMethod(this, catalog_, *session_, seconds, stations);
+    if (!*alive) return;
+    RestoreTestSettings(false, saved);
+    if (!*alive) return;
+    session_->isSmbaTest = 0;
+    AfterTest();
+}
+
+// ---- stations ----
+
+bool SessionWindow::SyncStations() {
+    frontEnd_->ShowStatusById(t::kGetStationCount, false);
+    collector_->SetReceivers(&session_->StationList(), session_.get(), &session_->Lock());
+    if (collector_->StationThreadMain(Status())) {
+        frontEnd_->HideStatus(false);
+        return true;
+    }
+    frontEnd_->FinishStatusById(t::kStationSyncFailed);
+    return false;
+}
+
+bool SessionWindow::SyncStationsAndShowSamples() {
+    SyncStations();
+    OpenSamplesTab();
+    return true;
+}
+
+bool SessionWindow::RetrieveStationData(int32_t index, bool* endPressed) {
+    const std::shared_ptr<bool> alive = alive_;
+    uint8_t header[kStationHeaderSize] = {};
+    const bool connected = session_->IsConnected();
+    if (connected) {
+        frontEnd_->ShowStatusText("Retrieving station data...");
+        if (!collector_->GetStation(uint32_t(index), 0, header, Status())) {
+            if (*alive) frontEnd_->FinishStatusText(collector_->LastError().text);
+            return false;
+        }
+        if (!*alive) return false;
+        frontEnd_->HideStatus(false);
+    } else {
+        // Stored stations: the given one, or for -1 the last one.
+        SampleList& list = session_->StationList();
+        const SampleRecord* station = list.At(index < 0 ? list.Count() - 1 : index);
+        if (station) std::memcpy(header, station->data.station, kStationHeaderSize);
+    }
+    const SessionDialogHooks& hooks = app_.SessionDialogs();
+    if (!hooks.runStationDialog) {
+        Log(LogLevel::Info, kLogTag, "station dialog: not available yet");
+        return false;
+    }
+    const int result =
+        hooks.runStationDialog(this, catalog_, *session_, header, session_->GetProcessStep());
+    if (!*alive) return false;
+    if (result == SessionDialogHooks::kStationDialogEnd) {
+        if (endPressed) *endPressed = true;
+    } else if (result != ui::kIdOk) {
+        return false;
+    }
+    if (connected) {
+        if (!UpdateStation(index, header) || !*alive) return false;
+        SyncStations();
+        if (!*alive) return false;
+    } else {
+        session_->Transect().Reprocess(false, false);
+    }
+    NotifySession(kSessionDataChanged, 0, 0);
+    return true;
+}
+
+bool SessionWindow::UpdateStation(int32_t index, const uint8_t (&header)[kStationHeaderSize]) {
+    frontEnd_->ShowStatusText("Updating station data...");
+    if (collector_->PutStation(uint32_t(index), header, Status())) {
+        frontEnd_->HideStatus(false);
+        return true;
+    }
+    frontEnd_->FinishStatusText(collector_->LastError().text);
+    return false;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,38 @@
+#include "platform/kernel/memory.h"
+
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+// The number after "<key>:" on a line of the file, in kB; false when the line is not it.
+bool ReadField(const std::string& line, const char* key, uint64_t& value) {
+    const std::string prefix = std::string(key) + ":";
+    if (line.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t at = prefix.size();
+    while (at < line.size() && line[at] == ' ') ++at;
+    const char* first = line.data() + at;
+    const char* last = line.data() + line.size();
+    return std::from_chars(first, last, value).ec == std::errc();
+}
+
+}  // namespace
+
+int MemoryLoadPercent(const std::string& meminfoPath) {
+    std::ifstream in(meminfoPath);
+    if (!in) return -1;
+    uint64_t total = 0, available = 0;
+    bool haveTotal = false, haveAvailable = false;
+    std::string line;
+    while (std::getline(in, line) && !(haveTotal && haveAvailable)) {
+        if (!haveTotal) haveTotal = ReadField(line, "MemTotal", total);
+        if (!haveAvailable) haveAvailable = ReadField(line, "MemAvailable", available);
+    }
+    if (!haveTotal || !haveAvailable || total == 0 || available > total) return -1;
+    return int(100 - (available * 100) / total);
+}
+
+}  // namespace platform
