@@ -31,8 +31,6 @@ constexpr int32_t kSetupCoordinateSystem = 20004;
 constexpr int32_t kSetupTrackReference = 20005;
 constexpr int32_t kSetupCompositeTracks = 20042;
 // The SMBA method dialog keeps six results per test file; these two feed the correction.
-constexpr size_t kSmbaResultA = 1;
-constexpr size_t kSmbaResultB = 4;
 
 // Set the first time a file is opened in this process.
 bool gScannerStopped = false;
@@ -189,21 +187,19 @@ void FileOpener::RunSmbaResults(Session& session) {
 }
 
 void FileOpener::AverageSmbaResults() {
-    // Each mean is taken over the records it sums: a record whose first result is
-    // negative (no valid test) does not count for mean A.
+    // Each mean is taken over the records it sums: a record whose mean moving-bed
+    // velocity is negative (no valid test) does not count for mean A.
     DynArray<SmbaResult>& records = app_.SmbaResults();
     double sumA = 0, sumB = 0;
     int countA = 0, countB = 0;
     for (int i = 0; i < records.GetCount(); ++i) {
         const SmbaResult& r = records[i];
-        if (r.values.size() > kSmbaResultA && r.values[kSmbaResultA] >= 0) {
-            sumA += r.values[kSmbaResultA];
+        if (r.meanMovingBedVelocity >= 0) {
+            sumA += r.meanMovingBedVelocity;
             ++countA;
         }
-        if (r.values.size() > kSmbaResultB) {
-            sumB += r.values[kSmbaResultB];
-            ++countB;
-        }
+        sumB += r.correctionTerm;
+        ++countB;
     }
     if (countA == 0 && countB == 0) return;
     const double meanA = countA ? sumA / countA : 0.0;
