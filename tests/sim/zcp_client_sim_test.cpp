@@ -15,6 +15,11 @@ namespace tessaro {
 
 namespace {
 
+// How long a test waits for what the simulated instrument sends by itself (reports,
+// event entries, the end of a list): generous, since a loaded machine under a sanitizer
+// may hold the instrument's thread back for seconds.
+constexpr uint32_t kWaitMs = 10000;
+
 const char kInstrument[] =
     "rate 115200\n"
     "text 1 TQ-K4\n"
@@ -293,7 +298,7 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
 
     ASSERT_TRUE(channel.RequestReport(5));
     uint8_t report[kZcpStatusReportSize] = {};
-    for (int i = 0; i < 200 && report[0] != 5; ++i) {
+    for (platform::Stopwatch w; report[0] != 5 && w.ElapsedMs() < kWaitMs;) {
         platform::SleepMs(5);
         channel.GetReport(report);
     }
@@ -302,7 +307,7 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
 
     ASSERT_TRUE(channel.RequestEvents());
     ZcpStatusEventList events;
-    for (int i = 0; i < 200 && events.GetCount() < 3; ++i) {
+    for (platform::Stopwatch w; events.GetCount() < 3 && w.ElapsedMs() < kWaitMs;) {
         platform::SleepMs(5);
         channel.MergeEvents(events);
     }
@@ -312,7 +317,8 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
     EXPECT_EQ(events[1].text, "second");  // its leading line feed is dropped
     EXPECT_EQ(events[2].durationMs, 5000);
     // The end of the list follows the last entry: it is seen within the bound.
-    for (int i = 0; i < 400 && channel.IsCollecting(); ++i) platform::SleepMs(5);
+    for (platform::Stopwatch w; channel.IsCollecting() && w.ElapsedMs() < kWaitMs;)
+        platform::SleepMs(5);
     EXPECT_FALSE(channel.IsCollecting());
     EXPECT_TRUE(channel.SendCommand23());
     channel.Attach(nullptr);
@@ -325,7 +331,7 @@ TEST_F(SimLinkTest, EventEntriesBeforeTheAcknowledgementAreNotCollected) {
     channel.Attach(&client);
     ASSERT_TRUE(channel.RequestEvents());
     ZcpStatusEventList events;
-    for (int i = 0; i < 400 && channel.IsCollecting(); ++i) {
+    for (platform::Stopwatch w; channel.IsCollecting() && w.ElapsedMs() < kWaitMs;) {
         platform::SleepMs(5);
         channel.MergeEvents(events);
     }
