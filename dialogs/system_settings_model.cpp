@@ -1,8 +1,7 @@
 #include "dialogs/system_settings_model.h"
 
-#include <cstdio>
-
 #include "base/localizer.h"
+#include "base/text.h"
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/setup_entry_table.h"
 #include "catalogue/setup_model.h"
@@ -68,7 +67,7 @@ void WriteFlag(SetupModel& setup, int32_t id, bool flag) {
 
 std::string FormatLimit(double x) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%0.0f", x);
+    RealToText(buf, sizeof buf, x, 'f', 0);
     return buf;
 }
 

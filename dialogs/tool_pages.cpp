@@ -1,9 +1,9 @@
 #include "dialogs/tool_pages.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "base/localizer.h"
+#include "base/text.h"
 #include "catalogue/setup_entry_table.h"
 
 namespace tessaro {
@@ -48,9 +48,8 @@ void WriteByte(SetupModel& setup, int32_t id, bool x) {
 // A limit as the messages print it ("%0.0f"), independent of the locale.
 std::string WholeText(double x) {
     char buffer[32];
-    const auto [end, err] =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 0);
-    return err == std::errc() ? std::string(buffer, end) : std::string();
+    RealToText(buffer, sizeof buffer, x, 'f', 0);
+    return buffer;
 }
 
 // The measurement's file name without its folder, as the refusals name it (a whole path

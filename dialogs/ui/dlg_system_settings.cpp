@@ -1,7 +1,6 @@
 #include "dialogs/ui/dlg_system_settings.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -260,7 +259,7 @@ bool DlgSystemSettings::OnInitDialog() {
     // The screening marker of this instrument: the screening distance follows the depth.
     if (session_.markerPresent && InstrumentModelIs(session_, kMirroredModel)) {
         char depthText[32];
-        std::snprintf(depthText, sizeof depthText, "%.2f", f.depth);
+        RealToText(depthText, sizeof depthText, f.depth, 'f', 2);
         depthEdit_.Attach(*this, c::kDepth, c::kScreening, session_.markerValue,
                           session_.markerText, model_.Context().metric, depthText);
         depthMirrored_ = true;
