@@ -222,6 +222,7 @@ struct Window::Impl {
     bool modal = false;
     QEventLoop* loop = nullptr;
     int result = 0;
+    bool ended = false;  // EndDialog was called since the dialog was built
     int fontPoints = 8;
 
     Control* Find(int id) {
@@ -1579,6 +1580,7 @@ bool Dialog::Build(Window* owner, const DialogTemplate& tmpl, bool modal) {
     im.modal = modal;
     im.fontPoints = tmpl.fontPoints;
     im.result = 0;
+    im.ended = false;
     im.handle = g_nextHandle++;
     d->setProperty(kHandleProperty, QVariant(uint(im.handle)));
     Registry()[im.handle] = this;
@@ -1642,11 +1644,22 @@ int Dialog::DoModal(Window* owner, const DialogTemplate& tmpl) {
 void Dialog::EndDialog(int result) {
     Impl& im = impl();
     im.result = result;
+    im.ended = true;
     if (im.loop) im.loop->exit(result);
     else if (im.widget) im.widget->hide();
 }
 
 bool Dialog::IsModal() const { return impl().modal && impl().loop != nullptr; }
+
+bool Dialog::Ended() const { return impl().ended; }
+
+int Dialog::DefaultButtonId() const {
+    for (int id : impl().order) {
+        const auto* button = qobject_cast<QPushButton*>(NativeItem(*this, id));
+        if (button && button->isDefault()) return id;
+    }
+    return 0;
+}
 
 bool Dialog::OnCommand(int id, int code) {
     if ((id == kIdOk || id == kIdCancel) && code == kBnClicked) {

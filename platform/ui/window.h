@@ -389,6 +389,10 @@ public:
     // Ends a modal dialog with result (a modeless one is hidden).
     void EndDialog(int result);
     bool IsModal() const;
+    // True once EndDialog was called (the modal loop may still be returning).
+    bool Ended() const;
+    // The id of the button Enter presses (0: none).
+    int DefaultButtonId() const;
 
     // Dialog units to pixels for this dialog's font.
     Rect MapDialogRect(const Rect& du) const;

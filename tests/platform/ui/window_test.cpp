@@ -108,6 +108,23 @@ TEST(Dialog, ModalFromTemplateAnsweredByHook) {
     EXPECT_FALSE(dlg.IsWindow());
 }
 
+TEST(Dialog, TellsItsDefaultButtonAndWhetherItHasEnded) {
+    HookGuard guard;
+    int defaultId = 0;
+    bool endedBefore = true, endedAfter = false;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        defaultId = d.DefaultButtonId();
+        endedBefore = d.Ended();
+        d.ClickItem(defaultId);
+        endedAfter = d.Ended();
+    });
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.DoModal(nullptr, SampleTemplate()), ui::kIdOk);
+    EXPECT_EQ(defaultId, ui::kIdOk);
+    EXPECT_FALSE(endedBefore);
+    EXPECT_TRUE(endedAfter);
+}
+
 TEST(Dialog, EscapeCancelsAndControlsOutsideTheTemplateAreAbsent) {
     HookGuard guard;
     bool missingEmpty = false;
