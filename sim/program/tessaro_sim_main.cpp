@@ -198,7 +198,11 @@ int main(int argc, char** argv) {
             stations->AddStation(sim::SimStationService::MakeStation(i, 0));
         instrument.AddService(stations);
     }
-    if (river) instrument.AddService(std::make_shared<sim::SimRiverService>());
+    std::shared_ptr<sim::SimRiverService> riverService;
+    if (river) {
+        riverService = std::make_shared<sim::SimRiverService>();
+        instrument.AddService(riverService);
+    }
     if (tcp) {
         if (!server->Start(tcpPort)) {
             std::fprintf(stderr, "tessaro-sim: cannot listen on 127.0.0.1:%u\n", unsigned(tcpPort));
@@ -225,7 +229,16 @@ int main(int argc, char** argv) {
         timespec wait{0, waitNs};
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
         // Never let a slow host pile samples up in the queue.
-        if (samplesPerSecond && samples->Idle()) samples->QueueSample(sim::MakeSimSample(++sampleNumber));
+        if (samplesPerSecond && samples->Idle()) {
+            SampleData sample = sim::MakeSimSample(++sampleNumber);
+            // As an instrument does, each sample carries the process and step the host
+            // last set through the River_ commands.
+            if (riverService) {
+                sample.process = decltype(sample.process)(riverService->Process());
+                sample.step = decltype(sample.step)(riverService->Step());
+            }
+            samples->QueueSample(sample);
+        }
     }
     // The instrument's writes that wait for a host that does not read are abandoned, so
     // the stop is prompt whatever the peer does.
