@@ -22,13 +22,16 @@
 //   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
 //                                 opens) is saved as a PNG once it is drawn and then
 //                                 cancelled; removed like the command.
+//   TESSARO_ANSWER_DIALOGS=1      every modal dialog is answered with its default button
+//                                 and every message box with its default answer; removed.
 //   TESSARO_UI_MODE=tablet|PC     stored as the user-interface mode before the mode
 //                                 is decided (kept for the next start); removed.
 //   TESSARO_CONNECT_PORT=<port>[@<baud>]  new connections take this serial port (a
 //                                 device path such as "/dev/pts/3" or a COM number, at
 //                                 57600 baud unless given) without their dialogs; removed.
 //   TESSARO_RUN_COMMANDS=<name>@<ms>,...  named commands raised that many milliseconds
-//                                 after the start ("FileNewManual@300"); removed. The
+//                                 after the start ("FileNewManual@300"); "F1" to "F12"
+//                                 press that key instead ("F5@6000"); removed. The
 //                                 screenshot then waits for the last of them.
 //   TESSARO_SUMMARY_COMMAND=<id>@<ms>  the discharge summary window runs its command
 //                                 (27253 the report, 27255 the text export) that many
@@ -75,6 +78,7 @@ tessaro::Automation AutomationFromEnvironment() {
     a.command = TakeEnvironment("TESSARO_RUN_COMMAND", true);
     a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
     a.dialogShot = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT", true);
+    a.answerDialogs = TakeEnvironment("TESSARO_ANSWER_DIALOGS", true) == "1";
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
     a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
     const std::string timed = TakeEnvironment("TESSARO_RUN_COMMANDS", true);

@@ -7,6 +7,7 @@
 #include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
 #include <algorithm>
+#include <charconv>
 
 #include "base/collection_data.h"
 #include "base/log.h"
@@ -53,8 +54,12 @@ protected:
         KillTimer(id);
         if (id >= kFirstCommand) {
             const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
-            if (!commands_.Dispatch(name.c_str(), nullptr))
+            if (const int key = FunctionKey(name); key != 0) {
+                // A function key goes through the filter chain as a typed one would.
+                ui::Application::Instance()->PostMessage(frame_.Handle(), ui::kMsgKeyDown, key, 0);
+            } else if (!commands_.Dispatch(name.c_str(), nullptr)) {
                 Log(LogLevel::Warning, kLogTag, "no command %s", name.c_str());
+            }
         } else if (id == kShot) {
             frame_.Update();
             const bool saved = ui::GrabToPng(frame_, automation_.screenshot);
@@ -66,6 +71,15 @@ protected:
     }
 
 private:
+    // "F1" to "F12": the key's code; 0 for any other name.
+    static int FunctionKey(const std::string& name) {
+        if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return 0;
+        int n = 0;
+        const auto [end, err] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+        if (err != std::errc() || end != name.data() + name.size() || n < 1 || n > 12) return 0;
+        return ui::kKeyF1 + n - 1;
+    }
+
     static constexpr int kShot = 1;
     static constexpr int kClose = 2;
     static constexpr int kFirstCommand = 100;
@@ -249,6 +263,18 @@ int Application::Run() {
     }
     AutomationTimer automation(*frame_, commands_, automation_);
     automation.Start();
+    if (automation_.answerDialogs) {
+        ui::SetDialogHook([](ui::Dialog& dialog) {
+            ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
+            if (const int id = dialog.DefaultButtonId(); id != 0) dialog.ClickItem(id);
+            // A dialog that refuses its entries as they stand is cancelled.
+            if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
+        });
+        ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
+            Log(LogLevel::Info, kLogTag, "message box answered: %s", request.text.c_str());
+            return request.defaultId;
+        });
+    }
     if (!automation_.dialogShot.empty()) {
         const std::string file = automation_.dialogShot;
         ui::SetDialogHook([file](ui::Dialog& dialog) {

@@ -46,6 +46,9 @@ struct Automation {
     std::string command;     // named commands raised once the loop runs (separated by ",")
     std::string screenshot;  // a PNG of the frame saved once it is drawn
     std::string dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
+    // Every modal dialog is answered with its default button (cancelled when it refuses
+    // its entries), every message box with its default answer (a run without a person).
+    bool answerDialogs = false;
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
     // A serial port new connections take without their dialogs
     // ("<device path or COM number>[@<baud>]").
