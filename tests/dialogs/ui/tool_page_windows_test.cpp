@@ -14,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
+#include "tests/support/file_session_windows.h"
 #include "tests/support/recording_file.h"
 #include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
@@ -24,44 +25,7 @@ namespace {
 namespace ui = platform::ui;
 using Page = CDlgToolSystemSettings;
 
-class FileWindow final : public ISessionWindow {
-public:
-    explicit FileWindow(const std::string& path)
-        : session(Utf8ToUtf16(path), Utf8ToUtf16(path), nullptr, nullptr) {}
-    void Run(SessionOp, int32_t, int32_t) override {}
-    int32_t MeasurementMethodStatus() const override { return 0; }
-    std::string GetTitle() const override { return "file"; }
-    int32_t ProcessNumber() const override { return 1; }
-    bool HasLiveLink() const override { return false; }
-    int TabCount() const override { return 1; }
-    int SelectedTab() const override { return 0; }
-    void SelectTab(int) override {}
-    void NotifySession(int32_t e, int32_t a, int32_t b) override { session.Notify(e, a, b); }
-    Session* GetSession() override { return &session; }
-    Session session;
-};
-
-class Container final : public ISessionWindowContainer {
-public:
-    int GetCount() const override { return int(windows.size()); }
-    int GetActiveIndex() const override { return active; }
-    ISessionWindow* GetAt(int i) override {
-        return i >= 0 && i < GetCount() ? windows[size_t(i)].get() : nullptr;
-    }
-    void Activate(int i) override {
-        active = i;
-        for (SwcEventHandler* h : std::vector<SwcEventHandler*>(handlers))
-            h->OnSwcEvent(kSwcActiveChanged, 0, 0);
-    }
-    void CloseActive() override {}
-    bool FilterMessage(const ui::Message&) override { return false; }
-    void RefreshStartPage() override {}
-    void AddEventHandler(SwcEventHandler* h) override { handlers.push_back(h); }
-    void RemoveEventHandler(SwcEventHandler* h) override { std::erase(handlers, h); }
-    std::vector<std::unique_ptr<FileWindow>> windows;
-    std::vector<SwcEventHandler*> handlers;
-    int active = -1;
-};
+using Container = FileWindowContainer;
 
 class ToolPageWindowsTest : public ::testing::Test {
 protected:
@@ -85,7 +49,7 @@ protected:
         ASSERT_TRUE(WriteRecordingFile(path, uint32_t(river.samples), [&](uint32_t n) {
             return river.RecordedSample(int32_t(n));
         }));
-        container.windows.push_back(std::make_unique<FileWindow>(path));
+        container.windows.push_back(std::make_unique<FileWindow>(Utf8ToUtf16(path)));
         ASSERT_EQ(container.windows.back()->session.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
     }
 
