@@ -2,59 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <new>
 #include <stdexcept>
 
 namespace tessaro {
-
-namespace {
-
-// The kept nodes by size.
-struct KeptNodes {
-    std::mutex lock;
-    std::map<size_t, std::vector<void*>> bySize;
-};
-
-// Never destroyed: a list that outlives the others at exit (a static one) still gives
-// its nodes back to live storage.
-KeptNodes& Kept() {
-    static KeptNodes* kept = new KeptNodes;
-    return *kept;
-}
-
-}  // namespace
-
-void* NodeStorage::Take(size_t bytes) {
-    KeptNodes& kept = Kept();
-    {
-        std::lock_guard<std::mutex> hold(kept.lock);
-        auto it = kept.bySize.find(bytes);
-        if (it != kept.bySize.end() && !it->second.empty()) {
-            void* node = it->second.back();
-            it->second.pop_back();
-            return node;
-        }
-    }
-    return ::operator new(bytes);
-}
-
-void NodeStorage::Give(void* node, size_t bytes) noexcept {
-    if (node == nullptr) return;
-    KeptNodes& kept = Kept();
-    try {
-        std::lock_guard<std::mutex> hold(kept.lock);
-        std::vector<void*>& nodes = kept.bySize[bytes];
-        if ((nodes.size() + 1) * bytes <= kKeptBytes) {
-            nodes.push_back(node);
-            return;
-        }
-    } catch (const std::exception&) {
-        // no room to keep it: back to the heap
-    }
-    ::operator delete(node);
-}
 
 void ResultNodes::GiveBack::operator()(ConfigurationResult* r) const noexcept {
     r->~ConfigurationResult();

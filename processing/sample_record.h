@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/node_storage.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -129,19 +130,6 @@ struct ConfigurationResult {
 
 // Coordinate slots of the processed velocity arrays.
 inline constexpr size_t kCoordinateSlots = 4;  // 0 beam, 1 XYZ, 2 ENU, 3 not filled
-
-// Storage of one list node (a sample record, a result) given back by a list, kept for the
-// next list: a measurement opened after another, or a pass after a pass, fills memory the
-// process already has instead of pages the system must map and zero afresh. Up to
-// kKeptBytes are kept per node size; the rest goes back to the heap. Thread-safe.
-class NodeStorage {
-public:
-    static constexpr size_t kKeptBytes = size_t(64) << 20;
-    // A node of the size (from the kept ones, else the heap); throws std::bad_alloc as
-    // operator new does.
-    static void* Take(size_t bytes);
-    static void Give(void* node, size_t bytes) noexcept;
-};
 
 // The allocator of the lists' deques: single nodes come from NodeStorage, anything else
 // (the deques' maps) from the heap.

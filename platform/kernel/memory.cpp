@@ -1,5 +1,7 @@
 #include "platform/kernel/memory.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -33,6 +35,26 @@ int MemoryLoadPercent(const std::string& meminfoPath) {
     }
     if (!haveTotal || !haveAvailable || total == 0 || available > total) return -1;
     return int(100 - (available * 100) / total);
+}
+
+void* MapLargeBlock() noexcept {
+    // Twice the size, so an aligned block lies inside; the ends around it go back.
+    const size_t span = 2 * kLargeBlockBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kLargeBlockBytes - 1) & ~uintptr_t(kLargeBlockBytes - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const uintptr_t end = aligned + kLargeBlockBytes;
+    if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+    void* block = reinterpret_cast<void*>(aligned);
+    // Only advice: without huge pages the block still works with small ones.
+    madvise(block, kLargeBlockBytes, MADV_HUGEPAGE);
+    return block;
+}
+
+void UnmapLargeBlock(void* block) noexcept {
+    if (block != nullptr) munmap(block, kLargeBlockBytes);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -10,5 +11,14 @@ namespace platform {
 // / total, from "MemTotal" and "MemAvailable" of /proc/meminfo (or of the given file,
 // for tests). -1 when the figures cannot be read.
 int MemoryLoadPercent(const std::string& meminfoPath = "/proc/meminfo");
+
+// Anonymous memory in blocks of kLargeBlockBytes, each aligned to its own size, which the
+// system is asked to back with huge pages: filling a block then costs one fault that maps
+// and zeroes it whole instead of 512 faults of a small page each. nullptr when the system
+// refuses the mapping. Any thread.
+inline constexpr size_t kLargeBlockBytes = size_t(2) << 20;
+void* MapLargeBlock() noexcept;
+// Gives a block of MapLargeBlock back to the system; nullptr does nothing.
+void UnmapLargeBlock(void* block) noexcept;
 
 }  // namespace platform
