@@ -18,17 +18,17 @@ std::u16string g_stringBuffer;
 constexpr uint16_t kEnglishUs = 1033;
 
 // The moving-boat program's language choices as its settings store them, in order.
-constexpr LanguageChoice kChoices[Localizer::kLanguageChoices] = {
-    {9, 1}, {9, 2}, {10, 0}, {3, 1}, {4, 0}, {12, 0}, {7, 0}, {16, 0}, {18, 1},
+constexpr LanguageTableEntry kChoices[Localizer::kLanguageChoices] = {
+    {9, 1},  {9, 2},  {10, 0}, {3, 1},  {4, 0},  {12, 0}, {7, 0},  {16, 0}, {18, 1},
     {17, 1}, {22, 1}, {31, 1}, {14, 1}, {54, 1}, {10, 2}, {21, 1}, {25, 1},
 };
-std::span<const LanguageChoice> g_languageTable = kChoices;
+std::span<const LanguageTableEntry> g_languageTable = kChoices;
 
 // The choice's entry of the program's table; US English for a choice outside it.
-LanguageChoice ChoiceOf(int choice) {
-    const std::span<const LanguageChoice> table = g_languageTable;
+LanguageTableEntry ChoiceOf(int choice) {
+    const std::span<const LanguageTableEntry> table = g_languageTable;
     return choice >= 0 && size_t(choice) < table.size() ? table[size_t(choice)]
-                                                        : LanguageChoice{9, 1};
+                                                        : LanguageTableEntry{9, 1};
 }
 
 // What a language's locale gives for numbers, dates and times. Patterns use d, dd,
@@ -195,14 +195,14 @@ std::string Utf16ToUtf8(const std::u16string& s) {
 
 Localizer::Localizer() = default;
 
-void Localizer::SetLanguageTable(std::span<const LanguageChoice> table) {
-    g_languageTable = table.empty() ? std::span<const LanguageChoice>(kChoices) : table;
+void Localizer::SetLanguageTable(std::span<const LanguageTableEntry> table) {
+    g_languageTable = table.empty() ? std::span<const LanguageTableEntry>(kChoices) : table;
 }
 
-std::span<const LanguageChoice> Localizer::LanguageTable() { return g_languageTable; }
+std::span<const LanguageTableEntry> Localizer::LanguageTable() { return g_languageTable; }
 
 uint16_t Localizer::LanguageIdOfChoice(int choice) {
-    const LanguageChoice c = ChoiceOf(choice);
+    const LanguageTableEntry c = ChoiceOf(choice);
     return uint16_t(c.sub * 1024 + c.primary);
 }
 
@@ -218,7 +218,7 @@ bool Localizer::HasTextsOfChoice(int choice) {
 
 void Localizer::SetLanguage(int choice) {
     choice_ = choice;
-    const LanguageChoice c = ChoiceOf(choice);
+    const LanguageTableEntry c = ChoiceOf(choice);
     SetLanguageId(c.primary, c.sub);
 }
 

@@ -29,7 +29,7 @@ struct SystemTime {
 };
 
 // One language choice of a program's table: the primary and sublanguage ids.
-struct LanguageChoice {
+struct LanguageTableEntry {
     uint16_t primary, sub;
 };
 
@@ -45,8 +45,8 @@ public:
     // stationary program has no Polish choice, so its 15 is Russian), the moving-boat
     // table of 17 choices holds. An empty table restores that one. The table is
     // borrowed and must outlive its use; process-wide, set once at start-up.
-    static void SetLanguageTable(std::span<const LanguageChoice> table);
-    static std::span<const LanguageChoice> LanguageTable();
+    static void SetLanguageTable(std::span<const LanguageTableEntry> table);
+    static std::span<const LanguageTableEntry> LanguageTable();
 
     // Language choice as stored in the settings, through the program's table.
     void SetLanguage(int choice);

@@ -284,16 +284,7 @@ bool ParameterCatalog::LoadSettings(CollectionRef node) {
     displaySettings_.trackDisplayMode = ReadSettingsInt(display, "TrackDisplayMode", 0);
 
     BuildLegendItems();
-    CollectionRef legends = display.GetNode("LegendItems");
-    for (int i = 0; i < legends.Count(); ++i) {
-        CollectionRef child = legends.GetChildAt(i);
-        if (child.IsNull()) continue;
-        const int32_t id = SettingsNumberOfName(legends.GetName(i));
-        LegendItem* item = UpdateCaption(id);
-        if (item == nullptr) continue;
-        LoadLegendStyle(child, *item);
-        if (!KeepsDefaultStops(id)) item->stops = LoadLegendStops(child);
-    }
+    LoadLegendItems(display, {[this](int32_t id) { return UpdateCaption(id); }, KeepsDefaultStops});
 
     LoadTracks(display, displaySettings_.tracks, {2, 2});
     LoadTabWindows(display, displaySettings_);
@@ -318,13 +309,7 @@ bool ParameterCatalog::SaveSettings(CollectionRef node) const {
     node.SetValue("LatLonUnitSystem", Variant::UI1(uint8_t(latLonFormat)));
     SaveParameterRanges(node, entries_);
 
-    CollectionRef display = node.GetNode("DisplaySettings");
-    display.SetValue("ShowQCWindow", Variant::Int(displaySettings_.showQcWindow));
-    display.SetValue("XAxisParameter", Variant::I4(displaySettings_.xAxisParameter));
-    display.SetValue("TrackDisplayMode", Variant::I4(displaySettings_.trackDisplayMode));
-    SaveLegendItems(display, legendItems_);
-    SaveTracksAndTabWindows(display, displaySettings_);
-    SaveColumnSets(display, parameterLists_);
+    SaveDisplaySettings(node, displaySettings_, legendItems_, parameterLists_);
     return true;
 }
 

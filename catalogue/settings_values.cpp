@@ -124,36 +124,26 @@ void SaveParameterRanges(CollectionRef& node, const std::vector<ParameterEntry>&
     }
 }
 
-void LoadLegendStyle(CollectionRef& child, LegendItem& item) {
-    item.drawStyle = ReadSettingsInt(child, "DrawStyle", 1);
-    item.precision = ReadSettingsInt(child, "Precision", 1);
-}
-
-std::vector<LegendStop> LoadLegendStops(CollectionRef& child) {
-    std::vector<LegendStop> stops;
-    for (int s = 0; s < child.Count(); ++s) {
-        CollectionRef stop = child.GetChildAt(s);
-        if (stop.IsNull()) continue;
-        const double value = ReadSettingsDouble(stop, "Value", 0.0);
-        stops.push_back({value, ReadSettingsInt(stop, "Color", 6)});
-    }
-    return stops;
-}
-
-void SaveLegendItems(CollectionRef& display, const std::vector<LegendItem>& legends) {
-    CollectionRef node = display.GetNode("LegendItems");
-    for (const LegendItem& item : legends) {
-        CollectionRef child = node.GetNode(SettingsNameOf(item.id));
-        child.SetValue("DrawStyle", Variant::I4(item.drawStyle));
-        child.SetValue("Precision", Variant::I4(item.precision));
-        for (int s = child.Count() - 1; s >= 0; --s) {
-            if (!child.GetChildAt(s).IsNull()) child.RemoveAt(s);
+void LoadLegendItems(CollectionRef& display, const LegendLoadRules& rules) {
+    CollectionRef legends = display.GetNode("LegendItems");
+    for (int i = 0; i < legends.Count(); ++i) {
+        CollectionRef child = legends.GetChildAt(i);
+        if (child.IsNull()) continue;
+        const int32_t id = SettingsNumberOfName(legends.GetName(i));
+        LegendItem* item = rules.refreshedLegend(id);
+        if (item == nullptr) continue;
+        item->drawStyle = ReadSettingsInt(child, "DrawStyle", 1);
+        item->precision = ReadSettingsInt(child, "Precision", 1);
+        std::vector<LegendStop> stops;
+        for (int s = 0; s < child.Count(); ++s) {
+            CollectionRef stop = child.GetChildAt(s);
+            if (stop.IsNull()) continue;
+            const double value = ReadSettingsDouble(stop, "Value", 0.0);
+            stops.push_back({value, ReadSettingsInt(stop, "Color", 6)});
         }
-        for (size_t s = 0; s < item.stops.size(); ++s) {
-            CollectionRef stop = child.GetNode(SettingsNameOf(int64_t(s)));
-            stop.SetValue("Value", Variant::R8(item.stops[s].value));
-            stop.SetValue("Color", Variant::I4(item.stops[s].colour));
-        }
+        if (rules.keepsBuiltInStops(id) || (stops.empty() && rules.keepStopsWhenNoneStored))
+            continue;
+        item->stops = std::move(stops);
     }
 }
 
@@ -210,6 +200,27 @@ ParameterColumnList LoadColumnSet(CollectionRef& set) {
     return list;
 }
 
+// ---- saving ----
+
+namespace {
+
+void SaveLegendItems(CollectionRef& display, const std::vector<LegendItem>& legends) {
+    CollectionRef node = display.GetNode("LegendItems");
+    for (const LegendItem& item : legends) {
+        CollectionRef child = node.GetNode(SettingsNameOf(item.id));
+        child.SetValue("DrawStyle", Variant::I4(item.drawStyle));
+        child.SetValue("Precision", Variant::I4(item.precision));
+        for (int s = child.Count() - 1; s >= 0; --s) {
+            if (!child.GetChildAt(s).IsNull()) child.RemoveAt(s);
+        }
+        for (size_t s = 0; s < item.stops.size(); ++s) {
+            CollectionRef stop = child.GetNode(SettingsNameOf(int64_t(s)));
+            stop.SetValue("Value", Variant::R8(item.stops[s].value));
+            stop.SetValue("Color", Variant::I4(item.stops[s].colour));
+        }
+    }
+}
+
 void SaveTracksAndTabWindows(CollectionRef& display, const DisplaySettings& settings) {
     RemoveSettingsEntry(display, "Tracks");
     CollectionRef tracks = display.GetNode("Tracks");
@@ -247,6 +258,20 @@ void SaveColumnSets(CollectionRef& display, const std::vector<ParameterColumnLis
             item.SetValue("ParameterFormat", Variant::I4(column.format));
         }
     }
+}
+
+}  // namespace
+
+void SaveDisplaySettings(CollectionRef& node, const DisplaySettings& settings,
+                         const std::vector<LegendItem>& legends,
+                         const std::vector<ParameterColumnList>& sets) {
+    CollectionRef display = node.GetNode("DisplaySettings");
+    display.SetValue("ShowQCWindow", Variant::Int(settings.showQcWindow));
+    display.SetValue("XAxisParameter", Variant::I4(settings.xAxisParameter));
+    display.SetValue("TrackDisplayMode", Variant::I4(settings.trackDisplayMode));
+    SaveLegendItems(display, legends);
+    SaveTracksAndTabWindows(display, settings);
+    SaveColumnSets(display, sets);
 }
 
 }  // namespace tessaro

@@ -62,14 +62,18 @@ void LoadParameterRanges(VexLib::CollectionRef& node, ParameterTable& table,
 // Removes "Parameters" and writes it again, one child per entry in the table's order.
 void SaveParameterRanges(VexLib::CollectionRef& node, const std::vector<ParameterEntry>& entries);
 
-// The "DrawStyle" and "Precision" of a stored legend child, and its stop children in
-// order ("Value", "Color").
-void LoadLegendStyle(VexLib::CollectionRef& child, LegendItem& item);
-std::vector<LegendStop> LoadLegendStops(VexLib::CollectionRef& child);
-// Each legend's child of "LegendItems" (created when missing) gets "DrawStyle",
-// "Precision" and one stop child per stop; its old stop children are removed first, so
-// a legend that lost stops never reads the stale ones back.
-void SaveLegendItems(VexLib::CollectionRef& display, const std::vector<LegendItem>& legends);
+// How a catalogue reads its stored legends: the legend of an id with its caption
+// refreshed (null: the child is ignored), the ids whose built-in stops stay (their stored
+// stops are read all the same), and whether a legend stored without stop children keeps
+// its built-in stops rather than ending with none.
+struct LegendLoadRules {
+    std::function<LegendItem*(int32_t id)> refreshedLegend;
+    std::function<bool(int32_t id)> keepsBuiltInStops;
+    bool keepStopsWhenNoneStored = false;
+};
+// "LegendItems" of the display node: for each child node named by an id with a legend,
+// "DrawStyle", "Precision" and the stop children in order ("Value", "Color").
+void LoadLegendItems(VexLib::CollectionRef& display, const LegendLoadRules& rules);
 
 // "Tracks": every child adds its (coordinates, reference) pair; a child whose pair is
 // already in the list is removed from the node. Without any child the default pair is
@@ -80,9 +84,14 @@ void LoadTracks(VexLib::CollectionRef& display, TrackList& tracks, TrackEntry de
 void LoadTabWindows(VexLib::CollectionRef& display, DisplaySettings& settings);
 // The column children of one stored column set ("ParameterId", "ParameterFormat").
 ParameterColumnList LoadColumnSet(VexLib::CollectionRef& set);
-// "Tracks" and "TabWindows" removed and rebuilt in list order; the children of "Lists"
-// replaced by one child per column set.
-void SaveTracksAndTabWindows(VexLib::CollectionRef& display, const DisplaySettings& settings);
-void SaveColumnSets(VexLib::CollectionRef& display, const std::vector<ParameterColumnList>& sets);
+// The node "DisplaySettings" of node: "ShowQCWindow", "XAxisParameter" and
+// "TrackDisplayMode"; each legend's child of "LegendItems" (created when missing) with
+// "DrawStyle", "Precision" and one stop child per stop, its old stop children removed
+// first so a legend that lost stops never reads stale ones back; "Tracks" and
+// "TabWindows" removed and rebuilt in list order; the children of "Lists" replaced by
+// one child per column set.
+void SaveDisplaySettings(VexLib::CollectionRef& node, const DisplaySettings& settings,
+                         const std::vector<LegendItem>& legends,
+                         const std::vector<ParameterColumnList>& sets);
 
 }  // namespace tessaro

@@ -188,18 +188,9 @@ int32_t StationParameterCatalog::LoadSettings(CollectionRef node) {
     displaySettings_.trackDisplayMode = int32_t(ReadSettingsUInt(display, "TrackDisplayMode", 0));
 
     BuildDefaultLegends();
-    CollectionRef legends = display.GetNode("LegendItems");
-    for (int i = 0; i < legends.Count(); ++i) {
-        CollectionRef child = legends.GetChildAt(i);
-        if (child.IsNull()) continue;
-        const int32_t id = SettingsNumberOfName(legends.GetName(i));
-        LegendItem* item = UpdateCaption(id);
-        if (item == nullptr) continue;
-        LoadLegendStyle(child, *item);
-        // The stored stops are read (and completed) for every legend; a few keep theirs.
-        std::vector<LegendStop> stops = LoadLegendStops(child);
-        if (!stops.empty() && !KeepsBuiltInStops(id)) item->stops = std::move(stops);
-    }
+    // The stored stops are read (and completed) for every legend; a few keep theirs.
+    LoadLegendItems(display,
+                    {[this](int32_t id) { return UpdateCaption(id); }, KeepsBuiltInStops, true});
 
     LoadTracks(display, displaySettings_.tracks, {2, 0});
     LoadTabWindows(display, displaySettings_);
@@ -225,13 +216,7 @@ int32_t StationParameterCatalog::SaveSettings(CollectionRef node) const {
     node.SetValue("LatLonUnitSystem", Variant::UI1(uint8_t(latLonFormat)));
     SaveParameterRanges(node, entries_);
 
-    CollectionRef display = node.GetNode("DisplaySettings");
-    display.SetValue("ShowQCWindow", Variant::Int(displaySettings_.showQcWindow));
-    display.SetValue("XAxisParameter", Variant::I4(displaySettings_.xAxisParameter));
-    display.SetValue("TrackDisplayMode", Variant::I4(displaySettings_.trackDisplayMode));
-    SaveLegendItems(display, legendItems_);
-    SaveTracksAndTabWindows(display, displaySettings_);
-    SaveColumnSets(display, columnSets_);
+    SaveDisplaySettings(node, displaySettings_, legendItems_, columnSets_);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "stationary/station_parameter_catalog.h"
 #include "stationary/station_strings.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/settings_tree.h"
 
 namespace tessaro {
 namespace {
@@ -19,26 +20,9 @@ namespace {
 using VexLib::CollectionRef;
 using VexLib::Variant;
 
-std::string Bytes(const CollectionRef& node) {
-    MemoryFileStream out;
-    EXPECT_TRUE(node.WriteNode(&out));
-    return out.Bytes();
-}
-
-std::vector<int32_t> Ids(const ParameterColumnList& list) {
-    std::vector<int32_t> ids;
-    for (const ParameterColumn& c : list) ids.push_back(c.parameterId);
-    return ids;
-}
-
-struct StationaryStrings {
-    StationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
-    ~StationaryStrings() { SetProgramStringModule(nullptr); }
-};
-
 class StationDisplaySettingsTest : public ::testing::Test {
 protected:
-    StationaryStrings strings;
+    test::ProgramStrings strings{StationaryStringModule()};
     Localizer localizer;
     StationParameterCatalog catalog{localizer, 0};
 };
@@ -82,7 +66,7 @@ TEST_F(StationDisplaySettingsTest, TheBuiltInLegendsAndSummaryColumns) {
     EXPECT_FALSE(catalog.FindLegendItem(10001)->caption.empty());
     EXPECT_EQ(catalog.SummaryColumns(0).size(), 17u);
     EXPECT_EQ(catalog.SummaryColumns(0).front().parameterId, 20001);
-    EXPECT_EQ(Ids(catalog.SummaryColumns(1)).back(), 10054);
+    EXPECT_EQ(test::ColumnIds(catalog.SummaryColumns(1)).back(), 10054);
     EXPECT_EQ(catalog.SummaryColumns(1).size(), 13u);
     EXPECT_TRUE(catalog.ColumnSets().empty()) << "nothing stored before the first load";
 }
@@ -210,9 +194,9 @@ TEST_F(StationDisplaySettingsTest, WhatWasArrangedSurvivesSavingAndLoading) {
     catalog.FindLegendItem(10054)->stops = {{kLegendLowest, 5}};
 
     ASSERT_EQ(catalog.SaveSettings(node), 1);
-    const std::string first = Bytes(node);
+    const std::string first = test::TreeBytes(node);
     ASSERT_EQ(catalog.SaveSettings(node), 1);
-    EXPECT_EQ(Bytes(node), first) << "saving twice gives the same tree";
+    EXPECT_EQ(test::TreeBytes(node), first) << "saving twice gives the same tree";
 
     Localizer otherLocalizer;
     StationParameterCatalog other{otherLocalizer, 0};
@@ -239,7 +223,7 @@ TEST_F(StationDisplaySettingsTest, WhatWasArrangedSurvivesSavingAndLoading) {
     CollectionRef resaved;
     other.SaveSettings(resaved);
     other.SaveSettings(resaved);
-    EXPECT_EQ(Bytes(resaved), first);
+    EXPECT_EQ(test::TreeBytes(resaved), first);
 }
 
 }  // namespace

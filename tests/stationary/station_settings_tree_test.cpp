@@ -13,6 +13,7 @@
 #include "processing/sample_blocks.h"
 #include "stationary/station_model.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/settings_tree.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -20,12 +21,6 @@ namespace {
 
 using VexLib::CollectionRef;
 using VexLib::Variant;
-
-std::string Bytes(const CollectionRef& node) {
-    MemoryFileStream out;
-    EXPECT_TRUE(node.WriteNode(&out));
-    return out.Bytes();
-}
 
 // Every one of the 29 tree values of a station set away from its default, so a value
 // that is not written or not read shows.
@@ -122,7 +117,7 @@ TEST_F(StationSettingsTreeTest, StationValuesRoundTripThroughATreeFile) {
     CollectionRef again, expected;
     loaded->WriteSettingsTree(again, false, true);
     saved->WriteSettingsTree(expected, false, true);
-    EXPECT_EQ(Bytes(again), Bytes(expected));
+    EXPECT_EQ(test::TreeBytes(again), test::TreeBytes(expected));
 }
 
 TEST_F(StationSettingsTreeTest, StationNodesApplyToTheStationTheirNameNumbers) {

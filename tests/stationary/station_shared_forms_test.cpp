@@ -5,6 +5,7 @@
 #include "base/localizer.h"
 #include "base/text.h"
 #include "stationary/station_strings.h"
+#include "tests/support/settings_tree.h"
 
 namespace tessaro {
 namespace {
@@ -42,7 +43,7 @@ TEST(StationaryLanguages, TheTableHasNoPolishChoice) {
 }
 
 TEST(StationaryLanguages, AStringThatDoesNotExistLoadsAsNull) {
-    SetProgramStringModule(&StationaryStringModule());
+    test::ProgramStrings strings{StationaryStringModule()};
     Localizer localizer;
     localizer.SetLanguage(0);
     EXPECT_EQ(Localizer::LoadStringA(4'000'000'000u), nullptr);
@@ -50,7 +51,6 @@ TEST(StationaryLanguages, AStringThatDoesNotExistLoadsAsNull) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "Mid-Section");
     FreeText(text);
-    SetProgramStringModule(nullptr);
 }
 
 TEST(StationaryLanguages, ClockTimeNeedsALanguageAndADate) {
