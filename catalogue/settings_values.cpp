@@ -22,7 +22,11 @@ bool ReadSettingsValue(CollectionRef& node, std::string_view name, const Variant
     }
     if (stored.ChangeType(defaultValue.Type(), out)) return true;
     const std::string key(name);
-    const std::string text = stored.ToText();
+    // The stored text comes from a file: the log gets a short, printable part of it.
+    std::string text = stored.ToText().substr(0, 40);
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
     Log(LogLevel::Warning, kSettingsLogTag,
         "\"%s\" holds \"%s\" (type %u), which is not a value of type %u; read as missing",
         key.c_str(), text.c_str(), unsigned(stored.Type()), unsigned(defaultValue.Type()));

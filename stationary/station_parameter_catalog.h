@@ -5,11 +5,13 @@
 // the thirteen choice-text lists, the switches of its value rules and its listener call
 // with three arguments (code, value, a shared text).
 //
-// Its members are defined in three files: the entry table, choice texts and listeners
+// Its members are defined in four files: the entry table, choice texts and listeners
 // here; the value of every id from a station sample or station record (configuration
 // block or "Survey" fallback, stationary results, per-cell values), the transect-summary
 // values and the writer of a station's own settings (SetSampleDataValue) in
-// station_parameter_values.cpp; the value texts in station_parameter_texts.cpp.
+// station_parameter_values.cpp; the value texts in station_parameter_texts.cpp; the
+// built-in legends and column sets and their stored form under "UiAdapter" in
+// station_display_settings.cpp.
 //
 // The texts come from the stationary string tables (station_strings.h), which the program
 // installs in front of the shared ones. User-interface thread only, without locks; the
