@@ -245,18 +245,10 @@ void ParameterCatalog::BuildLegendItems() {
     }
 }
 
-LegendItem* ParameterCatalog::FindLegendItem(int32_t id) {
-    for (LegendItem& item : legendItems_) {
-        if (item.id == id) return &item;
-    }
-    return nullptr;
-}
+LegendItem* ParameterCatalog::FindLegendItem(int32_t id) { return FindLegend(legendItems_, id); }
 
 LegendItem* ParameterCatalog::UpdateCaption(int32_t id) {
-    LegendItem* item = FindLegendItem(id);
-    if (item == nullptr) return nullptr;
-    item->caption = GetCaption(FindEntry(id), false, false, -2, 0);
-    return item;
+    return RefreshLegendCaption(*this, legendItems_, id);
 }
 
 uint32_t ParameterCatalog::GetTrackColor(int32_t coordinates, int32_t reference) {

@@ -128,6 +128,20 @@ void SaveParameterRanges(CollectionRef& node, const std::vector<ParameterEntry>&
     }
 }
 
+LegendItem* FindLegend(std::vector<LegendItem>& legends, int32_t id) {
+    for (LegendItem& item : legends) {
+        if (item.id == id) return &item;
+    }
+    return nullptr;
+}
+
+LegendItem* RefreshLegendCaption(const ParameterTable& table, std::vector<LegendItem>& legends,
+                                 int32_t id) {
+    LegendItem* item = FindLegend(legends, id);
+    if (item != nullptr) item->caption = table.GetCaption(table.FindEntry(id), false, false, -2, 0);
+    return item;
+}
+
 void LoadLegendItems(CollectionRef& display, const LegendLoadRules& rules) {
     CollectionRef legends = display.GetNode("LegendItems");
     for (int i = 0; i < legends.Count(); ++i) {

@@ -62,6 +62,12 @@ void LoadParameterRanges(VexLib::CollectionRef& node, ParameterTable& table,
 // Removes "Parameters" and writes it again, one child per entry in the table's order.
 void SaveParameterRanges(VexLib::CollectionRef& node, const std::vector<ParameterEntry>& entries);
 
+// The legend of the id in a catalogue's legend list; null when it has none.
+LegendItem* FindLegend(std::vector<LegendItem>& legends, int32_t id);
+// The same with its caption (without unit and component) refreshed from the table's entry.
+LegendItem* RefreshLegendCaption(const ParameterTable& table, std::vector<LegendItem>& legends,
+                                 int32_t id);
+
 // How a catalogue reads its stored legends: the legend of an id with its caption
 // refreshed (null: the child is ignored), the ids whose built-in stops stay (their stored
 // stops are read all the same), and whether a legend stored without stop children keeps

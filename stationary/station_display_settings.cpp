@@ -161,17 +161,11 @@ void StationParameterCatalog::ResetListPreset(int set) {
 }
 
 LegendItem* StationParameterCatalog::FindLegendItem(int32_t id) {
-    for (LegendItem& item : legendItems_) {
-        if (item.id == id) return &item;
-    }
-    return nullptr;
+    return FindLegend(legendItems_, id);
 }
 
 LegendItem* StationParameterCatalog::UpdateCaption(int32_t id) {
-    LegendItem* item = FindLegendItem(id);
-    if (item == nullptr) return nullptr;
-    item->caption = GetCaption(FindEntry(id), false, false, -2, 0);
-    return item;
+    return RefreshLegendCaption(*this, legendItems_, id);
 }
 
 int32_t StationParameterCatalog::LoadSettings(CollectionRef node) {
