@@ -17,15 +17,19 @@ std::u16string g_stringBuffer;
 
 constexpr uint16_t kEnglishUs = 1033;
 
-struct LanguageChoice {
-    uint16_t primary, sub;
-};
-
-// Language choices as stored in the settings, in order.
-constexpr LanguageChoice kChoices[Localizer::kLanguageChoices] = {
-    {9, 1}, {9, 2}, {10, 0}, {3, 1}, {4, 0}, {12, 0}, {7, 0}, {16, 0}, {18, 1},
+// The moving-boat program's language choices as its settings store them, in order.
+constexpr LanguageTableEntry kChoices[Localizer::kLanguageChoices] = {
+    {9, 1},  {9, 2},  {10, 0}, {3, 1},  {4, 0},  {12, 0}, {7, 0},  {16, 0}, {18, 1},
     {17, 1}, {22, 1}, {31, 1}, {14, 1}, {54, 1}, {10, 2}, {21, 1}, {25, 1},
 };
+std::span<const LanguageTableEntry> g_languageTable = kChoices;
+
+// The choice's entry of the program's table; US English for a choice outside it.
+LanguageTableEntry ChoiceOf(int choice) {
+    const std::span<const LanguageTableEntry> table = g_languageTable;
+    return choice >= 0 && size_t(choice) < table.size() ? table[size_t(choice)]
+                                                        : LanguageTableEntry{9, 1};
+}
 
 // What a language's locale gives for numbers, dates and times. Patterns use d, dd,
 // ddd, dddd, M, MM, MMM, MMMM, yy, yyyy, h, hh, H, HH, m, mm, s, ss, t, tt and quoted
@@ -191,8 +195,14 @@ std::string Utf16ToUtf8(const std::u16string& s) {
 
 Localizer::Localizer() = default;
 
+void Localizer::SetLanguageTable(std::span<const LanguageTableEntry> table) {
+    g_languageTable = table.empty() ? std::span<const LanguageTableEntry>(kChoices) : table;
+}
+
+std::span<const LanguageTableEntry> Localizer::LanguageTable() { return g_languageTable; }
+
 uint16_t Localizer::LanguageIdOfChoice(int choice) {
-    const LanguageChoice c = choice >= 0 && choice < kLanguageChoices ? kChoices[choice] : kChoices[0];
+    const LanguageTableEntry c = ChoiceOf(choice);
     return uint16_t(c.sub * 1024 + c.primary);
 }
 
@@ -208,7 +218,7 @@ bool Localizer::HasTextsOfChoice(int choice) {
 
 void Localizer::SetLanguage(int choice) {
     choice_ = choice;
-    const LanguageChoice c = choice >= 0 && choice < kLanguageChoices ? kChoices[choice] : kChoices[0];
+    const LanguageTableEntry c = ChoiceOf(choice);
     SetLanguageId(c.primary, c.sub);
 }
 
@@ -530,6 +540,11 @@ int Localizer::FormatTimeOfDay(const SystemTime& t, char16_t* out, int max) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%2d:%02d:%02d", t.hour, t.minute, t.second);
     return CopyOut(Ascii(buf), out, max);
+}
+
+bool Localizer::FormatClockTime(const SystemTime& t, char16_t* out, int max) const {
+    if (out && max > 0) out[0] = 0;
+    return languageId_ != 0 && FormatTimeOfDay(t, out, max) > 0;
 }
 
 }  // namespace tessaro

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/string_tables.h"
@@ -27,14 +28,27 @@ struct SystemTime {
     uint16_t milliseconds = 0;
 };
 
+// One language choice of a program's table: the primary and sublanguage ids.
+struct LanguageTableEntry {
+    uint16_t primary, sub;
+};
+
 class Localizer {
 public:
-    static constexpr int kMaxString = 260;  // characters of a loaded string, with its zero
-    static constexpr int kLanguageChoices = 17;
+    static constexpr int kMaxString = 260;       // characters of a loaded string, with its zero
+    static constexpr int kLanguageChoices = 17;  // of the moving-boat table
 
     Localizer();
 
-    // Language choice as stored in the settings (0..16; any other gives US English).
+    // The program's language choices, in the order its settings store them; every
+    // choice outside the table is US English. Until a program sets its own (the
+    // stationary program has no Polish choice, so its 15 is Russian), the moving-boat
+    // table of 17 choices holds. An empty table restores that one. The table is
+    // borrowed and must outlive its use; process-wide, set once at start-up.
+    static void SetLanguageTable(std::span<const LanguageTableEntry> table);
+    static std::span<const LanguageTableEntry> LanguageTable();
+
+    // Language choice as stored in the settings, through the program's table.
     void SetLanguage(int choice);
     int GetLanguage() const { return choice_; }
     // Makes sub * 1024 + primary the current language and reads its number format.
@@ -112,6 +126,9 @@ public:
     int FormatDateTime(const SystemTime& t, char16_t* out, int max) const;
     // "%2d:%02d:%02d"; 0 and out untouched when the year is 0.
     static int FormatTimeOfDay(const SystemTime& t, char16_t* out, int max);
+    // The same clock time with out emptied first; false when no language is set yet
+    // (neither SetLanguage nor UseFormatsOf) or the year is 0.
+    bool FormatClockTime(const SystemTime& t, char16_t* out, int max) const;
 
     const char16_t* DecimalSeparator() const { return decimal_; }
     const char16_t* ThousandsSeparator() const { return thousands_; }

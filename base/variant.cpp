@@ -255,6 +255,16 @@ bool Variant::FromFileText(uint16_t type, std::string_view text, Variant* out) {
     }
 }
 
+bool Variant::ChangeType(uint16_t type, Variant* out) const {
+    if (IsEmptyOrNull()) return false;
+    std::string text;
+    if (!ToFileText(&text)) return false;
+    Variant converted;
+    if (!FromFileText(type, text, &converted)) return false;
+    *out = std::move(converted);
+    return true;
+}
+
 bool Variant::operator==(const Variant& other) const {
     return type_ == other.type_ && nullText_ == other.nullText_ && i_ == other.i_ && u_ == other.u_ &&
            (d_ == other.d_ || (std::isnan(d_) && std::isnan(other.d_))) && s_ == other.s_;

@@ -72,6 +72,11 @@ public:
     // text does not convert (out of range, not a number, unknown type code).
     // A decimal comma is accepted as well as a point.
     static bool FromFileText(uint16_t type, std::string_view text, Variant* out);
+    // The value converted to another type code through its stored text, so a number
+    // converts to any numeric kind it fits (reals rounded to the nearest whole number)
+    // and a text converts when it holds such a number. False, out unchanged, for an
+    // empty or null value, a text that is no number and a number that does not fit.
+    bool ChangeType(uint16_t type, Variant* out) const;
 
     bool operator==(const Variant& other) const;
 

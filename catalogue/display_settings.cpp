@@ -4,18 +4,18 @@
 // Values are read with a default, and a missing value is added to the node with it. A
 // stored value of another type is converted to the type read (numbers, texts holding a
 // number); a value that does not convert, or does not fit the type, reads as the
-// default, so a damaged settings file never stops the program from starting.
+// default and is logged (settings_values.h), so a damaged settings file never stops the
+// program from starting.
 #include "catalogue/display_settings.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <iterator>
 #include <new>
 #include <string>
 
 #include "base/localizer.h"
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/settings_values.h"
 
 namespace tessaro {
 
@@ -23,74 +23,6 @@ using VexLib::CollectionRef;
 using VexLib::Variant;
 
 namespace {
-
-// ---- reading values ----
-
-// The number a value holds: numbers as they are, texts that are numbers; false for
-// every other value (a text that is no number, a null).
-bool NumberOf(const Variant& value, double& number) {
-    const uint16_t type = value.Type();
-    if (type == VexLib::VT_NULL) return false;
-    if (type == VexLib::VT_EMPTY) {
-        number = 0.0;
-        return true;
-    }
-    if (type == VexLib::VT_BSTR) {
-        Variant parsed;
-        if (!Variant::FromFileText(VexLib::VT_R8, value.ToText(), &parsed)) return false;
-        number = parsed.ToDouble();
-        return true;
-    }
-    number = value.ToDouble();
-    return true;
-}
-
-int64_t ReadInteger(CollectionRef& node, const char* name, const Variant& defaultValue,
-                    int64_t lowest, int64_t highest) {
-    const int64_t fallback = defaultValue.ToInt64();
-    double number = 0.0;
-    if (!NumberOf(node.GetValue(name, defaultValue), number) || !std::isfinite(number))
-        return fallback;
-    const double rounded = std::nearbyint(number);
-    if (rounded < double(lowest) || rounded > double(highest)) return fallback;
-    return int64_t(rounded);
-}
-
-uint8_t ReadByte(CollectionRef& node, const char* name, uint8_t defaultValue) {
-    return uint8_t(ReadInteger(node, name, Variant::UI1(defaultValue), 0, 255));
-}
-
-int32_t ReadInt(CollectionRef& node, const char* name, int32_t defaultValue) {
-    return int32_t(ReadInteger(node, name, Variant::Int(defaultValue), INT32_MIN, INT32_MAX));
-}
-
-double ReadDouble(CollectionRef& node, const char* name, double defaultValue) {
-    double number = 0.0;
-    if (!NumberOf(node.GetValue(name, Variant::R8(defaultValue)), number)) return defaultValue;
-    return number;
-}
-
-// A name read as a decimal number; 0 when it holds none.
-int32_t IdOfName(const std::string& name) {
-    size_t start = name.find_first_not_of(" \t");
-    if (start == std::string::npos) return 0;
-    if (name[start] == '+') ++start;
-    int32_t id = 0;
-    const auto [end, error] = std::from_chars(name.data() + start, name.data() + name.size(), id);
-    (void)end;
-    return error == std::errc() ? id : 0;
-}
-
-std::string NameOf(int64_t number) { return std::to_string(number); }
-
-void RemoveEntry(CollectionRef& node, const char* name) {
-    const int at = node.FindIndex(name);
-    if (at >= 0) node.RemoveAt(at);
-}
-
-// A new child node without a name at the end (an empty name never matches, so
-// GetNode always appends one).
-CollectionRef AppendChild(CollectionRef& node) { return node.GetNode(""); }
 
 // ---- defaults ----
 
@@ -313,18 +245,10 @@ void ParameterCatalog::BuildLegendItems() {
     }
 }
 
-LegendItem* ParameterCatalog::FindLegendItem(int32_t id) {
-    for (LegendItem& item : legendItems_) {
-        if (item.id == id) return &item;
-    }
-    return nullptr;
-}
+LegendItem* ParameterCatalog::FindLegendItem(int32_t id) { return FindLegend(legendItems_, id); }
 
 LegendItem* ParameterCatalog::UpdateCaption(int32_t id) {
-    LegendItem* item = FindLegendItem(id);
-    if (item == nullptr) return nullptr;
-    item->caption = GetCaption(FindEntry(id), false, false, -2, 0);
-    return item;
+    return RefreshLegendCaption(*this, legendItems_, id);
 }
 
 uint32_t ParameterCatalog::GetTrackColor(int32_t coordinates, int32_t reference) {
@@ -340,85 +264,22 @@ uint32_t ParameterCatalog::GetTrackColor2(int32_t coordinates, int32_t reference
 // ---- loading and saving ----
 
 bool ParameterCatalog::LoadSettings(CollectionRef node) {
-    unitSystem = ReadByte(node, "UnitSystem", 1);
-    automaticMatlabExport = ReadByte(node, "AutomaticMatlabExport", 1);
-    fasterBaudRate = ReadByte(node, "FasterBaudRate", 1);
-    latLonFormat = ReadByte(node, "LatLonUnitSystem", 0);
-
-    CollectionRef parameters = node.GetNode("Parameters");
-    for (int i = 0; i < parameters.Count(); ++i) {
-        CollectionRef child = parameters.GetChildAt(i);
-        if (child.IsNull()) continue;
-        ParameterEntry* entry = FindEntry(IdOfName(parameters.GetName(i)));
-        if (entry == nullptr) continue;
-        if (!KeepsBuiltInPrecision(entry->id)) entry->precision = ReadInt(child, "Precision", 1);
-        entry->autoScale = ReadInt(child, "AutoScale", 1);
-        entry->minimum = ReadDouble(child, "Minimum", 0.0);
-        entry->maximum = ReadDouble(child, "Maximum", 10.0);
-        entry->step = ReadDouble(child, "Step", 1.0);
-    }
+    unitSystem = ReadSettingsByte(node, "UnitSystem", 1);
+    automaticMatlabExport = ReadSettingsByte(node, "AutomaticMatlabExport", 1);
+    fasterBaudRate = ReadSettingsByte(node, "FasterBaudRate", 1);
+    latLonFormat = ReadSettingsByte(node, "LatLonUnitSystem", 0);
+    LoadParameterRanges(node, *this, KeepsBuiltInPrecision);
 
     CollectionRef display = node.GetNode("DisplaySettings");
-    displaySettings_.showQcWindow = ReadInt(display, "ShowQCWindow", 1);
-    displaySettings_.xAxisParameter = ReadInt(display, "XAxisParameter", 10056);
-    displaySettings_.trackDisplayMode = ReadInt(display, "TrackDisplayMode", 0);
+    displaySettings_.showQcWindow = ReadSettingsInt(display, "ShowQCWindow", 1);
+    displaySettings_.xAxisParameter = ReadSettingsInt(display, "XAxisParameter", 10056);
+    displaySettings_.trackDisplayMode = ReadSettingsInt(display, "TrackDisplayMode", 0);
 
     BuildLegendItems();
-    CollectionRef legends = display.GetNode("LegendItems");
-    for (int i = 0; i < legends.Count(); ++i) {
-        CollectionRef child = legends.GetChildAt(i);
-        if (child.IsNull()) continue;
-        const int32_t id = IdOfName(legends.GetName(i));
-        LegendItem* item = UpdateCaption(id);
-        if (item == nullptr) continue;
-        item->drawStyle = ReadInt(child, "DrawStyle", 1);
-        item->precision = ReadInt(child, "Precision", 1);
-        if (KeepsDefaultStops(id)) continue;
-        item->stops.clear();
-        for (int s = 0; s < child.Count(); ++s) {
-            CollectionRef stop = child.GetChildAt(s);
-            if (stop.IsNull()) continue;
-            const double value = ReadDouble(stop, "Value", 0.0);
-            item->stops.push_back({value, ReadInt(stop, "Color", 6)});
-        }
-    }
+    LoadLegendItems(display, {[this](int32_t id) { return UpdateCaption(id); }, KeepsDefaultStops});
 
-    CollectionRef tracks = display.GetNode("Tracks");
-    if (tracks.Count() == 0) displaySettings_.tracks.Add(2, 2);
-    for (int i = 0; i < tracks.Count();) {
-        CollectionRef child = tracks.GetChildAt(i);
-        if (child.IsNull()) {
-            ++i;
-            continue;
-        }
-        const int32_t coordinates = ReadInt(child, "Coordinates", 0);
-        const int32_t reference = ReadInt(child, "Reference", 0);
-        if (displaySettings_.tracks.Add(coordinates, reference)) {
-            ++i;
-        } else {
-            tracks.RemoveAt(i);  // a pair already in the list
-        }
-    }
-
-    CollectionRef tabs = display.GetNode("TabWindows");
-    for (int i = 0; i < tabs.Count(); ++i) {
-        CollectionRef child = tabs.GetChildAt(i);
-        if (child.IsNull()) continue;
-        TabWindowLayout& layout = displaySettings_.GetTabWindowLayout(IdOfName(tabs.GetName(i)));
-        for (int g = 0; g < child.Count(); ++g) {
-            CollectionRef graph = child.GetChildAt(g);
-            if (graph.IsNull()) continue;
-            GraphLayout l;
-            l.graphId = ReadInt(graph, "GraphId", 0);
-            l.xAxis = ReadInt(graph, "XAxis", 10000);
-            l.yAxisLeft = ReadInt(graph, "YAxisLeft", 10000);
-            l.yAxisRight = ReadInt(graph, "YAxisRight", 10000);
-            l.zAxis = ReadInt(graph, "ZAxis", 10000);
-            l.component = ReadInt(graph, "Component", -2);
-            l.legendPos = ReadInt(graph, "LegendPos", 4);
-            layout.graphs.push_back(l);
-        }
-    }
+    LoadTracks(display, displaySettings_.tracks, {2, 2});
+    LoadTabWindows(display, displaySettings_);
 
     parameterLists_.clear();
     CollectionRef lists = display.GetNode("Lists");
@@ -428,14 +289,7 @@ bool ParameterCatalog::LoadSettings(CollectionRef node) {
             AppendDefaultList(index);
             continue;
         }
-        ParameterColumnList list;
-        for (int c = 0; c < child.Count(); ++c) {
-            CollectionRef column = child.GetChildAt(c);
-            if (column.IsNull()) continue;
-            const int32_t id = ReadInt(column, "ParameterId", 10000);
-            list.push_back({id, ReadInt(column, "ParameterFormat", 0), 0});
-        }
-        parameterLists_.push_back(std::move(list));
+        parameterLists_.push_back(LoadColumnSet(child));
     }
     return true;
 }
@@ -445,72 +299,9 @@ bool ParameterCatalog::SaveSettings(CollectionRef node) const {
     node.SetValue("AutomaticMatlabExport", Variant::UI1(uint8_t(automaticMatlabExport)));
     node.SetValue("FasterBaudRate", Variant::UI1(uint8_t(fasterBaudRate)));
     node.SetValue("LatLonUnitSystem", Variant::UI1(uint8_t(latLonFormat)));
+    SaveParameterRanges(node, entries_);
 
-    RemoveEntry(node, "Parameters");
-    CollectionRef parameters = node.GetNode("Parameters");
-    for (const ParameterEntry& entry : entries_) {
-        CollectionRef child = parameters.GetNode(NameOf(entry.id));
-        child.SetValue("Precision", Variant::I4(entry.precision));
-        child.SetValue("AutoScale", Variant::Int(entry.autoScale));
-        child.SetValue("Minimum", Variant::R8(entry.minimum));
-        child.SetValue("Maximum", Variant::R8(entry.maximum));
-        child.SetValue("Step", Variant::R8(entry.step));
-    }
-
-    CollectionRef display = node.GetNode("DisplaySettings");
-    display.SetValue("ShowQCWindow", Variant::Int(displaySettings_.showQcWindow));
-    display.SetValue("XAxisParameter", Variant::I4(displaySettings_.xAxisParameter));
-    display.SetValue("TrackDisplayMode", Variant::I4(displaySettings_.trackDisplayMode));
-
-    CollectionRef legends = display.GetNode("LegendItems");
-    for (const LegendItem& item : legendItems_) {
-        CollectionRef child = legends.GetNode(NameOf(item.id));
-        child.SetValue("DrawStyle", Variant::I4(item.drawStyle));
-        child.SetValue("Precision", Variant::I4(item.precision));
-        for (int s = child.Count() - 1; s >= 0; --s) {
-            if (!child.GetChildAt(s).IsNull()) child.RemoveAt(s);
-        }
-        for (size_t s = 0; s < item.stops.size(); ++s) {
-            CollectionRef stop = child.GetNode(NameOf(int64_t(s)));
-            stop.SetValue("Value", Variant::R8(item.stops[s].value));
-            stop.SetValue("Color", Variant::I4(item.stops[s].colour));
-        }
-    }
-
-    RemoveEntry(display, "Tracks");
-    CollectionRef tracks = display.GetNode("Tracks");
-    for (const TrackEntry& track : displaySettings_.tracks.Entries()) {
-        CollectionRef child = AppendChild(tracks);
-        child.SetValue("Coordinates", Variant::I4(track.coordinates));
-        child.SetValue("Reference", Variant::I4(track.reference));
-    }
-
-    RemoveEntry(display, "TabWindows");
-    CollectionRef tabs = display.GetNode("TabWindows");
-    for (const TabWindowLayout& layout : displaySettings_.tabWindows) {
-        CollectionRef child = tabs.GetNode(NameOf(layout.windowId));
-        for (const GraphLayout& g : layout.graphs) {
-            CollectionRef graph = AppendChild(child);
-            graph.SetValue("GraphId", Variant::I4(g.graphId));
-            graph.SetValue("XAxis", Variant::I4(g.xAxis));
-            graph.SetValue("YAxisLeft", Variant::I4(g.yAxisLeft));
-            graph.SetValue("YAxisRight", Variant::I4(g.yAxisRight));
-            graph.SetValue("ZAxis", Variant::I4(g.zAxis));
-            graph.SetValue("Component", Variant::I4(g.component));
-            graph.SetValue("LegendPos", Variant::I4(g.legendPos));
-        }
-    }
-
-    CollectionRef lists = display.GetNode("Lists");
-    lists.RemoveAll();
-    for (const ParameterColumnList& list : parameterLists_) {
-        CollectionRef child = AppendChild(lists);
-        for (const ParameterColumn& column : list) {
-            CollectionRef item = AppendChild(child);
-            item.SetValue("ParameterId", Variant::I4(column.parameterId));
-            item.SetValue("ParameterFormat", Variant::I4(column.format));
-        }
-    }
+    SaveDisplaySettings(node, displaySettings_, legendItems_, parameterLists_);
     return true;
 }
 

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "base/log.h"
-#include "processing/sample_blocks.h"
+#include "catalogue/settings_values.h"
 #include "catalogue/transect_data.h"
+#include "processing/sample_blocks.h"
 
 namespace tessaro {
 
@@ -147,21 +148,9 @@ bool TransectData::WriteSystemSettings(CollectionRef& tree) const {
     if (last == nullptr) return false;
     const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(last->data.system);
 
-    CollectionRef hw = tree.GetNode(kSettingsSystemHw);
-    const size_t serialLength = strnlen(system.serialNumber, sizeof system.serialNumber);
-    hw.SetValue(kSettingsSerialNumber,
-                Variant::Text(std::string_view(system.serialNumber, serialLength)));
-    hw.SetValue(kSettingsFirmwareVersion, Variant::I1(system.firmwareVersion));
-    hw.SetValue(kSettingsFirmwareRevision, Variant::I1(system.firmwareRevision));
-
-    // The block holds three transducer configurations at most.
+    CollectionRef hw = WriteSystemHwValues(tree, system);
     const int configs = std::clamp<int>(system.nxdcrConfigs, 0, 3);
-    CollectionRef frequency = hw.GetNode(kSettingsFrequency);
     char name[32];
-    for (int d = 0; d < configs; ++d) {
-        std::snprintf(name, sizeof name, "F%d", d);
-        frequency.SetValue(name, Variant::UI2(system.frequency[d]));
-    }
     for (int d = 0; d < configs; ++d) {
         std::snprintf(name, sizeof name, "InstrumentMatrix_%d", d);
         CollectionRef matrix = hw.GetNode(name);

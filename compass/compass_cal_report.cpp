@@ -1,7 +1,9 @@
 #include "compass/compass_cal_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/localizer.h"
@@ -78,6 +80,23 @@ std::string Integer(int64_t v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+// A text into a caller's buffer of capacity characters with the zero.
+void CopyInto(const std::string& text, char* out, size_t capacity) {
+    if (out == nullptr || capacity == 0) return;
+    size_t n = std::min(text.size(), capacity - 1);
+    // A cut never ends inside a multi-byte character.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+void CopyInto(const std::u16string& text, char16_t* out, size_t capacity) {
+    if (out == nullptr || capacity == 0) return;
+    const size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(out, text.data(), n * sizeof(char16_t));
+    out[n] = u'\0';
 }
 
 int QualityClass(int32_t q) {
@@ -245,6 +264,26 @@ bool CompassCalLog::OpenLog(const std::string& path) {
 
 void CompassCalLog::WriteLog(std::string_view text) {
     if (log_.IsOpen() && !text.empty()) log_.Write(text.data(), uint32_t(text.size()));
+}
+
+void CompassCalReport::FormatVerdict(CompassCalScore& score, char* narrow, size_t narrowCapacity,
+                                     char16_t* wide, size_t wideCapacity,
+                                     bool lineBreakCrLf) const {
+    std::string narrowText;
+    std::u16string wideText;
+    FormatVerdict(score, narrowText, wideText, lineBreakCrLf);
+    CopyInto(narrowText, narrow, narrowCapacity);
+    CopyInto(wideText, wide, wideCapacity);
+}
+
+void CompassCalReport::FormatDetails(const CompassCalScore& score, char* narrow,
+                                     size_t narrowCapacity, char16_t* wide, size_t wideCapacity,
+                                     bool lineBreakCrLf, uint32_t durationSeconds) const {
+    std::string narrowText;
+    std::u16string wideText;
+    FormatDetails(score, narrowText, wideText, lineBreakCrLf, durationSeconds);
+    CopyInto(narrowText, narrow, narrowCapacity);
+    CopyInto(wideText, wide, wideCapacity);
 }
 
 }  // namespace tessaro

@@ -48,6 +48,15 @@ public:
     // for a calibration of durationSeconds; the score is not clamped here.
     void FormatDetails(const CompassCalScore& score, std::string& narrow, std::u16string& wide,
                        bool lineBreakCrLf, uint32_t durationSeconds) const;
+
+    // The same texts copied into the caller's buffers, each within its capacity
+    // (characters with the terminating zero; a longer text is cut, a narrow one never
+    // inside a character). A null buffer or a capacity of 0 is left alone.
+    void FormatVerdict(CompassCalScore& score, char* narrow, size_t narrowCapacity, char16_t* wide,
+                       size_t wideCapacity, bool lineBreakCrLf) const;
+    void FormatDetails(const CompassCalScore& score, char* narrow, size_t narrowCapacity,
+                       char16_t* wide, size_t wideCapacity, bool lineBreakCrLf,
+                       uint32_t durationSeconds) const;
 };
 
 // "CompassCal<yyyy>.<mm>.<dd>_<hh>.<mm>.<ss>_sn<serial>.txt"; the serial reduced to a

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <span>
 
 #include "base/localizer.h"
 #include "base/numeric.h"
@@ -244,11 +246,13 @@ void TransectList::UpdateStatistics() {
         Store<double>(&covs_.slots[0], at, FloatCov(stdDev, s.mean));
     }
 
-    // Times: means and deviations truncated to integers, COV an integer quotient.
+    // Times: means and deviations truncated to integers, COV an integer quotient. The
+    // stationary form takes the duration only.
     static constexpr size_t kTimes[] = {offsetof(TransectSummaryRecord, durationUs),
                                         offsetof(TransectSummaryRecord, startGaugeTime),
                                         offsetof(TransectSummaryRecord, endGaugeTime)};
-    for (const size_t at : kTimes) {
+    const bool stationary = form_ == TransectStatisticsForm::kStationary;
+    for (const size_t at : std::span(kTimes).first(stationary ? 1 : std::size(kTimes))) {
         const FloatStats s = collect([at](const TransectEntry& e) { return Load<int64_t>(&e.record, at); });
         const int64_t mean = SaturatingCast<int64_t>(s.mean);
         const int64_t stdDev = SaturatingCast<int64_t>(s.stdDev);
@@ -258,7 +262,7 @@ void TransectList::UpdateStatistics() {
     }
     static constexpr size_t kGauges[] = {offsetof(TransectSummaryRecord, startGaugeHeight),
                                          offsetof(TransectSummaryRecord, endGaugeHeight)};
-    for (const size_t at : kGauges) {
+    for (const size_t at : std::span(kGauges).first(stationary ? 0 : std::size(kGauges))) {
         const FloatStats s = collect([at](const TransectEntry& e) { return Load<int32_t>(&e.record, at); });
         const int32_t mean = SaturatingCast<int32_t>(s.mean);
         const int32_t stdDev = SaturatingCast<int32_t>(s.stdDev);

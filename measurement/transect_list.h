@@ -51,9 +51,14 @@ public:
     TransectSummaryRecord record = EmptyTransectSummary();
 };
 
+// Which program's statistics a list computes: the stationary program's list leaves the
+// gauge heights and gauge observation times out (their statistics stay zero).
+enum class TransectStatisticsForm { kMovingBoat, kStationary };
+
 class TransectList final : public ISummarySink {
 public:
-    TransectList() = default;
+    explicit TransectList(TransectStatisticsForm form = TransectStatisticsForm::kMovingBoat)
+        : form_(form) {}
     TransectList(const TransectList&) = delete;
     TransectList& operator=(const TransectList&) = delete;
     ~TransectList() { RemoveAll(); }
@@ -62,6 +67,10 @@ public:
     // becomes 0 when exclude1 or exclude2 is set or include is clear. Null (the list as
     // it was) when it cannot be appended.
     TransectEntry* Add(IDischargeRecordLink* session, bool exclude1, bool exclude2, bool include);
+    // The stationary program's form, which has no reference-selection flags: the entry is
+    // used.
+    TransectEntry* Add(IDischargeRecordLink* session) { return Add(session, false, false, true); }
+    TransectStatisticsForm Form() const { return form_; }
     // Null outside 0..count-1.
     TransectEntry* GetItem(int index);
     int Count() const { return int(entries_.size()); }
@@ -106,6 +115,7 @@ public:
 private:
     bool Append(std::unique_ptr<TransectEntry> entry);
 
+    TransectStatisticsForm form_ = TransectStatisticsForm::kMovingBoat;
     std::vector<std::unique_ptr<TransectEntry>> entries_;
     TransectSummaryRecord means_ = EmptyTransectSummary();
     TransectSummaryRecord stdDevs_ = EmptyTransectSummary();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/collection_data.h"
 #include "catalogue/setup_entry_table.h"
 #include "catalogue/site_information.h"
 #include "processing/processing_settings.h"
@@ -106,6 +107,21 @@ public:
 
     void ComputeIsoUncertainty();
     void ComputeStatsUncertainty();
+
+    // ---- the settings tree (station_settings_tree.cpp) ----
+    // Writes "Setup" (sanitise: blanks, points and brackets of the keys become '_'),
+    // "SiteInfo" (withSite), "Processing" and, for a station measurement (process 2),
+    // "MidSection" with the 29 editable values of every station, lengths unconverted in
+    // tenths of a millimetre. Returns 1.
+    int32_t WriteSettingsTree(VexLib::CollectionRef& tree, bool sanitise, bool withSite) const;
+    // Applies such a tree: missing entries are added with their defaults (the set-up and
+    // station values keep their current value, the processing values become 1.0 and 0);
+    // a station node applies to the station its name numbers, when there is one. A value
+    // of the wrong type reads as missing and is logged ("settings"). Returns 1.
+    int32_t ReadSettingsTree(VexLib::CollectionRef& tree);
+    // "SystemHW" from the second-to-last station: 1, or 0 and nothing written with fewer
+    // than two stations.
+    int32_t WriteSystemNode(VexLib::CollectionRef& tree) const;
 
     int32_t process = 0;
     int32_t step = 0;

@@ -401,6 +401,8 @@ StationParameterCatalog::StationParameterCatalog(Localizer& localizer, int langu
     BuildEntries();
     BuildErrorTable();
     BuildChoiceTexts();
+    BuildDefaultLegends();
+    BuildSummaryColumns();
 }
 
 void StationParameterCatalog::SetLanguage(int language) {

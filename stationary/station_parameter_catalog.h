@@ -5,11 +5,13 @@
 // the thirteen choice-text lists, the switches of its value rules and its listener call
 // with three arguments (code, value, a shared text).
 //
-// Its members are defined in three files: the entry table, choice texts and listeners
+// Its members are defined in four files: the entry table, choice texts and listeners
 // here; the value of every id from a station sample or station record (configuration
 // block or "Survey" fallback, stationary results, per-cell values), the transect-summary
 // values and the writer of a station's own settings (SetSampleDataValue) in
-// station_parameter_values.cpp; the value texts in station_parameter_texts.cpp.
+// station_parameter_values.cpp; the value texts in station_parameter_texts.cpp; the
+// built-in legends and column sets and their stored form under "UiAdapter" in
+// station_display_settings.cpp.
 //
 // The texts come from the stationary string tables (station_strings.h), which the program
 // installs in front of the shared ones. User-interface thread only, without locks; the
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/collection_data.h"
 #include "catalogue/display_settings.h"
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/parameter_table.h"
@@ -178,6 +181,32 @@ public:
     std::u16string GetTopFitTypeText(const StationSampleData& sample) const;
     std::u16string GetBottomFitTypeText(const StationSampleData& sample) const;
 
+    // ---- the display settings store (station_display_settings.cpp) ----
+    // Loads and saves what the user arranged under the node "UiAdapter": the five
+    // top-level values, the parameters' precision and axis ranges, the display options,
+    // legends, tracks, tab-window graphs and the four list column sets. Missing values are
+    // added with their defaults; a value of the wrong type reads as missing (logged).
+    // Both return 1.
+    int32_t LoadSettings(VexLib::CollectionRef node);
+    int32_t SaveSettings(VexLib::CollectionRef node) const;
+    // Discards every legend and builds the defaults, one per entry in id order.
+    void BuildDefaultLegends();
+    // Appends the preset column set of the number (0 and numbers without a preset append
+    // an empty set).
+    void ResetListPreset(int set);
+    LegendItem* FindLegendItem(int32_t id);
+    // The legend of the id with its caption refreshed from the entry; null when none.
+    LegendItem* UpdateCaption(int32_t id);
+    std::vector<LegendItem>& LegendItems() { return legendItems_; }
+    const std::vector<LegendItem>& LegendItems() const { return legendItems_; }
+    // The list column sets 0-3 (empty until the settings are loaded).
+    std::vector<ParameterColumnList>& ColumnSets() { return columnSets_; }
+    const std::vector<ParameterColumnList>& ColumnSets() const { return columnSets_; }
+    // The two fixed summary column sets (0 and 1), built at construction, never stored.
+    const ParameterColumnList& SummaryColumns(int which) const {
+        return summaryColumns_[which == 0 ? 0 : 1];
+    }
+
     int32_t processedValues = 0;    // non-zero: ignore the samples' processing blocks
     int32_t stationaryResults = 1;  // non-zero: stationary requests read "MovingResult"
     uint32_t transducerDepth = 0;
@@ -186,7 +215,12 @@ public:
 
 private:
     SetupEntryTable setupTable_{SetupLayout::kStationary};
+    void BuildSummaryColumns();
+
     DisplaySettings displaySettings_;
+    std::vector<LegendItem> legendItems_;
+    std::vector<ParameterColumnList> columnSets_;
+    std::array<ParameterColumnList, 2> summaryColumns_;
     CatalogFont font_;
     ListenerList<StationUiEventHandler> listeners_;
     std::array<std::vector<std::u16string>, kStationChoiceListCount> choiceTexts_;

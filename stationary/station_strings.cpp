@@ -97,4 +97,12 @@ const StringModule& StationaryStringModule() {
     return module;
 }
 
+std::span<const LanguageTableEntry> StationaryLanguageTable() {
+    static constexpr LanguageTableEntry kChoices[] = {
+        {9, 1},  {9, 2},  {10, 0}, {3, 1},  {4, 0},  {12, 0}, {7, 0},  {16, 0},
+        {18, 1}, {17, 1}, {22, 1}, {31, 1}, {14, 1}, {54, 1}, {10, 2}, {25, 1},
+    };
+    return kChoices;
+}
+
 }  // namespace tessaro

@@ -9,13 +9,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "base/localizer.h"
 #include "base/string_tables.h"
 
 namespace tessaro {
 
 // The stationary tables followed by the shared ones.
 const StringModule& StationaryStringModule();
+
+// The stationary program's language choices 0 to 15, as its settings store them: the
+// moving-boat order without Polish, so 15 is Russian. The program installs it with
+// Localizer::SetLanguageTable before it sets the first language.
+std::span<const LanguageTableEntry> StationaryLanguageTable();
 
 // The ids of the stationary program's own texts.
 enum StationStringId : uint32_t {

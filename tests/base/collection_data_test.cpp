@@ -287,3 +287,38 @@ TEST_F(CollectionFiles, AppDataPathLivesUnderTheConfigFolder) {
 }
 
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(VariantConversion, NumbersAndNumberTextsConvertToKindsTheyFit) {
+    using VexLib::Variant;
+    struct Case {
+        Variant from;
+        uint16_t to;
+        bool converts;
+        Variant expected;
+    } cases[] = {
+        {Variant::R4(0.1f), VexLib::VT_R8, true, Variant::R8(double(0.1f))},
+        {Variant::R8(3.6), VexLib::VT_I4, true, Variant::I4(4)},
+        {Variant::Text(" 12 "), VexLib::VT_UI2, true, Variant::UI2(12)},
+        {Variant::Text("0,5"), VexLib::VT_R4, true, Variant::R4(0.5f)},
+        {Variant::Bool(true), VexLib::VT_INT, true, Variant::Int(-1)},
+        {Variant::I4(7), VexLib::VT_BSTR, true, Variant::Text("7")},
+        {Variant::I8(851234567890123), VexLib::VT_I8, true, Variant::I8(851234567890123)},
+        {Variant::Text("deep"), VexLib::VT_UI4, false, {}},
+        {Variant::Text(""), VexLib::VT_I4, false, {}},
+        {Variant::I4(-3), VexLib::VT_UI4, false, {}},
+        {Variant::I4(70000), VexLib::VT_UI2, false, {}},
+        {Variant(), VexLib::VT_I4, false, {}},
+        {Variant::Null(), VexLib::VT_I4, false, {}},
+    };
+    for (const Case& c : cases) {
+        Variant out = Variant::I4(99);
+        EXPECT_EQ(c.from.ChangeType(c.to, &out), c.converts) << c.from.ToText() << " to " << c.to;
+        EXPECT_EQ(out, c.converts ? c.expected : Variant::I4(99)) << c.from.ToText();
+    }
+}
+
+}  // namespace
+}  // namespace tessaro

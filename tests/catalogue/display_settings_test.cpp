@@ -9,24 +9,13 @@
 #include "base/localizer.h"
 #include "base/memory_stream.h"
 #include "catalogue/parameter_catalog.h"
+#include "tests/support/settings_tree.h"
 
 namespace tessaro {
 namespace {
 
 using VexLib::CollectionRef;
 using VexLib::Variant;
-
-std::string Bytes(const CollectionRef& node) {
-    MemoryFileStream out;
-    EXPECT_TRUE(node.WriteNode(&out));
-    return out.Bytes();
-}
-
-std::vector<int32_t> Ids(const ParameterColumnList& list) {
-    std::vector<int32_t> ids;
-    for (const ParameterColumn& c : list) ids.push_back(c.parameterId);
-    return ids;
-}
 
 class DisplaySettingsTest : public ::testing::Test {
 protected:
@@ -56,10 +45,11 @@ TEST_F(DisplaySettingsTest, AnEmptyNodeLoadsTheDefaultsAndThenHoldsThem) {
     ASSERT_EQ(lists.size(), 5u);
     EXPECT_EQ(lists[0].size(), 23u);
     EXPECT_EQ(lists[0], lists[2]);
-    EXPECT_EQ(Ids(lists[1]).front(), 10086);
+    EXPECT_EQ(test::ColumnIds(lists[1]).front(), 10086);
     EXPECT_EQ(lists[1].size(), 16u);
-    EXPECT_EQ(Ids(lists[3]), (std::vector<int32_t>{10089, 10086, 10035, 10006, 10107, 10163, 10059,
-                                                   10061, 10132, 10053, 10129}));
+    EXPECT_EQ(test::ColumnIds(lists[3]),
+              (std::vector<int32_t>{10089, 10086, 10035, 10006, 10107, 10163, 10059, 10061, 10132,
+                                    10053, 10129}));
     EXPECT_EQ(lists[3][0].format, 4);
     EXPECT_EQ(lists[3][5].format, 1);
     EXPECT_EQ(lists[4].size(), 23u);
@@ -113,9 +103,9 @@ TEST_F(DisplaySettingsTest, SavingTwiceGivesTheSameTreeAndLoadingItRestoresTheSe
     catalog.FindLegendItem(10059)->stops = {{kLegendLowest, 2}, {3.5, 7}};
 
     ASSERT_TRUE(catalog.SaveSettings(node));
-    const std::string first = Bytes(node);
+    const std::string first = test::TreeBytes(node);
     ASSERT_TRUE(catalog.SaveSettings(node));
-    EXPECT_EQ(Bytes(node), first);
+    EXPECT_EQ(test::TreeBytes(node), first);
 
     Localizer otherLocalizer;
     ParameterCatalog other{otherLocalizer, 0};
@@ -143,7 +133,7 @@ TEST_F(DisplaySettingsTest, SavingTwiceGivesTheSameTreeAndLoadingItRestoresTheSe
     CollectionRef reference;  // the first catalogue into a fresh node, saved twice
     catalog.SaveSettings(reference);
     catalog.SaveSettings(reference);
-    EXPECT_EQ(Bytes(again), Bytes(reference));
+    EXPECT_EQ(test::TreeBytes(again), test::TreeBytes(reference));
 }
 
 TEST_F(DisplaySettingsTest, StoredValuesAreReadWithTheirRules) {
@@ -192,7 +182,7 @@ TEST_F(DisplaySettingsTest, StoredValuesAreReadWithTheirRules) {
     ASSERT_EQ(columns.size(), 5u);
     EXPECT_EQ(columns[0].size(), 23u);  // default
     EXPECT_EQ(columns[1], (ParameterColumnList{{10004, 0, 0}}));
-    EXPECT_EQ(Ids(columns[2]), (std::vector<int32_t>{10005}));
+    EXPECT_EQ(test::ColumnIds(columns[2]), (std::vector<int32_t>{10005}));
     EXPECT_EQ(columns[3].size(), 11u);  // default
     EXPECT_EQ(columns[4].size(), 23u);  // default
 

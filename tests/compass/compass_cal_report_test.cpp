@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -71,6 +72,27 @@ TEST(CompassCalVerdict, WideTextUsesCarriageReturnAloneWhenFlagClear) {
     const Verdict v = RunVerdict(CompassCalScore{0, 0, 9, 5.0f}, false);
     EXPECT_EQ(v.wide, "Results: PASS\rScore is excellent.\rMagnetic interference is very low.");
     EXPECT_EQ(v.narrow, "Results: PASS\r\nScore is excellent.\r\nMagnetic interference is very low.");
+}
+
+TEST(CompassCalVerdict, BoundedBuffersTakeWhatFitsOfTheSameTexts) {
+    CompassCalReport report;
+    CompassCalScore score{0, 0, 9, 5.0f};
+    char narrow[14];
+    char16_t wide[8];
+    report.FormatVerdict(score, narrow, sizeof narrow, wide, std::size(wide), true);
+    EXPECT_STREQ(narrow, "Results: PASS");
+    EXPECT_EQ(std::u16string(wide), u"Results");
+
+    char full[kCompassReportChars];
+    char16_t fullWide[kCompassReportChars];
+    report.FormatDetails(score, full, sizeof full, fullWide, std::size(fullWide), true, 90);
+    std::string details;
+    std::u16string detailsWide;
+    report.FormatDetails(score, details, detailsWide, true, 90);
+    EXPECT_EQ(full, details);
+    EXPECT_EQ(fullWide, detailsWide);
+    report.FormatDetails(score, nullptr, 0, fullWide, 1, true, 90);  // nothing to hold
+    EXPECT_EQ(fullWide[0], u'\0');
 }
 
 struct Details {

@@ -289,6 +289,31 @@ TEST(TransectList, StatisticsOfTheUsedEntries) {
         EXPECT_EQ(std::memcmp(block, &zero, sizeof zero), 0);
 }
 
+TEST(TransectList, TheStationaryFormLeavesTheGaugeValuesOut) {
+    TransectList list(TransectStatisticsForm::kStationary);
+    TransectSummaryRecord a = Summary(200, 10.0);
+    TransectSummaryRecord b = Summary(100, 12.0);
+    a.startGaugeHeight = 2000;
+    b.startGaugeHeight = 2002;
+    a.endGaugeTime = b.endGaugeTime = 500;
+    a.durationUs = 100000000;
+    b.durationUs = 300000000;
+    AddSummary(list, a);
+    AddSummary(list, b);
+    list.UpdateStatistics();
+    EXPECT_EQ(+list.Means().slots[0].totalDischarge, 11.0);
+    EXPECT_EQ(+list.Means().durationUs, 200000000);
+    EXPECT_EQ(+list.StdDevs().durationUs, 100000000);
+    for (const TransectSummaryRecord* block : {&list.Means(), &list.StdDevs(), &list.Covs()}) {
+        EXPECT_EQ(+block->startGaugeHeight, 0);
+        EXPECT_EQ(+block->endGaugeTime, 0);
+    }
+
+    FakeLink link;
+    EXPECT_EQ(+list.Add(&link)->record.use, 1) << "no selection flags: the entry is used";
+    EXPECT_EQ(list.Count(), 3);
+}
+
 TEST(TransectList, ExtremeWholeNumbersFromTheInstrumentStayInRange) {
     // The float mean of INT32_MAX rounds up past the 32-bit range; the stored mean is
     // held to it instead of an undefined conversion.
