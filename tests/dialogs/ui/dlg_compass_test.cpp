@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/setup_model.h"
 #include "compass/ui/compass_plot_window.h"
 #include "dialogs/ui/dlg_compass.h"
 #include "platform/kernel/stopwatch.h"
@@ -138,6 +139,53 @@ TEST_F(DlgCompassTest, ACompassThatDoesNotAnswerShowsTheCompassError) {
         d.ClickItem(CDlgCompass::kClose);
     });
     EXPECT_EQ(messages, std::vector<std::string>{"Compass is not responding"});
+    EXPECT_FALSE(rig.port->IsOpen());
+}
+
+TEST_F(DlgCompassTest, AStoredCalibrationThatPassesCanBeTakenAsItStands) {
+    ASSERT_NO_FATAL_FAILURE(rig.Start(203));
+    SetupModel& setup = rig.session->Transect().setup;
+    const std::pair<int32_t, int32_t> stored[] = {{kResultCompassH, 8},
+                                                  {kResultCompassV, 6},
+                                                  {kResultCompassQ, 7},
+                                                  {kResultCompassType, 1},
+                                                  {kResultCompassDuration, 90}};
+    for (const auto& [id, value] : stored) ASSERT_TRUE(setup.SetResultValue(id, ZtsValue(value)));
+    ASSERT_TRUE(setup.SetResultValue(kResultCompassM, ZtsValue(12.4)));
+    ParameterCatalog catalog(rig.localizer, 0);
+    CDlgCompass dlg(Context(203), catalog, CDlgCompass::kCalibration);
+    const int end = Run(dlg, [](CDlgCompass& d) {
+        ASSERT_TRUE(d.IsItemVisible(CDlgCompass::kUseLast));
+        EXPECT_EQ(d.GetItemText(CDlgCompass::kUseLast), "Use Last Compass Calibration");
+        d.ClickItem(CDlgCompass::kUseLast);
+    });
+    EXPECT_EQ(end, ui::kIdOk);
+    EXPECT_TRUE(dlg.Accepted());
+
+    // The same calibration stored 30 s long does not pass above version 202.
+    ASSERT_TRUE(setup.SetResultValue(kResultCompassDuration, ZtsValue(int32_t(30))));
+    CDlgCompass again(Context(203), catalog, CDlgCompass::kCalibration);
+    Run(again, [](CDlgCompass& d) {
+        EXPECT_FALSE(d.IsItemVisible(CDlgCompass::kUseLast));
+        d.ClickItem(CDlgCompass::kClose);
+    });
+}
+
+TEST_F(DlgCompassTest, ReviewModeShowsTheReviewLayoutAndStartsNoRun) {
+    ASSERT_NO_FATAL_FAILURE(rig.Start(203));
+    ParameterCatalog catalog(rig.localizer, 0);
+    CDlgCompass dlg(Context(203), catalog, CDlgCompass::kReview);
+    Run(dlg, [](CDlgCompass& d) {
+        EXPECT_EQ(d.GetItemText(CDlgCompass::kStartStop), "Open");
+        EXPECT_TRUE(d.IsItemVisible(CDlgCompass::kCriteria));
+        EXPECT_TRUE(d.IsItemVisible(CDlgCompass::kReviewText));
+        EXPECT_TRUE(d.IsItemVisible(CDlgCompass::kCriteriaText));
+        EXPECT_FALSE(d.IsItemVisible(CDlgCompass::kResultText));
+        EXPECT_FALSE(d.IsItemVisible(CDlgCompass::kUseLast));
+        d.ClickItem(CDlgCompass::kStartStop);
+        EXPECT_FALSE(d.CalibrationRun().Running());
+        d.ClickItem(CDlgCompass::kClose);
+    });
     EXPECT_FALSE(rig.port->IsOpen());
 }
 
