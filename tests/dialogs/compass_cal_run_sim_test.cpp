@@ -20,8 +20,8 @@ namespace {
 
 class CompassCalRunSimTest : public ::testing::Test {
 protected:
-    void Start(uint16_t version, sim::SimTextCompassConfig compass = {}) {
-        ASSERT_NO_FATAL_FAILURE(rig.Start(version, compass));
+    void Start(uint16_t version, sim::SimTextCompassConfig compass = {}, uint32_t rate = 38400) {
+        ASSERT_NO_FATAL_FAILURE(rig.Start(version, compass, rate));
         port = rig.port;
         instrument = rig.instrument.get();
         session = rig.session.get();
@@ -159,6 +159,15 @@ TEST_F(CompassCalRunSimTest, TheRunStopsItselfAt120CountedSecondsAndAnOldCompass
     EXPECT_NE(r.wide.find(u"Calibration score: M12.50Q7"), std::u16string::npos);
     EXPECT_EQ(Stored(kResultCompassType), 0);
     EXPECT_EQ(Stored(kResultCompassDuration), 120);
+}
+
+TEST_F(CompassCalRunSimTest, ACompassAt9600IsFoundAfterTheFasterRateHearsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start(203, {}, 9600));
+    CompassCalRun run(context);
+    ASSERT_EQ(run.Start(), CompassCalStart::kStarted);
+    EXPECT_EQ(port->GetBaudRate(), 9600u);
+    ASSERT_TRUE(TakeSamples(run, 2));
+    EXPECT_TRUE(run.Stop().ok);
 }
 
 TEST_F(CompassCalRunSimTest, ACompassThatDoesNotAnswerClosesTheGateAgain) {

@@ -50,8 +50,9 @@ public:
     ~TextCompassInstrument() { Stop(); }
 
     // Starts the instrument with that system version and connects the session (its state
-    // read). The compass listens at 38400 baud.
-    void Start(uint16_t version, sim::SimTextCompassConfig compass = {}) {
+    // read). The compass listens at compassRate.
+    void Start(uint16_t version, sim::SimTextCompassConfig compass = {},
+               uint32_t compassRate = 38400) {
         localizer.SetLanguage(0);
         ASSERT_FALSE(cache.Path().empty());
         SetSystemCacheFolder(cache.Path());
@@ -71,7 +72,7 @@ public:
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(std::make_shared<sim::SimRiverService>());
         auto gates = std::make_shared<sim::SimGateService>(20);
-        compass.rate = 38400;
+        compass.rate = compassRate;
         port = std::make_shared<sim::SimTextCompassGatePort>(compass);
         gates->ReplaceDevice(1, port);
         instrument->AddService(gates);
