@@ -54,8 +54,8 @@ public:
     bool SetLineFormat(uint8_t parity, uint8_t dataBits, uint8_t stopBits) override;
 
     // The service opened the port: output starts with a fix right away.
-    void Opened();
-    void Closed();
+    virtual void Opened();
+    virtual void Closed();
 
     // For tests.
     bool IsOpen();
@@ -134,6 +134,11 @@ public:
     SimGatePort& Gps() { return *ports_[0].device; }
     SimGatePort& Compass() { return *ports_[1].device; }
     SimGatePort& Port(size_t index) { return *ports_[index].device; }
+    // Puts another device on the port of that index (only before the instrument starts),
+    // such as the text-protocol compass on "Compass".
+    void ReplaceDevice(size_t index, std::shared_ptr<SimGatePort> port) {
+        ports_[index].device = std::move(port);
+    }
 
     bool HandlePacket(ZcpPacket& packet, SimInstrument& sim) override;
     bool HandleCommand(const std::string& name, ZcpPacket& packet, SimInstrument& sim) override;

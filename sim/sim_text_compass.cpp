@@ -1,6 +1,9 @@
 #include "sim/sim_text_compass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "base/numeric.h"
 #include "platform/kernel/stopwatch.h"
@@ -91,8 +94,15 @@ void SimTextCompass::Serve(ICommunicationStream& line, uint64_t nowMs) {
     }
     if (running_.load() && nowMs >= nextSampleMs_) {
         nextSampleMs_ = nowMs + config_.sampleIntervalMs;
+        const double n = double(sampleIndex_++);
+        const double rock =
+            config_.rockPeriod ? 2 * 3.14159265358979323846 * n / config_.rockPeriod : 0;
+        const double heading =
+            std::fmod(config_.heading + n * config_.headingStep, 2 * 3.14159265358979323846);
+        const double pitch = config_.rockPeriod ? config_.pitch * std::sin(rock) : config_.pitch;
+        const double roll = config_.rockPeriod ? config_.roll * std::cos(0.7 * rock) : config_.roll;
         int32_t m[9];
-        MakeRotationMatrixFixed(config_.heading, config_.pitch, config_.roll, m, 14);
+        MakeRotationMatrixFixed(heading, pitch, roll, m, 14);
         int16_t m16[9];
         for (int k = 0; k < 9; ++k) m16[k] = int16_t(m[k]);
         Send(line, SimCompassSampleLine(m16, 1200, -340, 4100, 235) + "\r\n");
@@ -119,6 +129,82 @@ void SimTextCompassPty::Run() {
         compass_.Serve(*line_, platform::TickCountMs());
         line_->WaitForBytes(1, 2);
     }
+}
+
+// ---- on the gate ---------------------------------------------------------------------------
+
+SimTextCompassGatePort::SimTextCompassGatePort(SimTextCompassConfig config)
+    : SimGatePort(1000, config.rate), compass_(std::move(config)) {}
+
+bool SimTextCompassGatePort::Write(const void* data, uint32_t n) {
+    SimGatePort::Write(data, n);
+    std::lock_guard<std::mutex> hold(lock_);
+    // At another rate than the compass's the bytes are noise it ignores.
+    if (GetBaudRate() == compass_.Config().rate)
+        toCompass_.append(static_cast<const char*>(data), n);
+    ServeLocked();
+    return true;
+}
+
+void SimTextCompassGatePort::ServeLocked() {
+    if (!open_) return;
+    compass_.Serve(line_, platform::TickCountMs());
+    if (GetBaudRate() != compass_.Config().rate) fromCompass_.clear();
+    // Nobody reading: keep the latest output only.
+    constexpr size_t kKeep = 16384;
+    if (fromCompass_.size() > kKeep) fromCompass_.erase(0, fromCompass_.size() - kKeep);
+}
+
+uint32_t SimTextCompassGatePort::BytesAvailable() {
+    std::lock_guard<std::mutex> hold(lock_);
+    ServeLocked();
+    return uint32_t(fromCompass_.size());
+}
+
+uint32_t SimTextCompassGatePort::ReadAvailable(void* buffer, uint32_t max) {
+    std::lock_guard<std::mutex> hold(lock_);
+    ServeLocked();
+    const uint32_t n = std::min<uint32_t>(max, uint32_t(fromCompass_.size()));
+    std::memcpy(buffer, fromCompass_.data(), n);
+    fromCompass_.erase(0, n);
+    return n;
+}
+
+void SimTextCompassGatePort::DiscardInput() {
+    std::lock_guard<std::mutex> hold(lock_);
+    fromCompass_.clear();
+}
+
+void SimTextCompassGatePort::Opened() {
+    SimGatePort::Opened();
+    std::lock_guard<std::mutex> hold(lock_);
+    open_ = true;
+    fromCompass_.clear();
+}
+
+void SimTextCompassGatePort::Closed() {
+    SimGatePort::Closed();
+    std::lock_guard<std::mutex> hold(lock_);
+    open_ = false;
+    fromCompass_.clear();
+    toCompass_.clear();
+}
+
+bool SimTextCompassGatePort::Line::Write(const void* data, uint32_t n) {
+    port_.fromCompass_.append(static_cast<const char*>(data), n);
+    return true;
+}
+
+bool SimTextCompassGatePort::Line::Read(void* buffer, uint32_t n, uint32_t* got) {
+    *got = ReadAvailable(buffer, n);
+    return true;
+}
+
+uint32_t SimTextCompassGatePort::Line::ReadAvailable(void* buffer, uint32_t max) {
+    const uint32_t n = std::min<uint32_t>(max, uint32_t(port_.toCompass_.size()));
+    std::memcpy(buffer, port_.toCompass_.data(), n);
+    port_.toCompass_.erase(0, n);
+    return n;
 }
 
 }  // namespace sim

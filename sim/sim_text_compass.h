@@ -25,6 +25,7 @@
 
 #include "link/communication_stream.h"
 #include "platform/kernel/thread.h"
+#include "sim/sim_gate.h"
 #include "sim/sim_pty.h"
 
 namespace tessaro {
@@ -40,13 +41,18 @@ std::string SimCompassSampleLine(const int16_t matrix[9], int x, int y, int z, i
 uint8_t SimCompassChecksum(const std::string& body);
 
 struct SimTextCompassConfig {
-    uint32_t rate = 9600;                         // the rate the compass listens at
-    std::string banner = "BRAVIK Digital Compass";  // the first banner line
-    std::string version = "2.10";                 // after "Version "
+    uint32_t rate = 9600;                                     // the rate the compass listens at
+    std::string banner = "BRAVIK Digital Compass";            // the first banner line
+    std::string version = "2.10";                             // after "Version "
     std::string calValues = "1.5,1.02,-2.25,0.98,0.75,1.01";  // the "mpcalm" answer
-    std::string scoreLine = ":H8V6M12.5Q7";       // sent when the calibration ends
+    std::string scoreLine = ":H8V6M12.5Q7";                   // sent when the calibration ends
     uint32_t sampleIntervalMs = 20;
     double heading = 0.5, pitch = 0.1, roll = -0.05;  // radians, of the sample lines
+    // A turning, rocking compass: sample n has the heading heading + n x headingStep and,
+    // with a rocking period of that many samples, pitch and roll swinging with their
+    // amplitudes above (0: held still).
+    double headingStep = 0;
+    uint32_t rockPeriod = 0;
 };
 
 class SimTextCompass {
@@ -75,6 +81,7 @@ private:
 
     SimTextCompassConfig config_;
     std::string pending_;  // command characters received so far
+    uint64_t sampleIndex_ = 0;
     uint64_t nextSampleMs_ = 0;
     uint32_t haltsSeen_ = 0;
     std::atomic<bool> running_{false};
@@ -110,6 +117,56 @@ private:
     std::unique_ptr<SimLine> line_;
     platform::Thread thread_;
     std::atomic<bool> stop_{false};
+};
+
+// The same compass on the instrument's gate port "Compass": what the host writes through
+// the gate reaches the compass, what the compass sends goes back through the gate. The
+// compass hears only at its own rate (the rate the host set on the gate port); at any
+// other rate what arrives is lost and nothing comes back, as on a real line. The service
+// thread drives the port; tests read the compass from their own thread.
+class SimTextCompassGatePort final : public SimGatePort {
+public:
+    explicit SimTextCompassGatePort(SimTextCompassConfig config = {});
+
+    bool Write(const void* data, uint32_t n) override;
+    uint32_t BytesAvailable() override;
+    uint32_t ReadAvailable(void* buffer, uint32_t max) override;
+    void DiscardInput() override;
+    void Opened() override;
+    void Closed() override;
+
+    SimTextCompass& Compass() { return compass_; }
+
+protected:
+    std::string FixOutput(uint32_t) override { return {}; }
+
+private:
+    // The compass's side of the port.
+    class Line final : public ICommunicationStream {
+    public:
+        explicit Line(SimTextCompassGatePort& port) : port_(port) {}
+        bool Write(const void* data, uint32_t n) override;
+        bool Read(void* buffer, uint32_t n, uint32_t* got) override;
+        uint32_t BytesAvailable() override { return uint32_t(port_.toCompass_.size()); }
+        uint32_t BytesPendingOut() override { return 0; }
+        void DiscardInput() override { port_.toCompass_.clear(); }
+        void DrainOutput() override {}
+        bool WaitForBytes(uint32_t n, uint32_t) override { return BytesAvailable() >= n; }
+        uint32_t ReadAvailable(void* buffer, uint32_t max) override;
+
+    private:
+        SimTextCompassGatePort& port_;
+    };
+
+    // Lets the compass answer what arrived and send what is due (lock held).
+    void ServeLocked();
+
+    std::mutex lock_;
+    SimTextCompass compass_;
+    Line line_{*this};
+    std::string toCompass_;
+    std::string fromCompass_;
+    bool open_ = false;
 };
 
 }  // namespace sim

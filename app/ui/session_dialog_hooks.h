@@ -69,6 +69,12 @@ struct SessionDialogHooks {
     std::function<int(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
                       int windowIndex, std::string* nextFile)>
         runSmbaResults;
+
+    // The older compass's calibration dialog: "CompassCalibration" (review false) asks
+    // the expected pitch and roll first, "OpenCompassCal" (review true) opens the log
+    // review. The dialog's accepted flag (0 or 1), or -1 when it did not run.
+    std::function<int(SessionWindow& window, ParameterCatalog& catalog, bool review)>
+        runCompassCalibration;
 };
 
 }  // namespace tessaro

@@ -172,6 +172,19 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
         case SessionOp::kOpenSiteInformation: OpenSiteInformation(); break;
         case SessionOp::kSaveSiteInformation: SaveSiteInformation(); break;
         case SessionOp::kSyncStationsAndShowSamples: SyncStationsAndShowSamples(); break;
+        case SessionOp::kCalibrateCompass:
+        case SessionOp::kOpenCompassCalibration: {
+            // The newer compass (magnetic-error values) has a dialog of its own.
+            const auto& run = app_.SessionDialogs().runCompassCalibration;
+            if (!run || (session_ && session_->magneticError)) {
+                Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+                break;
+            }
+            const bool review = op == SessionOp::kOpenCompassCalibration;
+            const int accepted = run(*this, catalog_, review);
+            if (!review && accepted >= 0) app_.SetCompassCalResult(uint8_t(accepted));
+            break;
+        }
         default:
             if (const auto& setup = app_.SessionDialogs().runSetupDialog;
                 setup && setup(*this, catalog_, op) >= 0)

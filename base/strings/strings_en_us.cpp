@@ -955,6 +955,25 @@ const StringEntry kEntries[] = {
     {27099, "SMBA Analysis is already completed. Do you want to start over the analysis?"},
     {27166, "LOOP method file is opened. Please close the file and re-open SMBA method file for processing."},
     {29905, "The map %1 could not be read."},
+    // The older compass's calibration dialog.
+    {25154, "Heading"},
+    {25157, "Start"},
+    {25158, "Please check the connection and try again"},
+    {25159, "Connection Error"},
+    {25160, "Compass is not responding"},
+    {25161, "Compass Error"},
+    {25162, "Stop"},
+    {25164, "Compass failed to respond"},
+    {26395, "Repeat"},
+    {26969, "Use Last Compass Calibration"},
+    {27232, "Calibration Recommendations:"},
+    {27242, "Complete two horizontal rotations with pitch/roll values equal to or greater than expected measurement conditions."},
+    {27244, "The compass calibration and the measurement location should have similar magnetic properties and not vary during the calibration or measurement."},
+    {27245, "The compass calibration and the measurement location should be away from any large ferrous objects above/below the water surface (i.e. reinforced concrete piers or bridges, large metal boats/buildings, pipelines, large ships, etc...)."},
+    {27246, "Before calibrating the compass, remove all small ferrous objects (i.e. hand tools, cell phones, keys, etc...) in the vicinity of the instrument."},
+    {27247, "The magnetic influence should be constant during calibration and measurement."},
+    {27248, "During a measurement, avoid any changes to the instrument setup or its orientation to the magnetic influences detected during the compass calibration."},
+    {27319, "Maximum allowable calibration time has been reached. The compass calibration has been stopped. Please check the results and repeat calibration if necessary."},
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "dialogs/access_codes.h"
 #include "dialogs/ui/about_dlg.h"
 #include "dialogs/ui/dlg_app_settings.h"
+#include "dialogs/ui/dlg_compass.h"
 #include "dialogs/ui/dlg_scale.h"
 #include "dialogs/ui/setup_dialogs.h"
 #include "platform/ui/message_box.h"
@@ -74,6 +75,10 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
         return dlg.Run(&frame) == ui::kIdOk ? dlg.Interval() : 0;
     });
     InstallSetupDialogs(app, frame);
+    app.SessionDialogs().runCompassCalibration = [&app](SessionWindow& window,
+                                                        ParameterCatalog& catalog, bool review) {
+        return RunCompassDialog(app, window, catalog, review);
+    };
 }
 
 }  // namespace tessaro

@@ -1279,6 +1279,22 @@ void Window::SetPos(int id, int pos) {
     --impl_->quiet;
 }
 
+void Window::SetItemBarColor(int id, Color color) {
+    auto* p = impl_->As<QProgressBar>(id);
+    if (!p) return;
+    QPalette palette = p->palette();
+    palette.setColor(QPalette::Highlight, QColor(color.R(), color.G(), color.B()));
+    p->setPalette(palette);
+    p->setProperty("tessaroBarColor", QVariant::fromValue(uint32_t(color.argb)));
+}
+
+Color Window::GetItemBarColor(int id) const {
+    auto* p = impl_->As<QProgressBar>(id);
+    if (!p) return Color(0u);
+    const QVariant v = p->property("tessaroBarColor");
+    return v.isValid() ? Color(v.value<uint32_t>()) : Color(0u);
+}
+
 int Window::GetPos(int id) const {
     if (auto* p = impl_->As<QProgressBar>(id)) return p->value();
     if (auto* s = impl_->As<QSlider>(id)) return s->value();

@@ -272,6 +272,10 @@ public:
     void GetRange(int id, int* low, int* high) const;
     void SetPos(int id, int pos);
     int GetPos(int id) const;
+    // The colour of a progress bar's bar, drawn plainly (no theme); GetItemBarColor gives
+    // back what was set (zero alpha: never set).
+    void SetItemBarColor(int id, Color color);
+    Color GetItemBarColor(int id) const;
 
     // Date-time controls.
     void SetDateTime(int id, const DateTime& value);

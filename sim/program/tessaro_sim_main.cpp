@@ -1,7 +1,8 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader] [--gate] [--river] [--sampling "sensor-set line"]...
+//               [--recorder] [--loader] [--gate] [--gate-text-compass] [--river]
+//               [--sampling "sensor-set line"]...
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
 //
@@ -14,7 +15,9 @@
 // --recorder offers an empty recorder file system (files written to it can be listed and
 // read back); --loader offers the firmware loader with an empty image store; --gate offers
 // the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
-// ports through its gate, a fix a second. --river answers the measurement commands
+// ports through its gate, a fix a second; --gate-text-compass offers the gate with the
+// older text-protocol compass on "Compass" instead (38400 baud, five samples a second of a
+// compass turning and rocking; sim/sim_text_compass.h). --river answers the measurement commands
 // ("River_..."), with the process and step, file, site block, stations and summaries the
 // instrument keeps, and the variables they read (information record, set-up records). --tcp serves the instrument on 127.0.0.1:PORT
 // (0: a free port) instead of a pseudo-terminal. --stations keeps a list of N stations
@@ -39,12 +42,13 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
-#include "sim/sim_river.h"
 #include "sim/sim_radio_loader.h"
+#include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 #include "sim/sim_stations.h"
 #include "sim/sim_tcp.h"
+#include "sim/sim_text_compass.h"
 
 using namespace tessaro;
 
@@ -54,7 +58,8 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-        "[--recorder] [--loader] [--gate] [--river] [--sampling \"sensor-set line\"]... [--tcp "
+        "[--recorder] [--loader] [--gate] [--gate-text-compass] [--river] [--sampling \"sensor-set "
+        "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
         "[--radio-loader none|SIZE]\n");
     return 2;
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
     unsigned samplesPerSecond = 0;
     unsigned stationCount = 0;
     bool withStations = false;
-    bool recorder = false, loader = false, gate = false, river = false;
+    bool recorder = false, loader = false, gate = false, river = false, textCompass = false;
     bool tcp = false;
     uint16_t tcpPort = 0;
     std::vector<sim::SimFile> recorderFiles;
@@ -89,6 +94,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--river") {
             river = true;
+            continue;
+        }
+        if (arg == "--gate-text-compass") {
+            gate = textCompass = true;
             continue;
         }
         if (arg == "--recorder" || arg == "--loader" || arg == "--gate") {
@@ -190,7 +199,21 @@ int main(int argc, char** argv) {
     }
     if (loader) instrument.AddService(std::make_shared<sim::SimFlashService>());
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
-    if (gate) instrument.AddService(std::make_shared<sim::SimGateService>());
+    if (gate) {
+        auto gates = std::make_shared<sim::SimGateService>();
+        if (textCompass) {
+            // A compass turning once in 30 s and rocking every 10 s, five samples a second.
+            sim::SimTextCompassConfig compass;
+            compass.rate = 38400;
+            compass.sampleIntervalMs = 200;
+            compass.headingStep = 2 * 3.14159265358979323846 / 150;
+            compass.rockPeriod = 50;
+            compass.pitch = 0.15;
+            compass.roll = -0.2;
+            gates->ReplaceDevice(1, std::make_shared<sim::SimTextCompassGatePort>(compass));
+        }
+        instrument.AddService(gates);
+    }
     if (radioLoader) instrument.AddService(std::make_shared<sim::SimRadioLoader>(radioFaults));
     if (withStations) {
         auto stations = std::make_shared<sim::SimStationService>();

@@ -13,6 +13,7 @@
 #include "catalogue/parameter_catalog.h"
 #include "dialogs/access_codes.h"
 #include "dialogs/app_settings_model.h"
+#include "dialogs/depth_window.h"
 #include "dialogs/entry_limits.h"
 #include "dialogs/set_time_command.h"
 #include "tests/support/temp_folder.h"
@@ -188,6 +189,32 @@ TEST(SetTimePickers, AStampAndThePickersAgreeToTheMillisecond) {
     EXPECT_EQ(shown, (PickerTime{2023, 5, 1, 12, 30, 15, 123}));
     EXPECT_EQ(StampOfPickerTime(shown), picked + 123000);
     EXPECT_EQ(PickerTimeOfStamp(0), (PickerTime{2000, 1, 1, 0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(DepthWindow, DefaultsAreTheDepthPicturesStartingValues) {
+    CDepthWindow w;
+    w.SetDefaults();
+    EXPECT_EQ(w.background, 0xFFFFFFFFu);
+    EXPECT_EQ(w.colors[0], 0xFF0000FFu);
+    EXPECT_EQ(w.colors[1], 0xFF808080u);
+    EXPECT_EQ(w.colors[2], 0xFF000000u);
+    EXPECT_EQ(w.layerMode, 2);
+    EXPECT_TRUE(w.drawFlags[0] && w.drawFlags[1]);
+    EXPECT_EQ(w.levels[0], 0.8);
+    EXPECT_EQ(w.levels[1], 0.4);
+    EXPECT_EQ(w.levels[2], 0.8);
+    EXPECT_EQ(w.levels[3], 1.2);
+    EXPECT_EQ(w.totalDepth, 7.0);
+    EXPECT_EQ(w.scale[0][1], 10.0);
+    EXPECT_EQ(w.scale[1][0], -1.0);
+    EXPECT_EQ(w.pointer, nullptr);
+    EXPECT_EQ(w.last, -0.01);
 }
 
 }  // namespace

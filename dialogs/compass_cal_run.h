@@ -1,0 +1,158 @@
+// One calibration run of the older (text-protocol) compass that the instrument reaches
+// through its gate, as the compass dialog drives it, without the dialog's window:
+// connect, "Compass_HotCal", open the gate, identify and configure the compass, start its
+// own calibration and log every heading/pitch/roll sample; at the stop read the score,
+// close the gate, store the score with the time and duration in the instrument's system
+// results (by system version: nothing up to 150; H, V, Q, M and time up to 202; type and
+// duration as well above 202), send them, and judge the run.
+//
+// The log is "CompassCal<date>_<time>_sn<serial>.txt" in "Bravik Data/<day>/CompassCal"
+// below the documents folder (a level that cannot be made: the level above it).
+//
+// User-interface thread only (the dialog's timer polls). The context's objects are
+// borrowed and outlive the run. A failure is answered in the result and leaves the run
+// idle with the gate closed; nothing throws. Seconds are measured on the context's clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/handlers.h"
+#include "base/wait_clock.h"
+#include "compass/compass_cal_display.h"
+#include "compass/compass_cal_report.h"
+#include "compass/compass_driver.h"
+#include "link/communication_stream.h"
+#include "measurement/system_connection.h"
+
+namespace tessaro {
+
+class SetupModel;
+
+struct CompassCalRunContext {
+    SystemConnection* connection = nullptr;
+    ICommunicationStream* link = nullptr;  // the session's link stream
+    SetupModel* setup = nullptr;           // the session's setup (system results)
+    IStatusHandler* status = nullptr;
+    IErrorHandler* errors = nullptr;  // receives a log file that cannot be created
+    std::string serial;               // the instrument's serial number text
+    uint16_t systemVersion = 0;
+    std::string documentsFolder;  // empty: the user's documents folder
+    IWaitClock* clock = nullptr;  // null: the system clock
+};
+
+// Setup results of the compass calibration.
+inline constexpr int32_t kResultCompassH = 21001;
+inline constexpr int32_t kResultCompassV = 21002;
+inline constexpr int32_t kResultCompassQ = 21003;
+inline constexpr int32_t kResultCompassType = 21004;
+inline constexpr int32_t kResultCompassM = 21005;
+inline constexpr int32_t kResultCompassDuration = 21006;
+inline constexpr int32_t kResultCompassTime = 21007;
+// System versions that change what is stored.
+inline constexpr uint16_t kCompassResultsVersion = 150;   // above: score and time stored
+inline constexpr uint16_t kCompassDurationVersion = 202;  // above: type and duration too
+// The default duration of a stored calibration without one (seconds).
+inline constexpr uint32_t kCompassDefaultDuration = 110;
+// The set-up record is sent at most this many times.
+inline constexpr int kCompassSendAttempts = 3;
+
+enum class CompassCalStart {
+    kStarted,
+    kConnectionFailed,  // no connection, or "Compass_HotCal" timed out
+    kGateFailed,        // the gate did not open
+    kCompassFailed,     // identify, configure or the calibration start failed; gate closed
+};
+
+struct CompassCalStopResult {
+    bool ok = false;  // the gate closed and (above version 150) the results went out
+    CompassCalScore score;
+    uint32_t duration = 0;
+    std::string narrow;   // the report text of the log
+    std::u16string wide;  // the text the dialog shows
+    bool accepted = false;
+    CompassCalStatistics statistics;
+};
+
+class CompassCalRun {
+public:
+    explicit CompassCalRun(const CompassCalRunContext& context);
+    ~CompassCalRun();
+    CompassCalRun(const CompassCalRun&) = delete;
+    CompassCalRun& operator=(const CompassCalRun&) = delete;
+
+    // The calibration stored in the instrument's system results (systemVersion above
+    // 150; false otherwise, stored left at its defaults). Type and duration are read
+    // above version 202 only.
+    bool ReadStored(StoredCompassCal& stored) const;
+
+    CompassCalStart Start();
+    // One poll of the timer: a new sample (radians, as the compass gave them) when one
+    // arrived; it is already added (AddSample with pitch and roll turned).
+    bool Poll(double* heading, double* pitch, double* roll);
+    // Appends a sample in degrees as shown, logs it while a run is active and counts
+    // the seconds; true when a second was counted.
+    bool AddSample(double headingDeg, double pitchDeg, double rollDeg);
+    bool LimitReached() const { return seconds_.LimitReached(); }
+    // Whether the last sample added counted a second.
+    bool LastSampleCounted() const { return lastCounted_; }
+    CompassCalStopResult Stop();
+    // Closes the gate when this run holds it open (the dialog's destruction).
+    void Release();
+
+    bool Running() const { return running_; }
+    bool GateOpen() const { return gateOpen_; }
+    int32_t ScoreType() const { return scoreType_; }
+    void SetScoreType(int32_t type) { scoreType_ = type; }
+    bool Accepted() const { return accepted_; }
+    void SetAccepted(bool accepted) { accepted_ = accepted; }
+    const CompassCalSeries& Series() const { return series_; }
+    const CompassCalSeconds& Seconds() const { return seconds_; }
+    const std::string& LogPath() const { return log_.ResultPath(); }
+    BravikCompassDriver& Driver() { return driver_; }
+    const std::string& ContextSerial() const { return context_.serial; }
+    uint16_t ContextVersion() const { return context_.systemVersion; }
+
+private:
+    // Lends the gate to the driver.
+    class GateDevice final : public IGateDevice {
+    public:
+        explicit GateDevice(BravikCompassDriver& driver) : driver_(driver) {}
+        bool AttachGate(ICommunicationStreamRS232* gate, uint8_t*, uint32_t size) override {
+            return driver_.Attach(gate, size);
+        }
+        void DetachGate() override { driver_.Detach(); }
+
+    private:
+        BravikCompassDriver& driver_;
+    };
+
+    void CloseGate();
+    bool StoreAndSendResults(const CompassCalScore& score, uint32_t duration);
+    void OpenLog();
+
+    CompassCalRunContext context_;
+    IWaitClock& clock_;
+    BravikCompassDriver driver_;
+    GateDevice device_{driver_};
+    CompassCalLog log_;
+    CompassCalReport report_;
+    CompassCalSeries series_;
+    CompassCalSeconds seconds_;
+    int32_t scoreType_ = kCompassScoreDetails;
+    bool running_ = false;
+    bool gateOpen_ = false;
+    bool accepted_ = false;
+    bool lastCounted_ = false;
+};
+
+// The folder the run's log goes into: the deepest level of
+// "<documents>/Bravik Data/<yyyy>_<mm>_<dd>/CompassCal" that exists or can be made.
+std::string MakeCompassCalLogFolder(const std::string& documentsFolder, const std::tm& localDate);
+
+// Numbers of the log as they stand in it whatever the locale: "%f" (six decimals) and
+// "%.2f".
+std::string CompassLogNumber(double value, int decimals);
+
+}  // namespace tessaro

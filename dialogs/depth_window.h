@@ -1,0 +1,27 @@
+// The values of the depth picture that the measurement dialogs show (the water column
+// with its layers, levels and total depth). The window that draws them is still to come;
+// SetDefaults gives the values it starts from, in the window's field order.
+// Plain data; any thread that owns it.
+#pragma once
+
+#include <cstdint>
+
+namespace tessaro {
+
+struct CDepthWindow {
+    uint32_t background = 0;  // ARGB
+    uint32_t colors[3] = {};  // ARGB drawing colours
+    int32_t layerMode = 0;    // the slush layer is drawn only in mode 2
+    bool drawFlags[2] = {};
+    double levels[4] = {};  // level depths
+    double totalDepth = 0;
+    double scale[2][2] = {};  // recomputed at every redraw of the picture
+    int32_t labelSelector = 0;
+    const void* pointer = nullptr;
+    uint32_t reserved = 0;
+    double last = 0;
+
+    void SetDefaults();
+};
+
+}  // namespace tessaro

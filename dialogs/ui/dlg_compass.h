@@ -1,0 +1,119 @@
+// CDlgCompass: the modal "Compass" dialog with which the user calibrates the older
+// compass that the instrument reaches through its gate: three roses (heading, pitch,
+// roll) that fill as the compass turns, five time series (heading, pitch, roll and the
+// rates of change of pitch and roll), the current values, the counted seconds with their
+// bar, and at the stop the compass's score text and the pitch and roll statistics. The
+// run itself (connection, gate, compass, log, stored results) is CompassCalRun
+// (dialogs/compass_cal_run.h); this window binds it to its controls and its 50 ms timer.
+//
+// In review mode the same window shows the layout of a log review ("Open", "Criteria");
+// reading a log is not part of this dialog yet (its button logs that).
+//
+// User-interface thread only. The context's objects are borrowed and outlive the dialog.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "compass/ui/compass_plot_window.h"
+#include "dialogs/compass_cal_run.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/window.h"
+#include "plot/ui/beam_check_handler.h"
+
+namespace tessaro {
+
+class ParameterCatalog;
+
+class CDlgCompass : public platform::ui::Dialog {
+public:
+    // Controls of dialog 285.
+    static constexpr int kClose = 25008;
+    static constexpr int kStartStop = 25157;
+    static constexpr int kUseLast = 1114;
+    static constexpr int kCriteria = 1247;
+    static constexpr int kHeadingLabel = 25154, kHeading = 1045;
+    static constexpr int kPitchLabel = 25155, kPitch = 1046;
+    static constexpr int kRollLabel = 25156, kRoll = 1047;
+    static constexpr int kPitchStatLabels[5] = {25158, 25159, 25160, 25161, 25166};
+    static constexpr int kPitchStats[5] = {1049, 1050, 1051, 1052, 1057};
+    static constexpr int kRollStatLabels[5] = {25162, 25163, 25164, 25165, 25167};
+    static constexpr int kRollStats[5] = {1053, 1054, 1055, 1056, 1058};
+    static constexpr int kResultText = 1233;
+    static constexpr int kReviewText = 1234;
+    static constexpr int kCriteriaText = 1235;
+    static constexpr int kGraphFrames[5] = {1236, 1237, 1238, 1243, 1245};
+    static constexpr int kRoseFrames[3] = {1239, 1240, 1241};
+    static constexpr int kProgress = 1242;
+    static constexpr int kSecondsLabel = 1048;
+    static constexpr int kFirstLight = 1253, kLastLight = 1264;
+    static constexpr int kTimerId = 1120;
+    static constexpr uint32_t kTimerMs = 50;
+    // The display-settings window of the five graphs.
+    static constexpr int32_t kGraphWindow = 513;
+
+    enum Mode : int32_t { kReview = 0, kCalibration = 1 };
+
+    CDlgCompass(const CompassCalRunContext& run, ParameterCatalog& catalog, int32_t mode);
+    ~CDlgCompass() override;
+
+    static platform::ui::DialogTemplate Template();
+    int Run(platform::ui::Window* owner) { return DoModal(owner, Template()); }
+
+    // Pitch minimum, pitch maximum, roll minimum, roll maximum (-9999: none); before Run.
+    void SetLimits(const std::array<int32_t, 4>& limits) { limits_ = limits; }
+    // Read by the caller after the dialog has ended.
+    bool Accepted() const { return run_.Accepted(); }
+
+    // For tests and scripts.
+    CompassCalRun& CalibrationRun() { return run_; }
+    CCompassPlotWindow& Rose(int index) { return roses_[size_t(index)]; }
+    CompassCalTimeSeriesHandler* Graph(int index) { return graphs_[size_t(index)].get(); }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code) override;
+    void OnTimer(int id) override;
+    void OnClose() override;
+    void OnDestroy() override;
+
+private:
+    void BuildTitle();
+    void CreateGraphs();
+    void CreateRoses();
+    void ResetRoses();
+    void OnStartStop();
+    void StartCalibration();
+    void StopCalibration();
+    void CloseDialog();
+    // Shows a sample (degrees) and hands the series to the graphs.
+    void ShowSample(bool secondCounted, double heading, double pitch, double roll);
+    void ClearStatistics();
+    void ShowStatistics(const CompassCalStatistics& statistics);
+    void Warn(uint32_t textId, uint32_t captionId);
+
+    CompassCalRun run_;
+    ParameterCatalog& catalog_;
+    const int32_t mode_;
+    std::array<int32_t, 4> limits_{-9999, -9999, -9999, -9999};
+    platform::ui::Font font_;  // the graphs' font, held for their lifetime
+    std::array<CCompassPlotWindow, 3> roses_;
+    std::array<std::unique_ptr<CompassCalTimeSeriesHandler>, 5> graphs_;
+    bool timerRunning_ = false;
+};
+
+class Application;
+class SessionWindow;
+
+// What the session window's compass commands run for an older compass: "CompassCalibration"
+// asks the expected pitch and roll first (nothing happens on Cancel), "OpenCompassCal"
+// opens the review without limits. The dialog's accepted flag, or -1 when it did not run.
+int RunCompassDialog(Application& app, SessionWindow& window, ParameterCatalog& catalog,
+                     bool review);
+
+// The text of the recommendations box: string 27232, then 27242 with 27243, then 27244
+// to 27248, each after an empty line.
+std::string CompassRecommendationsText();
+
+}  // namespace tessaro
