@@ -151,6 +151,7 @@ struct ProgramWindows {
         tools->SetServices(services);
         tools->SetCorrectionSources([&container] { return container.GetLoopSession(); },
                                     [&app] { return app.loopFileName; }, &app.SmbaResults());
+        tools->SetCtdSource([&container] { return container.GetCtdSession(); });
 
         summary = std::make_unique<tessaro::DischargeSummaryWindow>(
             frame.Catalog(), app.Transects(1), app.Transects(0));
