@@ -342,7 +342,6 @@ void CDlgToolCtd::UpdateChoiceEnables() {
 }
 
 void CDlgToolCtd::FillCastList() {
-    filling_ = true;
     DeleteAllRows(kCastList);
     if (Session* ctd = context_.CtdSession()) {
         int row = 0;
@@ -355,7 +354,6 @@ void CDlgToolCtd::FillCastList() {
             if (selected < row) SelectRow(kCastList, selected);
         }
     }
-    filling_ = false;
 }
 
 bool CDlgToolCtd::Store(Session* s) {
@@ -363,11 +361,7 @@ bool CDlgToolCtd::Store(Session* s) {
     if (IsWindow() && s) {
         ShowDepth(s);
         const int row = model_.SelectedRow();
-        if (stored && row >= 0 && row < GetItemCount(kCastList)) {
-            filling_ = true;
-            SelectRow(kCastList, row);
-            filling_ = false;
-        }
+        if (stored && row >= 0 && row < GetItemCount(kCastList)) SelectRow(kCastList, row);
     }
     return stored;
 }
@@ -387,7 +381,7 @@ bool CDlgToolCtd::OnCommand(int id, int code) {
 
 int64_t CDlgToolCtd::OnNotify(int id, ui::Notify& notify) {
     if (id == kCastList && notify.code == ui::kLvnItemChanged) {
-        if (filling_ || !session_) return 0;
+        if (!session_) return 0;
         const std::vector<int> rows = GetSelectedRows(kCastList);
         model_.PickCast(*session_, rows.empty() ? -1 : rows.front(), GetCurSel(kMethod));
         return 0;

@@ -134,7 +134,6 @@ private:
     void ShowDepth(Session* s);
 
     CtdPageModel model_;
-    bool filling_ = false;  // the page itself selects a row: no pick
 };
 
 }  // namespace tessaro
