@@ -30,9 +30,10 @@ void SetCaption(ui::Window& w, const ParameterCatalog& catalog, int id, int32_t 
 }
 
 // A label and its value box in one row of a page: the label at the left, the box right.
+// Long captions with their units take two lines.
 void LabelledEdit(ui::Window& w, int label, int edit, int y, uint32_t editStyle = 0) {
-    w.CreateControl(ui::ControlKind::Static, label, Du(4, y + 2, 112, 10), "", ui::kStyleVisible);
-    w.CreateControl(ui::ControlKind::Edit, edit, Du(120, y, 60, 12), "",
+    w.CreateControl(ui::ControlKind::Static, label, Du(4, y, 112, 18), "", ui::kStyleVisible);
+    w.CreateControl(ui::ControlKind::Edit, edit, Du(120, y + 2, 44, 12), "",
                     ui::kStyleVisible | editStyle);
 }
 
@@ -57,18 +58,18 @@ bool CDlgToolEdgeEstimates::OnCreate() {
                             {kRightMethodCaption, kRightMethod, kRightDistanceCaption,
                              kRightDistance, kRightEstimateCaption, kRightEstimate}};
     for (int bank = 0; bank < 2; ++bank) {
-        const int top = 2 + bank * 76;
-        CreateControl(ui::ControlKind::GroupBox, groups[bank], Du(2, top, 182, 70), "",
+        const int top = 2 + bank * 80;
+        CreateControl(ui::ControlKind::GroupBox, groups[bank], Du(2, top, 182, 76), "",
                       ui::kStyleVisible);
-        CreateControl(ui::ControlKind::Static, rows[bank][0], Du(8, top + 16, 106, 10), "",
+        CreateControl(ui::ControlKind::Static, rows[bank][0], Du(8, top + 16, 90, 10), "",
                       ui::kStyleVisible);
-        CreateControl(ui::ControlKind::ComboBox, rows[bank][1], Du(116, top + 14, 62, 12), "",
+        CreateControl(ui::ControlKind::ComboBox, rows[bank][1], Du(100, top + 14, 62, 12), "",
                       ui::kStyleVisible);
         for (int r = 1; r < 3; ++r) {
-            const int y = top + 14 + r * 18;
-            CreateControl(ui::ControlKind::Static, rows[bank][2 * r], Du(8, y + 2, 106, 10), "",
+            const int y = top + 12 + r * 20;
+            CreateControl(ui::ControlKind::Static, rows[bank][2 * r], Du(8, y, 90, 18), "",
                           ui::kStyleVisible);
-            CreateControl(ui::ControlKind::Edit, rows[bank][2 * r + 1], Du(116, y, 62, 12), "",
+            CreateControl(ui::ControlKind::Edit, rows[bank][2 * r + 1], Du(118, y + 2, 44, 12), "",
                           ui::kStyleVisible);
         }
     }
@@ -168,7 +169,7 @@ bool CDlgToolHeading::OnCreate() {
     int y = 4;
     for (const Row& row : RightColumn()) {
         LabelledEdit(*this, row.label, row.control, y);
-        y += 18;
+        y += 22;
     }
     Retranslate();
     Load();
@@ -257,7 +258,7 @@ CDlgToolCtd::CDlgToolCtd(ISessionWindowContainer* container, const ToolPageConte
 
 bool CDlgToolCtd::OnCreate() {
     CreateControl(ui::ControlKind::CheckBox, kUseCtd, Du(4, 4, 178, 10), "", ui::kStyleVisible);
-    LabelledEdit(*this, kDepthText, kDepth, 18, ui::kCtlReadOnly);
+    LabelledEdit(*this, kDepthText, kDepth, 16, ui::kCtlReadOnly);
     CreateControl(ui::ControlKind::Static, kSoundSpeedText, Du(4, 36, 178, 10), "",
                   ui::kStyleVisible);
     CreateControl(ui::ControlKind::ComboBox, kSoundSpeed, Du(4, 48, 178, 12), "",

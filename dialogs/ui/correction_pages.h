@@ -91,6 +91,7 @@ public:
 protected:
     bool OnCreate() override;
     bool OnCommand(int id, int code) override;
+    void OnSize(int width, int) override { controls_.Fit(width); }
     void Refresh() override { controls_.UpdateEnables(Usable()); }
     void Retranslate() override;
 

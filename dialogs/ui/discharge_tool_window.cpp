@@ -161,11 +161,11 @@ void DischargeToolWindow::CreatePages() {
     };
     const Slot slots[] = {
         {kStringSystemSettings, 201, 240, false},
-        {kStringEdgeEstimates, 186, 154, false},
+        {kStringEdgeEstimates, 186, 164, false},
         {kStringProfileExtrapolation, 186, 128, false},
         {kStringThresholds, 186, 166, false},
         {kStringCtd, 186, 248, false},
-        {kStringHeading, 186, 100, false},
+        {kStringHeading, 186, 116, false},
         {kStringBeamOffsets, 186, 117, true},
         {kStringAveraging, 186, 104, true},
     };

@@ -19,11 +19,11 @@ ui::DialogTemplate CDlgProfileExtrapolationSettings::Template() {
     using K = ui::ControlKind;
     ui::DialogTemplate t;
     t.captionId = kCaption;
-    t.cx = 190;
+    t.cx = 164;
     t.cy = 146;
     t.items = {
-        {K::DefButton, kOk, 38, 126, 50, 14, "OK"},
-        {K::Button, kCancel, 102, 126, 50, 14, "Cancel"},
+        {K::DefButton, kOk, 24, 126, 50, 14, "OK"},
+        {K::Button, kCancel, 88, 126, 50, 14, "Cancel"},
     };
     return t;
 }

@@ -1,5 +1,7 @@
 #include "dialogs/ui/extrapolation_controls.h"
 
+#include <algorithm>
+
 #include "app/ui/tablet_mode.h"
 #include "base/text.h"
 #include "base/ui/draw_help.h"
@@ -26,20 +28,24 @@ void ExtrapolationControls::Create(int x, int y) {
     namespace c = extrapolation_ctl;
     using K = ui::ControlKind;
     const auto make = [&](K kind, int id, int dx, int dy, int cx, int cy, bool visible = true) {
-        w_.CreateControl(kind, id, Du(x + dx, y + dy, cx, cy), "", visible ? ui::kStyleVisible : 0);
+        const ui::Rect r = Du(x + dx, y + dy, cx, cy);
+        w_.CreateControl(kind, id, r, "", visible ? ui::kStyleVisible : 0);
+        placed_.push_back({id, r});
+        madeWidth_ = std::max(madeWidth_, r.right);
     };
-    // One fit group: method and coefficient, then the cells the fit uses.
+    // One fit group: method and coefficient, then the cells the fit uses (it fits the
+    // toolbox's width, about 156 dialog units).
     const auto fit = [&](int dy, int group, int methodText, int method, int coeffText, int coeff,
                          int cellsText, int cells, int count, int unit) {
-        make(K::GroupBox, group, 0, dy, 182, 42);
-        make(K::Static, methodText, 6, dy + 14, 30, 10);
-        make(K::ComboBox, method, 38, dy + 12, 62, 12);
-        make(K::Static, coeffText, 106, dy + 14, 26, 10);
-        make(K::Edit, coeff, 134, dy + 12, 42, 12);
-        make(K::Static, cellsText, 6, dy + 28, 44, 10);
-        make(K::ComboBox, cells, 52, dy + 26, 62, 12);
-        make(K::Edit, count, 118, dy + 26, 28, 12);
-        make(K::Static, unit, 150, dy + 28, 30, 10);
+        make(K::GroupBox, group, 0, dy, 156, 42);
+        make(K::Static, methodText, 4, dy + 14, 30, 10);
+        make(K::ComboBox, method, 34, dy + 12, 56, 12);
+        make(K::Static, coeffText, 94, dy + 14, 22, 10);
+        make(K::Edit, coeff, 116, dy + 12, 36, 12);
+        make(K::Static, cellsText, 4, dy + 28, 40, 10);
+        make(K::ComboBox, cells, 46, dy + 26, 46, 12);
+        make(K::Edit, count, 96, dy + 26, 20, 12);
+        make(K::Static, unit, 120, dy + 28, 32, 10);
     };
     fit(0, c::kTopGroup, c::kTopMethodText, c::kTopMethod, c::kTopCoeffText, c::kTopExponent,
         c::kTopCellsText, c::kTopCells, c::kTopCellCount, c::kTopCellsUnit);
@@ -47,15 +53,27 @@ void ExtrapolationControls::Create(int x, int y) {
         c::kBottomExponent, c::kBottomCellsText, c::kBottomCells, c::kBottomCellCount,
         c::kBottomCellsUnit);
     // The percentage of "No Slip" in the place of the bottom cell count.
-    make(K::Edit, c::kBottomPercentage, 118, 70, 28, 12, false);
-    make(K::GroupBox, c::kRangeGroup, 0, 88, 182, 30);
-    make(K::Static, c::kDiscardText, 6, 104, 50, 10);
-    make(K::Edit, c::kDiscardCells, 58, 102, 30, 12);
-    make(K::Edit, c::kDiscardPercent, 58, 102, 30, 12, false);
-    make(K::ComboBox, c::kDiscard, 92, 102, 84, 12);
+    make(K::Edit, c::kBottomPercentage, 96, 70, 20, 12, false);
+    make(K::GroupBox, c::kRangeGroup, 0, 88, 156, 30);
+    make(K::Static, c::kDiscardText, 4, 104, 44, 10);
+    make(K::Edit, c::kDiscardCells, 50, 102, 26, 12);
+    make(K::Edit, c::kDiscardPercent, 50, 102, 26, 12, false);
+    make(K::ComboBox, c::kDiscard, 80, 102, 72, 12);
     ApplyTabletItemHeight(
         IsTabletMode(), w_,
         {c::kTopMethod, c::kTopCells, c::kBottomMethod, c::kBottomCells, c::kDiscard});
+}
+
+void ExtrapolationControls::Fit(int width) {
+    const int margin = Du(0, 0, 2, 2).Width();
+    if (madeWidth_ <= 0 || width <= 0) return;
+    const double scale = std::min(1.0, double(width - margin) / madeWidth_);
+    for (const Placed& p : placed_) {
+        ui::Rect r = p.rect;
+        r.left = int(p.rect.left * scale);
+        r.right = int(p.rect.right * scale);
+        w_.MoveItem(p.id, r);
+    }
 }
 
 void ExtrapolationControls::FillLists(const ParameterCatalog& catalog, bool withExtendedFits) {

@@ -9,6 +9,8 @@
 #include "dialogs/extrapolation_model.h"
 #include "platform/ui/window.h"
 
+#include <vector>
+
 namespace tessaro {
 
 // The controls of the profile extrapolation page and dialog: the same ids on both.
@@ -40,9 +42,17 @@ public:
     // The cells lists the methods force, the enabled and shown edits, and the unit text
     // beside the bottom cells; usable false disables everything.
     void UpdateEnables(bool usable);
+    // Narrows the controls, in proportion, to a window narrower than they were made for.
+    void Fit(int width);
 
 private:
+    struct Placed {
+        int id;
+        platform::ui::Rect rect;  // as created, in pixels
+    };
     platform::ui::Window& w_;
+    std::vector<Placed> placed_;
+    int madeWidth_ = 0;  // pixels from the window's left edge to the controls' right edge
 };
 
 }  // namespace tessaro
