@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "catalogue/setup_model.h"
+#include "dialogs/setup_values.h"
 #include "processing/setup_block.h"
 #include "records/zts_types.h"
 
@@ -21,30 +22,6 @@ double Read(const SetupModel& setup, int32_t id) {
 }
 
 int ReadWhole(const SetupModel& setup, int32_t id) { return int(std::lround(Read(setup, id))); }
-
-void WriteWord(SetupModel& setup, int32_t id, int x) {
-    ZtsValue v;
-    v.SetWord(uint16_t(x));
-    setup.SetValue(id, v);
-}
-
-void WriteByte(SetupModel& setup, int32_t id, int64_t x) {
-    ZtsValue v;
-    v.SetByte(uint8_t(x & 0xFF));
-    setup.SetValue(id, v);
-}
-
-void WriteLong(SetupModel& setup, int32_t id, int64_t x) {
-    ZtsValue v;
-    v.SetLong(int32_t(x));
-    setup.SetValue(id, v);
-}
-
-void WriteFloat(SetupModel& setup, int32_t id, double x) {
-    ZtsValue v;
-    v.SetFloat(float(x));
-    setup.SetValue(id, v);
-}
 
 // A stored index as a list item: -1 when the list has no such item.
 int ItemOf(int stored, int items) { return stored >= 0 && stored < items ? stored : -1; }
@@ -94,10 +71,10 @@ ExtrapolationForm LoadExtrapolation(const SetupModel& setup) {
 void StoreExtrapolation(SetupModel& setup, const ExtrapolationForm& f) {
     // The cells lists show what the methods force.
     const ExtrapolationEnables e = EnablesOf(f);
-    if (f.topMethod >= 0) WriteWord(setup, kTopFitType, f.topMethod);
-    WriteByte(setup, kTopEntireProfile, e.topCells);
-    WriteFloat(setup, kTopExponent, f.topExponent);
-    WriteLong(setup, kTopCells, f.topCellCount);
+    if (f.topMethod >= 0) WriteSetupWord(setup, kTopFitType, f.topMethod);
+    WriteSetupByte(setup, kTopEntireProfile, e.topCells);
+    WriteSetupFloat(setup, kTopExponent, f.topExponent);
+    WriteSetupLong(setup, kTopCells, f.topCellCount);
     int bottomEntire = e.bottomCells;
     if (f.bottomMethod >= 0) {
         int bottomFit = f.bottomMethod + 1;
@@ -105,15 +82,15 @@ void StoreExtrapolation(SetupModel& setup, const ExtrapolationForm& f) {
             bottomFit = 1;
             bottomEntire = 2;
         }
-        WriteWord(setup, kBottomFitType, bottomFit);
+        WriteSetupWord(setup, kBottomFitType, bottomFit);
     }
-    WriteByte(setup, kBottomEntireProfile, bottomEntire);
-    WriteFloat(setup, kBottomExponent, f.bottomExponent);
-    WriteLong(setup, kBottomCells, f.bottomCellCount);
-    WriteByte(setup, kBottomPercentage, f.bottomPercentage);
-    if (f.discard >= 0) WriteByte(setup, kDiscardType, f.discard);
-    WriteLong(setup, kDiscardCells, f.discardCellCount);
-    WriteFloat(setup, kDiscardPercent, f.discardPercent);
+    WriteSetupByte(setup, kBottomEntireProfile, bottomEntire);
+    WriteSetupFloat(setup, kBottomExponent, f.bottomExponent);
+    WriteSetupLong(setup, kBottomCells, f.bottomCellCount);
+    WriteSetupByte(setup, kBottomPercentage, f.bottomPercentage);
+    if (f.discard >= 0) WriteSetupByte(setup, kDiscardType, f.discard);
+    WriteSetupLong(setup, kDiscardCells, f.discardCellCount);
+    WriteSetupFloat(setup, kDiscardPercent, f.discardPercent);
 }
 
 void ResetExtrapolationToField(SetupModel& setup) {

@@ -5,6 +5,7 @@
 #include "base/localizer.h"
 #include "base/text.h"
 #include "catalogue/setup_entry_table.h"
+#include "dialogs/setup_values.h"
 #include "measurement/ctd_import.h"
 
 namespace tessaro {
@@ -32,12 +33,6 @@ int ReadInt(const SetupModel& setup, int32_t id) {
 
 void WriteDouble(SetupModel& setup, int32_t id, double x, const char* units) {
     setup.SetValue(id, ZtsValue(x), units);
-}
-
-void WriteWord(SetupModel& setup, int32_t id, int x) {
-    ZtsValue v;
-    v.SetWord(uint16_t(x));
-    setup.SetValue(id, v);
 }
 
 void WriteByte(SetupModel& setup, int32_t id, bool x) {
@@ -205,13 +200,13 @@ void SystemSettingsModel::WriteSetup(Session& s) const {
     WriteDouble(setup, kTransducerDepth, kept_.transducerDepth, Length());
     WriteDouble(setup, kScreeningDistance, kept_.screeningDistance, Length());
     WriteDouble(setup, kSalinity, kept_.salinity, "ppt");
-    WriteWord(setup, kVelocityReference, trackReference_);
-    WriteWord(setup, kTrackReference, trackReference_);
-    WriteWord(setup, kCoordinateSystem, kept_.coordinateSystem);
-    WriteWord(setup, kDepthReference, kept_.depthReference);
+    WriteSetupWord(setup, kVelocityReference, trackReference_);
+    WriteSetupWord(setup, kTrackReference, trackReference_);
+    WriteSetupWord(setup, kCoordinateSystem, kept_.coordinateSystem);
+    WriteSetupWord(setup, kDepthReference, kept_.depthReference);
     WriteByte(setup, kUseMeasuredTemperature, !kept_.userTemperatureOn);
     WriteByte(setup, kUseFixedSoundSpeed, kept_.fixedSoundSpeedOn);
-    WriteWord(setup, kHeadingSource, kept_.headingSource);
+    WriteSetupWord(setup, kHeadingSource, kept_.headingSource);
     if (kept_.userTemperatureOn)
         WriteDouble(setup, kUserTemperature, kept_.userTemperature, metric ? "C" : "F");
     if (kept_.fixedSoundSpeedOn)
@@ -235,7 +230,7 @@ bool SystemSettingsModel::Store(Session* s) {
             // The loop test is evaluated in its own configuration: ENU, bottom track and
             // no composite tracks, with this page's other values.
             WriteSetup(*loop);
-            WriteWord(loop->Transect().setup, kCoordinateSystem, 2);
+            WriteSetupWord(loop->Transect().setup, kCoordinateSystem, 2);
             loop->SetReferences(1, true);
             WriteByte(loop->Transect().setup, kUseCompositeTracks, false);
             loop->compositeTracks = 0;
@@ -438,7 +433,7 @@ void EdgeEstimatesModel::Write(Session& s) const {
     const bool metric = context_.Metric();
     for (int bank = 0; bank < 2; ++bank) {
         // A method list left without a selection keeps the stored method.
-        if (kept_.method[bank] >= 0) WriteWord(setup, kEdgeMethod[bank], kept_.method[bank]);
+        if (kept_.method[bank] >= 0) WriteSetupWord(setup, kEdgeMethod[bank], kept_.method[bank]);
         setup.SetValue(kEdgeDistance[bank], ZtsValue(float(kept_.distance[bank])),
                        metric ? "m" : "ft");
         setup.SetValue(kEdgeEstimate[bank], ZtsValue(float(kept_.estimate[bank])),

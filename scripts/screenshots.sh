@@ -96,9 +96,11 @@ tool_page_shot 1 tool_page_edge_estimates.png
 tool_page_shot 2 tool_page_profile_extrapolation.png
 tool_page_shot 3 tool_page_thresholds.png
 tool_page_shot 5 tool_page_heading.png
-# The CTD page with a cast in the CTD window (opened first, so a measurement is active).
+# The CTD page with a cast in the CTD window (opened first, so a measurement is active;
+# a copy, as the program writes its sidecar beside it).
+cp "$corpus/cast.ctd" "$river/cast.ctd"
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-TESSARO_OPEN_FILES="$root/$corpus/cast.ctd|$river/Bridge_000.tsdr|$river/Bridge_001.tsdr" \
+TESSARO_OPEN_FILES="$river/cast.ctd|$river/Bridge_000.tsdr|$river/Bridge_001.tsdr" \
 TESSARO_RUN_COMMAND="DischargeTools,DischargeSummary" TESSARO_TOOL_PAGE=4 \
 TESSARO_SCREENSHOT="$out/tool_page_ctd.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro

@@ -17,6 +17,7 @@
 #include "measurement/ctd_import.h"
 #include "tests/support/ctd_cast_file.h"
 #include "tests/support/recording_file.h"
+#include "tests/support/session_events.h"
 #include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
 
@@ -88,6 +89,13 @@ protected:
         EXPECT_EQ(s->OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1) << path;
         SetValue(*s, kUseCompositeTracks, 0);  // the recordings have them on
         return s;
+    }
+
+    // The total discharge the summary shows for the list's first measurement.
+    static double SummaryDischarge(TransectList& files) {
+        files.RefreshAll();
+        const TransectEntry& e = *files.GetItem(0);
+        return e.record.slots[e.referenceIndex].totalDischarge;
     }
 
     // The form the page shows for a session, in the catalogue's unit system.
@@ -401,11 +409,7 @@ TEST_F(ToolPagesTest, TheSummaryDischargeFollowsWhatThePagesApply) {
     TransectList files;
     ASSERT_NE(files.Add(s.get(), false, false, true), nullptr);
     DischargeTools tools(catalog, files, sessions);
-    const auto discharge = [&] {
-        files.RefreshAll();
-        const TransectEntry& e = *files.GetItem(0);
-        return e.record.slots[e.referenceIndex].totalDischarge;
-    };
+    const auto discharge = [&] { return SummaryDischarge(files); };
     const double measured = discharge();
     ASSERT_GT(measured, 0.0);
 
@@ -705,15 +709,6 @@ protected:
     bool withCtd = true;
 };
 
-class Events final : public SessionEventHandler {
-public:
-    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
-        seen.push_back(event);
-        return 0;
-    }
-    std::vector<int32_t> seen;
-};
-
 TEST_F(CtdPageTest, ACastAppliedByHandAndByTimeStampChangesTheSoundSpeed) {
     LoadCast(4.0f);
     LoadCast(25.0f);
@@ -724,11 +719,7 @@ TEST_F(CtdPageTest, ACastAppliedByHandAndByTimeStampChangesTheSoundSpeed) {
     TransectList files;
     ASSERT_NE(files.Add(s.get(), false, false, true), nullptr);
     DischargeTools tools(catalog, files, sessions);
-    const auto discharge = [&] {
-        files.RefreshAll();
-        const TransectEntry& e = *files.GetItem(0);
-        return e.record.slots[e.referenceIndex].totalDischarge;
-    };
+    const auto discharge = [&] { return SummaryDischarge(files); };
     const double measured = discharge();
 
     class Page final : public IProcessingControl {
@@ -742,7 +733,7 @@ TEST_F(CtdPageTest, ACastAppliedByHandAndByTimeStampChangesTheSoundSpeed) {
     } page(context);
 
     // The switch and a hand-picked cast act at once: event 2 each, before any Apply.
-    Events events;
+    SessionEventLog events;
     s->AddEventHandler(&events);
     page.model.SwitchCorrection(*s, true);
     EXPECT_EQ(s->castOption, 1);

@@ -20,6 +20,7 @@
 #include "tests/support/ctd_cast_file.h"
 #include "tests/support/file_session_windows.h"
 #include "tests/support/recording_file.h"
+#include "tests/support/session_events.h"
 #include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
 
@@ -363,14 +364,7 @@ TEST_F(ToolPageWindowsTest, CtdPageListsTheCastsAndActsOnTheMeasurementAtOnce) {
     EXPECT_FALSE(page.IsItemEnabled(Ctd::kMethod));
     EXPECT_FALSE(page.IsItemEnabled(Ctd::kCastList));
 
-    class Events final : public SessionEventHandler {
-    public:
-        int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
-            seen.push_back(event);
-            return 0;
-        }
-        std::vector<int32_t> seen;
-    } events;
+    SessionEventLog events;
     SessionAt(0).AddEventHandler(&events);
     page.ClickItem(Ctd::kUseCtd);
     EXPECT_EQ(SessionAt(0).castOption, 1);
