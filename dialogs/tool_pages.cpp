@@ -5,6 +5,8 @@
 #include "base/localizer.h"
 #include "base/text.h"
 #include "catalogue/setup_entry_table.h"
+#include "dialogs/setup_values.h"
+#include "measurement/ctd_import.h"
 
 namespace tessaro {
 
@@ -31,12 +33,6 @@ int ReadInt(const SetupModel& setup, int32_t id) {
 
 void WriteDouble(SetupModel& setup, int32_t id, double x, const char* units) {
     setup.SetValue(id, ZtsValue(x), units);
-}
-
-void WriteWord(SetupModel& setup, int32_t id, int x) {
-    ZtsValue v;
-    v.SetWord(uint16_t(x));
-    setup.SetValue(id, v);
 }
 
 void WriteByte(SetupModel& setup, int32_t id, bool x) {
@@ -204,13 +200,13 @@ void SystemSettingsModel::WriteSetup(Session& s) const {
     WriteDouble(setup, kTransducerDepth, kept_.transducerDepth, Length());
     WriteDouble(setup, kScreeningDistance, kept_.screeningDistance, Length());
     WriteDouble(setup, kSalinity, kept_.salinity, "ppt");
-    WriteWord(setup, kVelocityReference, trackReference_);
-    WriteWord(setup, kTrackReference, trackReference_);
-    WriteWord(setup, kCoordinateSystem, kept_.coordinateSystem);
-    WriteWord(setup, kDepthReference, kept_.depthReference);
+    WriteSetupWord(setup, kVelocityReference, trackReference_);
+    WriteSetupWord(setup, kTrackReference, trackReference_);
+    WriteSetupWord(setup, kCoordinateSystem, kept_.coordinateSystem);
+    WriteSetupWord(setup, kDepthReference, kept_.depthReference);
     WriteByte(setup, kUseMeasuredTemperature, !kept_.userTemperatureOn);
     WriteByte(setup, kUseFixedSoundSpeed, kept_.fixedSoundSpeedOn);
-    WriteWord(setup, kHeadingSource, kept_.headingSource);
+    WriteSetupWord(setup, kHeadingSource, kept_.headingSource);
     if (kept_.userTemperatureOn)
         WriteDouble(setup, kUserTemperature, kept_.userTemperature, metric ? "C" : "F");
     if (kept_.fixedSoundSpeedOn)
@@ -234,7 +230,7 @@ bool SystemSettingsModel::Store(Session* s) {
             // The loop test is evaluated in its own configuration: ENU, bottom track and
             // no composite tracks, with this page's other values.
             WriteSetup(*loop);
-            WriteWord(loop->Transect().setup, kCoordinateSystem, 2);
+            WriteSetupWord(loop->Transect().setup, kCoordinateSystem, 2);
             loop->SetReferences(1, true);
             WriteByte(loop->Transect().setup, kUseCompositeTracks, false);
             loop->compositeTracks = 0;
@@ -382,6 +378,259 @@ bool AveragingModel::ResetToField(Session* s, bool active, int32_t windowHandle)
     if (!s || !active) return false;
     s->Transect().averagingCount = 1;
     MarkReset(*s, windowHandle);
+    return true;
+}
+
+// ---- edge estimates ----
+
+namespace {
+
+constexpr int32_t kEdgeMethod[2] = {kLeftMethod, kRightMethod};
+constexpr int32_t kEdgeDistance[2] = {kLeftDistance, kRightDistance};
+constexpr int32_t kEdgeEstimate[2] = {kLeftEstimate, kRightEstimate};
+constexpr int kEdgeMethods = 3;
+constexpr int kUserInput = 0;
+
+}  // namespace
+
+EdgeEstimatesEnables EnablesOf(const EdgeEstimatesForm& form, bool usable) {
+    EdgeEstimatesEnables e;
+    e.all = usable;
+    for (int bank = 0; bank < 2; ++bank)
+        e.estimate[bank] = usable && form.method[bank] == kUserInput;
+    return e;
+}
+
+EdgeEstimatesForm EdgeEstimatesModel::Load(Session& s) const {
+    const SetupModel& setup = s.Transect().setup;
+    const bool metric = context_.Metric();
+    EdgeEstimatesForm f;
+    for (int bank = 0; bank < 2; ++bank) {
+        const int method = ReadInt(setup, kEdgeMethod[bank]);
+        f.method[bank] = method >= 0 && method < kEdgeMethods ? method : -1;
+        f.distance[bank] = ReadDouble(setup, kEdgeDistance[bank], metric ? "m" : "ft");
+        f.estimate[bank] = ReadDouble(setup, kEdgeEstimate[bank], metric ? "cms" : "cfs");
+    }
+    return f;
+}
+
+bool EdgeEstimatesModel::Validate(const EdgeEstimatesForm& form) {
+    // "Not greater than zero" also refuses a box that holds no number.
+    if (!(form.distance[0] > 0)) {
+        context_.Show(kLeftEdgeDistance, kInputError);
+        return false;
+    }
+    if (!(form.distance[1] > 0)) {
+        context_.Show(kRightEdgeDistance, kInputError);
+        return false;
+    }
+    kept_ = form;
+    return true;
+}
+
+void EdgeEstimatesModel::Write(Session& s) const {
+    SetupModel& setup = s.Transect().setup;
+    const bool metric = context_.Metric();
+    for (int bank = 0; bank < 2; ++bank) {
+        // A method list left without a selection keeps the stored method.
+        if (kept_.method[bank] >= 0) WriteSetupWord(setup, kEdgeMethod[bank], kept_.method[bank]);
+        setup.SetValue(kEdgeDistance[bank], ZtsValue(float(kept_.distance[bank])),
+                       metric ? "m" : "ft");
+        setup.SetValue(kEdgeEstimate[bank], ZtsValue(float(kept_.estimate[bank])),
+                       metric ? "cms" : "cfs");
+    }
+}
+
+bool EdgeEstimatesModel::Store(Session* s) {
+    if (!s) return false;
+    Write(*s);
+    RefreshCorrections(*s, context_.LoopSession(), context_.smbaResults,
+                       [this](Session& into) { Write(into); });
+    return true;
+}
+
+bool EdgeEstimatesModel::ResetToField(Session* s, bool active, int32_t windowHandle) {
+    if (!s || !active) return false;
+    for (int32_t id :
+         {kLeftMethod, kLeftDistance, kLeftEstimate, kRightMethod, kRightDistance, kRightEstimate})
+        s->Transect().setup.ResetToField(id);
+    MarkReset(*s, windowHandle);
+    return true;
+}
+
+// ---- heading correction and GPS offsets ----
+
+HeadingForm HeadingModel::Load(Session& s) const {
+    const SetupModel& setup = s.Transect().setup;
+    const char* length = context_.Metric() ? "m" : "ft";
+    HeadingForm f;
+    f.magneticDeclination = ReadDouble(setup, kMagneticDeclination, "deg");
+    f.headingCorrection = ReadDouble(setup, kHeadingCorrection, "deg");
+    f.hdtHeadingCorrection = ReadDouble(setup, kHdtHeadingCorrection, "deg");
+    f.offsetX = ReadDouble(setup, kOffsetX, length);
+    f.offsetY = ReadDouble(setup, kOffsetY, length);
+    return f;
+}
+
+bool HeadingModel::Validate(const HeadingForm& form, Session* s) {
+    if (!s) return false;
+    kept_ = form;
+    return true;
+}
+
+void HeadingModel::Write(Session& s) const {
+    SetupModel& setup = s.Transect().setup;
+    const char* length = context_.Metric() ? "m" : "ft";
+    WriteDouble(setup, kMagneticDeclination, kept_.magneticDeclination, "deg");
+    WriteDouble(setup, kHeadingCorrection, kept_.headingCorrection, "deg");
+    WriteDouble(setup, kHdtHeadingCorrection, kept_.hdtHeadingCorrection, "deg");
+    WriteDouble(setup, kOffsetX, kept_.offsetX, length);
+    WriteDouble(setup, kOffsetY, kept_.offsetY, length);
+}
+
+bool HeadingModel::Store(Session* s) {
+    if (!s) return false;
+    Write(*s);
+    RefreshCorrections(*s, context_.LoopSession(), context_.smbaResults,
+                       [this](Session& into) { Write(into); });
+    return true;
+}
+
+bool HeadingModel::ResetToField(Session* s, bool active, int32_t windowHandle) {
+    if (!s || !active) return false;
+    for (int32_t id :
+         {kMagneticDeclination, kHeadingCorrection, kHdtHeadingCorrection, kOffsetX, kOffsetY})
+        s->Transect().setup.ResetToField(id);
+    MarkReset(*s, windowHandle);
+    return true;
+}
+
+// ---- profile extrapolation ----
+
+bool ProfileExtrapolationModel::Store(Session* s) {
+    if (!s) return false;
+    StoreExtrapolation(s->Transect().setup, kept_);
+    RefreshCorrections(*s, context_.LoopSession(), context_.smbaResults,
+                       [this](Session& into) { StoreExtrapolation(into.Transect().setup, kept_); });
+    return true;
+}
+
+bool ProfileExtrapolationModel::ResetToField(Session* s, bool active, int32_t windowHandle) {
+    if (!s || !active) return false;
+    ResetExtrapolationToField(s->Transect().setup);
+    MarkReset(*s, windowHandle);
+    return true;
+}
+
+// ---- CTD sound-speed correction ----
+
+namespace {
+
+// Casts farther from the sample than this (µs, about 31 years) are never chosen.
+constexpr int64_t kCastSearchLimit = 999999999999999;
+
+const CtdCast* CastAt(Session& ctd, int row) {
+    const std::vector<CtdCast>& casts = ctd.CtdCasts();
+    return row >= 0 && size_t(row) < casts.size() ? &casts[size_t(row)] : nullptr;
+}
+
+const CtdProfilePoint* PointAtTransducer(const Session& s, Session& ctd, int row) {
+    const CtdCast* cast = CastAt(ctd, row);
+    return cast ? FindCtdPointBelow(cast->profile, s.TransducerDepthMetres()) : nullptr;
+}
+
+}  // namespace
+
+CtdEnables CtdEnablesOf(const Session* s, bool usable, bool haveCasts, int method) {
+    CtdEnables e;
+    e.all = usable && haveCasts;
+    if (!e.all) return e;
+    e.choices = s->castOption != 0;
+    e.castList = e.choices && method == kCtdManual;
+    return e;
+}
+
+int NearestCast(const std::vector<CtdCast>& casts, int64_t t) {
+    int nearest = -1;
+    // |t - time| without overflow: both are stamps of the same time base.
+    uint64_t best = uint64_t(kCastSearchLimit);
+    for (size_t i = 0; i < casts.size(); ++i) {
+        const int64_t c = casts[i].time;
+        const uint64_t d = t >= c ? uint64_t(t) - uint64_t(c) : uint64_t(c) - uint64_t(t);
+        if (d < best) {
+            best = d;
+            nearest = int(i);
+        }
+    }
+    return nearest;
+}
+
+double CastSoundSpeedAt(const Session& s, Session& ctd, int row) {
+    const CtdProfilePoint* p = PointAtTransducer(s, ctd, row);
+    return p ? p->soundSpeed : 0;
+}
+
+double CastSalinityAt(const Session& s, Session& ctd, int row) {
+    const CtdProfilePoint* p = PointAtTransducer(s, ctd, row);
+    return p ? p->salinity : 0;
+}
+
+void CtdPageModel::SwitchCorrection(Session& s, bool on) {
+    useCtd_ = on;
+    s.castOption = on ? 1 : 0;
+    s.Notify(kSessionDataChanged, 0, 0);
+}
+
+void CtdPageModel::PickCast(Session& s, int row, int method) {
+    Session* ctd = context_.CtdSession();
+    if (method == kCtdByTimeStamp || !ctd) return;
+    if (row >= 0) {
+        s.selectedCast = row;
+        selectedRow_ = row;
+    }
+    s.Notify(kSessionDataChanged, 0, 0);
+}
+
+int CtdPageModel::RowFor(Session& s) const {
+    if (s.selectedCast == -1) s.selectedCast = 0;
+    return s.selectedCast;
+}
+
+bool CtdPageModel::Store(Session* s, int soundSpeedChoice, int method) {
+    if (!s) return false;
+    if (!s->HasDataFilePath() || s->IsConnected()) return true;
+    SampleReprocessor& block = s->Transect().reprocessor;
+    Session* ctd = context_.CtdSession();
+    if (!ctd) {
+        block.ctdCorrection = 0;
+        return true;
+    }
+    if (method == kCtdByTimeStamp) {
+        // The first sample's own time stamp and the casts' are of one time base (local
+        // time since 2000); a sample without a time chooses no cast.
+        const SampleRecord* first = s->Transect().ActiveSamples().At(0);
+        if (!first) return false;
+        if (first->data.sampleTime <= 0) {
+            context_.Show(kNoSampleTime, kWarning, FileNameOf(*s));
+            return false;
+        }
+        const int nearest = NearestCast(ctd->CtdCasts(), first->data.sampleTime);
+        if (nearest >= 0) selectedRow_ = nearest;
+    }
+    s->selectedCast = selectedRow_;
+    s->castOption = useCtd_ ? 1 : 0;
+    const double soundSpeed = CastSoundSpeedAt(*s, *ctd, selectedRow_);
+    const double salinity = CastSalinityAt(*s, *ctd, selectedRow_);
+    if (const CtdCast* cast = CastAt(*ctd, selectedRow_)) {
+        // Copies of the cast's ray tables: the CTD window may close or load other casts.
+        block.verticalRays.Assign(cast->verticalRays);
+        block.slantRays.Assign(cast->slantRays);
+    }
+    block.ctdCorrection = s->castOption;
+    block.userSoundSpeedOn = soundSpeedChoice == kCtdUseSoundSpeed ? 1 : 0;
+    block.ctdSalinityOn = soundSpeedChoice == kCtdUseSalinity ? 1 : 0;
+    block.userSoundSpeed = soundSpeed;
+    block.ctdSalinity = salinity;
     return true;
 }
 

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogue/parameter_catalog.h"
+#include "dialogs/extrapolation_model.h"
 #include "measurement/session.h"
 #include "measurement/smba_result.h"
 
@@ -39,6 +41,17 @@ inline constexpr int32_t kUseMeasuredTemperature = 20034;
 inline constexpr int32_t kUseFixedSoundSpeed = 20035;
 inline constexpr int32_t kUseCompositeTracks = 20042;
 inline constexpr int32_t kHeadingSource = 20043;
+inline constexpr int32_t kMagneticDeclination = 20002;
+inline constexpr int32_t kLeftDistance = 20011;
+inline constexpr int32_t kLeftEstimate = 20012;
+inline constexpr int32_t kLeftMethod = 20013;
+inline constexpr int32_t kRightDistance = 20014;
+inline constexpr int32_t kRightEstimate = 20015;
+inline constexpr int32_t kRightMethod = 20016;
+inline constexpr int32_t kHeadingCorrection = 20044;
+inline constexpr int32_t kHdtHeadingCorrection = 20049;
+inline constexpr int32_t kOffsetX = 20050;
+inline constexpr int32_t kOffsetY = 20051;
 }  // namespace tool_setup
 
 // Message and caption string ids of the pages.
@@ -60,6 +73,9 @@ inline constexpr uint32_t kSmbaNoCorrection = 27096;
 inline constexpr uint32_t kLoopWithCompositeTracks = 27384;
 inline constexpr uint32_t kCompositeWithLoop = 27383;
 inline constexpr uint32_t kAveragingRange = 26314;
+inline constexpr uint32_t kLeftEdgeDistance = 26334;
+inline constexpr uint32_t kRightEdgeDistance = 26335;
+inline constexpr uint32_t kNoSampleTime = 29959;
 }  // namespace tool_text
 
 // What the pages use besides their session.
@@ -73,11 +89,14 @@ struct ToolPageContext {
     std::function<std::string()> loopFileName;
     // The application's analysed SMBA tests (null: none).
     const SmbaResultList* smbaResults = nullptr;
+    // The session of the container's CTD window (its casts); null when none is open.
+    std::function<Session*()> ctdSession;
 
     bool Metric() const { return !catalog || catalog->unitSystem == kUnitsMetric; }
     void Show(uint32_t textId, uint32_t captionId, const std::string& a1 = {},
               const std::string& a2 = {}) const;
     Session* LoopSession() const { return loopSession ? loopSession() : nullptr; }
+    Session* CtdSession() const { return ctdSession ? ctdSession() : nullptr; }
     int SmbaCount() const { return smbaResults ? smbaResults->GetCount() : 0; }
 };
 
@@ -213,6 +232,150 @@ public:
 private:
     const ToolPageContext& context_;
     int samples_ = 1;
+};
+
+// ---- edge estimates ----
+
+// Per bank (0 left, 1 right): the method (0 "User Input", 1 "Vertical Bank", 2 "Sloped
+// Bank"; -1 none selected), the distance to the bank and the user's flow estimate.
+struct EdgeEstimatesForm {
+    int method[2] = {0, 0};
+    double distance[2] = {0, 0};
+    double estimate[2] = {0, 0};
+};
+
+// The estimate of a bank is enabled only for "User Input".
+struct EdgeEstimatesEnables {
+    bool all = false;
+    bool estimate[2] = {false, false};
+};
+EdgeEstimatesEnables EnablesOf(const EdgeEstimatesForm& form, bool usable);
+
+class EdgeEstimatesModel {
+public:
+    explicit EdgeEstimatesModel(const ToolPageContext& context) : context_(context) {}
+
+    EdgeEstimatesForm Load(Session& s) const;
+    // Both distances must be greater than zero, the left one checked first; false after
+    // telling the user (nothing is kept then).
+    bool Validate(const EdgeEstimatesForm& form);
+    // Writes the six values, then refreshes the moving-bed corrections.
+    bool Store(Session* s);
+    bool ResetToField(Session* s, bool active, int32_t windowHandle);
+
+    const EdgeEstimatesForm& Kept() const { return kept_; }
+
+private:
+    void Write(Session& s) const;
+
+    const ToolPageContext& context_;
+    EdgeEstimatesForm kept_;
+};
+
+// ---- heading correction and GPS offsets ----
+
+// Magnetic declination, heading correction and the correction of an external (HDT)
+// heading in degrees; the GPS antenna offsets in the display length unit.
+struct HeadingForm {
+    double magneticDeclination = 0;
+    double headingCorrection = 0;
+    double hdtHeadingCorrection = 0;
+    double offsetX = 0;
+    double offsetY = 0;
+};
+
+class HeadingModel {
+public:
+    explicit HeadingModel(const ToolPageContext& context) : context_(context) {}
+
+    HeadingForm Load(Session& s) const;
+    // No checks: keeps the form; false only without a session.
+    bool Validate(const HeadingForm& form, Session* s);
+    bool Store(Session* s);
+    bool ResetToField(Session* s, bool active, int32_t windowHandle);
+
+    const HeadingForm& Kept() const { return kept_; }
+
+private:
+    void Write(Session& s) const;
+
+    const ToolPageContext& context_;
+    HeadingForm kept_;
+};
+
+// ---- profile extrapolation ----
+
+class ProfileExtrapolationModel {
+public:
+    explicit ProfileExtrapolationModel(const ToolPageContext& context) : context_(context) {}
+
+    ExtrapolationForm Load(Session& s) const { return LoadExtrapolation(s.Transect().setup); }
+    // No refusals: keeps the form.
+    bool Validate(const ExtrapolationForm& form) {
+        kept_ = form;
+        return true;
+    }
+    bool Store(Session* s);
+    bool ResetToField(Session* s, bool active, int32_t windowHandle);
+
+    const ExtrapolationForm& Kept() const { return kept_; }
+
+private:
+    const ToolPageContext& context_;
+    ExtrapolationForm kept_;
+};
+
+// ---- CTD sound-speed correction ----
+
+// The CTD page's choices: the sound speed at the transducer (0 the cast's sound speed,
+// 1 the cast's salinity with the instrument's temperature) and how the cast is chosen
+// (0 by hand, 1 the cast nearest in time to the measurement's first sample).
+inline constexpr int kCtdUseSoundSpeed = 0, kCtdUseSalinity = 1;
+inline constexpr int kCtdManual = 0, kCtdByTimeStamp = 1;
+
+struct CtdEnables {
+    bool all = false;       // a usable measurement and a CTD window with its session
+    bool choices = false;   // the two combos: the correction is switched on
+    bool castList = false;  // and the cast is chosen by hand
+};
+CtdEnables CtdEnablesOf(const Session* s, bool usable, bool haveCasts, int method);
+
+// The cast whose time is nearest to t (ties: the earlier cast); -1 when none lies within
+// the search limit.
+int NearestCast(const std::vector<CtdCast>& casts, int64_t t);
+
+// The sound speed and the salinity of the first profile point of the cast that lies
+// deeper than the measurement's transducer depth (in metres, whatever the units shown);
+// 0 for a row that names no cast, or without a deeper point.
+double CastSoundSpeedAt(const Session& s, Session& ctd, int row);
+double CastSalinityAt(const Session& s, Session& ctd, int row);
+
+class CtdPageModel {
+public:
+    explicit CtdPageModel(const ToolPageContext& context) : context_(context) {}
+
+    // The switch and a hand-picked cast act on the measurement at once (event 2).
+    void SwitchCorrection(Session& s, bool on);
+    void PickCast(Session& s, int row, int method);
+    // The cast list's row for a measurement when the list is filled: its selected cast,
+    // which becomes 0 when it had none.
+    int RowFor(Session& s) const;
+
+    // Copies the chosen cast's values into the measurement's sound-speed correction (see
+    // the page's header). False for a null session, and when the time-stamp method finds
+    // no first sample or no valid time in it (the user is told of a missing time; nothing
+    // is copied).
+    bool Store(Session* s, int soundSpeedChoice, int method);
+    // The row the last store or pick chose; -1 none.
+    int SelectedRow() const { return selectedRow_; }
+    void SetSelectedRow(int row) { selectedRow_ = row; }
+    bool UseCtd() const { return useCtd_; }
+    void SetUseCtd(bool on) { useCtd_ = on; }
+
+private:
+    const ToolPageContext& context_;
+    int selectedRow_ = -1;
+    bool useCtd_ = false;
 };
 
 }  // namespace tessaro

@@ -92,7 +92,18 @@ tool_page_shot() {
     xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 }
 tool_page_shot 0 tool_page_system_settings.png
+tool_page_shot 1 tool_page_edge_estimates.png
+tool_page_shot 2 tool_page_profile_extrapolation.png
 tool_page_shot 3 tool_page_thresholds.png
+tool_page_shot 5 tool_page_heading.png
+# The CTD page with a cast in the CTD window (opened first, so a measurement is active;
+# a copy, as the program writes its sidecar beside it).
+cp "$corpus/cast.ctd" "$river/cast.ctd"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_OPEN_FILES="$river/cast.ctd|$river/Bridge_000.tsdr|$river/Bridge_001.tsdr" \
+TESSARO_RUN_COMMAND="DischargeTools,DischargeSummary" TESSARO_TOOL_PAGE=4 \
+TESSARO_SCREENSHOT="$out/tool_page_ctd.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 perl -0777 -pi -e 's/AdminMode\x00\x00\x11\x00\x02\x00\x00\x000\x00/AdminMode\x00\x00\x11\x00\x03\x00\x00\x0016\x00/' \
     "$home/config/Tessaro Dido/AppSettings.conf"
 tool_page_shot 3 tool_page_thresholds_level16.png
@@ -101,7 +112,8 @@ tool_page_shot 7 tool_page_averaging.png
 # The measurement set-up dialogs, each opened by its named command on a recorded
 # measurement ("Show XY Orientation" is in the dialogs demo above).
 for cmd in SystemSettings EdgeSettings DischargeMeasurement DisplaySettings ChangeHeadingSource \
-    ChangeGpsSelect ChangeMeasurementMethod ChangeCompositeTracks SiteInformation; do
+    ChangeGpsSelect ChangeMeasurementMethod ChangeCompositeTracks SiteInformation \
+    ProfileExtrapolationSettings; do
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
     TESSARO_OPEN_FILES="$data/Bridge_002.tsdr" TESSARO_RUN_COMMAND="$cmd" \
     TESSARO_DIALOG_SCREENSHOT="$out/setup_$cmd.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \

@@ -11,7 +11,8 @@
 //                                 environment at once, so a restarted program does not
 //                                 raise them again.
 //   TESSARO_OPEN_FILES=<paths>    measurement files (separated by "|") opened into
-//                                 session windows once the loop runs; removed.
+//                                 session windows once the loop runs, a ".ctd" file
+//                                 as a cast into the CTD window; removed.
 //   TESSARO_SESSION_PAGE=<kind>   after the files are opened, the active session window
 //                                 shows its page of that kind (2304: "Navigation"), as
 //                                 PageDown would reach it; removed.
@@ -151,6 +152,7 @@ struct ProgramWindows {
         tools->SetServices(services);
         tools->SetCorrectionSources([&container] { return container.GetLoopSession(); },
                                     [&app] { return app.loopFileName; }, &app.SmbaResults());
+        tools->SetCtdSource([&container] { return container.GetCtdSession(); });
 
         summary = std::make_unique<tessaro::DischargeSummaryWindow>(
             frame.Catalog(), app.Transects(1), app.Transects(0));
@@ -202,7 +204,10 @@ struct ProgramWindows {
             ui::Application::Instance()->Post([&container, path] {
                 tessaro::OpenRequest request;
                 request.path = path;
-                request.hasDataFile = true;
+                // A ".ctd" file is a CTD cast for the container's CTD window.
+                request.ctdCast = path.size() > 4 && path.compare(path.size() - 4, 4, ".ctd") == 0;
+                request.ctdLast = request.ctdCast;
+                request.hasDataFile = !request.ctdCast;
                 request.activate = true;
                 container.OpenSessionWindow(request);
             });

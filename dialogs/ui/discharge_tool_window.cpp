@@ -7,6 +7,7 @@
 #include "base/localizer.h"
 #include "base/ui/draw_help.h"
 #include "base/ui/localizer_ui.h"
+#include "dialogs/ui/correction_pages.h"
 #include "dialogs/ui/tool_page_windows.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
@@ -41,70 +42,6 @@ ui::Rect Du(int x, int y, int cx, int cy) {
 }
 
 }  // namespace
-
-// ---- the stand-in page ----
-
-ToolMeasurementPage::ToolMeasurementPage(ISessionWindowContainer* container,
-                                         ParameterCatalog& catalog)
-    : ProcessingControlEventReceiver<ToolMeasurementPage>(container), catalog_(catalog) {
-    catalog_.AddListener(this);
-}
-
-ToolMeasurementPage::~ToolMeasurementPage() {
-    Destroy();
-    if (listening_) catalog_.RemoveListener(this);
-}
-
-void ToolMeasurementPage::OnDestroy() {
-    ProcessingControlEventReceiver<ToolMeasurementPage>::OnDestroy();
-    catalog_.RemoveListener(this);
-    listening_ = false;
-}
-
-bool ToolMeasurementPage::OnCreate() {
-    CreateControl(ui::ControlKind::Static, kNameLabel, Du(6, 6, 60, 10), "Measurement",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Edit, kName, Du(6, 18, 180, 14), "",
-                  ui::kStyleVisible | ui::kCtlReadOnly);
-    CreateControl(ui::ControlKind::Static, kStateLabel, Du(6, 38, 60, 10), "State",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Edit, kState, Du(6, 50, 180, 14), "",
-                  ui::kStyleVisible | ui::kCtlReadOnly);
-    Load();
-    return true;
-}
-
-void ToolMeasurementPage::OnSize(int width, int) {
-    for (int id : {kName, kState}) {
-        const ui::Rect r = GetItemRect(id);
-        MoveItem(id, {r.left, r.top, std::max(r.left + 20, width - r.left), r.bottom});
-    }
-}
-
-bool ToolMeasurementPage::Load() {
-    if (!IsWindow()) return session_ != nullptr;
-    SetItemText(kName, session_ ? Utf16ToUtf8(session_->Title()) : std::string());
-    std::string state;
-    if (session_)
-        state = session_->IsConnected() ? "Recording (not changed here)"
-                : session_->locked      ? "Locked"
-                                        : "Open";
-    SetItemText(kState, state);
-    EnableChildWindows(*this, session_ && !session_->IsConnected());
-    return session_ != nullptr;
-}
-
-void ToolMeasurementPage::OnSwcEvent(int32_t event, int32_t, int32_t) {
-    if (event != kSwcActiveChanged && event != kSwcStepChanged && event != kSwcRefreshed) return;
-    ISessionWindow* active = container ? container->Active() : nullptr;
-    session_ = active ? active->GetSession() : nullptr;
-    Load();
-}
-
-int32_t ToolMeasurementPage::OnUiEvent(int32_t code, int32_t) {
-    if (code == kUiDisplayChanged) Load();
-    return 0;
-}
 
 // ---- the window ----
 
@@ -160,6 +97,10 @@ void DischargeToolWindow::SetCorrectionSources(std::function<Session*()> loopSes
     pageContext_.loopSession = std::move(loopSession);
     pageContext_.loopFileName = std::move(loopFileName);
     pageContext_.smbaResults = smbaResults;
+}
+
+void DischargeToolWindow::SetCtdSource(std::function<Session*()> ctdSession) {
+    pageContext_.ctdSession = std::move(ctdSession);
 }
 
 void DischargeToolWindow::SetContainer(ISessionWindowContainer* container) {
@@ -220,11 +161,11 @@ void DischargeToolWindow::CreatePages() {
     };
     const Slot slots[] = {
         {kStringSystemSettings, 201, 240, false},
-        {kStringEdgeEstimates, 186, 80, false},
-        {kStringProfileExtrapolation, 186, 80, false},
+        {kStringEdgeEstimates, 186, 164, false},
+        {kStringProfileExtrapolation, 186, 128, false},
         {kStringThresholds, 186, 166, false},
-        {kStringCtd, 186, 80, false},
-        {kStringHeading, 186, 80, false},
+        {kStringCtd, 186, 248, false},
+        {kStringHeading, 186, 116, false},
         {kStringBeamOffsets, 186, 117, true},
         {kStringAveraging, 186, 104, true},
     };
@@ -241,6 +182,16 @@ void DischargeToolWindow::CreatePages() {
             case kPageSystemSettings:
                 make(std::make_unique<CDlgToolSystemSettings>(container_, pageContext_));
                 break;
+            case kPageEdgeEstimates:
+                make(std::make_unique<CDlgToolEdgeEstimates>(container_, pageContext_));
+                break;
+            case kPageExtrapolation:
+                make(std::make_unique<CDlgToolProfileExtrapolation>(container_, pageContext_));
+                break;
+            case kPageCtd: make(std::make_unique<CDlgToolCtd>(container_, pageContext_)); break;
+            case kPageHeading:
+                make(std::make_unique<CDlgToolHeading>(container_, pageContext_));
+                break;
             case kPageThresholds:
                 make(std::make_unique<CDlgToolThresholds>(container_, pageContext_, adminLevel_));
                 break;
@@ -250,7 +201,6 @@ void DischargeToolWindow::CreatePages() {
             case kPageAveraging:
                 make(std::make_unique<CDlgToolAveraging>(container_, pageContext_));
                 break;
-            default: make(std::make_unique<ToolMeasurementPage>(container_, catalog_)); break;
         }
         window->Create(this, Du(0, 0, slot.widthDu, slot.heightDu), "", ui::kStyleChild);
         pages_.push_back({std::move(page), slot.titleId, window});

@@ -31,37 +31,6 @@
 
 namespace tessaro {
 
-// The page that stands in for a processing-tool page not built yet (edge estimates,
-// profile extrapolation, CTD, heading and GPS offsets): it shows the active measurement
-// and its lock, with its controls disabled while that measurement cannot be changed,
-// and stores nothing.
-class ToolMeasurementPage final : public IProcessingControl,
-                                  public ProcessingControlEventReceiver<ToolMeasurementPage> {
-public:
-    static constexpr int kNameLabel = 1401;
-    static constexpr int kName = 1402;
-    static constexpr int kStateLabel = 1403;
-    static constexpr int kState = 1404;
-
-    ToolMeasurementPage(ISessionWindowContainer* container, ParameterCatalog& catalog);
-    ~ToolMeasurementPage() override;
-
-    int32_t OnUiEvent(int32_t code, int32_t value) override;
-    bool Load() override;
-    void OnSwcEvent(int32_t event, int32_t a, int32_t b) override;
-    Session* CurrentSession() const { return session_; }
-
-protected:
-    bool OnCreate() override;
-    void OnDestroy() override;
-    void OnSize(int width, int height) override;
-
-private:
-    ParameterCatalog& catalog_;
-    Session* session_ = nullptr;
-    bool listening_ = true;
-};
-
 class DischargeToolWindow final : public SwcEventHandler,
                                   public UiEventHandler,
                                   public ISessionExportOwner,
@@ -96,11 +65,17 @@ public:
     void SetCorrectionSources(std::function<Session*()> loopSession,
                               std::function<std::string()> loopFileName,
                               const SmbaResultList* smbaResults);
+    // Where the CTD page takes its casts from: the session of the container's CTD window.
+    void SetCtdSource(std::function<Session*()> ctdSession);
     // The pages in the order of the combo: 0 system settings, 1 edge estimates, 2 profile
     // extrapolation, 3 thresholds, 4 CTD, 5 heading and GPS offsets, and above access
     // level 15 also 6 beam offsets and 7 averaging.
     static constexpr int kPageSystemSettings = 0;
+    static constexpr int kPageEdgeEstimates = 1;
+    static constexpr int kPageExtrapolation = 2;
     static constexpr int kPageThresholds = 3;
+    static constexpr int kPageCtd = 4;
+    static constexpr int kPageHeading = 5;
     static constexpr int kPageBeamOffsets = 6;
     static constexpr int kPageAveraging = 7;
 

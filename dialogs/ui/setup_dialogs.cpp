@@ -10,6 +10,7 @@
 #include "dialogs/session_choices.h"
 #include "dialogs/setup_apply.h"
 #include "dialogs/ui/dlg_edge.h"
+#include "dialogs/ui/dlg_profile_extrapolation.h"
 #include "dialogs/ui/dlg_session_choices.h"
 #include "dialogs/ui/dlg_site_information.h"
 #include "dialogs/ui/dlg_system_settings.h"
@@ -71,6 +72,10 @@ int RunSetupDialog(Application& app, SessionWindow& window, ParameterCatalog& ca
         }
         case SessionOp::kEditDisplaySettings: {
             DlgDisplaySettings dlg(catalog, *session);
+            return applied(dlg.Run(&window));
+        }
+        case SessionOp::kEditExtrapolationSettings: {
+            CDlgProfileExtrapolationSettings dlg(catalog, *session);
             return applied(dlg.Run(&window));
         }
         // These four apply their change through the session themselves.

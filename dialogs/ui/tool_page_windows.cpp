@@ -8,6 +8,7 @@
 #include "base/localizer.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
+#include "dialogs/ui/correction_pages.h"
 
 namespace tessaro {
 
@@ -104,6 +105,10 @@ template class ToolPageWindow<CDlgToolSystemSettings>;
 template class ToolPageWindow<CDlgToolThresholds>;
 template class ToolPageWindow<CDlgToolAveraging>;
 template class ToolPageWindow<CDlgToolBeamOffsets>;
+template class ToolPageWindow<CDlgToolEdgeEstimates>;
+template class ToolPageWindow<CDlgToolHeading>;
+template class ToolPageWindow<CDlgToolProfileExtrapolation>;
+template class ToolPageWindow<CDlgToolCtd>;
 
 // ---- system settings ----
 

@@ -1111,6 +1111,15 @@ void Window::ClickItem(int id) {
     if (auto* b = impl_->As<QAbstractButton>(id)) b->click();
 }
 
+void Window::ChooseItem(int id, int index) {
+    if (auto* cb = impl_->As<QComboBox>(id)) {
+        cb->setCurrentIndex(index);
+        Q_EMIT cb->activated(index);
+    } else if (auto* t = impl_->As<QTreeWidget>(id)) {
+        if (QTreeWidgetItem* it = t->topLevelItem(index)) t->setCurrentItem(it);
+    }
+}
+
 void Window::UpdateItem(int id) {
     if (Impl::Control* c = impl_->Find(id)) c->widget->repaint();
 }

@@ -245,6 +245,9 @@ public:
     bool IsItemChecked(int id) const;
     // Acts as a user click on a button, check box or radio button.
     void ClickItem(int id);
+    // Acts as the user choosing the entry of a drop-down list (the selection change,
+    // kCbnSelChange, follows) or the row of a list view (kLvnItemChanged follows).
+    void ChooseItem(int id, int index);
     // Redraws one control at once.
     void UpdateItem(int id);
 

@@ -20,20 +20,12 @@
 #include "records/zts_types.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "tests/support/session_events.h"
 #include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
 namespace {
-
-class Events final : public SessionEventHandler {
-public:
-    int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
-        seen.push_back(event);
-        return 0;
-    }
-    std::vector<int32_t> seen;
-};
 
 int TrackReference(const Session& s) {
     ZtsValue v;
@@ -76,7 +68,7 @@ protected:
     std::unique_ptr<Session> session;
     std::unique_ptr<SystemConnection> connection;
     std::unique_ptr<RiverDataCollector> collector;
-    Events events;
+    SessionEventLog events;
 };
 
 TEST_F(SetupApplySimTest, OkOnAConnectedSessionSendsTheSetupAndTheInstrumentKeepsIt) {
@@ -111,7 +103,7 @@ TEST_F(SetupApplySimTest, OkOnAConnectedSessionSendsTheSetupAndTheInstrumentKeep
 
 TEST_F(SetupApplySimTest, WithoutTheLinkTheMeasurementIsReprocessedAndMarkedModified) {
     Session file(u"/data/river.tsd", u"river", nullptr, nullptr);
-    Events fileEvents;
+    SessionEventLog fileEvents;
     file.AddEventHandler(&fileEvents);
     const SetupApplyResult r = ApplySetupChange(file, nullptr);
     EXPECT_FALSE(r.connected);

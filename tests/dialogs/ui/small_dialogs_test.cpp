@@ -361,7 +361,7 @@ TEST_F(ProgramDialogsTest, TheSetUpDialogsOpenFromTheSessionWindowsCommands) {
         {20, "Measurement Settings"}, {19, "Discharge Display Settings"},
         {37, "Heading Source"},       {34, "GPS Connected"},
         {22, "Measurement Method"},   {35, "Composite Tracks"},
-        {17, "Site Information"},
+        {17, "Site Information"},     {32, "Profile Extrapolation"},
     };
     size_t runs = 0;
     for (const auto& [number, caption] : commands) {

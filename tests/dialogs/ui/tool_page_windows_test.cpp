@@ -1,7 +1,8 @@
 // The processing-tool pages in the discharge tool window, headless, on recordings of a
 // synthetic river opened from files: the page combo at both access levels, refusals
 // through the message-box hook with the entry left in its box, the reference bars as
-// radio groups, the thresholds' correlation group, averaging and the beam offsets.
+// radio groups, the thresholds' correlation group, averaging and the beam offsets; the
+// edge, heading, extrapolation and CTD pages and the extrapolation dialog.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,13 +10,17 @@
 #include <vector>
 
 #include "base/localizer.h"
+#include "dialogs/ui/correction_pages.h"
 #include "dialogs/ui/discharge_tool_window.h"
+#include "dialogs/ui/dlg_profile_extrapolation.h"
 #include "dialogs/ui/tool_page_windows.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
+#include "tests/support/ctd_cast_file.h"
 #include "tests/support/file_session_windows.h"
 #include "tests/support/recording_file.h"
+#include "tests/support/session_events.h"
 #include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
 
@@ -222,6 +227,230 @@ TEST_F(ToolPageWindowsTest, AveragingRefusesZeroAndTheBeamOffsetsStayForTheNextM
     container.Activate(1);
     EXPECT_EQ(offsets.GetItemText(CDlgToolBeamOffsets::kOffsets[2]), "-12");
     EXPECT_EQ(averaging.GetItemText(CDlgToolAveraging::kSamples), "1");
+}
+
+void SetSetup(Session& s, int32_t id, double x) {
+    ASSERT_TRUE(s.Transect().setup.SetValue(id, ZtsValue(x), nullptr, true)) << id;
+}
+
+TEST_F(ToolPageWindowsTest, EdgePageRefusesTheLeftDistanceFirstAndFollowsTheMethods) {
+    using Edges = CDlgToolEdgeEstimates;
+    Open("Bridge_000.tsdr");
+    SetSetup(SessionAt(0), tool_setup::kLeftMethod, 1);  // "Vertical Bank"
+    SetSetup(SessionAt(0), tool_setup::kRightMethod, 0);
+    MakeWindow(0);
+    container.Activate(0);
+    window->SelectPage(DischargeToolWindow::kPageEdgeEstimates);
+    auto& page = PageOf<Edges>(DischargeToolWindow::kPageEdgeEstimates);
+    EXPECT_EQ(window->GetItemString(DischargeToolWindow::kPageCombo, 1), "Edge Estimates");
+    EXPECT_EQ(page.GetItemString(Edges::kLeftMethod, 1), "Vertical Bank");
+    EXPECT_EQ(page.GetItemText(Edges::kLeftDistance), "4.00");
+    EXPECT_FALSE(page.IsItemEnabled(Edges::kLeftEstimate));
+    EXPECT_TRUE(page.IsItemEnabled(Edges::kRightEstimate));
+    page.ChooseItem(Edges::kLeftMethod, 0);  // "User Input"
+    EXPECT_TRUE(page.IsItemEnabled(Edges::kLeftEstimate));
+    page.ChooseItem(Edges::kRightMethod, 2);
+    EXPECT_FALSE(page.IsItemEnabled(Edges::kRightEstimate));
+
+    page.SetItemText(Edges::kLeftDistance, "0");
+    page.SetItemText(Edges::kRightDistance, "-2");
+    window->RunCommand(DischargeToolWindow::kApply);
+    EXPECT_EQ(messages, std::vector<std::string>{"Left edge distance must be greater than zero."});
+    EXPECT_EQ(captions, std::vector<std::string>{"Input Error"});
+    EXPECT_EQ(SessionAt(0).modified, 0);
+    page.SetItemText(Edges::kLeftDistance, "2.5");
+    window->RunCommand(DischargeToolWindow::kApply);
+    EXPECT_EQ(messages.back(), "Right edge distance must be greater than zero.");
+    page.SetItemText(Edges::kRightDistance, "6");
+    page.SetItemText(Edges::kLeftEstimate, "1.5");
+    window->RunCommand(DischargeToolWindow::kApply);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(SessionAt(0).modified, 1);
+    EXPECT_EQ(Value(0, tool_setup::kLeftMethod), 0);
+    EXPECT_EQ(Value(0, tool_setup::kRightMethod), 2);
+    EXPECT_NEAR(Value(0, tool_setup::kLeftDistance, "m"), 2.5, 1e-6);
+    EXPECT_NEAR(Value(0, tool_setup::kLeftEstimate, "cms"), 1.5, 1e-6);
+
+    // The heading page stores its five values in their units.
+    using Heading = CDlgToolHeading;
+    window->SelectPage(DischargeToolWindow::kPageHeading);
+    auto& heading = PageOf<Heading>(DischargeToolWindow::kPageHeading);
+    EXPECT_FALSE(heading.GetItemText(Heading::kOffsetXCaption).empty());
+    EXPECT_TRUE(heading.IsItemEnabled(Heading::kOffsetX));
+    heading.SetItemText(Heading::kDeclination, "-7.5");
+    heading.SetItemText(Heading::kOffsetY, "0.75");
+    window->RunCommand(DischargeToolWindow::kApply);
+    EXPECT_NEAR(Value(0, tool_setup::kMagneticDeclination), -7.5, 1e-6);
+    EXPECT_NEAR(Value(0, tool_setup::kOffsetY, "m"), 0.75, 1e-6);
+}
+
+TEST_F(ToolPageWindowsTest, ExtrapolationPageShowsNoSlipWithTwentyPercentAndStoresItAgain) {
+    namespace c = extrapolation_ctl;
+    namespace x = extrapolation_setup;
+    Open("Bridge_000.tsdr");
+    SetSetup(SessionAt(0), x::kBottomFitType, 1);
+    SetSetup(SessionAt(0), x::kBottomEntireProfile, 2);
+    SetSetup(SessionAt(0), x::kBottomPercentage, 0);
+    SetSetup(SessionAt(0), x::kTopFitType, 1);
+    MakeWindow(0);
+    container.Activate(0);
+    window->SelectPage(DischargeToolWindow::kPageExtrapolation);
+    auto& page = PageOf<CDlgToolProfileExtrapolation>(DischargeToolWindow::kPageExtrapolation);
+    EXPECT_EQ(page.GetItemString(c::kBottomMethod, page.GetCurSel(c::kBottomMethod)), "No Slip");
+    EXPECT_EQ(page.GetItemString(c::kBottomCells, page.GetCurSel(c::kBottomCells)), "Only Use");
+    EXPECT_EQ(page.GetItemText(c::kBottomPercentage), "20");
+    EXPECT_EQ(page.GetItemText(c::kBottomCellsUnit), "%");
+    EXPECT_TRUE(page.IsItemVisible(c::kBottomPercentage));
+    EXPECT_FALSE(page.IsItemVisible(c::kBottomCellCount));
+    EXPECT_FALSE(page.IsItemEnabled(c::kBottomCells));
+    window->RunCommand(DischargeToolWindow::kApply);
+    EXPECT_EQ(Value(0, x::kBottomFitType), 1);
+    EXPECT_EQ(Value(0, x::kBottomEntireProfile), 2);
+    EXPECT_EQ(Value(0, x::kBottomPercentage), 20);
+
+    // "Constant" at the top forces "Only Use" and its cell count; "3-pt Slope" the
+    // entire profile without a coefficient; "Power Fit" at the bottom shows the cells.
+    page.ChooseItem(c::kTopMethod, kTopConstant);
+    EXPECT_EQ(page.GetCurSel(c::kTopCells), kCellsOnlyUse);
+    EXPECT_TRUE(page.IsItemEnabled(c::kTopCellCount));
+    EXPECT_FALSE(page.IsItemEnabled(c::kTopExponent));
+    page.ChooseItem(c::kTopMethod, kTopThreePoint);
+    EXPECT_EQ(page.GetCurSel(c::kTopCells), kCellsEntireProfile);
+    EXPECT_FALSE(page.IsItemEnabled(c::kTopExponent));
+    EXPECT_FALSE(page.IsItemEnabled(c::kTopCellCount));
+    page.ChooseItem(c::kTopMethod, kTopPowerFit);
+    EXPECT_TRUE(page.IsItemEnabled(c::kTopExponent));
+    page.ChooseItem(c::kBottomMethod, kBottomPowerFit);
+    EXPECT_EQ(page.GetItemText(c::kBottomCellsUnit), "cell(s)");
+    EXPECT_TRUE(page.IsItemVisible(c::kBottomCellCount));
+    page.ChooseItem(c::kDiscard, kDiscardPercentItem);
+    EXPECT_TRUE(page.IsItemVisible(c::kDiscardPercent));
+    EXPECT_FALSE(page.IsItemVisible(c::kDiscardCells));
+    EXPECT_EQ(page.GetItemRect(c::kDiscardPercent), page.GetItemRect(c::kDiscardCells));
+}
+
+TEST_F(ToolPageWindowsTest, CtdPageListsTheCastsAndActsOnTheMeasurementAtOnce) {
+    using Ctd = CDlgToolCtd;
+    Session casts(Utf8ToUtf16(folder.File("casts.ctd")), u"casts", nullptr, nullptr);
+    Open("Bridge_000.tsdr");
+    MakeWindow(0);
+    window->SetCtdSource(
+        [&casts]() -> Session* { return casts.CtdCasts().empty() ? nullptr : &casts; });
+    container.Activate(0);
+    window->SelectPage(DischargeToolWindow::kPageCtd);
+    auto& page = PageOf<Ctd>(DischargeToolWindow::kPageCtd);
+    // No cast loaded: every control disabled, no depth shown.
+    EXPECT_FALSE(page.IsItemEnabled(Ctd::kUseCtd));
+    EXPECT_EQ(page.GetItemText(Ctd::kDepth), "");
+    EXPECT_EQ(page.GetItemText(Ctd::kUseCtd), "Use Kestrin CTD Sound Speed Correction");
+
+    for (int i = 0; i < 2; ++i) {
+        std::vector<CtdRow> rows;
+        for (int n = 0; n <= 20; ++n)
+            rows.push_back(
+                {n + 1, 300, 8.0f + 10 * i, 0.05f + 0.4f * float(10 - std::abs(10 - n)), 20});
+        const std::string path = folder.File("cast" + std::to_string(i) + ".ctd");
+        ASSERT_TRUE(WriteCtdCastFile(path, rows, {{8.5, 47.25, 400, 1, 2, 9}}, 100, 100));
+        ASSERT_EQ(casts.LoadFile(Utf8ToUtf16(path), nullptr, true), 1);
+    }
+    container.Activate(0);
+    EXPECT_EQ(page.GetItemCount(Ctd::kCastList), 2);
+    EXPECT_EQ(page.GetRowText(Ctd::kCastList, 1, 0), "cast1.ctd");
+    EXPECT_EQ(page.GetSelectedRows(Ctd::kCastList), std::vector<int>{0});
+    EXPECT_EQ(SessionAt(0).selectedCast, 0);
+    EXPECT_EQ(page.GetItemText(Ctd::kDepthText), "Transducer Depth (m)");
+    EXPECT_EQ(page.GetItemText(Ctd::kDepth), "0.25");
+    EXPECT_TRUE(page.IsItemEnabled(Ctd::kUseCtd));
+    EXPECT_FALSE(page.IsItemEnabled(Ctd::kMethod));
+    EXPECT_FALSE(page.IsItemEnabled(Ctd::kCastList));
+
+    SessionEventLog events;
+    SessionAt(0).AddEventHandler(&events);
+    page.ClickItem(Ctd::kUseCtd);
+    EXPECT_EQ(SessionAt(0).castOption, 1);
+    EXPECT_TRUE(page.IsItemEnabled(Ctd::kMethod));
+    EXPECT_TRUE(page.IsItemEnabled(Ctd::kCastList));
+    page.ChooseItem(Ctd::kCastList, 1);
+    EXPECT_EQ(SessionAt(0).selectedCast, 1);
+    EXPECT_EQ(events.seen, (std::vector<int32_t>{2, 2}));
+    window->RunCommand(DischargeToolWindow::kApply);
+    const SampleReprocessor& block = SessionAt(0).Transect().reprocessor;
+    EXPECT_EQ(block.ctdCorrection, 1);
+    EXPECT_DOUBLE_EQ(block.userSoundSpeed, CastSoundSpeedAt(SessionAt(0), casts, 1));
+    EXPECT_GT(block.userSoundSpeed, 0);
+
+    // By time stamp the list is disabled and the store selects the nearest cast's row.
+    page.ChooseItem(Ctd::kMethod, kCtdByTimeStamp);
+    EXPECT_FALSE(page.IsItemEnabled(Ctd::kCastList));
+    casts.CtdCasts()[0].time = SessionAt(0).Transect().ActiveSamples().At(0)->data.sampleTime;
+    casts.CtdCasts()[1].time = 0;
+    window->RunCommand(DischargeToolWindow::kApply);
+    EXPECT_EQ(SessionAt(0).selectedCast, 0);
+    EXPECT_EQ(page.GetSelectedRows(Ctd::kCastList), std::vector<int>{0});
+    EXPECT_DOUBLE_EQ(block.userSoundSpeed, CastSoundSpeedAt(SessionAt(0), casts, 0));
+
+    // In English units the depth shows in feet.
+    catalog.unitSystem = kUnitsEnglish;
+    catalog.Notify(kUiDisplayChanged, 0);
+    EXPECT_EQ(page.GetItemText(Ctd::kDepthText), "Transducer Depth (ft)");
+    EXPECT_EQ(page.GetItemText(Ctd::kDepth), "0.82");
+    SessionAt(0).RemoveEventHandler(&events);
+}
+
+TEST_F(ToolPageWindowsTest, TheExtrapolationDialogStoresOnOkOnlyAndKeepsAConstantBottomFit) {
+    namespace c = extrapolation_ctl;
+    namespace x = extrapolation_setup;
+    Open("Bridge_000.tsdr");
+    Session& s = SessionAt(0);
+    SetSetup(s, x::kBottomFitType, 1);
+    SetSetup(s, x::kBottomEntireProfile, 2);
+    SetSetup(s, x::kBottomPercentage, 0);
+    std::string caption, percent, unit, bottom;
+    int topItems = 0;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        ui::SetDialogHook({});
+        caption = d.GetText();
+        topItems = d.GetItemCount(c::kTopMethod);
+        bottom = d.GetItemString(c::kBottomMethod, d.GetCurSel(c::kBottomMethod));
+        percent = d.GetItemText(c::kBottomPercentage);
+        unit = d.GetItemText(c::kBottomCellsUnit);
+        d.ClickItem(CDlgProfileExtrapolationSettings::kOk);
+    });
+    CDlgProfileExtrapolationSettings dlg(catalog, s);
+    EXPECT_EQ(dlg.Run(&owner), ui::kIdOk);
+    EXPECT_EQ(caption, "Profile Extrapolation");
+    EXPECT_EQ(topItems, 3);  // offline: "3-pt Slope" and "No Slip" are offered
+    EXPECT_EQ(bottom, "No Slip");
+    EXPECT_EQ(percent, "20");
+    EXPECT_EQ(unit, "%");
+    EXPECT_EQ(Value(0, x::kBottomFitType), 1);
+    EXPECT_EQ(Value(0, x::kBottomEntireProfile), 2);
+    EXPECT_EQ(Value(0, x::kBottomPercentage), 20);
+
+    // Cancel stores nothing; a constant bottom fit shows no method and stays constant.
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        ui::SetDialogHook({});
+        d.ChooseItem(c::kTopMethod, kTopConstant);
+        d.ClickItem(CDlgProfileExtrapolationSettings::kCancel);
+    });
+    CDlgProfileExtrapolationSettings cancelled(catalog, s);
+    EXPECT_EQ(cancelled.Run(&owner), ui::kIdCancel);
+    EXPECT_EQ(Value(0, x::kTopFitType), 1);
+    SetSetup(s, x::kBottomFitType, 0);
+    SetSetup(s, x::kBottomEntireProfile, 0);
+    int bottomSelection = 0;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        ui::SetDialogHook({});
+        bottomSelection = d.GetCurSel(c::kBottomMethod);
+        d.ChooseItem(c::kTopMethod, kTopConstant);
+        d.ClickItem(CDlgProfileExtrapolationSettings::kOk);
+    });
+    CDlgProfileExtrapolationSettings constant(catalog, s);
+    EXPECT_EQ(constant.Run(&owner), ui::kIdOk);
+    EXPECT_EQ(bottomSelection, -1);
+    EXPECT_EQ(Value(0, x::kBottomFitType), 0);
+    EXPECT_EQ(Value(0, x::kTopFitType), 0);
+    EXPECT_EQ(Value(0, x::kTopEntireProfile), 1);
 }
 
 }  // namespace
