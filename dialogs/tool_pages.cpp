@@ -116,7 +116,7 @@ SystemSettingsEnables EnablesOf(const SystemSettingsForm& form, bool usable) {
     return e;
 }
 
-SystemSettingsForm SystemSettingsModel::Load(Session& s) const {
+SystemSettingsForm SystemSettingsPageModel::Load(Session& s) const {
     const SetupModel& setup = s.Transect().setup;
     const bool metric = context_.Metric();
     SystemSettingsForm f;
@@ -138,7 +138,7 @@ SystemSettingsForm SystemSettingsModel::Load(Session& s) const {
     return f;
 }
 
-bool SystemSettingsModel::Validate(SystemSettingsForm& form, Session* s) {
+bool SystemSettingsPageModel::Validate(SystemSettingsForm& form, Session* s) {
     if (!s) return false;
     const int track = form.TrackReference();
     const auto refuse = [&](uint32_t text, uint32_t caption, const std::string& a1 = {},
@@ -194,7 +194,7 @@ bool SystemSettingsModel::Validate(SystemSettingsForm& form, Session* s) {
     return true;
 }
 
-void SystemSettingsModel::WriteSetup(Session& s) const {
+void SystemSettingsPageModel::WriteSetup(Session& s) const {
     SetupModel& setup = s.Transect().setup;
     const bool metric = context_.Metric();
     WriteDouble(setup, kTransducerDepth, kept_.transducerDepth, Length());
@@ -214,7 +214,7 @@ void SystemSettingsModel::WriteSetup(Session& s) const {
     s.SetReferences(uint16_t(trackReference_), true);
 }
 
-bool SystemSettingsModel::Store(Session* s) {
+bool SystemSettingsPageModel::Store(Session* s) {
     if (!s) return false;
     const bool bottomTrack = trackReference_ == 1;
     if (kept_.loopPressed && bottomTrack && s->GetUseCompositeTracks() == 1) {
@@ -258,7 +258,7 @@ bool SystemSettingsModel::Store(Session* s) {
     return true;
 }
 
-bool SystemSettingsModel::ResetToField(Session* s, bool active, int32_t windowHandle) {
+bool SystemSettingsPageModel::ResetToField(Session* s, bool active, int32_t windowHandle) {
     if (!s || !active) return false;
     SetupModel& setup = s->Transect().setup;
     for (int32_t id : {kTransducerDepth, kScreeningDistance, kSalinity, kVelocityReference,
@@ -270,7 +270,7 @@ bool SystemSettingsModel::ResetToField(Session* s, bool active, int32_t windowHa
     return true;
 }
 
-void SystemSettingsModel::RefreshLockedCorrections(Session& s) {
+void SystemSettingsPageModel::RefreshLockedCorrections(Session& s) {
     if (!s.locked) return;
     Session* loop = context_.LoopSession();
     if (!s.isLoopTest && s.loopCorrectionApplied && loop)

@@ -143,9 +143,9 @@ struct SystemSettingsEnables {
 };
 SystemSettingsEnables EnablesOf(const SystemSettingsForm& form, bool usable);
 
-class SystemSettingsModel {
+class SystemSettingsPageModel {
 public:
-    explicit SystemSettingsModel(const ToolPageContext& context) : context_(context) {}
+    explicit SystemSettingsPageModel(const ToolPageContext& context) : context_(context) {}
 
     // The session's values in display units.
     SystemSettingsForm Load(Session& s) const;

@@ -128,7 +128,7 @@ private:
     void ShowBars(const SystemSettingsForm& form);
     void UpdateEnables();
 
-    SystemSettingsModel model_;
+    SystemSettingsPageModel model_;
     DrawHelp::EditBoxUsgsHack depthEdit_;
     platform::ui::ToolBar referenceBar_, coordinateBar_, depthBar_;
 };

@@ -48,7 +48,7 @@ public:
     bool ResetToField(Session* s) override {
         return model.ResetToField(s, s == sessions_.Active(), 0);
     }
-    SystemSettingsModel model;
+    SystemSettingsPageModel model;
     SystemSettingsForm form;
 
 private:
@@ -99,7 +99,7 @@ protected:
     }
 
     // The form the page shows for a session, in the catalogue's unit system.
-    SystemSettingsForm FormOf(Session& s) { return SystemSettingsModel(context).Load(s); }
+    SystemSettingsForm FormOf(Session& s) { return SystemSettingsPageModel(context).Load(s); }
 
     TempFolder folder;
     SyntheticTransect river;
@@ -172,7 +172,7 @@ TEST_F(ToolPagesTest, SystemSettingsRefusalsInBothUnitSystems) {
         SCOPED_TRACE(c.what);
         catalog.unitSystem = c.units;
         messages.clear();
-        SystemSettingsModel model(context);
+        SystemSettingsPageModel model(context);
         SystemSettingsForm form = model.Load(*s);
         c.change(form);
         EXPECT_EQ(model.Validate(form, s.get()), c.message == nullptr);
@@ -188,7 +188,7 @@ TEST_F(ToolPagesTest, SystemSettingsRefusalsInBothUnitSystems) {
 
 TEST_F(ToolPagesTest, LoopAndSmbaNeedTheirTestsAndPressBottomTrack) {
     auto s = Open("Bridge_000.tsdr");
-    SystemSettingsModel model(context);
+    SystemSettingsPageModel model(context);
     SystemSettingsForm form = model.Load(*s);
     form.ClickReference(ReferenceButton::kGpsGga);
     form.ClickReference(ReferenceButton::kLoop);
@@ -349,7 +349,7 @@ TEST_F(ToolPagesTest, ResetToFieldOfTheSystemThresholdsAndAveragingPages) {
     auto other = Open("Bridge_001.tsdr");
 
     // System settings: the field values come back, and only for the active session.
-    SystemSettingsModel system(context);
+    SystemSettingsPageModel system(context);
     SystemSettingsForm form = system.Load(*s);
     form.transducerDepth = 1.5;
     form.salinity = 30;
