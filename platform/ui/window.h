@@ -282,6 +282,13 @@ public:
     void SetImageList(int id, const ImageList& images);
     int InsertColumn(int id, int index, const std::string& title, int width, unsigned format = 0);
     int GetColumnCount(int id) const;
+    void SetColumnTitle(int id, int column, const std::string& title);
+    std::string GetColumnTitle(int id, int column) const;
+    // Removes every column and every row; columns inserted afterwards are shown in the
+    // order they are inserted, whatever the user dragged before.
+    void DeleteAllColumns(int id);
+    // The height of the column header in pixels (0 when hidden or no list view).
+    int GetHeaderHeight(int id) const;
     void SetColumnWidth(int id, int column, int width);
     int GetColumnWidth(int id, int column) const;
     // Where a column is shown now (0 = leftmost).
