@@ -1,0 +1,44 @@
+#include "app/ui/page_graphs.h"
+
+#include "app/ui/tab_window.h"
+#include "plot/ui/contour_handler.h"
+#include "plot/ui/profile_handler.h"
+#include "plot/ui/track_handler.h"
+
+namespace tessaro {
+
+namespace {
+
+template <class Handler>
+std::unique_ptr<Handler> MakePageGraph(ITabWindow& page, const platform::ui::Font* font,
+                                       GraphLayout& layout, const char* text, bool tooltip) {
+    auto handler = std::make_unique<Handler>();
+    if (auto graph = CreateGraph(&page, font, tooltip)) {
+        graph->SetText(text);
+        handler->CreateLayers(page.GetCatalog(), std::move(graph));
+    }
+    handler->SetLayout(&layout);
+    handler->SetSession(page.GetSession());
+    return handler;
+}
+
+}  // namespace
+
+std::unique_ptr<TrackHandler> MakePageTrack(ITabWindow& page, const platform::ui::Font* font,
+                                            GraphLayout& layout) {
+    auto track = MakePageGraph<TrackHandler>(page, font, layout, "Track", true);
+    track->AddCatalogTracks();
+    return track;
+}
+
+std::unique_ptr<ContourHandler> MakePageContour(ITabWindow& page, const platform::ui::Font* font,
+                                                GraphLayout& layout) {
+    return MakePageGraph<ContourHandler>(page, font, layout, "Contour", true);
+}
+
+std::unique_ptr<ProfileHandler> MakePageProfile(ITabWindow& page, const platform::ui::Font* font,
+                                                GraphLayout& layout) {
+    return MakePageGraph<ProfileHandler>(page, font, layout, "Profile", false);
+}
+
+}  // namespace tessaro
