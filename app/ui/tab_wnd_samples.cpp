@@ -166,6 +166,13 @@ void TabWndSamples::Refresh(SamplesTable::Rewrite rewrite) {
     Session* session = GetSession();
     if (!table_ || !session || !IsWindow()) return;
     if (refreshPending_) rewrite = SamplesTable::Rewrite::kAll;
+    // The process chooses the list: a session that starts a process shows its columns.
+    const int32_t process = session->GetProcessStep().process;
+    if (SamplesTable::ListIndexFor(process) != table_->ListIndex()) {
+        table_->SetProcess(process);
+        DeleteAllColumns(kListId);
+        InsertColumns();
+    }
     TransectData& transect = session->Transect();
     SampleList& list = transect.ActiveSamples();
     table_->Refresh(*this, list, rewrite, Context());
