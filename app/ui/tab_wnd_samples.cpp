@@ -32,10 +32,11 @@ bool TabWndSamples::OnPageCreate() {
         table_->SetProcess(GetSession() ? GetSession()->GetProcessStep().process : 0);
     }
     // Keys do not move the selection (the session window's keys move the cursor), and a
-    // header click sorts nothing: the kit's headers are not clickable.
-    if (!CreateControl(
-            ui::ControlKind::ListView, kListId, {0, 0, 10, 10}, "",
-            ui::kStyleVisible | ui::kCtlTwoLineHeader | ui::kCtlNoKeyboard | ui::kCtlHeaderDrag))
+    // header click sorts nothing: the kit's headers are not clickable. The columns of a
+    // long list scroll sideways.
+    if (!CreateControl(ui::ControlKind::ListView, kListId, {0, 0, 10, 10}, "",
+                       ui::kStyleVisible | ui::kCtlTwoLineHeader | ui::kCtlNoKeyboard |
+                           ui::kCtlHeaderDrag | ui::kCtlHScroll))
         return false;
     InsertColumns();
     CreateGraphs();

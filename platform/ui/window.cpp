@@ -874,7 +874,7 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         t->header()->setSectionsMovable(style & kCtlHeaderDrag);
         t->header()->setSectionsClickable(false);
         t->header()->setMinimumSectionSize(8);  // check-box and icon columns are 18 pixels
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setHorizontalScrollBarPolicy((style & kCtlHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         t->setItemDelegate(new ListDelegate(t));
         t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         t->setSelectionMode((style & kCtlMultiSelect) ? QAbstractItemView::ExtendedSelection

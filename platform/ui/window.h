@@ -71,6 +71,7 @@ inline constexpr uint32_t kCtlHeaderDrag = 0x400000;     // list view: columns r
 inline constexpr uint32_t kCtlTwoLineHeader = 0x800000;  // list view: header two text lines high
 inline constexpr uint32_t kCtlTabsBottom = 0x1000000;    // tab strip: tabs hang below the strip's edge
 inline constexpr uint32_t kCtlNoFocus = 0x2000000;       // tab strip: never takes the keyboard focus
+inline constexpr uint32_t kCtlHScroll = 0x4000000;       // list view: scrolls sideways when its columns are wider
 
 // Column formats of list views (InsertColumn).
 inline constexpr unsigned kColCenter = 0x02;    // text centred

@@ -252,3 +252,14 @@ TEST_F(ReportList, ColumnsAreRenamedAndRemovedAllAtOnceForgettingTheirDraggedOrd
     hidden.CreateControl(ui::ControlKind::ListView, 1, {0, 0, 200, 100}, "", ui::kCtlNoHeader);
     EXPECT_EQ(hidden.GetHeaderHeight(1), 0);
 }
+
+TEST_F(ReportList, AListScrollsSidewaysOnlyWhenAsked) {
+    for (const bool scroll : {false, true}) {
+        Host host;
+        ASSERT_TRUE(host.Create(nullptr, {0, 0, 200, 150}, "wide", ui::kStyleVisible));
+        host.CreateControl(ui::ControlKind::ListView, kList, {0, 0, 200, 150}, "",
+                           ui::kStyleVisible | (scroll ? ui::kCtlHScroll : 0u));
+        EXPECT_EQ(static_cast<QTreeWidget*>(ui::NativeItem(host, kList))->horizontalScrollBarPolicy(),
+                  scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+}
