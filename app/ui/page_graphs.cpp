@@ -24,6 +24,12 @@ std::unique_ptr<Handler> MakePageGraph(ITabWindow& page, const platform::ui::Fon
 
 }  // namespace
 
+void DrawListShadow(platform::ui::Graphics& g, const platform::ui::Rect& r) {
+    const platform::ui::Pen pen(platform::ui::Color::Rgb(0x69, 0x69, 0x69));
+    g.DrawLine(pen, {float(r.right), float(r.top)}, {float(r.right), float(r.bottom)});
+    g.DrawLine(pen, {float(r.right), float(r.bottom)}, {float(r.left - 1), float(r.bottom)});
+}
+
 std::unique_ptr<TrackHandler> MakePageTrack(ITabWindow& page, const platform::ui::Font* font,
                                             GraphLayout& layout) {
     auto track = MakePageGraph<TrackHandler>(page, font, layout, "Track", true);

@@ -25,7 +25,6 @@ constexpr int32_t kProfileLeftBank = 5;
 constexpr int32_t kProfileRightBank = 6;
 const ui::Color kHeader = ui::Color::Rgb(70, 100, 149);
 const ui::Color kHeaderText = ui::Color::Rgb(255, 255, 255);
-const ui::Color kDarkShadow = ui::Color::Rgb(0x69, 0x69, 0x69);
 const char* const kColumnTitles[TabWndEdges::kListColumns] = {"Parameter", "Min", "Max", "Range",
                                                               "Std Dev"};
 }  // namespace
@@ -172,7 +171,6 @@ void TabWndEdges::OnPageSize() {
 }
 
 void TabWndEdges::OnPaint(ui::Graphics& g) {
-    const ui::Pen pen(kDarkShadow);
     ui::StringFormat centred;
     centred.align = ui::StringAlignment::Center;
     centred.lineAlign = ui::StringAlignment::Center;
@@ -183,8 +181,7 @@ void TabWndEdges::OnPaint(ui::Graphics& g) {
     for (const auto& [id, title] :
          {std::pair{kLeftListId, kTextLeftBank}, std::pair{kRightListId, kTextRightBank}}) {
         const ui::Rect r = GetItemRect(id);
-        g.DrawLine(pen, {float(r.right), float(r.top)}, {float(r.right), float(r.bottom)});
-        g.DrawLine(pen, {float(r.right), float(r.bottom)}, {float(r.left - 1), float(r.bottom)});
+        DrawListShadow(g, r);
         const int h = GetHeaderHeight(id);
         g.DrawString(Localizer::LoadStringUtf8(title), font, black,
                      {float(r.left), float(r.top - h), float(r.Width()), float(h)}, centred);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ui/page_graphs.h"
+#include "app/ui/tab_wnd_gis.h"
 #include "base/localizer.h"
 #include "platform/ui/clipboard.h"
 #include "plot/plot_font.h"
@@ -18,7 +19,6 @@ constexpr int32_t kVelocity = 10001;
 constexpr int32_t kDepth = 10059;
 constexpr uint32_t kTextCopy = 27105;
 constexpr int kColumnWidth = 70;
-const ui::Color kDarkShadow = ui::Color::Rgb(0x69, 0x69, 0x69);
 const ui::Color kWindowText = ui::Color::Rgb(0, 0, 0);
 }  // namespace
 
@@ -73,15 +73,13 @@ ProfileHandler* TabWndSamples::Profile() const {
 }
 
 SamplesPageLayout LayOutSamplesPage(const ui::Rect& client, int margin) {
-    const ui::Rect r{client.left + margin, client.top + margin, client.right - margin,
-                     client.bottom - margin};
-    const int t = (r.bottom - r.top) / 3;
-    const int w = TabWndSamples::kProfileWidth;
-    SamplesPageLayout out;
-    out.list = {r.left, r.top, r.right, r.top + 2 * t - margin};
-    out.contour = {r.left + w, r.top + 2 * t, r.right, r.top + 3 * t};
-    out.profile = {r.left, r.top + 2 * t, r.left + w, r.top + 3 * t};
-    return out;
+    // The navigation page's bands, the lower one split for the profile.
+    const GisPageLayout bands = LayOutGisPage(client, margin);
+    const ui::Rect& low = bands.contour;
+    const int split = low.left + TabWndSamples::kProfileWidth;
+    return {bands.track,
+            {split, low.top, low.right, low.bottom},
+            {low.left, low.top, split, low.bottom}};
 }
 
 void TabWndSamples::OnPageSize() {
@@ -98,13 +96,7 @@ void TabWndSamples::OnPageSize() {
     SetRedraw(true);
 }
 
-void TabWndSamples::OnPaint(ui::Graphics& g) {
-    // A shadow line along the list's right and bottom edges.
-    const ui::Rect r = GetItemRect(kListId);
-    const ui::Pen pen(kDarkShadow);
-    g.DrawLine(pen, {float(r.right), float(r.top)}, {float(r.right), float(r.bottom)});
-    g.DrawLine(pen, {float(r.right), float(r.bottom)}, {float(r.left - 1), float(r.bottom)});
-}
+void TabWndSamples::OnPaint(ui::Graphics& g) { DrawListShadow(g, GetItemRect(kListId)); }
 
 // ---- columns ----
 
