@@ -267,6 +267,15 @@ bool ParameterCatalog::RemoveListener(UiEventHandler* handler) {
 
 size_t ParameterCatalog::ListenerCount() const { return listeners_.Count(); }
 
+int32_t ParameterCatalog::GetGroup(int32_t id) const {
+    if (id >= 10000 && id <= 10199) return ParameterTable::GetGroup(id);
+    if (id >= 20000 && id <= 20057) {
+        const SetupEntry* entry = setupTable_.FindSetupEntry(id);
+        return entry ? entry->group : -1;
+    }
+    return -1;
+}
+
 int32_t ParameterCatalog::Notify(int32_t code, int32_t argument) {
     return listeners_.CallEach(
         [&](UiEventHandler& handler) { return handler.OnUiEvent(code, argument); });

@@ -126,6 +126,11 @@ public:
     // flag (1 when the file could not be read, else 0). Without a map: 1, no event.
     int32_t LoadGisMap(const std::string& path);
 
+    // The catalogue group of a parameter id: for 10000 to 10199 the group of its entry,
+    // for 20000 to 20057 the group of its setup entry; -1 without an entry and for every
+    // other number (the group ids 11000 to 11013 among them).
+    int32_t GetGroup(int32_t id) const;
+
     // ---- members ----
     const SetupEntryTable& SetupEntries() const { return setupTable_; }
     const CatalogFont& Font() const { return font_; }

@@ -71,7 +71,7 @@ const ParameterEntry* ParameterTable::FindEntry(int32_t id) const {
 
 int32_t ParameterTable::GetGroup(int32_t id) const {
     const ParameterEntry* e = FindEntry(id);
-    return e ? e->group : 0;
+    return e ? e->group : -1;
 }
 
 bool ParameterTable::GetEntryConversion(const ParameterEntry* entry, double& scale,

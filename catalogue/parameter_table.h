@@ -144,7 +144,7 @@ public:
     const std::vector<ParameterEntry>& Entries() const { return entries_; }
     ParameterEntry* FindEntry(int32_t id);
     const ParameterEntry* FindEntry(int32_t id) const;
-    // The group of an id; 0 when it has no entry.
+    // The group of an id's entry; -1 when it has no entry.
     int32_t GetGroup(int32_t id) const;
     // scale *= raw scale (and the English factor in English units); in English units
     // offset = the English offset, in metric units offset stays as given. Without an

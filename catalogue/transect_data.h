@@ -96,6 +96,9 @@ public:
     SampleReprocessor reprocessor;
     int32_t rawProfiles = 0;     // the last pass took the raw profiles
     int32_t toggledSample = -1;  // index in list B whose Use mark changed, -1 none
+    // The row of the active list whose Use the samples page changed: its next refresh
+    // selects it and sets this back to -1 (none).
+    int32_t markedSample = -1;
     // The averaged edge profiles of the start and end edge and their accumulators, and the
     // accumulators of the averaged record being built.
     SampleRecord startEdgeRecord;

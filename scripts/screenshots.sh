@@ -167,6 +167,14 @@ TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE=2304 \
 TESSARO_GIS_FILE="$data/river_banks.shp" \
 TESSARO_SCREENSHOT="$out/navigation_page.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The "Samples" and "Edges" pages of the same recorded transect: every sample listed with
+# its discharge columns over the profile and the contour; the bank plots side by side.
+for shot in 256:samples_page 2816:edges_page; do
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+    TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE="${shot%%:*}" \
+    TESSARO_SCREENSHOT="$out/${shot#*:}.png" TESSARO_CLOSE_AFTER_MS=4000 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+done
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 # Tessaro connected to a simulated instrument that streams samples: the session window
@@ -184,20 +192,24 @@ kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 # The measurement steps in the running program: "Start", then F5 to the start edge (its
 # dialog answered) and F5 to moving; the window opens its step pages. The instrument has
-# a clock, which names the transect's file.
-build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
-    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
-    --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
-sim_pid=$!
-for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
-pty=$(head -1 "$sim_out")
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
-TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 \
-TESSARO_RUN_COMMANDS="FileNewManual@300,Start@6000,F5@9000,F5@13000" \
-TESSARO_SCREENSHOT="$out/session_steps.png" TESSARO_CLOSE_AFTER_MS=20000 \
-xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
-kill "$sim_pid"
-wait "$sim_pid" 2>/dev/null || true
+# a clock, which names the transect's file. The second run then shows the "Samples" page,
+# its list following the transect while the simulated instrument streams.
+for shot in session_steps: samples_page_live:256@16000; do
+    build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
+        --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+        --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+    sim_pid=$!
+    for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+    pty=$(head -1 "$sim_out")
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+    TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 \
+    TESSARO_RUN_COMMANDS="FileNewManual@300,Start@6000,F5@9000,F5@13000" \
+    TESSARO_SESSION_PAGE="${shot#*:}" \
+    TESSARO_SCREENSHOT="$out/${shot%%:*}.png" TESSARO_CLOSE_AFTER_MS=22000 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+    kill "$sim_pid"
+    wait "$sim_pid" 2>/dev/null || true
+done
 # The older compass's calibration dialog during a run: "CompassCalibration" of a
 # connected session (the expected pitch and roll answered with their defaults), with the
 # text compass on the instrument's gate; the dialog presses "Start", is saved 12 s later

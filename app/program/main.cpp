@@ -13,7 +13,8 @@
 //   TESSARO_OPEN_FILES=<paths>    measurement files (separated by "|") opened into
 //                                 session windows once the loop runs, a ".ctd" file
 //                                 as a cast into the CTD window; removed.
-//   TESSARO_SESSION_PAGE=<kind>   after the files are opened, the active session window
+//   TESSARO_SESSION_PAGE=<kind>[@<ms>]  after the files are opened (or that many
+//                                 milliseconds after the start), the active session window
 //                                 shows its page of that kind (2304: "Navigation"), as
 //                                 PageDown would reach it; removed.
 //   TESSARO_GIS_FILE=<path>       a shapefile loaded as the track plots' background map
@@ -129,9 +130,10 @@ struct ProgramWindows {
     std::unique_ptr<tessaro::DischargeSummaryWindow> summary;
     std::unique_ptr<tessaro::SummaryCommandAutomation> automation;
     OneShot summaryTimer;
+    OneShot pageTimer;
 
     void Attach(tessaro::Application& app, const std::string& openFiles, int toolPage,
-                int sessionPage) {
+                int sessionPage, int sessionPageMs) {
         namespace ui = platform::ui;
         tessaro::CMainFrame& frame = *app.Frame();
         tessaro::SessionWindowContainer& container = *app.SessionWindows();
@@ -212,14 +214,15 @@ struct ProgramWindows {
                 container.OpenSessionWindow(request);
             });
         }
-        if (sessionPage != 0)
-            ui::Application::Instance()->Post([&container, sessionPage] {
-                auto* window = dynamic_cast<tessaro::SessionWindow*>(container.GetActiveWindow());
-                tessaro::Session* session = container.GetActiveSession();
-                if (!window || !session) return;
-                const int index = window->FindTab(sessionPage);
-                if (window->SelectTabAt(index)) session->Notify(12, index, 0);
-            });
+        const auto showPage = [&container, sessionPage] {
+            auto* window = dynamic_cast<tessaro::SessionWindow*>(container.GetActiveWindow());
+            tessaro::Session* session = container.GetActiveSession();
+            if (!window || !session) return;
+            const int index = window->FindTab(sessionPage);
+            if (window->SelectTabAt(index)) session->Notify(12, index, 0);
+        };
+        if (sessionPage != 0 && sessionPageMs >= 0) pageTimer.Start(sessionPageMs, showPage);
+        else if (sessionPage != 0) ui::Application::Instance()->Post(showPage);
     }
 };
 
@@ -241,14 +244,18 @@ int main(int argc, char** argv) {
                               toolPage);
         const std::string gisFile = TakeEnvironment("TESSARO_GIS_FILE", true);
         const std::string pageText = TakeEnvironment("TESSARO_SESSION_PAGE", true);
-        int page = 0;
-        (void)std::from_chars(pageText.data(), pageText.data() + pageText.size(), page);
+        int page = 0, pageMs = -1;
+        const auto pageEnd =
+            std::from_chars(pageText.data(), pageText.data() + pageText.size(), page).ptr;
+        if (pageEnd != pageText.data() + pageText.size() && *pageEnd == '@')
+            (void)std::from_chars(pageEnd + 1, pageText.data() + pageText.size(), pageMs);
         app.SetGpsReceiverMaker(&tessaro::MakeGpsReceiverSetup);
-        app.SetFrameReady([&windows, openFiles, gisFile, toolPage, page](tessaro::Application& a) {
-            tessaro::InstallProgramDialogs(a, *a.Frame());
-            if (!gisFile.empty()) tessaro::LoadGisShapeFile(a.Frame()->Catalog(), gisFile);
-            windows.Attach(a, openFiles, toolPage, page);
-        });
+        app.SetFrameReady(
+            [&windows, openFiles, gisFile, toolPage, page, pageMs](tessaro::Application& a) {
+                tessaro::InstallProgramDialogs(a, *a.Frame());
+                if (!gisFile.empty()) tessaro::LoadGisShapeFile(a.Frame()->Catalog(), gisFile);
+                windows.Attach(a, openFiles, toolPage, page, pageMs);
+            });
         app.Init();
         app.Run();
     }

@@ -7,6 +7,8 @@
 #include "app/ui/tab_wnd_gis.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/tab_wnd_system.h"
+#include "app/ui/tab_wnd_edges.h"
+#include "app/ui/tab_wnd_samples.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
@@ -255,6 +257,8 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     std::unique_ptr<ITabWindow> page;
     if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
     else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
+    else if (kind == kPageSamples) page = std::make_unique<TabWndSamples>();
+    else if (kind == kPageEdges) page = std::make_unique<TabWndEdges>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;

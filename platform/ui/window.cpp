@@ -874,7 +874,7 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         t->header()->setSectionsMovable(style & kCtlHeaderDrag);
         t->header()->setSectionsClickable(false);
         t->header()->setMinimumSectionSize(8);  // check-box and icon columns are 18 pixels
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setHorizontalScrollBarPolicy((style & kCtlHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         t->setItemDelegate(new ListDelegate(t));
         t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         t->setSelectionMode((style & kCtlMultiSelect) ? QAbstractItemView::ExtendedSelection
@@ -1382,6 +1382,37 @@ int Window::InsertColumn(int id, int index, const std::string& title, int width,
 int Window::GetColumnCount(int id) const {
     auto* t = impl_->As<QTreeWidget>(id);
     return t ? t->columnCount() : 0;
+}
+
+void Window::SetColumnTitle(int id, int column, const std::string& title) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || column < 0 || column >= t->columnCount()) return;
+    ++impl_->quiet;
+    t->headerItem()->setText(column, ToQt(title));
+    --impl_->quiet;
+}
+
+std::string Window::GetColumnTitle(int id, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || column < 0 || column >= t->columnCount()) return {};
+    return FromQt(t->headerItem()->text(column));
+}
+
+void Window::DeleteAllColumns(int id) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t) return;
+    ++impl_->quiet;
+    t->clear();
+    t->setColumnCount(0);
+    if (ListDelegate* d = Delegate(t)) d->formats.clear();
+    --impl_->quiet;
+}
+
+int Window::GetHeaderHeight(int id) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || t->isHeaderHidden()) return 0;
+    const int shown = t->header()->height();
+    return shown > 0 ? shown : t->header()->sizeHint().height();
 }
 
 int Window::GetColumnPosition(int id, int column) const {

@@ -71,6 +71,7 @@ inline constexpr uint32_t kCtlHeaderDrag = 0x400000;     // list view: columns r
 inline constexpr uint32_t kCtlTwoLineHeader = 0x800000;  // list view: header two text lines high
 inline constexpr uint32_t kCtlTabsBottom = 0x1000000;    // tab strip: tabs hang below the strip's edge
 inline constexpr uint32_t kCtlNoFocus = 0x2000000;       // tab strip: never takes the keyboard focus
+inline constexpr uint32_t kCtlHScroll = 0x4000000;       // list view: scrolls sideways when its columns are wider
 
 // Column formats of list views (InsertColumn).
 inline constexpr unsigned kColCenter = 0x02;    // text centred
@@ -289,6 +290,13 @@ public:
     void SetImageList(int id, const ImageList& images);
     int InsertColumn(int id, int index, const std::string& title, int width, unsigned format = 0);
     int GetColumnCount(int id) const;
+    void SetColumnTitle(int id, int column, const std::string& title);
+    std::string GetColumnTitle(int id, int column) const;
+    // Removes every column and every row; columns inserted afterwards are shown in the
+    // order they are inserted, whatever the user dragged before.
+    void DeleteAllColumns(int id);
+    // The height of the column header in pixels (0 when hidden or no list view).
+    int GetHeaderHeight(int id) const;
     void SetColumnWidth(int id, int column, int width);
     int GetColumnWidth(int id, int column) const;
     // Where a column is shown now (0 = leftmost).

@@ -50,7 +50,7 @@ TEST_F(ParameterCatalogTest, HoldsOneEntryPerIdInAscendingOrder) {
     EXPECT_EQ(English(catalog.FindEntry(10150)->nameTextId),
               u"GPS Compass Heading with Alignment to ADP");
     EXPECT_EQ(catalog.GetGroup(10187), 11011);
-    EXPECT_EQ(catalog.GetGroup(10011), 0);
+    EXPECT_EQ(catalog.GetGroup(10011), -1);
 
     const ParameterEntry* velocity = catalog.FindEntry(10001);
     EXPECT_EQ(velocity->kind, 4);

@@ -21,6 +21,7 @@
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
+#include "app/ui/tab_wnd_samples.h"
 #include "base/localizer.h"
 #include "base/time_base.h"
 #include "platform/serial/com_port_table.h"
@@ -680,6 +681,7 @@ double LastTotal(const SampleList& list) {
 
 TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSamplesAndDischarge) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    frame->Catalog().AppendDefaultLists();  // as the settings file's load gives them
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;
@@ -718,8 +720,17 @@ TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSample
     EXPECT_EQ(CountSets(*instrument, "RiverUserSetup") - setsBefore, 2);
     ASSERT_EQ(s.recording, 1);
     const std::string recorded = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+    // The samples page, once shown, lists the transect and follows its new samples.
+    const int liveTab = w.FindTab(SessionWindow::kPageSamples);
+    ASSERT_TRUE(w.SelectTabAt(liveTab));
+    s.Notify(kSessionTabSelection, liveTab, 0);
+    auto* livePage = dynamic_cast<TabWndSamples*>(w.Page(liveTab));
+    ASSERT_NE(livePage, nullptr);
+    EXPECT_EQ(livePage->GetItemCount(TabWndSamples::kListId), 12);
+    ASSERT_TRUE(TakeSamples(w, 1, 4));
     const int live = s.Transect().listB.Count();
-    EXPECT_EQ(live, 12);
+    EXPECT_EQ(live, 13);
+    EXPECT_EQ(livePage->GetItemCount(TabWndSamples::kListId), live);
 
     // Next: the transect ends, the measurement goes on in a new window.
     w.ChangeProcessStep(kStepNext, 0);
@@ -743,6 +754,18 @@ TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSample
     for (int i = 0; i < live; ++i)
         EXPECT_EQ(reopened.Transect().listB.At(i)->data.sampleNumber,
                   s.Transect().listB.At(i)->data.sampleNumber);
+    // Its samples page lists every sample with its discharge columns.
+    SessionWindow& again = *Window(2);
+    const int tab = again.FindTab(SessionWindow::kPageSamples);
+    ASSERT_TRUE(again.SelectTabAt(tab));
+    reopened.Notify(kSessionTabSelection, tab, 0);
+    auto* page = dynamic_cast<TabWndSamples*>(again.Page(tab));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetItemCount(TabWndSamples::kListId), live);
+    const int totalColumn = 14;  // "Total Q" of the default list
+    ASSERT_EQ(page->GetColumnTitle(TabWndSamples::kListId, totalColumn).substr(0, 7), "Total Q");
+    EXPECT_NE(page->GetRowText(TabWndSamples::kListId, live - 1, totalColumn), "");
+    EXPECT_EQ(page->GetRowText(TabWndSamples::kListId, live - 1, totalColumn + 1), "--");
     reopened.Transect().Reprocess(false, false);
     const double total = LastTotal(reopened.Transect().listB);
     ASSERT_FALSE(std::isnan(liveTotal));

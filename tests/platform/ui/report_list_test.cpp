@@ -227,3 +227,39 @@ TEST_F(ReportList, ShadedRowsColourEveryCellAndBoxesAreDrawn) {
         EXPECT_GT(dark, 4);
     }
 }
+
+TEST_F(ReportList, ColumnsAreRenamedAndRemovedAllAtOnceForgettingTheirDraggedOrder) {
+    Make(ui::kCtlHeaderDrag | ui::kCtlTwoLineHeader);
+    host_.SetColumnTitle(kList, 1, "Depth\n(m)");
+    host_.SetColumnTitle(kList, 9, "none");  // no such column: nothing
+    EXPECT_EQ(host_.GetColumnTitle(kList, 1), "Depth\n(m)");
+    EXPECT_EQ(host_.GetColumnTitle(kList, 9), "");
+    EXPECT_GE(host_.GetHeaderHeight(kList), 2 * QFontMetrics(tree_->header()->font()).height());
+    tree_->header()->moveSection(3, 0);
+    host_.DeleteAllColumns(kList);
+    EXPECT_EQ(host_.GetColumnCount(kList), 0);
+    EXPECT_EQ(host_.GetItemCount(kList), 0);
+    host_.InsertColumn(kList, 0, "A", 40);
+    host_.InsertColumn(kList, 1, "B", 40, ui::kColCheckBox | ui::kColEditable);
+    EXPECT_EQ(host_.GetColumnPosition(kList, 0), 0);
+    EXPECT_EQ(host_.GetColumnPosition(kList, 1), 1);
+    host_.InsertRow(kList, 0, "");
+    host_.SetCellCheck(kList, 0, 1, true);
+    EXPECT_TRUE(host_.IsCellChecked(kList, 0, 1));
+
+    ui::Window hidden;
+    ASSERT_TRUE(hidden.Create(nullptr, {0, 0, 200, 100}, "hidden", ui::kStyleVisible));
+    hidden.CreateControl(ui::ControlKind::ListView, 1, {0, 0, 200, 100}, "", ui::kCtlNoHeader);
+    EXPECT_EQ(hidden.GetHeaderHeight(1), 0);
+}
+
+TEST_F(ReportList, AListScrollsSidewaysOnlyWhenAsked) {
+    for (const bool scroll : {false, true}) {
+        Host host;
+        ASSERT_TRUE(host.Create(nullptr, {0, 0, 200, 150}, "wide", ui::kStyleVisible));
+        host.CreateControl(ui::ControlKind::ListView, kList, {0, 0, 200, 150}, "",
+                           ui::kStyleVisible | (scroll ? ui::kCtlHScroll : 0u));
+        EXPECT_EQ(static_cast<QTreeWidget*>(ui::NativeItem(host, kList))->horizontalScrollBarPolicy(),
+                  scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+}

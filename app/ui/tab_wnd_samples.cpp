@@ -1,0 +1,300 @@
+#include "app/ui/tab_wnd_samples.h"
+
+#include <algorithm>
+
+#include "app/ui/page_graphs.h"
+#include "app/ui/tab_wnd_gis.h"
+#include "base/localizer.h"
+#include "platform/ui/clipboard.h"
+#include "plot/plot_font.h"
+#include "plot/ui/contour_handler.h"
+#include "plot/ui/profile_handler.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+constexpr int32_t kVelocity = 10001;
+constexpr int32_t kDepth = 10059;
+constexpr uint32_t kTextCopy = 27105;
+constexpr int kColumnWidth = 70;
+const ui::Color kWindowText = ui::Color::Rgb(0, 0, 0);
+}  // namespace
+
+TabWndSamples::~TabWndSamples() = default;
+
+// ---- creation, layout, painting ----
+
+bool TabWndSamples::OnPageCreate() {
+    if (ParameterCatalog* catalog = GetCatalog()) {
+        table_ = std::make_unique<SamplesTable>(*catalog);
+        table_->SetProcess(GetSession() ? GetSession()->GetProcessStep().process : 0);
+    }
+    // Keys do not move the selection (the session window's keys move the cursor), and a
+    // header click sorts nothing: the kit's headers are not clickable. The columns of a
+    // long list scroll sideways.
+    if (!CreateControl(ui::ControlKind::ListView, kListId, {0, 0, 10, 10}, "",
+                       ui::kStyleVisible | ui::kCtlTwoLineHeader | ui::kCtlNoKeyboard |
+                           ui::kCtlHeaderDrag | ui::kCtlHScroll))
+        return false;
+    InsertColumns();
+    CreateGraphs();
+    return true;
+}
+
+void TabWndSamples::OnPageDestroy() {
+    ITabWindow::OnPageDestroy();
+    DestroyItem(kListId);
+}
+
+void TabWndSamples::CreateGraphs() {
+    ParameterCatalog* catalog = GetCatalog();
+    if (!catalog) return;
+    font_ = PlotFont(catalog->Font());
+    DisplaySettings& display = catalog->GetDisplaySettings();
+    TabWindowLayout& page = display.GetTabWindowLayout(Kind());
+    const int32_t n = int32_t(GraphCount());
+    first_ = GraphCount();
+
+    AddGraph(MakePageContour(*this, &font_,
+                             page.GetGraphLayout(Kind() | n | kContourKind, display.xAxisParameter,
+                                                 kDepth, kNoParameter, kVelocity, 0)));
+    AddGraph(MakePageProfile(*this, &font_,
+                             page.GetGraphLayout(Kind() | n | kProfileKind, kVelocity, kDepth,
+                                                 kNoParameter, kNoParameter, -2)));
+}
+
+ContourHandler* TabWndSamples::Contour() const {
+    return dynamic_cast<ContourHandler*>(GraphAt(first_));
+}
+ProfileHandler* TabWndSamples::Profile() const {
+    return dynamic_cast<ProfileHandler*>(GraphAt(first_ + 1));
+}
+
+SamplesPageLayout LayOutSamplesPage(const ui::Rect& client, int margin) {
+    // The navigation page's bands, the lower one split for the profile.
+    const GisPageLayout bands = LayOutGisPage(client, margin);
+    const ui::Rect& low = bands.contour;
+    const int split = low.left + TabWndSamples::kProfileWidth;
+    return {bands.track,
+            {split, low.top, low.right, low.bottom},
+            {low.left, low.top, split, low.bottom}};
+}
+
+void TabWndSamples::OnPageSize() {
+    if (!IsWindow() || !IsVisible()) return;
+    SetRedraw(false);
+    const SamplesPageLayout at = LayOutSamplesPage(GetClientRect(), Inset());
+    MoveItem(kListId, at.list);
+    if (ContourHandler* c = Contour(); c && c->GetGraph()) c->GetGraph()->Move(at.contour);
+    if (ProfileHandler* p = Profile(); p && p->GetGraph()) p->GetGraph()->Move(at.profile);
+    if (table_)
+        for (size_t k = 0; k < table_->Columns().size(); ++k)
+            if (SamplesTable::IsNarrow(table_->Columns()[k].format))
+                SetColumnWidth(kListId, int(k), SamplesTable::kNarrowWidth);
+    SetRedraw(true);
+}
+
+void TabWndSamples::OnPaint(ui::Graphics& g) { DrawListShadow(g, GetItemRect(kListId)); }
+
+// ---- columns ----
+
+void TabWndSamples::InsertColumns() {
+    DeleteAllRows(kListId);
+    if (!table_) return;
+    const std::vector<SamplesColumn>& columns = table_->Columns();
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const bool box = columns[k].format == SamplesTable::kFormatCheckBox;
+        InsertColumn(kListId, int(k), "", kColumnWidth,
+                     ui::kColCenter | (box ? ui::kColCheckBox | ui::kColEditable : 0u));
+    }
+    SetColumnCaptions();
+}
+
+void TabWndSamples::SetColumnCaptions() {
+    if (!table_) return;
+    const int count = std::min(GetColumnCount(kListId), int(table_->Columns().size()));
+    for (int k = 0; k < count; ++k) SetColumnTitle(kListId, k, table_->Caption(k));
+}
+
+void TabWndSamples::RebuildColumns() {
+    if (!table_) return;
+    table_->RebuildColumns();
+    DeleteAllColumns(kListId);
+    InsertColumns();
+    Refresh(SamplesTable::Rewrite::kAll);
+}
+
+// ---- rows ----
+
+void TabWndSamples::DeleteRow(int row) { ui::Window::DeleteRow(kListId, row); }
+
+void TabWndSamples::AppendRow(int row, const std::vector<SamplesCell>& cells, bool shaded) {
+    InsertRow(kListId, row, "");
+    for (size_t k = 0; k < cells.size(); ++k) SetCell(row, int(k), cells[k]);
+    if (shaded && GetCatalog())
+        SetCellColors(kListId, row, -1, kWindowText, ui::Color(GetCatalog()->AlternateRowColour()));
+}
+
+void TabWndSamples::SetCell(int row, int column, const SamplesCell& cell) {
+    if (cell.checkBox) SetCellCheck(kListId, row, column, cell.checked);
+    else SetRowText(kListId, row, column, cell.text);
+}
+
+SamplesContext TabWndSamples::Context() const {
+    SamplesContext context;
+    if (Session* s = GetSession()) {
+        context.loopComputed = s->loopCorrectionApplied != 0;
+        context.loopCorrectedQ = s->loopCorrection;
+    }
+    return context;
+}
+
+bool TabWndSamples::StationProcess() const {
+    return GetSession() && GetSession()->Transect().process == 2;
+}
+
+void TabWndSamples::Refresh(SamplesTable::Rewrite rewrite) {
+    Session* session = GetSession();
+    if (!table_ || !session || !IsWindow()) return;
+    if (refreshPending_) rewrite = SamplesTable::Rewrite::kAll;
+    // The process chooses the list: a session that starts a process shows its columns.
+    const int32_t process = session->GetProcessStep().process;
+    if (SamplesTable::ListIndexFor(process) != table_->ListIndex()) {
+        table_->SetProcess(process);
+        DeleteAllColumns(kListId);
+        InsertColumns();
+    }
+    TransectData& transect = session->Transect();
+    SampleList& list = transect.ActiveSamples();
+    table_->Refresh(*this, list, rewrite, Context());
+    const int rows = table_->RowCount();
+    int marked = -1;
+    if (transect.markedSample == -1) {
+        if (list.cursor >= 0 && list.cursor < rows) {
+            SelectRow(kListId, list.cursor);
+            EnsureRowVisible(kListId, list.cursor);
+        }
+    } else {
+        marked = transect.markedSample;
+        transect.markedSample = -1;
+        SelectRow(kListId, marked);
+        EnsureRowVisible(kListId, marked);
+    }
+    UpdateItem(kListId);
+    refreshPending_ = false;
+    // The kit selects quietly; the selection of the marked row is the user's choice of
+    // that sample, as a click on it would be.
+    if (marked >= 0) OnRowSelected(marked);
+}
+
+// ---- events ----
+
+int32_t TabWndSamples::OnSessionEvent(int32_t event, int32_t a, int32_t) {
+    if (event == kSessionDataChanged) refreshPending_ = true;
+    if (!IsWindow() || !IsVisible()) return 0;
+    if (event == kSessionCursorMoved || event == kSessionTabSelection)
+        Refresh(SamplesTable::Rewrite::kNone);
+    else if (event == kSessionDataChanged) Refresh(SamplesTable::Rewrite::kAll);
+    else if (event == kSessionNewData && a != kSessionTransectEnded)
+        Refresh(SamplesTable::Rewrite::kNewData);
+    return 1;
+}
+
+int32_t TabWndSamples::OnUiEvent(int32_t code, int32_t value) {
+    if (!table_ || !IsWindow()) return 0;
+    if (code == kUiDisplayChanged) {
+        SetColumnCaptions();
+        Refresh(SamplesTable::Rewrite::kAll);
+    } else if (code == kUiListChanged && value == table_->ListIndex()) {
+        RebuildColumns();
+    }
+    return 0;
+}
+
+int64_t TabWndSamples::OnNotify(int id, ui::Notify& n) {
+    if (id != kListId) return ITabWindow::OnNotify(id, n);
+    switch (n.code) {
+        case ui::kLvnItemChanged: OnRowSelected(n.item); break;
+        case ui::kNmRClick: OnRightClick(n.item, {n.rect.left, n.rect.top}); break;
+        case ui::kLvnCellChanged: OnCellChanged(n.item, int(n.value), n.text); break;
+        case ui::kLvnColumnMoved: PostMessage(kMsgColumnMoved, n.item, n.value); break;
+        default: break;  // double clicks and the like do nothing
+    }
+    return 0;
+}
+
+int64_t TabWndSamples::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) {
+    if (id != kMsgColumnMoved) return ITabWindow::OnMessage(id, a, b, handled);
+    handled = true;
+    OnColumnMoved(int(a), int(b));
+    return 0;
+}
+
+void TabWndSamples::OnRowSelected(int row) {
+    Session* session = GetSession();
+    if (!session || !StationProcess()) return;
+    SampleList& list = session->Transect().ActiveSamples();
+    if (row < 0 || row >= list.Count() || row == list.cursor) return;
+    list.cursor = row;
+    session->Notify(kSessionCursorMoved, 0, 0);
+}
+
+void TabWndSamples::OnCellChanged(int row, int column, const std::string& text) {
+    if (!table_) return;
+    const std::vector<SamplesColumn>& columns = table_->Columns();
+    if (column < 0 || size_t(column) >= columns.size()) return;
+    const SamplesColumn& c = columns[size_t(column)];
+    if (c.format != SamplesTable::kFormatCheckBox) return;
+    const bool on = text == "1";
+    // The list shows what the user clicked until a refresh that checks the cell.
+    table_->NoteUserCell(row, column, {on ? "1" : "0", true, on});
+    Session* session = GetSession();
+    if (!session || session->IsConnected() || c.id != SamplesTable::kUse) return;
+    TransectData& transect = session->Transect();
+    SampleList& list = transect.ActiveSamples();
+    transect.markedSample = row;
+    if (SampleRecord* record = list.At(row)) record->use = on ? 1 : 0;
+    if (&list == &transect.listB) transect.toggledSample = row;
+    transect.Reprocess(false, true);
+    session->Notify(kSessionDataChanged, 0, 0);
+}
+
+void TabWndSamples::OnColumnMoved(int from, int to) {
+    if (table_) table_->MoveColumn(from, to);
+}
+
+// ---- menu and clipboard ----
+
+ui::Menu TabWndSamples::ColumnMenu() const {
+    ui::Menu menu;
+    if (!table_ || !table_->CurrentList()) return menu;
+    for (const SamplesTable::MenuGroup& group : table_->ColumnMenu()) {
+        ui::Menu& sub = menu.AppendSubmenu(group.title);
+        for (const SamplesTable::MenuItem& item : group.items)
+            sub.Append(item.id, item.text, item.checked ? ui::kMenuChecked : 0u);
+    }
+    menu.AppendSeparator();
+    menu.Append(kCmdCopy, Localizer::LoadStringUtf8(kTextCopy));
+    return menu;
+}
+
+void TabWndSamples::RunMenuCommand(int command) {
+    if (!table_) return;
+    if (command == kCmdCopy) CopyToClipboard();
+    else if (command > 0) table_->ChooseParameter(command);
+}
+
+void TabWndSamples::OnRightClick(int row, ui::Point screen) {
+    if (row != -1 || !table_ || !table_->CurrentList()) return;
+    const ui::Menu menu = ColumnMenu();
+    RunMenuCommand(menu.Track(this, screen));
+}
+
+bool TabWndSamples::CopyToClipboard() {
+    if (!table_ || !table_->CurrentList()) return false;
+    return ui::SetClipboardText(table_->ClipboardText());
+}
+
+}  // namespace tessaro
