@@ -140,6 +140,10 @@ public:
     void SetCompassCalResult(uint8_t v) { compassCalResult_ = v; }
     uint16_t GetDataFormatVersion() const { return dataFormatVersion_; }
     void SetDataFormatVersion(uint16_t v) { dataFormatVersion_ = v; }
+    // The site information of the measurement whose data file was opened last (not
+    // owned): null at start, and again once that measurement's window has closed.
+    SiteInformation* GetCurrentSiteInfo() const { return currentSiteInfo_; }
+    void SetCurrentSiteInfo(SiteInformation* site) { currentSiteInfo_ = site; }
     // The analysed SMBA test files (see measurement/smba_result.h).
     SmbaResultList& SmbaResults() { return smbaResults_; }
     // The transect lists: 0 the measurements opened from files, 1 the transects of
@@ -217,6 +221,7 @@ private:
     uint8_t systemTestResult_ = 0;
     uint8_t compassCalResult_ = 0;
     uint16_t dataFormatVersion_ = 100;
+    SiteInformation* currentSiteInfo_ = nullptr;
     SmbaResultList smbaResults_{20};
     Automation automation_;
     std::function<void(Application&)> frameReady_;
