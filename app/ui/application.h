@@ -27,6 +27,7 @@
 #include "base/dyn_array.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "app/ui/automation_steps.h"
 #include "catalogue/site_information.h"
 #include "measurement/smba_result.h"
 #include "measurement/transect_list.h"
@@ -59,6 +60,10 @@ struct Automation {
         int atMs = 0;
     };
     std::vector<TimedCommand> timedCommands;
+    // Typed into dialogs before they are answered (see app/ui/automation_steps.h).
+    std::vector<DialogEntries> dialogEntries;
+    // The folder below which an open-file dialog takes its newest matching file.
+    std::string openDialogFolder;
 };
 
 class Application final : public IFrameHost {
