@@ -40,7 +40,7 @@ SampleData MakeSimSample(uint32_t n) {
 }
 
 SampleData MakeSimBoatSample(uint32_t n) {
-    constexpr double kNorth = 1.0, kEast = 0.15;  // m/s over ground
+    constexpr double kNorth = 1.5, kEast = 0.15;  // m/s over ground
     constexpr double kMetresPerDegree = 111320.0;
     constexpr double kLatitude = 48.0, kLongitude = 11.0;
     constexpr uint32_t kBedRangeMm = 2300;
@@ -78,8 +78,9 @@ SampleData MakeSimBoatSample(uint32_t n) {
     bt.goodPings = 5;
     bt.coordSystem = 0;
     for (uint32_t& r : bt.beamRange) r = kBedRangeMm;
-    bt.vel[0] = int16_t(std::lround(kEast * 1000));
-    bt.vel[1] = int16_t(std::lround(kNorth * 1000));
+    // The bottom as the boat sees it: moving against the boat.
+    bt.vel[0] = int16_t(std::lround(-kEast * 1000));
+    bt.vel[1] = int16_t(std::lround(-kNorth * 1000));
     bt.range = kBedRangeMm;
     StoreBlock(bt, s.adpBtrack);
 
@@ -100,7 +101,13 @@ SampleData MakeSimBoatSample(uint32_t n) {
     const auto latitudeAt = [&](double t) { return kLatitude + t * kNorth / kMetresPerDegree; };
     const auto longitudeAt = [&](double t) { return kLongitude + t * kEast * degreesEastPerMetre; };
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
-    const int32_t utc = 36000 + int32_t(n % 3600);
+    // The fixes' times of day, hhmmss, from 10:00:00 on: one at the sample's start, the
+    // next (the following sample's start) at its end.
+    const auto hhmmss = [](uint32_t k) {
+        const int32_t seconds = 36000 + int32_t(k % 36000);
+        return seconds / 3600 * 10000 + seconds % 3600 / 60 * 100 + seconds % 60;
+    };
+    const int32_t utc = hhmmss(n), utcNext = hhmmss(n + 1);
     gps.ggaValid = 1;
     gps.ggaSystemTimeStamp = s.sampleTime;
     gps.ggaUtcTimeOfDay = utc;
@@ -118,10 +125,13 @@ SampleData MakeSimBoatSample(uint32_t n) {
     gps.utcStart = utc;
     gps.latitudeStart = latitudeAt(n);
     gps.longitudeStart = longitudeAt(n);
-    gps.systemTimeStampEnd = s.sampleTime + 900000;
-    gps.utcEnd = utc;
-    gps.latitudeEnd = latitudeAt(n + 0.9);
-    gps.longitudeEnd = longitudeAt(n + 0.9);
+    gps.systemTimeStampEnd = s.sampleTime + 1000000;
+    gps.utcEnd = utcNext;
+    gps.latitudeEnd = latitudeAt(n + 1);
+    gps.longitudeEnd = longitudeAt(n + 1);
+    gps.dUtcStart = utc;
+    gps.dUtcEnd = utcNext;
+    gps.dUtcDiffTime = 1.0;
     StoreBlock(gps, s.gps);
     return s;
 }
