@@ -171,6 +171,20 @@ const FirstOpen& MeasureFirstOpen(const Recording& r) {
     return first;
 }
 
+// Opens the recording once per iteration; each session is destroyed outside the timing.
+void TimeOpens(benchmark::State& state, const Recording& r, IStatusHandler* status) {
+    for (auto _ : state) {
+        auto session = Open(r, status);
+        if (!session) {
+            state.SkipWithError("the recording did not open");
+            break;
+        }
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpenHourRecording(benchmark::State& state) {
     PinToOneCore();
     const Recording& r = HourRecording();
@@ -184,16 +198,7 @@ void BM_OpenHourRecording(benchmark::State& state) {
         return;
     }
 
-    for (auto _ : state) {
-        auto session = Open(r);
-        if (!session) {
-            state.SkipWithError("the recording did not open");
-            break;
-        }
-        state.PauseTiming();
-        session.reset();
-        state.ResumeTiming();
-    }
+    TimeOpens(state, r, nullptr);
     const double perSample = 1.0 / (1024.0 * r.samples);
     state.counters["configurations"] = double(first.configurations);
     state.counters["file_MB"] = double(r.bytes) / 1e6;
@@ -214,16 +219,7 @@ void BM_OpenHourRecordingWithProgress(benchmark::State& state) {
         return;
     }
     CountingStatus status;
-    for (auto _ : state) {
-        auto session = Open(r, &status);
-        if (!session) {
-            state.SkipWithError("the recording did not open");
-            break;
-        }
-        state.PauseTiming();
-        session.reset();
-        state.ResumeTiming();
-    }
+    TimeOpens(state, r, &status);
     const double opens = double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["reports/open"] = double(status.reports) / opens;
     state.counters["polls/open"] = double(status.polls) / opens;
