@@ -4,7 +4,8 @@
 // with bottom track, GPS fixes and ENU coordinates, so four configurations, written
 // once by MeasurementFileWriter. The benchmark runs pinned to one core.
 //
-// Cases: the open (a new session each time, destroyed outside the timing), a second
+// Cases: the open (a new session each time, destroyed outside the timing), the same
+// open with a status handler taking its progress reports and cancel polls, a second
 // reprocess of the opened transect, and reading the same file's bytes from the page
 // cache, the floor an open is measured against. The open reports the memory the process
 // holds per sample afterwards and its peak per sample over the file's own size (from
@@ -19,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/handlers.h"
 #include "base/localizer.h"
 #include "bench/bench_size.h"
 #include "measurement/session.h"
@@ -110,9 +113,26 @@ bool ResetPeak() {
     return bool(out);
 }
 
-std::unique_ptr<Session> Open(const Recording& r) {
+// A status handler that takes every report and poll, as the program's progress dialog
+// does, but draws nothing: what the reporting itself costs an open.
+struct CountingStatus final : IStatusHandler {
+    uint32_t polls = 0, reports = 0;
+    bool IsAborted(uint32_t) override {
+        ++polls;
+        return false;
+    }
+    void SetStatusText(const char*) override {}
+    void SetProgress(uint32_t, uint32_t) override { ++reports; }
+    void ReportNumber(int32_t) override {}
+    void SetDetailText(const char*) override {}
+    IErrorHandler* GetErrorHandler() override { return nullptr; }
+    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*,
+                         const char*) override {}
+};
+
+std::unique_ptr<Session> Open(const Recording& r, IStatusHandler* status = nullptr) {
     auto session = std::make_unique<Session>(Utf8ToUtf16(r.path), u"bench", nullptr, nullptr);
-    if (session->OpenDataFile(Utf8ToUtf16(r.path), 1, nullptr) != 1 ||
+    if (session->OpenDataFile(Utf8ToUtf16(r.path), 1, status) != 1 ||
         session->Transect().listB.Count() != int(r.samples))
         return nullptr;
     return session;
@@ -151,6 +171,20 @@ const FirstOpen& MeasureFirstOpen(const Recording& r) {
     return first;
 }
 
+// Opens the recording once per iteration; each session is destroyed outside the timing.
+void TimeOpens(benchmark::State& state, const Recording& r, IStatusHandler* status) {
+    for (auto _ : state) {
+        auto session = Open(r, status);
+        if (!session) {
+            state.SkipWithError("the recording did not open");
+            break;
+        }
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpenHourRecording(benchmark::State& state) {
     PinToOneCore();
     const Recording& r = HourRecording();
@@ -164,16 +198,7 @@ void BM_OpenHourRecording(benchmark::State& state) {
         return;
     }
 
-    for (auto _ : state) {
-        auto session = Open(r);
-        if (!session) {
-            state.SkipWithError("the recording did not open");
-            break;
-        }
-        state.PauseTiming();
-        session.reset();
-        state.ResumeTiming();
-    }
+    TimeOpens(state, r, nullptr);
     const double perSample = 1.0 / (1024.0 * r.samples);
     state.counters["configurations"] = double(first.configurations);
     state.counters["file_MB"] = double(r.bytes) / 1e6;
@@ -183,6 +208,23 @@ void BM_OpenHourRecording(benchmark::State& state) {
         state.counters["peak_over_file_KB/sample"] = (first.peak - double(r.bytes)) * perSample;
 }
 BENCHMARK(BM_OpenHourRecording)->Unit(benchmark::kMillisecond);
+
+// The same open reporting its progress and polling for a cancel: within the noise of
+// the open without a handler.
+void BM_OpenHourRecordingWithProgress(benchmark::State& state) {
+    PinToOneCore();
+    const Recording& r = HourRecording();
+    if (r.path.empty()) {
+        state.SkipWithError("the recording was not written");
+        return;
+    }
+    CountingStatus status;
+    TimeOpens(state, r, &status);
+    const double opens = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["reports/open"] = double(status.reports) / opens;
+    state.counters["polls/open"] = double(status.polls) / opens;
+}
+BENCHMARK(BM_OpenHourRecordingWithProgress)->Unit(benchmark::kMillisecond);
 
 void BM_ReprocessOpenedRecording(benchmark::State& state) {
     PinToOneCore();

@@ -420,6 +420,9 @@ public:
     void ReadScreenMarker(const std::string& folder);
     // Items of a data file skipped because of their length (code 618), in file order.
     ErrorList& LoadErrors() { return loadErrors_; }
+    // True when the last load of a measurement file stopped because the status handler
+    // asked to abort (the user cancelled): nothing is wrong with the file.
+    bool LoadCancelled() const { return loadCancelled_; }
     // The marker changes the screening distance (to the transducer depth plus the
     // marker value) only while enabled by the application's setting; markerApplied
     // tells the windows to show it. The changed distance is never saved into the
@@ -607,6 +610,7 @@ private:
     // Opening a file (session_open.cpp).
     ErrorList loadErrors_;
     int32_t loadedProcess_ = 0;
+    bool loadCancelled_ = false;
     double markerSavedDistance_ = 0;    // the screening distance before the marker
     double markerAppliedDistance_ = 0;  // what the marker made of it
     bool LoadMeasurementFile(const std::u16string& path, IStatusHandler* status);

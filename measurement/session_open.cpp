@@ -166,11 +166,13 @@ void Session::TakeLoadedSection(LoadPass& pass, const SectionEntry& entry) {
 bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* status) {
     // One sequential pass: the header sections are indexed with their payloads, then
     // every section of the data section is taken where the reader's buffer holds it.
+    loadCancelled_ = false;
     std::unique_ptr<File> file = OpenFileStream(Utf16ToUtf8(path).c_str(), 0, 1);
     if (!file) return false;
     ZdffFileReader reader;
     reader.SetStatusHandler(status, kLoadReadStep);
     if (!reader.ReadStartSection(file.get(), true) || !reader.ReadHeaderSections(true)) {
+        loadCancelled_ = reader.Aborted();
         reader.Close(true);
         return false;
     }
@@ -199,6 +201,7 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
         p.session->TakeLoadedSection(p, entry);
     };
     if (!reader.ForEachDataSection(visit, &pass, false)) {
+        loadCancelled_ = reader.Aborted();
         reader.Close(true);
         if (transect_.listB.Count() > listBefore)
             transect_.listB.RemoveRange(listBefore, transect_.listB.Count() - listBefore);

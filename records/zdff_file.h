@@ -243,6 +243,8 @@ public:
     uint64_t DataPosition() const { return dataPosition_; }
     uint32_t LastErrorCode() const { return lastCode_; }
     const std::string& LastErrorText() const { return lastText_; }
+    // True when the last pass stopped because the status handler asked to abort.
+    bool Aborted() const { return aborted_; }
 
 private:
     enum class Pass { Header, Data, Callback };

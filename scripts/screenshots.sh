@@ -190,11 +190,43 @@ TESSARO_SCREENSHOT="$out/session_window.png" TESSARO_CLOSE_AFTER_MS=8000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
-# The measurement steps in the running program: "Start", then F5 to the start edge (its
-# dialog answered) and F5 to moving; the window opens its step pages. The instrument has
-# a clock, which names the transect's file. The second run then shows the "Samples" page,
-# its list following the transect while the simulated instrument streams.
-for shot in session_steps: samples_page_live:256@16000; do
+# The measurement steps in the running program, as a user goes through a transect:
+# "System Settings" (ENU, the GPS fix as track) and "Edge Inputs" (4 m and 5 m to the
+# banks) set up first, "Start", F5 to the start edge (its dialog answered), F5 to moving
+# (the "Navigation" page shown by PageUp), F5 to the end edge, F5 to the next transect in
+# a new window; then the file manager (Ctrl+M) with the recording in its day folder and
+# Ctrl+O opening it again in a window of its own. The instrument has a clock, which names the transect's file,
+# and the compass records the next transect's window reads.
+mkdir -p "$home/Documents"
+build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
+    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+    --line "var Time 13 40 AF 15 6D 6E EF 02 00" --line "struct compassCalInfo version:float" \
+    --line "blob compassCalInfo 4 4" --line "blob compassRuntimeInfo 4 4" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+pty=$(head -1 "$sim_out")
+steps="FileNewManual@300,SystemSettings@4000,EdgeSettings@5500,Start@7000,F5@10000,F5@14000"
+steps="$steps,Shot:$out/session_steps.png@20000,PageUp@21000,PageUp@21500"
+steps="$steps,Shot:$out/session_live_navigation.png@30000,F5@32000,Shot:$out/session_end_edge.png@36000"
+steps="$steps,F5@38000,Ctrl+M@42000,Shot:$out/session_day_folder.png@45000,Ctrl+O@47000"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 TESSARO_RUN_COMMANDS="$steps" \
+TESSARO_DIALOG_ENTRIES="Edge Inputs:1185=4;1188=5|System Settings:1064=#2;1028=#2" \
+TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" TESSARO_GIS_FILE="$data/river_banks.shp" \
+TESSARO_SCREENSHOT="$out/session_reopened.png" TESSARO_CLOSE_AFTER_MS=60000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+# The simulated transect just recorded, opened from its file: its boat track over the
+# shapefile map on the "Navigation" page.
+recording=$(find "$home/Documents" -name '*.tsdr' | head -1)
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_FILES="$recording" TESSARO_SESSION_PAGE=2304 TESSARO_GIS_FILE="$data/river_banks.shp" \
+TESSARO_SCREENSHOT="$out/navigation_sim_recording.png" TESSARO_CLOSE_AFTER_MS=4000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The "Samples" page during a transect ("Start", F5 to the start edge, F5 to moving), its
+# list following the transect while the simulated instrument streams.
+for shot in samples_page_live:256@16000; do
     build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
         --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
         --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &

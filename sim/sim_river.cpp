@@ -81,6 +81,11 @@ bool SimRiverService::Running() {
     return running_;
 }
 
+uint32_t SimRiverService::FilesOpened() {
+    platform::CriticalSectionLock hold(lock_);
+    return filesOpened_;
+}
+
 std::string SimRiverService::FileName() {
     platform::CriticalSectionLock hold(lock_);
     return fileName_;
@@ -131,6 +136,7 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             return true;
         }
         fileName_ = text;
+        ++filesOpened_;
     } else if (name == "River_ClearSummary") {
         summaries_.clear();
     } else if (name == "River_StartEx") {

@@ -71,6 +71,9 @@ public:
     uint32_t OutputFormat();
     bool Running();
     std::string FileName();
+    // How many files the host has opened with "River_New" (an instrument numbers the
+    // samples of each new file from 1).
+    uint32_t FilesOpened();
     std::vector<uint8_t> SiteBlock();
 
 private:
@@ -87,6 +90,7 @@ private:
     uint32_t runLimit_ = 0;
     bool running_ = false;
     std::string fileName_;
+    uint32_t filesOpened_ = 0;
     std::vector<uint8_t> siteBlock_;
     std::map<uint32_t, std::vector<uint8_t>> stations_;
     std::vector<uint32_t> summaryConfig_;  // River_EnableSummary's three values

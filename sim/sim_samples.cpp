@@ -1,9 +1,13 @@
 #include "sim/sim_samples.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "base/numeric.h"
 #include "base/time_base.h"
+#include "processing/sample_blocks.h"
+#include "processing/sample_status_blocks.h"
 
 namespace tessaro {
 
@@ -35,6 +39,103 @@ SampleData MakeSimSample(uint32_t n) {
     return s;
 }
 
+SampleData MakeSimBoatSample(uint32_t n) {
+    constexpr double kNorth = 1.5, kEast = 0.15;  // m/s over ground
+    constexpr double kMetresPerDegree = 111320.0;
+    constexpr double kLatitude = 48.0, kLongitude = 11.0;
+    constexpr uint32_t kBedRangeMm = 2300;
+    SampleData s = MakeSimSample(n);
+    s.adpProfile.transducerDepth = 250;
+
+    SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);
+    system.nxdcrConfigs = 1;
+    system.frequency[0] = 1000;
+    std::memset(system.instrumentMatrix, 0, sizeof system.instrumentMatrix);
+    std::memset(system.earthMatrix, 0, sizeof system.earthMatrix);
+    for (int k = 0; k < 4; ++k) system.instrumentMatrix[0][k * 5] = kFixedOne;
+    StoreBlock(system, s.system);
+
+    // The user setup the instrument runs with, as every sample carries it: ENU, water
+    // velocity against the bottom track, the GPS fix as track, banks 4 m away.
+    const uint16_t interval = 1000;
+    std::memcpy(s.userSetup, &interval, sizeof interval);
+    auto setup = LoadBlock<SampleUserSetupBlock>(s.userSetup);
+    setup.coordinateSystem = 2;
+    setup.velocityReference = 1;
+    setup.trackReference = 2;
+    setup.depthReference = 0;
+    setup.startEdge = 0;
+    setup.distanceToBank1 = 4.0f;
+    setup.edgeMethod1 = 2;
+    setup.distanceToBank2 = 4.0f;
+    setup.edgeMethod2 = 2;
+    setup.screeningDistance = 300;
+    StoreBlock(setup, s.userSetup);
+
+    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
+    bt.nbeams = 4;
+    bt.npings = 5;
+    bt.goodPings = 5;
+    bt.coordSystem = 0;
+    for (uint32_t& r : bt.beamRange) r = kBedRangeMm;
+    // The bottom as the boat sees it: moving against the boat.
+    bt.vel[0] = int16_t(std::lround(-kEast * 1000));
+    bt.vel[1] = int16_t(std::lround(-kNorth * 1000));
+    bt.range = kBedRangeMm;
+    StoreBlock(bt, s.adpBtrack);
+
+    SampleDepthSounderBlock sounder = LoadBlock<SampleDepthSounderBlock>(s.depthSounder);
+    sounder.npings = 5;
+    sounder.goodPings = 5;
+    sounder.range = kBedRangeMm;
+    StoreBlock(sounder, s.depthSounder);
+
+    SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(s.adpSensors);
+    sensors.temperature = 1000;
+    sensors.heading = 0;
+    sensors.headingSource = 1;
+    StoreBlock(sensors, s.adpSensors);
+
+    const double degreesEastPerMetre =
+        1.0 / (kMetresPerDegree * std::cos(kLatitude * 3.14159265358979323846 / 180.0));
+    const auto latitudeAt = [&](double t) { return kLatitude + t * kNorth / kMetresPerDegree; };
+    const auto longitudeAt = [&](double t) { return kLongitude + t * kEast * degreesEastPerMetre; };
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
+    // The fixes' times of day, hhmmss, from 10:00:00 on: one at the sample's start, the
+    // next (the following sample's start) at its end.
+    const auto hhmmss = [](uint32_t k) {
+        const int32_t seconds = 36000 + int32_t(k % 36000);
+        return seconds / 3600 * 10000 + seconds % 3600 / 60 * 100 + seconds % 60;
+    };
+    const int32_t utc = hhmmss(n), utcNext = hhmmss(n + 1);
+    gps.ggaValid = 1;
+    gps.ggaSystemTimeStamp = s.sampleTime;
+    gps.ggaUtcTimeOfDay = utc;
+    gps.ggaLatitude = latitudeAt(n);
+    gps.ggaNs = 'N';
+    gps.ggaLongtitude = longitudeAt(n);
+    gps.ggaEw = 'E';
+    gps.ggaFixQuality = 1;
+    gps.ggaSateliteCount = 9;
+    gps.ggaHorizDilution = 0.9f;
+    gps.vtgValid = 1;
+    gps.vtgSystemTimeStamp = s.sampleTime;
+    gps.vtgSpeedOverGroundA = float(std::hypot(kNorth, kEast) * 3600.0 / 1852.0);  // knots
+    gps.systemTimeStampStart = s.sampleTime;
+    gps.utcStart = utc;
+    gps.latitudeStart = latitudeAt(n);
+    gps.longitudeStart = longitudeAt(n);
+    gps.systemTimeStampEnd = s.sampleTime + 1000000;
+    gps.utcEnd = utcNext;
+    gps.latitudeEnd = latitudeAt(n + 1);
+    gps.longitudeEnd = longitudeAt(n + 1);
+    gps.dUtcStart = utc;
+    gps.dUtcEnd = utcNext;
+    gps.dUtcDiffTime = 1.0;
+    StoreBlock(gps, s.gps);
+    return s;
+}
+
 SimSampleStream::SimSampleStream() { measurement_.BuildDefinitions(); }
 
 void SimSampleStream::Queue(Job job) {
@@ -49,12 +150,15 @@ void SimSampleStream::QueueSample(const SampleData& sample, int frameType) {
 }
 
 void SimSampleStream::QueueSampleInfo() {
-    Queue([](ZdfFrameWriter& frames, MeasurementFileWriter& writer) { return writer.SendSampleInfo(frames); });
+    Queue([](ZdfFrameWriter& frames, MeasurementFileWriter& writer) {
+        return writer.SendSampleInfo(frames);
+    });
 }
 
-void SimSampleStream::QueueTable(const TableHeader& header, std::vector<uint8_t> rows, uint32_t rowSize,
-                                 uint32_t budget) {
-    Queue([header, rows = std::move(rows), rowSize, budget](ZdfFrameWriter& frames, MeasurementFileWriter&) {
+void SimSampleStream::QueueTable(const TableHeader& header, std::vector<uint8_t> rows,
+                                 uint32_t rowSize, uint32_t budget) {
+    Queue([header, rows = std::move(rows), rowSize, budget](ZdfFrameWriter& frames,
+                                                            MeasurementFileWriter&) {
         return frames.WriteTable(header, rows.data(), rowSize, budget);
     });
 }

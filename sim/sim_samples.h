@@ -26,6 +26,12 @@ namespace sim {
 // A plausible moving-boat sample for streaming: sample number n, one second apart from
 // 2026-01-01 on, 40 cells of a smooth profile.
 SampleData MakeSimSample(uint32_t n);
+// The same sample from a boat that crosses the river: an instrument whose beams resolve
+// (identity instrument matrix, heading north) and whose user setup is ENU with the GPS
+// fix as track reference and banks 4 m away, the bottom track of a boat going north at
+// 1.5 m/s and east at 0.15 m/s, the depth sounder, and a GPS fix that moves with it from
+// 48 N 11 E (sample n is n seconds after the first).
+SampleData MakeSimBoatSample(uint32_t n);
 
 class SimSampleStream final : public SimService {
 public:

@@ -33,8 +33,18 @@
 //                                 57600 baud unless given) without their dialogs; removed.
 //   TESSARO_RUN_COMMANDS=<name>@<ms>,...  named commands raised that many milliseconds
 //                                 after the start ("FileNewManual@300"); "F1" to "F12"
-//                                 press that key instead ("F5@6000"); removed. The
+//                                 press that key instead ("F5@6000"), as do "PageUp",
+//                                 "PageDown" and "Ctrl+<letter>" ("Ctrl+O@30000"); "Shot:<file>" saves
+//                                 the whole screen as a PNG then; removed. The
 //                                 screenshot then waits for the last of them.
+//   TESSARO_DIALOG_ENTRIES=<caption>:<id>=<text>;...|...  with TESSARO_ANSWER_DIALOGS,
+//                                 the texts typed into the items of the dialog with that
+//                                 caption before its default button ("Edge Inputs:1185=4";
+//                                 "#<n>" picks entry n of a list);
+//                                 removed.
+//   TESSARO_OPEN_DIALOG_FOLDER=<folder>  every open-file dialog is answered with the
+//                                 newest file below that folder that its filter takes;
+//                                 removed.
 //   TESSARO_SUMMARY_COMMAND=<id>@<ms>  the discharge summary window runs its command
 //                                 (27253 the report, 27255 the text export) that many
 //                                 milliseconds after the start; removed. With it:
@@ -83,6 +93,8 @@ tessaro::Automation AutomationFromEnvironment() {
     a.answerDialogs = TakeEnvironment("TESSARO_ANSWER_DIALOGS", true) == "1";
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
     a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
+    a.dialogEntries = tessaro::ParseDialogEntries(TakeEnvironment("TESSARO_DIALOG_ENTRIES", true));
+    a.openDialogFolder = TakeEnvironment("TESSARO_OPEN_DIALOG_FOLDER", true);
     const std::string timed = TakeEnvironment("TESSARO_RUN_COMMANDS", true);
     for (size_t at = 0; at < timed.size();) {
         size_t end = timed.find(',', at);

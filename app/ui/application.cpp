@@ -54,9 +54,17 @@ protected:
         KillTimer(id);
         if (id >= kFirstCommand) {
             const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
-            if (const int key = FunctionKey(name); key != 0) {
-                // A function key goes through the filter chain as a typed one would.
-                ui::Application::Instance()->PostMessage(frame_.Handle(), ui::kMsgKeyDown, key, 0);
+            int64_t modifiers = 0;
+            if (const int key = AutomationKey(name, &modifiers); key != 0) {
+                // A key goes through the filter chain as a typed one would; Ctrl+1..9
+                // act on their release.
+                ui::Application* toolkit = ui::Application::Instance();
+                toolkit->PostMessage(frame_.Handle(), ui::kMsgKeyDown, key, modifiers);
+                toolkit->PostMessage(frame_.Handle(), ui::kMsgKeyUp, key, modifiers);
+            } else if (const std::string file = AutomationShotFile(name); !file.empty()) {
+                const bool saved = ui::GrabScreenToPng(file);
+                Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+                    saved ? "saved" : "could not save", file.c_str());
             } else if (!commands_.Dispatch(name.c_str(), nullptr)) {
                 Log(LogLevel::Warning, kLogTag, "no command %s", name.c_str());
             }
@@ -71,15 +79,6 @@ protected:
     }
 
 private:
-    // "F1" to "F12": the key's code; 0 for any other name.
-    static int FunctionKey(const std::string& name) {
-        if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return 0;
-        int n = 0;
-        const auto [end, err] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-        if (err != std::errc() || end != name.data() + name.size() || n < 1 || n > 12) return 0;
-        return ui::kKeyF1 + n - 1;
-    }
-
     static constexpr int kShot = 1;
     static constexpr int kClose = 2;
     static constexpr int kFirstCommand = 100;
@@ -264,15 +263,28 @@ int Application::Run() {
     AutomationTimer automation(*frame_, commands_, automation_);
     automation.Start();
     if (automation_.answerDialogs) {
-        ui::SetDialogHook([](ui::Dialog& dialog) {
+        ui::SetDialogHook([entries = automation_.dialogEntries](ui::Dialog& dialog) {
             ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
+            TypeDialogEntries(dialog, entries);
             if (const int id = dialog.DefaultButtonId(); id != 0) dialog.ClickItem(id);
             // A dialog that refuses its entries as they stand is cancelled.
-            if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
+            if (!dialog.Ended()) {
+                Log(LogLevel::Info, kLogTag, "dialog \"%s\" refused its entries: cancelled",
+                    dialog.GetText().c_str());
+                dialog.EndDialog(ui::kIdCancel);
+            }
         });
         ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
             Log(LogLevel::Info, kLogTag, "message box answered: %s", request.text.c_str());
             return request.defaultId;
+        });
+    }
+    if (!automation_.openDialogFolder.empty()) {
+        ui::SetFileDialogHook([folder = automation_.openDialogFolder](const ui::FileDialogRequest& r) {
+            if (r.kind != ui::FileDialogKind::Open) return std::string();
+            const std::string file = NewestFileFor(folder, r.filter);
+            Log(LogLevel::Info, kLogTag, "open dialog answered: %s", file.c_str());
+            return file;
         });
     }
     if (!automation_.dialogShot.empty()) {

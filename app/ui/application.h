@@ -27,6 +27,7 @@
 #include "base/dyn_array.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "app/ui/automation_steps.h"
 #include "catalogue/site_information.h"
 #include "measurement/smba_result.h"
 #include "measurement/transect_list.h"
@@ -59,6 +60,10 @@ struct Automation {
         int atMs = 0;
     };
     std::vector<TimedCommand> timedCommands;
+    // Typed into dialogs before they are answered (see app/ui/automation_steps.h).
+    std::vector<DialogEntries> dialogEntries;
+    // The folder below which an open-file dialog takes its newest matching file.
+    std::string openDialogFolder;
 };
 
 class Application final : public IFrameHost {
@@ -140,6 +145,10 @@ public:
     void SetCompassCalResult(uint8_t v) { compassCalResult_ = v; }
     uint16_t GetDataFormatVersion() const { return dataFormatVersion_; }
     void SetDataFormatVersion(uint16_t v) { dataFormatVersion_ = v; }
+    // The site information of the measurement whose data file was opened last (not
+    // owned): null at start, and again once that measurement's window has closed.
+    SiteInformation* GetCurrentSiteInfo() const { return currentSiteInfo_; }
+    void SetCurrentSiteInfo(SiteInformation* site) { currentSiteInfo_ = site; }
     // The analysed SMBA test files (see measurement/smba_result.h).
     SmbaResultList& SmbaResults() { return smbaResults_; }
     // The transect lists: 0 the measurements opened from files, 1 the transects of
@@ -217,6 +226,7 @@ private:
     uint8_t systemTestResult_ = 0;
     uint8_t compassCalResult_ = 0;
     uint16_t dataFormatVersion_ = 100;
+    SiteInformation* currentSiteInfo_ = nullptr;
     SmbaResultList smbaResults_{20};
     Automation automation_;
     std::function<void(Application&)> frameReady_;

@@ -138,8 +138,9 @@ bool FileOpener::OpenFile(const OpenRequest& asked) {
         frame_.UpdateLayout();
         return true;
     }
-    if (session) app_.SetDataFormatVersion(session->SystemInfo().definitionVersion);
+    if (session) app_.SetCurrentSiteInfo(&session->Transect().siteInfo);
     app_.AddRecentFile(request.path);
+    if (session) app_.SetDataFormatVersion(session->SystemInfo().definitionVersion);
     container_.Activate(container_.GetCount() - 1);
     container_.UpdateLayout();
     frame_.UpdateLayout();

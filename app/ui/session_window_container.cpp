@@ -8,6 +8,7 @@
 #include "app/ui/start_page.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "measurement/transect_list.h"
@@ -44,6 +45,37 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
     const size_t n = std::char_traits<char>::length(suffix);
     return text.size() >= n && CompareTextNoCase(text.c_str() + text.size() - n, suffix) == 0;
 }
+
+// What a file being opened reports, on its way to the application's progress dialog:
+// the reader (at its read position) and the session (at each section's end) both report
+// progress, each in its own units, so the bar is kept in percent and moved only forward,
+// when the percentage grows (each move repaints the dialog's owner). Texts, errors and the cancel button's answer pass unchanged.
+class OpenProgress final : public IStatusHandler {
+public:
+    explicit OpenProgress(IStatusHandler& target) : target_(target) {}
+
+    bool IsAborted(uint32_t ms) override { return target_.IsAborted(ms); }
+    void SetStatusText(const char* text) override { target_.SetStatusText(text); }
+    void SetProgress(uint32_t position, uint32_t total) override {
+        if (total == 0) return;
+        const uint32_t percent =
+            uint32_t(std::min<uint64_t>(100, uint64_t(position) * 100 / total));
+        if (percent <= shown_) return;
+        shown_ = percent;
+        target_.SetProgress(percent, 100);
+    }
+    void ReportNumber(int32_t value) override { target_.ReportNumber(value); }
+    void SetDetailText(const char* text) override { target_.SetDetailText(text); }
+    IErrorHandler* GetErrorHandler() override { return target_.GetErrorHandler(); }
+    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
+                         const char* t4, const char* t5) override {
+        target_.ShowMessageById(id, t1, t2, t3, t4, t5);
+    }
+
+private:
+    IStatusHandler& target_;
+    uint32_t shown_ = 0;  // the dialog starts at 0
+};
 
 // Warnings of the MATLAB export at close, shown over the container.
 class ExportOwner final : public ISessionExportOwner {
@@ -350,7 +382,9 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
     const std::string baseName = BaseNameOfPath(request.path);
     if (request.ctdCast) return OpenCtdCast(request, baseName);
 
-    app_.ShowStatusById(kStringLoadingData, false, false, false);
+    // A long recording takes a while: the dialog shows how far the reading is and
+    // its cancel button stops it.
+    app_.ShowStatusById(kStringLoadingData, true, true, false);
     const auto refuse = [&](uint32_t text) {
         HideStatus(false);
         LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(text),
@@ -379,14 +413,17 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
     }
     const auto fail = [&] {
         HideStatus(false);
+        // A cancelled reading was the user's choice, not a fault of the file.
+        const bool cancelled = session && session->LoadCancelled();
         if (window->GetWindow()) window->GetWindow()->Destroy();
         window.reset();
-        ShowFileError(request.path);
+        if (cancelled) Log(LogLevel::Info, "open", "opening %s cancelled", request.path.c_str());
+        else ShowFileError(request.path);
         return nullptr;
     };
-    if (request.hasDataFile &&
-        (!session ||
-         !session->OpenDataFile(Utf8ToUtf16(request.path), request.linkKind, &app_.StatusBridge())))
+    OpenProgress progress(app_.StatusBridge());
+    if (request.hasDataFile && (!session || !session->OpenDataFile(Utf8ToUtf16(request.path),
+                                                                   request.linkKind, &progress)))
         return fail();
     if (session && EndsWithNoCase(request.path, ".tsdr") && session->gapFlag)
         LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(kStringMissingSamples),
@@ -456,7 +493,8 @@ void SessionWindowContainer::PostRetiredCleanup() {
         const std::shared_ptr<bool> living = alive.lock();
         if (!living || !*living) return;
         // A window still inside an operation of its own goes once that is over.
-        std::erase_if(retired_, [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
+        std::erase_if(retired_,
+                      [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
         if (!retired_.empty()) PostRetiredCleanup();
     });
 }
@@ -501,6 +539,8 @@ bool SessionWindowContainer::CloseSessionWindow(int index, bool interactive) {
     if (session) {
         app_.Transects(session->IsConnected() ? 1 : 0).DetachSession(session);
         session->RemoveEventHandler(this);
+        if (app_.GetCurrentSiteInfo() == &session->Transect().siteInfo)
+            app_.SetCurrentSiteInfo(nullptr);
     }
     std::unique_ptr<ISessionWindow> closed = std::move(windows_[size_t(index)]);
     windows_.erase(windows_.begin() + index);

@@ -280,7 +280,9 @@ void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& 
         // The user needs a button to press.
         if (!showCancel_) SetFlag(showCancel_, true);
         SetItemText(kCancelButton, Utf16ToUtf8(buttonText));
-        while (!PumpMessages(1000)) {
+        // A window hidden or destroyed meanwhile (the program closing under it) has no
+        // button left to press: the wait ends with it.
+        while (IsWindow() && controller_.nestingCount > 0 && !PumpMessages(1000)) {
         }
     }
     controller_.nestingCount = 0;

@@ -1,6 +1,8 @@
 #include "platform/ui/grab.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 #include "platform/ui/ui_private.h"
@@ -11,6 +13,13 @@ bool GrabToPng(const Window& window, const std::string& path) {
     QWidget* w = NativeWidget(window);
     if (!w) return false;
     return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool GrabScreenToPng(const std::string& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QPixmap shot = screen->grabWindow(0);
+    return !shot.isNull() && shot.save(QString::fromStdString(path), "PNG");
 }
 
 Window* ActiveModal() {

@@ -7,7 +7,8 @@
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
-// frames (packet type 118). A --sampling line (the grammar of sim/sim_sampling.h) adds
+// frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
+// host opens ("River_New") numbered from sample 1 again. A --sampling line (the grammar of sim/sim_sampling.h) adds
 // the sampling service with that sensor set.
 //
 // --recorder-file puts a file of SIZE bytes (i % 251) into the recorder and
@@ -247,13 +248,19 @@ int main(int argc, char** argv) {
     }
 
     uint32_t sampleNumber = 0;
+    uint32_t filesOpened = 0;
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
     for (;;) {
         timespec wait{0, waitNs};
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
         // Never let a slow host pile samples up in the queue.
         if (samplesPerSecond && samples->Idle()) {
-            SampleData sample = sim::MakeSimSample(++sampleNumber);
+            // Each file the host opens numbers its samples from 1 again.
+            if (riverService && riverService->FilesOpened() != filesOpened) {
+                filesOpened = riverService->FilesOpened();
+                sampleNumber = 0;
+            }
+            SampleData sample = sim::MakeSimBoatSample(++sampleNumber);
             // As an instrument does, each sample carries the process and step the host
             // last set through the River_ commands.
             if (riverService) {

@@ -15,11 +15,14 @@
 #include "app/ui/session_window_container.h"
 #include "base/collection_data.h"
 #include "base/localizer.h"
+#include "base/ui/status_dlg.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/html/html_panel.h"
 #include "tests/measurement/live_session_fixture.h"
 #include "tests/support/ctd_cast_file.h"
+#include "tests/support/recording_file.h"
+#include "tests/support/synthetic_transect.h"
 
 namespace tessaro {
 namespace {
@@ -214,6 +217,40 @@ TEST_F(ContainerTest, AnUnreadableFileIsReportedAndLeavesNoWindow) {
     EXPECT_EQ(container->GetCount(), 0);
     EXPECT_EQ(container->CtdWindowIndex(), -1);
     EXPECT_EQ(app.Transects(0).Count(), 0);
+}
+
+TEST_F(ContainerTest, ALongRecordingShowsProgressAndItsCancelLeavesNoWindowAndNoError) {
+    SyntheticTransect t;
+    t.samples = 400;
+    t.cells = 60;
+    const std::string path = (fs::path(folder.Path()) / "long.tsd").string();
+    ASSERT_TRUE(WriteRecordingFile(path, uint32_t(t.samples),
+                                   [&](uint32_t n) { return t.RecordedSample(int32_t(n)); }));
+    app.WireStatusHandlers();
+    StatusDlg& dlg = app.StatusDialog().Dialog();
+    // The dialog exists before the open, as after any earlier status of the run.
+    app.ShowStatus(u"", false, false, false);
+    dlg.Hide(true);
+
+    // The user presses Cancel while the file is read.
+    bool sawProgress = false;
+    ui::Application::Instance()->Post([&] {
+        sawProgress = dlg.IsVisible() && dlg.IsProgressBarShown() && dlg.GetProgressPos() > 0;
+        dlg.ClickItem(StatusDlg::kCancelButton);
+    });
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(factory.alive, 0);
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(app.Transects(0).Count(), 0);
+    EXPECT_FALSE(dlg.IsVisible());
+
+    // Not cancelled, it opens, and the dialog is gone afterwards.
+    ISessionWindow* opened = Open(path);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetSession()->Transect().listB.Count(), 400);
+    EXPECT_FALSE(dlg.IsVisible());
 }
 
 TEST_F(ContainerTest, ClosingMovesTheIndexesAndTheLastTestWindowClearsItsCorrections) {

@@ -1028,7 +1028,11 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     opener.SetMemoryLoad([] { return 90; });
     EXPECT_TRUE(open(folder.File("a.tsdr")));
     EXPECT_EQ(container->GetCount(), 1);
+    // The application's current site information is that measurement's until it closes.
+    EXPECT_EQ(app.GetCurrentSiteInfo(),
+              &container->GetWindow(0)->GetSession()->Transect().siteInfo);
     container->CloseAll();
+    EXPECT_EQ(app.GetCurrentSiteInfo(), nullptr);
 
     SCOPED_TRACE("a loop file is refused outside the loop command");
     const std::string loop = copy("Loop_1.tsdr");

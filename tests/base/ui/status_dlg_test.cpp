@@ -78,7 +78,8 @@ TEST_F(StatusDlgTest, LayoutFollowsTheShowFlags) {
     EXPECT_TRUE(dlg.IsItemVisible(StatusDlg::kStatusLine));
     const ui::Rect moved = dlg.GetItemRect(StatusDlg::kStatusLine);
     EXPECT_EQ(moved.top, frame.top);
-    const int expected = full.Height() - (status.top - frame.top) - (cancel.top - progress.top) - cancel.Height();
+    const int expected =
+        full.Height() - (status.top - frame.top) - (cancel.top - progress.top) - cancel.Height();
     EXPECT_EQ(dlg.GetClientRect().Height(), expected);
     EXPECT_LT(dlg.GetClientRect().Height(), moved.bottom + cancel.Height());
 
@@ -140,7 +141,8 @@ TEST_F(StatusDlgTest, MessagesAndTheirIcons) {
     EXPECT_EQ(dlg.Messages()[0].kind, 2);
     EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, 0), 6);
 
-    for (int kind : {1, 2, 4}) controller.pendingMessages.push_back(StatusMessage(u"pending", kind));
+    for (int kind : {1, 2, 4})
+        controller.pendingMessages.push_back(StatusMessage(u"pending", kind));
     dlg.SetStatusText(u"Next");
     // Pending messages of any kind are listed as kind 3, before the new status text.
     ASSERT_EQ(dlg.Messages().size(), 5u);
@@ -160,7 +162,8 @@ TEST_F(StatusDlgTest, MessagesAndTheirIcons) {
     EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, 5), 3);
     EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, 6), 2);
     EXPECT_EQ(dlg.GetRowText(StatusDlg::kMessageList, 6, 0), "failed");
-    EXPECT_EQ(dlg.GetColumnWidth(StatusDlg::kMessageList, 0), dlg.ItemClientWidth(StatusDlg::kMessageList));
+    EXPECT_EQ(dlg.GetColumnWidth(StatusDlg::kMessageList, 0),
+              dlg.ItemClientWidth(StatusDlg::kMessageList));
 
     // Without the list shown, status texts are not logged.
     dlg.ShowMessageList(false);
@@ -186,6 +189,16 @@ TEST_F(StatusDlgTest, WaitForButtonEndsEverything) {
     EXPECT_TRUE(dlg.Messages().empty());
 }
 
+TEST_F(StatusDlgTest, WaitForButtonEndsWhenTheDialogIsHiddenUnderIt) {
+    // The program closing while the final text waits for its button: the wait ends
+    // instead of sleeping on without a window to press.
+    dlg.Begin(nullptr, u"Connecting", true, false, false);
+    Later([this] { dlg.Hide(true); });
+    dlg.WaitForButton(u"Failed", u"Close");
+    EXPECT_EQ(controller.nestingCount, 0);
+    EXPECT_FALSE(dlg.IsVisible());
+}
+
 TEST_F(StatusDlgTest, WaitForButtonWithoutAShownDialogReturns) {
     dlg.WaitForButton(u"Nothing to wait for", u"Close");
     EXPECT_EQ(controller.nestingCount, 0);
@@ -196,8 +209,8 @@ TEST_F(StatusDlgTest, InputForOtherWindowsIsDroppedWhilePumping) {
     ASSERT_TRUE(other.Create(nullptr, {0, 0, 100, 60}, "other", ui::kStyleVisible));
     int clicks = 0;
     other.CreateControl(ui::ControlKind::Button, 5, {0, 0, 80, 20}, "press");
-    QObject::connect(static_cast<QAbstractButton*>(ui::NativeItem(other, 5)), &QAbstractButton::pressed,
-                     [&] { ++clicks; });
+    QObject::connect(static_cast<QAbstractButton*>(ui::NativeItem(other, 5)),
+                     &QAbstractButton::pressed, [&] { ++clicks; });
     dlg.Begin(nullptr, u"Busy", true, false, false);
     Later([&] { QTest::mouseClick(ui::NativeItem(other, 5), Qt::LeftButton); });
     EXPECT_FALSE(dlg.PumpMessages(100));

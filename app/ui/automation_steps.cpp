@@ -1,0 +1,131 @@
+#include "app/ui/automation_steps.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ToLowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+int AutomationKey(const std::string& name, int64_t* modifiers) {
+    *modifiers = 0;
+    if (name == "PageDown") return ui::kKeyNext;
+    if (name == "PageUp") return ui::kKeyPrior;
+    constexpr const char kCtrl[] = "Ctrl+";
+    if (name.size() == sizeof kCtrl && name.compare(0, sizeof kCtrl - 1, kCtrl) == 0) {
+        const char c = name.back();
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            *modifiers = ui::kModControl;
+            return c;
+        }
+        if (c >= 'a' && c <= 'z') {
+            *modifiers = ui::kModControl;
+            return c - 'a' + 'A';
+        }
+        return 0;
+    }
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return 0;
+    int n = 0;
+    const auto [end, err] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+    if (err != std::errc() || end != name.data() + name.size() || n < 1 || n > 12) return 0;
+    return ui::kKeyF1 + n - 1;
+}
+
+std::string AutomationShotFile(const std::string& name) {
+    constexpr const char kShot[] = "Shot:";
+    if (name.size() <= sizeof kShot - 1 || name.compare(0, sizeof kShot - 1, kShot) != 0) return {};
+    return name.substr(sizeof kShot - 1);
+}
+
+std::vector<DialogEntries> ParseDialogEntries(const std::string& text) {
+    std::vector<DialogEntries> all;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('|', from);
+        if (to == std::string::npos) to = text.size();
+        const std::string one = text.substr(from, to - from);
+        from = to + 1;
+        const size_t colon = one.rfind(':');
+        if (colon == std::string::npos || colon == 0) continue;
+        DialogEntries entries;
+        entries.caption = one.substr(0, colon);
+        size_t at = colon + 1;
+        while (at < one.size()) {
+            size_t end = one.find(';', at);
+            if (end == std::string::npos) end = one.size();
+            const std::string item = one.substr(at, end - at);
+            at = end + 1;
+            const size_t equals = item.find('=');
+            int id = 0;
+            if (equals == std::string::npos) continue;
+            const auto [stop, err] = std::from_chars(item.data(), item.data() + equals, id);
+            if (err != std::errc() || stop != item.data() + equals || id <= 0) continue;
+            entries.items.emplace_back(id, item.substr(equals + 1));
+        }
+        if (!entries.items.empty()) all.push_back(std::move(entries));
+    }
+    return all;
+}
+
+void TypeDialogEntries(ui::Dialog& dialog, const std::vector<DialogEntries>& entries) {
+    const std::string caption = dialog.GetText();
+    for (const DialogEntries& e : entries) {
+        if (e.caption != caption) continue;
+        for (const auto& [id, text] : e.items) {
+            // "#<n>" picks the n-th entry of a list, anything else is typed.
+            int index = -1;
+            if (text.size() > 1 && text[0] == '#' &&
+                std::from_chars(text.data() + 1, text.data() + text.size(), index).ec ==
+                    std::errc())
+                dialog.SetCurSel(id, index);
+            else dialog.SetItemText(id, text);
+        }
+    }
+}
+
+std::string NewestFileFor(const std::string& folder, const std::string& filter) {
+    // The extensions of the filter's "*.ext" patterns, in lower case.
+    std::vector<std::string> extensions;
+    for (size_t at = filter.find("*."); at != std::string::npos; at = filter.find("*.", at + 2)) {
+        size_t end = at + 1;
+        while (end < filter.size() && filter[end] != ' ' && filter[end] != ')' &&
+               filter[end] != ';')
+            ++end;
+        std::string ext = filter.substr(at + 1, end - at - 1);
+        if (ext != ".*") extensions.push_back(ToLowerAscii(ext));
+    }
+    std::error_code ec;
+    std::string newest;
+    fs::file_time_type newestTime{};
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string ext = ToLowerAscii(it->path().extension().string());
+        bool wanted = extensions.empty();
+        for (const std::string& e : extensions) wanted = wanted || e == ext;
+        if (!wanted) continue;
+        const fs::file_time_type time = it->last_write_time(ec);
+        if (ec) continue;
+        if (newest.empty() || time > newestTime) {
+            newest = it->path().string();
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,82 @@
+// The steps of a run without a person beyond named commands: key names, screen
+// pictures, dialog entries, and the file an open dialog is answered with.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ui/automation_steps.h"
+#include "platform/ui/application.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+TEST(AutomationSteps, KeyNames) {
+    struct Case {
+        const char* name;
+        int key;
+        int64_t modifiers;
+    } cases[] = {
+        {"F5", ui::kKeyF1 + 4, 0},
+        {"F12", ui::kKeyF1 + 11, 0},
+        {"F13", 0, 0},
+        {"Ctrl+O", 'O', ui::kModControl},
+        {"Ctrl+m", 'M', ui::kModControl},
+        {"Ctrl+1", '1', ui::kModControl},
+        {"Ctrl+", 0, 0},
+        {"Ctrl+OO", 0, 0},
+        {"PageUp", ui::kKeyPrior, 0},
+        {"PageDown", ui::kKeyNext, 0},
+        {"Start", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t modifiers = -1;
+        EXPECT_EQ(AutomationKey(c.name, &modifiers), c.key) << c.name;
+        EXPECT_EQ(modifiers, c.modifiers) << c.name;
+    }
+    EXPECT_EQ(AutomationShotFile("Shot:/tmp/a.png"), "/tmp/a.png");
+    EXPECT_EQ(AutomationShotFile("Shot:"), "");
+    EXPECT_EQ(AutomationShotFile("F5"), "");
+}
+
+TEST(AutomationSteps, DialogEntriesByCaption) {
+    const std::vector<DialogEntries> all =
+        ParseDialogEntries("Edge Inputs:1185=4;1188=5,5|System Settings:1064=#2;x=1;1028=|:9=1");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].caption, "Edge Inputs");
+    ASSERT_EQ(all[0].items.size(), 2u);
+    EXPECT_EQ(all[0].items[1], (std::pair<int, std::string>{1188, "5,5"}));
+    EXPECT_EQ(all[1].caption, "System Settings");
+    ASSERT_EQ(all[1].items.size(), 2u);  // the entry without a number is left out
+    EXPECT_EQ(all[1].items[0], (std::pair<int, std::string>{1064, "#2"}));
+    EXPECT_EQ(all[1].items[1], (std::pair<int, std::string>{1028, ""}));
+}
+
+TEST(AutomationSteps, TheNewestFileTheFilterTakes) {
+    TempFolder folder;
+    const std::filesystem::path day = std::filesystem::path(folder.Path()) / "Data" / "2026_03_07";
+    std::filesystem::create_directories(day);
+    const auto write = [&](const char* name, int secondsAgo) {
+        const std::filesystem::path p = day / name;
+        std::ofstream(p) << "x";
+        std::filesystem::last_write_time(
+            p, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+        return p.string();
+    };
+    write("old.tsdr", 50);
+    const std::string newest = write("new.TSDR", 20);
+    const std::string sidecar = write("new.wsp", 1);
+    const std::string filter = "Tessaro Files (*.tsd;*.tsdr) (*.tsd *.tsdr)";
+    EXPECT_EQ(NewestFileFor(folder.Path(), filter), newest);
+    EXPECT_EQ(NewestFileFor(folder.Path(), "All (*)"), sidecar);
+    EXPECT_EQ(NewestFileFor(folder.Path(), "Maps (*.shp)"), "");
+    EXPECT_EQ(NewestFileFor(folder.Path() + "/missing", filter), "");
+}
+
+}  // namespace
+}  // namespace tessaro
