@@ -5,6 +5,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/tab_wnd_gis.h"
+#include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
@@ -242,6 +243,7 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     std::unique_ptr<ITabWindow> page;
     if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
     else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
+    else if (kind == kPageSumara) page = std::make_unique<TabWndSumara>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;
