@@ -24,8 +24,13 @@ SumaraPageState TabWndSumara::State() const {
     Session* session = GetSession();
     if (!session) return state;
     state.connected = session->IsConnected();
+    // The data queue runs whenever the link is up (the idle instrument's samples feed the
+    // live displays); the instrument counts as running once a transect or a moving-bed
+    // test collects, as the connection decides when it resumes a collection.
     RiverDataCollector* collector = session->GetCommandObject();
-    state.running = collector && collector->Started();
+    const ProcessStep ps = session->GetProcessStep();
+    const bool collecting = (ps.process == 1 && ps.step != 0) || (ps.process == 2 && ps.step == 3);
+    state.running = collector && collector->Started() && collecting;
     state.noSetupDefinition =
         state.connected && session->Transect().setup.UserSetupRecord().Definition() == nullptr;
     state.step = session->GetProcessStep().step;
