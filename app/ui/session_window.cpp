@@ -113,6 +113,10 @@ bool SessionWindow::OnCreate() {
 
 void SessionWindow::OnDestroy() {
     frontEnd_->HideStatus(false);
+    // The pages go with the window: hidden first, so that the events of the link's stop
+    // do not rebuild them (the guided summary would ask the instrument for its clock).
+    for (auto& page : pages_)
+        if (page->IsWindow()) page->Show(false);
     StopLink(false);
     std::vector<std::unique_ptr<ITabWindow>> pages;
     pages.swap(pages_);
