@@ -565,34 +565,33 @@ void SumaraPage::UpdateStartMeasurementStep() {
 // ---- result tables ----
 
 void SumaraPage::FillSetTimeSection() {
-    ui::HtmlElement* table = EmptyTable("tblSetTime");
-    const SumaraPageState& s = *state_;
-    if ((s.connected && s.step != 0) || (!s.connected && OlderRecord()))
-        SetHidden(*page_, "divSetTime", true);
-    else if (table) AddSetTimeRows(table);
+    FillSection("tblSetTime", "divSetTime", &SumaraPage::AddSetTimeRows);
 }
-
 void SumaraPage::FillSystemTestSection() {
-    ui::HtmlElement* table = EmptyTable("tblSystemTest");
-    const SumaraPageState& s = *state_;
-    if ((s.connected && s.step != 0) || (!s.connected && OlderRecord()))
-        SetHidden(*page_, "divSystemTest", true);
-    else if (table) AddSystemTestRows(table);
+    FillSection("tblSystemTest", "divSystemTest", &SumaraPage::AddSystemTestRows);
 }
-
 void SumaraPage::FillCompassCalibrationSection() {
-    ui::HtmlElement* table = EmptyTable("tblCompassCal");
-    const SumaraPageState& s = *state_;
-    if ((s.connected && s.step != 0) || (!s.connected && OlderRecord()))
-        SetHidden(*page_, "divCompassCal", true);
-    else if (table) AddCompassCalibrationRows(table);
+    FillSection("tblCompassCal", "divCompassCal", &SumaraPage::AddCompassCalibrationRows);
 }
 
-bool SumaraPage::AddSetTimeRows(ui::HtmlElement* table) {
+void SumaraPage::FillSection(const char* tableId, const char* divId,
+                             void (SumaraPage::*addRows)(ui::HtmlElement*)) {
+    ui::HtmlElement* table = EmptyTable(tableId);
+    const SumaraPageState& s = *state_;
+    if ((s.connected && s.step != 0) || (!s.connected && OlderRecord())) {
+        SetHidden(*page_, divId, true);
+        return;
+    }
+    if (!table) return;
+    // An older record lacks the results: its table is hidden, the section stays.
     if (OlderRecord()) {
         table->SetAttribute("hidden", "1");
-        return false;
+        return;
     }
+    (this->*addRows)(table);
+}
+
+void SumaraPage::AddSetTimeRows(ui::HtmlElement* table) {
     const SumaraPageState& s = *state_;
     if (!s.connected)
         AddTextRow(table,
@@ -602,14 +601,9 @@ bool SumaraPage::AddSetTimeRows(ui::HtmlElement* table) {
         if (const int64_t clock = s.instrumentTime(); clock != 0)
             AddTextRow(table, Text(26849) + DateText(clock, false), false);
     if (s.connected) AddTextRow(table, Text(26957) + DateText(s.pcTime, false), false);
-    return true;
 }
 
-bool SumaraPage::AddSystemTestRows(ui::HtmlElement* table) {
-    if (OlderRecord()) {
-        table->SetAttribute("hidden", "1");
-        return false;
-    }
+void SumaraPage::AddSystemTestRows(ui::HtmlElement* table) {
     const SumaraPageState& s = *state_;
     const SetupModel& setup = session_.Transect().setup;
     const bool marked = s.connected && s.systemTestResult == 0;
@@ -620,14 +614,9 @@ bool SumaraPage::AddSystemTestRows(ui::HtmlElement* table) {
     AddTextRow(table, verdict, marked);
     if (results_) results_->systemTest = verdict;
     if (s.connected) AddTextRow(table, Text(s.systemTestResult != 0 ? 26961 : 26960), false);
-    return true;
 }
 
-bool SumaraPage::AddCompassCalibrationRows(ui::HtmlElement* table) {
-    if (OlderRecord()) {
-        table->SetAttribute("hidden", "1");
-        return false;
-    }
+void SumaraPage::AddCompassCalibrationRows(ui::HtmlElement* table) {
     const SumaraPageState& s = *state_;
     const SetupModel& setup = session_.Transect().setup;
     const bool marked = s.connected && s.compassCalResult == 0;
@@ -666,7 +655,6 @@ bool SumaraPage::AddCompassCalibrationRows(ui::HtmlElement* table) {
         AddTextRow(table, Text(s.compassCalResult != 0 ? 27229 : 27228), false);
         if (selector == 0) AddTextRow(table, "\r\r" + Text(27230) + Text(27231), false);
     }
-    return true;
 }
 
 // ---- controls, variants, remarks ----

@@ -126,10 +126,13 @@ private:
     void FillSetTimeSection();
     void FillSystemTestSection();
     void FillCompassCalibrationSection();
-    // Each fills its table, false when the record is too old (the table is hidden).
-    bool AddSetTimeRows(platform::ui::HtmlElement* table);
-    bool AddSystemTestRows(platform::ui::HtmlElement* table);
-    bool AddCompassCalibrationRows(platform::ui::HtmlElement* table);
+    // A result section: hidden during a measurement step and for an older data file,
+    // else its rows (an older record hides just the table).
+    void FillSection(const char* table, const char* division,
+                     void (SumaraPage::*addRows)(platform::ui::HtmlElement*));
+    void AddSetTimeRows(platform::ui::HtmlElement* table);
+    void AddSystemTestRows(platform::ui::HtmlElement* table);
+    void AddCompassCalibrationRows(platform::ui::HtmlElement* table);
     void SetControls();
     void SetVariants();
     void UpdateRemarks();

@@ -65,17 +65,7 @@ bool TabWndSumara::OnPageCreate() {
     return true;
 }
 
-void TabWndSumara::OnPageSize() {
-    if (!IsWindow() || !IsVisible()) return;
-    SetRedraw(false);
-    platform::ui::Rect r = GetClientRect();
-    r = {r.left + Inset(), r.top + Inset(), r.right - Inset(), r.bottom - Inset()};
-    panel_.Panel().Move(r);
-    panel_.Panel().Show(true);
-    ApplyTabletFontSize(panel_.Document().Root(), kSumaraPageLinks);
-    panel_.Panel().Update();
-    SetRedraw(true);
-}
+void TabWndSumara::OnPageSize() { PlaceHtmlPanel(*this, panel_, kSumaraPageLinks); }
 
 int32_t TabWndSumara::OnSessionEvent(int32_t event, int32_t a, int32_t) {
     if (!IsWindow() || !IsVisible()) return 0;
