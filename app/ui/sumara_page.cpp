@@ -112,22 +112,15 @@ constexpr uint32_t kStringNoSlip = 27094;
 constexpr uint32_t kStringThreePointSlope = 27093;
 constexpr size_t kCompassTextMax = 1300;
 
-void SetHidden(ui::HtmlDocument& page, const char* id, bool hidden) {
-    ui::HtmlElement* e = page.FindById(id);
-    if (!e) return;
-    if (hidden) e->SetAttribute("hidden", "1");
-    else e->RemoveAttribute("hidden");
-}
-
 void Hide(ui::HtmlDocument& page, std::initializer_list<const char*> ids, bool hidden = true) {
-    for (const char* id : ids) SetHidden(page, id, hidden);
+    for (const char* id : ids) SetPanelHidden(page, id, hidden);
 }
 
 // The four lights of a step: the one named shown ("" none), the other three hidden.
 void SetLight(ui::HtmlDocument& page, const std::string& step, const char* shown) {
     for (const char* colour : {"Red", "Yellow", "Green", "White"}) {
         const std::string id = "span" + step + colour;
-        SetHidden(page, id.c_str(), std::string_view(colour) != shown);
+        SetPanelHidden(page, id.c_str(), std::string_view(colour) != shown);
     }
 }
 
@@ -135,6 +128,10 @@ void SetLight(ui::HtmlDocument& page, const std::string& step, const char* shown
 void SetRecordedLight(ui::HtmlDocument& page, const std::string& step, bool red) {
     SetLight(page, step, red ? "Red" : "Green");
 }
+
+// The colour code a live page stores holds bit 0 and one bit per check left undone
+// (values 1 to 15); a recorded check shows red when its bit and bit 0 are set.
+bool RecordedUndone(uint8_t code, uint8_t bit) { return code < 16 && (code & 1) && (code & bit); }
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 std::string Text(uint32_t id) { return Localizer::LoadStringUtf8(id); }
@@ -251,7 +248,7 @@ void SumaraPage::Fill(ui::HtmlDocument& page, const SumaraPageState& state,
     UpdateCompositeTracksStep();
 
     if (state.running || (OlderRecord() && state.connected))
-        SetHidden(page, "divCompositeTracks", true);
+        SetPanelHidden(page, "divCompositeTracks", true);
     const uint8_t composite = session_.GetUseCompositeTracks();
     SetControl(page, "cbCompositeTracks", "txtCompositeTracks", composite,
                ChoiceText(catalog_, LabelList::kSecondDisabledFirst, composite));
@@ -465,68 +462,44 @@ void SumaraPage::UpdateSystemSettingsStep() {
     if (OlderRecord()) SetLight(p, "SystemSettings", "White");
 }
 
-void SumaraPage::UpdateCompassCalibrationStep(bool live) {
+void SumaraPage::UpdateCheckStep(const CheckStep& check, bool live, bool done, bool* incomplete) {
     ui::HtmlDocument& p = *page_;
     const SumaraPageState& s = *state_;
-    SetHidden(p, "divChangeCompassCal", !live);
+    SetPanelHidden(p, check.changeDivision, !live);
     if (live) {
-        const bool done = s.compassCalResult == 1 || (session_.GetGpsConnectedStatus() == 2 &&
-                                                      session_.GetMeasurementMethodStatus() == 3);
-        SetLight(p, "CompassCalibration", done ? "Green" : "Red");
-        if (!done) compassIncomplete_ = someIncomplete_ = true;
+        SetLight(p, check.step, done ? "Green" : "Red");
+        if (!done) *incomplete = someIncomplete_ = true;
     }
-    SetHidden(p, "divPPCompassCal", !s.Recorded());
-    if (s.Recorded()) {
-        const uint8_t code = session_.GetColorCodeStatus();
-        SetRecordedLight(p, "PPCompassCalibration",
-                         code == 9 || code == 11 || code == 13 || code == 15);
-    }
+    SetPanelHidden(p, check.recordedDivision, !s.Recorded());
+    if (s.Recorded())
+        SetRecordedLight(p, check.recordedStep,
+                         RecordedUndone(session_.GetColorCodeStatus(), check.colourBit));
     if (OlderRecord()) {
-        SetLight(p, "CompassCalibration", "White");
-        SetLight(p, "PPCompassCalibration", "White");
+        SetLight(p, check.step, "White");
+        SetLight(p, check.recordedStep, "White");
     }
-    SetHidden(p, "divOpenCompassCal", !s.Recorded());
-    SetLight(p, "OpenCompassCal", "White");
+}
+
+void SumaraPage::UpdateCompassCalibrationStep(bool live) {
+    // A moving-bed test by SMBA without GPS needs no compass.
+    const bool done = state_->compassCalResult == 1 || (session_.GetGpsConnectedStatus() == 2 &&
+                                                        session_.GetMeasurementMethodStatus() == 3);
+    UpdateCheckStep(
+        {"divChangeCompassCal", "divPPCompassCal", "CompassCalibration", "PPCompassCalibration", 8},
+        live, done, &compassIncomplete_);
+    SetPanelHidden(*page_, "divOpenCompassCal", !state_->Recorded());
+    SetLight(*page_, "OpenCompassCal", "White");
 }
 
 void SumaraPage::UpdateSystemTestStep(bool live) {
-    ui::HtmlDocument& p = *page_;
-    const SumaraPageState& s = *state_;
-    SetHidden(p, "divChangeSystemTest", !live);
-    if (live) {
-        const bool done = s.systemTestResult == 1;
-        SetLight(p, "SystemTest", done ? "Green" : "Red");
-        if (!done) systemTestIncomplete_ = someIncomplete_ = true;
-    }
-    SetHidden(p, "divPPSystemTest", !s.Recorded());
-    if (s.Recorded()) {
-        const uint8_t code = session_.GetColorCodeStatus();
-        SetRecordedLight(p, "PPSystemTest", code == 5 || code == 7 || code == 13 || code == 15);
-    }
-    if (OlderRecord()) {
-        SetLight(p, "SystemTest", "White");
-        SetLight(p, "PPSystemTest", "White");
-    }
+    UpdateCheckStep({"divChangeSystemTest", "divPPSystemTest", "SystemTest", "PPSystemTest", 4},
+                    live, state_->systemTestResult == 1, &systemTestIncomplete_);
 }
 
 void SumaraPage::UpdateSetTimeStep(bool live) {
-    ui::HtmlDocument& p = *page_;
-    const SumaraPageState& s = *state_;
-    SetHidden(p, "divChangeSetTime", !live);
-    if (live) {
-        const bool done = s.setTimeResult != 0;
-        SetLight(p, "SetTime", done ? "Green" : "Red");
-        if (!done) setTimeIncomplete_ = someIncomplete_ = true;
-    }
-    SetHidden(p, "divPPSetTime", !s.Recorded());
-    if (s.Recorded()) {
-        const uint8_t code = session_.GetColorCodeStatus();
-        SetRecordedLight(p, "PPSetTime", code == 3 || code == 7 || code == 11 || code == 15);
-    }
-    if (OlderRecord()) {
-        SetLight(p, "SetTime", "White");
-        SetLight(p, "PPSetTime", "White");
-    }
+    // Every outcome of the clock dialog counts, cancelling it too.
+    UpdateCheckStep({"divChangeSetTime", "divPPSetTime", "SetTime", "PPSetTime", 2}, live,
+                    state_->setTimeResult != 0, &setTimeIncomplete_);
 }
 
 void SumaraPage::UpdateCompositeTracksStep() {
@@ -549,7 +522,7 @@ void SumaraPage::UpdateStartMeasurementStep() {
     ui::HtmlDocument& p = *page_;
     const SumaraPageState& s = *state_;
     if (OlderRecord()) {
-        SetHidden(p, "divStartMeasurement", true);
+        SetPanelHidden(p, "divStartMeasurement", true);
         return;
     }
     const uint8_t gps = session_.GetGpsConnectedStatus();
@@ -579,7 +552,7 @@ void SumaraPage::FillSection(const char* tableId, const char* divId,
     ui::HtmlElement* table = EmptyTable(tableId);
     const SumaraPageState& s = *state_;
     if ((s.connected && s.step != 0) || (!s.connected && OlderRecord())) {
-        SetHidden(*page_, divId, true);
+        SetPanelHidden(*page_, divId, true);
         return;
     }
     if (!table) return;
@@ -671,7 +644,7 @@ void SumaraPage::SetControls() {
     const uint8_t heading = Read8(session_.Transect().setup, kHeadingSource);
     SetControl(p, "cbHeadingSource", "txtHeadingSource", heading,
                ChoiceText(catalog_, LabelList::kHeadingSource, heading));
-    SetHidden(p, "spanGpsCompassHeading", heading != 2);
+    SetPanelHidden(p, "spanGpsCompassHeading", heading != 2);
 }
 
 void SumaraPage::SetVariants() {
@@ -694,15 +667,15 @@ void SumaraPage::SetVariants() {
     if (!session_.externalHeading) {
         if (ui::HtmlElement* e = p.FindById("cbHeadingSource"))
             e->SetAttribute("disabled", "disabled");
-        SetHidden(p, "spanPPHeadingSource", false);
-        SetHidden(p, "spanHeadingSource", true);
+        SetPanelHidden(p, "spanPPHeadingSource", false);
+        SetPanelHidden(p, "spanHeadingSource", true);
     }
 }
 
 void SumaraPage::UpdateRemarks() {
     ui::HtmlDocument& p = *page_;
     if (OlderRecord()) {
-        SetHidden(p, "divRemarks", true);
+        SetPanelHidden(p, "divRemarks", true);
         return;
     }
     std::string text;

@@ -117,6 +117,16 @@ private:
     void SetVisibility();
     void UpdateSiteInformationStep();
     void UpdateSystemSettingsStep();
+    // An instrument check: the live light by its outcome, the recorded one by the colour
+    // code of the file, white for an older record.
+    struct CheckStep {
+        const char* changeDivision;
+        const char* recordedDivision;
+        const char* step;
+        const char* recordedStep;
+        uint8_t colourBit;
+    };
+    void UpdateCheckStep(const CheckStep& check, bool live, bool done, bool* incomplete);
     void UpdateCompassCalibrationStep(bool live);
     void UpdateSystemTestStep(bool live);
     void UpdateSetTimeStep(bool live);
