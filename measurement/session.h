@@ -345,6 +345,9 @@ public:
     double markerValue = 0;
     std::string markerText;
     std::u16string compassCalibrationText;
+    // Set when the instrument's compass calibration record is of the newer kind (version
+    // 3 or later); the guided summary clears it once the recorded scores say otherwise.
+    uint8_t newCompass = 0;
     std::string portName;
     std::string deviceName;
 

@@ -21,6 +21,14 @@ inline void SetPanelText(platform::ui::HtmlDocument& page, const char* id,
     if (platform::ui::HtmlElement* e = page.FindById(id)) e->SetText(text);
 }
 
+// Shows an element (the attribute "hidden" removed) or hides it ("hidden" set to "1").
+inline void SetPanelHidden(platform::ui::HtmlDocument& page, const char* id, bool hidden) {
+    platform::ui::HtmlElement* e = page.FindById(id);
+    if (!e) return;
+    if (hidden) e->SetAttribute("hidden", "1");
+    else e->RemoveAttribute("hidden");
+}
+
 inline void SetPanelTexts(platform::ui::HtmlDocument& page, std::span<const PanelText> texts) {
     for (const PanelText& t : texts) SetPanelText(page, t.id, Localizer::LoadStringUtf8(t.string));
 }

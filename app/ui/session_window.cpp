@@ -5,6 +5,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/tab_wnd_gis.h"
+#include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/tab_wnd_system.h"
 #include "app/ui/tab_wnd_edges.h"
@@ -114,6 +115,10 @@ bool SessionWindow::OnCreate() {
 
 void SessionWindow::OnDestroy() {
     frontEnd_->HideStatus(false);
+    // The pages go with the window: hidden first, so that the events of the link's stop
+    // do not rebuild them (the guided summary would ask the instrument for its clock).
+    for (auto& page : pages_)
+        if (page->IsWindow()) page->Show(false);
     StopLink(false);
     std::vector<std::unique_ptr<ITabWindow>> pages;
     pages.swap(pages_);
@@ -259,6 +264,7 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
     else if (kind == kPageSamples) page = std::make_unique<TabWndSamples>();
     else if (kind == kPageEdges) page = std::make_unique<TabWndEdges>();
+    else if (kind == kPageSumara) page = std::make_unique<TabWndSumara>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;

@@ -10,8 +10,8 @@
 #include "base/text.h"
 #include "base/time_base.h"
 #include "catalogue/parameter_catalog.h"
-#include "measurement/session.h"
 #include "catalogue/site_information.h"
+#include "measurement/session.h"
 #include "platform/ui/html/html_dom.h"
 
 namespace tessaro {
@@ -54,13 +54,6 @@ constexpr uint32_t kStringFreePercent = 25234;
 constexpr uint32_t kMaxFilesWithSpace = 100001;
 
 ui::HtmlElement* Find(ui::HtmlDocument& page, const char* id) { return page.FindById(id); }
-
-void SetHidden(ui::HtmlDocument& page, const char* id, bool hidden) {
-    ui::HtmlElement* e = Find(page, id);
-    if (!e) return;
-    if (hidden) e->SetAttribute("hidden", "1");
-    else e->RemoveAttribute("hidden");
-}
 
 std::string Decimal(int64_t n) { return std::to_string(n); }
 
@@ -181,7 +174,7 @@ void FillRecorderFiles(ui::HtmlDocument& page, Session& session, const SystemPag
                      Localizer::LoadStringUtf8(kStringFreeSpace) +
                      FormatByteSize(volume.freeSpace) +
                      Localizer::LoadStringUtf8(kStringFreePercent, percent));
-    SetHidden(page, "divDisplayRecorderSpace", volume.fileCount >= kMaxFilesWithSpace);
+    SetPanelHidden(page, "divDisplayRecorderSpace", volume.fileCount >= kMaxFilesWithSpace);
 }
 
 void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageState& state,
@@ -215,13 +208,13 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
     FillRecorderFiles(page, session, state, language);
 
     SetPanelText(page, "spanFileName", Utf16ToUtf8(session.Name()));
-    SetHidden(page, "divFileName", state.connected);
-    SetHidden(page, "divRecorder", !(state.connected && !state.running));
-    SetHidden(page, "divUtilities", !(state.connected && !state.running));
-    SetHidden(page, "divStartHere", !state.connected);
-    SetHidden(page, "spanRecorderStep", true);
-    SetHidden(page, "spanUtilitiesStep", true);
-    SetHidden(page, "divDownloadRawData", state.adminLevel < 1);
+    SetPanelHidden(page, "divFileName", state.connected);
+    SetPanelHidden(page, "divRecorder", !(state.connected && !state.running));
+    SetPanelHidden(page, "divUtilities", !(state.connected && !state.running));
+    SetPanelHidden(page, "divStartHere", !state.connected);
+    SetPanelHidden(page, "spanRecorderStep", true);
+    SetPanelHidden(page, "spanUtilitiesStep", true);
+    SetPanelHidden(page, "divDownloadRawData", state.adminLevel < 1);
     ApplyTabletFontSize(page.Root(), kSystemPageLinks);
 }
 

@@ -1,5 +1,8 @@
 #include "app/ui/tab_window.h"
 
+#include "app/ui/tablet_mode.h"
+#include "reports/ui/html_wnd.h"
+
 namespace tessaro {
 
 ITabWindow::~ITabWindow() {
@@ -59,6 +62,20 @@ bool ITabWindow::PreTranslateMessage(const platform::ui::Message& msg) {
         if (auto* filter = dynamic_cast<platform::ui::IMessageFilter*>(child.get()))
             if (filter->PreTranslateMessage(msg)) return true;
     return false;
+}
+
+void PlaceHtmlPanel(ITabWindow& page, HtmlWnd& panel,
+                    std::initializer_list<const char*> tabletLinks) {
+    if (!page.IsWindow() || !page.IsVisible()) return;
+    page.SetRedraw(false);
+    platform::ui::Rect r = page.GetClientRect();
+    const int inset = page.Inset();
+    r = {r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+    panel.Panel().Move(r);
+    panel.Panel().Show(true);
+    ApplyTabletFontSize(panel.Document().Root(), tabletLinks);
+    panel.Panel().Update();
+    page.SetRedraw(true);
 }
 
 }  // namespace tessaro

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 namespace tessaro {
 
 class Application;
+class HtmlWnd;
 
 class ITabWindow : public SessionEventHandler,
                    public UiEventHandler,
@@ -94,5 +96,11 @@ private:
     std::vector<std::unique_ptr<platform::ui::Window>> children_;
     std::vector<std::unique_ptr<IGraphHandler>> graphs_;
 };
+
+// The layout of a page that is one HTML panel: the panel over the page's client area less
+// the inset, shown, with the listed links at the tablet text size. Nothing while the
+// page is not shown.
+void PlaceHtmlPanel(ITabWindow& page, HtmlWnd& panel,
+                    std::initializer_list<const char*> tabletLinks);
 
 }  // namespace tessaro

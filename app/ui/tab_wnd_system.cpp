@@ -37,17 +37,7 @@ bool TabWndSystem::OnPageCreate() {
     return true;
 }
 
-void TabWndSystem::OnPageSize() {
-    if (!IsWindow() || !IsVisible()) return;
-    SetRedraw(false);
-    platform::ui::Rect r = GetClientRect();
-    r = {r.left + Inset(), r.top + Inset(), r.right - Inset(), r.bottom - Inset()};
-    panel_.Panel().Move(r);
-    panel_.Panel().Show(true);
-    ApplyTabletFontSize(panel_.Document().Root(), kSystemPageLinks);
-    panel_.Panel().Update();
-    SetRedraw(true);
-}
+void TabWndSystem::OnPageSize() { PlaceHtmlPanel(*this, panel_, kSystemPageLinks); }
 
 int32_t TabWndSystem::OnSessionEvent(int32_t event, int32_t, int32_t) {
     if (!IsWindow() || !IsVisible()) return 0;

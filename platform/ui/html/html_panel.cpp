@@ -400,10 +400,11 @@ bool HtmlPanel::HasEditableFocus() const {
 
 void HtmlPanel::OnPaint(Graphics& g) {
     QPainter* p = NativePainter(g);
-    QRect clip = p->paintEngine() ? p->paintEngine()->systemClip().boundingRect() : QRect();
+    // The whole client area: the paint engine's system clip is given in the coordinates of
+    // the top-level window's backing store, so on a panel placed away from the window's
+    // corner it would cut off the panel's left and top parts.
     const Rect client = GetClientRect();
-    if (clip.isEmpty()) clip = QRect(0, 0, client.Width(), client.Height());
-    impl_->Paint(p, clip);
+    impl_->Paint(p, QRect(0, 0, client.Width(), client.Height()));
 }
 
 void HtmlPanel::OnSize(int, int) {
