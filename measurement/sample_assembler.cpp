@@ -205,7 +205,8 @@ void DerazUvoradAssembler::CopyCells(bool averaged, const uint8_t* data, uint32_
     if (!l.zeroFillCellList) {
         // Only the whole rows that came, at most the cell count.
         const uint32_t cells = std::min({count, length / rowSize, kSampleCells});
-        for (uint32_t i = 0; i < cells; ++i) SpreadCellRow(s, planes, averaged, data + i * rowSize, i);
+        for (uint32_t i = 0; i < cells; ++i)
+            SpreadCellRow(s, planes, averaged, data + i * rowSize, i);
         return;
     }
     if (count == 0) return;
@@ -225,7 +226,8 @@ void DerazUvoradAssembler::CopyGpsNav(const uint8_t* data, uint32_t length) {
     const uint32_t entries = std::min(length / kEntry, l.gpsNavCapacity);
     const uint8_t count[4] = {uint8_t(entries), uint8_t(entries >> 8), uint8_t(entries >> 16),
                               uint8_t(entries >> 24)};
-    std::memcpy(sample_.data() + l.gpsNavCountOffset, count, std::min<uint32_t>(l.gpsNavCountSize, 4));
+    std::memcpy(sample_.data() + l.gpsNavCountOffset, count,
+                std::min<uint32_t>(l.gpsNavCountSize, 4));
     if (entries) std::memcpy(sample_.data() + l.gpsNavOffset, data, size_t(entries) * kEntry);
 }
 

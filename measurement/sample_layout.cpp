@@ -8,7 +8,8 @@ namespace tessaro {
 
 namespace {
 
-#define TESSARO_BLOCK(member) uint32_t(offsetof(SampleData, member)), uint32_t(sizeof(SampleData::member))
+#define TESSARO_BLOCK(member) \
+    uint32_t(offsetof(SampleData, member)), uint32_t(sizeof(SampleData::member))
 
 // Tables marked kSkipEmpty keep the block as it is when no byte came. 140, 142, 145 and
 // 151 to 161 have no slot: accepted, not kept.
@@ -43,9 +44,11 @@ SampleLayout MakeRiverLayout() {
     l.clear = [](uint8_t* s) { reinterpret_cast<SampleData*>(s)->Clear(); };
     l.tables = kRiverTables;
     l.tableCount = std::size(kRiverTables);
-    l.cellCountOffset = uint32_t(offsetof(SampleData, adpProfile) + offsetof(SampleAdpProfile, ncells));
+    l.cellCountOffset =
+        uint32_t(offsetof(SampleData, adpProfile) + offsetof(SampleAdpProfile, ncells));
     l.rawCells = {uint32_t(offsetof(SampleData, vel)), uint32_t(offsetof(SampleData, velStd)),
-                  uint32_t(offsetof(SampleData, velCorrelation)), uint32_t(offsetof(SampleData, amp))};
+                  uint32_t(offsetof(SampleData, velCorrelation)),
+                  uint32_t(offsetof(SampleData, amp))};
     l.gpsNavCountOffset = uint32_t(offsetof(SampleData, gpsNavCount));
     l.gpsNavCountSize = uint32_t(sizeof(SampleData::gpsNavCount));
     l.gpsNavOffset = uint32_t(offsetof(SampleData, gpsNav));

@@ -15,12 +15,12 @@ namespace tessaro {
 
 // How a table reaches its block.
 enum class TableCopy : uint8_t {
-    kBounded,    // at most the block's size from the block's start; a shorter table
-                 // leaves the block's tail as it was
-    kSkipEmpty,  // the same, but a table of length 0 leaves the block untouched
-    kGps,        // bounded, then the fix times given only as integers fill their reals
-    kGpsNav,     // whole 64-byte entries (length 0 ignored); the count is stored too
-    kRawCells,   // 24-byte cell rows spread into the four beam planes of the raw cells
+    kBounded,        // at most the block's size from the block's start; a shorter table
+                     // leaves the block's tail as it was
+    kSkipEmpty,      // the same, but a table of length 0 leaves the block untouched
+    kGps,            // bounded, then the fix times given only as integers fill their reals
+    kGpsNav,         // whole 64-byte entries (length 0 ignored); the count is stored too
+    kRawCells,       // 24-byte cell rows spread into the four beam planes of the raw cells
     kAveragedCells,  // 48-byte cell rows spread into the averaged beam planes
 };
 

@@ -172,8 +172,8 @@ TEST(StationSampleDecoder, GpsNavKeepsWholeBlocksUpToFifty) {
         EXPECT_EQ(s.gpsNavCount, c.count);
         EXPECT_EQ(std::memcmp(&s.gpsNav[0][0], data.data(), size_t(c.count) * 64), 0);
         // The spare beside the 16-bit count and the blocks past the kept ones stay zero.
-        EXPECT_TRUE(RestUntouched(s, offsetof(StationSampleData, gpsNavCount),
-                                  4 + size_t(c.count) * 64));
+        EXPECT_TRUE(
+            RestUntouched(s, offsetof(StationSampleData, gpsNavCount), 4 + size_t(c.count) * 64));
         EXPECT_EQ(s.gpsNavSpare[0] | s.gpsNavSpare[1], 0);
     }
     // A record of length 0 leaves a count that came earlier in the sample.
