@@ -303,18 +303,23 @@ TemplateRefusal StationTemplateModel::Next() {
     return {};
 }
 
+namespace {
+
+// The planned surface, ice, slush and transducer depths a new station takes over.
+void CopyPlannedDepths(const StationSetup& from, StationSetup& to) {
+    to.surfaceType = from.surfaceType;
+    to.iceThicknessInTNTHMM = from.iceThicknessInTNTHMM;
+    to.iceDepthInTNTHMM = from.iceDepthInTNTHMM;
+    to.slushDepthInTNTHMM = from.slushDepthInTNTHMM;
+    to.sensorDepthInTNTHMM = from.sensorDepthInTNTHMM;
+}
+
+}  // namespace
+
 StationRecord StationTemplateModel::NewStation(const StationRecord* from) const {
     StationRecord r;
     std::memset(static_cast<void*>(&r.data), 0, sizeof r.data);
-    if (from) {
-        const StationSetup& f = from->data.stationSetup;
-        StationSetup& s = r.data.stationSetup;
-        s.surfaceType = f.surfaceType;
-        s.iceThicknessInTNTHMM = f.iceThicknessInTNTHMM;
-        s.iceDepthInTNTHMM = f.iceDepthInTNTHMM;
-        s.slushDepthInTNTHMM = f.slushDepthInTNTHMM;
-        s.sensorDepthInTNTHMM = f.sensorDepthInTNTHMM;
-    }
+    if (from) CopyPlannedDepths(from->data.stationSetup, r.data.stationSetup);
     return r;
 }
 
@@ -350,15 +355,9 @@ void StationTemplateModel::Insert(int32_t rawLocation) {
     stations_.push_back(std::move(inserted));
     current_ = Count() - 1;
     Sort();
-    if (current_ > 0) {
-        const StationSetup& from = stations_[size_t(current_ - 1)].data.stationSetup;
-        StationSetup& s = stations_[size_t(current_)].data.stationSetup;
-        s.surfaceType = from.surfaceType;
-        s.iceThicknessInTNTHMM = from.iceThicknessInTNTHMM;
-        s.iceDepthInTNTHMM = from.iceDepthInTNTHMM;
-        s.slushDepthInTNTHMM = from.slushDepthInTNTHMM;
-        s.sensorDepthInTNTHMM = from.sensorDepthInTNTHMM;
-    }
+    if (current_ > 0)
+        CopyPlannedDepths(stations_[size_t(current_ - 1)].data.stationSetup,
+                          stations_[size_t(current_)].data.stationSetup);
     Load();
 }
 
