@@ -262,3 +262,30 @@ TEST_F(TemplateModelTest, EnglishUnitsStoreTenFeetAsTheirTenthsOfAMillimetre) {
 }
 
 }  // namespace tessaro
+
+namespace tessaro {
+
+TEST(TemplateModelLanguage, DepthsAreReadAndWrittenInTheUsersNumberFormat) {
+    // German writes "0,950": the recomputed depth and the stored one use the same form
+    // as the typed ones, so validation and storing read what the field shows.
+    StationaryStrings strings;
+    Localizer localizer;
+    StationParameterCatalog catalog(localizer, 6);
+    std::vector<StationRecord> stations = Section({0, 10, 20});
+    StationTemplateModel m(catalog, stations);
+    m.Open();
+    ASSERT_FALSE(m.Previous());
+    m.SetConditions(kIce);
+    // As the window does: the recomputed field is written back and its change swallowed.
+    const int surface = m.TextChanged(TemplateField::kIceBottom, u"0,3");
+    ASSERT_EQ(surface, int(TemplateField::kTransducerDepth));
+    m.TextChanged(TemplateField::kTransducerDepth, m.Text(TemplateField::kTransducerDepth));
+    const int other = m.TextChanged(TemplateField::kTransducerDepth, u"1,25");
+    EXPECT_EQ(other, int(TemplateField::kDepthBelowIce));
+    EXPECT_EQ(m.Text(TemplateField::kDepthBelowIce), u"0,950");
+    ASSERT_FALSE(m.Next());
+    EXPECT_EQ(stations[1].data.stationSetup.sensorDepthInTNTHMM, 12500u);
+    localizer.SetLanguage(kEnglishUs);
+}
+
+}  // namespace tessaro
