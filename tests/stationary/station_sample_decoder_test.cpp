@@ -127,7 +127,7 @@ TEST(StationSampleDecoder, EachTableFillsAtMostItsBlockAndAShorterOneOnlyItsHead
         SCOPED_TRACE(c.legend);
         const Bytes data = Pattern(c.length, uint8_t(c.code));
         const StationSampleData s = Decode({{c.code, data}});
-        EXPECT_EQ(std::memcmp(Raw(s) + c.offset, data.data(), c.copied), 0);
+        if (c.copied) EXPECT_EQ(std::memcmp(Raw(s) + c.offset, data.data(), c.copied), 0);
         EXPECT_TRUE(RestUntouched(s, c.offset, c.copied));
     }
 }
@@ -153,9 +153,12 @@ TEST(StationSampleDecoder, TheGpsRecordTakesItsIntegerFixTimesWhereTheRealsAreZe
         std::memcpy(&gps[160], &c.intEnd, 4);
         const StationSampleData s = Decode({{141, gps}});
         const SampleGpsBlock g = LoadBlock<SampleGpsBlock>(s.gps);
-        EXPECT_EQ(g.dUtcStart, c.wantStart);
-        EXPECT_EQ(g.dUtcEnd, c.wantEnd);
-        EXPECT_EQ(g.utcStart, c.intStart);
+        // Copied out of the packed block before comparing.
+        const double start = g.dUtcStart, end = g.dUtcEnd;
+        const int32_t intStart = g.utcStart;
+        EXPECT_EQ(start, c.wantStart);
+        EXPECT_EQ(end, c.wantEnd);
+        EXPECT_EQ(intStart, c.intStart);
     }
 }
 
