@@ -127,7 +127,9 @@ TEST(StationSampleDecoder, EachTableFillsAtMostItsBlockAndAShorterOneOnlyItsHead
         SCOPED_TRACE(c.legend);
         const Bytes data = Pattern(c.length, uint8_t(c.code));
         const StationSampleData s = Decode({{c.code, data}});
-        if (c.copied) EXPECT_EQ(std::memcmp(Raw(s) + c.offset, data.data(), c.copied), 0);
+        if (c.copied) {
+            EXPECT_EQ(std::memcmp(Raw(s) + c.offset, data.data(), c.copied), 0);
+        }
         EXPECT_TRUE(RestUntouched(s, c.offset, c.copied));
     }
 }
