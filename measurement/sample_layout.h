@@ -64,6 +64,25 @@ struct SampleLayout {
 inline constexpr uint16_t kFirstSampleTableCode = 128;
 inline constexpr uint16_t kLastSampleTableCode = 191;
 
+// The offset and size of a member block of a sample struct, for a TableSlot.
+#define TESSARO_SAMPLE_BLOCK(Sample, member) \
+    uint32_t(offsetof(Sample, member)), uint32_t(sizeof(Sample::member))
+
+// The parts both programs' samples name alike: the cell count of "AdpProfile", the raw
+// cell planes and the "GpsNav" count and entries.
+template <class Sample>
+void SetCommonSampleOffsets(SampleLayout& l, uint32_t gpsNavCapacity) {
+    l.sampleSize = uint32_t(sizeof(Sample));
+    l.cellCountOffset =
+        uint32_t(offsetof(Sample, adpProfile) + offsetof(decltype(Sample::adpProfile), ncells));
+    l.rawCells = {uint32_t(offsetof(Sample, vel)), uint32_t(offsetof(Sample, velStd)),
+                  uint32_t(offsetof(Sample, velCorrelation)), uint32_t(offsetof(Sample, amp))};
+    l.gpsNavCountOffset = uint32_t(offsetof(Sample, gpsNavCount));
+    l.gpsNavCountSize = uint32_t(sizeof(Sample::gpsNavCount));
+    l.gpsNavOffset = uint32_t(offsetof(Sample, gpsNav));
+    l.gpsNavCapacity = gpsNavCapacity;
+}
+
 // The moving-boat sample (records/sample_data.h): 18 tables, 140, 142, 145 and 151 to
 // 161 accepted and not kept.
 const SampleLayout& RiverSampleLayout();
