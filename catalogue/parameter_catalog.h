@@ -184,6 +184,18 @@ public:
     // formats (an export's fixed US English), without switching the catalogue's or the
     // process's language.
     std::u16string GetSetupUnitLabelById(const Localizer& language, int32_t id) const;
+    // ---- the value interface (IParameterValues) over moving-boat samples ----
+    std::u16string ReadSetupUnitLabel(const Localizer& language, int32_t setupId) const override;
+    bool ReadSampleValue(SampleRef sample, int32_t id, int component, double& value,
+                         int32_t& precision) const override;
+    bool ReadSampleRawValue(SampleRef sample, int32_t id, int component,
+                            double& value) const override;
+    bool ReadCellValues(SampleRef sample, int32_t id, int component,
+                        CellValues& out) const override;
+    std::u16string ReadSampleText(const Localizer* language, SampleRef sample, int32_t id,
+                                  int component) const override;
+    bool ReadTransectValue(const TransectSummaryRecord& record, int32_t id, int reference,
+                           double& value, int32_t& precision) const override;
     std::u16string FormatSampleValue(const Localizer& language, const SampleRecord* sample,
                                      int32_t id, int component) const;
     std::u16string GetSetupCaption(const SetupEntry* entry, bool withUnit,

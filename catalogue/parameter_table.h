@@ -5,7 +5,8 @@
 // and the listener list. The moving-boat catalogue (parameter_catalog.h) and the
 // stationary one (stationary/station_parameter_catalog.h) derive from ParameterTable
 // and fill the entry list with their own tables; their sample values, texts and
-// listener calls are their own.
+// listener calls are their own. Through ParameterTable both implement the one value
+// interface graphs and exports read (IParameterValues, parameter_value_source.h).
 //
 // A value shown to the user is offset + scale x raw, where scale is the entry's raw
 // scale times (in English units) its English factor and offset is the English offset
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/parameter_value_source.h"
 #include "processing/transect_summary.h"
 
 namespace tessaro {
@@ -134,23 +136,25 @@ private:
     int depth_ = 0;
 };
 
-class ParameterTable {
+class ParameterTable : public IParameterValues {
 public:
     explicit ParameterTable(Localizer& localizer) : localizer_(localizer) {}
     ParameterTable(const ParameterTable&) = delete;
     ParameterTable& operator=(const ParameterTable&) = delete;
 
     // ---- entries ----
-    const std::vector<ParameterEntry>& Entries() const { return entries_; }
+    const std::vector<ParameterEntry>& Entries() const override { return entries_; }
     ParameterEntry* FindEntry(int32_t id);
-    const ParameterEntry* FindEntry(int32_t id) const;
+    const ParameterEntry* FindEntry(int32_t id) const override;
+    int32_t UnitSystem() const override { return unitSystem; }
     // The group of an id's entry; -1 when it has no entry.
     int32_t GetGroup(int32_t id) const;
     // scale *= raw scale (and the English factor in English units); in English units
     // offset = the English offset, in metric units offset stays as given. Without an
     // entry: scale 1, offset 0, false.
     bool GetConversion(int32_t id, double& scale, double& offset) const;
-    bool GetEntryConversion(const ParameterEntry* entry, double& scale, double& offset) const;
+    bool GetEntryConversion(const ParameterEntry* entry, double& scale,
+                            double& offset) const override;
     // The raw value of a value in display units: (value - offset) / (raw scale x factor).
     bool DisplayToRaw(int32_t id, double value, double& raw) const;
 
@@ -177,9 +181,11 @@ public:
     std::u16string GetComponentLabel(int32_t id, int component, int coordinateSystem) const;
     // The caption alone (no component, no unit), the unit label and the group name in
     // the language of another localizer (an export's fixed US English).
-    std::u16string GetCaption(const Localizer& language, const ParameterEntry* entry) const;
-    std::u16string GetUnitLabel(const Localizer& language, const ParameterEntry* entry) const;
-    std::u16string GetGroupName(const Localizer& language, int32_t group) const;
+    std::u16string GetCaption(const Localizer& language,
+                              const ParameterEntry* entry) const override;
+    std::u16string GetUnitLabel(const Localizer& language,
+                                const ParameterEntry* entry) const override;
+    std::u16string GetGroupName(const Localizer& language, int32_t group) const override;
 
     // ---- transect summaries ----
     // The raw summary value of a reference slot; false (value 0) for other ids.

@@ -19,63 +19,68 @@ uint32_t Le32(const uint8_t* p) {
 uint8_t* At(SampleData& s, size_t offset) { return reinterpret_cast<uint8_t*>(&s) + offset; }
 
 // Copies at most size bytes of the table into the block.
-void CopyBounded(void* block, size_t size, const uint8_t* data, uint32_t length) {
+void CopyBounded(uint8_t* block, size_t size, const uint8_t* data, uint32_t length) {
     const size_t n = std::min<size_t>(length, size);
     if (n) std::memcpy(block, data, n);
 }
 
-// Where the fields of the 48-byte sample header go in the sample.
-void CopyStartHeader(SampleData& s, const uint8_t* header, uint32_t length) {
+// The 48-byte sample header the same in every layout: the fields of the main record in
+// the order of the in-memory header.
+void CopyStartHeader(uint8_t* s, const uint8_t* header, uint32_t length) {
     uint8_t h[kSampleStartHeaderSize] = {};  // bytes a shorter record lacks count as zero
     std::memcpy(h, header, std::min(length, kSampleStartHeaderSize));
-    std::memcpy(&s.sampleNumber, h + 0, 4);
-    std::memcpy(&s.sampleTime, h + 4, 8);
-    std::memcpy(&s.actualSampleTime, h + 12, 8);
-    std::memcpy(&s.adpSampleNumber, h + 20, 4);
-    std::memcpy(&s.process, h + 24, 2);
-    std::memcpy(&s.step, h + 26, 2);
-    std::memcpy(s.status, h + 28, sizeof s.status);
+    std::memcpy(s + offsetof(SampleData, sampleNumber), h + 0, 4);
+    std::memcpy(s + offsetof(SampleData, sampleTime), h + 4, 8);
+    std::memcpy(s + offsetof(SampleData, actualSampleTime), h + 12, 8);
+    std::memcpy(s + offsetof(SampleData, adpSampleNumber), h + 20, 4);
+    std::memcpy(s + offsetof(SampleData, process), h + 24, 2);
+    std::memcpy(s + offsetof(SampleData, step), h + 26, 2);
+    std::memcpy(s + offsetof(SampleData, status), h + 28, sizeof(SampleData::status));
 }
 
-// Table 146: cell records of 24 bytes (Vel four int16, VelStd four bytes,
-// VelCorrelation four bytes, Amp four int16) spread into the beam-major planes.
-void CopyCells(SampleData& s, const uint8_t* data, uint32_t length) {
-    constexpr uint32_t kCellRecord = 24;
-    const uint32_t cells =
-        std::min({uint32_t(s.adpProfile.ncells), length / kCellRecord, kSampleCells});
-    for (uint32_t i = 0; i < cells; ++i) {
-        const uint8_t* r = data + i * kCellRecord;
-        for (uint32_t b = 0; b < kSampleBeams; ++b) {
-            s.vel[b][i] = int16_t(Le16(r + 2 * b));
-            s.velStd[b][i] = r[8 + b];
-            s.velCorrelation[b][i] = r[12 + b];
-            s.amp[b][i] = int16_t(Le16(r + 16 + 2 * b));
-        }
-    }
-}
-
-// Table 148: whole 64-byte entries, at most as many as the block holds.
-void CopyGpsNav(SampleData& s, const uint8_t* data, uint32_t length) {
-    constexpr uint32_t kEntry = 64;
-    const uint32_t entries = std::min(length / kEntry, kSampleGpsNavEntries);
-    s.gpsNavCount = entries;
-    if (entries) std::memcpy(s.gpsNav, data, size_t(entries) * kEntry);
-}
-
-// Table 141: a fix time given only as an integer time of day fills its float form.
-void CopyGps(SampleData& s, const uint8_t* data, uint32_t length) {
-    CopyBounded(s.gps, sizeof s.gps, data, length);
-    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
+// The "Gps" block: a fix time given only as an integer time of day fills its real form.
+void CopyGps(uint8_t* block, size_t size, const uint8_t* data, uint32_t length) {
+    CopyBounded(block, size, data, length);
+    if (size < sizeof(SampleGpsBlock)) return;
+    SampleGpsBlock gps;
+    std::memcpy(&gps, block, sizeof gps);
     if (gps.dUtcStart == 0 && gps.utcStart != 0) gps.dUtcStart = double(gps.utcStart);
     if (gps.dUtcEnd == 0 && gps.utcEnd != 0) gps.dUtcEnd = double(gps.utcEnd);
-    StoreBlock(gps, s.gps);
+    std::memcpy(block, &gps, sizeof gps);
+}
+
+// Cell rows of 24 bytes (Vel four int16, VelStd four bytes, VelCorrelation four bytes,
+// Amp four int16) or of 48 bytes (the velocities as four 64-bit reals in front).
+constexpr uint32_t kRawCellRow = 24;
+constexpr uint32_t kAveragedCellRow = 48;
+
+void SpreadCellRow(uint8_t* s, const CellPlanes& planes, bool averaged, const uint8_t* row,
+                   uint32_t cell) {
+    const uint32_t velBytes = averaged ? 8 : 2;
+    const uint32_t bytesAt = averaged ? 32 : 8;
+    for (uint32_t b = 0; b < kSampleBeams; ++b) {
+        const uint32_t at = b * kSampleCells + cell;
+        std::memcpy(s + planes.vel + at * velBytes, row + velBytes * b, velBytes);
+        s[planes.velStd + at] = row[bytesAt + b];
+        s[planes.velCorrelation + at] = row[bytesAt + 4 + b];
+        std::memcpy(s + planes.amp + at * 2, row + bytesAt + 8 + 2 * b, 2);
+    }
 }
 
 }  // namespace
 
-DerazUvoradAssembler::DerazUvoradAssembler() {
+DerazUvoradAssembler::DerazUvoradAssembler() : DerazUvoradAssembler(RiverSampleLayout()) {}
+
+DerazUvoradAssembler::DerazUvoradAssembler(const SampleLayout& layout)
+    : layout_(&layout), sample_(layout.sampleSize, 0) {
+    std::fill(std::begin(slotOfCode_), std::end(slotOfCode_), int8_t(-1));
+    for (size_t i = 0; i < layout.tableCount && i < 128; ++i) {
+        const uint16_t code = layout.tables[i].code;
+        if (code >= kFirstSampleTableCode && code <= kLastSampleTableCode)
+            slotOfCode_[code - kFirstSampleTableCode] = int8_t(i);
+    }
     errors_.SetLimit(kMaxKeptSampleErrors);
-    sample_.Init();
+    if (layout_->init) layout_->init(sample_.data());
     Reset();
 }
 
@@ -86,7 +91,7 @@ void DerazUvoradAssembler::Reset() {
     expectedCount_ = 0;
     pendingTable_ = 0;
     received_ = 0;
-    sample_.Clear();
+    if (layout_->clear) layout_->clear(sample_.data());
 }
 
 void DerazUvoradAssembler::Fail(uint32_t code, const char* message) {
@@ -105,9 +110,9 @@ bool DerazUvoradAssembler::AddRecord(uint8_t subtype, const uint8_t* record, uin
     return true;
 }
 
-bool DerazUvoradAssembler::TakeSample(SampleData& out) {
-    if (!complete_) return false;
-    std::memcpy(static_cast<void*>(&out), &sample_, kSampleDataSize);
+bool DerazUvoradAssembler::TakeSampleBytes(void* out, size_t size) {
+    if (!complete_ || size != sample_.size()) return false;
+    std::memcpy(out, sample_.data(), size);
     Reset();
     return true;
 }
@@ -125,8 +130,8 @@ void DerazUvoradAssembler::OnStart(const uint8_t* record, uint32_t length) {
         Fail(0, kMsgMasterMismatch);
         return;
     }
-    CopyStartHeader(sample_, record + 2, length - 2);
-    sampleNumber_ = sample_.sampleNumber;
+    CopyStartHeader(sample_.data(), record + 2, length - 2);
+    std::memcpy(&sampleNumber_, sample_.data() + offsetof(SampleData, sampleNumber), 4);
     inSample_ = true;
 }
 
@@ -171,43 +176,59 @@ void DerazUvoradAssembler::OnEnd(const uint8_t* record, uint32_t length) {
 }
 
 void DerazUvoradAssembler::CopyTable(uint16_t code, const uint8_t* data, uint32_t length) {
-    SampleData& s = sample_;
-    // Tables marked "skipped when empty" keep the block as it is when no byte came.
-    switch (code) {
-        case 131: CopyBounded(s.system, sizeof s.system, data, length); break;
-        case 132: CopyBounded(&s.waterDepth, sizeof s.waterDepth, data, length); break;
-        case 133: CopyBounded(s.survey, sizeof s.survey, data, length); break;
-        case 134: CopyBounded(s.userSetup, sizeof s.userSetup, data, length); break;
-        case 135: CopyBounded(&s.adpProfile, sizeof s.adpProfile, data, length); break;
-        case 136: CopyBounded(s.adpBtrack, sizeof s.adpBtrack, data, length); break;
-        case 137: CopyBounded(s.adpSensors, sizeof s.adpSensors, data, length); break;
-        case 138:
-            if (length) CopyBounded(s.station, sizeof s.station, data, length);
+    // Codes without a slot are accepted and not kept.
+    if (code < kFirstSampleTableCode || code > kLastSampleTableCode) return;
+    const int slot = slotOfCode_[code - kFirstSampleTableCode];
+    if (slot < 0) return;
+    const TableSlot& t = layout_->tables[slot];
+    uint8_t* block = sample_.data() + t.offset;
+    switch (t.copy) {
+        case TableCopy::kBounded: CopyBounded(block, t.size, data, length); break;
+        case TableCopy::kSkipEmpty:
+            if (length) CopyBounded(block, t.size, data, length);
             break;
-        case 139: CopyBounded(s.depthSounder, sizeof s.depthSounder, data, length); break;
-        case 141: CopyGps(s, data, length); break;
-        case 143: CopyBounded(s.systemStatus, sizeof s.systemStatus, data, length); break;
-        case 144: CopyBounded(s.edgeStatistics, sizeof s.edgeStatistics, data, length); break;
-        case 146: CopyCells(s, data, length); break;
-        case 147:
-            if (length) CopyBounded(&s.screen, sizeof s.screen, data, length);
+        case TableCopy::kGps: CopyGps(block, t.size, data, length); break;
+        case TableCopy::kGpsNav:
+            if (length) CopyGpsNav(data, length);
             break;
-        case 148:
-            if (length) CopyGpsNav(s, data, length);
-            break;
-        case 149:
-            if (length)
-                CopyBounded(s.extrapolationSetup, sizeof s.extrapolationSetup, data, length);
-            break;
-        case 150:
-            if (length) CopyBounded(s.velocityMask, sizeof s.velocityMask, data, length);
-            break;
-        case 162:
-            if (length) CopyBounded(s.compassExtras, sizeof s.compassExtras, data, length);
-            break;
-        case 163: CopyBounded(s.pcmStats, sizeof s.pcmStats, data, length); break;
-        default: break;  // 140, 142, 145, 151 to 161 and unknown codes: accepted, not kept
+        case TableCopy::kRawCells: CopyCells(false, data, length); break;
+        case TableCopy::kAveragedCells: CopyCells(true, data, length); break;
     }
+}
+
+void DerazUvoradAssembler::CopyCells(bool averaged, const uint8_t* data, uint32_t length) {
+    const SampleLayout& l = *layout_;
+    const CellPlanes& planes = averaged ? l.averagedCells : l.rawCells;
+    const uint32_t rowSize = averaged ? kAveragedCellRow : kRawCellRow;
+    const uint32_t count = sample_[l.cellCountOffset];
+    uint8_t* s = sample_.data();
+    if (!l.zeroFillCellList) {
+        // Only the whole rows that came, at most the cell count.
+        const uint32_t cells = std::min({count, length / rowSize, kSampleCells});
+        for (uint32_t i = 0; i < cells; ++i)
+            SpreadCellRow(s, planes, averaged, data + i * rowSize, i);
+        return;
+    }
+    if (count == 0) return;
+    // The cell count's rows; what the table lacks reads as zeros, cells from 128 on are
+    // dropped.
+    cellList_.assign(size_t(count) * rowSize, 0);
+    if (data) std::memcpy(cellList_.data(), data, std::min<size_t>(length, cellList_.size()));
+    const uint32_t cells = std::min(count, kSampleCells);
+    for (uint32_t i = 0; i < cells; ++i)
+        SpreadCellRow(s, planes, averaged, cellList_.data() + size_t(i) * rowSize, i);
+}
+
+// Whole 64-byte entries, at most as many as the block holds; the rest are dropped.
+void DerazUvoradAssembler::CopyGpsNav(const uint8_t* data, uint32_t length) {
+    constexpr uint32_t kEntry = 64;
+    const SampleLayout& l = *layout_;
+    const uint32_t entries = std::min(length / kEntry, l.gpsNavCapacity);
+    const uint8_t count[4] = {uint8_t(entries), uint8_t(entries >> 8), uint8_t(entries >> 16),
+                              uint8_t(entries >> 24)};
+    std::memcpy(sample_.data() + l.gpsNavCountOffset, count,
+                std::min<uint32_t>(l.gpsNavCountSize, 4));
+    if (entries) std::memcpy(sample_.data() + l.gpsNavOffset, data, size_t(entries) * kEntry);
 }
 
 // ---- compact samples -------------------------------------------------------------

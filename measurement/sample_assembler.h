@@ -1,9 +1,11 @@
-// Rebuilding one 10360-byte SampleData from the records an instrument streams per sample
+// Rebuilding one decoded sample from the records an instrument streams per sample
 // on packet type 118: a sample start (subtype 203: the master sample id 0x82, the number
 // of sub-samples and the 48-byte sample header), one sub-sample per table (subtype 200:
 // table code, sample id, sample number, 2 unused bytes, then the table's bytes) and a
 // sample end (subtype 204: the master id and the sub-sample count again). Each table is
-// copied into its block of the sample, cut to the block's size; a record out of order,
+// copied into its block of the sample, cut to the block's size, as the sample layout
+// says (sample_layout.h: the moving-boat 10360-byte SampleData unless another layout is
+// given, as the stationary program does); a record out of order,
 // too short or of another sample rejects the partial sample with one message in the
 // assembler's error list, and the next sample start begins afresh.
 //
@@ -19,7 +21,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <type_traits>
+#include <vector>
+
 #include "measurement/error_list.h"
+#include "measurement/sample_layout.h"
 #include "records/sample_data.h"
 
 namespace tessaro {
@@ -54,14 +60,25 @@ inline constexpr size_t kMaxKeptSampleErrors = 16;
 
 class DerazUvoradAssembler {
 public:
+    // The moving-boat layout.
     DerazUvoradAssembler();
+    // Another program's layout (borrowed: a table with static storage).
+    explicit DerazUvoradAssembler(const SampleLayout& layout);
     DerazUvoradAssembler(const DerazUvoradAssembler&) = delete;
     DerazUvoradAssembler& operator=(const DerazUvoradAssembler&) = delete;
 
     // Feeds one record; subtypes other than 200, 203 and 204 are ignored. Always true.
     bool AddRecord(uint8_t subtype, const uint8_t* record, uint32_t length);
-    // When a sample is complete: copies it out, resets and answers true; else false.
-    bool TakeSample(SampleData& out);
+    // When a sample is complete: copies it out, resets and answers true; else false
+    // (also when out is not of the layout's size, the sample then kept).
+    bool TakeSample(SampleData& out) { return TakeSampleBytes(&out, sizeof out); }
+    template <class Sample>
+    bool TakeSampleAs(Sample& out) {
+        static_assert(std::is_trivially_copyable_v<Sample>);
+        return TakeSampleBytes(&out, sizeof out);
+    }
+    bool TakeSampleBytes(void* out, size_t size);
+    const SampleLayout& Layout() const { return *layout_; }
     // Idle again: both flags, the master id, the pending code and the count cleared, the
     // sample cleared to its "none" markers.
     void Reset();
@@ -82,7 +99,13 @@ private:
     void OnSubSample(const uint8_t* record, uint32_t length);
     void OnEnd(const uint8_t* record, uint32_t length);
     void CopyTable(uint16_t code, const uint8_t* data, uint32_t length);
+    void CopyCells(bool averaged, const uint8_t* data, uint32_t length);
+    void CopyGpsNav(const uint8_t* data, uint32_t length);
 
+    const SampleLayout* layout_;
+    // The slot of each table code from kFirstSampleTableCode on; -1 for none.
+    int8_t slotOfCode_[kLastSampleTableCode - kFirstSampleTableCode + 1];
+    std::vector<uint8_t> cellList_;  // a cell table's rows, zero-filled (reused)
     uint8_t masterId_ = 0;
     uint8_t expectedCount_ = 0;
     uint16_t pendingTable_ = 0;
@@ -94,7 +117,7 @@ private:
     bool inSample_ = false;
     bool complete_ = false;
     ErrorList errors_;
-    SampleData sample_;
+    std::vector<uint8_t> sample_;  // layout_->sampleSize bytes
 };
 
 // Fills sample from a compact sample: a run of blocks, each a 16-bit length (header

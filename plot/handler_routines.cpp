@@ -7,10 +7,10 @@
 
 namespace tessaro {
 
-double SampleValueOf(const ParameterCatalog& catalog, const SampleRecord& sample, int32_t id) {
+double SampleValueOf(const IParameterValues& values, SampleRef sample, int32_t id) {
     double v = 0;
     int32_t precision = 0;
-    catalog.GetSampleValue(sample, id, v, precision);
+    values.ReadSampleValue(sample, id, 0, v, precision);
     return v;
 }
 
@@ -23,7 +23,7 @@ DisplayRange GetDisplayRange(const ParameterEntry& entry, int32_t unitSystem) {
             entry.maximum * scale + entry.englishOffset, entry.step * scale};
 }
 
-std::u16string FormatNumber(const ParameterCatalog& catalog, int decimals, double value) {
+std::u16string FormatNumber(const ParameterTable& catalog, int decimals, double value) {
     constexpr int kBuffer = 260;
     const std::u16string plain = Localizer::NumberText(value, decimals < 0 ? 0 : decimals);
     char16_t out[kBuffer] = {};

@@ -1,6 +1,7 @@
 // Routines the graph handlers share: a sample's value, the fixed display range of a
 // catalogue entry, the number text of a tooltip and statistics of a column of cell
-// values.
+// values. They read either program's catalogue: values through the value interface
+// (catalogue/parameter_value_source.h), numbers in the catalogue's localizer.
 //
 // Plain functions; user-interface thread (they read the catalogue).
 #pragma once
@@ -9,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/parameter_value_source.h"
+
 namespace tessaro {
 
-class ParameterCatalog;
+class ParameterTable;
 struct ParameterEntry;
 struct SampleRecord;
 
 // A sample's value of a per-sample id in display units; 0 when it has none.
-double SampleValueOf(const ParameterCatalog& catalog, const SampleRecord& sample, int32_t id);
+double SampleValueOf(const IParameterValues& values, SampleRef sample, int32_t id);
+inline double SampleValueOf(const IParameterValues& values, const SampleRecord& sample,
+                            int32_t id) {
+    return SampleValueOf(values, SampleRef::River(sample), id);
+}
 
 // The entry's fixed axis range in display units. Metric units: each stored value x raw
 // scale. English units: minimum and maximum x raw scale x English factor + English
@@ -32,7 +39,7 @@ DisplayRange GetDisplayRange(const ParameterEntry& entry, int32_t unitSystem);
 // The value with the decimals, then in the user's number format (the catalogue's
 // localizer: separators, grouping, leading zero, negative form); at most 259
 // characters.
-std::u16string FormatNumber(const ParameterCatalog& catalog, int decimals, double value);
+std::u16string FormatNumber(const ParameterTable& catalog, int decimals, double value);
 
 // Over the values whose flag is 0: minimum (99999999.9 when there is none), maximum
 // (-99999999.9), count, sum and sum of squares.

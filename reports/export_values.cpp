@@ -2,34 +2,34 @@
 
 namespace tessaro {
 
-CatalogExportValues::CatalogExportValues(const ParameterCatalog& catalog) : catalog_(catalog) {
+CatalogExportValues::CatalogExportValues(const IParameterValues& catalog) : catalog_(catalog) {
     english_.UseFormatsOf(kExportLanguage);
 }
 
 std::u16string CatalogExportValues::SampleText(const SampleRecord& sample, int32_t id,
                                                int component) const {
-    return catalog_.FormatSampleValue(english_, &sample, id, component);
+    return catalog_.ReadSampleText(&english_, SampleRef::River(sample), id, component);
 }
 
 bool CatalogExportValues::SampleValue(const SampleRecord& sample, int32_t id, double& value) const {
     int32_t precision = 0;
-    return catalog_.GetSampleValue(sample, id, value, precision);
+    return catalog_.ReadSampleValue(SampleRef::River(sample), id, 0, value, precision);
 }
 
 bool CatalogExportValues::SampleRawValue(const SampleRecord& sample, int32_t id, int component,
                                          double& value) const {
-    return catalog_.GetSampleRawValue(sample, id, value, nullptr, -1, component);
+    return catalog_.ReadSampleRawValue(SampleRef::River(sample), id, component, value);
 }
 
 bool CatalogExportValues::GetCellValues(const SampleRecord& sample, int32_t id, int component,
                                         CellValues& out) const {
-    return catalog_.GetCellValues(sample, id, component, out);
+    return catalog_.ReadCellValues(SampleRef::River(sample), id, component, out);
 }
 
 bool CatalogExportValues::TransectValue(const TransectSummaryRecord& record, int32_t id,
                                         double& value) const {
     int32_t precision = 0;
-    return catalog_.GetTransectValue(record, id, value, precision, 0);
+    return catalog_.ReadTransectValue(record, id, 0, value, precision);
 }
 
 void CatalogExportValues::EntryConversion(const ParameterEntry& entry, double& scale,
@@ -50,6 +50,7 @@ std::u16string CatalogExportValues::GroupName(int32_t group) const {
 }
 
 std::u16string CatalogExportValues::SetupUnitLabel(int32_t setupId) const {
-    return catalog_.GetSetupUnitLabelById(english_, setupId);
+    return catalog_.ReadSetupUnitLabel(english_, setupId);
 }
+
 }  // namespace tessaro

@@ -4,8 +4,10 @@
 // catalogue's display unit system, without switching the user's language or the
 // process locale.
 //
-// CatalogExportValues is the moving-boat catalogue behind it. User-interface thread,
-// for the length of one export; the catalogue is borrowed and must outlive it.
+// CatalogExportValues puts a catalogue's value interface (IParameterValues, which both
+// programs' catalogues implement) behind it; the exporters give it moving-boat samples.
+// User-interface thread, for the length of one export; the catalogue is borrowed and
+// must outlive it.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "base/localizer.h"
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/parameter_value_source.h"
 #include "processing/sample_record.h"
 #include "processing/transect_summary.h"
 
@@ -57,9 +60,9 @@ protected:
 
 class CatalogExportValues final : public IExportValues {
 public:
-    explicit CatalogExportValues(const ParameterCatalog& catalog);
+    explicit CatalogExportValues(const IParameterValues& catalog);
 
-    int32_t UnitSystem() const override { return catalog_.unitSystem; }
+    int32_t UnitSystem() const override { return catalog_.UnitSystem(); }
     const std::vector<ParameterEntry>& Entries() const override { return catalog_.Entries(); }
     const ParameterEntry* FindEntry(int32_t id) const override { return catalog_.FindEntry(id); }
     std::u16string SampleText(const SampleRecord& sample, int32_t id, int component) const override;
@@ -80,7 +83,7 @@ public:
     static constexpr uint16_t kExportLanguage = 1033;
 
 private:
-    const ParameterCatalog& catalog_;
+    const IParameterValues& catalog_;
     Localizer english_;
 };
 

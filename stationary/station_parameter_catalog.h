@@ -70,6 +70,11 @@ enum class StationChoiceList : int {
 };
 inline constexpr int kStationChoiceListCount = 13;
 
+// A station record as a sample of the value interface.
+inline SampleRef StationSample(const StationRecord& record) {
+    return {SampleKind::kStation, &record};
+}
+
 class StationParameterCatalog : public ParameterTable {
 public:
     // Metric units, stationary results on, processed values off; sets the localizer's
@@ -150,6 +155,21 @@ public:
     bool SetSampleDataValue(StationSampleData& sample, int32_t id, double raw) const;
     // The same from a value in display units of the current unit system.
     bool StoreDisplayValue(StationSampleData& sample, int32_t id, double value) const;
+
+    // ---- the value interface (IParameterValues) over station records
+    // (station_parameter_value_source.cpp): values read with the stationary flag set;
+    // the texts come in the current language whatever localizer is given ----
+    std::u16string ReadSetupUnitLabel(const Localizer& language, int32_t setupId) const override;
+    bool ReadSampleValue(SampleRef sample, int32_t id, int component, double& value,
+                         int32_t& precision) const override;
+    bool ReadSampleRawValue(SampleRef sample, int32_t id, int component,
+                            double& value) const override;
+    bool ReadCellValues(SampleRef sample, int32_t id, int component,
+                        CellValues& out) const override;
+    std::u16string ReadSampleText(const Localizer* language, SampleRef sample, int32_t id,
+                                  int component) const override;
+    bool ReadTransectValue(const TransectSummaryRecord& record, int32_t id, int reference,
+                           double& value, int32_t& precision) const override;
 
     // ---- value texts (station_parameter_texts.cpp) ----
     // The text of an id for a sample. True with the text set (an empty text clears the

@@ -62,6 +62,27 @@ enum StationStringId : uint32_t {
     kStrThreePointSlope = 28733,
     kStrNoSlip = 28734,
     kStrNotAvailable = 28735,
+    // The station template editor and the location dialog.
+    kStrDepthAboveCover = 28800,
+    kStrSlushAboveIce = 28801,
+    kStrStationAtLocation = 28802,
+    kStrEndEdgeAboveLast = 28803,
+    kStrEndEdgeBelowLast = 28804,
+    kStrAboveStartEdge = 28805,
+    kStrBelowStartEdge = 28806,
+    kStrBelowEndEdge = 28807,
+    kStrAboveEndEdge = 28808,
+    kStrEnterEndEdge = 28809,
+    kStrDepthBelowSurface = 28810,
+    kStrDepthBelowIce = 28811,
+    kStrEnterLocation = 28812,
+    kStrSaveClose = 28813,
+    kStrAddStation = 28814,
+    kStrInsertStation = 28815,
+    kStrDeleteStation = 28816,
+    kStrPreviousStation = 28817,
+    kStrNextStation = 28818,
+    kStrStationTemplate = 28819,
 };
 
 extern const StringTable kStationStringsEnglishUs;
