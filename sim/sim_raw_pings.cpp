@@ -30,6 +30,15 @@ bool SimRawPings::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
     case kRawPingStart: {
         MiniPingConfig config;
         if (!packet.Read(&config, sizeof config)) return true;
+        // The beam check asks for the frequencies by index until one is refused.
+        const std::vector<uint16_t>& frequencies = sim.Config().pingFrequencies;
+        if (!frequencies.empty()) {
+            if (config.beamSetId >= frequencies.size() && !sim.Config().faults.pingNeverRefuses) {
+                SendError(sim, "Invalid Parameters.");
+                return true;
+            }
+            info_.frequencyInKhz = frequencies[config.beamSetId % frequencies.size()];
+        }
         info_.uses16bitData = config.use16bitData;
         info_.hasSineCosine = config.useSineCosine;
         info_.beamSetId = config.beamSetId;
@@ -62,17 +71,19 @@ void SimRawPings::Tick(SimInstrument& sim) {
         platform::CriticalSectionLock hold(lock_);
         error.swap(error_);
     }
-    if (!error.empty()) {
-        std::vector<uint8_t> b(6, 0);
-        const uint16_t n = uint16_t(error.size() + 1);
-        std::memcpy(b.data() + 4, &n, 2);
-        b.insert(b.end(), error.begin(), error.end());
-        b.push_back(0);
-        sim.Writer().Send(kRawPingPacketType, kRawPingError, b.data(), uint16_t(b.size()));
-    }
+    if (!error.empty()) SendError(sim, error);
     if (!running_ || clock_.ElapsedMs() < intervalMs_) return;
     clock_.Restart();
     SendSet(sim);
+}
+
+void SimRawPings::SendError(SimInstrument& sim, const std::string& text) {
+    std::vector<uint8_t> b(6, 0);
+    const uint16_t n = uint16_t(text.size() + 1);
+    std::memcpy(b.data() + 4, &n, 2);
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    sim.Writer().Send(kRawPingPacketType, kRawPingError, b.data(), uint16_t(b.size()));
 }
 
 void SimRawPings::SendSet(SimInstrument& sim) {

@@ -1,7 +1,9 @@
 // The simulated instrument's raw "mini-ping" service for the beam check (packet type
 // 107): a start opens a run with the ping information and ping sets follow every tick
-// interval, in pieces; a stop closes the run. Faults: the next ping set one byte short,
-// an error packet with a text. Runs on the instrument's service thread.
+// interval, in pieces; a stop closes the run. With the configuration's frequency list a
+// start names its frequency by index (beamSetId) and an index beyond the list is refused
+// with the error text "Invalid Parameters.". Faults: the next ping set one byte short,
+// an error packet with a text, every index taken (configuration). Runs on the instrument's service thread.
 #pragma once
 
 #include <atomic>
@@ -43,6 +45,7 @@ public:
 
 private:
     void SendSet(SimInstrument& sim);
+    void SendError(SimInstrument& sim, const std::string& text);
 
     MiniPingInfo info_;
     uint32_t intervalMs_;
