@@ -57,7 +57,11 @@ BeamCheck::TickResult BeamCheck::Tick() {
 
 BeamCheck::TickResult BeamCheck::QueryTick() {
     TickResult r;
-    if (!link_.GetBeamProfile(incoming_) || incoming_.kind != BeamCheckProfile::kReply) return r;
+    // Pings of the run that opened are no answer to the query: they are passed over.
+    bool replied = false;
+    while (!replied && link_.GetBeamProfile(incoming_))
+        replied = incoming_.kind == BeamCheckProfile::kReply;
+    if (!replied) return r;
     const bool refused = CompareTextNoCase(incoming_.replyText.c_str(), kRefusal) == 0;
     if (!refused) {
         frequencies_.push_back(incoming_.frequencyKhz);
@@ -79,8 +83,8 @@ BeamCheck::TickResult BeamCheck::QueryTick() {
 BeamCheck::TickResult BeamCheck::MeasureTick() {
     TickResult r;
     if (!streaming_) {
-        if (link_.GetBeamProfile(incoming_) && incoming_.kind == BeamCheckProfile::kReply)
-            streaming_ = true;
+        while (!streaming_ && link_.GetBeamProfile(incoming_))
+            streaming_ = incoming_.kind == BeamCheckProfile::kReply;
     } else if (link_.GetBeamProfile(incoming_)) {
         if (incoming_.kind == BeamCheckProfile::kPing) {
             if (skipNextPing_) {

@@ -34,6 +34,7 @@ bool SimRawPings::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
         const std::vector<uint16_t>& frequencies = sim.Config().pingFrequencies;
         if (!frequencies.empty()) {
             if (config.beamSetId >= frequencies.size() && !sim.Config().faults.pingNeverRefuses) {
+                ++refusals_;
                 SendError(sim, "Invalid Parameters.");
                 return true;
             }
@@ -58,6 +59,7 @@ bool SimRawPings::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
     }
     case kRawPingStop:
         running_ = false;
+        ++stops_;
         sim.Writer().Send(kRawPingPacketType, kRawPingInfo, nullptr, 0);
         return true;
     default:

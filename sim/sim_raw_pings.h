@@ -42,6 +42,9 @@ public:
     void SendErrorNext(const std::string& text);
     uint32_t LastControl() const { return control_.load(); }
     uint32_t SetsSent() const { return sent_.load(); }
+    uint32_t Stops() const { return stops_.load(); }
+    // Starts refused (index beyond the frequency list).
+    uint32_t Refusals() const { return refusals_.load(); }
 
 private:
     void SendSet(SimInstrument& sim);
@@ -56,6 +59,8 @@ private:
     std::atomic<int64_t> shortened_{-1};
     std::atomic<uint32_t> control_{0};
     std::atomic<uint32_t> sent_{0};
+    std::atomic<uint32_t> stops_{0};
+    std::atomic<uint32_t> refusals_{0};
     platform::CriticalSection lock_;
     std::string error_;
 };
