@@ -87,10 +87,6 @@ const char* ProfilePrefix(AcqProfile profile) {
     }
 }
 
-bool FrequencyFixedForModel(const std::string& model) {
-    return CompareTextNoCase(model.c_str(), "TQ-K4") != 0;
-}
-
 ProfileTable DefaultProfiles() {
     ProfileTable t;
     t[int(AcqProfile::kLfIc)] = {4, {250, 250, 250}, 250, 100, 100, 0};

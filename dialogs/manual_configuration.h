@@ -32,10 +32,6 @@ bool IsPulseCoherent(AcqProfile profile);
 // "LFIC", "LFPC", "HFIC" or "HFPC".
 const char* ProfilePrefix(AcqProfile profile);
 
-// Only the "TQ-K4" (letter case ignored) offers both frequencies; other models stay at
-// 3000 kHz.
-bool FrequencyFixedForModel(const std::string& model);
-
 // One profile, lengths in whole millimetres.
 struct ProfileSettings {
     int32_t batchesPerSequence = 0;

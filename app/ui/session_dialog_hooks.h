@@ -69,6 +69,13 @@ struct SessionDialogHooks {
     std::function<int(platform::ui::Window* owner, ParameterCatalog& catalog, Session& session,
                       int windowIndex, std::string* nextFile)>
         runSmbaResults;
+
+    // The instrument service dialogs of the window's named commands (manual
+    // configuration, choose GPS application, system test, beam check): runs the dialog of
+    // op over the window on its connected instrument. The dialog's result (0 when it
+    // could not run), -1 when op is none of these dialogs.
+    std::function<int(SessionWindow& window, ParameterCatalog& catalog, SessionOp op)>
+        runServiceDialog;
 };
 
 }  // namespace tessaro

@@ -11,6 +11,7 @@
 #include "dialogs/ui/about_dlg.h"
 #include "dialogs/ui/dlg_app_settings.h"
 #include "dialogs/ui/dlg_scale.h"
+#include "dialogs/ui/service_dialogs.h"
 #include "dialogs/ui/setup_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "plot/ui/graph.h"
@@ -74,6 +75,7 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
         return dlg.Run(&frame) == ui::kIdOk ? dlg.Interval() : 0;
     });
     InstallSetupDialogs(app, frame);
+    InstallServiceDialogs(app);
 }
 
 }  // namespace tessaro

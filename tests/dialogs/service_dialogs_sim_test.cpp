@@ -141,8 +141,6 @@ TEST(ManualConfigurationChecks, EntriesAreRefusedInTheirOrderAndUnits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidateProfileInputs(c.profile, c.inputs, c.metric), c.problem) << c.legend;
-    EXPECT_TRUE(FrequencyFixedForModel("TQ-K2"));
-    EXPECT_FALSE(FrequencyFixedForModel("tq-k4"));
 }
 
 TEST_F(ServiceLinkTest, AProfileIsReadFromTheInstrumentAndWrittenBack) {
