@@ -16,6 +16,11 @@ SimRawPings::SimRawPings(uint8_t beamCount, uint16_t samplesPerPing, uint32_t in
     info_.beamCount = beamCount;
     info_.samplesPerPing = samplesPerPing;
     info_.dataScale = 4;
+    info_.ampMaxVal = 1100;
+    // Cells of 5 cm from 20 cm on beams 25 degrees off the vertical.
+    info_.RangeOffsetM = 0.2f;
+    info_.RangeScaleM = 0.05f;
+    info_.avgBeamAngle = 0.4363f;
     info_.frequencyInKhz = 3000;
 }
 

@@ -28,7 +28,12 @@ public:
 
     // The value the simulator sends for beam b, part k (0 cosine, 1 sine, 2 amplitude)
     // and sample i of ping set n, as a byte (8-bit data) or as a 16-bit value.
-    static uint8_t Byte(uint32_t n, int b, int k, int i) { return uint8_t(n * 7 + b * 31 + k * 11 + i); }
+    // The amplitude falls off along the beam as an echo does, a little apart per beam and
+    // ping; the cosine and sine parts are a plain pattern.
+    static uint8_t Byte(uint32_t n, int b, int k, int i) {
+        if (k == 2) return uint8_t((i < 100 ? 230 - 2 * i : 30) + (n + b * 3) % 7);
+        return uint8_t(n * 7 + b * 31 + k * 11 + i);
+    }
     static int16_t Word(uint32_t n, int b, int k, int i) { return int16_t(n * 700 - b * 3100 + k * 1100 + i * 3); }
 
     void SendShortSetNext() { shortNext_ = true; }

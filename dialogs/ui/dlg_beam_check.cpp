@@ -5,7 +5,6 @@
 #include "base/ui/localizer_ui.h"
 #include "catalogue/parameter_catalog.h"
 #include "platform/ui/message_box.h"
-#include "plot/legend_layer.h"
 #include "plot/plot_font.h"
 #include "plot/ui/graph.h"
 
@@ -47,7 +46,7 @@ ui::DialogTemplate CDlgBeamCheck::Template() {
     t.items = {
         {ui::ControlKind::Static, kSystemLine, 4, 4, 221, 8, ""},
         {ui::ControlKind::Static, kFrequencyLabel, 4, 18, 110, 8, "Select a beam frequency (kHz)"},
-        {ui::ControlKind::ComboBox, kFrequencies, 116, 16, 60, 60, ""},
+        {ui::ControlKind::ComboBox, kFrequencies, 116, 16, 60, 12, ""},
         {ui::ControlKind::Frame, kPlotFrame, 4, 33, 280, 284, "", 0},
         {ui::ControlKind::Button, kStartStop, 4, 322, 50, 14, ""},
         {ui::ControlKind::DefButton, kClose, 234, 322, 50, 14, "&Close"},
@@ -75,8 +74,9 @@ bool CDlgBeamCheck::OnInitDialog() {
         graph_ = std::make_unique<BeamCheckGraphHandler>();
         graph_->CreateLayers(&catalog_, std::move(graph));
         TabWindowLayout& tab = catalog_.GetDisplaySettings().GetTabWindowLayout(kGraphWindowId);
-        graph_->SetLayout(&tab.GetGraphLayout(kGraphId, 10012, 10065, 10000, 10000, -2));
-        if (graph_->layers().legend) graph_->layers().legend->SetCorner(2);
+        GraphLayout& layout = tab.GetGraphLayout(kGraphId, 10012, 10065, 10000, 10000, -2);
+        layout.legendPos = 2;
+        graph_->SetLayout(&layout);
     }
     Report(check_.Begin());
     FollowTimer();

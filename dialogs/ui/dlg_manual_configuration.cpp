@@ -39,9 +39,9 @@ ui::DialogTemplate DlgManualConfiguration::Template() {
     t.cy = 139;
     t.items = {
         {ui::ControlKind::Static, kModeLabel, 10, 10, 90, 8, "Profiling Mode"},
-        {ui::ControlKind::ComboBox, kMode, 110, 8, 90, 60, ""},
+        {ui::ControlKind::ComboBox, kMode, 110, 8, 90, 12, ""},
         {ui::ControlKind::Static, kFrequencyLabel, 10, 27, 90, 8, "Frequency (KHz)"},
-        {ui::ControlKind::ComboBox, kFrequency, 110, 25, 90, 60, ""},
+        {ui::ControlKind::ComboBox, kFrequency, 110, 25, 90, 12, ""},
         {ui::ControlKind::Static, kCellSizeLabel, 10, 44, 95, 8, ""},
         {ui::ControlKind::Edit, kCellSize, 110, 42, 90, 12, ""},
         {ui::ControlKind::Static, kCellCountLabel, 10, 61, 95, 8, ""},

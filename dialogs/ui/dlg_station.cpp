@@ -156,7 +156,7 @@ ui::DialogTemplate DlgStation::Template() {
         t.items.push_back({ui::ControlKind::Edit, f.edit, 143, y, 70, 12, ""});
     }
     t.items.push_back({ui::ControlKind::Static, kSurfaceLabel, 4, 115, 135, 8, "conditions"});
-    t.items.push_back({ui::ControlKind::ComboBox, kSurface, 143, 112, 70, 60, ""});
+    t.items.push_back({ui::ControlKind::ComboBox, kSurface, 143, 112, 70, 12, ""});
     t.items.push_back({ui::ControlKind::Frame, kPictureFrame, 222, 4, 124, 178, "", 0});
     t.items.push_back({ui::ControlKind::DefButton, kOk, 109, 186, 60, 14, "OK"});
     t.items.push_back({ui::ControlKind::Button, kCancel, 185, 187, 60, 14, "Cancel"});
