@@ -151,12 +151,13 @@ ui::DialogTemplate DlgStation::Template() {
     t.cy = 206;
     for (size_t i = 0; i < StationFields().size(); ++i) {
         const StationField& f = StationFields()[i];
-        const int y = 6 + int(i) * 13 + (i >= 5 ? 18 : 0);
+        // The ice and slush fields sit below the surface type that enables them.
+        const int y = i < 5 ? 6 + int(i) * 15 : 104 + int(i - 5) * 15;
         t.items.push_back({ui::ControlKind::Static, f.label, 4, y + 3, 135, 8, ""});
         t.items.push_back({ui::ControlKind::Edit, f.edit, 143, y, 70, 12, ""});
     }
-    t.items.push_back({ui::ControlKind::Static, kSurfaceLabel, 4, 115, 135, 8, "conditions"});
-    t.items.push_back({ui::ControlKind::ComboBox, kSurface, 143, 112, 70, 12, ""});
+    t.items.push_back({ui::ControlKind::Static, kSurfaceLabel, 4, 85, 135, 8, "conditions"});
+    t.items.push_back({ui::ControlKind::ComboBox, kSurface, 143, 82, 70, 12, ""});
     t.items.push_back({ui::ControlKind::Frame, kPictureFrame, 222, 4, 124, 178, "", 0});
     t.items.push_back({ui::ControlKind::DefButton, kOk, 109, 186, 60, 14, "OK"});
     t.items.push_back({ui::ControlKind::Button, kCancel, 185, 187, 60, 14, "Cancel"});
