@@ -1,13 +1,13 @@
 #include "app/ui/application.h"
 
-#include <algorithm>
-#include <charconv>
 #include "app/ui/gis_shape_file.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_commands.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
+#include <algorithm>
+#include <charconv>
 
 #include "base/collection_data.h"
 #include "base/log.h"
@@ -212,8 +212,7 @@ int Application::Run() {
     programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
     LoadSettings();
     if (!automation_.uiMode.empty())
-        settings_.Root().GetNode("Tablet").SetValue("UiMode",
-                                                    VexLib::Variant::Text(automation_.uiMode));
+        settings_.Root().GetNode("Tablet").SetValue("UiMode", VexLib::Variant::Text(automation_.uiMode));
     DecideTabletMode();
 
     // The language of every text (the parameter catalogue selects it once it exists).
@@ -233,8 +232,7 @@ int Application::Run() {
     if (gpsMaker_) sessionCommands_->SetGpsReceiverMaker(gpsMaker_);
     if (!automation_.connectPort.empty()) {
         ScanTableEntry entry;
-        if (ParseSerialPortEntry(automation_.connectPort, entry))
-            sessionCommands_->SetPresetLink(entry);
+        if (ParseSerialPortEntry(automation_.connectPort, entry)) sessionCommands_->SetPresetLink(entry);
         else Log(LogLevel::Warning, kLogTag, "no serial port %s", automation_.connectPort.c_str());
     }
     sessionCommands_->Install();
@@ -293,8 +291,8 @@ int Application::Run() {
                 ui::Application::Instance()->PumpEvents(uint32_t(wait), nullptr,
                                                         [&dialog] { return dialog.Ended(); });
             const bool saved = ui::GrabToPng(dialog, shot);
-            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
-                saved ? "saved" : "could not save", shot.c_str());
+            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s", saved ? "saved" : "could not save",
+                shot.c_str());
             dialog.EndDialog(ui::kIdCancel);
         });
     }
@@ -339,9 +337,7 @@ void Application::ShowStatusById(uint32_t id, bool cancel, bool progress, bool l
     ShowStatus(Localizer::LoadStringW(id), cancel, progress, list);
 }
 
-void Application::FinishStatus(const std::u16string& text) {
-    FinishStatusWindow(statusDlg_.Dialog(), text);
-}
+void Application::FinishStatus(const std::u16string& text) { FinishStatusWindow(statusDlg_.Dialog(), text); }
 
 void Application::FinishStatusById(uint32_t id) {
     FinishStatus(Utf8ToUtf16(std::to_string(id)) + u"," + Localizer::LoadStringW(id));
