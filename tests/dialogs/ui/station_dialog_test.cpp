@@ -48,11 +48,13 @@ protected:
     // Runs the dialog at the step; the steps see it once it stands.
     int Run(int32_t step, std::function<void(StationDialog&)> steps) {
         StationDialog dlg(catalog, header, 2, step);
-        ui::SetDialogHook([&dlg, steps](ui::Dialog&) {
+        ui::SetDialogHook([steps](ui::Dialog& d) {
+            auto* station = dynamic_cast<StationDialog*>(&d);
+            if (!station) return;  // another dialog's turn
             const std::function<void(StationDialog&)> run = steps;
             ui::SetDialogHook({});
-            run(dlg);
-            if (!dlg.Ended()) dlg.EndDialog(ui::kIdCancel);
+            run(*station);
+            if (!station->Ended()) station->EndDialog(ui::kIdCancel);
         });
         return dlg.Run(&owner);
     }
