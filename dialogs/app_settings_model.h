@@ -18,8 +18,9 @@ class ParameterCatalog;
 
 // The choices as the dialog's controls hold them.
 struct AppSettingsChoice {
-    int32_t unitSystem = 1;    // 0 English, 1 Metric
-    int32_t latLonFormat = 0;  // 0 degrees, minutes and seconds (the list calls it "Decimal Minutes"), 1 decimal degrees
+    int32_t unitSystem = 1;  // 0 English, 1 Metric
+    int32_t latLonFormat =
+        0;  // 0 degrees, minutes and seconds (the list calls it "Decimal Minutes"), 1 decimal degrees
     bool automaticMatlabExport = false;
     bool fasterBaudRate = false;
     std::string zipFolder;

@@ -54,7 +54,9 @@ bool GpsReceiverSetup::ReadApplicationReply(uint32_t timeoutMs, bool giveUpWhenS
     for (int passes = 1;; ++passes) {
         if (clock_.NowMs() - start > timeoutMs) return false;
         // One pass: bytes while they keep coming within 20 ms, up to a line feed and a
-        // carriage return; the buffer stays zero-terminated.
+        // carriage return; the buffer stays zero-terminated. The buffer is cleared
+        // first, so bytes of a longer earlier pass cannot be read as part of this one.
+        std::memset(buffer_, 0, bufferSize_);
         uint32_t stored = 0;
         while (stored < bufferSize_ - 1 && stream_->WaitForBytes(1, kByteWaitMs)) {
             uint32_t got = 0;
@@ -63,8 +65,7 @@ bool GpsReceiverSetup::ReadApplicationReply(uint32_t timeoutMs, bool giveUpWhenS
             if (stored >= 2 && buffer_[stored - 1] == '\r' && buffer_[stored - 2] == '\n') break;
         }
         if (passes > kSilentPasses && stored == 0 && giveUpWhenSilent) return false;
-        const std::string reply(reinterpret_cast<const char*>(buffer_),
-                                strnlen(reinterpret_cast<const char*>(buffer_), bufferSize_));
+        const std::string reply(reinterpret_cast<const char*>(buffer_), stored);
         application_ = ClassifyReply(reply);
         if (application_ != kGpsNone) return true;
     }
@@ -95,6 +96,49 @@ bool GpsReceiverSetup::EnableMessages() {
         return false;
     if (application_ == kGpsHeading) return SendCommand("$JASC,HEHDT,10\r\n", 0, false);
     return SendCommand("$JASC,GPGSV,1", 0, false) && SendCommand("$JASC,GPRMC,1", 0, false);
+}
+
+bool GpsApplicationChange::Start() {
+    if (gps_.Application() == kGpsHeading) {
+        Finish(kGpsHeading);
+        return false;
+    }
+    if (!gps_.SendCommand("$JAPP,OTHER", 0, false)) {
+        Finish(kGpsNone);
+        return false;
+    }
+    step_ = Step::kAfterSwitch;
+    since_ = gps_.Clock().NowMs();
+    return true;
+}
+
+bool GpsApplicationChange::Tick() {
+    const uint64_t now = gps_.Clock().NowMs();
+    switch (step_) {
+        case Step::kIdle: return true;
+        case Step::kAfterSwitch:
+            if (now - since_ < kAfterSwitchMs) return false;
+            if (!gps_.SendCommand("$JOFF", 0, false)) {
+                Finish(kGpsNone);
+                return true;
+            }
+            step_ = Step::kAfterOff;
+            since_ = now;
+            return false;
+        case Step::kAfterOff:
+            if (now - since_ < kAfterOffMs) return false;
+            Finish(gps_.SendCommand("$JAPP", GpsReceiverSetup::kReplyWaitMs, true)
+                       ? gps_.Application()
+                       : kGpsNone);
+            return true;
+    }
+    return true;
+}
+
+void GpsApplicationChange::Finish(uint32_t kind) {
+    step_ = Step::kIdle;
+    result_ = kind;
+    if (kind == kGpsNone) gps_.SetApplication(kGpsNone);
 }
 
 }  // namespace tessaro

@@ -44,6 +44,8 @@ public:
     uint32_t Application() const { return application_; }
     // The kind a reply names, 0 when it names none ("$>" must be in it).
     static uint32_t ClassifyReply(const std::string& reply);
+    void SetApplication(uint32_t kind) { application_ = kind; }
+    IWaitClock& Clock() { return clock_; }
 
 private:
     bool ReadApplicationReply(uint32_t timeoutMs, bool giveUpWhenSilent);
@@ -53,6 +55,36 @@ private:
     uint8_t* buffer_ = nullptr;
     uint32_t bufferSize_ = 0;
     uint32_t application_ = kGpsNone;
+};
+
+// The switch of the receiver to its other application, as steps a timer drives, so the
+// user-interface thread is not held while the receiver restarts: "$JAPP,OTHER", 3 s,
+// "$JOFF", 2 s, then "$JAPP" and its reply (500 ms). The heading application is never
+// switched: the change ends at once with kind 4 and nothing is sent.
+class GpsApplicationChange {
+public:
+    static constexpr uint64_t kAfterSwitchMs = 3000;
+    static constexpr uint64_t kAfterOffMs = 2000;
+
+    explicit GpsApplicationChange(GpsReceiverSetup& gps) : gps_(gps) {}
+
+    // Starts the change; false when it is finished already (heading application, or
+    // no gate to write to: Result() tells which).
+    bool Start();
+    // One timer tick: true once the change is finished.
+    bool Tick();
+    bool Running() const { return step_ != Step::kIdle; }
+    // The kind the receiver named after the switch; 0 when it named none.
+    uint32_t Result() const { return result_; }
+
+private:
+    enum class Step { kIdle, kAfterSwitch, kAfterOff };
+    void Finish(uint32_t kind);
+
+    GpsReceiverSetup& gps_;
+    Step step_ = Step::kIdle;
+    uint64_t since_ = 0;
+    uint32_t result_ = kGpsNone;
 };
 
 }  // namespace tessaro

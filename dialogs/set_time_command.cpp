@@ -3,6 +3,7 @@
 #include "base/handlers.h"
 #include "base/time_base.h"
 #include "catalogue/setup_model.h"
+#include "dialogs/system_test.h"
 #include "measurement/system_connection.h"
 
 namespace tessaro {
@@ -12,7 +13,6 @@ namespace {
 constexpr int32_t kIdSetTimeStatus = 21013;
 constexpr int32_t kIdPreviousTime = 21014;
 constexpr int32_t kIdNewTime = 21015;
-constexpr int kSendAttempts = 3;
 
 void ReportError(IStatusHandler* status, uint32_t code, const char* text) {
     if (!status) return;
@@ -33,13 +33,7 @@ bool SendResults(SystemConnection& connection, IStatusHandler* status, SetupMode
         now.SetTime64(result.sent);
         setup.SetResultValue(kIdNewTime, now);
     }
-    setup.StoreResults(version);
-    // A session that never read the instrument's results has no record to send.
-    if (!setup.ResultsRecord().record.GetData()) return false;
-    ErrorEntry slot;
-    for (int i = 0; i < kSendAttempts; ++i)
-        if (connection.SendSettings(setup.ResultsRecord(), slot, status)) return true;
-    return false;
+    return SendSystemResults(connection, status, setup, version);
 }
 
 }  // namespace

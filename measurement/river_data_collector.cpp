@@ -158,8 +158,8 @@ bool RiverDataCollector::StartSystemTest(IStatusHandler* status) {
 }
 
 bool RiverDataCollector::GetSystemTestData(uint8_t (&out)[kSystemTestDataSize],
-                                           IStatusHandler* status) {
-    ZcpPacket* packet = WaitResult(kRiverTestDataMs, status, kDataCustom);
+                                           IStatusHandler* status, uint32_t waitMs) {
+    ZcpPacket* packet = WaitResult(waitMs, status, kDataCustom);
     if (!packet || !packet->Read(out, kSystemTestDataSize))
         return FailEvent(status, kRiverEventSystemTestDataFailed);
     return true;

@@ -34,12 +34,12 @@
 #include "base/error_entry.h"
 #include "base/handlers.h"
 #include "measurement/sample_assembler.h"
-#include "processing/sample_record.h"
 #include "measurement/system_connection.h"
-#include "processing/transect_summary.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread.h"
+#include "processing/sample_record.h"
+#include "processing/transect_summary.h"
 
 namespace tessaro {
 
@@ -178,7 +178,10 @@ public:
     bool ClearSummary(IStatusHandler* status);
     bool GetStatus(RiverStatus* out, IStatusHandler* status);
     bool StartSystemTest(IStatusHandler* status);
-    bool GetSystemTestData(uint8_t (&out)[kSystemTestDataSize], IStatusHandler* status);
+    // Waits waitMs for the built-in test's result block (0: takes one only when it is
+    // there already, so a timer can poll for it without blocking).
+    bool GetSystemTestData(uint8_t (&out)[kSystemTestDataSize], IStatusHandler* status,
+                           uint32_t waitMs = kRiverTestDataMs);
     bool GetRawRecordStatus(uint32_t* out, IStatusHandler* status);
     bool GetRawOutputVelocityStatus(uint32_t* out, IStatusHandler* status);
     bool GetFileName(std::string& out, IStatusHandler* status);

@@ -490,14 +490,18 @@ bool SystemConnection::GetBeamProfile(BeamCheckProfile& profile) {
     if (!pings_) return false;
     bool changed = false, ready = false;
     pings_->Poll(&changed, &ready);
-    if (changed && !pings_->StatusText().empty()) {
+    if (changed) {
+        profile.kind = BeamCheckProfile::kReply;
+        profile.replyText = pings_->StatusText();
+        profile.frequencyKhz = profile.replyText.empty() ? pings_->Info().frequencyInKhz : 0;
         // The receiver keeps the error packet's text; its code field is not kept.
-        profile.error = true;
+        profile.error = !profile.replyText.empty();
         profile.errorCode = 0;
-        profile.errorText = pings_->StatusText();
+        profile.errorText = profile.replyText;
         return true;
     }
     if (!ready) return false;
+    profile.kind = BeamCheckProfile::kPing;
     profile.error = false;
     const MiniPingInfo& info = pings_->Info();
     const int16_t* amplitude[BeamCheckProfile::kMaxBeams] = {};

@@ -86,17 +86,23 @@ protected:
     ~IGateDevice() = default;
 };
 
-// One converted beam-check ping set.
+// What the beam check's ping stream gave: the instrument's reply to a start (kind
+// kReply: the run's frequency, or the text of a refusal) or one converted ping set
+// (kind kPing).
 struct BeamCheckProfile {
     static constexpr int kMaxBeams = 4;
+    enum Kind : uint8_t { kPing = 0, kReply = 1 };
 
     void Clear() {
         range.clear();
         for (auto& b : intensity) b.clear();
     }
 
-    uint32_t sequence = 0;  // counted up by each conversion
-    int64_t time = 0;       // of the conversion, microseconds since 2000-01-01
+    Kind kind = kPing;
+    uint16_t frequencyKhz = 0;  // kReply: the frequency of the run the start opened
+    std::string replyText;      // kReply: empty when taken, else the instrument's text
+    uint32_t sequence = 0;      // counted up by each conversion
+    int64_t time = 0;           // of the conversion, microseconds since 2000-01-01
     uint32_t cellCount = 0;
     uint32_t beamCount = 0;  // at most kMaxBeams
     int16_t ampMaxValue = 0;
@@ -227,8 +233,9 @@ public:
     bool StartPingStream(uint8_t selection);
     bool RequestPing();
     bool StopPingStream();
-    // True when the receiver reported an error (profile.error set) or a ping set was
-    // converted; false when nothing new came.
+    // True when the instrument replied to a start (kind kReply: a run opened with its
+    // frequency, or refused with its text, then also error set) or a ping set was
+    // converted (kind kPing); false when nothing new came.
     bool GetBeamProfile(BeamCheckProfile& profile);
     MiniPingReceiver* PingReceiver() { return pings_.get(); }
 
@@ -239,9 +246,9 @@ public:
     // with 15025 as well).
     // The options change the procedure as the utilities program runs it.
     struct UpgradeOptions {
-        int loaderChecks = 1;     // how many times in a row the loader must answer
-        bool keepRate = false;    // no faster rate for the transfer
-        bool probeOnly = false;   // other links: probe for 1000 ms instead of connecting
+        int loaderChecks = 1;    // how many times in a row the loader must answer
+        bool keepRate = false;   // no faster rate for the transfer
+        bool probeOnly = false;  // other links: probe for 1000 ms instead of connecting
     };
     bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
                          const std::string& imagePath, IStatusHandler* status, bool* started);

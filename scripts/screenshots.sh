@@ -281,6 +281,30 @@ TESSARO_SCREENSHOT="$out/sumara_live.png" TESSARO_CLOSE_AFTER_MS=8000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
+# The instrument service dialogs of a connected session, each opened by its named
+# command: the beam check after its frequency list and a few pings, the system test
+# after its Start, the GPS receiver's application through the instrument's gate, and
+# the manual configuration.
+service_shot() {
+    local cmd=$1 png=$2 after=$3
+    build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
+        --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "text 5 SN4242" \
+        --line "version 412" --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+    sim_pid=$!
+    for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+    pty=$(head -1 "$sim_out")
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+    TESSARO_CONNECT_PORT="$pty@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,$cmd@7000" \
+    TESSARO_DIALOG_SCREENSHOT="$out/$png" TESSARO_DIALOG_SCREENSHOT_AFTER="$after" \
+    TESSARO_CLOSE_AFTER_MS=16000 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+    kill "$sim_pid"
+    wait "$sim_pid" 2>/dev/null || true
+}
+service_shot BeamCheck beam_check.png 2500
+service_shot SystemTest system_test.png 1044@1500
+service_shot ChooseGpsApp choose_gps_application.png 200
+service_shot ManualConfiguration manual_configuration.png 200
 rm -rf "$home"
 # The utilities program's tools over the link: the recorder, the terminal and the final
 # message of a custom output upload, each opened by pressing its main-dialog button.

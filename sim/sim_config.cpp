@@ -196,6 +196,19 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         std::getline(in, rest);
         if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
         sensorTestReply = rest;
+    } else if (word == "bit") {
+        for (int16_t& v : systemTest) {
+            if (!(in >> word) || !ParseUInt(word, &n) || n > 32767) return Fail(reason, "bit <battery> <sd> <compass> <temperature>");
+            v = int16_t(n);
+        }
+    } else if (word == "ping-frequencies") {
+        pingFrequencies.clear();
+        while (in >> word) {
+            if (!ParseUInt(word, &n) || n == 0 || n > 65535) return Fail(reason, "bad frequency");
+            pingFrequencies.push_back(uint16_t(n));
+        }
+    } else if (word == "gps-app") {
+        if (!(in >> gpsApplications[0]) || !(in >> gpsApplications[1])) return Fail(reason, "gps-app <running> <other>");
     } else if (word == "refuse") {
         in >> word;
         if (!ParseUInt(word, &n)) return Fail(reason, "bad rate");
@@ -206,6 +219,12 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
         in >> value;
         if (word == "silent") {
             faults.silent = true;
+        } else if (word == "bit-silent") {
+            faults.bitSilent = true;
+        } else if (word == "ping-never-refuses") {
+            faults.pingNeverRefuses = true;
+        } else if (word == "gps-silent") {
+            faults.gpsSilent = true;
         } else if (word == "refuse-pairing") {
             faults.refusePairing = true;
         } else if (word == "corrupt-echo") {

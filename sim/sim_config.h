@@ -23,7 +23,10 @@
 //                                24 of the state block (starting at <power>)
 //   ascii-reply <text...>        every ASCII line is answered with this text
 //   ascii on                     the ASCII command interface: every line is answered "OK"
-//                                (unless ascii-reply says otherwise) and kept in order
+//                                (unless ascii-reply says otherwise) and kept in order;
+//                                "river_setdefault" and the "riveradpsetup.<member>" queries
+//                                and sets of the acquisition profiles are answered as the
+//                                instrument does ("OK:riveradpsetup.LFICcellCount=100")
 //   radio-connecting <n>         state queries answered "connecting" (3) after command 22
 //                                before the link stands (4); default 1, "never" keeps 3
 //   battery <millivolts>         the battery voltage of status report 5 (bytes 10 and 11)
@@ -38,6 +41,19 @@
 //   fault refuse-key <key>       an ASCII settings line "<key>=..." (key compared without
 //                                regard to case) is answered "ERR refused" (turns the
 //                                ASCII interface on)
+//   bit <battery> <sd> <compass> <temperature>
+//                                the result of "River_BIT": battery in tenths of a volt, then
+//                                the three flags (1: that part failed); default 131 0 0 0
+//   fault bit-silent             "River_BIT" is taken but no result ever comes
+//   ping-frequencies <kHz>...    the beam check's frequencies by index: a raw-ping start
+//                                with a higher index is refused "Invalid Parameters."
+//                                (empty, the default: every index runs at 3000 kHz)
+//   fault ping-never-refuses     every index is taken (the list repeats)
+//   gps-app <running> <other>    the GPS receiver's two applications (for example LOCRTK
+//                                WAAS): "$JAPP" is answered "$>JAPP,<running>,<other>",
+//                                "$JAPP,OTHER" swaps them, "$JOFF" stops its sentences
+//                                and "$JASC,..." starts them again
+//   fault gps-silent             the GPS receiver answers no "$J" command
 #pragma once
 
 #include <cstdint>
@@ -84,6 +100,9 @@ struct SimFaultConfig {
     uint64_t earlyEventKey = 0;  // 0: none
     std::vector<std::string> refusedKeys;  // ASCII settings keys answered "ERR refused"
     bool refusePairing = false;
+    bool bitSilent = false;
+    bool pingNeverRefuses = false;
+    bool gpsSilent = false;
 };
 
 // Names are compared without regard to ASCII case, as the instrument does.
@@ -115,6 +134,9 @@ struct SimConfig {
     uint32_t radioConnectingQueries = 1;
     uint16_t batteryMillivolts = 0;
     std::string sensorTestReply = "12,0,0,140";
+    int16_t systemTest[4] = {131, 0, 0, 0};  // battery (tenths of a volt), SD, compass, temperature
+    std::vector<uint16_t> pingFrequencies;   // kHz by index; empty: every index at 3000
+    std::string gpsApplications[2] = {"LOCRTK", "WAAS"};
     SimFaultConfig faults;
 
     // Applies one script line; false (with a reason) for a line it cannot use.

@@ -79,6 +79,7 @@ SimGatePort::SimGatePort(uint32_t intervalMs, uint32_t baud)
 
 void SimGatePort::Produce() {
     if (!open_) return;
+    if (!outputOn_) nextFixUs_ = clock_.ElapsedMicros();
     const int64_t now = clock_.ElapsedMicros();
     const int64_t interval = int64_t(intervalMs_) * 1000;
     if (now - nextFixUs_ > interval * kCatchUpFixes) nextFixUs_ = now;
@@ -91,7 +92,16 @@ void SimGatePort::Produce() {
 
 bool SimGatePort::Write(const void* data, uint32_t n) {
     platform::CriticalSectionLock hold(lock_);
-    written_.append(static_cast<const char*>(data), n);
+    const char* bytes = static_cast<const char*>(data);
+    written_.append(bytes, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\r') {
+            Heard(line_);
+            line_.clear();
+        } else if (bytes[i] != '\n' && line_.size() < 256) {
+            line_ += bytes[i];
+        }
+    }
     return true;
 }
 
@@ -250,6 +260,32 @@ std::string SimGpsPort::FixOutput(uint32_t n) {
     return NmeaSentence(gga) + NmeaSentence(vtg);
 }
 
+void SimGpsPort::SetApplications(const std::string& running, const std::string& other,
+                                 bool silent) {
+    platform::CriticalSectionLock hold(Lock());
+    applications_[0] = running;
+    applications_[1] = other;
+    silent_ = silent;
+}
+
+std::string SimGpsPort::RunningApplication() {
+    platform::CriticalSectionLock hold(Lock());
+    return applications_[0];
+}
+
+void SimGpsPort::Heard(const std::string& line) {
+    if (silent_ || line.compare(0, 2, "$J") != 0) return;
+    if (line == "$JAPP") {
+        Answer("$>JAPP," + applications_[0] + "," + applications_[1] + "\r\n");
+    } else if (line == "$JAPP,OTHER") {
+        std::swap(applications_[0], applications_[1]);
+    } else if (line == "$JOFF") {
+        SetOutput(false);
+    } else if (line.compare(0, 6, "$JASC,") == 0) {
+        SetOutput(true);
+    }
+}
+
 // ---- compass ------------------------------------------------------------------------------
 
 SimCompassPort::SimCompassPort(uint32_t intervalMs) : SimGatePort(intervalMs, 9600) {}
@@ -278,6 +314,11 @@ void SimGateService::Bind(SimInstrument& sim) {
     if (bound_) return;
     service_.Init(&sim.Writer(), this);
     bound_ = true;
+    // The GPS receiver's applications and faults come from the instrument's script.
+    const SimConfig& config = sim.Config();
+    if (auto* gps = dynamic_cast<SimGpsPort*>(ports_[0].device.get()))
+        gps->SetApplications(config.gpsApplications[0], config.gpsApplications[1],
+                             config.faults.gpsSilent);
 }
 
 bool SimGateService::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {

@@ -70,6 +70,13 @@ public:
 protected:
     // The output of fix number n (0 the first since construction).
     virtual std::string FixOutput(uint32_t n) = 0;
+    // A line the host wrote (up to its carriage return, which is not part of it), with
+    // the port's lock held; the device's answer goes to Answer.
+    virtual void Heard(const std::string& line) {}
+    void Answer(const std::string& text) { pending_ += text; }
+    // While off, no fixes are produced (the device was told to be quiet).
+    void SetOutput(bool on) { outputOn_ = on; }
+    platform::CriticalSection& Lock() { return lock_; }
 
 private:
     // Adds the fixes that are due (lock held).
@@ -82,6 +89,8 @@ private:
     uint32_t fix_ = 0;
     std::string pending_;  // sent by the device, not yet read
     std::string written_;
+    std::string line_;  // written since the last carriage return
+    bool outputOn_ = true;
     uint32_t baud_;
     uint8_t format_[3] = {kParityNone, 8, 1};
     uint32_t breaks_ = 0;
@@ -98,6 +107,9 @@ struct SimTrack {
     double course = 54.7;        // degrees true
 };
 
+// The receiver also answers its text commands: "$JAPP" with "$>JAPP,<running>,<other>",
+// "$JAPP,OTHER" swaps the two applications, "$JOFF" stops its sentences and any
+// "$JASC,..." starts them again. Faults: it answers no "$J" command at all.
 class SimGpsPort final : public SimGatePort {
 public:
     explicit SimGpsPort(uint32_t intervalMs = 1000, const SimTrack& track = {});
@@ -105,12 +117,18 @@ public:
     // Position after n seconds (degrees).
     void PositionAt(uint32_t n, double* latitude, double* longitude) const;
 
+    void SetApplications(const std::string& running, const std::string& other, bool silent);
+    std::string RunningApplication();
+
 protected:
     // GGA then VTG; the time of day starts at 12:00:00 UTC.
     std::string FixOutput(uint32_t n) override;
+    void Heard(const std::string& line) override;
 
 private:
     SimTrack track_;
+    std::string applications_[2] = {"LOCRTK", "WAAS"};
+    bool silent_ = false;
 };
 
 class SimCompassPort final : public SimGatePort {

@@ -1,6 +1,7 @@
 #include "sim/sim_instrument.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "base/time_base.h"
@@ -127,13 +128,88 @@ void SimInstrument::HandleAscii(ZcpPacket& packet) {
     }
     std::string reply = config_.asciiReply;
     const size_t equals = line.find('=');
+    bool refused = false;
     if (equals != std::string::npos) {
-        for (const std::string& refused : config_.faults.refusedKeys)
-            if (SameName(line.substr(0, equals), refused)) reply = "ERR refused";
+        for (const std::string& key : config_.faults.refusedKeys)
+            if (SameName(line.substr(0, equals), key)) refused = true;
     }
+    if (refused) reply = "ERR refused";
+    else AcquisitionSetupLine(line, &reply);
     // A text line ends with CR.
     reply += "\r";
     writer_.Send(kZcp_AsciiPacket, 0, reply.data(), uint16_t(reply.size()));
+}
+
+// The acquisition profiles' members of the variable "riveradpsetup", as a fresh
+// instrument has them ("river_setdefault" puts them back).
+void SimInstrument::ResetAcquisitionSetup() {
+    static const struct {
+        const char* name;
+        int32_t value;
+    } kDefaults[] = {
+        {"LFICbatchesPerSequence", 4}, {"LFICcellSize[0]", 250}, {"LFICcellSize[1]", 250},
+        {"LFICcellSize[2]", 250},      {"LFICcellCount", 100},   {"LFICblankingDistance", 100},
+        {"LFPCbatchesPerSequence", 4}, {"LFPCcellSize", 90},     {"LFPCcellCount", 2},
+        {"LFPCblankingDistance", 160}, {"LFPCpulseSeparation", 480},
+        {"HFICbatchesPerSequence", 12}, {"HFICcellSize[0]", 50}, {"HFICcellSize[1]", 50},
+        {"HFICcellSize[2]", 50},       {"HFICcellCount", 100},   {"HFICblankingDistance", 50},
+        {"HFPCbatchesPerSequence", 12}, {"HFPCcellSize", 20},    {"HFPCcellCount", 40},
+        {"HFPCblankingDistance", 50},  {"HFPCpulseSeparation", 1000},
+    };
+    adpSetup_.clear();
+    for (const auto& d : kDefaults) adpSetup_[d.name] = d.value;
+}
+
+bool SimInstrument::AcquisitionSetupLine(const std::string& line, std::string* reply) {
+    static const std::string kPrefix = "riveradpsetup.";
+    platform::CriticalSectionLock hold(lock_);
+    if (adpSetup_.empty()) ResetAcquisitionSetup();
+    if (SameName(line, "river_setdefault")) {
+        ResetAcquisitionSetup();
+        *reply = "OK";
+        return true;
+    }
+    if (line.size() <= kPrefix.size() || !SameName(line.substr(0, kPrefix.size()), kPrefix))
+        return false;
+    const std::string rest = line.substr(kPrefix.size());
+    const size_t equals = rest.find('=');
+    if (equals != std::string::npos) {
+        // A set: the member takes the decimal value (members it does not know are kept too).
+        int32_t value = 0;
+        const std::string text = rest.substr(equals + 1);
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+            *reply = "ERR bad value";
+            return true;
+        }
+        adpSetup_[rest.substr(0, equals)] = value;
+        *reply = "OK";
+        return true;
+    }
+    const auto it = adpSetup_.find(rest);
+    if (it == adpSetup_.end()) {
+        *reply = "ERR unknown member";
+        return true;
+    }
+    // Lengths are answered with their unit.
+    const bool length = rest.find("cellSize") != std::string::npos ||
+                        rest.find("Distance") != std::string::npos ||
+                        rest.find("pulse") != std::string::npos ||
+                        rest.find("Depth") != std::string::npos;
+    *reply = "OK:" + line + (length ? "(mm)=" : "=") + std::to_string(it->second);
+    return true;
+}
+
+std::map<std::string, int32_t, NoCaseLess> SimInstrument::AcquisitionSetup() {
+    platform::CriticalSectionLock hold(lock_);
+    if (adpSetup_.empty()) ResetAcquisitionSetup();
+    return adpSetup_;
+}
+
+void SimInstrument::SetAcquisitionValue(const std::string& member, int32_t value) {
+    platform::CriticalSectionLock hold(lock_);
+    if (adpSetup_.empty()) ResetAcquisitionSetup();
+    adpSetup_[member] = value;
 }
 
 bool SimInstrument::HandleOutFormat(const std::string& name, ZcpPacket& packet) {

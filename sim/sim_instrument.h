@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,10 @@ public:
     std::vector<SeenStatus> StatusCommands();
     // Every ASCII line received, in order.
     std::vector<std::string> AsciiLines();
+    // The members of "riveradpsetup" the ASCII lines read and set (by name, without
+    // regard to case), and a member set by a test.
+    std::map<std::string, int32_t, NoCaseLess> AcquisitionSetup();
+    void SetAcquisitionValue(const std::string& member, int32_t value);
     // The custom output format: "OutFormat_Reset" empties it, each "OutFormat_Add"
     // appends its first text (kept as a piece, in order).
     std::string OutFormatText();
@@ -140,6 +145,10 @@ private:
     void HandleBaud(ZcpPacket& packet);
     void HandleStatus(ZcpPacket& packet);
     void HandleAscii(ZcpPacket& packet);
+    // "river_setdefault" and the "riveradpsetup." queries and sets; false for any other
+    // line (it gets the configured reply).
+    bool AcquisitionSetupLine(const std::string& line, std::string* reply);
+    void ResetAcquisitionSetup();
     // "OutFormat_Reset" and "OutFormat_Add"; false for any other name.
     bool HandleOutFormat(const std::string& name, ZcpPacket& packet);
     void SendStatus(uint8_t subtype, const void* data, uint16_t size);
@@ -171,6 +180,7 @@ private:
     std::vector<SeenCommand> commands_;
     std::vector<SeenStatus> statusCommands_;
     std::vector<std::string> asciiLines_;
+    std::map<std::string, int32_t, NoCaseLess> adpSetup_;
     std::vector<std::string> outFormat_;
 
     // Baud change in progress: the rate before 9/1, 0 when none.

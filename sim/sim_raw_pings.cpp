@@ -16,6 +16,11 @@ SimRawPings::SimRawPings(uint8_t beamCount, uint16_t samplesPerPing, uint32_t in
     info_.beamCount = beamCount;
     info_.samplesPerPing = samplesPerPing;
     info_.dataScale = 4;
+    info_.ampMaxVal = 1100;
+    // Cells of 5 cm from 20 cm on beams 25 degrees off the vertical.
+    info_.RangeOffsetM = 0.2f;
+    info_.RangeScaleM = 0.05f;
+    info_.avgBeamAngle = 0.4363f;
     info_.frequencyInKhz = 3000;
 }
 
@@ -30,6 +35,16 @@ bool SimRawPings::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
     case kRawPingStart: {
         MiniPingConfig config;
         if (!packet.Read(&config, sizeof config)) return true;
+        // The beam check asks for the frequencies by index until one is refused.
+        const std::vector<uint16_t>& frequencies = sim.Config().pingFrequencies;
+        if (!frequencies.empty()) {
+            if (config.beamSetId >= frequencies.size() && !sim.Config().faults.pingNeverRefuses) {
+                ++refusals_;
+                SendError(sim, "Invalid Parameters.");
+                return true;
+            }
+            info_.frequencyInKhz = frequencies[config.beamSetId % frequencies.size()];
+        }
         info_.uses16bitData = config.use16bitData;
         info_.hasSineCosine = config.useSineCosine;
         info_.beamSetId = config.beamSetId;
@@ -49,6 +64,7 @@ bool SimRawPings::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
     }
     case kRawPingStop:
         running_ = false;
+        ++stops_;
         sim.Writer().Send(kRawPingPacketType, kRawPingInfo, nullptr, 0);
         return true;
     default:
@@ -62,17 +78,19 @@ void SimRawPings::Tick(SimInstrument& sim) {
         platform::CriticalSectionLock hold(lock_);
         error.swap(error_);
     }
-    if (!error.empty()) {
-        std::vector<uint8_t> b(6, 0);
-        const uint16_t n = uint16_t(error.size() + 1);
-        std::memcpy(b.data() + 4, &n, 2);
-        b.insert(b.end(), error.begin(), error.end());
-        b.push_back(0);
-        sim.Writer().Send(kRawPingPacketType, kRawPingError, b.data(), uint16_t(b.size()));
-    }
+    if (!error.empty()) SendError(sim, error);
     if (!running_ || clock_.ElapsedMs() < intervalMs_) return;
     clock_.Restart();
     SendSet(sim);
+}
+
+void SimRawPings::SendError(SimInstrument& sim, const std::string& text) {
+    std::vector<uint8_t> b(6, 0);
+    const uint16_t n = uint16_t(text.size() + 1);
+    std::memcpy(b.data() + 4, &n, 2);
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    sim.Writer().Send(kRawPingPacketType, kRawPingError, b.data(), uint16_t(b.size()));
 }
 
 void SimRawPings::SendSet(SimInstrument& sim) {

@@ -1,7 +1,9 @@
 // The simulated instrument's raw "mini-ping" service for the beam check (packet type
 // 107): a start opens a run with the ping information and ping sets follow every tick
-// interval, in pieces; a stop closes the run. Faults: the next ping set one byte short,
-// an error packet with a text. Runs on the instrument's service thread.
+// interval, in pieces; a stop closes the run. With the configuration's frequency list a
+// start names its frequency by index (beamSetId) and an index beyond the list is refused
+// with the error text "Invalid Parameters.". Faults: the next ping set one byte short,
+// an error packet with a text, every index taken (configuration). Runs on the instrument's service thread.
 #pragma once
 
 #include <atomic>
@@ -26,7 +28,12 @@ public:
 
     // The value the simulator sends for beam b, part k (0 cosine, 1 sine, 2 amplitude)
     // and sample i of ping set n, as a byte (8-bit data) or as a 16-bit value.
-    static uint8_t Byte(uint32_t n, int b, int k, int i) { return uint8_t(n * 7 + b * 31 + k * 11 + i); }
+    // The amplitude falls off along the beam as an echo does, a little apart per beam and
+    // ping; the cosine and sine parts are a plain pattern.
+    static uint8_t Byte(uint32_t n, int b, int k, int i) {
+        if (k == 2) return uint8_t((i < 100 ? 230 - 2 * i : 30) + (n + b * 3) % 7);
+        return uint8_t(n * 7 + b * 31 + k * 11 + i);
+    }
     static int16_t Word(uint32_t n, int b, int k, int i) { return int16_t(n * 700 - b * 3100 + k * 1100 + i * 3); }
 
     void SendShortSetNext() { shortNext_ = true; }
@@ -40,9 +47,13 @@ public:
     void SendErrorNext(const std::string& text);
     uint32_t LastControl() const { return control_.load(); }
     uint32_t SetsSent() const { return sent_.load(); }
+    uint32_t Stops() const { return stops_.load(); }
+    // Starts refused (index beyond the frequency list).
+    uint32_t Refusals() const { return refusals_.load(); }
 
 private:
     void SendSet(SimInstrument& sim);
+    void SendError(SimInstrument& sim, const std::string& text);
 
     MiniPingInfo info_;
     uint32_t intervalMs_;
@@ -53,6 +64,8 @@ private:
     std::atomic<int64_t> shortened_{-1};
     std::atomic<uint32_t> control_{0};
     std::atomic<uint32_t> sent_{0};
+    std::atomic<uint32_t> stops_{0};
+    std::atomic<uint32_t> refusals_{0};
     platform::CriticalSection lock_;
     std::string error_;
 };

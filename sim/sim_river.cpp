@@ -176,7 +176,13 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             Put32(r, step_);
             out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_BIT") {
-            for (uint32_t i = 0; i < kTestDataSize; ++i) r.push_back(uint8_t(0xB0 + i));
+            // Battery, SD card, compass and temperature flags, then the rest of the block.
+            if (sim.Config().faults.bitSilent) return true;
+            for (int16_t v : sim.Config().systemTest) {
+                r.push_back(uint8_t(uint16_t(v)));
+                r.push_back(uint8_t(uint16_t(v) >> 8));
+            }
+            for (uint32_t i = uint32_t(r.size()); i < kTestDataSize; ++i) r.push_back(uint8_t(0xB0 + i));
             out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_RawRecordStatus" || name == "River_RawOutputVelocityStatus") {
             Put32(r, name == "River_RawRecordStatus" ? rawRecord_ : rawVelocity_);

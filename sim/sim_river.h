@@ -34,7 +34,9 @@ public:
         "struct Setup systemTestBattery:short\n"
         "blob Setup 2 2\n"
         "struct applicationoptions enableKeystep:byte enableExternalHeading:byte\n"
-        "blob applicationoptions 2 1\n";
+        "blob applicationoptions 2 1\n"
+        "ascii on\n"
+        "ping-frequencies 3000 1000\n";
 
     static constexpr uint32_t kSummarySize = 440;
     static constexpr uint32_t kOldSummarySize = 368;

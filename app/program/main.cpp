@@ -24,6 +24,9 @@
 //   TESSARO_DIALOG_SCREENSHOT=<file>  the first modal dialog (one that TESSARO_RUN_COMMAND
 //                                 opens) is saved as a PNG once it is drawn and then
 //                                 cancelled; removed like the command.
+//   TESSARO_DIALOG_SCREENSHOT_AFTER=[<id>@]<ms>  before that dialog is saved, its control
+//                                 id is clicked (when given) and the dialog runs <ms>
+//                                 longer, so it shows what it received; removed.
 //   TESSARO_ANSWER_DIALOGS=1      every modal dialog is answered with its default button
 //                                 and every message box with its default answer; removed.
 //   TESSARO_UI_MODE=tablet|PC     stored as the user-interface mode before the mode
@@ -90,6 +93,16 @@ tessaro::Automation AutomationFromEnvironment() {
     a.command = TakeEnvironment("TESSARO_RUN_COMMAND", true);
     a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
     a.dialogShot = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT", true);
+    if (const std::string after = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT_AFTER", true);
+        !after.empty()) {
+        const size_t at = after.find('@');
+        int id = 0, ms = 0;
+        if (at != std::string::npos) std::from_chars(after.data(), after.data() + at, id);
+        const char* msFrom = after.data() + (at == std::string::npos ? 0 : at + 1);
+        std::from_chars(msFrom, after.data() + after.size(), ms);
+        a.dialogShotClick = id;
+        a.dialogShotWaitMs = ms > 0 ? ms : 0;
+    }
     a.answerDialogs = TakeEnvironment("TESSARO_ANSWER_DIALOGS", true) == "1";
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
     a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);

@@ -289,12 +289,19 @@ int Application::Run() {
     }
     if (!automation_.dialogShot.empty()) {
         const std::string file = automation_.dialogShot;
-        ui::SetDialogHook([file](ui::Dialog& dialog) {
-            // The first dialog only. Clearing the hook destroys this lambda: the name
-            // is copied out first.
+        const int click = automation_.dialogShotClick;
+        const int waitMs = automation_.dialogShotWaitMs;
+        ui::SetDialogHook([file, click, waitMs](ui::Dialog& dialog) {
+            // The first dialog only. Clearing the hook destroys this lambda: what it
+            // holds is copied out first.
             const std::string shot = file;
+            const int clicked = click, wait = waitMs;
             ui::SetDialogHook({});
             ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
+            if (clicked != 0 && dialog.HasItem(clicked)) dialog.ClickItem(clicked);
+            if (wait > 0)
+                ui::Application::Instance()->PumpEvents(uint32_t(wait), nullptr,
+                                                        [&dialog] { return dialog.Ended(); });
             const bool saved = ui::GrabToPng(dialog, shot);
             Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s", saved ? "saved" : "could not save",
                 shot.c_str());

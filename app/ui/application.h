@@ -47,6 +47,8 @@ struct Automation {
     std::string command;     // named commands raised once the loop runs (separated by ",")
     std::string screenshot;  // a PNG of the frame saved once it is drawn
     std::string dialogShot;  // a PNG of the first modal dialog, saved once it is drawn; it is then cancelled
+    int dialogShotClick = 0;   // before the dialog is saved: this control is clicked (0: none)
+    int dialogShotWaitMs = 0;  // and the dialog runs this much longer
     // Every modal dialog is answered with its default button (cancelled when it refuses
     // its entries), every message box with its default answer (a run without a person).
     bool answerDialogs = false;

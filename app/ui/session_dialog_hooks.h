@@ -75,6 +75,12 @@ struct SessionDialogHooks {
     // review. The dialog's accepted flag (0 or 1), or -1 when it did not run.
     std::function<int(SessionWindow& window, ParameterCatalog& catalog, bool review)>
         runCompassCalibration;
+    // The instrument service dialogs of the window's named commands (manual
+    // configuration, choose GPS application, system test, beam check): runs the dialog of
+    // op over the window on its connected instrument. The dialog's result (0 when it
+    // could not run), -1 when op is none of these dialogs.
+    std::function<int(SessionWindow& window, ParameterCatalog& catalog, SessionOp op)>
+        runServiceDialog;
 };
 
 }  // namespace tessaro

@@ -196,6 +196,9 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             if (const auto& setup = app_.SessionDialogs().runSetupDialog;
                 setup && setup(*this, catalog_, op) >= 0)
                 break;
+            if (const auto& service = app_.SessionDialogs().runServiceDialog;
+                service && service(*this, catalog_, op) >= 0)
+                break;
             // The window's dialogs and commands come with their own windows.
             Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
             break;

@@ -12,6 +12,7 @@
 #include "dialogs/ui/dlg_app_settings.h"
 #include "dialogs/ui/dlg_compass.h"
 #include "dialogs/ui/dlg_scale.h"
+#include "dialogs/ui/service_dialogs.h"
 #include "dialogs/ui/setup_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "plot/ui/graph.h"
@@ -79,6 +80,7 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
                                                         ParameterCatalog& catalog, bool review) {
         return RunCompassDialog(app, window, catalog, review);
     };
+    InstallServiceDialogs(app);
 }
 
 }  // namespace tessaro

@@ -20,7 +20,9 @@
 // older text-protocol compass on "Compass" instead (38400 baud, five samples a second of a
 // compass turning and rocking; sim/sim_text_compass.h). --river answers the measurement commands
 // ("River_..."), with the process and step, file, site block, stations and summaries the
-// instrument keeps, and the variables they read (information record, set-up records). --tcp serves the instrument on 127.0.0.1:PORT
+// instrument keeps, and the variables they read (information record, set-up records), the
+// ASCII lines of the acquisition profiles and the beam check's raw pings at 3000 and
+// 1000 kHz. --tcp serves the instrument on 127.0.0.1:PORT
 // (0: a free port) instead of a pseudo-terminal. --stations keeps a list of N stations
 // (header requests and whole stations streamed as samples; with --river it answers the
 // station commands in place of the measurement-command service).
@@ -43,6 +45,7 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_raw_pings.h"
 #include "sim/sim_radio_loader.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
@@ -226,6 +229,8 @@ int main(int argc, char** argv) {
     if (river) {
         riverService = std::make_shared<sim::SimRiverService>();
         instrument.AddService(riverService);
+        // The beam check's raw pings: four beams of 100 samples, a ping set every 250 ms.
+        instrument.AddService(std::make_shared<sim::SimRawPings>(4, 100, 250));
     }
     if (tcp) {
         if (!server->Start(tcpPort)) {

@@ -302,7 +302,9 @@ TEST_F(RiverCommandTest, StatusSiteInformationStationsAndTest) {
     ASSERT_TRUE(collector->StartSystemTest(&events));
     uint8_t test[kSystemTestDataSize] = {};
     ASSERT_TRUE(collector->GetSystemTestData(test, &events));
-    EXPECT_EQ(test[0], 0xB0);
+    // The scripted battery (13.1 V) and flags first, then the rest of the block.
+    EXPECT_EQ(test[0], 131);
+    EXPECT_EQ(test[1], 0);
     EXPECT_EQ(test[29], 0xB0 + 29);
 
     ASSERT_TRUE(collector->SetRawRecordEnable(1, &events));

@@ -231,11 +231,19 @@ TEST_F(ConnectionTest, ABeamCheckPingSetArrivesAsAProfile) {
     BeamCheckProfile profile;
     platform::Stopwatch watch;
     bool converted = false;
+    bool replied = false;
     while (!converted && watch.ElapsedMs() < 3000) {
-        converted = connection->GetBeamProfile(profile);
-        if (!converted) platform::SleepMs(2);
+        // The run's opening comes first as the instrument's reply.
+        if (connection->GetBeamProfile(profile)) {
+            if (profile.kind == BeamCheckProfile::kReply) replied = true;
+            else converted = true;
+        } else {
+            platform::SleepMs(2);
+        }
     }
-    ASSERT_TRUE(converted);
+    ASSERT_TRUE(converted) << "waited 3 s for a ping set";
+    EXPECT_TRUE(replied);
+    EXPECT_EQ(profile.kind, BeamCheckProfile::kPing);
     EXPECT_FALSE(profile.error);
     EXPECT_EQ(profile.sequence, 1u);
     EXPECT_EQ(profile.cellCount, 50u);

@@ -6,7 +6,8 @@
 //                                     "Set System Time" over the clock of a simulated
 //                                     instrument on a pseudo-terminal (the time is then
 //                                     set), "PitchRoll", "Program Settings", About,
-//                                     "Administrator Mode" and "Enter Time between tabs"
+//                                     "Administrator Mode", "Enter Time between tabs" and
+//                                     the station dialog with its depth picture
 //   dialogs_demo --recordings <folder> writes recordings of a synthetic river for the
 //                                     Processing Toolbox to work on ("Bridge_000.tsdr" to
 //                                     "Bridge_002.tsdr", a loop test "Loop_...r.tsdr") and ends
@@ -27,6 +28,7 @@
 #include "dialogs/ui/dlg_pitch_roll.h"
 #include "dialogs/ui/dlg_scale.h"
 #include "dialogs/ui/dlg_set_time.h"
+#include "dialogs/ui/dlg_station.h"
 #include "dialogs/ui/dlg_system_settings.h"
 #include "link/com_port_driver.h"
 #include "measurement/system_connection.h"
@@ -281,5 +283,24 @@ int main(int argc, char** argv) {
     // The instrument's axes, as "Show XY Orientation" of the system settings shows them.
     ShootNext("xy_orientation.png", [](ui::Dialog& d) { d.ClickItem(DlgXYOrientation::kClose); });
     DlgXYOrientation().Run(&frame);
+
+    // A station under ice with slush at its station step, the focus on the ice thickness:
+    // the picture points at the ice. (In the program the station steps open it.)
+    uint8_t station[44] = {};
+    const uint32_t words[11] = {1, 0, 1250, 600, 2, 350, 700, 4200, 0, 0, 0};
+    std::memcpy(station, words, sizeof station);
+    const float correction = 0.92f;
+    std::memcpy(station + 32, &correction, 4);
+    ui::SetDialogHook([](ui::Dialog& d) {
+        ui::SetDialogHook({});
+        d.FocusItem(kStationEditIceThickness);
+        ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
+        const std::string file = g_folder + "/station.png";
+        const bool saved = ui::GrabToPng(d, file);
+        std::printf("%s %s\n", saved ? "saved" : "could not save", file.c_str());
+        g_ok = g_ok && saved;
+        d.ClickItem(DlgStation::kCancel);
+    });
+    DlgStation(catalog, station, 2, 4).Run(&frame);
     return g_ok ? 0 : 1;
 }

@@ -1,0 +1,130 @@
+#include "dialogs/beam_check.h"
+
+#include "base/text.h"
+
+namespace tessaro {
+
+bool ConnectionBeamCheckLink::Reconnect(bool withStatus) {
+    return stream_ && connection_.Connect(stream_, withStatus ? status_ : nullptr);
+}
+
+BeamCheck::Problem BeamCheck::Begin() {
+    queryIndex_ = 0;
+    measuring_ = false;
+    frequencies_.clear();
+    return QueryNextFrequency();
+}
+
+BeamCheck::Problem BeamCheck::QueryNextFrequency() {
+    if (!link_.Reconnect(true)) return Problem::kNoConnection;
+    link_.StartStream(uint8_t(queryIndex_++));
+    timerMs_ = kQueryTickMs;
+    return Problem::kNone;
+}
+
+BeamCheck::Problem BeamCheck::EndQuery() {
+    if (!link_.Reconnect(true)) return Problem::kNoConnection;
+    link_.StopStream();
+    timerMs_ = 0;
+    streaming_ = false;
+    return Problem::kNone;
+}
+
+BeamCheck::Problem BeamCheck::StartMeasuring(int selection) {
+    skipNextPing_ = true;
+    if (!link_.Reconnect(false)) return Problem::kNoConnection;
+    selectedIndex_ = selection;
+    if (selection < 0 || selection >= int(frequencies_.size())) return Problem::kNoSelection;
+    link_.StartStream(uint8_t(selection));
+    link_.RequestPing();
+    stopwatch_.Restart();
+    timerMs_ = kMeasureTickMs;
+    return Problem::kNone;
+}
+
+BeamCheck::Problem BeamCheck::StopMeasuring() {
+    if (!link_.Reconnect(true)) return Problem::kNoConnection;
+    link_.StopStream();
+    timerMs_ = 0;
+    streaming_ = false;
+    return Problem::kNone;
+}
+
+BeamCheck::TickResult BeamCheck::Tick() {
+    if (!TimerRunning()) return {};
+    return measuring_ ? MeasureTick() : QueryTick();
+}
+
+BeamCheck::TickResult BeamCheck::QueryTick() {
+    TickResult r;
+    // Pings of the run that opened are no answer to the query: they are passed over.
+    bool replied = false;
+    while (!replied && link_.GetBeamProfile(incoming_))
+        replied = incoming_.kind == BeamCheckProfile::kReply;
+    if (!replied) return r;
+    const bool refused = CompareTextNoCase(incoming_.replyText.c_str(), kRefusal) == 0;
+    if (!refused) {
+        frequencies_.push_back(incoming_.frequencyKhz);
+        r.frequencyAdded = true;
+    }
+    r.problem = EndQuery();
+    if (r.problem != Problem::kNone) return r;
+    // An instrument that never refuses ends the list at kMaxFrequencies.
+    if (!refused && int(frequencies_.size()) < kMaxFrequencies) {
+        r.problem = QueryNextFrequency();
+        return r;
+    }
+    r.listComplete = true;
+    measuring_ = true;
+    r.problem = StartMeasuring(frequencies_.empty() ? -1 : 0);
+    return r;
+}
+
+BeamCheck::TickResult BeamCheck::MeasureTick() {
+    TickResult r;
+    if (!streaming_) {
+        while (!streaming_ && link_.GetBeamProfile(incoming_))
+            streaming_ = incoming_.kind == BeamCheckProfile::kReply;
+    } else if (link_.GetBeamProfile(incoming_)) {
+        if (incoming_.kind == BeamCheckProfile::kPing) {
+            if (skipNextPing_) {
+                ++pingsSkipped_;
+            } else {
+                shown_ = incoming_;
+                ++pingsShown_;
+                r.pingReady = true;
+            }
+            skipNextPing_ = false;
+            link_.RequestPing();
+            stopwatch_.Restart();
+        }
+    }
+    if (stopwatch_.ElapsedMs() > kPingRetryMs) {
+        link_.RequestPing();
+        stopwatch_.Restart();
+    }
+    return r;
+}
+
+BeamCheck::Problem BeamCheck::Toggle(int selection) {
+    measuring_ = true;
+    return TimerRunning() ? StopMeasuring() : StartMeasuring(selection);
+}
+
+BeamCheck::Problem BeamCheck::SelectFrequency(int selection) {
+    if (selection == selectedIndex_) return Problem::kNone;
+    measuring_ = true;
+    // Running: stop, then start at the new frequency; stopped: start, then stop at once.
+    const Problem first = Toggle(selection);
+    if (first != Problem::kNone) return first;
+    return Toggle(selection);
+}
+
+BeamCheck::Problem BeamCheck::Close() {
+    Problem p = Problem::kNone;
+    if (TimerRunning()) p = StopMeasuring();
+    measuring_ = false;
+    return p;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,67 @@
+// CDlgGpsApp: the modal "Choose GPS Application" dialog over the instrument's open GPS
+// gate. It shows which application the external GPS receiver runs and switches it to
+// the other one ("Change to DIFF" / "Change to RTK"); the switch runs as timer steps, so
+// the window answers while the receiver restarts. The kind the receiver names after the
+// switch is stored as setup value 20045 and sent to the instrument. Close turns the
+// receiver's sentences back on and closes the gate. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "dialogs/gps_receiver_setup.h"
+#include "platform/ui/window.h"
+
+namespace tessaro {
+
+class Session;
+
+class CDlgGpsApp : public platform::ui::Dialog {
+public:
+    static constexpr int kState = 1102;
+    static constexpr int kChange = 1103;
+    static constexpr int kClose = 25008;
+    static constexpr int kChangeTimer = 1121;
+    static constexpr uint32_t kChangeTickMs = 100;
+
+    // reconnect wakes the instrument again before each step (false: no answer).
+    CDlgGpsApp(Session& session, GpsReceiverSetup& gps, std::function<bool()> reconnect,
+               IStatusHandler* status);
+    ~CDlgGpsApp() override;
+
+    static platform::ui::DialogTemplate Template();
+    int Run(platform::ui::Window* owner) { return DoModal(owner, Template()); }
+
+    uint32_t DisplayedKind() const { return displayed_; }
+    bool Changing() const { return change_ && change_->Running(); }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code) override;
+    void OnTimer(int id) override;
+
+private:
+    void ShowKind(uint32_t kind);
+    void Change();
+    void ChangeFinished();
+    void Close();
+
+    Session& session_;
+    GpsReceiverSetup& gps_;
+    std::function<bool()> reconnect_;
+    IStatusHandler* status_;
+    std::unique_ptr<GpsApplicationChange> change_;
+    uint32_t displayed_ = kGpsNone;
+};
+
+// The state text, the change button's text and whether it shows, for a kind as the
+// dialog first shows it (the displayed kind goes to *displayed).
+struct GpsAppView {
+    uint32_t text = 0;
+    uint32_t button = 0;  // 0: hidden
+    uint32_t displayed = 0;
+};
+GpsAppView GpsAppViewOf(uint32_t kind);
+
+}  // namespace tessaro
