@@ -35,6 +35,7 @@
 #include "sim/sim_tcp.h"
 #include "tests/support/ctd_cast_file.h"
 #include "tests/support/stepping_wait_clock.h"
+#include "tests/support/sim_clock_script.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -658,17 +659,6 @@ int CountSets(sim::SimInstrument& instrument, const char* name) {
     return n;
 }
 
-// Firmware 151 with a clock: the step to the start edge names the file by its time.
-std::string Clocked() {
-    const int64_t time = CalendarToTime(2026, 3, 7, 14, 5, 9);
-    std::string s = "version 151\nvar Time 13";
-    for (int i = 0; i < 8; ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, " %02X", unsigned(uint8_t(uint64_t(time) >> (8 * i))));
-        s += byte;
-    }
-    return s + "\n";
-}
 
 double LastTotal(const SampleList& list) {
     const SampleRecord* last = list.At(list.Count() - 1);
@@ -680,7 +670,7 @@ double LastTotal(const SampleList& list) {
 }  // namespace
 
 TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSamplesAndDischarge) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     frame->Catalog().AppendDefaultLists();  // as the settings file's load gives them
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
@@ -773,7 +763,7 @@ TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSample
 }
 
 TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;
@@ -844,7 +834,7 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
 }
 
 TEST_F(SessionWindowSimTest, AStepCommandWhileOneIsUnderWayIsIgnored) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;
@@ -864,7 +854,7 @@ TEST_F(SessionWindowSimTest, AStepCommandWhileOneIsUnderWayIsIgnored) {
 }
 
 TEST_F(SessionWindowSimTest, MovingBedTestsForceTheirSettingsOnlyWhenNeededAndPutThemBack) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;
@@ -933,7 +923,7 @@ TEST_F(SessionWindowSimTest, MovingBedTestsForceTheirSettingsOnlyWhenNeededAndPu
 }
 
 TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsOwnText) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;
@@ -981,7 +971,7 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
 
 TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     // A short recording of the simulated instrument to open.
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     SessionWindow* live = commands->NewConnection(true);
     ASSERT_NE(live, nullptr);
     live->ChangeProcessStep(kStepStart, 1);
@@ -1113,7 +1103,7 @@ TEST(SiteInfoPathTest, OnlyAnExactSiteinfoExtensionIsKept) {
 }
 
 TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Boundary) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(Clocked()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
     SessionWindow& w = *connected;

@@ -25,6 +25,7 @@
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
+#include "tests/support/sim_clock_script.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -58,17 +59,6 @@ private:
     ScanTableEntry entry_;
 };
 
-// Firmware 151 whose "Time" variable reads 2026-03-07 14:05:09.
-std::string ClockScript() {
-    const int64_t time = CalendarToTime(2026, 3, 7, 14, 5, 9);
-    std::string s = "version 151\nvar Time 13";
-    for (int i = 0; i < 8; ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, " %02X", unsigned(uint8_t(uint64_t(time) >> (8 * i))));
-        s += byte;
-    }
-    return s + "\n";
-}
 
 class SumaraSimTest : public ::testing::Test {
 protected:
@@ -77,7 +67,7 @@ protected:
         ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(std::string("rate 57600\ntext 1 TQ-K4\ntext 2 Rio-0042\n") +
-                                           sim::SimRiverService::kInstrumentScript + ClockScript(),
+                                           sim::SimRiverService::kInstrumentScript + ClockedInstrumentScript(),
                                        &reason))
             << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
