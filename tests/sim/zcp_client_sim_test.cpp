@@ -285,16 +285,25 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
     EXPECT_EQ(state[0], 4);
 
     ASSERT_TRUE(channel.QueryState(1000));
-    // The status record follows the state record: wait for it, at most 5 s.
-    uint8_t record[kZcpStatusRecordSize];
+    // Every state query is followed by a status record; wait, at most 5 s, for the one of
+    // this query (the state set above), records of the earlier queries may come first.
+    uint8_t record[kZcpStatusRecordSize] = {};
     bool gotRecord = false;
-    for (platform::Stopwatch watch;
-         !(gotRecord = channel.GetStatusRecord(record)) && watch.ElapsedMs() < 5000;)
-        platform::SleepMs(2);
-    ASSERT_TRUE(gotRecord) << "no status record within 5 s";
-    EXPECT_EQ(record[0], 4);
+    for (platform::Stopwatch watch; watch.ElapsedMs() < 5000; platform::SleepMs(2)) {
+        if (channel.GetStatusRecord(record) && record[0] == 4) {
+            gotRecord = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(gotRecord) << "no status record of state 4 within 5 s";
     EXPECT_EQ(record[2], 0x11);
-    EXPECT_FALSE(channel.GetStatusRecord(record));
+    // A record read once is not fresh again: once no further record is on its way, a read
+    // answers false and still gives the last record.
+    bool settled = false;
+    for (platform::Stopwatch watch; !settled && watch.ElapsedMs() < 5000; platform::SleepMs(2))
+        settled = !channel.GetStatusRecord(record);
+    EXPECT_TRUE(settled) << "every read within 5 s reported a fresh status record";
+    EXPECT_EQ(record[0], 4);
 
     ASSERT_TRUE(channel.RequestReport(5));
     uint8_t report[kZcpStatusReportSize] = {};
