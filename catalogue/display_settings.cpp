@@ -223,6 +223,14 @@ void ParameterCatalog::AppendDefaultList(int index) {
     parameterLists_.push_back(std::move(list));
 }
 
+bool ParameterCatalog::ResetTabularList(int index) {
+    if (index < 0 || size_t(index) >= parameterLists_.size()) return false;
+    AppendDefaultList(index);
+    parameterLists_[size_t(index)] = std::move(parameterLists_.back());
+    parameterLists_.pop_back();
+    return true;
+}
+
 void ParameterCatalog::AppendDefaultLists() {
     for (int index = 0; index < kParameterListCount; ++index) AppendDefaultList(index);
 }

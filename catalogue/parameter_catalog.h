@@ -242,6 +242,9 @@ public:
     // Appends a list with the default columns of the index (0 to 4; others: empty).
     void AppendDefaultList(int index);
     void AppendDefaultLists();
+    // Replaces the list of the index by its default columns (the side bar's "Reset to
+    // default"); false for an index without a list.
+    bool ResetTabularList(int index);
     // Drops every legend item and creates the defaults, one per entry in id order.
     void BuildLegendItems();
     void ClearLegendItems() { legendItems_.clear(); }

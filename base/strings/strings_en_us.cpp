@@ -1079,6 +1079,27 @@ const StringEntry kEntries[] = {
     {25259, "Select frequency"},
     {25260, "Start"},
     {25261, "Stop"},
+    // The side bar: its list menu, step buttons and indicator cells.
+    {27056, "Add all tabular items to list?"},
+    {27057, "Change Tabular Display"},
+    {27058, "Reset tabular items to default settings?"},
+    {27132, "Reset to default"},
+    {27133, "Add all"},
+    {27168, "Start a Measurement"},
+    {27169, "Start System"},
+    {27170, "Start Edge"},
+    {27171, "Start Moving"},
+    {27172, "End Edge"},
+    {27173, "End Transect"},
+    {27174, "Stop System"},
+    {27175, "Next Station"},
+    {27176, "Collect Data"},
+    {27177, "Accept"},
+    {27178, "[F5]"},
+    {27179, "[F8]"},
+    {27362, "RSSI Rover "},
+    {27372, "Compass Alert "},
+    {27373, "Values outside calibration range: \r\nError from calibration/Tilt: "},
 };
 }  // namespace
 
