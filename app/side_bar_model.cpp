@@ -20,14 +20,14 @@ struct CellTable {
 };
 
 const CellTable kStatusCells[StatusStripModel::kCellCount] = {
-    {10121, {{306}, {322}, {307}, {321}}},                                      // Wireless
-    {10122, {{318}, {319}, {317, 313, 338, 339, 338, 313}, {350}}},             // Bottom-Track
-    {10124, {{327}, {328}, {329}, {330}, {331}}},                               // GPS GGA
-    {10125, {{352}, {353}, {355}, {354}, {351}}},                               // GPS VTG
-    {10123, {{326}, {325}, {333, 336, 335, 334, 337}, {387}}},                  // Depth
-    {10126, {{357}, {357}, {392}, {392}, {392}, {392}, {392}, {392}}},          // System
-    {10127, {{382}, {373}, {374}, {375}, {376}, {377}, {378}}},                 // Battery
-    {10142, {{366, 367, 368, 369, 370, 371}, {379}}},                          // Collection
+    {10121, {{306}, {322}, {307}, {321}}},                              // Wireless
+    {10122, {{318}, {319}, {317, 313, 338, 339, 338, 313}, {350}}},     // Bottom-Track
+    {10124, {{327}, {328}, {329}, {330}, {331}}},                       // GPS GGA
+    {10125, {{352}, {353}, {355}, {354}, {351}}},                       // GPS VTG
+    {10123, {{326}, {325}, {333, 336, 335, 334, 337}, {387}}},          // Depth
+    {10126, {{357}, {357}, {392}, {392}, {392}, {392}, {392}, {392}}},  // System
+    {10127, {{382}, {373}, {374}, {375}, {376}, {377}, {378}}},         // Battery
+    {10142, {{366, 367, 368, 369, 370, 371}, {379}}},                   // Collection
 };
 
 uint32_t SteadyTicks() {
@@ -293,8 +293,7 @@ bool IndicatorsModel::Click(int x, int y) {
 bool IndicatorsModel::TooltipText(int x, int y, std::string* text) const {
     for (const IndicatorCell& c : cells_) {
         if (c.bit != kIndicatorCompass) continue;
-        if (x < c.rect.left || x >= c.rect.right || y < c.rect.top || y >= c.rect.bottom)
-            continue;
+        if (x < c.rect.left || x >= c.rect.right || y < c.rect.top || y >= c.rect.bottom) continue;
         std::string tip = Localizer::LoadStringUtf8(kTooltipTextId);
         if (tip.size() > 199) tip.resize(199);
         if (text) *text = tip + CountsText(c);
@@ -396,7 +395,8 @@ SideBarShared& SharedSideBarState() {
 
 // ---- tabular data ----
 
-SideBarTable::SideBarTable(ParameterCatalog& catalog) : catalog_(catalog), available_(kAvailableIds) {}
+SideBarTable::SideBarTable(ParameterCatalog& catalog)
+    : catalog_(catalog), available_(kAvailableIds) {}
 
 int SideBarTable::ProcessIndex(int32_t process) {
     if (process == 0 || process == 1) return kListSideBar;
@@ -447,7 +447,8 @@ std::vector<SideBarRow> SideBarTable::Rows(int processIndex, const SideBarContex
     return rows;
 }
 
-std::string SideBarTable::SampleText(int32_t id, int component, const SideBarContext& context) const {
+std::string SideBarTable::SampleText(int32_t id, int component,
+                                     const SideBarContext& context) const {
     const Localizer& locale = catalog_.GetLocalizer();
     if (id == kLoopCorrectedQ) {
         if (!context.loopEnabled) return "--";
@@ -468,7 +469,8 @@ std::string SideBarTable::SampleText(int32_t id, int component, const SideBarCon
         heading = std::round(heading * 100.0) / 100.0;
         return Utf16ToUtf8(locale.LocalNumberText(heading, 1));
     }
-    std::string text = Utf16ToUtf8(catalog_.FormatSampleValue(context.sample, id, nullptr, -1, component));
+    std::string text =
+        Utf16ToUtf8(catalog_.FormatSampleValue(context.sample, id, nullptr, -1, component));
     if (text.size() > 259) text.resize(259);
     return text;
 }
@@ -493,7 +495,8 @@ void SideBarTable::FillRows(std::vector<SideBarRow>& rows, int32_t id,
     int components = entry ? std::max(1, int(entry->components)) : 1;
     if (FirstComponentOnly(id)) components = 1;
     const std::string caption = Utf16ToUtf8(catalog_.GetCaptionById(id, true, false, -2, 0));
-    for (int j = 0; j < components; ++j) rows.push_back({caption, SampleText(id, j, context), false});
+    for (int j = 0; j < components; ++j)
+        rows.push_back({caption, SampleText(id, j, context), false});
 }
 
 std::vector<SideBarMenuGroup> SideBarTable::Menu(int processIndex, const SetupModel* setup) const {
@@ -509,11 +512,12 @@ std::vector<SideBarMenuGroup> SideBarTable::Menu(int processIndex, const SetupMo
             if (SkippedSetupId(id, setup)) continue;
             SideBarMenuItem item;
             item.id = id;
-            item.text = Utf16ToUtf8(IsSetupId(id) ? catalog_.GetSetupCaptionById(id, false, false)
-                                                  : catalog_.GetCaptionById(id, false, false, -2, 0));
-            item.checked = list && std::any_of(list->begin(), list->end(), [&](const ParameterColumn& c) {
-                               return c.parameterId == id;
-                           });
+            item.text =
+                Utf16ToUtf8(IsSetupId(id) ? catalog_.GetSetupCaptionById(id, false, false)
+                                          : catalog_.GetCaptionById(id, false, false, -2, 0));
+            item.checked =
+                list && std::any_of(list->begin(), list->end(),
+                                    [&](const ParameterColumn& c) { return c.parameterId == id; });
             out.items.push_back(std::move(item));
         }
         menu.push_back(std::move(out));

@@ -5,6 +5,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/session_window.h"
+#include "app/ui/side_bar.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -263,13 +264,13 @@ bool SessionWindow::ConnectSocket(bool direct) {
 
 void SessionWindow::SetLinkSettings(const ScanTableEntry& entry) {
     link_ = entry;
-    // The side bar's radio indicators come with the side bar.
     if (IsRadioLink(link_.linkKind)) session_->statusChannel = 1;
 }
 
 void SessionWindow::StartStatusReports() {
     if (!IsRadioLink(link_.linkKind)) return;
     radioLink_ = true;
+    sideBar_->SetIndicatorBits(kIndicatorBase | kIndicatorRover, true);
     if (IsWindow()) SetTimer(kStatusTimerId, kStatusTimerMs);
     statusTimer_ = true;
     connection_->StatusChannel().RequestReport(kStatusReportRequest);
@@ -339,7 +340,6 @@ bool SessionWindow::InitAfterConnect(bool full) {
                 frontEnd_->Inform(t::kStillProfiling, t::kWarningCaption, true, {});
                 session_->gapFlag = 1;
             }
-            // The side bar's compass indicator comes with the side bar.
             if (ps.step == 0) CheckBatteryVoltage();
         }
         ZtsValue reference;

@@ -7,6 +7,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
+#include "app/ui/side_bar.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -124,6 +125,11 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     frontEnd_->HideStatus(false);
     session_->Transect().process = next.process;
     session_->Transect().step = next.step;
+    // The compass alert cell lives while a measurement runs with the newer compass.
+    if (current.step == 0 && next.step != 0 && session_->newCompass)
+        sideBar_->SetIndicatorBits(kIndicatorCompass, true);
+    else if (next.step == 0)
+        sideBar_->SetIndicatorBits(sideBar_->GetIndicatorBits() & ~kIndicatorCompass, false);
 
     bool collecting = collector_->Started();
     if (next.process == 2) {

@@ -1,5 +1,7 @@
 #include "app/ui/session_window.h"
 
+#include "app/ui/side_bar.h"
+
 #include <chrono>
 
 #include "app/ui/application.h"
@@ -70,6 +72,8 @@ SessionWindow::SessionWindow(Application& app, ParameterCatalog& catalog, std::s
     session_->SetCommandObject(collector_.get());
     session_->errorHandler = app_.StatusBridge().GetErrorHandler();
     frontEnd_ = MakeApplicationFrontEnd(app_, this);
+    sideBar_ = std::make_unique<SideBar>(catalog_);
+    sideBar_->SetSession(session_.get());
 }
 
 SessionWindow::~SessionWindow() {
@@ -78,6 +82,7 @@ SessionWindow::~SessionWindow() {
     if (listening_) catalog_.RemoveListener(this);
     listening_ = false;
     pages_.clear();
+    sideBar_.reset();
     if (session_) {
         if (connection_) connection_->SetGpsConfigurator(nullptr);
         session_->AttachStream(nullptr, false);
@@ -125,6 +130,7 @@ void SessionWindow::OnDestroy() {
     for (auto& page : pages)
         if (page->IsWindow()) page->Destroy();
     pages.clear();
+    if (sideBar_) sideBar_->Destroy();
     if (listening_) catalog_.RemoveListener(this);
     listening_ = false;
     ReleaseBtModem();
@@ -235,6 +241,9 @@ bool SessionWindow::CreateViews(bool hasDataFile, bool ctd) {
         sideBarShown_ = false;
     } else {
         sideBarShown_ = true;
+        if (IsWindow() && !sideBar_->IsWindow())
+            sideBar_->Create(this, {0, 0, kSideBarWidth, 100}, "SideBar",
+                             ui::kStyleChild | ui::kStyleVisible);
         OpenSumaraTab();
         OpenSystemTab();
         if (hasDataFile) {
@@ -351,9 +360,12 @@ void SessionWindow::Layout() {
     r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin - tabHeight_};
     sideBarRect_ = {};
     if (sideBarShown_) {
-        // The side bar's panels come with their own windows; its place stays empty.
         sideBarRect_ = {r.left, r.top, r.left + kSideBarWidth, r.bottom};
         r.left += kSideBarWidth;
+    }
+    if (sideBar_->IsWindow()) {
+        if (sideBarShown_) sideBar_->Move(sideBarRect_);
+        sideBar_->Show(sideBarShown_);
     }
     const int selected = GetCurSel(kTabControlId);
     for (int i = 0; i < TabCount(); ++i) {
@@ -426,8 +438,7 @@ void SessionWindow::StatusTick() {
     uint8_t report[kZcpStatusReportSize] = {};
     channel.GetStatusRecord(record);
     channel.GetReport(report);
-    // The side bar's status panel shows them once it comes; until then they are read
-    // so that the channel's queue does not fill.
+    sideBar_->SetRadioStatus(record, report);
     if (gStatusTicks >= 10) {
         gStatusTicks = 0;
         channel.RequestReport(15);

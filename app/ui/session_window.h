@@ -44,6 +44,7 @@
 namespace tessaro {
 
 class Application;
+class SideBar;
 
 // Texts the connection shows.
 namespace session_text {
@@ -228,6 +229,8 @@ public:
     void OpenSamplesTab();
     void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);
     bool SideBarShown() const { return sideBarShown_; }
+    // The side bar (status strip, indicators, tabular data, step buttons, profile).
+    SideBar& GetSideBar() { return *sideBar_; }
     // Where the side bar is placed (empty while it is not laid out).
     platform::ui::Rect SideBarRect() const { return sideBarRect_; }
     int TabStripHeight() const { return tabHeight_; }
@@ -388,6 +391,7 @@ private:
     int tabHeight_ = kTabHeight;
     std::vector<std::unique_ptr<ITabWindow>> pages_;
     bool sideBarShown_ = false;
+    std::unique_ptr<SideBar> sideBar_;
     platform::ui::Rect sideBarRect_;
     bool startEdgeArmed_ = true;
     uint32_t startEdgeSamples_ = 0;

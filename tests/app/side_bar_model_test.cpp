@@ -59,7 +59,8 @@ TEST_F(StatusStripTest, NoSampleShowsStateZeroAndASilentLinkStateOneWhileTheBatt
 }
 
 TEST_F(StatusStripTest, ValuesOutsideTheStatesDrawNothingInTheirPlaceOnly) {
-    const auto shown = strip.Render(Sample({{10127, 7}, {10121, -1}, {10142, 1}, {10126, 7}}), false);
+    const auto shown =
+        strip.Render(Sample({{10127, 7}, {10121, -1}, {10142, 1}, {10126, 7}}), false);
     EXPECT_EQ(shown[0], 0) << "a negative value";
     EXPECT_EQ(shown[5], 392) << "system states 3 to 7 share one picture";
     EXPECT_EQ(shown[6], 0) << "battery state 7 draws no battery";
@@ -376,11 +377,9 @@ TEST_F(SideBarTableTest, CompassAlertLimitsAreExclusiveAndARecountMatchesTheAler
         bool tilt, mag;
     };
     const Case cases[] = {
-        {1000, 0, 0.0f, false, false},   // pitch at the maximum
-        {1001, 0, 0.0f, true, false},
-        {-1001, 0, 3.5f, true, false},   // 3.5 is no alert
-        {0, 501, -3.5f, true, false},
-        {0, -500, -3.6f, false, true},
+        {1000, 0, 0.0f, false, false},                                       // pitch at the maximum
+        {1001, 0, 0.0f, true, false},        {-1001, 0, 3.5f, true, false},  // 3.5 is no alert
+        {0, 501, -3.5f, true, false},        {0, -500, -3.6f, false, true},
         {0, 0, std::nanf(""), false, false},
     };
     CalibratedRange range;

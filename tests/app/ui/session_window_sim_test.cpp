@@ -21,6 +21,7 @@
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
+#include "app/ui/side_bar.h"
 #include "app/ui/tab_wnd_samples.h"
 #include "base/localizer.h"
 #include "base/time_base.h"
@@ -1141,6 +1142,77 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
     w.OpenSiteInformation();
     EXPECT_TRUE(log.informed.empty());
     EXPECT_EQ(river->Log().size(), sent);
+}
+
+
+// ---- the side bar ----
+
+TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAndListFollow) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    frame->Catalog().AppendDefaultLists();
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    Session& s = *w.GetSession();
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    s.edgeAlarmEnabled = 0;
+    SideBar& bar = w.GetSideBar();
+    ASSERT_TRUE(bar.IsWindow());
+    EXPECT_EQ(bar.GetWindowRect().Width(), SessionWindow::kSideBarWidth);
+    EXPECT_EQ(bar.GetItemText(SideBar::kButton1Id), "Start System[F5]");
+    EXPECT_TRUE(bar.IsItemVisible(SideBar::kButton1Id));
+    EXPECT_FALSE(bar.IsItemVisible(SideBar::kButton2Id));
+
+    struct Row {
+        const char* first;  // button 1 after the click
+        ProcessStep after;
+        uint64_t samples;
+    };
+    const Row rows[] = {
+        {"Start Edge[F5]", {1, 1}, 0},
+        {"Start Moving[F5]", {1, 2}, 3},
+        {"End Edge[F5]", {1, 3}, 4},
+        {"End Transect[F5]", {1, 4}, 2},
+    };
+    bar.IndicatorPanel().SetBits(kIndicatorCompass, true);
+    int alerts = 0;  // pushed since the last reset
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.first);
+        const bool startEdge = bar.StartEdgeArmed();
+        bar.IndicatorPanel().SetStatus({0, 0, 0, 1, 1});
+        SessionWindow::ResetStepKeyStamp();
+        bar.ClickItem(SideBar::kButton1Id);
+        EXPECT_EQ(s.GetProcessStep(), row.after);
+        EXPECT_EQ(river->Step(), uint32_t(row.after.step)) << "the instrument followed";
+        EXPECT_EQ(bar.GetItemText(SideBar::kButton1Id), row.first);
+        EXPECT_EQ(bar.GetItemText(SideBar::kButton2Id), "Stop System[F8]");
+        EXPECT_TRUE(bar.IsItemVisible(SideBar::kButton2Id));
+        const IndicatorCell& compass = bar.IndicatorPanel().Model().Cells().back();
+        alerts = startEdge ? 0 : alerts + 1;
+        EXPECT_EQ(compass.magneticCount, alerts)
+            << "only Start Edge resets the alert counts";
+        if (row.samples) {
+            ASSERT_TRUE(TakeSamples(w, row.samples, row.after.step));
+            EXPECT_NE(bar.Status().Shown()[7], 0) << "the strip follows the samples";
+            const std::vector<SideBarRow>& shown = bar.ShownRows();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(bar.GetItemCount(SideBar::kListId), int(shown.size()));
+            bool sampleRow = false;
+            for (size_t i = 0; i < shown.size(); ++i)
+                if (shown[i].caption.rfind("Sample", 0) == 0) {
+                    sampleRow = true;
+                    EXPECT_EQ(shown[i].value, std::to_string(sampleNumber));
+                    EXPECT_EQ(bar.GetRowText(SideBar::kListId, int(i), 1), shown[i].value);
+                }
+            EXPECT_TRUE(sampleRow);
+        }
+    }
+    // End Transect: the measurement goes on in a new window.
+    bar.ClickItem(SideBar::kButton1Id);
+    EXPECT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(river->Step(), 1u);
 }
 
 }  // namespace
