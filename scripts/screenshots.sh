@@ -334,4 +334,22 @@ custom_output=$(mktemp)
 for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
 tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"
 rm -f "$custom_output"
+# The side bar of a live session window (status strip, tabular data, quality-control
+# place, step buttons, profile plot) in desktop and tablet mode: "Start", then F5 to
+# the start edge (its dialog answered), samples streaming.
+for mode in PC tablet; do
+    build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
+        --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+        --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+    sim_pid=$!
+    for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+    pty=$(head -1 "$sim_out")
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=$mode \
+    TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 \
+    TESSARO_RUN_COMMANDS="FileNewManual@300,Start@4000,F5@7000,Shot:$out/side_bar_$mode.png@14000" \
+    TESSARO_CLOSE_AFTER_MS=16000 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+    kill "$sim_pid"
+    wait "$sim_pid" 2>/dev/null || true
+done
 echo "screenshots in $out"
