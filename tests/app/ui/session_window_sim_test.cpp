@@ -1215,5 +1215,32 @@ TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAn
     EXPECT_EQ(river->Step(), 1u);
 }
 
+
+TEST_F(SessionWindowSimTest, TenThousandSideBarRedrawsKeepMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#else
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    frame->Catalog().AppendDefaultLists();
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(TakeSamples(*w, 4));
+    SideBar& bar = w->GetSideBar();
+    // Each a new sample's side bar: the list, the alert test, the strip's picture.
+    const auto redraw = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            bar.OnSessionEvent(kSessionNewData, 0, 0);
+            bar.Status().Render(9 + i % 7);
+        }
+    };
+    redraw(500);
+    const size_t before = mallinfo2().uordblks;
+    redraw(10000);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
+    EXPECT_FALSE(w->GetSideBar().ShownRows().empty());
+#endif
+}
+
 }  // namespace
 }  // namespace tessaro
