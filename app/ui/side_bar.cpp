@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/page_graphs.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -141,11 +142,7 @@ void SideBar::OnDestroy() {
 
 void SideBar::OnPaint(ui::Graphics& g) {
     g.Clear(kWindow);
-    const ui::Pen pen(ui::Color::Rgb(0x69, 0x69, 0x69));
-    const ui::Rect& r = listRect_;
-    if (r.Width() <= 0) return;
-    g.DrawLine(pen, {float(r.right), float(r.top)}, {float(r.right), float(r.bottom)});
-    g.DrawLine(pen, {float(r.right), float(r.bottom)}, {float(r.left - 1), float(r.bottom)});
+    if (listRect_.Width() > 0) DrawListShadow(g, listRect_);
 }
 
 void SideBar::Layout() {
