@@ -50,7 +50,7 @@ bool Session::RemoveEventHandler(SessionEventHandler* handler) {
 size_t Session::HandlerCount() const { return listeners_.Count(); }
 
 int32_t Session::Notify(int32_t event, int32_t a, int32_t b) {
-    return listeners_.Notify([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
+    return listeners_.CallEach([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
 }
 
 // ---- process, step, cursor, display range ------------------------------------------

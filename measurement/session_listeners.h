@@ -1,9 +1,7 @@
-// The listeners of a measurement session (the moving-boat and the stationary one):
-// called in registration order; one added during a notification is not called for it,
-// one removed during a notification is not called afterwards. A listener may destroy
-// the owner of the list from inside its call: Notify then touches nothing of the list
-// any more and returns that listener's result (the owner clears the alive flag in its
-// destructor, Shutdown).
+// What the measurement sessions (the moving-boat and the stationary one) share about
+// their listeners: the listener interface, the process and step they report, and the
+// guard of the session lock around a step that notifies (base/listener_list.h keeps the
+// listeners themselves).
 //
 // Not thread-safe: the owner's thread only.
 #pragma once
@@ -15,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/listener_list.h"
 #include "platform/kernel/sync.h"
 
 namespace tessaro {
@@ -33,66 +32,6 @@ struct ProcessStep {
     int32_t process = 0;
     int32_t step = 0;
     bool operator==(const ProcessStep&) const = default;
-};
-
-template <class Handler>
-class ListenerList {
-public:
-    bool Add(Handler* handler) {
-        if (handler == nullptr) return false;
-        if (std::find(list_.begin(), list_.end(), handler) != list_.end()) return false;
-        list_.push_back(handler);
-        return true;
-    }
-    bool Remove(Handler* handler) {
-        if (handler == nullptr) return false;
-        auto it = std::find(list_.begin(), list_.end(), handler);
-        if (it == list_.end()) return false;
-        // During a notification the place is kept (as null) so that the notification's
-        // positions stay valid; the outermost notification drops it.
-        if (depth_ > 0) {
-            *it = nullptr;
-        } else {
-            list_.erase(it);
-        }
-        return true;
-    }
-    size_t Count() const {
-        return size_t(
-            std::count_if(list_.begin(), list_.end(), [](auto* h) { return h != nullptr; }));
-    }
-    // Empties the list and marks the owner gone for a notification under way.
-    void Shutdown() {
-        list_.clear();
-        *alive_ = false;
-    }
-    // Calls each listener with the arguments (call(handler)); the last result.
-    template <class Call>
-    int32_t Notify(Call&& call) {
-        // The count is taken once: handlers added meanwhile are not called this time.
-        const size_t count = list_.size();
-        const std::shared_ptr<bool> alive = alive_;
-        int32_t result = 0;
-        ++depth_;
-        for (size_t i = 0; i < count; ++i) {
-            Handler* handler = list_[i];
-            if (handler == nullptr) continue;
-            result = call(*handler);
-            // The handler may have destroyed the owner: touch nothing of it then.
-            if (!*alive) return result;
-        }
-        if (--depth_ == 0)
-            list_.erase(std::remove(list_.begin(), list_.end(), nullptr), list_.end());
-        return result;
-    }
-    // Shared with helpers that must know whether the owner still exists.
-    const std::shared_ptr<bool>& Alive() const { return alive_; }
-
-private:
-    // Null entries are listeners removed during a notification.
-    std::vector<Handler*> list_;
-    int depth_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Holds a session's lock through a step that notifies listeners. A listener notified

@@ -59,7 +59,7 @@ void StationSession::SetLink(SystemConnection* connection, StationDataCollector*
 }
 
 int32_t StationSession::Notify(int32_t event, int32_t a, int32_t b) {
-    return listeners_.Notify([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
+    return listeners_.CallEach([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
 }
 
 // ---- instrument ------------------------------------------------------------------------------
