@@ -100,6 +100,7 @@ bool StationDataCollector::GetNextSample(StationSampleData& out) {
         if (!assembler_.TakeSampleAs(out)) continue;
         if (!SamplePlausible(out.sampleTime, out.survey)) return false;
         BoundStationSample(out);
+        ++samplesTaken_;
         platform::CriticalSectionLock hold(lock_);
         const uint64_t now = clock_.NowMs();
         sampleIntervalMs_ = now - lastSampleMs_;

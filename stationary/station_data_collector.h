@@ -81,6 +81,8 @@ public:
     // Milliseconds since the last sample taken (or the last start or stop).
     int64_t GetMillisecondsSinceLastSample();
     uint64_t SampleIntervalMs();
+    // Samples GetNextSample has given.
+    uint64_t SamplesTaken() const { return samplesTaken_; }
 
 private:
     void StampCommand();
@@ -92,6 +94,7 @@ private:
     uint64_t lastSampleMs_ = 0;
     uint64_t lastCommandMs_ = 0;
     uint64_t sampleIntervalMs_ = 0;
+    uint64_t samplesTaken_ = 0;
 };
 
 }  // namespace tessaro

@@ -61,7 +61,20 @@ void RunCrashCase(bool afterReport, std::mt19937& random) {
         {std::string(kDeviceVariable) + "=" + instrument.DevicePath(),
          std::string(kFolderVariable) + "=" + folder.Path()}));
 
-    // A station's samples, one every 5 ms, while the child runs.
+    std::set<unsigned> reported;  // station sample counts the child reported
+    std::string line;
+    auto readLine = [&](Clock::time_point until) {
+        if (!child.ReadLine(line, until)) return false;
+        unsigned count = 0;
+        if (std::sscanf(line.c_str(), "recorded %u", &count) == 1) reported.insert(count);
+        return true;
+    };
+    bool ready = false;
+    const auto startUntil = Clock::now() + std::chrono::seconds(30);
+    while (!ready && readLine(startUntil)) ready = line == "ready";
+    ASSERT_TRUE(ready) << "the child did not start recording within 30 s";
+    // A station's samples, one every 5 ms, once the child listens (it arms on one of
+    // the first thirty).
     std::atomic<bool> streaming{true};
     std::thread feeder([&] {
         for (uint32_t n = 1; streaming && n < 100000; ++n) {
@@ -78,18 +91,6 @@ void RunCrashCase(bool afterReport, std::mt19937& random) {
         }
     } stopFeeder{streaming, feeder};
 
-    std::set<unsigned> reported;  // station sample counts the child reported
-    std::string line;
-    auto readLine = [&](Clock::time_point until) {
-        if (!child.ReadLine(line, until)) return false;
-        unsigned count = 0;
-        if (std::sscanf(line.c_str(), "recorded %u", &count) == 1) reported.insert(count);
-        return true;
-    };
-    bool ready = false;
-    const auto startUntil = Clock::now() + std::chrono::seconds(30);
-    while (!ready && readLine(startUntil)) ready = line == "ready";
-    ASSERT_TRUE(ready) << "the child did not start recording within 30 s";
     const size_t killAt = std::uniform_int_distribution<size_t>(3, 30)(random);
     const auto until = Clock::now() + std::chrono::seconds(40);
     while (reported.size() < killAt && readLine(until)) {}

@@ -32,12 +32,17 @@ protected:
         s.midLocationInTNTHMM = location;
         s.stationAvgTime = avgTime;
     }
-    // Sends the samples and, once they reached the host, ticks more often than there are
-    // samples (a tick takes at most one sample per timer).
+    // Sends the samples and ticks until the host has taken every one of them (a tick
+    // takes at most one sample per timer), then a few times more.
     void Feed(std::vector<uint32_t> numbers, uint32_t step = 2) {
+        const uint64_t expected = collector->SamplesTaken() + numbers.size();
         for (uint32_t n : numbers) Send(n, step);
-        ASSERT_NO_FATAL_FAILURE(Drain());
-        for (size_t i = 0; i < numbers.size() * 3 + 5; ++i) controller->Tick();
+        ASSERT_TRUE(Within([&] {
+            controller->Tick();
+            return collector->SamplesTaken() >= expected;
+        })) << "the host took "
+            << collector->SamplesTaken() << " of " << expected << " samples";
+        for (int i = 0; i < 3; ++i) controller->Tick();
     }
     std::vector<uint16_t> Counts() {
         std::vector<uint16_t> out;
@@ -54,7 +59,7 @@ protected:
 TEST_F(StationRecordingTest, AStationArmsOnSamplesThreeToThirtyAndStopsAtItsAveragingTime) {
     Prepare(1, 10000, 3);
     controller->BeginStationMeasurement();
-    ASSERT_NO_FATAL_FAILURE(Feed({1, 2, 3, 4, 5, 6}));
+    ASSERT_NO_FATAL_FAILURE(Feed({1, 2, 3, 4, 5}));
     // 1 and 2 come before arming; 3 arms and is the station's first; the third recorded
     // sample reaches the averaging time and ends the recording.
     ASSERT_EQ(session->Stations().Count(), 1);
