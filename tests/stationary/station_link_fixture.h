@@ -119,7 +119,9 @@ protected:
         return n;
     }
 
-    SteppingWaitClock clock{20};
+    // Fine steps: a 2000 ms wait for an answer that comes still polls often enough on
+    // a loaded machine.
+    SteppingWaitClock clock{5};
     ZcpSystemInfo info;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimLiveSamples> live;
