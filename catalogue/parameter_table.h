@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/listener_list.h"
 #include "catalogue/parameter_value_source.h"
 #include "processing/transect_summary.h"
 
@@ -86,54 +87,6 @@ struct ParameterEntry {
 struct ErrorTextEntry {
     int32_t code;
     int32_t textId;
-};
-
-// The listeners of a catalogue, called in registration order. One removed during a
-// call is not called afterwards; one added during it is called from the next call on.
-template <class Handler>
-class ListenerList {
-public:
-    // False for a handler already registered (or null); otherwise appends it.
-    bool Add(Handler* handler) {
-        if (handler == nullptr) return false;
-        if (std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end()) return false;
-        handlers_.push_back(handler);
-        return true;
-    }
-    // Removes the first registration; false when not registered.
-    bool Remove(Handler* handler) {
-        if (handler == nullptr) return false;
-        auto it = std::find(handlers_.begin(), handlers_.end(), handler);
-        if (it == handlers_.end()) return false;
-        // During a call the place is kept (as null) so the positions stay valid.
-        if (depth_ > 0) *it = nullptr;
-        else handlers_.erase(it);
-        return true;
-    }
-    size_t Count() const {
-        return size_t(std::count_if(handlers_.begin(), handlers_.end(),
-                                    [](const Handler* h) { return h != nullptr; }));
-    }
-    // call(handler) for every listener; the last result, 0 without any.
-    template <class Call>
-    int32_t CallEach(Call call) {
-        // The count is taken once: listeners added meanwhile are not called this time.
-        const size_t count = handlers_.size();
-        int32_t result = 0;
-        ++depth_;
-        for (size_t i = 0; i < count; ++i) {
-            if (Handler* handler = handlers_[i]) result = call(*handler);
-        }
-        if (--depth_ == 0) {
-            handlers_.erase(std::remove(handlers_.begin(), handlers_.end(), nullptr),
-                            handlers_.end());
-        }
-        return result;
-    }
-
-private:
-    std::vector<Handler*> handlers_;
-    int depth_ = 0;
 };
 
 class ParameterTable : public IParameterValues {

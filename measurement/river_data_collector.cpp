@@ -375,23 +375,30 @@ std::string RiverDataCollector::FileNameFor(int64_t instrumentTime, const char* 
     return name;
 }
 
-bool RiverDataCollector::NewFile(std::string& out, const char* prefix, IStatusHandler* status) {
+bool RiverDataCollector::ReadFileTime(int64_t* time, IStatusHandler* status) {
     ZcpClient& client = connection_.Client();
     client.FlushReader();
     if (!client.SendGet("Time")) return false;
     // The link's error of this wait is not kept.
     ErrorEntry discarded;
     ZcpPacket* packet = client.WaitForResult(0, kRiverNewFileTimeMs, status, &discarded);
-    int64_t time = 0;
-    if (!packet || KindOf(*packet) != kDataTime64 || !SkipResultName(*packet) ||
-        !packet->Read64(&time)) {
-        return false;
-    }
-    out = FileNameFor(time, prefix);
+    return packet && KindOf(*packet) == kDataTime64 && SkipResultName(*packet) &&
+           packet->Read64(time);
+}
+
+bool RiverDataCollector::CreateInstrumentFile(const std::string& name, const char* second,
+                                              IStatusHandler* status) {
     for (int i = 0; i < kAttempts; ++i) {
-        if (connection_.SendCommand("River_New", out.c_str(), nullptr, status)) return true;
+        if (connection_.SendCommand("River_New", name.c_str(), second, status)) return true;
     }
     return Fail(status, kRiverEventNewFileFailed, ErrorId::RiverNewFileFailed);
+}
+
+bool RiverDataCollector::NewFile(std::string& out, const char* prefix, IStatusHandler* status) {
+    int64_t time = 0;
+    if (!ReadFileTime(&time, status)) return false;
+    out = FileNameFor(time, prefix);
+    return CreateInstrumentFile(out, nullptr, status);
 }
 
 bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,

@@ -211,6 +211,11 @@ public:
     // Reads the instrument time and names the file by it ("Loop_"/"Smba_" prefixes), then
     // "River_New" with the name; the name stays in out also when that fails.
     bool NewFile(std::string& out, const char* prefix, IStatusHandler* status);
+    // The two halves of NewFile. The instrument variable "Time" (2000 ms), which must
+    // come as a Time64 value; and "River_New" with the file name and the second text
+    // (null: none), up to three times, a failure reported as event 26979 and 15010.
+    bool ReadFileTime(int64_t* time, IStatusHandler* status);
+    bool CreateInstrumentFile(const std::string& name, const char* second, IStatusHandler* status);
     // The name of a new instrument file (start edge, station start) goes to fileName
     // when given; it stays empty for the other steps.
     bool AdvanceStep(int32_t targetProcess, int32_t targetStep, int32_t currentProcess,
@@ -238,6 +243,11 @@ public:
     // when the queue holds no whole sample, or the sample completed was implausible (it
     // is dropped; later packets wait for the next call).
     bool GetNextSample(SampleData& out);
+    // The queue's records fed to another program's assembler until it completes a
+    // sample (true; take it from the assembler) or the queue holds no more (false).
+    // Compact samples have no stationary form and are skipped. Restarts the sample
+    // interval clocks on a completed sample.
+    bool FeedQueuedRecords(DerazUvoradAssembler& assembler);
     DerazUvoradAssembler& Assembler() { return assembler_; }
     // Milliseconds between the last two samples GetNextSample gave, and since the last.
     uint32_t SampleIntervalMs() const { return sampleIntervalMs_; }
@@ -286,6 +296,8 @@ private:
 
     // ---- sample data queue and station synchronisation ----
     bool TakeSample(SampleData& out);
+    // Restarts the sample interval clocks; true.
+    bool NoteSampleTaken();
     bool FailStations(IStatusHandler* status, uint32_t event, ErrorId id);
     void EndStations();
 

@@ -50,7 +50,23 @@ bool RiverDataCollector::GetNextSample(SampleData& out) {
     return false;
 }
 
-bool RiverDataCollector::TakeSample(SampleData&) {
+bool RiverDataCollector::FeedQueuedRecords(DerazUvoradAssembler& assembler) {
+    if (dataQueue_ == nullptr) return false;
+    while (dataQueue_->Poll()) {
+        ZcpPacket* packet = dataQueue_->GetPacket();
+        if (packet == nullptr) return false;
+        if (packet->Type() != kSamplePacketType || packet->Subtype() == kSampleRecordCompact)
+            continue;
+        assembler.AddRecord(packet->Subtype(), packet->Data(), packet->Length());
+        if (!assembler.Complete()) continue;
+        return NoteSampleTaken();
+    }
+    return false;
+}
+
+bool RiverDataCollector::TakeSample(SampleData&) { return NoteSampleTaken(); }
+
+bool RiverDataCollector::NoteSampleTaken() {
     sampleIntervalMs_ = previousSample_.ElapsedMs();
     previousSample_.Restart();
     sinceLastSample_.Restart();

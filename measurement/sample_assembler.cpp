@@ -273,16 +273,19 @@ bool DecodeCompactSample(SampleData& sample, const uint8_t* buffer, size_t lengt
 // ---- plausibility ----------------------------------------------------------------
 
 bool SamplePlausible(const SampleData& sample) {
+    return SamplePlausible(sample.sampleTime, sample.survey);
+}
+
+bool SamplePlausible(int64_t sampleTime, const uint8_t (&survey)[5][144]) {
     // Compared as stamps: a calendar year of a far-off stamp would not fit its field.
     static const int64_t kFirst = CalendarToTime(2000, 1, 1);
     static const int64_t kEnd = CalendarToTime(2101, 1, 1);
-    if (sample.sampleTime < kFirst || sample.sampleTime >= kEnd) return false;
-    // dMidInCms, dLeftInCms and dRightInCms of the bottom-track row of "Survey".
-    static constexpr size_t kOffsets[] = {796, 808, 812};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&sample);
+    if (sampleTime < kFirst || sampleTime >= kEnd) return false;
+    // dMidInCms, dLeftInCms and dRightInCms of the bottom-track row (3) of "Survey".
+    static constexpr size_t kOffsets[] = {8, 20, 24};
     for (size_t offset : kOffsets) {
         float v;
-        std::memcpy(&v, bytes + offset, sizeof v);
+        std::memcpy(&v, survey[3] + offset, sizeof v);
         if (!(v >= -1e9f && v < 1e9f)) return false;
     }
     return true;

@@ -134,5 +134,8 @@ bool DecodeCompactSample(SampleData& sample, const uint8_t* buffer, size_t lengt
 // from 2000 to 2100, and dMidInCms, dLeftInCms and dRightInCms of the bottom-track row
 // of "Survey" lie in [-1e9, 1e9) (a NaN fails).
 bool SamplePlausible(const SampleData& sample);
+// The same test on the parts any program's sample names alike: its sample time and its
+// five "Survey" rows.
+bool SamplePlausible(int64_t sampleTime, const uint8_t (&survey)[5][144]);
 
 }  // namespace tessaro

@@ -25,8 +25,7 @@ Session::Session(std::u16string name, std::u16string title, SessionWindow* owner
 
 Session::~Session() {
     // Listeners first: nothing may be told about the tear-down.
-    listeners_.clear();
-    *alive_ = false;
+    listeners_.Shutdown();
     if (serialPort_) {
         AttachStream(nullptr, true);
         serialPort_->Close();
@@ -42,48 +41,16 @@ Session::~Session() {
 
 // ---- listeners -------------------------------------------------------------------
 
-bool Session::AddEventHandler(SessionEventHandler* handler) {
-    if (handler == nullptr) return false;
-    if (std::find(listeners_.begin(), listeners_.end(), handler) != listeners_.end()) return false;
-    listeners_.push_back(handler);
-    return true;
-}
+bool Session::AddEventHandler(SessionEventHandler* handler) { return listeners_.Add(handler); }
 
 bool Session::RemoveEventHandler(SessionEventHandler* handler) {
-    if (handler == nullptr) return false;
-    auto it = std::find(listeners_.begin(), listeners_.end(), handler);
-    if (it == listeners_.end()) return false;
-    // During a notification the place is kept (as null) so that the notification's
-    // positions stay valid; the outermost notification drops it.
-    if (notifyDepth_ > 0) {
-        *it = nullptr;
-    } else {
-        listeners_.erase(it);
-    }
-    return true;
+    return listeners_.Remove(handler);
 }
 
-size_t Session::HandlerCount() const {
-    return size_t(std::count_if(listeners_.begin(), listeners_.end(), [](auto* h) { return h != nullptr; }));
-}
+size_t Session::HandlerCount() const { return listeners_.Count(); }
 
 int32_t Session::Notify(int32_t event, int32_t a, int32_t b) {
-    // The count is taken once: handlers added meanwhile are not called this time.
-    const size_t count = listeners_.size();
-    const std::shared_ptr<bool> alive = alive_;
-    int32_t result = 0;
-    ++notifyDepth_;
-    for (size_t i = 0; i < count; ++i) {
-        SessionEventHandler* handler = listeners_[i];
-        if (handler == nullptr) continue;
-        result = handler->OnSessionEvent(event, a, b);
-        // The handler may have destroyed the session: touch nothing of it then.
-        if (!*alive) return result;
-    }
-    if (--notifyDepth_ == 0) {
-        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
-    }
-    return result;
+    return listeners_.CallEach([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
 }
 
 // ---- process, step, cursor, display range ------------------------------------------

@@ -34,6 +34,7 @@
 #include "link/com_port_driver.h"
 #include "measurement/error_list.h"
 #include "measurement/session_exports.h"
+#include "measurement/session_listeners.h"
 #include "measurement/setup_variable_list.h"
 #include "platform/kernel/sync.h"
 #include "processing/ctd_processing.h"
@@ -93,20 +94,6 @@ enum CursorCommand : int32_t {
 
 // The first code of the session's own errors ("Unknown error").
 inline constexpr uint32_t kSessionErrUnknown = 15000;
-
-class SessionEventHandler {
-public:
-    virtual int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) = 0;
-
-protected:
-    ~SessionEventHandler() = default;
-};
-
-struct ProcessStep {
-    int32_t process = 0;
-    int32_t step = 0;
-    bool operator==(const ProcessStep&) const = default;
-};
 
 // What reports and lists take over of the instrument: its five texts, the version and
 // the service-list bytes.
@@ -577,13 +564,10 @@ private:
     ZtsNamedRecord compassCalibration_{"compassCalInfo"};
     SessionWindow* owner_ = nullptr;
     SampleRecord scratch_;
-    // Null entries are listeners removed during a notification; they are dropped when
-    // the outermost notification ends.
-    std::vector<SessionEventHandler*> listeners_;
-    int notifyDepth_ = 0;
-    // Cleared by the destructor, so that a notification whose listener destroyed the
+    // Shut down by the destructor, so that a notification whose listener destroyed the
     // session stops at once.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ListenerList<SessionEventHandler> listeners_;
+    const std::shared_ptr<bool> alive_ = listeners_.Alive();
     std::u16string name_;
     std::u16string title_;
     ZcpSystemInfo systemInfo_;

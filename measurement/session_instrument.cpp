@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compass/calibration_summary.h"
+#include "measurement/command_retry.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 #include "measurement/system_connection.h"
@@ -31,9 +32,7 @@ constexpr uint8_t kStateFailed = 0x82;
 
 template <typename F>
 bool Try(F&& attempt) {
-    for (int i = 0; i < kAttempts; ++i)
-        if (attempt()) return true;
-    return false;
+    return RetryCommand(attempt, kAttempts);
 }
 
 bool IsBound(const ZtsNamedRecord& r) { return r.record.GetDefinition() && r.record.GetData(); }

@@ -228,31 +228,8 @@ void Session::ProcessLiveSample(SampleRecord& record, bool restart) {
     liveNavigation_.ProcessSample(context, setup);
 }
 
-namespace {
-
-// Holds the session's lock through the new-data step. A listener notified inside it
-// may destroy the session, and the lock goes with it: the guard then leaves nothing.
-class NewDataLock {
-public:
-    NewDataLock(platform::CriticalSection& lock, std::shared_ptr<bool> alive)
-        : lock_(lock), alive_(std::move(alive)) {
-        lock_.Enter();
-    }
-    ~NewDataLock() {
-        if (*alive_) lock_.Leave();
-    }
-    NewDataLock(const NewDataLock&) = delete;
-    NewDataLock& operator=(const NewDataLock&) = delete;
-
-private:
-    platform::CriticalSection& lock_;
-    const std::shared_ptr<bool> alive_;
-};
-
-}  // namespace
-
 bool Session::ProcessNewData() {
-    const NewDataLock hold(lock_, alive_);
+    const SessionLockGuard hold(lock_, alive_);
     SampleRecord& record = newRecord_;
     record.use = 1;
     record.data.Init();
@@ -304,7 +281,8 @@ void Session::CheckLinkHealth() {
         return;
     }
     if (!linkWatched_ || collector_ == nullptr || samplesTaken_ == 0 || silenceRaised_) return;
-    const uint32_t interval = collector_->SampleIntervalMs() > 0 ? collector_->SampleIntervalMs() : 1000;
+    const uint32_t interval =
+        collector_->SampleIntervalMs() > 0 ? collector_->SampleIntervalMs() : 1000;
     const uint32_t since = collector_->SinceLastSampleMs();
     if (uint64_t(since) < uint64_t(kSilentSampleIntervals) * interval) return;
     silenceRaised_ = true;

@@ -240,6 +240,23 @@ bool StationSetupModel::WriteMember(UserSetupBlock& block, int32_t id, double ra
     return WriteFieldValue(l, block.data(), 0, RawInType(l.type, raw), true);
 }
 
+void StationSetupModel::StoreRecordingValues(UserSetupBlock& block) const {
+    auto put = [&](const char* name, double raw) {
+        FieldLocator l;
+        if (userSetupInfo_.FindField(name, l) && FieldInside(l, block.size()))
+            (void)WriteFieldValue(l, block.data(), 0, RawInType(l.type, raw), true);
+    };
+    auto setupValue = [&](int32_t id) {
+        ZtsValue v;
+        return model_.GetValue(id, v) ? v.ToDouble() : 0.0;
+    };
+    put("disableAutoVelocity", setupValue(20031));
+    put("UseMeasuredTemperature", setupValue(20035));
+    put("UseFixedSoundSpeed", setupValue(20036));
+    put("UserTemperature", std::trunc(GetUserTemperature() * 100.0));
+    put("FixedSoundSpeed", GetFixedSoundSpeed());
+}
+
 bool StationSetupModel::GetEntryDisplayValue(const SetupEntry* entry, double& value,
                                              bool metric) const {
     value = 0;

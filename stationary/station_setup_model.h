@@ -80,6 +80,11 @@ public:
     // Kept ids: current and field members compared exactly. Others: the setup model's
     // comparison of the two "RiverUserSetup" blocks. False for unlisted ids.
     bool IsChangedFromField(int32_t id) const;
+    // The values a recorded sample takes from the "RiverUserSetup" block into its
+    // "UserSetup": disableAutoVelocity, UseMeasuredTemperature, UseFixedSoundSpeed,
+    // UserTemperature (hundredths of a degree, truncated) and FixedSoundSpeed. A member
+    // the block's description lacks is left as it is.
+    void StoreRecordingValues(UserSetupBlock& block) const;
     // Parameters 20033 and 20034 of the "RiverUserSetup" block; 0 when unreadable.
     double GetUserTemperature() const;
     double GetFixedSoundSpeed() const;

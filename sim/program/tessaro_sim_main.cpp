@@ -5,6 +5,7 @@
 //               [--sampling "sensor-set line"]...
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
+//               [--stationary] [--stationary-fault no-start-ack|lose-sample:<n>]...
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
@@ -28,6 +29,11 @@
 // station commands in place of the measurement-command service).
 // --radio-loader answers as a radio device's boot loader "SBOOT" (type 108): its announce
 // acknowledgement names the block size given, or none ("none": 64-byte blocks).
+// --stationary is a stationary instrument: the measurement commands of --river with the
+// cell-screening settings and a versioned information record, and one sample a second
+// of a boat held at a station (a differential fix at 48 N 11 E; the process and step the
+// host set). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
+// sends sample <n> of a file (lose-sample:<n>).
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <pthread.h>
@@ -45,11 +51,12 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
-#include "sim/sim_raw_pings.h"
 #include "sim/sim_radio_loader.h"
+#include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
+#include "sim/sim_stationary.h"
 #include "sim/sim_stations.h"
 #include "sim/sim_tcp.h"
 #include "sim/sim_text_compass.h"
@@ -65,7 +72,7 @@ int Usage() {
         "[--recorder] [--loader] [--gate] [--gate-text-compass] [--river] [--sampling \"sensor-set "
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
-        "[--radio-loader none|SIZE]\n");
+        "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n");
     return 2;
 }
 
@@ -88,16 +95,30 @@ int main(int argc, char** argv) {
     sim::SimRadioLoaderFaults radioFaults;
     // The measurement commands come with the variables they read; lines given later
     // replace them.
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--river") == 0 &&
+    for (int i = 1; i < argc; ++i) {
+        const bool stationaryArg = std::strcmp(argv[i], "--stationary") == 0;
+        if ((std::strcmp(argv[i], "--river") == 0 || stationaryArg) &&
             !config.ApplyScript(sim::SimRiverService::kInstrumentScript, &reason)) {
             std::fprintf(stderr, "tessaro-sim: %s\n", reason.c_str());
             return 2;
         }
+        if (stationaryArg && !config.ApplyScript(sim::kStationaryScript, &reason)) {
+            std::fprintf(stderr, "tessaro-sim: %s\n", reason.c_str());
+            return 2;
+        }
+    }
+    bool stationary = false;
+    sim::SimStationaryFaults stationaryFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--river") {
             river = true;
+            continue;
+        }
+        if (arg == "--stationary") {
+            // The measurement commands and one sample a second, in the stationary form.
+            river = stationary = true;
+            samplesPerSecond = 1;
             continue;
         }
         if (arg == "--gate-text-compass") {
@@ -165,6 +186,9 @@ int main(int argc, char** argv) {
                 if (!ok) reason = "--radio-loader takes none or a block size of 1 to 65535";
             }
             if (ok) ok = config.ApplyLine("text 1 SBOOT", &reason);
+        } else if (arg == "--stationary-fault") {
+            ok = stationaryFaults.Apply(value);
+            if (!ok) reason = "--stationary-fault takes no-start-ack or lose-sample:<n>";
         } else if (arg == "--sampling") {
             ok = sampling.ApplyLine(value, &reason);
             withSampling = true;
@@ -228,6 +252,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<sim::SimRiverService> riverService;
     if (river) {
         riverService = std::make_shared<sim::SimRiverService>();
+        if (stationaryFaults.noStartAck) riverService->Silence("River_StartEx");
         instrument.AddService(riverService);
         // The beam check's raw pings: four beams of 100 samples, a ping set every 250 ms.
         instrument.AddService(std::make_shared<sim::SimRawPings>(4, 100, 250));
@@ -256,7 +281,8 @@ int main(int argc, char** argv) {
     uint32_t filesOpened = 0;
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
     for (;;) {
-        timespec wait{0, waitNs};
+        // A whole second (one sample a second) goes into tv_sec: tv_nsec must stay below 1e9.
+        timespec wait{waitNs / 1000000000L, waitNs % 1000000000L};
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
         // Never let a slow host pile samples up in the queue.
         if (samplesPerSecond && samples->Idle()) {
@@ -265,7 +291,14 @@ int main(int argc, char** argv) {
                 filesOpened = riverService->FilesOpened();
                 sampleNumber = 0;
             }
-            SampleData sample = sim::MakeSimBoatSample(++sampleNumber);
+            ++sampleNumber;
+            if (stationary) {
+                if (sampleNumber != stationaryFaults.lostSample)
+                    samples->QueueSample(sim::MakeSimStationSample(
+                        sampleNumber, riverService->Process(), riverService->Step()));
+                continue;
+            }
+            SampleData sample = sim::MakeSimBoatSample(sampleNumber);
             // As an instrument does, each sample carries the process and step the host
             // last set through the River_ commands.
             if (riverService) {

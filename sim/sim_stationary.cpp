@@ -1,0 +1,46 @@
+#include "sim/sim_stationary.h"
+
+#include <charconv>
+
+#include "processing/sample_blocks.h"
+#include "sim/sim_samples.h"
+
+namespace tessaro::sim {
+
+bool SimStationaryFaults::Apply(const std::string& name) {
+    if (name == "no-start-ack") {
+        noStartAck = true;
+        return true;
+    }
+    constexpr std::string_view kLose = "lose-sample:";
+    if (name.rfind(kLose, 0) != 0) return false;
+    uint32_t n = 0;
+    const char* first = name.data() + kLose.size();
+    const char* last = name.data() + name.size();
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || end != last || first == last || n == 0) return false;
+    lostSample = n;
+    return true;
+}
+
+SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step) {
+    SampleData s = MakeSimBoatSample(n);
+    s.process = decltype(s.process)(process);
+    s.step = decltype(s.step)(step);
+
+    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
+    bt.vel[0] = bt.vel[1] = 0;
+    StoreBlock(bt, s.adpBtrack);
+
+    // A few centimetres of wander, the same for every run.
+    const double wander = double(int(n % 5) - 2) * 2e-7;
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
+    gps.ggaFixQuality = 2;
+    gps.ggaLatitude = gps.latitudeStart = gps.latitudeEnd = kStationLatitude + wander;
+    gps.ggaLongtitude = gps.longitudeStart = gps.longitudeEnd = kStationLongitude - wander;
+    gps.vtgSpeedOverGroundA = 0;
+    StoreBlock(gps, s.gps);
+    return s;
+}
+
+}  // namespace tessaro::sim

@@ -1,0 +1,41 @@
+// The simulated stationary instrument: the variables a station measurement reads after
+// connecting (the cell-screening settings, the information record with its version),
+// the samples it streams once a second while the boat is held at a station (a steady
+// differential GPS fix, the process and step the host last set), and its named faults:
+// "River_StartEx" left unacknowledged, and one sample number never sent.
+//
+// Plain data and functions (any thread); the streaming itself is the sample stream's
+// (sim/sim_samples.h) with the measurement commands' state (sim/sim_river.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/sample_data.h"
+
+namespace tessaro::sim {
+
+// Script lines (sim/sim_config.h) added to the measurement commands' variables.
+inline constexpr const char* kStationaryScript =
+    "struct riverscreensettings bUseCellScreening:byte nScreenCells:word\n"
+    "blob riverscreensettings 3 3\n"
+    "struct Info serial:long version:long\n"
+    "blob Info 8 8\n";
+
+// The instrument's position while it is held at a station.
+inline constexpr double kStationLatitude = 48.0;
+inline constexpr double kStationLongitude = 11.0;
+
+struct SimStationaryFaults {
+    bool noStartAck = false;  // "River_StartEx" is received and never answered
+    uint32_t lostSample = 0;  // this sample number (of each file) is never sent; 0: none
+    // Applies one named fault ("no-start-ack", "lose-sample:<n>"); false for another.
+    bool Apply(const std::string& name);
+};
+
+// Sample n of a station: the moving-boat sample's blocks with the boat held still
+// (no bottom-track motion), a differential fix (quality 2) at the station's position
+// that wanders by a few centimetres, and the process and step given.
+SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step);
+
+}  // namespace tessaro::sim
