@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_folder.h"
 #include "base/handlers.h"
 #include "utilities/instrument_connector.h"
 #include "utilities/instrument_session.h"
@@ -57,9 +58,8 @@ inline constexpr uint32_t kFormatFailed = 26914;
 // "%.2f GB" above 2^30 bytes (or from 2^32), "%.2f MB" above 2^20, "%.2f KB" above 1024,
 // else "%.2f Bytes"; the number is locale-independent.
 std::string RecorderSizeText(uint64_t bytes);
-// True for a name that may become a file in the day folder: not empty, at most 255
-// bytes, no '/', '\\' or ':', no control character, not "." or "..".
-bool IsPlainRecorderName(const std::string& name);
+// True for a name that may become a file in the day folder (IsPlainFileName).
+inline bool IsPlainRecorderName(const std::string& name) { return IsPlainFileName(name); }
 
 class RecorderTool {
 public:
