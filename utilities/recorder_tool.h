@@ -21,6 +21,7 @@
 
 #include "base/data_folder.h"
 #include "base/handlers.h"
+#include "measurement/recorder_download.h"
 #include "utilities/instrument_connector.h"
 #include "utilities/instrument_session.h"
 #include "zcp/zfs_client.h"
@@ -32,16 +33,8 @@ inline constexpr uint32_t kCaption = 25215;
 inline constexpr uint32_t kDownloadAll = 25216;
 inline constexpr uint32_t kDownloadSelected = 25217;
 inline constexpr uint32_t kFormat = 25218;
-inline constexpr uint32_t kNoFilesSelected = 25219;
-inline constexpr uint32_t kNoFilesCaption = 25220;
-inline constexpr uint32_t kFasterBaud = 25221;
-inline constexpr uint32_t kDownloading = 25222;
-inline constexpr uint32_t kUnableToDownload = 25223;
-inline constexpr uint32_t kDownloaded = 25224;
-inline constexpr uint32_t kOldBaud = 25225;
-inline constexpr uint32_t kFailedSome = 25226;
-inline constexpr uint32_t kCancelled = 25227;
-inline constexpr uint32_t kAllDownloaded = 25228;
+// The download's texts (25219 to 25228) are the session window's.
+using namespace recorder_download_text;
 inline constexpr uint32_t kAskFormat = 25229;
 inline constexpr uint32_t kAskFormatCaption = 25230;
 inline constexpr uint32_t kFormatting = 25231;

@@ -11,19 +11,13 @@
 #include "measurement/firmware_update.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
 namespace {
-
-std::vector<uint8_t> Image(size_t n) {
-    std::vector<uint8_t> bytes(n);
-    uint32_t x = 3;
-    for (auto& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
-    return bytes;
-}
 
 class FirmwareUpdateTest : public ::testing::Test {
 protected:
@@ -73,7 +67,7 @@ protected:
 
 TEST_F(FirmwareUpdateTest, AGoodImageIsConfirmedAndWritten) {
     request.path = folder.File("Instrument_v4.12.bin");
-    const std::vector<uint8_t> image = Image(20000);
+    const std::vector<uint8_t> image = FirmwareImageBytes(20000);
     TempFolder::WriteBytes(request.path, image);
     ASSERT_EQ(Run(), FirmwareUpdateOutcome::Done) << error.text;
     ASSERT_EQ(questions.size(), 1u);
@@ -96,11 +90,11 @@ TEST_F(FirmwareUpdateTest, DamagedImagesAndANoAreRefusedBeforeTheLoader) {
         {"empty", "image.bin", {}, true, true, FirmwareUpdateOutcome::Refused, 0},
         {"blank", "image.bin", std::vector<uint8_t>(4096, 0xFF), true, true,
          FirmwareUpdateOutcome::Refused, 0},
-        {"another model", "TQ-K2_v4.12.bin", Image(3000), true, true,
+        {"another model", "TQ-K2_v4.12.bin", FirmwareImageBytes(3000), true, true,
          FirmwareUpdateOutcome::Refused, 0},
         {"missing", "gone.bin", {}, false, true, FirmwareUpdateOutcome::Refused, 0},
-        {"the user says No", "image.bin", Image(3000), true, false, FirmwareUpdateOutcome::Declined,
-         1},
+        {"the user says No", "image.bin", FirmwareImageBytes(3000), true, false,
+         FirmwareUpdateOutcome::Declined, 1},
     };
     for (const Case& c : cases) {
         questions.clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measurement/measurement_archive.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 void Put(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A zip written directly, with whatever member names the test gives.
@@ -102,8 +98,8 @@ TEST_F(MeasurementArchiveTest, AMeasurementFolderPacksToTheGoldenListAndUnpacksB
                              "a.tsd", "a.wsp", "a.mat", "Loop_b.tsdr", "Loop_b.sum",
                              "CompassCal/CompassCal_1.txt", "CompassCal/x.ccal",
                              "SystemTest/SystemTest_1.txt", "report.dis", "report.pdf"}));
-    EXPECT_EQ(ReadWhole(u.folder + "/CompassCal/x.ccal"), "cal");
-    EXPECT_EQ(ReadWhole(u.folder + "/a.tsd"), "data a");
+    EXPECT_EQ(ReadWholeFile(u.folder + "/CompassCal/x.ccal"), "cal");
+    EXPECT_EQ(ReadWholeFile(u.folder + "/a.tsd"), "data a");
     EXPECT_EQ(u.dataFiles, std::vector<std::string>{u.folder + "/a.tsd"});
     EXPECT_EQ(u.loopFiles, std::vector<std::string>{u.folder + "/Loop_b.tsdr"});
 
@@ -112,7 +108,7 @@ TEST_F(MeasurementArchiveTest, AMeasurementFolderPacksToTheGoldenListAndUnpacksB
     const ArchiveUnpackResult again = UnpackArchive(archive);
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_EQ(again.folder, u.folder + "_2");
-    EXPECT_EQ(ReadWhole(u.folder + "/a.tsd"), "edited");
+    EXPECT_EQ(ReadWholeFile(u.folder + "/a.tsd"), "edited");
     EXPECT_TRUE(fs::exists(u.folder + "/CompassCal/CompassCal_1.txt"));
 }
 
@@ -161,7 +157,7 @@ TEST_F(MeasurementArchiveTest, TraversalAndFolderMembersAreRefused) {
     EXPECT_FALSE(fs::exists(u.folder + "/sub"));
     EXPECT_EQ(u.written, std::vector<std::string>{"good.tsd"});
     // A second member of a name already written does not replace it.
-    EXPECT_EQ(ReadWhole(u.folder + "/good.tsd"), "g");
+    EXPECT_EQ(ReadWholeFile(u.folder + "/good.tsd"), "g");
     EXPECT_EQ(u.failed, std::vector<std::string>{"good.tsd"});
     EXPECT_FALSE(u.ok);
 }
@@ -173,7 +169,7 @@ TEST_F(MeasurementArchiveTest, AFailedPackLeavesNoPartialArchive) {
     EXPECT_FALSE(w.ok);
     EXPECT_EQ(w.failedFile, m + "/missing.tsd");
     EXPECT_FALSE(fs::exists(archive + ".part"));
-    EXPECT_EQ(ReadWhole(archive), "the earlier archive");
+    EXPECT_EQ(ReadWholeFile(archive), "the earlier archive");
 
     const ArchiveWriteResult nowhere = WriteArchive({m + "/a.tsd"}, dir.Path() + "/no/such/x.TQ");
     EXPECT_FALSE(nowhere.ok);

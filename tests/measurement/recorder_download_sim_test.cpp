@@ -15,6 +15,7 @@
 #include "measurement/recorder_download.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,26 +27,6 @@ using Outcome = RecorderDownloadReport::Outcome;
 
 // 2021-03-31 23:30 UTC: the local date may already be the first of April.
 int64_t FixedUtc() { return CalendarToTime(2021, 3, 31, 23, 30, 0); }
-
-std::string Bytes(size_t n, int seed) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += char((i * 7 + size_t(seed)) % 251);
-    return s;
-}
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Keeps the status lines and errors; asks to abort once abortAfter files are done.
 class Status final : public IStatusHandler, public IErrorHandler {
@@ -72,11 +53,11 @@ protected:
                                        &reason))
             << reason;
         files = std::make_shared<sim::SimFileService>();
-        files->PutFile({"first.tsd", 0, 0, Bytes(3000, 1)});
-        files->PutFile({"rawData01.bin", 0, 0, Bytes(100, 2)});
-        files->PutFile({"RIVERADP.log", 0, 0, Bytes(50, 3)});
-        files->PutFile({"../x", 0, 0, Bytes(10, 4)});
-        files->PutFile({"second.tsd", 0, 0, Bytes(4000, 5)});
+        files->PutFile({"first.tsd", 0, 0, PatternBytes(3000, 1)});
+        files->PutFile({"rawData01.bin", 0, 0, PatternBytes(100, 2)});
+        files->PutFile({"RIVERADP.log", 0, 0, PatternBytes(50, 3)});
+        files->PutFile({"../x", 0, 0, PatternBytes(10, 4)});
+        files->PutFile({"second.tsd", 0, 0, PatternBytes(4000, 5)});
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(files);
         ASSERT_TRUE(instrument->Start());
@@ -121,7 +102,7 @@ TEST_F(RecorderDownloadTest, AllFilesLandInTheUtcDayFolderUnderTheSkipRules) {
     EXPECT_EQ(r.refused, std::vector<std::string>{"../x"});
     EXPECT_EQ(FolderNames(Day()), (std::vector<std::string>{"first.tsd", "second.tsd"}));
     EXPECT_FALSE(fs::exists(docs.Path() + "/Bravik Data/x"));
-    EXPECT_EQ(ReadWhole(Day() + "second.tsd"), Bytes(4000, 5));
+    EXPECT_EQ(ReadWholeFile(Day() + "second.tsd"), PatternBytes(4000, 5));
     EXPECT_EQ(status.lines.front(), "first.tsd successfully downloaded");
     ASSERT_EQ(status.errors.size(), 1u);
     EXPECT_EQ(status.errors[0], "Unable to download file../x");
