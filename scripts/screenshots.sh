@@ -316,9 +316,9 @@ sim_pid=$!
 for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
 pty=$(head -1 "$sim_out")
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
-TESSARO_CONNECT_PORT="$pty@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,DownloadAll@5000,Shot:$out/session_recorder_download.png@12000" \
-TESSARO_SCREENSHOT="$out/session_recorder_download_end.png" TESSARO_CLOSE_AFTER_MS=14000 \
-xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+TESSARO_CONNECT_PORT="$pty@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,DownloadAll@6000,Shot:$out/session_recorder_download.png@12000" \
+TESSARO_ANSWER_DIALOGS=1 TESSARO_CLOSE_AFTER_MS=15000 \
+timeout 40 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro || true  # the final text waits for its Close
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 archive_dir="$home/archive"

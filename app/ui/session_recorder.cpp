@@ -93,6 +93,7 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
         if (change.Apply(kManualBaud, &error)) port->SetBaudRate(kManualBaud);
         baudText_ = std::to_string(port->GetBaudRate());
         session_->SetConnectionNames("COM" + std::to_string(link_.port), baudText_);
+        NotifySession(kSessionLinkIndicator, WindowArgument(), 0);
     }
     using O = RecorderDownloadReport::Outcome;
     if (report.outcome == O::NoFolder) {
