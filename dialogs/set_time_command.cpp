@@ -86,8 +86,13 @@ SetTimeResult RunSetTimeCommand(SystemConnection& connection, IStatusHandler* st
         steps.ShowStatus(kStringSettingTime);
         result.timeSet = connection.SetInstrumentTime(
             status, &result.sent, choice.usePcTime ? kInstrumentTimeNow : choice.time);
-        if (result.timeSet) steps.HideStatus();
-        else steps.ShowFailure(kStringSetTimeFailed);
+        if (result.timeSet) {
+            steps.HideStatus();
+        } else {
+            // The clock was not set: the results keep their previous outcome and times.
+            steps.ShowFailure(kStringSetTimeFailed);
+            return result;
+        }
     }
     if (setup && version > kSetTimeResultsLayout)
         result.resultsSent = SendResults(connection, status, *setup, version, result);

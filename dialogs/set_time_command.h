@@ -7,10 +7,11 @@
 // told "Invalid time format"). The status goes, the dialog runs with the instrument's
 // time; Cancel is outcome 1 and sends nothing, "Use PC time" outcome 2 (the connection
 // takes the PC's time as it sends), a time picked by hand outcome 3. "Setting system
-// time…" (25117) while the time is set; a failure shows 25119. For layouts above 150
-// the outcome and, after a successful setting only, the time set (21015, its previous
-// value moving to 21014) go into the session's system results, which are written into
-// the results record and sent (up to 3 attempts).
+// time…" (25117) while the time is set; a failure shows 25119 and leaves the system
+// results as they were. For layouts above 150 the outcome of a Cancel or a successful
+// setting and, after a setting, the time set (21015, its previous value moving to
+// 21014) go into the session's system results, which are written into the results
+// record and sent (up to 3 attempts).
 //
 // User-interface thread; the connection, the setup model and the steps are borrowed.
 #pragma once

@@ -6,6 +6,20 @@
 
 namespace tessaro {
 
+namespace {
+
+constexpr int32_t kSetupTrackReference = 20005;
+constexpr int32_t kSetupDisableAutoVelocity = 20031;
+constexpr int32_t kSetupEdgeProfiles = 20036;
+constexpr int32_t kSetupShowEdgeDialog = 20037;
+
+int64_t SetupInteger(Session& session, int32_t id, int64_t missing) {
+    ZtsValue v;
+    return session.Transect().setup.GetValue(id, v) ? v.ToInt64() : missing;
+}
+
+}  // namespace
+
 SetupApplyResult SendOrReprocessSetup(Session& session, IStatusHandler* status) {
     SetupApplyResult result;
     result.connected = session.IsConnected();
@@ -30,9 +44,47 @@ SetupApplyResult SendOrReprocessSetup(Session& session, IStatusHandler* status) 
 }
 
 SetupApplyResult ApplySetupChange(Session& session, IStatusHandler* status) {
-    const SetupApplyResult result = SendOrReprocessSetup(session, status);
+    SetupApplyResult result = SendOrReprocessSetup(session, status);
     session.Notify(kSessionDataChanged, 0, 0);
+    result.notified = true;
     return result;
+}
+
+void TakeAutomaticEdgeSettings(Session& session) {
+    const int64_t profiles = SetupInteger(session, kSetupEdgeProfiles, 0);
+    session.edgeAlarmEnabled = profiles != 0 ? 1 : 0;
+    if (profiles != 0) session.edgeAlarmCount = uint8_t(profiles);
+    session.edgeAlarmMode = int32_t(SetupInteger(session, kSetupShowEdgeDialog, 1));
+}
+
+SetupApplyResult ApplySetupDialog(Session& session, SetupDialogKind kind, IStatusHandler* status) {
+    SetupApplyResult result = SendOrReprocessSetup(session, status);
+    if (result.connected) {
+        if (kind == SetupDialogKind::kSystemSettings) {
+            if (!result.sent) return result;
+            result.takeTrackReference = true;
+            result.trackReference = int16_t(SetupInteger(session, kSetupTrackReference, 0));
+        }
+        if (kind == SetupDialogKind::kEdgeSettings) TakeAutomaticEdgeSettings(session);
+        if (kind == SetupDialogKind::kMeasurementSettings) return result;
+    } else if (kind == SetupDialogKind::kSystemSettings) {
+        // New references invalidate a moving-bed correction taken under the old ones.
+        session.loopCorrectionApplied = 0;
+        session.smbaCorrectionApplied = 0;
+    }
+    session.Notify(kSessionDataChanged, 0, 0);
+    result.notified = true;
+    return result;
+}
+
+bool ForceFixedProfile(Session& session, IStatusHandler* status, SetupApplyResult* result) {
+    if (SetupInteger(session, kSetupDisableAutoVelocity, 0) != 0) return false;
+    ZtsValue on;
+    on.SetByte(1);
+    if (!session.Transect().setup.SetValue(kSetupDisableAutoVelocity, on)) return false;
+    const SetupApplyResult r = SendOrReprocessSetup(session, status);
+    if (result) *result = r;
+    return true;
 }
 
 }  // namespace tessaro

@@ -305,6 +305,30 @@ service_shot BeamCheck beam_check.png 2500
 service_shot SystemTest system_test.png 1044@1500
 service_shot ChooseGpsApp choose_gps_application.png 200
 service_shot ManualConfiguration manual_configuration.png 200
+# The recorder download of a connected session ("DownloadAll"): three recorder files,
+# one of them with a name that is no plain file name, into the UTC day folder; the
+# progress window's final text. Then the recording packed by Ctrl+C into a dated ".TQ"
+# beside it (the save dialog answered with the name it offers).
+build/shots/sim/tessaro-sim --rate 57600 --river --gate \
+    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+    --recorder-file first.tsdr:3000 --recorder-file "../x:10" --recorder-file second.tsdr:2000 >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+pty=$(head -1 "$sim_out")
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$pty@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,DownloadAll@6000,Shot:$out/session_recorder_download.png@12000" \
+TESSARO_ANSWER_DIALOGS=1 TESSARO_CLOSE_AFTER_MS=15000 \
+timeout 40 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro || true  # the final text waits for its Close
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+archive_dir="$home/archive"
+mkdir -p "$archive_dir"
+cp "$corpus/recording.tsdr" "$archive_dir/Bridge_001.tsdr"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_FILES="$archive_dir/Bridge_001.tsdr" TESSARO_SAVE_DIALOG_FOLDER="$archive_dir" \
+TESSARO_RUN_COMMANDS="Ctrl+C@2500" TESSARO_SCREENSHOT="$out/archive_packed.png" TESSARO_CLOSE_AFTER_MS=5000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+ls -l "$archive_dir"/*.TQ
 rm -rf "$home"
 # The utilities program's tools over the link: the recorder, the terminal and the final
 # message of a custom output upload, each opened by pressing its main-dialog button.

@@ -3,38 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/kernel/folders.h"
-
 namespace tessaro {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The level when it is a folder or can be made; otherwise the level above.
-std::string Level(const std::string& above, const std::string& name) {
-    const std::string path = above + name + "/";
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return path;
-    if (fs::create_directory(path, ec) || fs::is_directory(path, ec)) return path;
-    return above;
-}
-
-std::string DayFolder(const CalendarTime& date, const std::string& documents) {
-    std::string base = documents.empty() ? platform::DocumentsFolder() : documents;
-    if (base.empty()) return {};
-    if (base.back() != '/') base += '/';
-    char day[32];
-    std::snprintf(day, sizeof day, "%02d_%02d_%02d", int(date.year), int(date.month),
-                  int(date.day));
-    return Level(Level(base, kDataRootName), day);
-}
-
 }  // namespace
-
-std::string MakeDatedDataFolder(const CalendarTime& date, const std::string& documents) {
-    return DayFolder(date, documents);
-}
 
 std::string TerminalLogName(const CalendarTime& t) {
     char name[48];
@@ -46,9 +21,9 @@ std::string TerminalLogName(const CalendarTime& t) {
 bool OpenTerminalLog(File& file, const CalendarTime& localTime, const std::string& documents,
                      std::string* path) {
     file.Close();
-    const std::string day = DayFolder(localTime, documents);
+    const std::string day = MakeDatedDataFolder(localTime, documents);
     if (day.empty()) return false;
-    const std::string folder = Level(day, kLogFolderName);
+    const std::string folder = MakeFolderLevel(day, kLogFolderName);
     std::string name = TerminalLogName(localTime);
     const std::string stem = name.substr(0, name.size() - 4);
     for (int n = 1; n < 1000; ++n) {

@@ -10,17 +10,13 @@
 
 #include <string>
 
+#include "base/data_folder.h"
 #include "base/file.h"
 #include "base/time_base.h"
 
 namespace tessaro {
 
-inline constexpr const char* kDataRootName = "Bravik Data";
 inline constexpr const char* kLogFolderName = "UtilitiesLogFiles";
-
-// The day folder of the date under the documents folder ("" for the user's); empty when
-// no documents folder is known.
-std::string MakeDatedDataFolder(const CalendarTime& date, const std::string& documents = {});
 
 // "YYYYMMDD_hhmmss.txt" of the time (each part zero-padded).
 std::string TerminalLogName(const CalendarTime& time);

@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/localizer.h"
+#include "measurement/firmware_update.h"
 
 namespace tessaro {
 
@@ -9,8 +10,11 @@ namespace t = utilities_text;
 
 std::string InstrumentFirmwareUpgrade::ConfirmText(const std::string& path, uint64_t size) const {
     const ZcpSystemInfo& info = session_.SystemInfo();
-    return Localizer::LoadStringUtf8(t::kConfirmFirmware, path, std::to_string(size), info.texts[0],
-                                     info.texts[4]);
+    FirmwareUpdateRequest request;
+    request.path = path;
+    request.model = info.texts[0];
+    request.serial = info.texts[4];
+    return FirmwareConfirmText(request, size);
 }
 
 bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {

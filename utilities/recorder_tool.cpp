@@ -11,6 +11,7 @@
 #include "base/time_base.h"
 #include "utilities/data_folders.h"
 #include "zcp/zcp_baud.h"
+#include "zcp/zfs_download.h"
 
 namespace tessaro {
 
@@ -39,13 +40,6 @@ std::string RecorderSizeText(uint64_t bytes) {
     const auto r =
         std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2);
     return std::string(number, r.ptr) + unit;
-}
-
-bool IsPlainRecorderName(const std::string& name) {
-    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-    return true;
 }
 
 RecorderTool::RecorderTool(InstrumentSession& session, IUtilitiesFrontEnd& ui,
@@ -103,24 +97,9 @@ void RecorderTool::RestoreSpeed() {
 }
 
 bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
-    if (!IsPlainRecorderName(entry.name)) return false;
-    const std::string target = folder_ + entry.name;
-    const std::string part = target + ".part";
-    bool ok = false;
-    {
-        File file;
-        // Create always, no sharing.
-        if (!file.Open(part.c_str(), 1, 0)) return false;
-        ok = session_.FileSystem().ReadFileDefault(entry.name.c_str(), file, 0);
-        ok = file.Flush() && ok;
-    }
-    std::error_code ec;
-    if (ok) {
-        fs::rename(part, target, ec);
-        if (!ec) return true;
-    }
-    fs::remove(part, ec);
-    if (!ok && AskAbort(status_, 0)) *cancelled = true;
+    const RecorderFetch r = FetchRecorderFile(session_.FileSystem(), folder_, entry.name);
+    if (r == RecorderFetch::Done) return true;
+    if (r == RecorderFetch::Failed && AskAbort(status_, 0)) *cancelled = true;
     return false;
 }
 

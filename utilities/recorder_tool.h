@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "base/data_folder.h"
 #include "base/handlers.h"
+#include "measurement/recorder_download.h"
 #include "utilities/instrument_connector.h"
 #include "utilities/instrument_session.h"
 #include "zcp/zfs_client.h"
@@ -31,16 +33,8 @@ inline constexpr uint32_t kCaption = 25215;
 inline constexpr uint32_t kDownloadAll = 25216;
 inline constexpr uint32_t kDownloadSelected = 25217;
 inline constexpr uint32_t kFormat = 25218;
-inline constexpr uint32_t kNoFilesSelected = 25219;
-inline constexpr uint32_t kNoFilesCaption = 25220;
-inline constexpr uint32_t kFasterBaud = 25221;
-inline constexpr uint32_t kDownloading = 25222;
-inline constexpr uint32_t kUnableToDownload = 25223;
-inline constexpr uint32_t kDownloaded = 25224;
-inline constexpr uint32_t kOldBaud = 25225;
-inline constexpr uint32_t kFailedSome = 25226;
-inline constexpr uint32_t kCancelled = 25227;
-inline constexpr uint32_t kAllDownloaded = 25228;
+// The download's texts (25219 to 25228) are the session window's.
+using namespace recorder_download_text;
 inline constexpr uint32_t kAskFormat = 25229;
 inline constexpr uint32_t kAskFormatCaption = 25230;
 inline constexpr uint32_t kFormatting = 25231;
@@ -57,9 +51,8 @@ inline constexpr uint32_t kFormatFailed = 26914;
 // "%.2f GB" above 2^30 bytes (or from 2^32), "%.2f MB" above 2^20, "%.2f KB" above 1024,
 // else "%.2f Bytes"; the number is locale-independent.
 std::string RecorderSizeText(uint64_t bytes);
-// True for a name that may become a file in the day folder: not empty, at most 255
-// bytes, no '/', '\\' or ':', no control character, not "." or "..".
-bool IsPlainRecorderName(const std::string& name);
+// True for a name that may become a file in the day folder (IsPlainFileName).
+inline bool IsPlainRecorderName(const std::string& name) { return IsPlainFileName(name); }
 
 class RecorderTool {
 public:

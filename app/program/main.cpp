@@ -48,6 +48,8 @@
 //   TESSARO_OPEN_DIALOG_FOLDER=<folder>  every open-file dialog is answered with the
 //                                 newest file below that folder that its filter takes;
 //                                 removed.
+//   TESSARO_SAVE_DIALOG_FOLDER=<folder>  every save dialog is answered with the name it
+//                                 offers in that folder; removed.
 //   TESSARO_SUMMARY_COMMAND=<id>@<ms>  the discharge summary window runs its command
 //                                 (27253 the report, 27255 the text export) that many
 //                                 milliseconds after the start; removed. With it:
@@ -108,6 +110,7 @@ tessaro::Automation AutomationFromEnvironment() {
     a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
     a.dialogEntries = tessaro::ParseDialogEntries(TakeEnvironment("TESSARO_DIALOG_ENTRIES", true));
     a.openDialogFolder = TakeEnvironment("TESSARO_OPEN_DIALOG_FOLDER", true);
+    a.saveDialogFolder = TakeEnvironment("TESSARO_SAVE_DIALOG_FOLDER", true);
     const std::string timed = TakeEnvironment("TESSARO_RUN_COMMANDS", true);
     for (size_t at = 0; at < timed.size();) {
         size_t end = timed.find(',', at);

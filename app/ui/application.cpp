@@ -279,9 +279,16 @@ int Application::Run() {
             return request.defaultId;
         });
     }
-    if (!automation_.openDialogFolder.empty()) {
-        ui::SetFileDialogHook([folder = automation_.openDialogFolder](const ui::FileDialogRequest& r) {
-            if (r.kind != ui::FileDialogKind::Open) return std::string();
+    if (!automation_.openDialogFolder.empty() || !automation_.saveDialogFolder.empty()) {
+        ui::SetFileDialogHook([folder = automation_.openDialogFolder,
+                               saveFolder = automation_.saveDialogFolder](const ui::FileDialogRequest& r) {
+            if (r.kind == ui::FileDialogKind::Save) {
+                if (saveFolder.empty() || r.suggestedName.empty()) return std::string();
+                const std::string file = saveFolder + "/" + r.suggestedName;
+                Log(LogLevel::Info, kLogTag, "save dialog answered: %s", file.c_str());
+                return file;
+            }
+            if (r.kind != ui::FileDialogKind::Open || folder.empty()) return std::string();
             const std::string file = NewestFileFor(folder, r.filter);
             Log(LogLevel::Info, kLogTag, "open dialog answered: %s", file.c_str());
             return file;

@@ -66,6 +66,8 @@ struct Automation {
     std::vector<DialogEntries> dialogEntries;
     // The folder below which an open-file dialog takes its newest matching file.
     std::string openDialogFolder;
+    // Save dialogs answered with the name they offer in this folder.
+    std::string saveDialogFolder;
 };
 
 class Application final : public IFrameHost {

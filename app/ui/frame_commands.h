@@ -80,6 +80,7 @@ enum class SessionOp : int32_t {
     kConfigureManually,
     kTrimSamplesBeforeCursor,
     kSyncStationsAndShowSamples,
+    kCycleTrackReference,  // a stored measurement's track reference 1, 2, 3, 1, ...
 };
 
 // How a named command takes its first argument.
@@ -128,6 +129,7 @@ inline constexpr int kPrevPage = 32831;
 inline constexpr int kCycleSessions = 32864;
 inline constexpr int kDebugSample = 32852;
 inline constexpr int kTrimSamples = 32841;
+inline constexpr int kCycleTrackReference = 32847;
 inline constexpr int kSyncStations = 32779;
 inline constexpr int kAdminMode = 32856;
 inline constexpr int kResetSettings = 32861;

@@ -613,6 +613,9 @@ bool CMainFrame::RunWindowCommand(int id) {
         case cmd::kTrimSamples:
             if (window) window->Run(SessionOp::kTrimSamplesBeforeCursor, 0, 0);
             return true;
+        case cmd::kCycleTrackReference:
+            if (window) window->Run(SessionOp::kCycleTrackReference, 0, 0);
+            return true;
         case cmd::kSyncStations:
             if (window) window->Run(SessionOp::kSyncStationsAndShowSamples, 0, 0);
             return true;
@@ -650,7 +653,14 @@ int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
         switch (notify.item) {
             case cmd::kDocumentation: ShowDocumentationMenu(screen); break;
             case cmd::kMethodFile: ShowMethodFileMenu(screen); break;
-            case cmd::kArchive: RunHook(FrameOp::kArchiveMenu, {}, 0); break;
+            case cmd::kArchive: {
+                // Compress Files (27389) and Decompress Files (27390); the hook runs the choice.
+                ui::Menu menu;
+                menu.Append(27389, Localizer::LoadStringUtf8(29085));
+                menu.Append(27390, Localizer::LoadStringUtf8(29086));
+                if (const int chosen = menu.Track(this, screen)) RunHook(FrameOp::kArchiveMenu, {}, chosen);
+                break;
+            }
             case cmd::kLanguage: ShowLanguageMenu(screen); break;
             default: break;
         }

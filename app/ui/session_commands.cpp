@@ -38,7 +38,8 @@ void CopySystemInfo(const ZcpSystemInfo& from, ZcpSystemInfo& to) {
 
 SessionCommands::SessionCommands(Application& app, CMainFrame& frame,
                                  SessionWindowContainer& container)
-    : app_(app), frame_(frame), container_(container), opener_(app, frame, container) {}
+    : app_(app), frame_(frame), container_(container), opener_(app, frame, container),
+      archive_(app, frame, container, opener_) {}
 
 SessionCommands::~SessionCommands() { Uninstall(); }
 
@@ -49,6 +50,7 @@ void SessionCommands::Install() {
     frame_.SetHook(FrameOp::kNewConnectionManual,
                    [this](const std::string&, int) { return NewConnection(true) ? 1 : 0; });
     opener_.Install();
+    archive_.Install();
     frame_.SetHook(FrameOp::kToggleDiagnosticsMode, [this](const std::string&, int) {
         ToggleDiagnosticsMode();
         return 1;
@@ -66,6 +68,7 @@ void SessionCommands::Uninstall() {
                        FrameOp::kToggleDiagnosticsMode, FrameOp::kShowManual})
         frame_.SetHook(op, nullptr);
     opener_.Uninstall();
+    archive_.Uninstall();
 }
 
 void SessionCommands::SetPresetLink(const ScanTableEntry& entry) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/gps_receiver.h"
+#include "app/ui/archive_commands.h"
 #include "app/ui/file_opener.h"
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
@@ -68,6 +69,7 @@ public:
     // null when the file was not opened.
     SessionWindow* OpenFile(const std::string& path);
     FileOpener& Opener() { return opener_; }
+    ArchiveCommands& Archive() { return archive_; }
     void ToggleDiagnosticsMode();
     // False when the address is no http/https address or the desktop cannot open it.
     bool ShowManual();
@@ -93,6 +95,7 @@ private:
     std::function<std::unique_ptr<ISessionFrontEnd>()> frontEndMaker_;
     std::function<void(SessionWindow&)> prepare_;
     FileOpener opener_;
+    ArchiveCommands archive_;
     bool installed_ = false;
 };
 

@@ -40,6 +40,11 @@ public:
                    ui::kMbYesNo | (warning ? ui::kMbIconWarning : ui::kMbIconQuestion)) ==
                ui::kIdYes;
     }
+    bool AskYesNoText(const std::string& text, uint32_t captionId) override {
+        return LocalizerUi::MessageBox(owner_, text, Localizer::LoadStringUtf8(captionId),
+                                       ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
+    }
+    void ShowProgressById(uint32_t id) override { app_.ShowStatusById(id, true, true, true); }
     bool StatusCancelled() override { return app_.StatusDialog().Dialog().IsCancelled(); }
     void Inform(uint32_t textId, uint32_t captionId, bool warning,
                 const std::string& arg) override {
@@ -90,6 +95,11 @@ bool ISessionFrontEnd::AskYesNo(uint32_t textId, uint32_t captionId, bool warnin
     return LocalizerUi::MessageBoxFromStrings(
                nullptr, textId, captionId,
                ui::kMbYesNo | (warning ? ui::kMbIconWarning : ui::kMbIconQuestion)) == ui::kIdYes;
+}
+
+bool ISessionFrontEnd::AskYesNoText(const std::string& text, uint32_t captionId) {
+    return LocalizerUi::MessageBox(nullptr, text, Localizer::LoadStringUtf8(captionId),
+                                   ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
 }
 
 std::unique_ptr<ISessionFrontEnd> MakeApplicationFrontEnd(Application& app, ui::Window* owner) {

@@ -5,13 +5,13 @@
 #include <chrono>
 
 #include "app/ui/application.h"
-#include "app/ui/session_dialog_hooks.h"
-#include "app/ui/tab_wnd_gis.h"
-#include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/registered_messages.h"
-#include "app/ui/tab_wnd_system.h"
+#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/tab_wnd_edges.h"
+#include "app/ui/tab_wnd_gis.h"
 #include "app/ui/tab_wnd_samples.h"
+#include "app/ui/tab_wnd_sumara.h"
+#include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
@@ -185,6 +185,14 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
         case SessionOp::kOpenSiteInformation: OpenSiteInformation(); break;
         case SessionOp::kSaveSiteInformation: SaveSiteInformation(); break;
         case SessionOp::kSyncStationsAndShowSamples: SyncStationsAndShowSamples(); break;
+        case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
+        case SessionOp::kFormatRecorder: FormatRecorder(); break;
+        case SessionOp::kUpdateFirmware: UpdateFirmware(); break;
+        case SessionOp::kToggleRawRecording: ToggleRawRecording(); break;
+        case SessionOp::kToggleRawDownload: ToggleRawDownload(); break;
+        case SessionOp::kToggleRecorderFile: ToggleRecorderFile(a); break;
+        case SessionOp::kTrimSamplesBeforeCursor: TrimSamplesBeforeCursor(); break;
+        case SessionOp::kCycleTrackReference: CycleTrackReference(); break;
         case SessionOp::kCalibrateCompass:
         case SessionOp::kOpenCompassCalibration: {
             // The newer compass (magnetic-error values) has a dialog of its own.

@@ -106,6 +106,10 @@ public:
     virtual void FinishStatusText(const std::string& text);
     // A question with Yes and No (a warning icon when asked); true for Yes.
     virtual bool AskYesNo(uint32_t textId, uint32_t captionId, bool warning);
+    // A question with Yes and No and a warning icon over a composed text; true for Yes.
+    virtual bool AskYesNoText(const std::string& text, uint32_t captionId);
+    // The progress window with a progress bar and a cancel button.
+    virtual void ShowProgressById(uint32_t id) { ShowStatusById(id, true); }
     // A message box with OK; the text with "%1" replaced by arg (textId 0: arg is the text).
     virtual void Inform(uint32_t textId, uint32_t captionId, bool warning,
                         const std::string& arg) = 0;
@@ -319,6 +323,25 @@ public:
         continueHandler_ = std::move(handler);
     }
     bool edgeDialogClosed = true;
+
+    // ---- recorder, firmware and small commands (session_recorder.cpp) ----
+    // Mode 0 and 1 every recorder file, 2 the ticked ones; false when the instrument was
+    // lost after the speed change or no documents folder is known.
+    bool DownloadRecorderFiles(int32_t mode);
+    bool FormatRecorder();
+    // False when the update failed; true also when the user chose no file.
+    bool UpdateFirmware();
+    void ToggleRawRecording();
+    void ToggleRawDownload();
+    void ToggleRecorderFile(int32_t index);
+    void TrimSamplesBeforeCursor();
+    void CycleTrackReference();
+    // Where downloads go (empty: the user's documents folder) and the UTC clock
+    // (microseconds since 2000; null: the system's); tests set both.
+    std::string documentsFolder;
+    int64_t (*utcClock)() = nullptr;
+    // The folder a download opened in the desktop's file manager (tests replace it).
+    std::function<void(const std::string& folder)> openFolder;
 
     int32_t OnUiEvent(int32_t code, int32_t value) override;
 

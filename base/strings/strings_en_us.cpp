@@ -1100,6 +1100,17 @@ const StringEntry kEntries[] = {
     {27362, "RSSI Rover "},
     {27372, "Compass Alert "},
     {27373, "Values outside calibration range: \r\nError from calibration/Tilt: "},
+    // The measurement archive and the recorder downloads of a session window.
+    {29085, "Compress Files"},
+    {29086, "Decompress Files"},
+    {29088, "Compressing files. Please wait…"},
+    {27238, "Firmware Files %1"},
+    {29971, "The documents folder could not be found; nothing was downloaded."},
+    {29972, "The archive %1 could not be written: %2"},
+    {29973, "The archive %1 could not be unpacked completely: %2"},
+    {29974, "These members of the archive were not unpacked, their names are no plain file names: %1"},
+    {29975, "The compression is not available for the data files from different folder locations."},
+    {29976, "All open transects will be closed. Continue decompressing?"},
 };
 }  // namespace
 

@@ -102,7 +102,8 @@ SetTimeResult RunSetTimeForSession(ui::Window* owner, Application& app, Session&
     const SetTimeResult result =
         RunSetTimeCommand(*connection, &app.StatusBridge(), steps, &session.Transect().setup,
                           session.SystemInfo().definitionVersion);
-    if (result.outcome != kSetTimeNotRun) app.SetSetTimeResult(result.outcome);
+    // Only a clock that was set (or a Cancel) changes the outcome the summary shows.
+    if (result.outcome == kSetTimeCancelled || result.timeSet) app.SetSetTimeResult(result.outcome);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/ui/dlg_beam_check.h"
 #include "dialogs/ui/dlg_gps_app.h"
 #include "dialogs/ui/dlg_manual_configuration.h"
+#include "dialogs/ui/dlg_set_time.h"
 #include "dialogs/ui/dlg_station.h"
 #include "dialogs/ui/dlg_system_test.h"
 #include "measurement/river_data_collector.h"
@@ -59,15 +60,9 @@ int ConfigureManually(Application& app, SessionWindow& window, ParameterCatalog&
     if (!session) return 0;
     DlgManualConfiguration dlg(*session, catalog);
     if (dlg.Run(&window) != ui::kIdOk) return ui::kIdCancel;
-    // A fixed profile needs the instrument's automatic choice of velocity off.
-    SetupModel& setup = session->Transect().setup;
-    ZtsValue v;
-    if (setup.GetValue(kSetupDisableAutoVelocity, v) && v.ToInt64() != 0) return ui::kIdOk;
-    v.SetByte(1);
-    setup.SetValue(kSetupDisableAutoVelocity, v);
     app.ShowStatusById(kStringUpdatingSettings, false, false, false);
-    const SetupApplyResult r = SendOrReprocessSetup(*session, &app.StatusBridge());
-    if (!r.connected || r.sent) {
+    SetupApplyResult r;
+    if (!ForceFixedProfile(*session, &app.StatusBridge(), &r) || !r.connected || r.sent) {
         app.StatusDialog().Dialog().Hide(false);
     } else if (SystemConnection* connection = session->GetConnection()) {
         app.FinishStatus(Utf8ToUtf16(connection->LastError().text));
@@ -136,6 +131,12 @@ int RunServiceDialog(Application& app, SessionWindow& window, ParameterCatalog& 
         case SessionOp::kChooseGpsApplication: return ChooseGpsApplication(app, window);
         case SessionOp::kRunSystemTest: return SystemTest(app, window);
         case SessionOp::kRunBeamCheck: return BeamCheckDialog(app, window, catalog);
+        case SessionOp::kSetInstrumentTime: {
+            Session* session = nullptr;
+            if (!Connected(window, session)) return 0;
+            const SetTimeResult r = RunSetTimeForSession(&window, app, *session);
+            return r.outcome == kSetTimeCancelled ? 0 : r.timeSet ? 1 : 0;
+        }
         default: return -1;
     }
 }

@@ -27,20 +27,24 @@ constexpr uint32_t kStringUpdatingSettings = 26915;
 constexpr uint32_t kStringConnectionError = 25159;
 
 // After a dialog that wrote setup values: send them to a connected instrument with
-// the progress window up, or reprocess the measurement; then events 2 and 10.
-void ApplySetup(Application& app, SessionWindow& window, ParameterCatalog& catalog) {
+// the progress window up, or reprocess the measurement; then events 2 and 10 (what the
+// kind of dialog adds is in ApplySetupDialog).
+void ApplySetup(Application& app, SessionWindow& window, ParameterCatalog& catalog,
+                SetupDialogKind kind) {
     Session& session = *window.GetSession();
     const bool connected = session.IsConnected();
     if (connected) window.FrontEnd().ShowStatusById(kStringUpdatingSettings, false);
-    const SetupApplyResult r = ApplySetupChange(session, &app.StatusBridge());
+    const SetupApplyResult r = ApplySetupDialog(session, kind, &app.StatusBridge());
     if (connected) {
         window.FrontEnd().HideStatus(false);
         if (!r.sent)
             window.FrontEnd().Inform(0, kStringConnectionError, true,
                                      Utf16ToUtf8(catalog.ErrorText(int32_t(r.errorCode))));
     }
-    window.NotifySession(kSessionChangedByWindow, window.IsWindow() ? int32_t(window.Handle()) : 0,
-                         0);
+    if (r.takeTrackReference) app.Transects(1).SetReference(r.trackReference, true);
+    if (r.notified || (connected && kind == SetupDialogKind::kMeasurementSettings))
+        window.NotifySession(kSessionChangedByWindow,
+                             window.IsWindow() ? int32_t(window.Handle()) : 0, 0);
 }
 
 int Ok(int result) { return result == ui::kIdOk ? 1 : 0; }
@@ -52,23 +56,23 @@ int RunSetupDialog(Application& app, SessionWindow& window, ParameterCatalog& ca
     Session* session = window.GetSession();
     if (!session) return -1;
     IStatusHandler* status = &app.StatusBridge();
-    const auto applied = [&](int result) {
-        if (result == ui::kIdOk) ApplySetup(app, window, catalog);
+    const auto applied = [&](int result, SetupDialogKind kind = SetupDialogKind::kGeneral) {
+        if (result == ui::kIdOk) ApplySetup(app, window, catalog, kind);
         return Ok(result);
     };
     switch (op) {
         case SessionOp::kEditSystemSettings: {
             DlgSystemSettings dlg(catalog, *session, session->GetGpsConnectedStatus(),
                                   window.RadioLinkOpen());
-            return applied(dlg.Run(&window));
+            return applied(dlg.Run(&window), SetupDialogKind::kSystemSettings);
         }
         case SessionOp::kEditEdgeSettings: {
             DlgEdgeSettings dlg(catalog, *session);
-            return applied(dlg.Run(&window));
+            return applied(dlg.Run(&window), SetupDialogKind::kEdgeSettings);
         }
         case SessionOp::kEditMeasurementSettings: {
             DlgMeasurementSettings dlg(catalog, *session);
-            return applied(dlg.Run(&window));
+            return applied(dlg.Run(&window), SetupDialogKind::kMeasurementSettings);
         }
         case SessionOp::kEditDisplaySettings: {
             DlgDisplaySettings dlg(catalog, *session);

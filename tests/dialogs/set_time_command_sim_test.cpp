@@ -176,6 +176,21 @@ TEST_F(SetTimeCommandTest, LaterLayoutsKeepTheOutcomeInTheSystemResults) {
     EXPECT_EQ(result(21014), first);
     EXPECT_EQ(result(21015), second);
 
+    // A setting that fails keeps the previous outcome and both times.
+    steps.answer = {true, false, StampOfPickerTime({2026, 1, 1, 0, 0, 0, 0})};
+    steps.beforeAnswer = [this] {
+        instrument->SetSilent(true);
+        client.SetClock(&slowClock);
+    };
+    r = RunSetTimeCommand(*connection, &events, steps, &setup, info.definitionVersion);
+    EXPECT_FALSE(r.timeSet);
+    EXPECT_EQ(result(21013), kSetTimeCancelled);
+    EXPECT_EQ(result(21014), first);
+    EXPECT_EQ(result(21015), second);
+    instrument->SetSilent(false);
+    client.SetClock(&clock);
+    steps.beforeAnswer = nullptr;
+
     // Layouts up to 150 bytes have no system results.
     SetupModel older(SharedSetupEntryTable(), nullptr);
     steps.answer = {true, true, 0};

@@ -112,5 +112,100 @@ TEST_F(SetupApplySimTest, WithoutTheLinkTheMeasurementIsReprocessedAndMarkedModi
     file.RemoveEventHandler(&fileEvents);
 }
 
+void SetByte(Session& s, int32_t id, uint8_t value) {
+    ZtsValue v;
+    v.SetByte(value);
+    ASSERT_TRUE(s.Transect().setup.SetValue(id, v)) << id;
+}
+
+TEST_F(SetupApplySimTest, EdgeInputsDriveTheAutomaticEdgeAdvance) {
+    struct Case {
+        uint8_t profiles, showDialog;
+        int32_t enabled;
+        uint8_t count;
+    };
+    session->edgeAlarmCount = 7;
+    for (const Case c : {Case{10, 0, 1, 10}, Case{0, 1, 0, 10}}) {
+        SetByte(*session, 20036, c.profiles);
+        SetByte(*session, 20037, c.showDialog);
+        events.seen.clear();
+        const SetupApplyResult r =
+            ApplySetupDialog(*session, SetupDialogKind::kEdgeSettings, nullptr);
+        EXPECT_TRUE(r.sent);
+        EXPECT_EQ(session->edgeAlarmEnabled, c.enabled) << int(c.profiles);
+        // Switched off, the count stays what it was.
+        EXPECT_EQ(session->edgeAlarmCount, c.count) << int(c.profiles);
+        EXPECT_EQ(session->edgeAlarmMode, c.showDialog);
+        EXPECT_EQ(events.seen, std::vector<int32_t>{kSessionDataChanged});
+    }
+}
+
+TEST_F(SetupApplySimTest, SystemAndMeasurementSettingsOnALiveSession) {
+    const SetupApplyResult sys =
+        ApplySetupDialog(*session, SetupDialogKind::kSystemSettings, nullptr);
+    EXPECT_TRUE(sys.sent);
+    EXPECT_TRUE(sys.takeTrackReference);
+    EXPECT_EQ(sys.trackReference, TrackReference(*session));
+    EXPECT_TRUE(sys.notified);
+
+    // The measurement settings of a live session raise no event 2.
+    events.seen.clear();
+    const SetupApplyResult m =
+        ApplySetupDialog(*session, SetupDialogKind::kMeasurementSettings, nullptr);
+    EXPECT_TRUE(m.sent);
+    EXPECT_FALSE(m.notified);
+    EXPECT_TRUE(events.seen.empty());
+
+    // A failed send of the system settings ends without events.
+    instrument->SetSilent(true);
+    events.seen.clear();
+    const SetupApplyResult failed =
+        ApplySetupDialog(*session, SetupDialogKind::kSystemSettings, nullptr);
+    EXPECT_FALSE(failed.sent);
+    EXPECT_NE(failed.errorCode, 0u);
+    EXPECT_FALSE(failed.takeTrackReference);
+    EXPECT_FALSE(failed.notified);
+    EXPECT_TRUE(events.seen.empty());
+    instrument->SetSilent(false);
+}
+
+TEST_F(SetupApplySimTest, StoredMeasurementIsReprocessedWithoutTouchingTheInstrument) {
+    const std::vector<uint8_t> before = instrument->VariableBytes("RiverUserSetup");
+    for (SetupDialogKind kind : {SetupDialogKind::kGeneral, SetupDialogKind::kSystemSettings}) {
+        Session file(u"/data/river.tsd", u"river", nullptr, nullptr);
+        file.loopCorrectionApplied = 1;
+        file.smbaCorrectionApplied = 1;
+        SessionEventLog fileEvents;
+        file.AddEventHandler(&fileEvents);
+        const SetupApplyResult r = ApplySetupDialog(file, kind, nullptr);
+        EXPECT_FALSE(r.connected);
+        EXPECT_EQ(file.modified, 1);
+        EXPECT_EQ(fileEvents.seen, std::vector<int32_t>{kSessionDataChanged});
+        // Only new system settings drop the moving-bed corrections.
+        const int32_t kept = kind == SetupDialogKind::kGeneral ? 1 : 0;
+        EXPECT_EQ(file.loopCorrectionApplied, kept);
+        EXPECT_EQ(file.smbaCorrectionApplied, kept);
+        file.RemoveEventHandler(&fileEvents);
+    }
+    EXPECT_EQ(instrument->VariableBytes("RiverUserSetup"), before);
+}
+
+TEST_F(SetupApplySimTest, ManualConfigurationSendsOnlyWhenItSwitchesAutoVelocityOff) {
+    SetByte(*session, 20031, 1);
+    instrument->SetSilent(true);  // anything sent now would fail
+    SetupApplyResult r;
+    EXPECT_FALSE(ForceFixedProfile(*session, nullptr, &r));
+    EXPECT_FALSE(r.connected);
+    instrument->SetSilent(false);
+
+    SetByte(*session, 20031, 0);
+    ASSERT_TRUE(ForceFixedProfile(*session, nullptr, &r));
+    EXPECT_TRUE(r.sent);
+    ZtsValue v;
+    ASSERT_TRUE(session->Transect().setup.GetValue(20031, v));
+    EXPECT_EQ(v.ToInt64(), 1);
+    EXPECT_TRUE(events.seen.empty());
+}
+
 }  // namespace
 }  // namespace tessaro

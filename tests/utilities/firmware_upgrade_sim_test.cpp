@@ -11,6 +11,7 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/recording_events.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
@@ -28,12 +29,6 @@ const char kInstrument[] =
     "text 5 SN4242\n"
     "version 412\n";
 
-std::vector<uint8_t> Image(size_t n) {
-    std::vector<uint8_t> bytes(n);
-    uint32_t x = 3;
-    for (auto& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
-    return bytes;
-}
 
 class FirmwareUpgradeTest : public ::testing::Test {
 protected:
@@ -86,7 +81,7 @@ protected:
 TEST_F(FirmwareUpgradeTest, TheImageIsConfirmedWrittenUnderItsNameVerifiedAndTheSystemProbed) {
     ASSERT_NO_FATAL_FAILURE(Start(115200));
     ui.file = folder.File("Instrument_v4.12.bin");
-    const std::vector<uint8_t> image = Image(70000);
+    const std::vector<uint8_t> image = FirmwareImageBytes(70000);
     TempFolder::WriteBytes(ui.file, image);
     ASSERT_TRUE(upgrade.Run(false)) << Errors();
     ASSERT_EQ(ui.confirmed.size(), 1u);
@@ -113,9 +108,9 @@ TEST_F(FirmwareUpgradeTest, DamagedImagesAndRefusalsNeverReachTheLoader) {
     } cases[] = {
         {"an empty image", {}, true, true, 1},
         {"a blank image", std::vector<uint8_t>(4096, 0xFF), true, true, 1},
-        {"an image for another model", Image(3000), true, true, 1},
+        {"an image for another model", FirmwareImageBytes(3000), true, true, 1},
         {"a missing file", {}, false, true, 1},
-        {"the user says No", Image(3000), true, false, 0},
+        {"the user says No", FirmwareImageBytes(3000), true, false, 0},
     };
     for (const Case& c : cases) {
         ui.finals.clear();
@@ -162,7 +157,7 @@ TEST_F(FirmwareUpgradeTest, ALoaderAnsweringOnlyAt9600IsFoundOnTheSecondRate) {
     instrument->RestartAtScriptRate();
     session.Port()->SetBaudRate(115200);
     ui.file = folder.File("Instrument_v4.12.bin");
-    TempFolder::WriteBytes(ui.file, Image(5000));
+    TempFolder::WriteBytes(ui.file, FirmwareImageBytes(5000));
     // Each reading of this clock is one millisecond: the waits count in readings.
     SteppingWaitClock clock(1);
     session.Client().SetClock(&clock);
@@ -186,7 +181,7 @@ TEST_F(FirmwareUpgradeTest, ALoaderAnsweringOnlyAt9600IsFoundOnTheSecondRate) {
 TEST_F(FirmwareUpgradeTest, OnALossyLineTheImageVerifiesOrTheUpgradeFails) {
     ASSERT_NO_FATAL_FAILURE(Start(115200));
     ui.file = folder.File("Instrument_v4.12.bin");
-    const std::vector<uint8_t> image = Image(40000);
+    const std::vector<uint8_t> image = FirmwareImageBytes(40000);
     TempFolder::WriteBytes(ui.file, image);
     for (int fault = 0; fault < 2; ++fault) {
         ui.finals.clear();

@@ -15,6 +15,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/recording_events.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
 #include "utilities/data_folders.h"
@@ -29,25 +30,8 @@ namespace t = recorder_text;
 // 2021-03-09 23:30 UTC.
 int64_t FixedUtc() { return CalendarToTime(2021, 3, 9, 23, 30, 0); }
 
-std::string Bytes(size_t n, int seed) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += char((i * 7 + size_t(seed)) % 251);
-    return s;
-}
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(RecorderSizeText, UnitsChangeOnlyAboveEachPowerOf1024) {
     struct Case {
@@ -94,7 +78,7 @@ TEST(DataFolders, TerminalLogsArePaddedAndNeverReplaced) {
     ASSERT_TRUE(OpenTerminalLog(second, at, docs.Path(), &b));
     EXPECT_EQ(a, docs.Path() + "/Bravik Data/2021_03_09/UtilitiesLogFiles/20210309_011100.txt");
     EXPECT_EQ(b, docs.Path() + "/Bravik Data/2021_03_09/UtilitiesLogFiles/20210309_011100_2.txt");
-    EXPECT_EQ(ReadWhole(a), "abc");
+    EXPECT_EQ(ReadWholeFile(a), "abc");
     File none;
     EXPECT_FALSE(OpenTerminalLog(none, at, "/proc/no-such-documents"));
 }
@@ -108,8 +92,8 @@ protected:
                                        &reason))
             << reason;
         files = std::make_shared<sim::SimFileService>();
-        files->PutFile({"first.dat", 0, 0, Bytes(3000, 1)});
-        files->PutFile({"second.dat", 0, 0, Bytes(5000, 2)});
+        files->PutFile({"first.dat", 0, 0, PatternBytes(3000, 1)});
+        files->PutFile({"second.dat", 0, 0, PatternBytes(5000, 2)});
         files->SetVolumeValues(536870912, 2147483648);
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(files);
@@ -162,8 +146,8 @@ TEST_F(RecorderTest, AllFilesLandInTheUtcDayFolderAtTheRaisedRateAndTheLinkGoesB
     EXPECT_EQ(tool->SpaceText(), "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
 
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Done);
-    EXPECT_EQ(ReadWhole(DayFolder() + "first.dat"), Bytes(3000, 1));
-    EXPECT_EQ(ReadWhole(DayFolder() + "second.dat"), Bytes(5000, 2));
+    EXPECT_EQ(ReadWholeFile(DayFolder() + "first.dat"), PatternBytes(3000, 1));
+    EXPECT_EQ(ReadWholeFile(DayFolder() + "second.dat"), PatternBytes(5000, 2));
     EXPECT_EQ(FolderNames(DayFolder()), (std::vector<std::string>{"first.dat", "second.dat"}));
     EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kAllDownloaded});
     EXPECT_EQ(opened, std::vector<std::string>{DayFolder()});

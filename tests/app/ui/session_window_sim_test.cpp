@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ui/application.h"
+#include "app/ui/archive_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/session_commands.h"
@@ -25,6 +27,7 @@
 #include "app/ui/tab_wnd_samples.h"
 #include "base/localizer.h"
 #include "base/time_base.h"
+#include "measurement/recorder_download.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
@@ -35,8 +38,8 @@
 #include "sim/sim_samples.h"
 #include "sim/sim_tcp.h"
 #include "tests/support/ctd_cast_file.h"
-#include "tests/support/stepping_wait_clock.h"
 #include "tests/support/sim_clock_script.h"
+#include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -120,7 +123,8 @@ protected:
         samples = std::make_shared<sim::SimSampleStream>();
         instrument->AddService(river);
         instrument->AddService(samples);
-        instrument->AddService(std::make_shared<sim::SimFileService>());
+        files = std::make_shared<sim::SimFileService>();
+        instrument->AddService(files);
         ASSERT_TRUE(instrument->Start());
         ASSERT_TRUE(ParseSerialPortEntry(instrument->DevicePath() + "@57600", entry));
     }
@@ -183,11 +187,26 @@ protected:
         return false;
     }
 
+    // Records three samples of a transect of the clocked simulated instrument and closes
+    // the window; *path is the recording.
+    void RecordShortTransect(std::string* path) {
+        ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+        SessionWindow* live = commands->NewConnection(true);
+        ASSERT_NE(live, nullptr);
+        live->ChangeProcessStep(kStepStart, 1);
+        live->ChangeProcessStep(kStepNext, 0);
+        ASSERT_TRUE(TakeSamples(*live, 3, 2));
+        live->GetSession()->StopRecording();
+        *path = Utf16ToUtf8(live->GetSession()->recordedPath) + "r.tsdr";
+        container->CloseAll();
+    }
+
     TempFolder folder;
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimSampleStream> samples;
+    std::shared_ptr<sim::SimFileService> files;
     ScanTableEntry entry;
     ScanTableEntry link;  // a link of another kind than the serial port
     uint32_t sampleNumber = 0;
@@ -660,7 +679,6 @@ int CountSets(sim::SimInstrument& instrument, const char* name) {
     return n;
 }
 
-
 double LastTotal(const SampleList& list) {
     const SampleRecord* last = list.At(list.Count() - 1);
     const ConfigurationResult* r =
@@ -972,16 +990,8 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
 
 TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     // A short recording of the simulated instrument to open.
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
-    SessionWindow* live = commands->NewConnection(true);
-    ASSERT_NE(live, nullptr);
-    live->ChangeProcessStep(kStepStart, 1);
-    live->ChangeProcessStep(kStepNext, 0);
-    ASSERT_TRUE(TakeSamples(*live, 3, 2));
-    Session& s = *live->GetSession();
-    s.StopRecording();
-    const std::string recorded = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
-    container->CloseAll();
+    std::string recorded;
+    ASSERT_NO_FATAL_FAILURE(RecordShortTransect(&recorded));
     const auto copy = [&](const std::string& name) {
         const std::string to = folder.File(name);
         std::filesystem::copy_file(recorded, to, std::filesystem::copy_options::overwrite_existing);
@@ -1240,6 +1250,95 @@ TEST_F(SessionWindowSimTest, TenThousandSideBarRedrawsKeepMemoryFlat) {
     EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
     EXPECT_FALSE(w->GetSideBar().ShownRows().empty());
 #endif
+}
+
+// 2021-03-31 23:30 UTC.
+int64_t DownloadDay() { return CalendarToTime(2021, 3, 31, 23, 30, 0); }
+
+TEST_F(SessionWindowSimTest, RecorderDownloadsFromTheNamedCommands) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    files->PutFile({"first.tsd", 0, 0, std::string(3000, 'a')});
+    files->PutFile({"../x", 0, 0, "escape"});
+    files->PutFile({"second.tsd", 0, 0, std::string(2000, 'b')});
+    ASSERT_EQ(frame->OnCommand(4, nullptr), 1);  // "FileNewManual"
+    SessionWindow& w = *Window(0);
+    Session& s = *w.GetSession();
+    ASSERT_EQ(s.ListRecorderFiles(nullptr), 1);
+    w.documentsFolder = folder.Path();
+    w.utcClock = &DownloadDay;
+    std::vector<std::string> opened;
+    w.openFolder = [&](const std::string& f) {
+        opened.push_back(f); };
+
+    // Nothing ticked: the warning, and nothing read.
+    log.informed.clear();
+    EXPECT_EQ(frame->OnCommand(10, nullptr), 1);  // "DownloadSelected"
+    EXPECT_EQ(log.informed, std::vector<uint32_t>{recorder_download_text::kNoFilesSelected});
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Bravik Data")));
+
+    // "SelectFile" 2 ticks the third file; only it is fetched.
+    VexLib::CollectionRef args;
+    args.Append(VexLib::Variant::Text("2"));
+    frame->OnCommand(27, args.Get());
+    EXPECT_EQ(s.recorderSelected, (std::vector<int32_t>{0, 0, 1}));
+    frame->OnCommand(10, nullptr);
+    const std::string day = folder.Path() + "/Bravik Data/2021_03_31/";
+    EXPECT_TRUE(std::filesystem::exists(day + "second.tsd"));
+    EXPECT_FALSE(std::filesystem::exists(day + "first.tsd"));
+    EXPECT_EQ(log.finished.back(), recorder_download_text::kAllDownloaded);
+    EXPECT_EQ(opened, std::vector<std::string>{day});
+
+    // Everything: the traversal name is refused and the download says not all came.
+    frame->OnCommand(8, nullptr);  // "DownloadAll"
+    EXPECT_TRUE(std::filesystem::exists(day + "first.tsd"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Bravik Data/x")));
+    EXPECT_EQ(log.finished.back(), recorder_download_text::kFailedSome);
+    // The link went up for the download and is back at the usual rate.
+    EXPECT_EQ(s.SerialPort()->GetBaudRate(), 57600u);
+
+    // The raw-data download flag flips on "DownloadRawData".
+    frame->OnCommand(24, nullptr);
+    EXPECT_EQ(s.GetRawDataDownload(), 1);
+}
+
+TEST_F(SessionWindowSimTest, TheArchivePacksTheOpenMeasurementAndUnpackingReopensIt) {
+    std::string recorded;
+    ASSERT_NO_FATAL_FAILURE(RecordShortTransect(&recorded));
+    const std::string site = folder.File("site");
+    std::filesystem::create_directories(site + "/CompassCal");
+    const std::string data = site + "/20210331_120000r.tsdr";
+    std::filesystem::copy_file(recorded, data);
+    std::ofstream(site + "/CompassCal/CompassCal_1.txt") << "log";
+    ASSERT_NE(commands->OpenFile(data), nullptr);
+
+    std::vector<ui::FileDialogRequest> dialogs;
+    std::string answer = folder.File("packed.TQ");
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+        dialogs.push_back(r);
+        return answer;
+    });
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return ui::kIdYes;
+    });
+    ArchiveCommands& archive = commands->Archive();
+    boxes.clear();
+    archive.RunMenuCommand(ArchiveCommands::kCompressCommand);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, ui::FileDialogKind::Save);
+    EXPECT_EQ(dialogs[0].initialFolder, site);
+    EXPECT_EQ(dialogs[0].suggestedName.size(), std::string("2024.03.07_14.05.09.TQ").size());
+    ASSERT_TRUE(std::filesystem::exists(answer));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // Decompressing closes the open measurement (asked first) and opens the unpacked one.
+    archive.RunMenuCommand(ArchiveCommands::kDecompressCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "All open transects will be closed. Continue decompressing?");
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(container->GetWindow(0)->GetPath(), folder.File("packed") + "/20210331_120000r.tsdr");
+    EXPECT_TRUE(std::filesystem::exists(folder.File("packed/CompassCal/CompassCal_1.txt")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("packed/20210331_120000r.wsp")));
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// The measurement archive: the files a measurement folder contributes, the packed member
+// list, unpacking into a new folder with the subfolders restored, refused member names,
+// and a failed pack that leaves no partial archive.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "measurement/measurement_archive.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A zip written directly, with whatever member names the test gives.
+void WriteRawZip(const std::string& path,
+                 const std::vector<std::pair<std::string, std::string>>& members) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, text] : members) {
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), unsigned(text.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+class MeasurementArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m = dir.Path() + "/site";
+        Put(m + "/a.tsd", "data a");
+        Put(m + "/a.wsp", "settings a");
+        Put(m + "/a.mat", "mat a");
+        Put(m + "/Loop_b.tsdr", "loop b");
+        Put(m + "/Loop_b.sum", "sum b");
+        Put(m + "/CompassCal/CompassCal_1.txt", "cal log");
+        Put(m + "/CompassCal/x.ccal", "cal");
+        Put(m + "/CompassCal/other.bin", "no");
+        Put(m + "/SystemTest/SystemTest_1.txt", "test");
+        Put(m + "/report.dis", "dis");
+        Put(m + "/report.pdf", "pdf");
+        Put(m + "/notes.txt", "not collected");
+    }
+    TempFolder dir;
+    std::string m;
+};
+
+TEST(MeasurementArchiveNames, DefaultNameAndBareMemberNames) {
+    CalendarTime t{};
+    TimeToCalendar(CalendarToTime(2024, 3, 7, 14, 5, 9), &t);
+    EXPECT_EQ(ArchiveDefaultName(t), "2024.03.07_14.05.09.TQ");
+    EXPECT_EQ(ArchiveMemberName("/a/b/c.tsd"), "c.tsd");
+    EXPECT_EQ(ArchiveMemberName("C:\\data\\c.tsd"), "c.tsd");
+    EXPECT_EQ(ArchiveMemberName("c.tsd"), "c.tsd");
+}
+
+TEST_F(MeasurementArchiveTest, AMeasurementFolderPacksToTheGoldenListAndUnpacksBack) {
+    const std::vector<std::string> files = CollectArchiveFiles({m + "/a.tsd", m + "/Loop_b.tsdr"});
+    const std::vector<std::string> golden = {
+        m + "/a.tsd",
+        m + "/a.wsp",
+        m + "/a.mat",
+        m + "/Loop_b.tsdr",
+        m + "/Loop_b.sum",
+        m + "/CompassCal/CompassCal_1.txt",
+        m + "/CompassCal/x.ccal",
+        m + "/SystemTest/SystemTest_1.txt",
+        m + "/report.dis",
+        m + "/report.pdf",
+    };
+    EXPECT_EQ(files, golden);
+
+    const std::string archive = dir.Path() + "/out/2024.03.07_14.05.09.TQ";
+    fs::create_directory(dir.Path() + "/out");
+    const ArchiveWriteResult w = WriteArchive(files, archive);
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_FALSE(fs::exists(archive + ".part"));
+
+    const ArchiveUnpackResult u = UnpackArchive(archive);
+    ASSERT_TRUE(u.ok) << u.error;
+    EXPECT_EQ(u.folder, dir.Path() + "/out/2024.03.07_14.05.09");
+    EXPECT_EQ(u.written, (std::vector<std::string>{
+                             "a.tsd", "a.wsp", "a.mat", "Loop_b.tsdr", "Loop_b.sum",
+                             "CompassCal/CompassCal_1.txt", "CompassCal/x.ccal",
+                             "SystemTest/SystemTest_1.txt", "report.dis", "report.pdf"}));
+    EXPECT_EQ(ReadWholeFile(u.folder + "/CompassCal/x.ccal"), "cal");
+    EXPECT_EQ(ReadWholeFile(u.folder + "/a.tsd"), "data a");
+    EXPECT_EQ(u.dataFiles, std::vector<std::string>{u.folder + "/a.tsd"});
+    EXPECT_EQ(u.loopFiles, std::vector<std::string>{u.folder + "/Loop_b.tsdr"});
+
+    // A second unpack goes into a new folder; the first one's files stay as they are.
+    Put(u.folder + "/a.tsd", "edited");
+    const ArchiveUnpackResult again = UnpackArchive(archive);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.folder, u.folder + "_2");
+    EXPECT_EQ(ReadWholeFile(u.folder + "/a.tsd"), "edited");
+    EXPECT_TRUE(fs::exists(u.folder + "/CompassCal/CompassCal_1.txt"));
+}
+
+TEST_F(MeasurementArchiveTest, DataFilesFromTwoFoldersCollectNothing) {
+    Put(dir.Path() + "/other/c.tsd", "c");
+    bool mixed = false;
+    EXPECT_TRUE(CollectArchiveFiles({m + "/a.tsd", dir.Path() + "/other/c.tsd"}, &mixed).empty());
+    EXPECT_TRUE(mixed);
+}
+
+TEST_F(MeasurementArchiveTest, MemberPlacementAndRecognisedDataFiles) {
+    const std::string archive = dir.Path() + "/mixed.TQ";
+    ASSERT_NO_FATAL_FAILURE(WriteRawZip(archive, {{"zeta.tsd", "z"},
+                                                  {"compasscal_1.txt", "c"},
+                                                  {"systemtest.txt", "s"},
+                                                  {"notes.txt", "n"},
+                                                  {"Loop_.tsd", "l1"},
+                                                  {"loop_bank.tsd", "l2"},
+                                                  {"SMBA_1.tsdr", "s1"},
+                                                  {"UPPER.TSD", "u"},
+                                                  {"alpha.tsdr", "a"}}));
+    const ArchiveUnpackResult u = UnpackArchive(archive);
+    ASSERT_TRUE(u.ok) << u.error;
+    EXPECT_TRUE(fs::exists(u.folder + "/CompassCal/compasscal_1.txt"));
+    EXPECT_TRUE(fs::exists(u.folder + "/SystemTest/systemtest.txt"));
+    EXPECT_TRUE(fs::exists(u.folder + "/notes.txt"));
+    EXPECT_EQ(u.dataFiles,
+              (std::vector<std::string>{u.folder + "/alpha.tsdr", u.folder + "/zeta.tsd"}));
+    EXPECT_EQ(u.loopFiles,
+              (std::vector<std::string>{u.folder + "/Loop_.tsd", u.folder + "/loop_bank.tsd"}));
+    EXPECT_EQ(u.smbaFiles, std::vector<std::string>{u.folder + "/SMBA_1.tsdr"});
+}
+
+TEST_F(MeasurementArchiveTest, TraversalAndFolderMembersAreRefused) {
+    const std::string archive = dir.Path() + "/evil.TQ";
+    ASSERT_NO_FATAL_FAILURE(WriteRawZip(archive, {{"../escaped.txt", "x"},
+                                                  {"/abs.tsd", "x"},
+                                                  {"sub/inner.tsd", "x"},
+                                                  {"a\\b.tsd", "x"},
+                                                  {"good.tsd", "g"},
+                                                  {"good.tsd", "again"}}));
+    const ArchiveUnpackResult u = UnpackArchive(archive);
+    EXPECT_EQ(u.refused, (std::vector<std::string>{"../escaped.txt", "/abs.tsd", "sub/inner.tsd",
+                                                   "a\\b.tsd"}));
+    EXPECT_FALSE(fs::exists(dir.Path() + "/escaped.txt"));
+    EXPECT_FALSE(fs::exists(u.folder + "/sub"));
+    EXPECT_EQ(u.written, std::vector<std::string>{"good.tsd"});
+    // A second member of a name already written does not replace it.
+    EXPECT_EQ(ReadWholeFile(u.folder + "/good.tsd"), "g");
+    EXPECT_EQ(u.failed, std::vector<std::string>{"good.tsd"});
+    EXPECT_FALSE(u.ok);
+}
+
+TEST_F(MeasurementArchiveTest, AFailedPackLeavesNoPartialArchive) {
+    const std::string archive = dir.Path() + "/keep.TQ";
+    Put(archive, "the earlier archive");
+    const ArchiveWriteResult w = WriteArchive({m + "/a.tsd", m + "/missing.tsd"}, archive);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.failedFile, m + "/missing.tsd");
+    EXPECT_FALSE(fs::exists(archive + ".part"));
+    EXPECT_EQ(ReadWholeFile(archive), "the earlier archive");
+
+    const ArchiveWriteResult nowhere = WriteArchive({m + "/a.tsd"}, dir.Path() + "/no/such/x.TQ");
+    EXPECT_FALSE(nowhere.ok);
+    EXPECT_FALSE(fs::exists(dir.Path() + "/no"));
+
+    // An archive that is no zip unpacks nothing and makes no folder.
+    const ArchiveUnpackResult u = UnpackArchive(archive);
+    EXPECT_FALSE(u.ok);
+    EXPECT_FALSE(fs::exists(dir.Path() + "/keep"));
+}
+
+}  // namespace
+}  // namespace tessaro
