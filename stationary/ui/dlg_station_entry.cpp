@@ -81,7 +81,7 @@ ui::DialogTemplate DlgStationEntry::Template() {
     using K = ui::ControlKind;
     ui::DialogTemplate t;
     t.cx = 420;
-    t.cy = 292;
+    t.cy = 340;
     const int lx = 6, lw = 150, ex = 160, ew = 60, ax = 226;
     int y = 6;
     const auto row = [&](int label, int edit, int applyAll) {
@@ -91,14 +91,14 @@ ui::DialogTemplate DlgStationEntry::Template() {
         y += 16;
     };
     t.items.push_back({K::Static, kEdgeLabel, lx, y + 2, lw, 8, ""});
-    t.items.push_back({K::ComboBox, kEdge, ex, y, ew + 40, 60, ""});
+    t.items.push_back({K::ComboBox, kEdge, ex, y, ew + 40, 12, ""});
     y += 16;
     const auto& rows = kStationEntryRows;
     row(rows[kRowLocation].label, rows[kRowLocation].edit, 0);
     t.items.push_back({K::CheckBox, kUseGps, ax, y - 16, 60, 12, ""});
     row(kDistanceLabel, kDistance, 0);
     t.items.push_back({K::Static, kSurfaceLabel, lx, y + 2, lw, 8, ""});
-    t.items.push_back({K::ComboBox, kSurface, ex, y, ew + 20, 60, ""});
+    t.items.push_back({K::ComboBox, kSurface, ex, y, ew + 20, 12, ""});
     y += 16;
     for (int r : {kRowIceThickness, kRowIceBottom, kRowSlushBottom, kRowTransducerDepth})
         row(rows[size_t(r)].label, rows[size_t(r)].edit, rows[size_t(r)].applyAll);
@@ -110,7 +110,7 @@ ui::DialogTemplate DlgStationEntry::Template() {
     t.items.push_back({K::DateTime, kTime, ex, y, ew + 40, 12, ""});
     y += 16;
     t.items.push_back({K::Static, kCoordinatesLabel, lx, y + 2, lw, 8, ""});
-    t.items.push_back({K::ComboBox, kCoordinates, ex, y, ew, 60, ""});
+    t.items.push_back({K::ComboBox, kCoordinates, ex, y, ew, 12, ""});
     t.items.push_back({K::CheckBox, kCoordinatesAll, ax, y, 60, 12, ""});
     y += 16;
     t.items.push_back({K::Static, kIslandLabel, lx, y + 2, lw, 8, ""});
@@ -229,6 +229,7 @@ void DlgStationEntry::ApplyMode() {
     SetItemText(kEdgeLabel, Str(m.titleId));
     SetItemText(kOk, Str(m.okId) + " [Enter]");
     ShowItem(kEdge, m.showEdge);
+    ShowItem(kEdgeLabel, m.showEdge);
     EnableItem(kEdge, m.enableEdge);
     ShowItem(kEndEdge, m.showEndEdge);
     ShowItem(kPrevious, m.showPrevious && !browsing_);

@@ -37,29 +37,33 @@ ui::DialogTemplate DlgStationProfileExtrapolation::Template() {
     t.captionId = kStrCaption;
     t.cx = 250;
     t.cy = 196;
-    const auto group = [&](int y, const char* title, int method, int cells, int exponent, int count,
-                           int percentage, int na, int unit) {
-        t.items.push_back({K::GroupBox, 0, 6, y, 238, 62, title});
-        t.items.push_back({K::Static, 0, 14, y + 14, 60, 8, "Method"});
-        t.items.push_back({K::ComboBox, method, 80, y + 12, 90, 60, ""});
-        t.items.push_back({K::Static, 0, 176, y + 14, 26, 8, "Coeff"});
+    // The group boxes and labels keep the ids of the moving-boat dialog's resource
+    // (top from 26355, bottom from 26360).
+    int labelId = 0;
+    const auto group = [&](int firstLabel, int y, const char* title, int method, int cells,
+                           int exponent, int count, int percentage, int na, int unit) {
+        labelId = firstLabel;
+        t.items.push_back({K::GroupBox, labelId++, 6, y, 238, 62, title});
+        t.items.push_back({K::Static, labelId++, 14, y + 14, 60, 8, "Method"});
+        t.items.push_back({K::ComboBox, method, 80, y + 12, 90, 12, ""});
+        t.items.push_back({K::Static, labelId++, 176, y + 14, 26, 8, "Coeff"});
         t.items.push_back({K::Edit, exponent, 204, y + 12, 34, 12, ""});
-        t.items.push_back({K::Static, 0, 14, y + 32, 60, 8, "Cells to use"});
-        t.items.push_back({K::ComboBox, cells, 80, y + 30, 90, 60, ""});
+        t.items.push_back({K::Static, labelId++, 14, y + 32, 60, 8, "Cells to use"});
+        t.items.push_back({K::ComboBox, cells, 80, y + 30, 90, 12, ""});
         t.items.push_back({K::Edit, count, 176, y + 30, 30, 12, ""});
         t.items.push_back({K::Edit, percentage, 176, y + 30, 30, 12, ""});
         t.items.push_back({K::Static, na, 176, y + 32, 30, 8, ""});
         t.items.push_back({K::Static, unit, 210, y + 32, 30, 8, ""});
     };
-    group(6, "Top Extrapolation", kTopMethod, kTopCells, kTopExponent, kTopCellCount,
+    group(26355, 6, "Top Extrapolation", kTopMethod, kTopCells, kTopExponent, kTopCellCount,
           kTopPercentage, kTopNotAvailable, kTopUnit);
-    group(72, "Bottom Extrapolation", kBottomMethod, kBottomCells, kBottomExponent,
+    group(26360, 72, "Bottom Extrapolation", kBottomMethod, kBottomCells, kBottomExponent,
           kBottomCellCount, kBottomPercentage, kBottomNotAvailable, kBottomUnit);
-    t.items.push_back({K::GroupBox, 0, 6, 138, 238, 30, "Profile Range"});
-    t.items.push_back({K::Static, 0, 14, 152, 60, 8, "Discard last"});
+    t.items.push_back({K::GroupBox, 26365, 6, 138, 238, 30, "Profile Range"});
+    t.items.push_back({K::Static, 26366, 14, 152, 60, 8, "Discard last"});
     t.items.push_back({K::Edit, kDiscardCells, 80, 150, 30, 12, ""});
     t.items.push_back({K::Edit, kDiscardPercent, 80, 150, 30, 12, ""});
-    t.items.push_back({K::ComboBox, kDiscard, 116, 150, 80, 60, ""});
+    t.items.push_back({K::ComboBox, kDiscard, 116, 150, 80, 12, ""});
     t.items.push_back({K::CheckBox, kApplyAll, 6, 176, 80, 12, ""});
     t.items.push_back({K::DefButton, kOk, 130, 176, 54, 14, "OK"});
     t.items.push_back({K::Button, kCancel, 190, 176, 54, 14, "Cancel"});

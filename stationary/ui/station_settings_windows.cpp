@@ -27,9 +27,9 @@ std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 std::string SetupCaption(const StationParameterCatalog& catalog, int32_t id) {
     const SetupEntry* e = catalog.SetupEntries().Find(id);
     if (!e) return {};
-    std::u16string text =
-        e->labelStringId ? Localizer::LoadStringW(uint32_t(e->labelStringId)) : e->label;
-    if (text.empty()) text = e->label;
+    // The entry's own label: the string ids of the stationary entries mean other texts in
+    // the shared tables.
+    std::u16string text = e->label;
     const std::u16string unit = catalog.ReadSetupUnitLabel(catalog.GetLocalizer(), id);
     if (!unit.empty()) text += u" (" + unit + u")";
     return Utf16ToUtf8(text);
@@ -58,9 +58,9 @@ ui::DialogTemplate DlgStationAppSettings::Template() {
     t.cy = 96;
     t.items = {
         {K::Static, 26047, 8, 10, 90, 8, "Unit System"},
-        {K::ComboBox, kUnitSystem, 104, 8, 108, 60, ""},
+        {K::ComboBox, kUnitSystem, 104, 8, 108, 12, ""},
         {K::Static, 26096, 8, 28, 90, 8, ""},
-        {K::ComboBox, kLatLon, 104, 26, 108, 60, ""},
+        {K::ComboBox, kLatLon, 104, 26, 108, 12, ""},
         {K::Button, kResetDisplay, 8, 46, 110, 14, "Reset Display Settings"},
         {K::GroupBox, 1115, 8, 62, 204, 10, "Compressed files folder", 0},
         {K::Edit, kFolder, 12, 62, 160, 12, "", 0},
@@ -135,7 +135,7 @@ ui::DialogTemplate DlgStationQualitySettings::Template() {
         {K::Static, kTemperatureLabel, 8, 28, 120, 8, ""},
         {K::Edit, kTemperature, 134, 26, 78, 12, ""},
         {K::Static, kQualityLabel, 8, 46, 120, 8, ""},
-        {K::ComboBox, kQuality, 134, 44, 78, 60, ""},
+        {K::ComboBox, kQuality, 134, 44, 78, 12, ""},
         {K::DefButton, kOk, 96, 64, 56, 14, "OK"},
         {K::Button, kCancel, 156, 64, 56, 14, "Cancel"},
     };
