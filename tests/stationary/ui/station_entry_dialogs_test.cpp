@@ -26,8 +26,8 @@ namespace {
 
 namespace ui = platform::ui;
 
-[[maybe_unused]] auto* const g_env =
-    ::testing::AddGlobalTestEnvironment(new ui_test::AppEnvironment);
+// The application comes from the environment station_template_dialogs_test.cpp registers
+// for this test program.
 
 constexpr int kGerman = 6;
 
