@@ -311,7 +311,8 @@ StationEntryForm StationEntryModel::InitialForm() const {
     f.surface = IsEdgeEntry(kind_) ? 0 : int(s.surfaceType);
     f.coordinates = s.enableCompass;
     f.island = s.isIslandEdge != 0;
-    f.useGps = s.useGps != 0 && GpsUsable();
+    // Not connected, "Use Gps" is cleared where it cannot be used.
+    f.useGps = s.useGps != 0 && (context_.connected || GpsUsable());
     f.observationTime = s.gaugeHeightObservationTime;
     double edge = 0;
     model_.setup.GetDisplayValue(kSetupStartEdge, edge, catalog_.unitSystem != 0);
@@ -431,9 +432,12 @@ bool StationEntryModel::CheckLocation(const StationEntryForm& form, StationEntry
         return false;
     }
     const std::vector<EntryStation> candidates = ListView(true);
+    double unused = 0;
+    int32_t precision = 0;
+    catalog_.GetSampleValue(record_, kIdLocation, unused, precision);
     std::vector<std::u16string> texts;
     for (size_t i = 0; i < candidates.size(); ++i)
-        texts.push_back(FormatNumber(candidates[i].location, 2));
+        texts.push_back(FormatNumber(candidates[i].location, precision));
     const int dup = FindDuplicateLocation(candidates, texts, v, form.texts[kRowLocation]);
     if (dup < 0) return true;
     if (!IsNew()) {
