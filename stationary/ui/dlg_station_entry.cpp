@@ -212,6 +212,14 @@ bool DlgStationEntry::OnInitDialog() {
     const StationEntryForm form = model_.InitialForm();
     SetCurSel(kEdge, form.edge);
     FillFields(record_, true);
+    if (isNew && kind == kEntryStartEdge &&
+        MarkerApplies(context_.markerFound, context_.systemType)) {
+        usgs_.Attach(*this, kStationEntryRows[kRowTransducerDepth].edit,
+                     kStationEntryRows[kRowScreening].edit, context_.markerValue, "",
+                     catalog_.unitSystem != 0,
+                     GetItemText(kStationEntryRows[kRowTransducerDepth].edit));
+        usgsAttached_ = true;
+    }
     if (context_.connected) SetTimer(kTimer, 100);
     return true;
 }
@@ -444,6 +452,7 @@ void DlgStationEntry::OnOk() {
 }
 
 bool DlgStationEntry::OnCommand(int id, int code) {
+    if (usgsAttached_ && !writing_) usgs_.OnEditCommand(id, code);
     if (code == ui::kEnSetFocus || code == ui::kEnKillFocus) {
         if (picture_shown_) {
             int highlight = 0;

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "base/ui/draw_help.h"
 #include "dialogs/ui/dlg_station.h"
 #include "platform/ui/window.h"
 #include "stationary/station_entry_model.h"
@@ -95,6 +96,10 @@ private:
     StationEntryContext& context_;
     StationEntryModel model_;
     CDepthWindow picture_;
+    // A new start edge on a "TQ-K4" with the "usgsScreen" marker: the screening distance
+    // follows the transducer depth.
+    DrawHelp::EditBoxUsgsHack usgs_;
+    bool usgsAttached_ = false;
     bool picture_shown_ = false;
     bool ready_ = false;    // the fields are filled: the depth sums may run
     bool writing_ = false;  // the dialog writes a box itself: its change is not the user's
