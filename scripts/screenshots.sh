@@ -15,6 +15,7 @@ cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_d
       dialogs_demo Tessaro VardaUtils tessaro-sim
 cmake --build build/shots --target dialog_graphs_demo
 cmake --build build/shots --target station_template_demo
+cmake --build build/shots --target station_entry_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -52,6 +53,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" build/shots/dialogs/ui/dialogs_demo --sho
 # The station template editor on a section of four stations (a middle station, the
 # start edge, a refused location) and the "Enter Location" dialog of its Insert.
 xvfb-run -a -s "-screen 0 1024x768x24" build/shots/stationary/ui/station_template_demo --shots "$out"
+# The station entry dialog (a new station under ice with slush, a refused averaging time,
+# a start edge), its profile extrapolation and the four stationary settings dialogs.
+xvfb-run -a -s "-screen 0 1024x768x24" build/shots/stationary/ui/station_entry_demo --shots "$out"
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"

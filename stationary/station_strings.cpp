@@ -1,5 +1,7 @@
 #include "stationary/station_strings.h"
 
+#include "stationary/station_entry_model.h"
+
 namespace tessaro {
 
 namespace {
@@ -67,6 +69,65 @@ const StringEntry kEnglishUs[] = {
     {kStrPreviousStation, "Previous Station"},
     {kStrNextStation, "Next Station"},
     {kStrStationTemplate, "Station Template"},
+    // The station entry dialog.
+    {kStrEntryStation, "Station"},
+    {kStrEntryStartEdge, "Start Edge"},
+    {kStrEntryEndEdge, "End Edge"},
+    {kStrEntryIslandStartEdge, "Island Start Edge"},
+    {kStrEntryIslandEndEdge, "Island End Edge"},
+    {kStrEntryMeasure, "Measure"},
+    {kStrEntryStationNumber, "Station %1"},
+    {kStrEntryLocationLabel, "Location from initial point"},
+    {kStrEntryDistanceLabel, "Distance between stations"},
+    {kStrEntryBelowSurfaceLabel, "Transducer depth below water surface"},
+    {kStrEntryBelowIceLabel, "Transducer depth below ice"},
+    {kStrEntryUseGps, "Use Gps"},
+    {kStrEntryInvalid, "Invalid data entry"},
+    {kStrEntryUserDepthNegative, "User input water depth must not be less than 0"},
+    {kStrEntryTransducerNegative, "Transducer depth must not be less than 0"},
+    {kStrEntryScreeningNegative, "Screening distance must not be less than 0"},
+    {kStrEntryGaugeNegative, "Gauge Height must not be less than 0"},
+    {kStrEntryAuxGaugeNegative, "Aux. Gauge Height must not be less than 0"},
+    {kStrEntryAveragingShort, "Averaging time must be greater than 5 seconds"},
+    {kStrEntrySlushAboveIce,
+     "Water surface to bottom of Slush must be greater than water surface to bottom of Ice"},
+    {kStrEntryTransducerAboveCover,
+     "Transducer depth must be greater than water surface to bottom of Ice and Slush"},
+    {kStrEntryTransducerAboveIce,
+     "Transducer depth must be greater than water surface to bottom of Ice"},
+    {kStrEntryStartAboveFirst,
+     "Start Edge Location must be lesser than first measurement station location"},
+    {kStrEntryStartBelowFirst,
+     "Start Edge Location must be greater than first measurement station location"},
+    {kStrEntryEndBelowLast,
+     "End Edge Location must be greater than last measurement station location"},
+    {kStrEntryEndAboveLast,
+     "End Edge Location must be lesser than last measurement station location"},
+    {kStrEntryBelowStart, "Location must be greater than start edge location"},
+    {kStrEntryAboveStart, "Location must be lesser than start edge location"},
+    {kStrEntryAboveEnd, "Location must be lesser than end edge location"},
+    {kStrEntryBelowEnd, "Location must be greater than end edge location"},
+    {kStrEntryWarning, "Warning"},
+    {kStrEntryDuplicateRefused,
+     "An existing station was found at this same location (+/-0.05). \nPlease enter a "
+     "different location."},
+    {kStrEntryDuplicateReplace,
+     "An existing station was found at this same location (+/-0.05). \nDo you want to "
+     "replace the existing station with this new station?"},
+    {kStrEntryConfirmEndEdge,
+     "Are you sure you want to End Edge? \nModifications to individual stations will still "
+     "be possible but NO additional stations can be added"},
+    {kStrEntryIslandEdgeCaption, "Island Edge"},
+    {kStrEntryConfirmIsland, "Are you sure you want to start an Island Edge?"},
+    {kStrEntryDeselectIsland, "Please deselect Island Edge and click Measure"},
+    {kStrEntryEndEdgeButton, "End Edge"},
+    {kStrEntryProfileExtrapolation, "Profile Extrapolation"},
+    {kStrEntryPrevious, "Previous"},
+    {kStrEntryNext, "Next"},
+    {kStrEntryIslandEdgeBox, "Island Edge"},
+    {kStrEntryCoordinates, "Coordinate System"},
+    {kStrEntryObservationTime, "Observation time"},
+    {kStrEntryQualityTitle, "Quality Settings"},
 };
 
 const StringEntry kGerman[] = {

@@ -1,0 +1,163 @@
+// The stationary station dialogs over a synthetic section (start edge at 0 m, stations at
+// 10 and 20 m under ice with slush), for a person to look at and for screenshots:
+//   station_entry_demo                   the station entry dialog for the next station,
+//                                        then "Profile Extrapolation" of the second
+//                                        station and the four settings dialogs in turn
+//   station_entry_demo --shots <folder>  saves the new station ("station_entry.png"),
+//                                        its profile extrapolation
+//                                        ("station_extrapolation.png"), a refused
+//                                        averaging time with the typed text kept
+//                                        ("station_entry_refusal.png"), the start edge
+//                                        ("station_entry_start.png") and the four
+//                                        settings dialogs ("station_app_settings.png",
+//                                        "station_quality.png", "station_site.png",
+//                                        "station_results.png"), then ends
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "base/localizer.h"
+#include "base/string_tables.h"
+#include "base/time_base.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
+#include "platform/ui/window.h"
+#include "stationary/station_model.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/station_strings.h"
+#include "stationary/ui/dlg_station_entry.h"
+#include "stationary/ui/dlg_station_profile_extrapolation.h"
+#include "stationary/ui/station_settings_windows.h"
+
+using namespace tessaro;
+namespace ui = platform::ui;
+
+namespace {
+
+std::string g_folder;
+bool g_ok = true;
+
+StationRecord Station(int32_t location, uint32_t surface, bool edge) {
+    StationRecord r;
+    StationSetup& s = r.data.stationSetup;
+    s.midLocationInTNTHMM = location;
+    s.sensorDepthInTNTHMM = 12000;
+    s.surfaceType = surface;
+    s.iceDepthInTNTHMM = surface ? 6000 : 0;
+    s.slushDepthInTNTHMM = surface == 2 ? 9000 : 0;
+    s.iceThicknessInTNTHMM = surface ? 5000 : 0;
+    s.stationAvgTime = 40;
+    s.isEdge = edge ? 1 : 0;
+    s.nEntireProfileTop = surface ? 2 : 0;
+    s.nEntireProfileBot = surface ? 2 : 0;
+    r.data.process = 2;
+    r.data.step = edge ? 1 : 3;
+    return r;
+}
+
+void Pump() {
+    ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
+}
+
+void Grab(ui::Window& w, const std::string& name) {
+    const std::string file = g_folder + "/" + name;
+    const bool saved = ui::GrabToPng(w, file);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", file.c_str());
+    g_ok = g_ok && saved;
+}
+
+// Runs step on the next dialog once it has drawn.
+void OnNextDialog(std::function<void(ui::Dialog&)> step) {
+    ui::SetDialogHook([step](ui::Dialog& d) {
+        const std::function<void(ui::Dialog&)> run = step;
+        ui::SetDialogHook({});
+        Pump();
+        run(d);
+    });
+}
+
+// Shoots the next dialog and cancels it.
+void ShootAndCancel(const std::string& name) {
+    OnNextDialog([name](ui::Dialog& d) {
+        Grab(d, name);
+        d.EndDialog(ui::kIdCancel);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--shots") == 0) g_folder = argv[i + 1];
+    ui::Application app(argc, argv);
+    InitClock(false);
+    SetProgramStringModule(&StationaryStringModule());
+    Localizer localizer;
+    localizer.SetLanguage(0);
+    LocalizerUi::InstallStringSource();
+    StationParameterCatalog catalog(localizer, 0);
+    catalog.averagingTime = 40;
+    catalog.transducerDepth = 2000;
+    StationModel model(catalog.SetupEntries(), &localizer);
+    model.stations.Add(Station(0, 0, true));
+    model.stations.Add(Station(100000, 2, false));
+    model.stations.Add(Station(200000, 2, false));
+    StationEntryContext context;
+    AppSettings settings;
+    std::string compassText, systemTestText;
+
+    const auto newStation = [&] {
+        StationRecord record = Station(200000, 2, false);
+        DlgStationEntry dlg(catalog, model, record, -1, kEntryNewStation, context);
+        return dlg.Run(nullptr);
+    };
+    if (g_folder.empty()) {
+        newStation();
+        StationSetup working = model.stations.At(1)->data.stationSetup;
+        DlgStationProfileExtrapolation(catalog, working, false, false, false).Run(nullptr);
+        DlgStationAppSettings(catalog, settings).Run(nullptr);
+        DlgStationQualitySettings(catalog, model.setup, false).Run(nullptr);
+        DlgStationSiteInformation(model.siteInfo, 150).Run(nullptr);
+        DlgStationResults(compassText, systemTestText).Run(nullptr);
+        return 0;
+    }
+
+    OnNextDialog([](ui::Dialog& d) {
+        d.SetItemText(1054, "30");
+        d.TypeItemText(1298, "5");
+        d.FocusItem(1298);
+        Pump();
+        Grab(d, "station_entry.png");
+        ShootAndCancel("station_extrapolation.png");
+        d.ClickItem(DlgStationEntry::kExtrapolation);
+        ui::SetMessageBoxHook([&d](const ui::MessageBoxRequest& request) {
+            std::printf("refused: %s\n", request.text.c_str());
+            Grab(d, "station_entry_refusal.png");
+            return ui::kIdOk;
+        });
+        d.SetItemText(1303, "4.9");
+        d.ClickItem(DlgStationEntry::kOk);
+        ui::SetMessageBoxHook({});
+        d.EndDialog(ui::kIdCancel);
+    });
+    newStation();
+    {
+        StationModel empty(catalog.SetupEntries(), &localizer);
+        StationRecord start;
+        ShootAndCancel("station_entry_start.png");
+        DlgStationEntry(catalog, empty, start, -1, kEntryStartEdge, context).Run(nullptr);
+    }
+    ShootAndCancel("station_app_settings.png");
+    DlgStationAppSettings(catalog, settings).Run(nullptr);
+    ShootAndCancel("station_quality.png");
+    DlgStationQualitySettings(catalog, model.setup, false).Run(nullptr);
+    ShootAndCancel("station_site.png");
+    DlgStationSiteInformation(model.siteInfo, 150).Run(nullptr);
+    ShootAndCancel("station_results.png");
+    DlgStationResults(compassText, systemTestText).Run(nullptr);
+    return g_ok ? 0 : 1;
+}

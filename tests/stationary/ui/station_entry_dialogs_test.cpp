@@ -1,0 +1,197 @@
+// The station entry dialog, its profile extrapolation and the stationary settings dialogs
+// on the offscreen platform: the depth sums follow typing in the locale's form, Return
+// presses OK, the extrapolation dialog's codes and "Apply To All", the site rows' limits
+// and the result texts of "Load Results".
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "base/localizer.h"
+#include "base/string_tables.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/ui/dialog_hooks.h"
+#include "stationary/station_model.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/station_settings_dialogs.h"
+#include "stationary/station_strings.h"
+#include "stationary/ui/dlg_station_entry.h"
+#include "stationary/ui/dlg_station_profile_extrapolation.h"
+#include "stationary/ui/station_settings_windows.h"
+#include "tests/platform/ui/ui_test_main.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+// The application comes from the environment station_template_dialogs_test.cpp registers
+// for this test program.
+
+constexpr int kGerman = 6;
+
+StationRecord Station(int32_t location, uint32_t surface, bool edge) {
+    StationRecord r;
+    StationSetup& s = r.data.stationSetup;
+    s.midLocationInTNTHMM = location;
+    s.sensorDepthInTNTHMM = 20000;
+    s.surfaceType = surface;
+    s.iceDepthInTNTHMM = 8000;
+    s.slushDepthInTNTHMM = 11000;
+    s.stationAvgTime = 40;
+    s.isEdge = edge ? 1 : 0;
+    return r;
+}
+
+class StationEntryDialogsTest : public ::testing::Test {
+protected:
+    StationEntryDialogsTest() {
+        SetProgramStringModule(&StationaryStringModule());
+        LocalizerUi::InstallStringSource();
+        model.stations.Add(Station(0, 0, true));
+        model.stations.Add(Station(100000, 2, false));
+    }
+    ~StationEntryDialogsTest() override {
+        ui::SetDialogHook({});
+        ui::SetMessageBoxHook({});
+        localizer.SetLanguage(0);
+        SetProgramStringModule(nullptr);
+    }
+    // Runs the dialog; step acts on it once it is shown, then it is cancelled.
+    template <class D>
+    int Run(D& dlg, std::function<void(ui::Dialog&)> step) {
+        ui::SetDialogHook([step](ui::Dialog& d) {
+            const std::function<void(ui::Dialog&)> run = step;
+            ui::SetDialogHook({});
+            run(d);
+            if (!d.Ended()) d.EndDialog(ui::kIdCancel);
+        });
+        return dlg.Run(nullptr);
+    }
+
+    Localizer localizer;
+    StationParameterCatalog catalog{localizer, 0};
+    StationModel model{catalog.SetupEntries(), &localizer};
+    StationEntryContext context;
+};
+
+TEST_F(StationEntryDialogsTest, DepthSumsFollowTypingWithADecimalComma) {
+    localizer.SetLanguage(kGerman);
+    StationRecord record = Station(200000, 2, false);
+    DlgStationEntry dlg(catalog, model, record, -1, kEntryNewStation, context);
+    std::string belowIce, belowSurface, openWater;
+    Run(dlg, [&](ui::Dialog& d) {
+        EXPECT_EQ(d.DefaultButtonId(), DlgStationEntry::kOk) << "Return presses OK";
+        d.SelectAllItemText(1298);
+        d.TypeItemText(1298, "2,5");
+        belowIce = d.GetItemText(DlgStationEntry::kBelowIce);
+        d.SelectAllItemText(DlgStationEntry::kBelowIce);
+        d.TypeItemText(DlgStationEntry::kBelowIce, "1,0");
+        belowSurface = d.GetItemText(1298);
+        d.ChooseItem(DlgStationEntry::kSurface, 0);
+        d.SelectAllItemText(1298);
+        d.TypeItemText(1298, "2,5");
+        openWater = d.GetItemText(DlgStationEntry::kBelowIce);
+    });
+    EXPECT_EQ(belowIce, "1,400");
+    EXPECT_EQ(belowSurface, "2,100");
+    EXPECT_EQ(openWater, "0,000");
+}
+
+TEST_F(StationEntryDialogsTest, ARefusedAveragingTimeKeepsTheDialogOpenWithTheText) {
+    StationRecord record = Station(200000, 0, false);
+    DlgStationEntry dlg(catalog, model, record, -1, kEntryNewStation, context);
+    std::vector<std::string> boxes;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return ui::kIdOk;
+    });
+    bool open = false;
+    std::string kept;
+    const int result = Run(dlg, [&](ui::Dialog& d) {
+        d.SetItemText(1054, "20");
+        d.SetItemText(1303, "4.9");
+        d.ClickItem(DlgStationEntry::kOk);
+        open = !d.Ended();
+        kept = d.GetItemText(1303);
+        d.SetItemText(1303, "5");
+        d.ClickItem(DlgStationEntry::kOk);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Averaging time must be greater than 5 seconds");
+    EXPECT_TRUE(open);
+    EXPECT_EQ(kept, "4.9");
+    EXPECT_EQ(result, ui::kIdOk);
+    EXPECT_EQ(record.data.stationSetup.stationAvgTime, 5);
+}
+
+TEST_F(StationEntryDialogsTest, ExtrapolationUnderIceAndWhileConnected) {
+    StationSetup working = Station(0, 2, false).data.stationSetup;
+    working.Reset();
+    working.nFitTypeTop = 1;
+    working.nEntireProfileTop = 2;
+    working.nPercentageTop = 0;
+    DlgStationProfileExtrapolation dlg(catalog, working, false, true, true);
+    bool applyShown = true;
+    std::string method, unit, percentage;
+    const int result = Run(dlg, [&](ui::Dialog& d) {
+        applyShown = d.IsItemVisible(DlgStationProfileExtrapolation::kApplyAll);
+        method = d.GetItemString(DlgStationProfileExtrapolation::kTopMethod,
+                                 d.GetCurSel(DlgStationProfileExtrapolation::kTopMethod));
+        unit = d.GetItemText(DlgStationProfileExtrapolation::kTopUnit);
+        percentage = d.GetItemText(DlgStationProfileExtrapolation::kTopPercentage);
+        d.ClickItem(DlgStationProfileExtrapolation::kOk);
+    });
+    EXPECT_EQ(result, ui::kIdOk);
+    EXPECT_FALSE(applyShown) << "hidden while connected";
+    EXPECT_TRUE(dlg.ApplyToAll()) << "the choice handed in comes back";
+    EXPECT_EQ(method, "No Slip");
+    EXPECT_EQ(unit, "%");
+    EXPECT_EQ(percentage, "20");
+    EXPECT_EQ(working.nFitTypeTop, 1);
+    EXPECT_EQ(working.nEntireProfileTop, 2);
+    EXPECT_EQ(working.nPercentageTop, 20) << "0 percent is saved as 20";
+
+    // Open water forces (1, 0).
+    DlgStationProfileExtrapolation open(catalog, working, true, false, false);
+    Run(open, [](ui::Dialog& d) { d.ClickItem(DlgStationProfileExtrapolation::kOk); });
+    EXPECT_EQ(working.nEntireProfileTop, 0);
+}
+
+TEST_F(StationEntryDialogsTest, SmallSettingsDialogs) {
+    AppSettings settings;
+    DlgStationAppSettings app(catalog, settings);
+    Run(app, [](ui::Dialog& d) { d.ClickItem(DlgStationAppSettings::kOk); });
+    EXPECT_EQ(app.Notified(), 0) << "unchanged settings send no notification";
+
+    DlgStationSiteInformation site(model.siteInfo, 150);
+    std::string typed;
+    Run(site, [&](ui::Dialog& d) {
+        d.TypeItemText(1091, std::string(40, 'n'));  // Station Number: 20 characters
+        typed = d.GetItemText(1091);
+    });
+    EXPECT_EQ(typed.size(), 20u) << "the row's edit box is limited";
+
+    std::string compass = "x", systemTest = "y";
+    DlgStationResults results(compass, systemTest);
+    Run(results, [](ui::Dialog& d) { d.ClickItem(DlgStationResults::kOk); });
+    EXPECT_EQ(compass, "Not Loaded");
+    EXPECT_EQ(systemTest, "Not Loaded");
+
+    SaveQualityValues(model.setup, true, 3, 1.5, 2.0);
+    DlgStationQualitySettings quality(catalog, model.setup, false);
+    int shown = -1;
+    Run(quality, [&](ui::Dialog& d) {
+        shown = d.GetCurSel(DlgStationQualitySettings::kQuality);
+        d.SetCurSel(DlgStationQualitySettings::kQuality, 4);
+        d.ClickItem(DlgStationQualitySettings::kOk);
+    });
+    EXPECT_EQ(shown, 3) << "Good";
+    double raw = 0;
+    model.setup.GetRawValue(kQualitySetupQuality, raw);
+    EXPECT_EQ(raw, 4) << "Excellent";
+}
+
+}  // namespace
+}  // namespace tessaro
