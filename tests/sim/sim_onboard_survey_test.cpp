@@ -43,10 +43,10 @@ TEST(SimOnboardSurvey, EachReferenceTracksTheBoatFromTheFilesFirstSample) {
             EXPECT_NEAR(row.endTrackDist, step * n, 1e-3);
             EXPECT_NEAR(row.trackDmg, step * n, 1e-3);
             EXPECT_NEAR(row.boatSpeed, step, 1e-3);
-            EXPECT_EQ(row.startLatitude, gps.latitudeStart);
-            EXPECT_EQ(row.startLongitude, gps.longitudeStart);
-            EXPECT_EQ(row.endLatitude, gps.latitudeEnd);
-            EXPECT_EQ(row.endLongitude, gps.longitudeEnd);
+            EXPECT_EQ(+row.startLatitude, +gps.latitudeStart);
+            EXPECT_EQ(+row.startLongitude, +gps.longitudeStart);
+            EXPECT_EQ(+row.endLatitude, +gps.latitudeEnd);
+            EXPECT_EQ(+row.endLongitude, +gps.longitudeEnd);
         }
     }
     // The bytes of the GPS fix's row, at the table's offsets: end east at 100, end
@@ -57,7 +57,7 @@ TEST(SimOnboardSurvey, EachReferenceTracksTheBoatFromTheFilesFirstSample) {
     std::memcpy(&endEast, bytes + 100, 4);
     std::memcpy(&endLatitude, bytes + 124, 8);
     EXPECT_NEAR(endEast, 0.6, 1e-3);
-    EXPECT_EQ(endLatitude, LoadBlock<SampleGpsBlock>(s.gps).latitudeEnd);
+    EXPECT_EQ(endLatitude, +LoadBlock<SampleGpsBlock>(s.gps).latitudeEnd);
     // The system's row is that of the setup's track (the GPS fix); the fifth stays empty.
     EXPECT_EQ(std::memcmp(s.survey[0], s.survey[1], sizeof s.survey[0]), 0);
     const uint8_t none[144] = {};
@@ -80,7 +80,7 @@ TEST(SimOnboardSurvey, ANewFileAGapOrTheStepIntoMovingStartsTheTrackAgain) {
         SimOnboardSurvey onboard;
         for (uint32_t n = 1; n <= 3; ++n) Sample(onboard, n, 2);
         const SampleSurveyRow row = RowOf(Sample(onboard, c.number, c.step), 2);
-        EXPECT_EQ(row.startPosition[1], 0.0f);
+        EXPECT_EQ(+row.startPosition[1], 0.0f);
         EXPECT_NEAR(row.endPosition[1], 1.5, 1e-3);
         EXPECT_NEAR(row.endTrackDist, std::hypot(0.15, 1.5), 1e-3);
     }
@@ -89,8 +89,8 @@ TEST(SimOnboardSurvey, ANewFileAGapOrTheStepIntoMovingStartsTheTrackAgain) {
 TEST(SimOnboardSurvey, DischargesRunOnAndTheEdgesComeWithTheirSteps) {
     SimOnboardSurvey onboard;
     const SampleSurveyRow edge = RowOf(Sample(onboard, 1, 2), 2);
-    EXPECT_EQ(edge.leftInCms, 0.0f) << "the start bank is counted once the boat has left it";
-    EXPECT_EQ(edge.rightInCms, 0.0f);
+    EXPECT_EQ(+edge.leftInCms, 0.0f) << "the start bank is counted once the boat has left it";
+    EXPECT_EQ(+edge.rightInCms, 0.0f);
 
     const SampleSurveyRow first = RowOf(Sample(onboard, 2, 3), 2);
     const SampleSurveyRow second = RowOf(Sample(onboard, 3, 3), 2);
@@ -103,9 +103,9 @@ TEST(SimOnboardSurvey, DischargesRunOnAndTheEdgesComeWithTheirSteps) {
     EXPECT_NEAR(first.areaInM3, 2.55 * std::hypot(0.15, 1.5), 1e-3);
     // The start edge (the left bank, 4 m): a triangle of the mean velocity across the track.
     EXPECT_NEAR(second.leftInCms, 0.3535 * second.rotatedMeanVel[1] * 2.55 * 4.0, 1e-4);
-    EXPECT_EQ(second.rightInCms, 0.0f);
-    EXPECT_FLOAT_EQ(second.totalInCms, second.topInCms + second.midInCms + second.botInCms +
-                                           second.leftInCms + second.rightInCms);
+    EXPECT_EQ(+second.rightInCms, 0.0f);
+    EXPECT_FLOAT_EQ(+second.totalInCms, second.topInCms + second.midInCms + second.botInCms +
+                                            second.leftInCms + second.rightInCms);
     // The water over ground: the profile's mean relative velocity plus the boat's.
     EXPECT_NEAR(second.meanFlowVel[0], 0.5025 + 0.15, 1e-4);
     EXPECT_NEAR(second.meanFlowVel[1], 0.5425 + 1.5, 1e-4);
