@@ -232,6 +232,26 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO
 TESSARO_OPEN_FILES="$recording" TESSARO_SESSION_PAGE=2304 TESSARO_GIS_FILE="$data/river_banks.shp" \
 TESSARO_SCREENSHOT="$out/navigation_sim_recording.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The "Navigation" page during a transect over the shapefile map: the instrument streams
+# four samples a second, each with its own track results, and the boat's track and the
+# contour below it grow as it moves ("System Settings" ENU with the GPS fix as track,
+# "Edge Inputs" 4 m and 5 m, "Start", F5 to the start edge, F5 to moving, PageUp twice
+# to the page).
+build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 4 \
+    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+    --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+pty=$(head -1 "$sim_out")
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,SystemSettings@4000,EdgeSettings@5500,Start@7000,F5@9000,F5@12000,PageUp@14000,PageUp@14500" \
+TESSARO_DIALOG_ENTRIES="Edge Inputs:1185=4;1188=5|System Settings:1064=#2;1028=#2" \
+TESSARO_GIS_FILE="$data/river_banks.shp" \
+TESSARO_SCREENSHOT="$out/navigation_live.png" TESSARO_CLOSE_AFTER_MS=30000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
 # The "Samples" page during a transect ("Start", F5 to the start edge, F5 to moving), its
 # list following the transect while the simulated instrument streams.
 for shot in samples_page_live:256@16000; do

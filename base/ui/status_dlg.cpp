@@ -263,7 +263,13 @@ bool StatusDlg::PumpMessages(uint32_t ms) {
         return false;
     }
     // Input for other windows is dropped meanwhile; everything else runs.
-    if (app->PumpEvents(ms, this, [this] { return cancelled_; })) cancelled_ = true;
+    if (app->PumpEvents(ms, this, [this] { return cancelled_; })) {
+        // The program is ending (its main window went while this waited): the wait is
+        // cancelled and the quit goes on to the loop outside, which would otherwise never
+        // see it.
+        cancelled_ = true;
+        app->PostQuit(0);
+    }
     return cancelled_;
 }
 

@@ -9,8 +9,10 @@
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
-// host opens ("River_New") numbered from sample 1 again. A --sampling line (the grammar of sim/sim_sampling.h) adds
-// the sampling service with that sensor set.
+// host opens ("River_New") numbered from sample 1 again, each carrying the instrument's
+// own track and discharge results in its "Survey" rows (sim/sim_onboard_survey.h). A
+// --sampling line (the grammar of sim/sim_sampling.h) adds the sampling service with that
+// sensor set.
 //
 // --recorder-file puts a file of SIZE bytes (i % 251) into the recorder and
 // --recorder-space gives the volume's total and free bytes; both offer the recorder.
@@ -51,6 +53,7 @@
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_onboard_survey.h"
 #include "sim/sim_radio_loader.h"
 #include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
@@ -279,6 +282,7 @@ int main(int argc, char** argv) {
 
     uint32_t sampleNumber = 0;
     uint32_t filesOpened = 0;
+    sim::SimOnboardSurvey onboard;
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
     for (;;) {
         // A whole second (one sample a second) goes into tv_sec: tv_nsec must stay below 1e9.
@@ -305,6 +309,8 @@ int main(int argc, char** argv) {
                 sample.process = decltype(sample.process)(riverService->Process());
                 sample.step = decltype(sample.step)(riverService->Step());
             }
+            // The instrument's own results of the boat's track and discharge.
+            onboard.Fill(sample);
             samples->QueueSample(sample);
         }
     }

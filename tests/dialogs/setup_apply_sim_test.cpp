@@ -54,9 +54,7 @@ protected:
     }
     void TearDown() override {
         if (session) session->RemoveEventHandler(&events);
-        session.reset();
-        collector.reset();
-        connection.reset();
+        DisconnectSession(session, connection, collector);
         if (instrument) instrument->Stop();
         SetSystemCacheFolder("");
     }

@@ -16,6 +16,7 @@
 #include "measurement/transect_list.h"
 #include "records/system_cache.h"
 #include "sim/sim_files.h"
+#include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
 #include "tests/support/sim_session_link.h"
@@ -25,11 +26,12 @@ namespace tessaro {
 namespace {
 
 // The variables of an instrument with the measurement commands come from the simulator.
-const std::string kInstrument = std::string("rate 115200\n"
-                                            "text 1 TQ-K4\n"
-                                            "text 2 Rio-0042\n"
-                                            "version 151\n"
-                                            "services 01 02 7C 75 76\n") +
+const std::string kInstrument = std::string(
+                                    "rate 115200\n"
+                                    "text 1 TQ-K4\n"
+                                    "text 2 Rio-0042\n"
+                                    "version 151\n"
+                                    "services 01 02 7C 75 76\n") +
                                 sim::SimRiverService::kInstrumentScript;
 
 std::vector<uint8_t> FloatBytes(float f) {
@@ -67,9 +69,7 @@ protected:
             ConnectSessionToDevice(instrument->DevicePath(), session, connection, collector));
     }
     void TearDown() override {
-        session.reset();
-        collector.reset();
-        connection.reset();
+        DisconnectSession(session, connection, collector);
         if (instrument) instrument->Stop();
         SetSystemCacheFolder("");
     }
@@ -173,6 +173,29 @@ TEST_F(SessionInstrumentTest, SummariesComeIntoTheTransectListWithTheTrackRefere
     // Fetched again, the list keeps one entry per summary.
     ASSERT_EQ(session->FetchSummaries(list, nullptr, false), 1);
     EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(SessionLinkTeardown, GoesDownCleanlyWithTheGpsGateStillOpen) {
+    TempFolder cache;
+    SetSystemCacheFolder(cache.Path());
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(kInstrument + "services 01 02 73 7C 75 76\n", &reason)) << reason;
+    sim::SimInstrument instrument(config);
+    instrument.AddService(std::make_shared<sim::SimGateService>(20));
+    ASSERT_TRUE(instrument.Start());
+    {
+        SessionLink link;
+        ASSERT_TRUE(ConnectSessionToDevice(instrument.DevicePath(), link.session, link.connection,
+                                           link.collector));
+        // No receiver set-up is attached, but the gate is open on the session's client.
+        EXPECT_FALSE(link.connection->OpenGpsGate(nullptr));
+        ASSERT_NE(link.connection->Gate(), nullptr);
+        // The link goes with the gate open: the gate is let go while the client lives.
+    }
+    EXPECT_GT(instrument.PacketsHandled(), 0u);
+    instrument.Stop();
+    SetSystemCacheFolder("");
 }
 
 // ---- offline -----------------------------------------------------------------------------------

@@ -15,8 +15,8 @@
 
 namespace tessaro {
 
-// Fills the three objects; the caller destroys the session before the command object
-// and the connection.
+// Fills the three objects; DisconnectSession (or a SessionLink holding them) takes them
+// down again.
 inline ::testing::AssertionResult ConnectSessionToDevice(
     const std::string& devicePath, std::unique_ptr<Session>& session,
     std::unique_ptr<SystemConnection>& connection, std::unique_ptr<RiverDataCollector>& collector) {
@@ -37,5 +37,34 @@ inline ::testing::AssertionResult ConnectSessionToDevice(
     session->SetCommandObject(collector.get());
     return ::testing::AssertionSuccess();
 }
+
+// Takes down what ConnectSessionToDevice made, in the order the session window does: the
+// link and the command object off the session, then the command object, then the
+// connection's gate and channels (they live on the session's client), the session and
+// last the connection.
+inline void DisconnectSession(std::unique_ptr<Session>& session,
+                              std::unique_ptr<SystemConnection>& connection,
+                              std::unique_ptr<RiverDataCollector>& collector) {
+    if (session) {
+        session->AttachStream(nullptr, false);
+        session->SetCommandObject(nullptr);
+    }
+    collector.reset();
+    if (connection) connection->Release();
+    session.reset();
+    connection.reset();
+}
+
+// The three objects of a live session, taken down together when it goes.
+struct SessionLink {
+    SessionLink() = default;
+    SessionLink(const SessionLink&) = delete;
+    SessionLink& operator=(const SessionLink&) = delete;
+    ~SessionLink() { DisconnectSession(session, connection, collector); }
+
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SystemConnection> connection;
+    std::unique_ptr<RiverDataCollector> collector;
+};
 
 }  // namespace tessaro

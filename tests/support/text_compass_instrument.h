@@ -82,11 +82,7 @@ public:
         ASSERT_EQ(session->ReadInstrumentState(nullptr), 1);
     }
     void Stop() {
-        // The gate client sits on the session's ZCP client: off it before the session goes.
-        if (connection) connection->Release();
-        session.reset();
-        collector.reset();
-        connection.reset();
+        DisconnectSession(session, connection, collector);
         if (instrument) instrument->Stop();
         instrument.reset();
         SetSystemCacheFolder("");

@@ -66,13 +66,7 @@ protected:
     void TearDown() override {
         page.reset();
         host.Destroy();
-        if (session) {
-            session->AttachStream(nullptr, false);
-            session->SetCommandObject(nullptr);
-        }
-        collector.reset();
-        connection.reset();
-        session.reset();
+        DisconnectSession(session, connection, collector);
         if (instrument) instrument->Stop();
         SetSystemCacheFolder("");
     }

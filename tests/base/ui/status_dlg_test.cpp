@@ -132,6 +132,9 @@ TEST_F(StatusDlgTest, QuitDuringThePumpCancels) {
     app.PostQuit(0);
     EXPECT_TRUE(dlg.PumpMessages(10000));
     dlg.Hide(true);
+    // The quit was the program's: it still reaches the loop outside the wait.
+    EXPECT_TRUE(app.PumpEvents(2000, nullptr, {}));
+    EXPECT_FALSE(app.PumpEvents(5, nullptr, {}));
 }
 
 TEST_F(StatusDlgTest, MessagesAndTheirIcons) {

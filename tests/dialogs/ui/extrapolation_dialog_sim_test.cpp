@@ -88,9 +88,7 @@ protected:
     void TearDown() override {
         ui::ClearTestHooks();
         owner.Destroy();
-        session.reset();
-        collector.reset();
-        connection.reset();
+        DisconnectSession(session, connection, collector);
         if (instrument) instrument->Stop();
         SetSystemCacheFolder("");
     }
