@@ -38,7 +38,7 @@ TEST(CalibrationPlots, PointsCellsAndLimits) {
     // 359.9 degrees is drawn at trunc(pixels per degree x 359).
     EXPECT_EQ(GraphHeadingOffset(layout, 359.9), 718);
     const Attitude a{90.5, 45, -45, 0};
-    EXPECT_EQ(GraphPointOf(layout, a, kPitchGraph), (PlotPoint{25 + 180, 109 - 49}));
+    EXPECT_EQ(GraphPointOf(layout, a, kPitchGraph), (PlotPoint{25 + 180, 59}));  // trunc(109 - 49.5)
     EXPECT_EQ(GraphPointOf(layout, a, kRollGraph), (PlotPoint{25 + 180, 109 + 49}));
     // Pitch 95 lies above the plot's top; it is still a point.
     EXPECT_LT(GraphPointOf(layout, {0, 95, 0, 0}, kPitchGraph).y, 10 + 1);
@@ -55,7 +55,7 @@ TEST(CalibrationPlots, MagneticErrorFigureScaleAndCaption) {
     // Heading 0 points up, 90 to the right; the inner point is mirrored about the circle.
     EXPECT_EQ(f.outer[0], (PlotPoint{150, 150 - 102}));
     EXPECT_EQ(f.inner[0], (PlotPoint{150, 150 - 98}));
-    EXPECT_EQ(f.outer[9].x, 150 + 101);  // cos of 360 degrees in single steps: 101.99...
+    EXPECT_EQ(f.outer[9], (PlotPoint{150 + 102, 150}));
     EXPECT_EQ(f.joins.size(), 36u + 35u);
     EXPECT_EQ(f.joins[0].first, f.outer[0]);
     EXPECT_EQ(f.joins[0].second, f.inner[1]);

@@ -51,12 +51,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    size_t Sends(const char* name) {
-        size_t n = 0;
-        for (const auto& c : rig.instrument->Commands())
-            if (c.name == name && c.operation != 0) ++n;
-        return n;
-    }
 
     CompassModuleInstrument rig;
     TempFolder documents;
@@ -155,22 +149,24 @@ TEST_F(NewCompassCalRunSimTest, UpTo367TheRecordTakesTheOlderMemberTable) {
 
 TEST_F(NewCompassCalRunSimTest, AnAllVerticalRunHasNoUsableAttitudeAndWritesNoFile) {
     ASSERT_NO_FATAL_FAILURE(Start(368, sim::SimCompassMotion::kVertical));
+    const std::vector<uint8_t> before = rig.instrument->VariableBytes("compassCalInfo");
     ASSERT_EQ(run->Start(), NewCompassStart::kStarted);
     ASSERT_TRUE(TakeAttitudes(200));
     EXPECT_EQ(run->UsableCount(), 0u);
     EXPECT_EQ(run->Stop(true), NewCompassStop::kNoUsable);
     EXPECT_TRUE(run->CcalPath().empty());
-    EXPECT_TRUE(rig.instrument->VariableBytes("compassCalInfo").empty()) << "nothing was sent";
+    EXPECT_EQ(rig.instrument->VariableBytes("compassCalInfo"), before) << "nothing was sent";
 }
 
 TEST_F(NewCompassCalRunSimTest, ClosingDuringARunStoresNothing) {
     ASSERT_NO_FATAL_FAILURE(Start(368));
+    const std::vector<uint8_t> before = rig.instrument->VariableBytes("compassCalInfo");
     ASSERT_EQ(run->Start(), NewCompassStart::kStarted);
     ASSERT_TRUE(TakeAttitudes(300));
     EXPECT_EQ(run->Stop(false), NewCompassStop::kStopped);
     EXPECT_FALSE(run->Running());
     EXPECT_TRUE(run->CcalPath().empty());
-    EXPECT_TRUE(rig.instrument->VariableBytes("compassCalInfo").empty());
+    EXPECT_EQ(rig.instrument->VariableBytes("compassCalInfo"), before);
     run->Release();
     EXPECT_FALSE(run->GateOpen());
     EXPECT_FALSE(rig.module->IsOpen());

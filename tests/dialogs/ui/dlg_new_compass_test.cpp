@@ -99,6 +99,7 @@ TEST_F(DlgNewCompassTest, ARunFromStartToStopPlotsStoresAndPasses) {
 
 TEST_F(DlgNewCompassTest, ClosingDuringARunStoresNothingAndAViewedFileShowsItsTime) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<uint8_t> before = rig.instrument->VariableBytes("compassCalInfo");
     {
         CDlgNewCompass dlg(*host, CDlgNewCompass::kLive, {documents.Path()});
         Run<CDlgNewCompass>(dlg, [](CDlgNewCompass& d) {
@@ -107,7 +108,7 @@ TEST_F(DlgNewCompassTest, ClosingDuringARunStoresNothingAndAViewedFileShowsItsTi
             d.ClickItem(CDlgNewCompass::kClose);
         });
         EXPECT_TRUE(dlg.CalibrationRun().CcalPath().empty());
-        EXPECT_TRUE(rig.instrument->VariableBytes("compassCalInfo").empty());
+        EXPECT_EQ(rig.instrument->VariableBytes("compassCalInfo"), before);
         EXPECT_FALSE(rig.module->IsOpen());
     }
 
