@@ -50,7 +50,8 @@ PlotRect GraphPlotRect(const PlotRect& window) {
 GraphReferenceLines ReferenceLinesOf(const CompassPlotLayout& layout) {
     const int u = layout.plot.Height() / 2;
     const int two = int(u * (2.0 / 3.0)), one = int(u * (1.0 / 3.0));
-    return {{layout.centreY - two, layout.centreY + two, layout.centreY - one, layout.centreY + one}};
+    return {
+        {layout.centreY - two, layout.centreY + two, layout.centreY - one, layout.centreY + one}};
 }
 
 int GraphHeadingOffset(const CompassPlotLayout& layout, double heading) {
@@ -63,7 +64,8 @@ PlotPoint GraphPointOf(const CompassPlotLayout& layout, const Attitude& a, int32
             int(layout.centreY - layout.pixelsPerAngle * v)};
 }
 
-PlotRect CoverageCellRect(const CompassPlotLayout& layout, int row, int column, int rows, int columns) {
+PlotRect CoverageCellRect(const CompassPlotLayout& layout, int row, int column, int rows,
+                          int columns) {
     const int w = columns > 0 ? layout.plot.Width() / columns : 0;
     const int h = rows > 0 ? layout.plot.Height() / rows : 0;
     const int left = CompassPlotLayout::kLeftMargin + column * w;
@@ -99,7 +101,8 @@ MagneticErrorFigure MagneticErrorFigureOf(const std::vector<SectorError>& sector
     auto mid = [](PlotPoint a, PlotPoint b) { return PlotPoint{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
     for (size_t i = 0; i < n; ++i) {
         f.joins.push_back({outer[i], inner[i + 1]});
-        if (i + 1 < n) f.joins.push_back({mid(outer[i + 1], outer[i + 2]), mid(inner[i], inner[i + 1])});
+        if (i + 1 < n)
+            f.joins.push_back({mid(outer[i + 1], outer[i + 2]), mid(inner[i], inner[i + 1])});
     }
     return f;
 }
@@ -115,21 +118,8 @@ std::u16string MagneticErrorCaption(const CalibrationEngine* engine) {
     const std::u16string mean = Localizer::LoadStringW(kStringMeanMagnitude);
     if (!engine) return error + u":\r\n" + mean + u":";
     const CalibrationSolution& s = engine->GetCurrentSolution();
-    return error + u": " + TwoDecimals(s.calibrationError) + u" deg\r" + mean + u": " + TwoDecimals(s.meanMagnitude);
-}
-
-uint32_t GetSeriesColor(int kind) {
-    switch (kind) {
-        case 0: return 0xFF0000;
-        case 1: return 0x0000FF;
-        case 2: return 0x800000;
-        case 3: return 0x008000;
-        case 4: return 0x00A5FF;
-        case 5: return 0x00FFFF;
-        case 7: return 0xC80050;
-        case 8: return 0xFFFF00;
-        default: return 0;
-    }
+    return error + u": " + TwoDecimals(s.calibrationError) + u" deg\r" + mean + u": " +
+           TwoDecimals(s.meanMagnitude);
 }
 
 }  // namespace tessaro

@@ -2,8 +2,7 @@
 // shared layout of the two pitch/roll-against-heading plots (plot rectangle in whole
 // coverage cells, reference lines at +-60 and +-30 degrees, where an attitude, a coverage
 // cell and a limit line fall) and the heading-error figure drawn round a circle (outer and
-// inner polylines and the lines joining them), with the caption texts and the colour table
-// of time-series lines. The windows in compass/ui draw what these give.
+// inner polylines and the lines joining them), with the caption texts. The windows in compass/ui draw what these give.
 //
 // Plain values; one thread (the user-interface thread).
 #pragma once
@@ -71,13 +70,14 @@ int GraphHeadingOffset(const CompassPlotLayout& layout, double heading);
 // The screen point of an attitude on the pitch (kPitchGraph) or roll plot.
 PlotPoint GraphPointOf(const CompassPlotLayout& layout, const Attitude& a, int32_t kind);
 // The rectangle of coverage cell (row from the bottom, column) of a map of rows x columns.
-PlotRect CoverageCellRect(const CompassPlotLayout& layout, int row, int column, int rows, int columns);
+PlotRect CoverageCellRect(const CompassPlotLayout& layout, int row, int column, int rows,
+                          int columns);
 // y of a pitch or roll limit line.
 int GraphLimitY(const CompassPlotLayout& layout, double degrees);
 
 // The heading-error figure round the circle of baseRadius about (centre, centre).
 struct MagneticErrorFigure {
-    std::vector<PlotPoint> outer, inner;                  // closed polylines
+    std::vector<PlotPoint> outer, inner;                 // closed polylines
     std::vector<std::pair<PlotPoint, PlotPoint>> joins;  // the lines between them
 };
 MagneticErrorFigure MagneticErrorFigureOf(const std::vector<SectorError>& sectors, double scale,
@@ -89,8 +89,6 @@ double MagneticErrorScale(const std::vector<SectorError>& sectors);
 // current solution, or the two captions with colons and no values without an engine.
 std::u16string MagneticErrorCaption(const CalibrationEngine* engine);
 
-// The colour of time-series line kind (COLORREF 0x00BBGGRR); 0 (black) for other kinds.
-uint32_t GetSeriesColor(int kind);
 // A COLORREF as an opaque 0xAARRGGBB colour.
 inline uint32_t ColorRefToArgb(uint32_t c) {
     return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);

@@ -57,7 +57,8 @@ CompassCalLogContent ReadCompassCalLog(std::istream& in) {
         std::vector<std::string> parts;
         for (size_t from = 0;;) {
             const size_t tab = line.find('\t', from);
-            parts.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            parts.push_back(
+                line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
             if (tab == std::string::npos) break;
             from = tab + 1;
         }
@@ -75,7 +76,8 @@ CompassCalLogContent ReadCompassCalLog(std::istream& in) {
         } else if (line.find("Calibration score:") != std::string::npos) {
             data = false;
             out.hasScore = true;
-            const size_t m = line.rfind('M'), q = line.rfind('Q'), h = line.rfind('H'), v = line.rfind('V');
+            const size_t m = line.rfind('M'), q = line.rfind('Q'), h = line.rfind('H'),
+                         v = line.rfind('V');
             CompassCalScore& s = out.score;
             s = {};
             if (m != std::string::npos && q != std::string::npos && q > m)
@@ -90,9 +92,12 @@ CompassCalLogContent ReadCompassCalLog(std::istream& in) {
 }
 
 void TakeStoredScore(CompassCalLogContent& log, const SetupModel* setup, uint16_t systemVersion) {
-    if (!log.hasScore || log.scoreHasHV || !setup || systemVersion <= kCompassResultsVersion) return;
+    if (!log.hasScore || log.scoreHasHV || !setup || systemVersion <= kCompassResultsVersion)
+        return;
     ZtsValue v;
-    auto byte = [&](int32_t id) { return setup->GetResultValue(id, v) ? int32_t(uint8_t(v.ToInt32())) : 0; };
+    auto byte = [&](int32_t id) {
+        return setup->GetResultValue(id, v) ? int32_t(uint8_t(v.ToInt32())) : 0;
+    };
     log.score.h = byte(kResultCompassH);
     log.score.v = byte(kResultCompassV);
     log.score.m = float(byte(kResultCompassM));

@@ -21,7 +21,7 @@ class SetupModel;
 struct CompassCalCriteria {
     int32_t vMinimum = 0;
     int32_t mScale = 1;
-    double minStdDev = 4, maxStdDev = 12;        // pitch and roll, degrees
+    double minStdDev = 4, maxStdDev = 12;            // pitch and roll, degrees
     double minRateStdDev = 20, maxRateStdDev = 100;  // their rates of change
 
     // The four bounds truncated toward zero (every exchange with the criteria dialog).

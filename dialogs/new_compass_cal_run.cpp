@@ -46,7 +46,8 @@ bool SessionCompassCalHost::OpenCompassGate(IGateDevice& device) {
 bool SessionCompassCalHost::CloseCompassGate() { return connection_.CloseCompassGate(true); }
 
 void SessionCompassCalHost::ReadAlignment(double out[9]) {
-    ZtsRecord alignment = session_.InfoRecord().record.GetMember("CompassInfo").GetMember("alignmentMatrix");
+    ZtsRecord alignment =
+        session_.InfoRecord().record.GetMember("CompassInfo").GetMember("alignmentMatrix");
     for (int i = 0; i < 9; ++i) {
         ZtsValue v;
         const ZtsRecord element = alignment.GetElement(i);
@@ -73,7 +74,9 @@ bool SessionCompassCalHost::SendSetupResults() {
 
 int64_t SessionCompassCalHost::InstrumentTime() { return connection_.GetInstrumentTime(status_); }
 
-void SessionCompassCalHost::SetCompassCalText(const std::u16string& text) { session_.SetCompassCalText(text); }
+void SessionCompassCalHost::SetCompassCalText(const std::u16string& text) {
+    session_.SetCompassCalText(text);
+}
 
 uint16_t SessionCompassCalHost::SystemVersion() { return session_.SystemInfo().definitionVersion; }
 
@@ -196,7 +199,8 @@ NewCompassStart NewCompassCalRun::Start() {
     ZcpCompassCalBlock factory, temperature;
     if (!module_.Prepare(&version) || !module_.Configure(true) ||
         !module_.GetInfo(serial, &factory, &temperature)) {
-        Log(LogLevel::Warning, kTag, "the compass module could not be prepared: %s", module_.LastError().text.c_str());
+        Log(LogLevel::Warning, kTag, "the compass module could not be prepared: %s",
+            module_.LastError().text.c_str());
         CloseGate();
         return NewCompassStart::kModuleFailed;
     }
@@ -206,7 +210,8 @@ NewCompassStart NewCompassCalRun::Start() {
     };
     engine_->Start(0, 0, alignment, block(factory), block(temperature));
     if (!module_.StartSampling()) {
-        Log(LogLevel::Warning, kTag, "the compass module did not start sampling: %s", module_.LastError().text.c_str());
+        Log(LogLevel::Warning, kTag, "the compass module did not start sampling: %s",
+            module_.LastError().text.c_str());
         CloseGate();
         return NewCompassStart::kModuleFailed;
     }
@@ -254,8 +259,10 @@ NewCompassStop NewCompassCalRun::Stop(bool compute) {
     engine_->Compute(-1, kCalModeAuto);
     ccalPath_ = MakeCcalPath(host_.SerialNumber(), options_.documentsFolder);
     if (!ccalPath_.empty() && !engine_->SaveText(ccalPath_))
-        Log(LogLevel::Warning, kTag, "the calibration file could not be written: %s", ccalPath_.c_str());
-    if (std::isnan(engine_->GetCurrentSolution().calibrationError)) return NewCompassStop::kNoNumber;
+        Log(LogLevel::Warning, kTag, "the calibration file could not be written: %s",
+            ccalPath_.c_str());
+    if (std::isnan(engine_->GetCurrentSolution().calibrationError))
+        return NewCompassStop::kNoNumber;
 
     ZtsNamedRecord* record = host_.CalibrationRecord();
     if (!record || !StoreCalibration(record->record)) return NewCompassStop::kStoreFailed;
@@ -283,7 +290,8 @@ NewCompassStop NewCompassCalRun::Stop(bool compute) {
     if (!ccalPath_.empty()) {
         CompassCalLog log;
         if (log.OpenLog(ccalPath_)) {
-            log.WriteLog(Utf16ToUtf8(FormatCompassCalSummary(&record->record, SummaryLayout::kCrLf)));
+            log.WriteLog(
+                Utf16ToUtf8(FormatCompassCalSummary(&record->record, SummaryLayout::kCrLf)));
             log.CloseLog();
         }
     }

@@ -116,9 +116,9 @@ std::u16string FormatCalibrationDuration(int64_t microseconds);
 std::u16string CompassRecommendations(bool passed);
 
 enum class NewCompassOpen {
-    kShown,         // the stored calibration was read (or there is none); the gate is closed
-    kGateFailed,    // the gate did not open
-    kCloseFailed,   // the gate did not close again
+    kShown,        // the stored calibration was read (or there is none); the gate is closed
+    kGateFailed,   // the gate did not open
+    kCloseFailed,  // the gate did not close again
 };
 
 enum class NewCompassStart {
@@ -129,12 +129,12 @@ enum class NewCompassStart {
 };
 
 enum class NewCompassStop {
-    kStopped,       // no computation (the dialog closed during the run)
-    kNoUsable,      // no usable attitude: nothing computed, no file
-    kNoNumber,      // the calibration error is no number: the file was saved, nothing stored
-    kStoreFailed,   // the record could not take the calibration (file saved)
-    kSendFailed,    // three sends of the record failed; the gate stays open
-    kStored,        // stored, sent and summarised
+    kStopped,      // no computation (the dialog closed during the run)
+    kNoUsable,     // no usable attitude: nothing computed, no file
+    kNoNumber,     // the calibration error is no number: the file was saved, nothing stored
+    kStoreFailed,  // the record could not take the calibration (file saved)
+    kSendFailed,   // three sends of the record failed; the gate stays open
+    kStored,       // stored, sent and summarised
 };
 
 struct NewCompassRunOptions {

@@ -71,22 +71,23 @@ SimConfig SimCompassModuleConfig(const SimCompassModuleOptions& options) {
     const auto info = SimCompassInfoDefinition(options.withTempCal);
     config.structureItems["Setup"] = EncodeDefinitionItem(*setup);
     config.structureItems["Info"] = EncodeDefinitionItem(*info);
-    config.variables["Setup"] = SimVariable{kZtsCustomData, RecordBytes(*setup, [](ZtsRecord& r) {
-                                                r.SetFieldWord("deviceId", nullptr, 7);
-                                                r.SetFieldFloat("userSetup.SamplingRate", nullptr, 50.0f);
-                                            })};
-    config.variables["Info"] = SimVariable{
-        kZtsCustomData, RecordBytes(*info, [&](ZtsRecord& r) {
-            r.SetFieldString("serialNumber", nullptr, options.serial.c_str());
-            r.SetField("fcal.calTime", nullptr, ZtsValue(int32_t(1000)));
-            r.SetFieldFloat("fcal.accErrorInDegrees", nullptr, 0.5f);
-            r.SetFieldFloat("fcal.magErrorInDegrees", nullptr, 0.25f);
-            if (options.withTempCal) {
-                r.SetField("tempcal.calTime", nullptr, ZtsValue(int32_t(2000)));
-                r.SetFieldFloat("tempcal.accErrorInDegrees", nullptr, 0.75f);
-                r.SetFieldFloat("tempcal.magErrorInDegrees", nullptr, 1.5f);
-            }
-        })};
+    config.variables["Setup"] =
+        SimVariable{kZtsCustomData, RecordBytes(*setup, [](ZtsRecord& r) {
+                        r.SetFieldWord("deviceId", nullptr, 7);
+                        r.SetFieldFloat("userSetup.SamplingRate", nullptr, 50.0f);
+                    })};
+    config.variables["Info"] =
+        SimVariable{kZtsCustomData, RecordBytes(*info, [&](ZtsRecord& r) {
+                        r.SetFieldString("serialNumber", nullptr, options.serial.c_str());
+                        r.SetField("fcal.calTime", nullptr, ZtsValue(int32_t(1000)));
+                        r.SetFieldFloat("fcal.accErrorInDegrees", nullptr, 0.5f);
+                        r.SetFieldFloat("fcal.magErrorInDegrees", nullptr, 0.25f);
+                        if (options.withTempCal) {
+                            r.SetField("tempcal.calTime", nullptr, ZtsValue(int32_t(2000)));
+                            r.SetFieldFloat("tempcal.accErrorInDegrees", nullptr, 0.75f);
+                            r.SetFieldFloat("tempcal.magErrorInDegrees", nullptr, 1.5f);
+                        }
+                    })};
     return config;
 }
 
@@ -98,7 +99,8 @@ void SimCompassSampleService::QueuePacket(std::vector<uint8_t> data) {
 namespace {
 
 // The data of one sample packet of whole records for a module version.
-std::vector<uint8_t> EncodeSamples(const std::vector<std::array<int16_t, 6>>& samples, uint16_t version) {
+std::vector<uint8_t> EncodeSamples(const std::vector<std::array<int16_t, 6>>& samples,
+                                   uint16_t version) {
     std::vector<uint8_t> data;
     for (const auto& s : samples) {
         for (int k = 0; k < 6; ++k) {
@@ -131,7 +133,8 @@ std::unique_ptr<ZtsStructureDef> SimCompassCalRecordDefinition() {
     def->AddArray("errorDistributionChart", kZtsDouble, 36, "deg");
     def->AddMember("meanMagneticField", kZtsDouble);
     def->AddMember("CalibrationError", kZtsFloat, "rad");
-    for (const char* n : {"pitchMin", "pitchMax", "rollMin", "rollMax"}) def->AddMember(n, kZtsFloat, "deg");
+    for (const char* n : {"pitchMin", "pitchMax", "rollMin", "rollMax"})
+        def->AddMember(n, kZtsFloat, "deg");
     def->AddMember("sampleCount", kZtsDword);
     def->UpdateSize();
     return def;
@@ -143,11 +146,13 @@ void AddCompassModuleVariables(SimConfig& config) {
     runtime->AddMember("version", kZtsFloat);
     runtime->UpdateSize();
     config.structureItems["compassRuntimeInfo"] = EncodeDefinitionItem(*runtime);
-    config.variables["compassRuntimeInfo"] =
-        SimVariable{kZtsCustomData, RecordBytes(*runtime, [](ZtsRecord& r) { r.SetFieldFloat("version", nullptr, 3.0f); })};
+    config.variables["compassRuntimeInfo"] = SimVariable{
+        kZtsCustomData,
+        RecordBytes(*runtime, [](ZtsRecord& r) { r.SetFieldFloat("version", nullptr, 3.0f); })};
     const auto cal = SimCompassCalRecordDefinition();
     config.structureItems["compassCalInfo"] = EncodeDefinitionItem(*cal);
-    config.variables["compassCalInfo"] = SimVariable{kZtsCustomData, std::vector<uint8_t>(cal->size, 0)};
+    config.variables["compassCalInfo"] =
+        SimVariable{kZtsCustomData, std::vector<uint8_t>(cal->size, 0)};
     std::string reason;
     config.ApplyLine("command Compass_HotCal2 OK", &reason);
 }
@@ -188,8 +193,9 @@ void SimCompassSampleService::Tick(SimInstrument& sim) {
                 if (motion_ == SimCompassMotion::kVertical) {
                     samples.push_back(SimCompassReading(heading, 90, 0));
                 } else {
-                    samples.push_back(SimCompassReading(heading, 45 * std::sin(k * 2 * 3.14159265358979 / 97),
-                                                        45 * std::sin(k * 2 * 3.14159265358979 / 61)));
+                    samples.push_back(
+                        SimCompassReading(heading, 45 * std::sin(k * 2 * 3.14159265358979 / 97),
+                                          45 * std::sin(k * 2 * 3.14159265358979 / 61)));
                 }
             }
             data = EncodeSamples(samples, version_);
@@ -197,7 +203,8 @@ void SimCompassSampleService::Tick(SimInstrument& sim) {
             return;
         }
     }
-    if (sim.Writer().Send(kSamplePacket, kSampleSubtype, data.data(), uint16_t(data.size()))) ++sent_;
+    if (sim.Writer().Send(kSamplePacket, kSampleSubtype, data.data(), uint16_t(data.size())))
+        ++sent_;
 }
 
 SimCompassModuleGatePort::SimCompassModuleGatePort(const SimCompassModuleOptions& options,
@@ -249,8 +256,7 @@ void SimCompassModuleGatePort::Opened() {
 
 void SimCompassModuleGatePort::DiscardInput() {
     char scratch[512];
-    while (ReadAvailable(scratch, sizeof scratch) > 0) {
-    }
+    while (ReadAvailable(scratch, sizeof scratch) > 0) {}
 }
 
 }  // namespace sim

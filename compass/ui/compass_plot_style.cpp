@@ -35,8 +35,10 @@ CompassPlotStyle& CompassPlotStyle::Instance() {
 
 CompassPlotStyle::CompassPlotStyle()
     : thickBlack(ui::Color(kBlack), 2), thinBlack(ui::Color(kBlack), 1), point(Ref(0x0000A0), 2),
-      marker(Ref(0x006400), 3), outerError(Ref(0xB40000), 2), innerError(Ref(0x800000), 1),
-      cells{ui::Brush::Solid(Ref(0xE6F0A0)), ui::Brush::Solid(Ref(0x64DC69)), ui::Brush::Solid(Ref(0x004600))} {}
+      marker(Ref(0x006400), 3), outerError(Ref(0xB40000), 2),
+      innerError(Ref(0x800000), 1), cells{ui::Brush::Solid(Ref(0xE6F0A0)),
+                                          ui::Brush::Solid(Ref(0x64DC69)),
+                                          ui::Brush::Solid(Ref(0x004600))} {}
 
 // ---- GraphWnd ----
 
@@ -85,7 +87,8 @@ void GraphWnd::Reset() {
 ui::Bitmap GraphWnd::Render() const {
     const CompassPlotStyle& style = CompassPlotStyle::Instance();
     const CompassPlotLayout& layout = style.layout;
-    ui::Bitmap bitmap(std::max(1, window_.Width()), std::max(1, window_.Height()), ui::Color(kLightGrey));
+    ui::Bitmap bitmap(std::max(1, window_.Width()), std::max(1, window_.Height()),
+                      ui::Color(kLightGrey));
     ui::Graphics g(bitmap);
     g.FillSolidRect(plot_.left, plot_.top, plot_.right, plot_.bottom, ui::Color(kWhite));
 
@@ -100,8 +103,9 @@ ui::Bitmap GraphWnd::Render() const {
                     const int state = layer->rows[size_t(n)].cells[size_t(d)].state;
                     const PlotRect r = CoverageCellRect(layout, n, d, rows, columns);
                     if (state >= 1 && state <= 3)
-                        g.FillRectangle(style.cells[state - 1],
-                                        {float(r.left), float(r.top), float(r.Width()), float(r.Height())});
+                        g.FillRectangle(
+                            style.cells[state - 1],
+                            {float(r.left), float(r.top), float(r.Width()), float(r.Height())});
                 }
             }
         }
@@ -114,7 +118,8 @@ ui::Bitmap GraphWnd::Render() const {
     for (int y : lines_.y) g.DrawLine(style.thinBlack, P(plot_.left, y), P(plot_.right, y));
     g.DrawLine(style.thickBlack, P(plot_.left, layout.centreY), P(plot_.right, layout.centreY));
     const int cx = layout.centreX;
-    for (int x : {cx / 2, cx, cx / 2 + cx}) g.DrawLine(style.thickBlack, P(x, plot_.top), P(x, plot_.bottom));
+    for (int x : {cx / 2, cx, cx / 2 + cx})
+        g.DrawLine(style.thickBlack, P(x, plot_.top), P(x, plot_.bottom));
     if (engine_) {
         ui::Pen limit(Ref(kLimitLine), 4);
         limit.dash = ui::DashStyle::DashDot;
@@ -129,10 +134,14 @@ ui::Bitmap GraphWnd::Render() const {
     const ui::Font font;
     const ui::Brush black = ui::Brush::Solid(ui::Color(kBlack));
     const float textHeight = g.MeasureString("0", font).height;
-    const int labelLine[4] = {lines_.y[3], lines_.y[2], lines_.y[1], lines_.y[0]};  // 30, -30, -60, 60
-    const std::string labels[4] = {layout.labels[3], layout.labels[2], layout.labels[0], layout.labels[1]};
+    const int labelLine[4] = {lines_.y[3], lines_.y[2], lines_.y[1],
+                              lines_.y[0]};  // 30, -30, -60, 60
+    const std::string labels[4] = {layout.labels[3], layout.labels[2], layout.labels[0],
+                                   layout.labels[1]};
     for (int i = 0; i < 4; ++i)
-        g.DrawString(labels[i], font, black, {0, float(labelLine[i] - CompassPlotLayout::kLabelOffset) - textHeight / 2, 0, 0});
+        g.DrawString(
+            labels[i], font, black,
+            {0, float(labelLine[i] - CompassPlotLayout::kLabelOffset) - textHeight / 2, 0, 0});
     const float y = float(window_.bottom) - (10 + textHeight / 2);
     g.DrawString("0", font, black, {30, y, 0, 0});
     g.DrawString("90", font, black, {float(cx / 2), y, 0, 0});
@@ -141,7 +150,8 @@ ui::Bitmap GraphWnd::Render() const {
 
     if (!points_.empty()) {
         const PlotPoint first = points_.front();
-        g.DrawLines(style.marker, {P(first.x + 4, plot_.top), P(first.x, plot_.top + 6), P(first.x - 4, plot_.top)});
+        g.DrawLines(style.marker, {P(first.x + 4, plot_.top), P(first.x, plot_.top + 6),
+                                   P(first.x - 4, plot_.top)});
     }
     if (headingLine_) {
         const int x = CompassPlotLayout::kLeftMargin + g_lastOffset;
@@ -160,6 +170,7 @@ bool MagnErrhWnd::CreateOn(ui::Window* parent, const ui::Rect& rect, const std::
 
 void MagnErrhWnd::SetData(const CalibrationEngine* engine) {
     engine_ = engine;
+    UpdateCaption();
     if (IsWindow()) Invalidate();
 }
 
@@ -168,19 +179,24 @@ void MagnErrhWnd::SetZoom(int position) {
     if (IsWindow()) Invalidate();
 }
 
+void MagnErrhWnd::UpdateCaption() {
+    if (captionOwner_ && captionOwner_->IsWindow() && captionOwner_->HasItem(kCaption))
+        captionOwner_->SetItemText(kCaption, Utf16ToUtf8(MagneticErrorCaption(engine_)));
+}
+
 ui::Bitmap MagnErrhWnd::Render() {
     const CompassPlotStyle& style = CompassPlotStyle::Instance();
     const ui::Rect c = GetClientRect();
     const int width = std::max(1, c.Width()), height = std::max(1, c.Height());
     ui::Bitmap bitmap(width, height, ui::Color(kWhite));
-    const std::u16string caption = MagneticErrorCaption(engine_);
-    if (captionOwner_ && captionOwner_->HasItem(kCaption)) captionOwner_->SetItemText(kCaption, Utf16ToUtf8(caption));
+    UpdateCaption();
     if (!engine_) return bitmap;
 
     ui::Graphics g(bitmap);
     scale_ = MagneticErrorScale(engine_->SectorErrors());
     const int base = width / 3, centre = height / 2;
-    g.DrawEllipse(style.marker, {float(centre - base), float(centre - base), float(2 * base), float(2 * base)});
+    g.DrawEllipse(style.marker,
+                  {float(centre - base), float(centre - base), float(2 * base), float(2 * base)});
     g.DrawLine(style.thickBlack, P(0, height / 2), P(width, height / 2));
     const int x = width / 2;
     g.DrawLines(style.thickBlack, {P(x, height), P(x, 0), P(x + 4, 4), P(x - 4, 4), P(x, 0)});
@@ -191,7 +207,8 @@ ui::Bitmap MagnErrhWnd::Render() {
     g.DrawString("180", font, black, {float(centre + 2), float(height - 15), 20, 10});
     g.DrawString("270", font, black, {0, float(centre + 2), 20, 10});
 
-    const MagneticErrorFigure f = MagneticErrorFigureOf(engine_->SectorErrors(), scale_, zoom_, base, centre);
+    const MagneticErrorFigure f =
+        MagneticErrorFigureOf(engine_->SectorErrors(), scale_, zoom_, base, centre);
     if (f.outer.empty()) return bitmap;
     std::vector<ui::PointF> outer, inner;
     for (PlotPoint p : f.outer) outer.push_back(P(p));

@@ -41,7 +41,8 @@ class GraphWnd : public platform::ui::Window {
 public:
     explicit GraphWnd(int32_t kind) : kind_(kind) {}
 
-    bool CreateOn(platform::ui::Window* parent, const platform::ui::Rect& rect, const std::string& title);
+    bool CreateOn(platform::ui::Window* parent, const platform::ui::Rect& rect,
+                  const std::string& title);
     // Lays the plot out in the rectangle (client coordinates of this window) for the range.
     void Layout(const PlotRect& rect, int range);
     // One attitude of a live run.
@@ -75,9 +76,11 @@ private:
 class MagnErrhWnd : public platform::ui::Window {
 public:
     // The caption control (id 27374) of the dialog gets the values; null: none.
-    explicit MagnErrhWnd(platform::ui::Window* captionOwner = nullptr) : captionOwner_(captionOwner) {}
+    explicit MagnErrhWnd(platform::ui::Window* captionOwner = nullptr)
+        : captionOwner_(captionOwner) {}
 
-    bool CreateOn(platform::ui::Window* parent, const platform::ui::Rect& rect, const std::string& title);
+    bool CreateOn(platform::ui::Window* parent, const platform::ui::Rect& rect,
+                  const std::string& title);
     void SetData(const CalibrationEngine* engine);
     // The trackbar position (5 to 30): the zoom becomes position / 10.
     void SetZoom(int position);
@@ -91,6 +94,8 @@ protected:
     void OnPaint(platform::ui::Graphics& g) override;
 
 private:
+    void UpdateCaption();
+
     platform::ui::Window* captionOwner_;
     const CalibrationEngine* engine_ = nullptr;
     double scale_ = 1.0;

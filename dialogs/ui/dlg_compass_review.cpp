@@ -18,8 +18,8 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr char kTag[] = "compass-review";
-constexpr uint32_t kLogFilesText = 27239;    // "CompassCal Files"
-constexpr uint32_t kVerdictScore = 25163;    // "\r\rCalibration score: M%1Q%2"
+constexpr uint32_t kLogFilesText = 27239;  // "CompassCal Files"
+constexpr uint32_t kVerdictScore = 25163;  // "\r\rCalibration score: M%1Q%2"
 constexpr double kRadians = 3.14159265358979323846 / 180;
 constexpr double kPointerFraction[3] = {0.2, 1.0, 1.0};
 // Red, green and yellow.
@@ -38,7 +38,8 @@ void CDlgCompass::Light::OnPaint(ui::Graphics& g) {
 
 void CDlgCompass::CreateLights() {
     // Each statistic's three lights share the place beside its value; one shows at a time.
-    const int places[4] = {kFirstLight + 3, kFirstLight + 4, kFirstLight + 6 + 3, kFirstLight + 6 + 4};
+    const int places[4] = {kFirstLight + 3, kFirstLight + 4, kFirstLight + 6 + 3,
+                           kFirstLight + 6 + 4};
     for (size_t s = 0; s < lights_.size(); ++s)
         for (size_t k = 0; k < 3; ++k) {
             Light& light = lights_[s][k];
@@ -50,7 +51,8 @@ void CDlgCompass::CreateLights() {
 
 int CDlgCompass::ShownLight(int statistic) const {
     for (int k = 0; k < 3; ++k)
-        if (lights_[size_t(statistic)][size_t(k)].IsWindow() && lights_[size_t(statistic)][size_t(k)].IsVisible())
+        if (lights_[size_t(statistic)][size_t(k)].IsWindow() &&
+            lights_[size_t(statistic)][size_t(k)].IsVisible())
             return k;
     return -1;
 }
@@ -77,8 +79,10 @@ bool CDlgCompass::ReviewLog(const std::string& path) {
     }
     // The roses are drawn once, at the last sample.
     const size_t n = log.heading.size();
-    const double last[3] = {n ? log.heading[n - 1] : 0, n ? log.pitch[n - 1] : 0, n ? log.roll[n - 1] : 0};
-    for (size_t i = 0; i < roses_.size(); ++i) roses_[i].RedrawAt(last[i] * kRadians, kPointerFraction[i]);
+    const double last[3] = {n ? log.heading[n - 1] : 0, n ? log.pitch[n - 1] : 0,
+                            n ? log.roll[n - 1] : 0};
+    for (size_t i = 0; i < roses_.size(); ++i)
+        roses_[i].RedrawAt(last[i] * kRadians, kPointerFraction[i]);
     if (n) ShowSample(false, last[0], last[1], last[2]);
 
     const CompassCalStatistics st = ComputeCompassCalStatistics(run_.Series());
@@ -93,7 +97,8 @@ bool CDlgCompass::ReviewLog(const std::string& path) {
     return true;
 }
 
-std::u16string CDlgCompass::ScoreReport(const CompassCalScore& score, const CompassCalScore& shown) const {
+std::u16string CDlgCompass::ScoreReport(const CompassCalScore& score,
+                                        const CompassCalScore& shown) const {
     CompassCalReport report;
     std::string narrow;
     std::u16string wide;
@@ -112,14 +117,17 @@ void CDlgCompass::ShowCriteriaEvaluation() {
     const double pitchSd = reviewStats_[0], rollSd = reviewStats_[2];
     const CompassCalScore judged = JudgeCompassScore(reviewScore_, criteria_, pitchSd, rollSd);
     // The verdict's score line carries the log's own M and Q.
-    const std::u16string text = pitchSd == 0 || rollSd == 0 ? std::u16string() : ScoreReport(judged, reviewScore_);
+    const std::u16string text =
+        pitchSd == 0 || rollSd == 0 ? std::u16string() : ScoreReport(judged, reviewScore_);
     SetItemText(kCriteriaText, Utf16ToUtf8(text));
     for (size_t s = 0; s < lights_.size(); ++s) {
         const bool rate = s == 1 || s == 3;
         const CriteriaLight light =
             JudgeStatistic(reviewStats_[s], rate ? criteria_.minRateStdDev : criteria_.minStdDev,
                            rate ? criteria_.maxRateStdDev : criteria_.maxStdDev);
-        const size_t shown = light == CriteriaLight::kRed ? 0 : light == CriteriaLight::kGreen ? 1 : 2;
+        const size_t shown = light == CriteriaLight::kRed     ? 0
+                             : light == CriteriaLight::kGreen ? 1
+                                                              : 2;
         for (size_t k = 0; k < 3; ++k)
             if (lights_[s][k].IsWindow()) lights_[s][k].Show(k == shown);
     }
@@ -136,7 +144,8 @@ void CDlgCompass::ReviewCalibrationLog() {
     if (chosen.empty()) return;
     const size_t slash = chosen.front().find_last_of('/');
     if (slash != std::string::npos) reviewFolder_ = chosen.front().substr(0, slash + 1);
-    if (!ReviewLog(chosen.front())) Log(LogLevel::Info, kTag, "not a calibration log: %s", chosen.front().c_str());
+    if (!ReviewLog(chosen.front()))
+        Log(LogLevel::Info, kTag, "not a calibration log: %s", chosen.front().c_str());
 }
 
 void CDlgCompass::OnCriteria() {
@@ -176,8 +185,10 @@ ui::DialogTemplate DlgCompassCalCriteria::Template() {
                          {kMinRateLabel, kMinRate, "Min Std Dev P/R Roc"},
                          {kMaxRateLabel, kMaxRate, "Max Std Dev P/R Roc"}};
     for (int i = 0; i < 6; ++i) {
-        t.items.push_back({K::Static, rows[i].label, 7, 9 + i * 15, 90, 10, rows[i].text, ui::kStyleVisible, 0});
-        t.items.push_back({K::Edit, rows[i].edit, 100, 7 + i * 15, 60, 12, {}, ui::kStyleVisible, 0});
+        t.items.push_back(
+            {K::Static, rows[i].label, 7, 9 + i * 15, 90, 10, rows[i].text, ui::kStyleVisible, 0});
+        t.items.push_back(
+            {K::Edit, rows[i].edit, 100, 7 + i * 15, 60, 12, {}, ui::kStyleVisible, 0});
     }
     t.items.push_back({K::DefButton, kOk, 30, 100, 60, 14, "OK", ui::kStyleVisible, 0});
     t.items.push_back({K::Button, kCancel, 100, 100, 60, 14, "&Cancel", ui::kStyleVisible, 0});

@@ -31,14 +31,14 @@ constexpr char kTag[] = "new-compass-dialog";
 constexpr uint32_t kCaption = 25153;         // "Compass Calibration"
 constexpr uint32_t kCompassText = 25160;     // "Compass is not responding"
 constexpr uint32_t kCompassCaption = 25161;  // "Compass Error"
-constexpr uint32_t kScoreText = 25191;       // "Score is unacceptable. Please repeat the calibration."
-constexpr uint32_t kSendText = 26971;        // "Failed to connect to the system."
-constexpr uint32_t kStartCaption = 25157;    // "Start"
-constexpr uint32_t kStopCaption = 25162;     // "Stop"
-constexpr uint32_t kRepeatCaption = 26395;   // "Repeat"
-constexpr uint32_t kCloseCaption = 25008;    // "Close"
-constexpr uint32_t kOkCaption = 25001;       // "OK"
-constexpr uint32_t kTimeCaption = 26861;     // "Time"
+constexpr uint32_t kScoreText = 25191;  // "Score is unacceptable. Please repeat the calibration."
+constexpr uint32_t kSendText = 26971;   // "Failed to connect to the system."
+constexpr uint32_t kStartCaption = 25157;   // "Start"
+constexpr uint32_t kStopCaption = 25162;    // "Stop"
+constexpr uint32_t kRepeatCaption = 26395;  // "Repeat"
+constexpr uint32_t kCloseCaption = 25008;   // "Close"
+constexpr uint32_t kOkCaption = 25001;      // "OK"
+constexpr uint32_t kTimeCaption = 26861;    // "Time"
 constexpr uint32_t kInstructions = 27242;
 
 int64_t NowMs() {
@@ -84,8 +84,8 @@ void InstallNewCompassShot() {
         dialog.ClickItem(CDlgNewCompass::kStartStop);
         ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
         const bool saved = ui::GrabToPng(dialog, mine);
-        Log(saved ? LogLevel::Info : LogLevel::Error, kTag, "%s %s", saved ? "saved" : "could not save",
-            mine.c_str());
+        Log(saved ? LogLevel::Info : LogLevel::Error, kTag, "%s %s",
+            saved ? "saved" : "could not save", mine.c_str());
         dialog.ClickItem(CDlgNewCompass::kClose);
         if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
     });
@@ -332,7 +332,8 @@ void CDlgNewCompass::ShowResults() {
 
 bool CDlgNewCompass::LoadCalibration(const std::string& path) {
     if (!run_.LoadFile(path)) return false;
-    if (std::isnan(run_.Engine()->GetCurrentSolution().calibrationError)) Warn(kScoreText, kCaption);
+    if (std::isnan(run_.Engine()->GetCurrentSolution().calibrationError))
+        Warn(kScoreText, kCaption);
     SetText(path);
     if (!plotsMade_) CreatePlots();
     ShowResults();

@@ -38,7 +38,8 @@ TEST(CalibrationPlots, PointsCellsAndLimits) {
     // 359.9 degrees is drawn at trunc(pixels per degree x 359).
     EXPECT_EQ(GraphHeadingOffset(layout, 359.9), 718);
     const Attitude a{90.5, 45, -45, 0};
-    EXPECT_EQ(GraphPointOf(layout, a, kPitchGraph), (PlotPoint{25 + 180, 59}));  // trunc(109 - 49.5)
+    EXPECT_EQ(GraphPointOf(layout, a, kPitchGraph),
+              (PlotPoint{25 + 180, 59}));  // trunc(109 - 49.5)
     EXPECT_EQ(GraphPointOf(layout, a, kRollGraph), (PlotPoint{25 + 180, 109 + 49}));
     // Pitch 95 lies above the plot's top; it is still a point.
     EXPECT_LT(GraphPointOf(layout, {0, 95, 0, 0}, kPitchGraph).y, 10 + 1);
@@ -68,11 +69,10 @@ TEST(CalibrationPlots, MagneticErrorFigureScaleAndCaption) {
     localizer.SetLanguage(0);
     EXPECT_EQ(MagneticErrorCaption(nullptr), u"Error from calibration:\r\nMean Magnitude:");
     CalibrationEngine engine;
-    EXPECT_EQ(MagneticErrorCaption(&engine).rfind(u"Error from calibration: 0.00 deg\rMean Magnitude: 0.00", 0), 0u);
+    EXPECT_EQ(MagneticErrorCaption(&engine).rfind(
+                  u"Error from calibration: 0.00 deg\rMean Magnitude: 0.00", 0),
+              0u);
 
-    EXPECT_EQ(GetSeriesColor(0), 0xFF0000u);
-    EXPECT_EQ(GetSeriesColor(7), 0xC80050u);
-    EXPECT_EQ(GetSeriesColor(6), 0u);
     EXPECT_EQ(ColorRefToArgb(0x0000A0), 0xFFA00000u);
 }
 

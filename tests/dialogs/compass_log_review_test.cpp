@@ -52,7 +52,8 @@ TEST(CompassLogReview, CriteriaScaleMAndJudgeTheLights) {
     EXPECT_FLOAT_EQ(JudgeCompassScore(score, c, 4.5, 6.0).m, 2.0f) << "18 / (4.5 x 2)";
     EXPECT_FLOAT_EQ(JudgeCompassScore(score, c, 0, 6.0).m, 18.0f) << "a zero deviation leaves M";
     c.mScale = 0;
-    EXPECT_FLOAT_EQ(JudgeCompassScore(score, c, 4.5, 6.0).m, 18.0f) << "an M scale of 0 leaves M unscaled";
+    EXPECT_FLOAT_EQ(JudgeCompassScore(score, c, 4.5, 6.0).m, 18.0f)
+        << "an M scale of 0 leaves M unscaled";
     c.vMinimum = 3;
     c.mScale = 2;
     EXPECT_FLOAT_EQ(JudgeCompassScore(score, c, 4.5, 6.0).m, 18.0f) << "V not below the minimum";

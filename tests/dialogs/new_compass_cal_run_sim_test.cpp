@@ -40,7 +40,8 @@ protected:
         while (run->PlottedCount() < n) {
             if (watch.ElapsedMs() > 10000)
                 return ::testing::AssertionFailure()
-                       << "waited 10 s for " << n << " compass attitudes, got " << run->PlottedCount();
+                       << "waited 10 s for " << n << " compass attitudes, got "
+                       << run->PlottedCount();
             if (!run->Poll(nullptr)) platform::SleepMs(2);
         }
         return ::testing::AssertionSuccess();
@@ -62,7 +63,8 @@ TEST_F(NewCompassCalRunSimTest, ARunAbove367WritesTheCcalStoresTheRecordAndPasse
     ASSERT_NO_FATAL_FAILURE(Start(368));
     EXPECT_EQ(run->OpenStored(), NewCompassOpen::kShown);
     EXPECT_FALSE(run->GateOpen());
-    EXPECT_FALSE(rig.module->IsOpen()) << "the gate is closed again after showing the stored calibration";
+    EXPECT_FALSE(rig.module->IsOpen())
+        << "the gate is closed again after showing the stored calibration";
 
     ASSERT_EQ(run->Start(), NewCompassStart::kStarted) << run->Module().LastError().text;
     EXPECT_TRUE(run->GateOpen());
@@ -111,8 +113,8 @@ TEST_F(NewCompassCalRunSimTest, UpTo367TheRecordTakesTheOlderMemberTable) {
     def->Begin("compassCalInfo");
     def->AddArray("softIronMatrix", kZtsDouble, 9);
     def->AddArray("hardIronMatrix", kZtsDouble, 3);
-    for (const char* n : {"MeanMagneticField", "magneticFieldStDev", "pitchMin", "pitchMax", "rollMin",
-                          "rollMax", "nominalBinSize"})
+    for (const char* n : {"MeanMagneticField", "magneticFieldStDev", "pitchMin", "pitchMax",
+                          "rollMin", "rollMax", "nominalBinSize"})
         def->AddMember(n, kZtsDouble);
     def->AddMember("compassSensorOrientation", kZtsByte);
     def->UpdateSize();
@@ -122,7 +124,8 @@ TEST_F(NewCompassCalRunSimTest, UpTo367TheRecordTakesTheOlderMemberTable) {
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     engine.Start(0, 0, identity, {}, {});
     for (int k = 0; k < 720; ++k) {
-        const auto r = sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
+        const auto r =
+            sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
         CalibrationSample sample;
         sample.mag.Set(r[0], r[1], r[2]);
         sample.accel.Set(r[3], r[4], r[5]);
@@ -192,9 +195,13 @@ TEST(NewCompassCalTexts, UsableAttitudesTimesAndRecommendations) {
     Localizer localizer;
     localizer.SetLanguage(0);
     const std::u16string passed = CompassRecommendations(true);
-    EXPECT_EQ(passed.rfind(u"Magnetic influence is acceptable\r\nPassed Calibration\r\nRecommendation(s):\r\n", 0), 0u);
+    EXPECT_EQ(
+        passed.rfind(
+            u"Magnetic influence is acceptable\r\nPassed Calibration\r\nRecommendation(s):\r\n", 0),
+        0u);
     const std::u16string failed = CompassRecommendations(false);
-    EXPECT_EQ(failed.rfind(u"Magnetic influence is unacceptable\r\nRecommendation(s):\r\nRepeat", 0), 0u);
+    EXPECT_EQ(
+        failed.rfind(u"Magnetic influence is unacceptable\r\nRecommendation(s):\r\nRepeat", 0), 0u);
     EXPECT_NE(failed.find(u"\r\nb.Check area"), std::u16string::npos);
 }
 

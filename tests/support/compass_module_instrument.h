@@ -42,8 +42,8 @@ public:
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(std::make_shared<sim::SimRiverService>());
         auto gates = std::make_shared<sim::SimGateService>(20);
-        module = std::make_shared<sim::SimCompassModuleGatePort>(sim::SimCompassModuleOptions{}, motion,
-                                                                  samplesPerTick);
+        module = std::make_shared<sim::SimCompassModuleGatePort>(sim::SimCompassModuleOptions{},
+                                                                 motion, samplesPerTick);
         ASSERT_TRUE(module->Running());
         gates->ReplaceDevice(1, module);
         instrument->AddService(gates);

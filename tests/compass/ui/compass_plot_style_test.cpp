@@ -37,13 +37,16 @@ TEST(MagnErrhWnd, WhiteWithoutAnEngine) {
     localizer.SetLanguage(0);
     ui::Window parent;
     ASSERT_TRUE(parent.Create(nullptr, {0, 0, 300, 300}, "parent", 0));
-    ASSERT_TRUE(parent.CreateControl(ui::ControlKind::Static, MagnErrhWnd::kCaption, {0, 0, 100, 20}, ""));
+    ASSERT_TRUE(
+        parent.CreateControl(ui::ControlKind::Static, MagnErrhWnd::kCaption, {0, 0, 100, 20}, ""));
     MagnErrhWnd plot(&parent);
     ASSERT_TRUE(plot.CreateOn(&parent, {0, 40, 200, 240}, "MagnErr"));
     const ui::Bitmap b = plot.Render();
     for (int x = 0; x < b.Width(); x += 7)
-        for (int y = 0; y < b.Height(); y += 7) ASSERT_EQ(b.GetPixel(x, y).argb, 0xFFFFFFFFu) << x << "," << y;
-    EXPECT_EQ(parent.GetItemText(MagnErrhWnd::kCaption), "Error from calibration:\r\nMean Magnitude:");
+        for (int y = 0; y < b.Height(); y += 7)
+            ASSERT_EQ(b.GetPixel(x, y).argb, 0xFFFFFFFFu) << x << "," << y;
+    EXPECT_EQ(parent.GetItemText(MagnErrhWnd::kCaption),
+              "Error from calibration:\r\nMean Magnitude:");
     plot.SetZoom(25);
     EXPECT_DOUBLE_EQ(plot.Zoom(), 2.5);
 }

@@ -85,9 +85,12 @@ TEST_F(DlgNewCompassTest, ARunFromStartToStopPlotsStoresAndPasses) {
         EXPECT_EQ(d.GetItemText(CDlgNewCompass::kClose), "OK");
         EXPECT_EQ(d.GetItemText(CDlgNewCompass::kStartStop), "Start");
         EXPECT_TRUE(d.IsItemEnabled(CDlgNewCompass::kZoom));
-        EXPECT_EQ(d.GetItemText(CDlgNewCompass::kResults).rfind("Magnetic influence is acceptable\r\nPassed Calibration", 0), 0u);
+        EXPECT_EQ(d.GetItemText(CDlgNewCompass::kResults)
+                      .rfind("Magnetic influence is acceptable\r\nPassed Calibration", 0),
+                  0u);
         EXPECT_NE(d.GetItemText(CDlgNewCompass::kPitchRange).find(" deg"), std::string::npos);
-        EXPECT_EQ(d.GetItemText(CDlgNewCompass::kErrorLabel).rfind("Error from calibration: ", 0), 0u);
+        EXPECT_EQ(d.GetItemText(CDlgNewCompass::kErrorLabel).rfind("Error from calibration: ", 0),
+                  0u);
         EXPECT_FALSE(d.PitchPlot().HeadingLine()) << "a finished run shows the engine's points";
         d.ClickItem(CDlgNewCompass::kClose);
     });
@@ -117,7 +120,8 @@ TEST_F(DlgNewCompassTest, ClosingDuringARunStoresNothingAndAViewedFileShowsItsTi
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     engine.Start(0, 0, identity, {}, {});
     for (int k = 0; k < 720; ++k) {
-        const auto r = sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
+        const auto r =
+            sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
         CalibrationSample s;
         s.mag.Set(r[0], r[1], r[2]);
         s.accel.Set(r[3], r[4], r[5]);
@@ -133,7 +137,7 @@ TEST_F(DlgNewCompassTest, ClosingDuringARunStoresNothingAndAViewedFileShowsItsTi
         const size_t at = text.find("CAL_DURATION:");
         ASSERT_NE(at, std::string::npos);
         const size_t end = text.find_first_of("\r\n", at);
-        text.replace(at, end - at, "CAL_DURATION:" + std::to_string(int64_t(75) * 60 * 1000000));
+        text.replace(at, end - at, "CAL_DURATION:4500.00");
         std::ofstream(path, std::ios::binary) << text;
     }
     CDlgNewCompass review(*host, CDlgNewCompass::kReview, {documents.Path()});
