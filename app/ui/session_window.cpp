@@ -3,13 +3,13 @@
 #include <chrono>
 
 #include "app/ui/application.h"
-#include "app/ui/session_dialog_hooks.h"
-#include "app/ui/tab_wnd_gis.h"
-#include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/registered_messages.h"
-#include "app/ui/tab_wnd_system.h"
+#include "app/ui/session_dialog_hooks.h"
 #include "app/ui/tab_wnd_edges.h"
+#include "app/ui/tab_wnd_gis.h"
 #include "app/ui/tab_wnd_samples.h"
+#include "app/ui/tab_wnd_sumara.h"
+#include "app/ui/tab_wnd_system.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"

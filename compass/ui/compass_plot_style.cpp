@@ -134,8 +134,8 @@ ui::Bitmap GraphWnd::Render() const {
     const ui::Font font;
     const ui::Brush black = ui::Brush::Solid(ui::Color(kBlack));
     const float textHeight = g.MeasureString("0", font).height;
-    const int labelLine[4] = {lines_.y[3], lines_.y[2], lines_.y[1],
-                              lines_.y[0]};  // 30, -30, -60, 60
+    // "30", "-30", "-60" and "60" above the +30, -30, -60 and +60 lines.
+    const int labelLine[4] = {lines_.y[2], lines_.y[3], lines_.y[1], lines_.y[0]};
     const std::string labels[4] = {layout.labels[3], layout.labels[2], layout.labels[0],
                                    layout.labels[1]};
     for (int i = 0; i < 4; ++i)
