@@ -121,17 +121,7 @@ TEST_F(NewCompassCalRunSimTest, UpTo367TheRecordTakesTheOlderMemberTable) {
     std::vector<uint8_t> bytes(def->size);
     ZtsRecord record(def.get(), bytes.data(), def->size);
     CalibrationEngine engine;
-    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    engine.Start(0, 0, identity, {}, {});
-    for (int k = 0; k < 720; ++k) {
-        const auto r =
-            sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
-        CalibrationSample sample;
-        sample.mag.Set(r[0], r[1], r[2]);
-        sample.accel.Set(r[3], r[4], r[5]);
-        engine.AddSamples(&sample, 1);
-    }
-    engine.Compute(-1, kCalModeAuto);
+    ComputeTurningRun(engine, 720);
     ASSERT_TRUE(WriteLegacyCalibrationRecord(engine, record));
     ZtsValue v;
     ASSERT_TRUE(record.GetField("nominalBinSize", nullptr, v));

@@ -8,13 +8,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include "compass/calibration_engine.h"
 #include "sim/sim_compass_module.h"
 #include "tests/support/text_compass_instrument.h"
 
 namespace tessaro {
+
+// An engine started level and fed n readings of the module turning once a 360 samples
+// and rocking within 30 degrees, then computed as a run is.
+inline void ComputeTurningRun(CalibrationEngine& engine, int n) {
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    engine.Start(0, 0, identity, {}, {});
+    for (int k = 0; k < n; ++k) {
+        const auto r =
+            sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
+        CalibrationSample sample;
+        sample.mag.Set(r[0], r[1], r[2]);
+        sample.accel.Set(r[3], r[4], r[5]);
+        engine.AddSamples(&sample, 1);
+    }
+    engine.Compute(-1, kCalModeAuto);
+}
 
 class CompassModuleInstrument {
 public:

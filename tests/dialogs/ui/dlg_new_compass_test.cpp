@@ -117,17 +117,7 @@ TEST_F(DlgNewCompassTest, ClosingDuringARunStoresNothingAndAViewedFileShowsItsTi
 
     // A ".ccal" of a collection that lasted 75 minutes, viewed in review mode.
     CalibrationEngine engine;
-    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    engine.Start(0, 0, identity, {}, {});
-    for (int k = 0; k < 720; ++k) {
-        const auto r =
-            sim::SimCompassReading(k % 360, 30 * std::sin(k / 9.0), 30 * std::cos(k / 7.0));
-        CalibrationSample s;
-        s.mag.Set(r[0], r[1], r[2]);
-        s.accel.Set(r[3], r[4], r[5]);
-        engine.AddSamples(&s, 1);
-    }
-    engine.Compute(-1, kCalModeAuto);
+    ComputeTurningRun(engine, 720);
     const std::string path = documents.File("run.ccal");
     ASSERT_TRUE(engine.SaveText(path));
     // The duration line as a 75-minute run writes it.
