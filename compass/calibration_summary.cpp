@@ -90,8 +90,8 @@ std::u16string FormatCompassCalSummary(const ZtsRecord* record, SummaryLayout la
     return text;
 }
 
-std::string MakeCcalPath(const std::string& serialNumber) {
-    std::string folder = platform::DocumentsFolder();
+std::string MakeCcalPath(const std::string& serialNumber, const std::string& documentsFolder) {
+    std::string folder = documentsFolder.empty() ? platform::DocumentsFolder() : documentsFolder;
     if (folder.empty()) return std::string();
     if (folder.back() != '/') folder += '/';
     CalendarTime now;

@@ -27,7 +27,8 @@ std::u16string FormatCompassCalSummary(const ZtsRecord* record, SummaryLayout la
 // <documents>/Bravik Data/<yyyy_mm_dd>/CompassCal/<yyyy.mm.dd_hh.mm.ss>_sn<serial>.ccal
 // at the current local time, each folder level created when missing (a level that cannot
 // be created is left out). The serial number is reduced to a safe name of at most 32
-// characters. Empty when there is no documents folder.
-std::string MakeCcalPath(const std::string& serialNumber);
+// characters. Empty when there is no documents folder. documentsFolder empty: the
+// user's documents folder.
+std::string MakeCcalPath(const std::string& serialNumber, const std::string& documentsFolder = {});
 
 }  // namespace tessaro

@@ -108,11 +108,14 @@ public:
     bool Accepted() const { return accepted_; }
     void SetAccepted(bool accepted) { accepted_ = accepted; }
     const CompassCalSeries& Series() const { return series_; }
+    // Empties the series (a log review starts afresh).
+    void ClearSeries() { series_.Clear(); }
     const CompassCalSeconds& Seconds() const { return seconds_; }
     const std::string& LogPath() const { return log_.ResultPath(); }
     BravikCompassDriver& Driver() { return driver_; }
     const std::string& ContextSerial() const { return context_.serial; }
     uint16_t ContextVersion() const { return context_.systemVersion; }
+    SetupModel* Setup() const { return context_.setup; }
 
 private:
     // Lends the gate to the driver.

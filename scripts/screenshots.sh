@@ -287,6 +287,23 @@ TESSARO_COMPASS_SHOT="$out/compass_calibration.png@12000" TESSARO_CLOSE_AFTER_MS
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
+# The newer compass module's calibration dialog after a run: "CompassCalibration" of a
+# connected session whose instrument has the compass module on its gate; the dialog
+# presses "Start", "Stop" 8 s later (computed, stored, shown with its plots), is saved and
+# closed; then the guided summary page with the compass step's light.
+build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate-compass-module --samples 2 \
+    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+    --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+pty=$(head -1 "$sim_out")
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 TESSARO_SESSION_PAGE=2560 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,CompassCalibration@6000,Shot:$out/sumara_new_compass.png@24000" \
+TESSARO_COMPASS_SHOT="$out/new_compass_calibration.png@8000" TESSARO_CLOSE_AFTER_MS=27000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
 # The guided summary page ("Sumara", the first tab): of a recorded measurement, and of
 # an instrument with a clock while connected (its lights, tables and the clock rows).
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \

@@ -70,9 +70,10 @@ struct SessionDialogHooks {
                       int windowIndex, std::string* nextFile)>
         runSmbaResults;
 
-    // The older compass's calibration dialog: "CompassCalibration" (review false) asks
-    // the expected pitch and roll first, "OpenCompassCal" (review true) opens the log
-    // review. The dialog's accepted flag (0 or 1), or -1 when it did not run.
+    // The compass calibration dialog of the session's compass: "CompassCalibration"
+    // (review false) runs a calibration (the older compass asks the expected pitch and roll
+    // first), "OpenCompassCal" (review true) opens the review of a log or ".ccal" file. The
+    // dialog's accepted flag (0 or 1), or -1 when it did not run.
     std::function<int(SessionWindow& window, ParameterCatalog& catalog, bool review)>
         runCompassCalibration;
     // The instrument service dialogs of the window's named commands (manual

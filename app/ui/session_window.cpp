@@ -195,9 +195,10 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
         case SessionOp::kCycleTrackReference: CycleTrackReference(); break;
         case SessionOp::kCalibrateCompass:
         case SessionOp::kOpenCompassCalibration: {
-            // The newer compass (magnetic-error values) has a dialog of its own.
+            // The hook chooses the dialog: the newer compass (magnetic-error values) has one
+            // of its own.
             const auto& run = app_.SessionDialogs().runCompassCalibration;
-            if (!run || (session_ && session_->magneticError)) {
+            if (!run) {
                 Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
                 break;
             }

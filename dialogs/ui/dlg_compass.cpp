@@ -196,6 +196,7 @@ bool CDlgCompass::OnInitDialog() {
     }
     for (int id = kFirstLight; id <= kLastLight; ++id) ShowItem(id, false);
     CreateRoses();
+    if (mode_ == kReview) CreateLights();
 
     SetRange(kProgress, 0, CompassCalSeconds::kLimit);
     SetPos(kProgress, 0);
@@ -217,7 +218,10 @@ void CDlgCompass::BuildTitle() {
         title += CompassCalTitleTime(stored.time);
         ShowItem(kUseLast,
                  mode_ == kCalibration && StoredCompassCalPasses(stored, run_.ContextVersion()));
-        if (mode_ == kReview) run_.SetScoreType(stored.scoreType);
+        if (mode_ == kReview) {
+            run_.SetScoreType(stored.scoreType);
+            reviewDuration_ = stored.durationSeconds;
+        }
     }
     SetText(title);
 }
@@ -279,9 +283,7 @@ bool CDlgCompass::OnCommand(int id, int code) {
             run_.SetAccepted(true);
             EndDialog(ui::kIdOk);
             return true;
-        case kCriteria:
-            Log(LogLevel::Info, kTag, "the review criteria are not available yet");
-            return true;
+        case kCriteria: OnCriteria(); return true;
         case kClose:
         case ui::kIdCancel: CloseDialog(); return true;
         default: return false;
@@ -298,7 +300,7 @@ void CDlgCompass::CloseDialog() {
 
 void CDlgCompass::OnStartStop() {
     if (mode_ == kReview) {
-        Log(LogLevel::Info, kTag, "reviewing a calibration log is not available yet");
+        ReviewCalibrationLog();
         return;
     }
     if (!TabletClickAllowed()) return;

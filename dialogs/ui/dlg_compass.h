@@ -6,8 +6,10 @@
 // run itself (connection, gate, compass, log, stored results) is CompassCalRun
 // (dialogs/compass_cal_run.h); this window binds it to its controls and its 50 ms timer.
 //
-// In review mode the same window shows the layout of a log review ("Open", "Criteria");
-// reading a log is not part of this dialog yet (its button logs that).
+// In review mode the same window replays a calibration log ("Open": a "CompassCal" text
+// file), recomputes the statistics, shows the log's score and judges it once more by the
+// user's criteria ("Criteria", DlgCompassCalCriteria) with a light beside each standard
+// deviation (dlg_compass_review.cpp).
 //
 // User-interface thread only. The context's objects are borrowed and outlive the dialog.
 #pragma once
@@ -18,6 +20,7 @@
 
 #include "compass/ui/compass_plot_window.h"
 #include "dialogs/compass_cal_run.h"
+#include "dialogs/compass_log_review.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 #include "plot/ui/beam_check_handler.h"
@@ -71,6 +74,15 @@ public:
     CCompassPlotWindow& Rose(int index) { return roses_[size_t(index)]; }
     CompassCalTimeSeriesHandler* Graph(int index) { return graphs_[size_t(index)].get(); }
 
+    // Review mode: replays the log at path (a file whose name does not begin with
+    // "CompassCal" or that cannot be opened leaves the dialog as it was: false).
+    bool ReviewLog(const std::string& path);
+    // The criteria and the score they judged; the light shown for statistic i (pitch,
+    // pitch rate, roll, roll rate), -1 when none.
+    CompassCalCriteria& Criteria() { return criteria_; }
+    void ShowCriteriaEvaluation();
+    int ShownLight(int statistic) const;
+
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
@@ -92,6 +104,10 @@ private:
     void ClearStatistics();
     void ShowStatistics(const CompassCalStatistics& statistics);
     void Warn(uint32_t textId, uint32_t captionId);
+    void ReviewCalibrationLog();
+    void OnCriteria();
+    std::u16string ScoreReport(const CompassCalScore& score, const CompassCalScore& shown) const;
+    void CreateLights();
 
     CompassCalRun run_;
     ParameterCatalog& catalog_;
@@ -101,6 +117,21 @@ private:
     std::array<CCompassPlotWindow, 3> roses_;
     std::array<std::unique_ptr<CompassCalTimeSeriesHandler>, 5> graphs_;
     bool timerRunning_ = false;
+    // The review: criteria, the log's score, the four standard deviations judged.
+    CompassCalCriteria criteria_;
+    CompassCalScore reviewScore_;
+    double reviewStats_[4] = {0, 0, 0, 0};  // pitch, pitch rate, roll, roll rate
+    uint32_t reviewDuration_ = kCompassDefaultDuration;
+    std::string reviewFolder_;
+    // The three lights (red, green, yellow) of each statistic.
+    class Light final : public platform::ui::Window {
+    public:
+        platform::ui::Color color{0xFF000000u};
+
+    protected:
+        void OnPaint(platform::ui::Graphics& g) override;
+    };
+    std::array<std::array<Light, 3>, 4> lights_;
 };
 
 class Application;

@@ -4,6 +4,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/session_window.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/ui/localizer_ui.h"
@@ -11,7 +12,9 @@
 #include "dialogs/ui/about_dlg.h"
 #include "dialogs/ui/dlg_app_settings.h"
 #include "dialogs/ui/dlg_compass.h"
+#include "dialogs/ui/dlg_new_compass.h"
 #include "dialogs/ui/dlg_scale.h"
+#include "measurement/session.h"
 #include "dialogs/ui/service_dialogs.h"
 #include "dialogs/ui/setup_dialogs.h"
 #include "platform/ui/message_box.h"
@@ -78,6 +81,9 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
     InstallSetupDialogs(app, frame);
     app.SessionDialogs().runCompassCalibration = [&app](SessionWindow& window,
                                                         ParameterCatalog& catalog, bool review) {
+        // The newer compass module is calibrated on the PC; the older compass itself.
+        Session* session = window.GetSession();
+        if (session && session->magneticError) return RunNewCompassDialog(app, window, review);
         return RunCompassDialog(app, window, catalog, review);
     };
     InstallServiceDialogs(app);

@@ -1,7 +1,8 @@
 // tessaro-sim: a simulated instrument on a pseudo-terminal.
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
-//               [--recorder] [--loader] [--gate] [--gate-text-compass] [--river]
+//               [--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module]
+//               [--river]
 //               [--sampling "sensor-set line"]...
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
@@ -21,7 +22,10 @@
 // the instrument's "GPS" (NMEA GGA and VTG of a moving boat) and "Compass" (NMEA HDT)
 // ports through its gate, a fix a second; --gate-text-compass offers the gate with the
 // older text-protocol compass on "Compass" instead (38400 baud, five samples a second of a
-// compass turning and rocking; sim/sim_text_compass.h). --river answers the measurement commands
+// compass turning and rocking; sim/sim_text_compass.h); --gate-compass-module offers the
+// newer compass module that speaks ZCP on "Compass" (turning and rocking, 200 samples a
+// second) with the compass runtime and calibration records it comes with
+// (sim/sim_compass_module.h). --river answers the measurement commands
 // ("River_..."), with the process and step, file, site block, stations and summaries the
 // instrument keeps, and the variables they read (information record, set-up records), the
 // ASCII lines of the acquisition profiles and the beam check's raw pings at 3000 and
@@ -49,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_compass_module.h"
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_gate.h"
@@ -72,7 +77,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-        "[--recorder] [--loader] [--gate] [--gate-text-compass] [--river] [--sampling \"sensor-set "
+        "[--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module] [--river] [--sampling \"sensor-set "
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
         "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n");
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     unsigned stationCount = 0;
     bool withStations = false;
     bool recorder = false, loader = false, gate = false, river = false, textCompass = false;
+    bool compassModule = false;
     bool tcp = false;
     uint16_t tcpPort = 0;
     std::vector<sim::SimFile> recorderFiles;
@@ -126,6 +132,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--gate-text-compass") {
             gate = textCompass = true;
+            continue;
+        }
+        if (arg == "--gate-compass-module") {
+            gate = compassModule = true;
             continue;
         }
         if (arg == "--recorder" || arg == "--loader" || arg == "--gate") {
@@ -203,6 +213,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (compassModule) sim::AddCompassModuleVariables(config);
     // SIGINT and SIGTERM are taken by this thread alone (sigtimedwait below): blocked
     // before any thread starts, so every thread inherits the block and no signal can land
     // on a thread that does not look for it.
@@ -242,6 +253,13 @@ int main(int argc, char** argv) {
             compass.pitch = 0.15;
             compass.roll = -0.2;
             gates->ReplaceDevice(1, std::make_shared<sim::SimTextCompassGatePort>(compass));
+        } else if (compassModule) {
+            auto module = std::make_shared<sim::SimCompassModuleGatePort>();
+            if (!module->Running()) {
+                std::fprintf(stderr, "tessaro-sim: the compass module could not be started\n");
+                return 1;
+            }
+            gates->ReplaceDevice(1, module);
         }
         instrument.AddService(gates);
     }
