@@ -306,8 +306,9 @@ service_shot SystemTest system_test.png 1044@1500
 service_shot ChooseGpsApp choose_gps_application.png 200
 service_shot ManualConfiguration manual_configuration.png 200
 rm -rf "$home"
-# The utilities program's tools over the link: the recorder, the terminal and the final
-# message of a custom output upload, each opened by pressing its main-dialog button.
+# The utilities program's tools over the link: the recorder, the terminal, the beam check
+# and the final message of a custom output upload, each opened by pressing its
+# main-dialog button.
 tool_shot() {
     local button=$1 png=$2
     shift 2
@@ -330,6 +331,8 @@ tool_shot() {
 }
 tool_shot 25215 varda_recorder.png env
 tool_shot 25303 varda_terminal.png env
+# The beam check after its frequency list and a few live pings.
+tool_shot 25256 varda_beam_check.png env
 custom_output=$(mktemp)
 for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
 tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"
