@@ -36,6 +36,7 @@
 #include "base/ctd_cast.h"
 #include "catalogue/background_map.h"
 #include "catalogue/display_settings.h"
+#include "catalogue/graph_catalog.h"
 #include "catalogue/parameter_table.h"
 #include "catalogue/parameter_values.h"
 #include "catalogue/setup_entry_table.h"
@@ -74,25 +75,10 @@ protected:
     ~UiEventHandler() = default;
 };
 
-// The plot font as the user-interface layer creates it.
-struct CatalogFont {
-    std::string family = "Arial";
-    int32_t pixelSize = 10;
-    bool bold = false;
-    bool italic = false;
-};
-
-struct PixelEdges {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
 // A stamp (microseconds since 2000-01-01, local time) as the localizer's calendar time.
 SystemTime StampToSystemTime(int64_t stamp);
 
-class ParameterCatalog : public ParameterTable {
+class ParameterCatalog : public ParameterTable, public IGraphCatalog {
 public:
     // Sets the localizer's language, then builds the entry and error tables.
     ParameterCatalog(Localizer& localizer, int language);
@@ -134,8 +120,18 @@ public:
     // ---- members ----
     const SetupEntryTable& SetupEntries() const { return setupTable_; }
     const CatalogFont& Font() const { return font_; }
-    const PixelEdges& GraphMargins() const { return graphMargins_; }
     const PixelEdges& AxisSpace() const { return axisSpace_; }
+    // ---- what its graphs read (IGraphCatalog) ----
+    // The caption without component (coordinate system 0) and the legend item of
+    // UpdateCaption.
+    std::u16string GraphCaption(int32_t id, bool withUnit) const override {
+        return GetCaptionById(id, withUnit, false, -1, 0);
+    }
+    LegendItem* GraphLegendItem(int32_t id) override { return UpdateCaption(id); }
+    const CatalogFont& GraphFont() const override { return font_; }
+    const PixelEdges& GraphMargins() const override { return graphMargins_; }
+    const PixelEdges& GraphAxisSizes() const override { return axisSpace_; }
+    const Localizer& GraphLanguage() const override { return GetLocalizer(); }
     // ARGB; the user-interface layer sets the system's colour of inactive borders.
     uint32_t AlternateRowColour() const { return alternateRowColour_; }
     void SetAlternateRowColour(uint32_t argb) { alternateRowColour_ = argb; }
@@ -152,9 +148,9 @@ public:
                            int index = 0, bool flag = false) const;
     // The value in display units and the entry's precision (both 0 first); false for an
     // id without an entry or a raw value. NaN stays NaN.
-    bool GetSampleValue(const SampleRecord& sample, int32_t id, double& value,
-                        int32_t& precision, const ConfigurationResult* result = nullptr,
-                        int reference = -1, int index = 0, bool flag = false) const;
+    bool GetSampleValue(const SampleRecord& sample, int32_t id, double& value, int32_t& precision,
+                        const ConfigurationResult* result = nullptr, int reference = -1,
+                        int index = 0, bool flag = false) const;
     // The per-cell values of a profile id in display units: component -1 all beams
     // (one row for kind 3), -2 nothing (true). False for an id without an entry or
     // without a profile (the resized values are then 0).

@@ -97,6 +97,9 @@ BeamCheck::TickResult BeamCheck::MeasureTick() {
             skipNextPing_ = false;
             link_.RequestPing();
             stopwatch_.Restart();
+        } else if (incoming_.error) {
+            r.errorReported = true;
+            r.errorText = incoming_.errorText;
         }
     }
     if (stopwatch_.ElapsedMs() > kPingRetryMs) {

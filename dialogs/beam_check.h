@@ -70,6 +70,9 @@ public:
         bool frequencyAdded = false;
         bool listComplete = false;  // the list is final and measuring started
         bool pingReady = false;     // Shown() holds a new ping to draw
+        // The instrument sent an error report while streaming: its text.
+        bool errorReported = false;
+        std::string errorText;
     };
 
     explicit BeamCheck(IBeamCheckLink& link, IWaitClock& clock = SystemWaitClock())

@@ -68,14 +68,15 @@ MiniPingConfig BeamCheckPingConfig(uint8_t selection) {
 }
 
 void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], uint32_t beams,
-                    int64_t now, BeamCheckProfile& profile) {
+                    int64_t now, BeamCheckProfile& profile, bool floatCosine) {
     ++profile.sequence;
     profile.time = now;
     profile.cellCount = info.samplesPerPing;
     profile.beamCount = std::min<uint32_t>(beams, BeamCheckProfile::kMaxBeams);
     profile.ampMaxValue = info.ampMaxVal;
     profile.dataScale = info.dataScale;
-    const double c = std::cos(double(info.avgBeamAngle));
+    const double exact = std::cos(double(info.avgBeamAngle));
+    const double c = floatCosine ? double(float(exact)) : exact;
     const double first = c * double(info.RangeOffsetM);
     const double cell = c * double(info.RangeScaleM);
     profile.Clear();
@@ -287,7 +288,9 @@ bool SystemConnection::SendSettings(const ZtsNamedRecord& variable, ErrorEntry& 
     client_.FlushReader();
     if (!variable.record.GetData() || !ZcpSetValue(client_, variable.name.c_str(), variable.record,
                                                    kVariableTimeoutMs, status, &error)) {
-        SetError(&slot, ErrorId::SysSendSetFailed);
+        if (form_ == Form::kUtilities)
+            slot.Set(kSystemErrUnknown, ErrorText(ErrorId::SysSendSetFailed));
+        else SetError(&slot, ErrorId::SysSendSetFailed);
         return false;
     }
     return true;
@@ -498,6 +501,9 @@ bool SystemConnection::GetBeamProfile(BeamCheckProfile& profile) {
         profile.error = !profile.replyText.empty();
         profile.errorCode = 0;
         profile.errorText = profile.replyText;
+        // The utilities form carries the ping record's 16-bit value into the report.
+        if (form_ == Form::kUtilities && profile.error)
+            profile.dataScale = pings_->Info().dataScale;
         return true;
     }
     if (!ready) return false;
@@ -507,7 +513,7 @@ bool SystemConnection::GetBeamProfile(BeamCheckProfile& profile) {
     const int16_t* amplitude[BeamCheckProfile::kMaxBeams] = {};
     const uint32_t beams = std::min<uint32_t>(info.beamCount, BeamCheckProfile::kMaxBeams);
     for (uint32_t b = 0; b < beams; ++b) amplitude[b] = pings_->Amplitude(int(b));
-    ConvertPingSet(info, amplitude, beams, GetTimeUs(), profile);
+    ConvertPingSet(info, amplitude, beams, GetTimeUs(), profile, form_ == Form::kUtilities);
     cosine_ = std::cos(double(info.avgBeamAngle));
     cosineFirst_ = cosine_ * double(info.RangeOffsetM);
     cosineCell_ = cosine_ * double(info.RangeScaleM);

@@ -122,8 +122,10 @@ bool SkipResultName(ZcpPacket& packet);
 MiniPingConfig BeamCheckPingConfig(uint8_t selection);
 // Converts a ping set (information, per-beam amplitudes) into the profile: cell i lies at
 // cos(angle) x (first distance + cell size x i); intensity = (raw / 10, truncated) - 10.
+// More than kMaxBeams beams are cut to kMaxBeams. floatCosine: the cosine is held as a
+// 32-bit float, as the utilities program converts.
 void ConvertPingSet(const MiniPingInfo& info, const int16_t* const amplitude[], uint32_t beams,
-                    int64_t now, BeamCheckProfile& profile);
+                    int64_t now, BeamCheckProfile& profile, bool floatCosine = false);
 
 // The name a firmware image is announced under: the file name without its folder, cut
 // at its last "." ("/x/Instrument_v4.12.bin" gives "Instrument_v4.12").
@@ -137,6 +139,11 @@ bool CheckFirmwareImage(IFileStream& image, const std::string& imageName, const 
 
 class SystemConnection {
 public:
+    // The program the connection serves. The utilities form converts beam-check pings
+    // with the cosine held as a 32-bit float, copies the ping record's 16-bit value into
+    // an error report, and reports a failed settings write as 15000.
+    enum class Form : uint8_t { kMeasurement, kUtilities };
+
     SystemConnection(ZcpClient& client, ZcpSystemInfo& info);
     ~SystemConnection();
     SystemConnection(const SystemConnection&) = delete;
@@ -153,6 +160,8 @@ public:
     const ErrorEntry& LastError() const { return lastError_; }
     void SetLastError(uint32_t code, const char* text) { lastError_.Set(code, text); }
     void SetLastError(ErrorId id) { SetError(&lastError_, id); }
+    void SetForm(Form form) { form_ = form; }
+    Form GetForm() const { return form_; }
 
     // ---- waits and commands ----
     // A result packet of the ZTS kind (0: any), cursor after its header; null on failure
@@ -198,7 +207,8 @@ public:
     size_t RegisteredCount() const { return registered_.size(); }
     // The registered variables in registration order (not owned).
     const std::vector<ZtsNamedRecord*>& RegisteredVariables() const { return registered_; }
-    // Writes the variable's record back (3000 ms); 15007 into the slot on failure.
+    // Writes the variable's record back (3000 ms); on failure 15007 into the slot (the
+    // utilities form: 15000) with "Failed to get response for sendset command".
     bool SendSettings(const ZtsNamedRecord& variable, ErrorEntry& slot, IStatusHandler* status);
 
     // ---- clock ----
@@ -275,6 +285,7 @@ private:
     double cosine_ = 0, cosineFirst_ = 0, cosineCell_ = 0;
     ZtsDefinitionList definitions_;
     std::vector<ZtsNamedRecord*> registered_;
+    Form form_ = Form::kMeasurement;
     ZcpStatusChannel statusChannel_;
 };
 

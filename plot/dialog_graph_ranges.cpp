@@ -121,6 +121,18 @@ AxisRange BeamRangeAxis(const std::vector<double>& binRanges) {
     return {lo, hi, step, TickDecimals(step)};
 }
 
+AxisRange BeamRangeToLastCell(double lastCellRange) {
+    double top = 0;
+    const double bottom = lastCellRange > 0 ? lastCellRange : 0;
+    if (bottom == 0) top = 1;
+    const double span = top - bottom;
+    const double step = NiceTickStep(span, 3);
+    const double pad = std::fabs(span) * kMargin;
+    // Each end moves away from the other.
+    if (top > bottom) return {top + pad, bottom - pad, step, TickDecimals(step)};
+    return {top - pad, bottom + pad, step, TickDecimals(step)};
+}
+
 double SmbaUnitFactor(int32_t unitSystem) { return unitSystem == kUnitsMetric ? 1.0 : 3.28084; }
 
 bool DischargeBarExtent(int32_t xParameter, int i, double start, double duration, double& x1,

@@ -94,6 +94,11 @@ AxisRange BeamIntensityRange(int32_t rawCeiling);
 // farthest bin, covering every bin's range (already in display units), widened by 5
 // percent of the span at both ends and drawn growing downward (the smaller end first).
 AxisRange BeamRangeAxis(const std::vector<double>& binRanges);
+// The range axis of the utilities program's beam check: from the instrument (0, top)
+// down to the last cell's range (0 when negative), step NiceTickStep of the span in
+// three parts, widened by 5 percent of the span at both ends; with no span it runs
+// from 1.05 at the top to -0.05.
+AxisRange BeamRangeToLastCell(double lastCellRange);
 
 // ---- SMBA moving-bed velocity ----
 

@@ -27,7 +27,7 @@ app:platform base link zcp records processing catalogue compass measurement plot
 reports:platform base link zcp records processing catalogue compass measurement plot app
 dialogs:platform base link zcp records processing catalogue compass measurement plot app reports
 stationary:platform base link zcp records processing catalogue compass measurement plot app dialogs reports
-utilities:platform base link zcp records processing catalogue compass measurement plot app
+utilities:platform base link zcp records processing catalogue compass measurement plot app dialogs
 '
 dirs=$(awk -F: 'NF == 2 {print $1}' <<<"$rules")
 existing=()

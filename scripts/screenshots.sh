@@ -371,15 +371,17 @@ TESSARO_RUN_COMMANDS="Ctrl+C@2500" TESSARO_SCREENSHOT="$out/archive_packed.png" 
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 ls -l "$archive_dir"/*.TQ
 rm -rf "$home"
-# The utilities program's tools over the link: the recorder, the terminal and the final
-# message of a custom output upload, each opened by pressing its main-dialog button.
+# The utilities program's tools over the link: the recorder, the terminal, the beam check
+# and the final message of a custom output upload, each opened by pressing its
+# main-dialog button.
 tool_shot() {
     local button=$1 png=$2
     shift 2
     local tool_home
     tool_home=$(mktemp -d)
     mkdir -p "$tool_home/Documents"
-    build/shots/sim/tessaro-sim --rate 115200 --line "text 2 TQ" --line "text 3 Rio-0042" \
+    # shellcheck disable=SC2086  # TOOL_SIM_ARGS: further simulator options, word-split
+    build/shots/sim/tessaro-sim --rate 115200 ${TOOL_SIM_ARGS:-} --line "text 2 TQ" --line "text 3 Rio-0042" \
         --line "text 5 SN4242" --line "version 412" --line "ascii on" \
         --recorder-file DATA0001.zdf:3000 --recorder-file DATA0002.zdf:1048576 \
         --recorder-space 2147483648:536870912 >"$tool_home/sim.out" &
@@ -395,6 +397,8 @@ tool_shot() {
 }
 tool_shot 25215 varda_recorder.png env
 tool_shot 25303 varda_terminal.png env
+# The beam check after its frequency list and a few live pings.
+TOOL_SIM_ARGS=--river tool_shot 25256 varda_beam_check.png env TESSARO_SHOT_AFTER_MS=3500
 custom_output=$(mktemp)
 for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
 tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"

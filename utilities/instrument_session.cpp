@@ -8,7 +8,9 @@ constexpr int kVariableAttempts = 3;
 }  // namespace
 
 InstrumentSession::InstrumentSession(IStatusHandler* status)
-    : status_(status), connection_(client_, info_) {}
+    : status_(status), connection_(client_, info_) {
+    connection_.SetForm(SystemConnection::Form::kUtilities);
+}
 
 InstrumentSession::~InstrumentSession() {
     // The connection's channels go before the client's router.

@@ -51,6 +51,7 @@ void UtilitiesCatalog::BuildDisplayEntries() {
         }
         display_.push_back(std::move(e));
     }
+    legend_.assign(display_.size(), LegendItem{});
 }
 
 std::string UtilitiesCatalog::GetUnitLabel(const UtilitiesParameter* entry) const {
@@ -88,6 +89,23 @@ UtilitiesDisplayEntry* UtilitiesCatalog::FindDisplayEntry(uint32_t id) {
         return &e;
     }
     return nullptr;
+}
+
+std::u16string UtilitiesCatalog::GraphCaption(int32_t id, bool withUnit) const {
+    return Utf8ToUtf16(GetCaptionById(uint32_t(id), withUnit, false));
+}
+
+LegendItem* UtilitiesCatalog::GraphLegendItem(int32_t id) {
+    const UtilitiesDisplayEntry* e = FindDisplayEntry(uint32_t(id));
+    if (!e) return nullptr;
+    LegendItem& item = legend_[size_t(e - display_.data())];
+    item.id = id;
+    item.caption = Utf8ToUtf16(e->name);
+    item.unit = Utf8ToUtf16(e->unit);
+    item.kind = e->labelMode == 2 ? kLegendPerComponent : kLegendPlain;
+    item.stops.clear();
+    for (const UtilitiesDisplaySlot& v : e->values) item.stops.push_back({v.value, v.code});
+    return &item;
 }
 
 }  // namespace tessaro

@@ -2,7 +2,9 @@
 // (the compass calibration's heading, pitch and roll, the beam check's signal-to-noise
 // profiles) know six parameter ids; the catalogue gives their translated names and
 // units, one display entry per id for the legends, and the font, margins, axis sizes and
-// unit system the graphs copy into their plots.
+// unit system the graphs copy into their plots. Its graphs read it through the graph
+// interface both programs' catalogues implement (catalogue/graph_catalog.h), whose
+// legend items mirror the display entries.
 //
 // The language object is not owned and must outlive the catalogue; the entries are.
 // User-interface thread only.
@@ -11,6 +13,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "catalogue/display_settings.h"
+#include "catalogue/graph_catalog.h"
 
 namespace tessaro {
 
@@ -51,11 +56,9 @@ struct PlotFontSpec {
     int unit = 2;
 };
 
-struct PlotSides {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
+using PlotSides = PixelEdges;
 
-class UtilitiesCatalog {
+class UtilitiesCatalog : public IGraphCatalog {
 public:
     // The parameter ids.
     static constexpr uint32_t kNone = 10000;
@@ -93,17 +96,31 @@ public:
     const std::vector<UtilitiesParameter>& Parameters() const { return parameters_; }
     const std::vector<UtilitiesDisplayEntry>& DisplayEntries() const { return display_; }
 
+    // ---- what its graphs read (IGraphCatalog) ----
+    std::u16string GraphCaption(int32_t id, bool withUnit) const override;
+    // The legend item of the display entry (FindDisplayEntry): its name and unit, the
+    // colour codes as stops, numbered entries for label mode 2.
+    LegendItem* GraphLegendItem(int32_t id) override;
+    const CatalogFont& GraphFont() const override { return graphFont_; }
+    const PixelEdges& GraphMargins() const override { return margins_; }
+    const PixelEdges& GraphAxisSizes() const override { return axes_; }
+    const Localizer& GraphLanguage() const override { return localizer_; }
+
 private:
     void BuildParameters();
     void BuildDisplayEntries();
 
     Localizer& localizer_;
     PlotFontSpec font_;
+    CatalogFont graphFont_{font_.family, int32_t(font_.size), false, false};
     PlotSides margins_{0, 5, 0, 0};
     PlotSides axes_{40, 0, 40, 30};
     bool metric_ = true;
     std::vector<UtilitiesParameter> parameters_;
     std::vector<UtilitiesDisplayEntry> display_;
+    // One per display entry, in the same order; built once, so the legends' pointers
+    // stay valid.
+    std::vector<LegendItem> legend_;
 };
 
 }  // namespace tessaro

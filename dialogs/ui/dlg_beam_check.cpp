@@ -34,7 +34,11 @@ std::string BeamCheckSystemLine(const std::string& model, const std::string& ver
 
 CDlgBeamCheck::CDlgBeamCheck(IBeamCheckLink& link, ParameterCatalog& catalog,
                              std::string systemLine)
-    : catalog_(catalog), check_(link), systemLine_(std::move(systemLine)) {}
+    : catalog_(&catalog), graphCatalog_(catalog), check_(link), systemLine_(std::move(systemLine)) {
+}
+
+CDlgBeamCheck::CDlgBeamCheck(IBeamCheckLink& link, IGraphCatalog& catalog, std::string systemLine)
+    : catalog_(nullptr), graphCatalog_(catalog), check_(link), systemLine_(std::move(systemLine)) {}
 
 CDlgBeamCheck::~CDlgBeamCheck() { Destroy(); }
 
@@ -49,6 +53,7 @@ ui::DialogTemplate CDlgBeamCheck::Template() {
         {ui::ControlKind::ComboBox, kFrequencies, 116, 16, 60, 12, ""},
         {ui::ControlKind::Frame, kPlotFrame, 4, 33, 280, 284, "", 0},
         {ui::ControlKind::Button, kStartStop, 4, 322, 50, 14, ""},
+        {ui::ControlKind::Static, kErrorLine, 58, 325, 172, 8, ""},
         {ui::ControlKind::DefButton, kClose, 234, 322, 50, 14, "&Close"},
     };
     return t;
@@ -64,19 +69,26 @@ bool CDlgBeamCheck::OnInitDialog() {
     SetItemText(kStartStop, Localizer::LoadStringUtf8(kStart));
 
     // The plot over the frame, one pixel inside it.
-    font_ = PlotFont(catalog_.Font());
+    font_ = PlotFont(graphCatalog_.GraphFont());
     std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, false);
     if (graph) {
         ui::Rect r = GetItemRect(kPlotFrame);
         r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
         graph->Move(r);
         graph->SetText(BeamCheckGraphHandler::kWindowText);
-        graph_ = std::make_unique<BeamCheckGraphHandler>();
-        graph_->CreateLayers(&catalog_, std::move(graph));
-        TabWindowLayout& tab = catalog_.GetDisplaySettings().GetTabWindowLayout(kGraphWindowId);
-        GraphLayout& layout = tab.GetGraphLayout(kGraphId, 10012, 10065, 10000, 10000, -2);
-        layout.legendPos = 2;
-        graph_->SetLayout(&layout);
+        if (catalog_) {
+            graph_ = std::make_unique<BeamCheckGraphHandler>();
+            graph_->CreateLayers(catalog_, std::move(graph));
+            TabWindowLayout& tab =
+                catalog_->GetDisplaySettings().GetTabWindowLayout(kGraphWindowId);
+            GraphLayout& layout = tab.GetGraphLayout(kGraphId, 10012, 10065, 10000, 10000, -2);
+            layout.legendPos = 2;
+            graph_->SetLayout(&layout);
+        } else {
+            graph->ShowRightYAxis(false);
+            graph_ = std::make_unique<BeamCheckGraphHandler>(BeamCheckGraphOptions::Utilities());
+            graph_->CreateLayers(&graphCatalog_, std::move(graph));
+        }
     }
     Report(check_.Begin());
     FollowTimer();
@@ -120,6 +132,8 @@ void CDlgBeamCheck::OnTimer(int id) {
         FocusItem(kFrequencies);
     }
     if (r.pingReady && graph_) graph_->SetProfile(&check_.Shown());
+    // The instrument's last error report stays shown.
+    if (r.errorReported) SetItemText(kErrorLine, r.errorText);
     Report(r.problem);
     FollowTimer();
 }

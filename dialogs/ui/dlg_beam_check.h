@@ -2,7 +2,11 @@
 // offers (dialogs/beam_check.h), then plots live single pings of the four beams at the
 // chosen one: signal intensity against range (plot/ui BeamCheckGraphHandler, layout
 // 1536 / 1552 of the display settings). Close stops the stream first. Any program's
-// link drives it through IBeamCheckLink. User-interface thread only.
+// link drives it through IBeamCheckLink; built on a graph catalogue alone (the utilities
+// program's), the graph takes its utilities form (BeamCheckGraphOptions::Utilities). The
+// text of the last error report the instrument sent while streaming is shown under the
+// plot.
+// User-interface thread only.
 #pragma once
 
 #include <memory>
@@ -23,6 +27,7 @@ public:
     static constexpr int kStartStop = 25260;
     static constexpr int kPlotFrame = 1048;
     static constexpr int kSystemLine = 1113;
+    static constexpr int kErrorLine = 1114;
     static constexpr int kFrequencies = 1027;
     static constexpr int kFrequencyLabel = 25257;
     static constexpr int kTimer = 1120;
@@ -31,6 +36,8 @@ public:
 
     // systemLine: "System: <model> (<version>) Serial #: <serial>" as shown.
     CDlgBeamCheck(IBeamCheckLink& link, ParameterCatalog& catalog, std::string systemLine);
+    // The utilities program's form: no stored layout, the graph fed by the dialog alone.
+    CDlgBeamCheck(IBeamCheckLink& link, IGraphCatalog& catalog, std::string systemLine);
     ~CDlgBeamCheck() override;
 
     static platform::ui::DialogTemplate Template();
@@ -49,7 +56,9 @@ private:
     void Report(BeamCheck::Problem problem);
     void FollowTimer();
 
-    ParameterCatalog& catalog_;
+    // The moving-boat catalogue with its stored layouts; null in the utilities form.
+    ParameterCatalog* catalog_;
+    IGraphCatalog& graphCatalog_;
     BeamCheck check_;
     std::string systemLine_;
     platform::ui::Font font_;  // the plot's; it outlives the plot window

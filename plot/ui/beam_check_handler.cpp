@@ -38,21 +38,69 @@ void BeamCheckGraphHandler::CreateLayers(ParameterCatalog* catalog, std::unique_
     AttachWithLayers(catalog, std::move(graph));
 }
 
+void BeamCheckGraphHandler::CreateLayers(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph) {
+    profile_ = nullptr;
+    AttachWithLayers(catalog, std::move(graph));
+}
+
 void BeamCheckGraphHandler::SetProfile(const BeamCheckProfile* profile) {
     if (!profile || !GraphParentVisible()) {
         needsUpdate_ = true;
         return;
     }
-    if (!ReadyToDraw()) return;
     IGraph* graph = GetGraph();
-    GraphLayout* l = layout();
-    profile_ = profile;
-    graph->ClearLayers();
-    if (BothYNone(*l)) xRange_ = kZeroRange;
-    l->yAxisLeft = kRange;
-    DrawProfile();
+    if (options_.fedByDialog) {
+        if (!graph || !GetGraphCatalog() || !layers_.legend) {
+            needsUpdate_ = true;
+            return;
+        }
+        profile_ = profile;
+        graph->ClearLayers();
+        DrawFedProfile();
+    } else {
+        if (!ReadyToDraw()) return;
+        GraphLayout* l = layout();
+        profile_ = profile;
+        graph->ClearLayers();
+        if (BothYNone(*l)) xRange_ = kZeroRange;
+        l->yAxisLeft = kRange;
+        DrawProfile();
+    }
     needsUpdate_ = false;
     graph->Redraw();
+}
+
+void BeamCheckGraphHandler::AddBeamLines(const LegendItem& legend,
+                                         const std::vector<double>& ranges) {
+    const BeamCheckProfile& p = *profile_;
+    const uint32_t beams = std::min<uint32_t>(p.beamCount, BeamCheckProfile::kMaxBeams);
+    for (uint32_t j = 0; j < beams; ++j) {
+        const int32_t code = j < legend.stops.size() ? legend.stops[j].colour : 0;
+        auto series = std::make_unique<LineSeries>(ArgbOf(GetSeriesColor(code), 0xFF), 3.0f, false,
+                                                   LineSeries::kSolid);
+        const size_t n = std::min(ranges.size(), p.intensity[j].size());
+        series->points.reserve(n);
+        for (size_t i = 0; i < n; ++i) series->points.push_back({p.intensity[j][i], ranges[i]});
+        layers_.lines->Add(std::move(series));
+    }
+}
+
+void BeamCheckGraphHandler::DrawFedProfile() {
+    IGraphCatalog& catalog = *GetGraphCatalog();
+    IGraph& graph = *GetGraph();
+    const BeamCheckProfile& p = *profile_;
+    graph.GetYAxis().SetTitle(catalog.GraphCaption(kRange, true));
+    LegendItem* def = catalog.GraphLegendItem(kSnr);
+    if (!def) return;
+    layers_.legend->Add(def);
+    layers_.legend->SetCorner(kCornerBottomLeft);
+    const size_t cells = std::min<size_t>(p.cellCount, p.range.size());
+    const std::vector<double> ranges(p.range.begin(), p.range.begin() + std::ptrdiff_t(cells));
+    AddBeamLines(*def, ranges);
+    xRange_ = BeamIntensityRange(p.ampMaxValue);
+    yRange_ = BeamRangeToLastCell(cells ? ranges.back() : 0);
+    graph.GetXAxis().SetTitle(catalog.GraphCaption(kSnr, true));
+    graph.SetRanges(&xRange_, &yRange_);
 }
 
 void BeamCheckGraphHandler::DrawProfile() {
@@ -77,16 +125,7 @@ void BeamCheckGraphHandler::DrawProfile() {
     const size_t bins = std::min<size_t>(p.cellCount, p.range.size());
     std::vector<double> ranges(bins);
     for (size_t i = 0; i < bins; ++i) ranges[i] = p.range[i] * scale + offset;
-    const uint32_t beams = std::min<uint32_t>(p.beamCount, BeamCheckProfile::kMaxBeams);
-    for (uint32_t j = 0; j < beams; ++j) {
-        const int32_t code = j < def->stops.size() ? def->stops[j].colour : 0;
-        auto series = std::make_unique<LineSeries>(ArgbOf(GetSeriesColor(code), 0xFF), 3.0f, false,
-                                                   LineSeries::kSolid);
-        const size_t n = std::min(bins, p.intensity[j].size());
-        series->points.reserve(n);
-        for (size_t i = 0; i < n; ++i) series->points.push_back({p.intensity[j][i], ranges[i]});
-        layers_.lines->Add(std::move(series));
-    }
+    AddBeamLines(*def, ranges);
 
     xRange_ = BeamIntensityRange(p.ampMaxValue);
     const ParameterEntry* yEntry = catalog.FindEntry(q);

@@ -24,24 +24,45 @@ namespace tessaro {
 
 struct BeamCheckProfile;
 
+// What sets the beam check of the utilities program apart from the measurement
+// programs' (Utilities()): no session or catalogue listener, fed by its dialog alone;
+// no stored layout (SNR on the bottom axis, range on the left one, the legend in the
+// bottom left corner); and the range axis from the instrument down to the last cell
+// (BeamRangeToLastCell) in place of the stored or automatic one.
+struct BeamCheckGraphOptions {
+    bool fedByDialog = false;
+    bool lastCellRangeAxis = false;
+
+    static BeamCheckGraphOptions Utilities() { return {true, true}; }
+};
+
 class BeamCheckGraphHandler : public DialogGraphHandler {
 public:
     static constexpr const char* kWindowText = "BeamCheck";
 
-    BeamCheckGraphHandler() = default;
+    explicit BeamCheckGraphHandler(BeamCheckGraphOptions options = {}) : options_(options) {}
 
     // Attach, the four layers, all ranges 0 to 0 with step 1 and 1 decimal.
     void CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // The same for the form fed by its dialog (options fedByDialog): any catalogue of
+    // the graph interface, without a listener.
+    void CreateLayers(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph);
     // With no profile, or with the plot window hidden, only marks an update pending.
     // Otherwise the profile becomes current, the layers are cleared, the left y
     // parameter becomes 10065 "Range", the profile is drawn and the graph redrawn.
     void SetProfile(const BeamCheckProfile* profile);
 
     const BeamCheckProfile* profile() const { return profile_; }
+    const BeamCheckGraphOptions& options() const { return options_; }
 
 private:
     void DrawProfile();
+    // The utilities program's form: fixed axes, no layout.
+    void DrawFedProfile();
+    // One line per beam (at most four) in the colours of the legend item's stops.
+    void AddBeamLines(const LegendItem& legend, const std::vector<double>& ranges);
 
+    BeamCheckGraphOptions options_;
     const BeamCheckProfile* profile_ = nullptr;
 };
 

@@ -15,6 +15,15 @@ DialogGraphHandler::~DialogGraphHandler() {
 void DialogGraphHandler::AttachWithLayers(ParameterCatalog* catalog,
                                           std::unique_ptr<IGraph> graph) {
     Attach(catalog, std::move(graph));
+    AddLayers(catalog);
+}
+
+void DialogGraphHandler::AttachWithLayers(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph) {
+    AttachToGraphCatalog(catalog, std::move(graph));
+    AddLayers(nullptr);
+}
+
+void DialogGraphHandler::AddLayers(ParameterCatalog* legendCatalog) {
     layers_ = {};
     xRange_ = yRange_ = zRange_ = {0, 0, 1.0, 1};
     IGraph* g = GetGraph();
@@ -22,7 +31,7 @@ void DialogGraphHandler::AttachWithLayers(ParameterCatalog* catalog,
     layers_.grid = g->AddNewLayer<GridLayer>("gridlayerleft");
     layers_.elements = g->AddNewLayer<ElementLayer>("elementlayerleft");
     layers_.lines = g->AddNewLayer<LineLayer>("linelayerleft");
-    layers_.legend = g->AddNewLayer<LegendLayer>("legendlayer", catalog, GetSession());
+    layers_.legend = g->AddNewLayer<LegendLayer>("legendlayer", legendCatalog, GetSession());
 }
 
 bool DialogGraphHandler::ReadyToDraw() {

@@ -44,11 +44,17 @@ protected:
     // Attach, then the four layers in their order (the legend with the catalogue and
     // the session), and all three ranges 0 to 0 with step 1 and 1 decimal.
     void AttachWithLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // The same for a graph fed by its dialog alone (AttachToGraphCatalog): the legend
+    // without a catalogue or a session.
+    void AttachWithLayers(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph);
     // Whether the handler can draw now: a plot window, a catalogue, a layout and the
     // layers; else the pending-update flag is set.
     bool ReadyToDraw();
 
     DialogGraphLayers layers_;
+
+private:
+    void AddLayers(ParameterCatalog* legendCatalog);
 };
 
 }  // namespace tessaro

@@ -22,19 +22,32 @@ void IGraphHandler::Attach(ParameterCatalog* catalog, std::unique_ptr<IGraph> gr
     if (catalog_ && catalog_ != catalog) catalog_->RemoveListener(this);
     catalog_ = catalog;
     if (catalog_) catalog_->AddListener(this);
+    graphCatalog_ = catalog;
     // A session still holding this handler would call it after its destruction.
     SetSession(nullptr);
+    TakePlot(std::move(graph));
+}
+
+void IGraphHandler::AttachToGraphCatalog(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph) {
+    if (catalog_) catalog_->RemoveListener(this);
+    catalog_ = nullptr;
+    graphCatalog_ = catalog;
+    SetSession(nullptr);
+    TakePlot(std::move(graph));
+}
+
+void IGraphHandler::TakePlot(std::unique_ptr<IGraph> graph) {
     if (graph_ && graph_ != graph) graph_->Destroy();
     graph_ = std::move(graph);
     if (!graph_) return;
     graph_->SetController(this);
     graph_->RemoveAllLayers();
-    if (!catalog_) return;
-    const PixelEdges& m = catalog_->GraphMargins();
-    const PixelEdges& b = catalog_->AxisSpace();
+    if (!graphCatalog_) return;
+    const PixelEdges& m = graphCatalog_->GraphMargins();
+    const PixelEdges& b = graphCatalog_->GraphAxisSizes();
     graph_->SetMargins(m.left, m.top, m.right, m.bottom);
     graph_->SetAxisBands(b.left, b.top, b.right, b.bottom);
-    const Localizer& localizer = catalog_->GetLocalizer();
+    const Localizer& localizer = graphCatalog_->GraphLanguage();
     graph_->SetLocale(localizer.LanguageId());
     const Localizer::NumberFormat& f = localizer.Format();
     graph_->SetNumberFormat(f.numDigits, f.leadingZero, f.grouping,

@@ -39,10 +39,16 @@ public:
     // margins, axis bands, language and number format into it. Any session
     // registration is dropped: SetSession follows.
     void Attach(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // The form of a graph fed by its dialog alone (the utilities program's): the plot
+    // window is taken over and set up from the graph catalogue as above, without a
+    // catalogue listener or a session.
+    void AttachToGraphCatalog(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph);
     // Leaves the previous session and registers with the new one (null: none).
     void SetSession(Session* session);
     IGraph* GetGraph() const { return graph_.get(); }
     ParameterCatalog* GetCatalog() const { return catalog_; }
+    // Captions, legend items and plot settings: the catalogue of either Attach.
+    IGraphCatalog* GetGraphCatalog() const { return graphCatalog_; }
     Session* GetSession() const { return session_; }
     // Rebuilds the plot from the handler's data; the base does nothing.
     virtual void Update() {}
@@ -95,7 +101,11 @@ protected:
     AxisRange xRange_, yRange_, zRange_;
 
 private:
+    // Takes over the plot window and copies the graph catalogue's settings into it.
+    void TakePlot(std::unique_ptr<IGraph> graph);
+
     ParameterCatalog* catalog_ = nullptr;
+    IGraphCatalog* graphCatalog_ = nullptr;
     Session* session_ = nullptr;
     std::unique_ptr<IGraph> graph_;
     GraphLayout* layout_ = nullptr;

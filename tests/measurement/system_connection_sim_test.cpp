@@ -262,6 +262,48 @@ TEST_F(ConnectionTest, ABeamCheckPingSetArrivesAsAProfile) {
     EXPECT_EQ(pings->LastControl(), 1u);
 }
 
+// The utilities form: an error report carries its text; a failed settings write is 15000 there, 15007 in the measurement programs.
+TEST_F(ConnectionTest, TheUtilitiesFormReportsErrorsItsOwnWay) {
+    auto pings = std::make_shared<sim::SimRawPings>(4, 50, 20);
+    services = {pings};
+    ASSERT_NO_FATAL_FAILURE(Start());
+    connection->SetForm(SystemConnection::Form::kUtilities);
+    ASSERT_TRUE(connection->StartPingStream(0));
+    BeamCheckProfile profile;
+    auto next = [&](BeamCheckProfile::Kind kind) {
+        platform::Stopwatch watch;
+        while (watch.ElapsedMs() < 3000) {
+            if (!connection->GetBeamProfile(profile)) platform::SleepMs(2);
+            else if (profile.kind == kind) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(next(BeamCheckProfile::kPing)) << "waited 3 s for a ping set";
+    pings->SendErrorNext("Beam 3 transmit fault");
+    ASSERT_TRUE(next(BeamCheckProfile::kReply)) << "waited 3 s for the error report";
+    EXPECT_TRUE(profile.error);
+    EXPECT_EQ(profile.errorText, "Beam 3 transmit fault");
+    EXPECT_TRUE(connection->StopPingStream());
+
+    ZtsNamedRecord setup("riveradpsetup");
+    ErrorEntry slot;
+    ASSERT_TRUE(connection->GetVariable(setup, false, slot, &events));
+    instrument->SetSilent(true);
+    client.SetClock(&slowClock);
+    const struct {
+        SystemConnection::Form form;
+        uint32_t code;
+    } cases[] = {{SystemConnection::Form::kUtilities, 15000},
+                 {SystemConnection::Form::kMeasurement, 15007}};
+    for (const auto& c : cases) {
+        connection->SetForm(c.form);
+        ErrorEntry failed;
+        EXPECT_FALSE(connection->SendSettings(setup, failed, &events));
+        EXPECT_EQ(failed.code, c.code);
+        EXPECT_EQ(failed.text, "Failed to get response for sendset command");
+    }
+}
+
 // The session window's arrangement: the session's own routed link, a connection over its
 // client and system information, and the command object over the connection.
 TEST(SessionLink, TheConnectionAndTheCommandsRunOverTheSessionsRoutedLink) {
@@ -330,6 +372,35 @@ TEST(BeamCheck, PingConfigurationAndConversion) {
     EXPECT_NEAR(p.range[2], 1.5, 1e-6);
     // Truncation toward zero: -5 / 10 is 0, -25 / 10 is -2.
     EXPECT_EQ(p.intensity[0], (std::vector<double>{-10, 0, -12}));
+}
+
+TEST(BeamCheck, TheUtilitiesConversionHoldsTheCosineAsAFloat) {
+    MiniPingInfo info;
+    info.samplesPerPing = 3;
+    info.RangeOffsetM = 0.75f;
+    info.RangeScaleM = 0.5f;
+    const int16_t beam[3] = {255, -5, 9};
+    const int16_t* six[6] = {beam, beam, beam, beam, beam, beam};
+    BeamCheckProfile p;
+    // A beam angle of 0: the range is the blanking distance plus j cells; more than
+    // four beams are cut to four.
+    ConvertPingSet(info, six, 6, 5, p, true);
+    EXPECT_EQ(p.beamCount, 4u);
+    EXPECT_EQ(p.range, (std::vector<double>{0.75, 1.25, 1.75}));
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(p.intensity[b], (std::vector<double>{15, -10, -10}));
+
+    info.avgBeamAngle = 0.35f;
+    ConvertPingSet(info, six, 1, 5, p, true);
+    const double c = double(float(std::cos(double(0.35f))));
+    EXPECT_EQ(p.range[2], c * 0.5 * 2 + c * 0.75);
+    EXPECT_EQ(p.sequence, 2u);
+
+    // No cells: empty arrays.
+    info.samplesPerPing = 0;
+    ConvertPingSet(info, six, 4, 5, p, true);
+    EXPECT_TRUE(p.range.empty());
+    EXPECT_EQ(p.beamCount, 4u);
+    for (int b = 0; b < 4; ++b) EXPECT_TRUE(p.intensity[b].empty());
 }
 
 TEST(FirmwareImage, ChecksBeforeTheLoaderIsEntered) {

@@ -62,5 +62,34 @@ TEST(UtilitiesCatalog, DisplayEntriesFollowTheParameters) {
     catalog.SetLanguage(0);
 }
 
+// What the graphs read through the graph interface: captions with units, legend items
+// that mirror the display entries and stay put, and the plot settings.
+TEST(UtilitiesCatalog, GraphsReadItThroughTheGraphInterface) {
+    Localizer language;
+    UtilitiesCatalog catalog(language);
+    IGraphCatalog& graphs = catalog;
+    EXPECT_EQ(graphs.GraphCaption(UtilitiesCatalog::kRange, true), u"Range (m)");
+    EXPECT_EQ(graphs.GraphCaption(UtilitiesCatalog::kSnr, false), u"SNR");
+    EXPECT_EQ(graphs.GraphCaption(10001, true), u"");
+
+    LegendItem* snr = graphs.GraphLegendItem(UtilitiesCatalog::kSnr);
+    ASSERT_NE(snr, nullptr);
+    EXPECT_EQ(snr->caption, u"SNR");
+    EXPECT_EQ(snr->kind, kLegendPerComponent) << "numbered entries";
+    ASSERT_EQ(snr->stops.size(), 4u);
+    const int32_t codes[] = {1, 0, 3, 4};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(snr->stops[i].colour, codes[i]);
+    EXPECT_EQ(graphs.GraphLegendItem(UtilitiesCatalog::kSnr), snr) << "asked again";
+    EXPECT_EQ(graphs.GraphLegendItem(UtilitiesCatalog::kRange)->kind, kLegendPlain);
+    EXPECT_EQ(graphs.GraphLegendItem(10001), nullptr);
+
+    EXPECT_EQ(graphs.GraphFont().family, "Arial");
+    EXPECT_EQ(graphs.GraphFont().pixelSize, 10);
+    EXPECT_EQ(graphs.GraphMargins().top, 5);
+    EXPECT_EQ(graphs.GraphAxisSizes().left, 40);
+    EXPECT_EQ(graphs.GraphAxisSizes().bottom, 30);
+    EXPECT_EQ(&graphs.GraphLanguage(), &language);
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -77,6 +77,8 @@ public:
 
     // Runs the radio job once connected, pressing every "Close" it waits for.
     void SetRadioJob(int job) { radioJob_ = job; }
+    // How long after a pressed tool opened its picture is taken (1000 ms unless set).
+    void SetShotDelay(int ms) { shotDelayMs_ = ms; }
 
     void Start() {
         if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
@@ -107,7 +109,7 @@ protected:
             if (!dialog_.Connector().Connected() && shotWaitMs_ < 3000) return;
             // A pressed tool is photographed once its dialog is up.
             if (button_ > 0 && !pressed_ && shotWaitMs_ < 6000) return;
-            if (button_ > 0 && shotWaitMs_ < 1000 + pressWaitMs_) return;
+            if (button_ > 0 && shotWaitMs_ < shotDelayMs_ + pressWaitMs_) return;
             KillTimer(id);
             if (!dialog_.IsWindow()) return;
             dialog_.Update();
@@ -180,6 +182,7 @@ private:
     int shotWaitMs_ = 0;
     int button_ = 0;
     int pressWaitMs_ = 0;
+    int shotDelayMs_ = 1000;
     bool pressed_ = false;
 };
 
@@ -219,7 +222,8 @@ int main(int argc, char** argv) {
                            radioJob <= tessaro::RadioDeviceTool::kPairBase;
         if (radio) {
             tessaro::ScanTableEntry device;
-            if (!tessaro::ParseSerialPortEntry(TakeEnvironment("TESSARO_RADIO_DEVICE", true), device))
+            if (!tessaro::ParseSerialPortEntry(TakeEnvironment("TESSARO_RADIO_DEVICE", true),
+                                               device))
                 tessaro::Log(tessaro::LogLevel::Warning, kLogTag, "no radio device port");
             if (radioJob != tessaro::RadioDeviceTool::kUsbRadio) {
                 device.linkKind = tessaro::kScanLinkRadioModem;
@@ -235,6 +239,8 @@ int main(int argc, char** argv) {
         if (!dialog.Open()) return 0;
         Automation automation(dialog, closeAfterMs, screenshot, int(button));
         if (radio) automation.SetRadioJob(int(radioJob));
+        if (ParseNumber(TakeEnvironment("TESSARO_SHOT_AFTER_MS", true), &ms))
+            automation.SetShotDelay(int(ms));
         automation.Start();
         code = toolkit.Run();
         automation.Destroy();

@@ -22,8 +22,7 @@ namespace {
 constexpr const char* kLogTag = "utilities";
 
 // The functions whose windows this program does not have yet.
-constexpr int kNotYetBuilt[] = {
-    CMainDlg::kCompass, CMainDlg::kBeamCheck, CMainDlg::kSetTime};
+constexpr int kNotYetBuilt[] = {CMainDlg::kCompass, CMainDlg::kSetTime};
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
@@ -199,6 +198,7 @@ bool CMainDlg::OnCommand(int id, int code) {
             if (code == ui::kBnClicked) OnPower(id);
             return true;
         case kRecorder:
+        case kBeamCheck:
         case kTerminal:
         case kConfiguration:
         case kCustomOutput:

@@ -1,9 +1,11 @@
-// The main dialog's tools that work over the instrument link: the recorder, the terminal
-// and the configuration and custom output uploads.
+// The main dialog's tools that work over the instrument link: the recorder, the beam
+// check, the terminal and the configuration and custom output uploads.
 #include <string>
 #include <vector>
 
 #include "base/localizer.h"
+#include "dialogs/beam_check.h"
+#include "dialogs/ui/dlg_beam_check.h"
 #include "platform/ui/file_dialog.h"
 #include "utilities/config_upload.h"
 #include "utilities/ui/main_dlg.h"
@@ -33,6 +35,14 @@ void CMainDlg::RunTool(int id) {
         case kRecorder: {
             CDlgRecorder dialog(*this);
             dialog.Run();
+            break;
+        }
+        case kBeamCheck: {
+            const ZcpSystemInfo& info = session_.SystemInfo();
+            ConnectionBeamCheckLink link(session_.Connection(), session_.LinkStream(), &bridge_);
+            CDlgBeamCheck dialog(link, static_cast<IGraphCatalog&>(catalog_),
+                                 BeamCheckSystemLine(info.texts[0], info.texts[2], info.texts[4]));
+            dialog.Run(this);
             break;
         }
         case kTerminal: {
