@@ -1079,6 +1079,18 @@ const StringEntry kEntries[] = {
     {25259, "Select frequency"},
     {25260, "Start"},
     {25261, "Stop"},
+    {26783, "Kestrin CTD Serial Number"},
+    {26832, "Cast Time"},
+    {26833, "Maximum Depth"},
+    {26834, "Minimum Temperature"},
+    {26835, "Maximum Temperature"},
+    {26836, "Mean Temperature"},
+    {26837, "Minimum Salinity (PSS)"},
+    {26838, "Maximum Salinity (PSS)"},
+    {26839, "Mean Salinity (PSS)"},
+    {26840, "Minimum Sound Speed"},
+    {26841, "Maximum Sound Speed"},
+    {26842, "Mean Sound Speed"},
 };
 }  // namespace
 
