@@ -66,43 +66,11 @@ void ForceCodeRange(ParameterCatalog& catalog, ParameterEntry& entry) {
 
 }  // namespace
 
-// One y axis with its parameter, range and layers.
-struct TimeSeriesHandler::Axis {
-    int32_t parameter;
-    AxisRange* range;
-    YAxis* axis;
-    LineLayer* lines;
-    ElementLayer* elements;
-    GridLayer* grid;
-
-    void TakeRanges(AxisRange* x) const {
-        axis->SetRanges(x, range);
-        for (IGraphicsLayer* layer :
-             {static_cast<IGraphicsLayer*>(lines), static_cast<IGraphicsLayer*>(elements),
-              static_cast<IGraphicsLayer*>(grid)})
-            layer->SetRanges(x, range);
-    }
-};
-
-TimeSeriesHandler::~TimeSeriesHandler() {
-    if (legend_) legend_->Clear();
-}
-
 void TimeSeriesHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph) {
-    Attach(catalog, std::move(graph));
-    xRange_ = yRange_ = rightRange_ = {0, 0, 1.0, 1};
+    CreateSideLayers(catalog, std::move(graph), "legendLayer");
     stepFilter_ = kAllSamples;
     xParameters_ = {kSeriesXTrack, kSeriesXSample};
     yParameters_ = kYParameters;
-    IGraph* g = GetGraph();
-    if (!g) return;
-    gridLeft_ = g->AddNewLayer<GridLayer>("gridlayerleft");
-    gridRight_ = g->AddNewLayer<GridLayer>("gridlayerright");
-    elementsLeft_ = g->AddNewLayer<ElementLayer>("elementlayerleft");
-    elementsRight_ = g->AddNewLayer<ElementLayer>("elementlayerright");
-    lineLeft_ = g->AddNewLayer<LineLayer>("linelayerleft");
-    lineRight_ = g->AddNewLayer<LineLayer>("linelayerright");
-    legend_ = g->AddNewLayer<LegendLayer>("legendLayer", catalog, GetSession());
 }
 
 int32_t TimeSeriesHandler::OnSessionEvent(int32_t event, int32_t a, int32_t) {
@@ -140,23 +108,7 @@ void TimeSeriesHandler::Update() {
         needsUpdate_ = true;
         return;
     }
-    IGraph* graph = GetGraph();
-    graph->ClearLayers();
-    if (l->yAxisLeft == kNoParameter && l->yAxisRight == kNoParameter) xRange_ = {0, 0, 0, 0};
-    const Axis left{l->yAxisLeft, &yRange_,      &graph->GetYAxis(),
-                    lineLeft_,    elementsLeft_, gridLeft_};
-    const Axis right{l->yAxisRight, &rightRange_,   &graph->GetRightYAxis(),
-                     lineRight_,    elementsRight_, gridRight_};
-    DrawAxis(left);
-    DrawAxis(right);
-    legend_->SetCorner(l->legendPos);
-    gridRight_->SetVisible(l->yAxisLeft == kNoParameter);
-    // The canvas points the axes and every layer at the left range; the right side then
-    // takes its own.
-    graph->SetRanges(&xRange_, &yRange_);
-    right.TakeRanges(&xRange_);
-    needsUpdate_ = false;
-    graph->Redraw();
+    RebuildSides([this](const Side& side) { DrawAxis(side); });
 }
 
 double TimeSeriesHandler::ComponentValue(const SampleRecord& sample, int32_t parameter,
@@ -177,7 +129,7 @@ double TimeSeriesHandler::ComponentValue(const SampleRecord& sample, int32_t par
     return value;
 }
 
-void TimeSeriesHandler::DrawAxis(const Axis& axis) {
+void TimeSeriesHandler::DrawAxis(const Side& axis) {
     ParameterCatalog& catalog = *GetCatalog();
     const int32_t p = axis.parameter;
     const ParameterEntry* yEntry = catalog.FindEntry(p);
@@ -202,7 +154,7 @@ void TimeSeriesHandler::DrawAxis(const Axis& axis) {
     DrawSamples(axis, *item);
 }
 
-void TimeSeriesHandler::DrawSamples(const Axis& axis, LegendItem& item) {
+void TimeSeriesHandler::DrawSamples(const Side& axis, LegendItem& item) {
     ParameterCatalog& catalog = *GetCatalog();
     IGraph& graph = *GetGraph();
     TransectData& transect = GetSession()->Transect();
@@ -333,20 +285,7 @@ void TimeSeriesHandler::DrawSamples(const Axis& axis, LegendItem& item) {
 }
 
 int32_t TimeSeriesHandler::OnLButtonDblClk(int x, int y, bool*) {
-    IGraph* graph = GetGraph();
-    GraphLayout* l = layout();
-    if (!graph || !l) return 0;
-    const int32_t hit = graph->HitTest(x, y);
-    int32_t parameter = kNoParameter, second = kNoParameter;
-    if (hit == kHitLeftBand) {
-        parameter = l->yAxisLeft;
-        second = l->yAxisRight;
-    } else if (hit == kHitRightBand) {
-        parameter = l->yAxisRight;
-        second = l->yAxisLeft;
-    }
-    if (parameter != kNoParameter) RunScaleDialog(parameter, second);
-    return 0;
+    return SideAxisDoubleClick(x, y, true);
 }
 
 int32_t TimeSeriesHandler::OnRButtonDown(int x, int y, bool*) {

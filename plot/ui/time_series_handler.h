@@ -33,19 +33,14 @@
 #include <memory>
 
 #include "plot/time_series_rules.h"
-#include "plot/ui/graph_handler.h"
+#include "plot/ui/two_axis_handler.h"
 
 namespace tessaro {
 
-class ElementLayer;
-class GridLayer;
-class LegendLayer;
-class LineLayer;
 struct LegendItem;
 struct SampleRecord;
-class YAxis;
 
-class TimeSeriesHandler : public IGraphHandler {
+class TimeSeriesHandler : public TwoAxisGraphHandler {
 public:
     // Step filter values: draw every sample; leave out the start-edge and end-edge
     // samples of a moving-boat transect (what the pages set).
@@ -61,7 +56,6 @@ public:
     static constexpr int32_t kNormVelocity = 10063;
 
     TimeSeriesHandler() = default;
-    ~TimeSeriesHandler() override;
 
     // Attach, then the layers in drawing order "gridlayerleft", "gridlayerright",
     // "elementlayerleft", "elementlayerright", "linelayerleft", "linelayerright" and
@@ -92,31 +86,11 @@ public:
     // set the common x axis of all plots) over the bottom band.
     int32_t OnRButtonDown(int x, int y, bool* handled) override;
 
-    const AxisRange& xRange() const { return xRange_; }
-    const AxisRange& leftRange() const { return yRange_; }
-    const AxisRange& rightRange() const { return rightRange_; }
-    LineLayer* leftLines() const { return lineLeft_; }
-    LineLayer* rightLines() const { return lineRight_; }
-    ElementLayer* leftElements() const { return elementsLeft_; }
-    ElementLayer* rightElements() const { return elementsRight_; }
-    GridLayer* leftGrid() const { return gridLeft_; }
-    GridLayer* rightGrid() const { return gridRight_; }
-    LegendLayer* legendLayer() const { return legend_; }
-
 private:
-    struct Axis;
-    void DrawAxis(const Axis& axis);
-    void DrawSamples(const Axis& axis, LegendItem& item);
+    void DrawAxis(const Side& side);
+    void DrawSamples(const Side& side, LegendItem& item);
     double ComponentValue(const SampleRecord& sample, int32_t parameter, int component) const;
 
-    AxisRange rightRange_;
-    GridLayer* gridLeft_ = nullptr;
-    GridLayer* gridRight_ = nullptr;
-    ElementLayer* elementsLeft_ = nullptr;
-    ElementLayer* elementsRight_ = nullptr;
-    LineLayer* lineLeft_ = nullptr;
-    LineLayer* lineRight_ = nullptr;
-    LegendLayer* legend_ = nullptr;
     int32_t stepFilter_ = kAllSamples;
 };
 

@@ -84,8 +84,8 @@ TEST_F(TimeSeriesTest, PitchInLinesHasItsTwoLimitSeriesAndTheRightAxisStaysEmpty
     EXPECT_FALSE(handler->rightGrid()->visible());
     EXPECT_EQ(handler->legendLayer()->Items().size(), 1u);
     // Pitch is drawn with larger values higher; the limits are in the extents.
-    EXPECT_GT(handler->leftRange().first, 9.0);
-    EXPECT_LT(handler->leftRange().second, -5.0);
+    EXPECT_GT(handler->yRange().first, 9.0);
+    EXPECT_LT(handler->yRange().second, -5.0);
     EXPECT_EQ(handler->rightRange().first, handler->rightRange().second);
 }
 
@@ -95,7 +95,7 @@ TEST_F(TimeSeriesTest, BothAxesNoneGiveAnEmptyPlotWithZeroedRanges) {
     EXPECT_TRUE(handler->leftLines()->Series().empty());
     EXPECT_TRUE(handler->leftElements()->Elements().empty());
     EXPECT_TRUE(handler->legendLayer()->Items().empty());
-    for (const AxisRange* r : {&handler->xRange(), &handler->leftRange(), &handler->rightRange()}) {
+    for (const AxisRange* r : {&handler->xRange(), &handler->yRange(), &handler->rightRange()}) {
         EXPECT_EQ(r->first, 0);
         EXPECT_EQ(r->second, 0);
         EXPECT_EQ(r->step, 0);
@@ -111,7 +111,7 @@ TEST_F(TimeSeriesTest, DepthGrowsDownwardFromTheSurfaceAndBreaksAtZero) {
     ASSERT_EQ(series.size(), 2u) << "the sample without depth splits the line";
     EXPECT_EQ(series[0]->points.size(), 8u);
     EXPECT_EQ(series[1]->points.size(), size_t(t.samples - 9));
-    const AxisRange& y = handler->leftRange();
+    const AxisRange& y = handler->yRange();
     EXPECT_LT(y.first, y.second) << "depth grows downward";
     // From the surface (0) to the bed, with the 3 percent margin.
     const double span = t.Depth();
@@ -122,7 +122,7 @@ TEST_F(TimeSeriesTest, DepthGrowsDownwardFromTheSurfaceAndBreaksAtZero) {
 TEST_F(TimeSeriesTest, TrackReferenceRunsFromZeroToFiveAndItsLegendNamesTheCodes) {
     Make(kSeriesXSample, 10147);
     handler->Update();
-    const AxisRange& y = handler->leftRange();
+    const AxisRange& y = handler->yRange();
     // 0 to 5 in steps of 1, padded by 3 percent at both ends.
     EXPECT_NEAR(y.first, 5.15, 1e-9);
     EXPECT_NEAR(y.second, -0.15, 1e-9);
@@ -203,7 +203,7 @@ TEST_F(TimeSeriesTest, ArrowsAreDrawnSmoothFromTheAxis) {
     // The right axis keeps its own range and layers.
     EXPECT_EQ(handler->rightLines()->Series().size(), 1u);
     EXPECT_EQ(handler->rightLines()->yRange(), &handler->rightRange());
-    EXPECT_EQ(handler->leftLines()->yRange(), &handler->leftRange());
+    EXPECT_EQ(handler->leftLines()->yRange(), &handler->yRange());
 }
 
 TEST_F(TimeSeriesTest, SessionEventsRebuildAndOfferMagneticErrorOnlyWhenTheDataCarryIt) {
