@@ -46,8 +46,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # SMBA moving-bed velocity of three tests, and the discharge series of a day's transects.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/dialog_graphs_demo --screenshot "$out/dialog_graphs.png"
-# Three time-series plots: pitch with its limit lines, depth with the temperature as
-# columns on the right axis, and the track reference code with its code legend.
+# Three time-series plots: pitch with its limit lines, depth with the roll on the right
+# axis, and the track reference code with its code legend beside temperature columns.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/time_series_demo --screenshot "$out/time_series.png"
 # The small dialogs: "Set Scale" over a plot and the plot it rescaled, "Set System Time"

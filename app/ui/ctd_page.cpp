@@ -125,6 +125,13 @@ void FillCtdPage(ui::HtmlDocument& page, std::vector<CtdCast>& casts, int32_t un
             e->SetText(Localizer::LoadStringUtf8(label.text) + UnitSuffix(label.suffix, metric));
 
     ui::HtmlElement* table = page.FindById("tblFiles");
+    // The parser puts a table's rows into its body: the rows go after the head row there.
+    if (table)
+        for (const auto& child : table->Children())
+            if (child->Tag() == "tbody") {
+                table = child.get();
+                break;
+            }
     for (size_t i = 0; i < casts.size(); ++i) {
         CtdCast& cast = casts[i];
         const CtdCastStatistics st = ComputeCastStatistics(cast, unitSystem);

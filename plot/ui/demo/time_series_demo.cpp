@@ -1,9 +1,9 @@
 // Shows three time-series plots of a synthetic moving-boat transect, each driven by its
 // handler over a session that holds the transect (tests/support/synthetic_transect.h)
 // as a recording would: pitch with its limit lines (out-of-limit samples crossed in
-// red) against the sample number; the depth (lines, growing downward) with the
-// temperature as columns on the right axis against the track; and the track reference
-// code with its code legend. The start and end edges are left out, as the pages do.
+// red) against the sample number; the depth (lines, growing downward) with the roll
+// and its limits on the right axis against the track; and the track reference code with
+// its code legend beside the temperature as columns. The start and end edges are left out, as the pages do.
 //   time_series_demo [--screenshot <file>]
 // Right click opens the plots' menus. With a file the window is saved as a PNG once it
 // has drawn, and the demo ends.
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     struct Choice {
         int32_t x, left, right;
     };
-    const Choice choices[] = {{10035, 10002, 10000}, {10056, 10059, 10005}, {10035, 10147, 10000}};
+    const Choice choices[] = {{10035, 10002, 10000}, {10056, 10059, 10003}, {10035, 10147, 10005}};
     std::vector<std::unique_ptr<TimeSeriesHandler>> handlers;
     int32_t child = 1;
     for (const Choice& c : choices) {

@@ -1091,9 +1091,10 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     EXPECT_TRUE(page->IsVisible());
     EXPECT_EQ(page->Temperature()->lineLayer()->Series().size(), 2u);
     // Its check box: the named command of the panel reaches the active window.
+    app.Commands().RegisterApplicationCommands(frame.get());
     VexLib::CollectionRef argument;
     argument.AppendValue(VexLib::Variant::Text("1"));
-    app.Commands().Dispatch("SelectCtdFile", argument.Get());
+    EXPECT_EQ(app.Commands().Dispatch("SelectCtdFile", argument.Get()), 1);
     EXPECT_EQ(ctd->GetSession()->CtdCasts()[1].kind, 0);
     EXPECT_EQ(page->Temperature()->lineLayer()->Series().size(), 1u);
     container->CloseAll();

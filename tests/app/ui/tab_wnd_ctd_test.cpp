@@ -48,8 +48,11 @@ std::vector<ui::HtmlElement*> Rows(ui::HtmlDocument& page) {
     std::vector<ui::HtmlElement*> rows;
     ui::HtmlElement* table = page.FindById("tblFiles");
     if (!table) return rows;
-    for (const auto& child : table->Children())
-        if (child->Tag() == "tr") rows.push_back(child.get());
+    table->Walk([&](ui::HtmlElement* e) {
+        const std::string* c = e->GetAttribute("class");
+        if (e->Tag() == "tr" && c && *c == "CtdFileRow") rows.push_back(e);
+        return true;
+    });
     return rows;
 }
 
@@ -155,8 +158,8 @@ protected:
         host.Show(true);
         page = std::make_unique<TabWndCtd>();
         page->Init(TabWndCtd::kPageId, 26721, "Kestrin CTD", " ", &catalog, &app, &session, 1);
-        ASSERT_TRUE(page->Create(&host, {0, 0, 900, 600}, "TabWndCtd",
-                                 ui::kStyleChild | ui::kStyleVisible));
+        ASSERT_TRUE(
+            page->Create(&host, {0, 0, 10, 10}, "TabWndCtd", ui::kStyleChild | ui::kStyleVisible));
         page->Show(true);
         page->Move({0, 0, 900, 600});
     }
