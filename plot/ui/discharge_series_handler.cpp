@@ -42,24 +42,9 @@ int32_t DischargeSeriesHandler::OnSessionEvent(int32_t event, int32_t a, int32_t
     return 0;
 }
 
-int32_t DischargeSeriesHandler::OnUiEvent(int32_t code, int32_t value) {
-    GraphLayout* l = layout();
-    if (!l || !GetCatalog()) return 0;
-    if (code == kUiDisplayChanged) {
-        Update();
-    } else if (code == kUiLegendChanged) {
-        if (value == -5) {
-            // The common x axis, as far as bars can be laid out along it.
-            const int32_t common = GetCatalog()->GetDisplaySettings().xAxisParameter;
-            if (HasExtentRule(common)) l->xAxis = common;
-            Update();
-        } else if (value == l->graphId) {
-            Update();
-        }
-    } else if (code == kUiRangeChanged && (value == l->yAxisLeft || value == l->yAxisRight)) {
-        Update();
-    }
-    return 0;
+bool DischargeSeriesHandler::TakesCommonX(int32_t parameter) const {
+    // Only as far as bars can be laid out along it.
+    return HasExtentRule(parameter);
 }
 
 void DischargeSeriesHandler::Update() {

@@ -34,7 +34,6 @@ public:
     TransectList* transectList() const { return list_; }
 
     int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
-    int32_t OnUiEvent(int32_t code, int32_t value) override;
     // Without a list or with the page hidden only marks an update pending.
     void Update() override;
 
@@ -46,6 +45,9 @@ public:
 
     ElementLayer* leftBars() const { return elementsLeft_; }
     ElementLayer* rightBars() const { return elementsRight_; }
+
+protected:
+    bool TakesCommonX(int32_t parameter) const override;
 
 private:
     void DrawSeries(const Side& side);

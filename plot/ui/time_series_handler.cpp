@@ -84,24 +84,6 @@ int32_t TimeSeriesHandler::OnSessionEvent(int32_t event, int32_t a, int32_t) {
     return 0;
 }
 
-int32_t TimeSeriesHandler::OnUiEvent(int32_t code, int32_t value) {
-    GraphLayout* l = layout();
-    if (!l || !GetCatalog()) return 0;
-    if (code == kUiDisplayChanged) {
-        Update();
-    } else if (code == kUiLegendChanged) {
-        if (value == -5) {
-            l->xAxis = GetCatalog()->GetDisplaySettings().xAxisParameter;
-            Update();
-        } else if (value == l->graphId) {
-            Update();
-        }
-    } else if (code == kUiRangeChanged && (value == l->yAxisLeft || value == l->yAxisRight)) {
-        Update();
-    }
-    return 0;
-}
-
 void TimeSeriesHandler::Update() {
     GraphLayout* l = layout();
     if (!ReadyToUpdate() || !l || !GetCatalog() || !legend_) {

@@ -70,10 +70,6 @@ public:
     // "Magnetic error" among the y choices exactly when the session's data carry it;
     // 12 rebuilds when an update is pending.
     int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
-    // Catalogue codes: 1 rebuilds; 3 with -5 takes the common x-axis parameter into the
-    // layout and rebuilds, 3 with this graph's id rebuilds; 5 for the left or right y
-    // parameter rebuilds.
-    int32_t OnUiEvent(int32_t code, int32_t value) override;
     // Rebuilds the plot from the session (see the header); without a session, a layout
     // or a shown parent only marks an update pending.
     void Update() override;

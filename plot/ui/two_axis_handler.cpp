@@ -1,5 +1,6 @@
 #include "plot/ui/two_axis_handler.h"
 
+#include "catalogue/parameter_catalog.h"
 #include "plot/element_layer.h"
 #include "plot/grid_layer.h"
 #include "plot/legend_layer.h"
@@ -17,6 +18,25 @@ void TwoAxisGraphHandler::Side::TakeRanges(AxisRange* x) const {
 
 TwoAxisGraphHandler::~TwoAxisGraphHandler() {
     if (legend_) legend_->Clear();
+}
+
+int32_t TwoAxisGraphHandler::OnUiEvent(int32_t code, int32_t value) {
+    GraphLayout* l = layout();
+    if (!l || !GetCatalog()) return 0;
+    if (code == kUiDisplayChanged) {
+        Update();
+    } else if (code == kUiLegendChanged) {
+        if (value == -5) {
+            const int32_t common = GetCatalog()->GetDisplaySettings().xAxisParameter;
+            if (TakesCommonX(common)) l->xAxis = common;
+            Update();
+        } else if (value == l->graphId) {
+            Update();
+        }
+    } else if (code == kUiRangeChanged && (value == l->yAxisLeft || value == l->yAxisRight)) {
+        Update();
+    }
+    return 0;
 }
 
 void TwoAxisGraphHandler::CreateSideLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph,

@@ -28,6 +28,11 @@ class TwoAxisGraphHandler : public IGraphHandler {
 public:
     ~TwoAxisGraphHandler() override;
 
+    // Catalogue codes: 1 rebuilds; 3 with -5 takes the common x-axis parameter into the
+    // layout (when the plot can lay its samples out along it) and rebuilds, 3 with this
+    // graph's id rebuilds; 5 for the left or right y parameter rebuilds.
+    int32_t OnUiEvent(int32_t code, int32_t value) override;
+
     const AxisRange& xRange() const { return xRange_; }
     const AxisRange& yRange() const { return yRange_; }
     const AxisRange& rightRange() const { return rightRange_; }
@@ -40,6 +45,9 @@ public:
     LegendLayer* legendLayer() const { return legend_; }
 
 protected:
+    // Whether the plot can take the common x-axis parameter; every one by default.
+    virtual bool TakesCommonX(int32_t parameter) const { return true; }
+
     // One y axis with its parameter, range and layers.
     struct Side {
         int32_t parameter;
