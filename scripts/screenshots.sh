@@ -14,6 +14,7 @@ cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_d
 cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo \
       dialogs_demo Tessaro VardaUtils tessaro-sim
 cmake --build build/shots --target dialog_graphs_demo
+cmake --build build/shots --target time_series_demo
 cmake --build build/shots --target station_template_demo
 cmake --build build/shots --target station_entry_demo
 export QT_QPA_PLATFORM=xcb
@@ -46,6 +47,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # SMBA moving-bed velocity of three tests, and the discharge series of a day's transects.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/plot/ui/dialog_graphs_demo --screenshot "$out/dialog_graphs.png"
+# Three time-series plots: pitch with its limit lines, depth with the roll on the right
+# axis, and the track reference code with its code legend beside temperature columns.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/plot/ui/time_series_demo --screenshot "$out/time_series.png"
 # The small dialogs: "Set Scale" over a plot and the plot it rescaled, "Set System Time"
 # over a simulated instrument's clock, "PitchRoll", "Program Settings", About,
 # "Administrator Mode" and the tab-cycling interval.
@@ -111,6 +116,14 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_OPEN_FILES="$river/cast.ctd|$river/Bridge_000.tsdr|$river/Bridge_001.tsdr" \
 TESSARO_RUN_COMMAND="DischargeTools,DischargeSummary" TESSARO_TOOL_PAGE=4 \
 TESSARO_SCREENSHOT="$out/tool_page_ctd.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The CTD page of the CTD window: three casts (copies of one cast file) in the table and
+# the temperature, salinity and sound-speed graphs.
+for k in 1 2 3; do cp "$corpus/cast.ctd" "$river/cast$k.ctd"; done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_OPEN_FILES="$river/Bridge_000.tsdr|$river/cast1.ctd|$river/cast2.ctd|$river/cast3.ctd" \
+TESSARO_SESSION_PAGE=3584 \
+TESSARO_SCREENSHOT="$out/ctd_page.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 perl -0777 -pi -e 's/AdminMode\x00\x00\x11\x00\x02\x00\x00\x000\x00/AdminMode\x00\x00\x11\x00\x03\x00\x00\x0016\x00/' \
     "$home/config/Tessaro Dido/AppSettings.conf"

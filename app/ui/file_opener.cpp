@@ -133,7 +133,9 @@ bool FileOpener::OpenFile(const OpenRequest& asked) {
     if (!window) return false;
     Session* session = window->GetSession();
     if (request.ctdCast) {
-        container_.Activate(container_.GetCount() - 1);
+        // The casts go into the CTD window, which need not be the last one.
+        const int ctd = container_.CtdWindowIndex();
+        container_.Activate(ctd >= 0 ? ctd : container_.GetCount() - 1);
         container_.UpdateLayout();
         frame_.UpdateLayout();
         return true;

@@ -7,6 +7,7 @@
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/session_dialog_hooks.h"
+#include "app/ui/tab_wnd_ctd.h"
 #include "app/ui/tab_wnd_edges.h"
 #include "app/ui/tab_wnd_gis.h"
 #include "app/ui/tab_wnd_samples.h"
@@ -193,6 +194,9 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
         case SessionOp::kToggleRecorderFile: ToggleRecorderFile(a); break;
         case SessionOp::kTrimSamplesBeforeCursor: TrimSamplesBeforeCursor(); break;
         case SessionOp::kCycleTrackReference: CycleTrackReference(); break;
+        case SessionOp::kToggleCtdFile:
+            if (session_) ToggleCtdFile(*session_, a);
+            break;
         case SessionOp::kCalibrateCompass:
         case SessionOp::kOpenCompassCalibration: {
             // The hook chooses the dialog: the newer compass (magnetic-error values) has one
@@ -286,6 +290,7 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     else if (kind == kPageSamples) page = std::make_unique<TabWndSamples>();
     else if (kind == kPageEdges) page = std::make_unique<TabWndEdges>();
     else if (kind == kPageSumara) page = std::make_unique<TabWndSumara>();
+    else if (kind == kPageCtd) page = std::make_unique<TabWndCtd>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;
@@ -312,6 +317,15 @@ void SessionWindow::OpenTimeSeriesTab() {
     OpenPage(kPageTimeSeries, kTitleTimeSeries, "TabWndTimeSeries");
 }
 void SessionWindow::OpenCtdTab() { OpenPage(kPageCtd, kTitleCtd, "TabWndCtd"); }
+
+bool SessionWindow::ToggleCtdFile(Session& session, int32_t index) {
+    std::vector<CtdCast>& casts = session.CtdCasts();
+    if (index < 0 || size_t(index) >= casts.size()) return false;
+    CtdCast& cast = casts[size_t(index)];
+    cast.kind = cast.kind != 0 ? 0 : 1;
+    session.Notify(kSessionTabSelection, TabWndCtd::kCastToggled, 0);
+    return true;
+}
 void SessionWindow::OpenEdgesTab() {
     if (session_->GetProcessStep().process != 1) return;
     OpenPage(kPageEdges, kTitleEdges, "TabWndEdges");

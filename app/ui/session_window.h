@@ -229,6 +229,10 @@ public:
     void OpenTransectTab();
     void OpenTimeSeriesTab();
     void OpenCtdTab();
+    // "SelectCtdFile": flips the shown flag of the session's cast at the index (nothing
+    // for an index outside the list) and raises session event 12 with a = 1000, which
+    // redraws the CTD graphs. False when the index names no cast.
+    static bool ToggleCtdFile(Session& session, int32_t index);
     void OpenEdgesTab();
     void OpenSamplesTab();
     void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);

@@ -572,6 +572,8 @@ void SessionWindowContainer::CloseAll() {
     const int count = GetCount();
     for (int i = 0; i < count; ++i) CloseSessionWindow(0, false);
     windows_.clear();
+    // No window is left to hold the loop test or the casts.
+    loopWindowIndex_ = ctdWindowIndex_ = -1;
 }
 
 // ---- archive ----

@@ -1111,6 +1111,18 @@ const StringEntry kEntries[] = {
     {29974, "These members of the archive were not unpacked, their names are no plain file names: %1"},
     {29975, "The compression is not available for the data files from different folder locations."},
     {29976, "All open transects will be closed. Continue decompressing?"},
+    {26783, "Kestrin CTD Serial Number"},
+    {26832, "Cast Time"},
+    {26833, "Maximum Depth"},
+    {26834, "Minimum Temperature"},
+    {26835, "Maximum Temperature"},
+    {26836, "Mean Temperature"},
+    {26837, "Minimum Salinity (PSS)"},
+    {26838, "Maximum Salinity (PSS)"},
+    {26839, "Mean Salinity (PSS)"},
+    {26840, "Minimum Sound Speed"},
+    {26841, "Maximum Sound Speed"},
+    {26842, "Mean Sound Speed"},
 };
 }  // namespace
 

@@ -22,45 +22,13 @@ bool HasExtentRule(int32_t x) { return x == kSeriesBySample || x == kSeriesByTim
 
 }  // namespace
 
-// One y axis with its range and layers.
-struct DischargeSeriesHandler::Side {
-    int32_t parameter;
-    AxisRange* range;
-    YAxis* axis;
-    LineLayer* lines;
-    ElementLayer* bars;
-    GridLayer* grid;
-
-    void TakeRanges(AxisRange* x) const {
-        axis->SetRanges(x, range);
-        for (IGraphicsLayer* layer :
-             {static_cast<IGraphicsLayer*>(lines), static_cast<IGraphicsLayer*>(bars),
-              static_cast<IGraphicsLayer*>(grid)})
-            layer->SetRanges(x, range);
-    }
-};
-
-DischargeSeriesHandler::~DischargeSeriesHandler() {
-    if (legend_) legend_->Clear();
-}
-
 void DischargeSeriesHandler::CreateLayers(ParameterCatalog* catalog,
                                           std::unique_ptr<IGraph> graph) {
-    Attach(catalog, std::move(graph));
+    CreateSideLayers(catalog, std::move(graph), "legendlayer");
     list_ = nullptr;
-    xRange_ = yRange_ = rightRange_ = {0, 0, 1.0, 1};
     // Only the x parameters with a bar extent: any other would put every bar at 0 to 1.
     xParameters_ = {kSeriesBySample, kSeriesByTime};
     yParameters_ = {kNoParameter, kTotalQ};
-    IGraph* g = GetGraph();
-    if (!g) return;
-    gridLeft_ = g->AddNewLayer<GridLayer>("gridlayerleft");
-    gridRight_ = g->AddNewLayer<GridLayer>("gridlayerright");
-    elementsLeft_ = g->AddNewLayer<ElementLayer>("elementlayerleft");
-    elementsRight_ = g->AddNewLayer<ElementLayer>("elementlayerright");
-    lineLeft_ = g->AddNewLayer<LineLayer>("linelayerleft");
-    lineRight_ = g->AddNewLayer<LineLayer>("linelayerright");
-    legend_ = g->AddNewLayer<LegendLayer>("legendlayer", catalog, GetSession());
 }
 
 void DischargeSeriesHandler::SetTransectList(TransectList* list) {
@@ -74,24 +42,9 @@ int32_t DischargeSeriesHandler::OnSessionEvent(int32_t event, int32_t a, int32_t
     return 0;
 }
 
-int32_t DischargeSeriesHandler::OnUiEvent(int32_t code, int32_t value) {
-    GraphLayout* l = layout();
-    if (!l || !GetCatalog()) return 0;
-    if (code == kUiDisplayChanged) {
-        Update();
-    } else if (code == kUiLegendChanged) {
-        if (value == -5) {
-            // The common x axis, as far as bars can be laid out along it.
-            const int32_t common = GetCatalog()->GetDisplaySettings().xAxisParameter;
-            if (HasExtentRule(common)) l->xAxis = common;
-            Update();
-        } else if (value == l->graphId) {
-            Update();
-        }
-    } else if (code == kUiRangeChanged && (value == l->yAxisLeft || value == l->yAxisRight)) {
-        Update();
-    }
-    return 0;
+bool DischargeSeriesHandler::TakesCommonX(int32_t parameter) const {
+    // Only as far as bars can be laid out along it.
+    return HasExtentRule(parameter);
 }
 
 void DischargeSeriesHandler::Update() {
@@ -101,22 +54,7 @@ void DischargeSeriesHandler::Update() {
         needsUpdate_ = true;
         return;
     }
-    graph->ClearLayers();
-    if (l->yAxisLeft == kNoParameter && l->yAxisRight == kNoParameter) xRange_ = {0, 0, 0, 0};
-    const Side left{l->yAxisLeft, &yRange_,      &graph->GetYAxis(),
-                    lineLeft_,    elementsLeft_, gridLeft_};
-    const Side right{l->yAxisRight, &rightRange_,   &graph->GetRightYAxis(),
-                     lineRight_,    elementsRight_, gridRight_};
-    DrawSeries(left);
-    DrawSeries(right);
-    legend_->SetCorner(l->legendPos);
-    gridRight_->SetVisible(l->yAxisLeft == kNoParameter);
-    // The canvas points the legend and both sides at the left range; the right side
-    // then takes its own.
-    graph->SetRanges(&xRange_, &yRange_);
-    right.TakeRanges(&xRange_);
-    needsUpdate_ = false;
-    graph->Redraw();
+    RebuildSides([this](const Side& side) { DrawSeries(side); });
 }
 
 void DischargeSeriesHandler::DrawSeries(const Side& side) {
@@ -138,7 +76,7 @@ void DischargeSeriesHandler::DrawSeries(const Side& side) {
     SeriesExtent extent;
     if (entry && (entry->kind == 1 || entry->kind == 2)) extent.yMin = extent.yMax = 0;
     double x1 = 0, x2 = 1;
-    side.bars->Reserve(size_t(list_->Count()));
+    side.elements->Reserve(size_t(list_->Count()));
     for (int i = 0; i < list_->Count(); ++i) {
         const TransectEntry& t = *list_->GetItem(i);
         double v = 0, start = 0, duration = 0;
@@ -152,8 +90,8 @@ void DischargeSeriesHandler::DrawSeries(const Side& side) {
         }
         DischargeBarExtent(x, i, start, duration, x1, x2);
         const uint32_t color = ArgbOf(GetSeriesColor(LegendColorCode(*def, v)), 0xFF);
-        side.bars->Add(std::make_unique<RectangleElement>(float(x1), float(x2), float(v), 0.0f,
-                                                          color, color, 1.0f, 0, 4, -1, color));
+        side.elements->Add(std::make_unique<RectangleElement>(float(x1), float(x2), float(v), 0.0f,
+                                                              color, color, 1.0f, 0, 4, -1, color));
         extent.Add(x1, v);
         extent.Add(x2, v);
     }
@@ -169,15 +107,7 @@ void DischargeSeriesHandler::DrawSeries(const Side& side) {
 }
 
 int32_t DischargeSeriesHandler::OnLButtonDblClk(int x, int y, bool*) {
-    IGraph* graph = GetGraph();
-    GraphLayout* l = layout();
-    if (!graph || !l) return 0;
-    const int32_t hit = graph->HitTest(x, y);
-    int32_t parameter = kNoParameter;
-    if (hit == kHitLeftBand) parameter = l->yAxisLeft;
-    else if (hit == kHitRightBand) parameter = l->yAxisRight;
-    if (parameter != kNoParameter) RunScaleDialog(parameter, kNoParameter);
-    return 0;
+    return SideAxisDoubleClick(x, y, false);
 }
 
 int32_t DischargeSeriesHandler::OnRButtonDown(int x, int y, bool*) {

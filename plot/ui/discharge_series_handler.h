@@ -14,20 +14,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "plot/ui/graph_handler.h"
+#include "plot/ui/two_axis_handler.h"
 
 namespace tessaro {
 
-class ElementLayer;
-class GridLayer;
-class LegendLayer;
-class LineLayer;
 class TransectList;
 
-class DischargeSeriesHandler : public IGraphHandler {
+class DischargeSeriesHandler : public TwoAxisGraphHandler {
 public:
     DischargeSeriesHandler() = default;
-    ~DischargeSeriesHandler() override;
 
     // Attach, no transect list, the layers "gridlayerleft", "gridlayerright",
     // "elementlayerleft", "elementlayerright", "linelayerleft", "linelayerright" and
@@ -39,7 +34,6 @@ public:
     TransectList* transectList() const { return list_; }
 
     int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
-    int32_t OnUiEvent(int32_t code, int32_t value) override;
     // Without a list or with the page hidden only marks an update pending.
     void Update() override;
 
@@ -49,26 +43,15 @@ public:
     // The graph menu with both y axes and the common x axis.
     int32_t OnRButtonDown(int x, int y, bool* handled) override;
 
-    const AxisRange& xRange() const { return xRange_; }
-    const AxisRange& yRange() const { return yRange_; }
-    const AxisRange& rightRange() const { return rightRange_; }
     ElementLayer* leftBars() const { return elementsLeft_; }
     ElementLayer* rightBars() const { return elementsRight_; }
-    GridLayer* rightGrid() const { return gridRight_; }
-    LegendLayer* legendLayer() const { return legend_; }
+
+protected:
+    bool TakesCommonX(int32_t parameter) const override;
 
 private:
-    struct Side;
     void DrawSeries(const Side& side);
 
-    AxisRange rightRange_;
-    GridLayer* gridLeft_ = nullptr;
-    GridLayer* gridRight_ = nullptr;
-    LineLayer* lineLeft_ = nullptr;
-    LineLayer* lineRight_ = nullptr;
-    ElementLayer* elementsLeft_ = nullptr;
-    ElementLayer* elementsRight_ = nullptr;
-    LegendLayer* legend_ = nullptr;
     TransectList* list_ = nullptr;
 };
 

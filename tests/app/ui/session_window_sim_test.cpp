@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_registry.h"
 #include "app/ui/application.h"
 #include "app/ui/archive_commands.h"
 #include "app/ui/main_frame.h"
@@ -24,7 +25,9 @@
 #include "app/ui/session_window.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/side_bar.h"
+#include "app/ui/tab_wnd_ctd.h"
 #include "app/ui/tab_wnd_samples.h"
+#include "base/collection_data.h"
 #include "base/localizer.h"
 #include "base/time_base.h"
 #include "measurement/recorder_download.h"
@@ -32,6 +35,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/system.h"
+#include "plot/line_layer.h"
+#include "plot/ui/ctd_graph_handler.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
@@ -1082,6 +1087,27 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     ASSERT_EQ(container->GetCount(), 1);
     EXPECT_EQ(container->GetWindow(0)->GetSession()->CtdCasts().size(), 2u);
     EXPECT_EQ(container->GetWindow(0)->GetSession()->ctdLast, 1);
+    container->CloseAll();
+
+    SCOPED_TRACE("with a measurement open the casts go to the CTD window, which shows them");
+    EXPECT_TRUE(open(copy("c.tsdr")));
+    answers = {cast1 + "\n" + cast2};
+    frame->RunWindowCommand(cmd::kCtdFiles);
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(container->GetActiveIndex(), container->CtdWindowIndex());
+    auto* ctd = dynamic_cast<SessionWindow*>(container->GetWindow(container->CtdWindowIndex()));
+    ASSERT_NE(ctd, nullptr);
+    auto* page = dynamic_cast<TabWndCtd*>(ctd->Page(ctd->SelectedTab()));
+    ASSERT_NE(page, nullptr) << "the CTD page is shown";
+    EXPECT_TRUE(page->IsVisible());
+    EXPECT_EQ(page->Temperature()->lineLayer()->Series().size(), 2u);
+    // Its check box: the named command of the panel reaches the active window.
+    app.Commands().RegisterApplicationCommands(frame.get());
+    VexLib::CollectionRef argument;
+    argument.AppendValue(VexLib::Variant::Text("1"));
+    EXPECT_EQ(app.Commands().Dispatch("SelectCtdFile", argument.Get()), 1);
+    EXPECT_EQ(ctd->GetSession()->CtdCasts()[1].kind, 0);
+    EXPECT_EQ(page->Temperature()->lineLayer()->Series().size(), 1u);
     container->CloseAll();
 
     SCOPED_TRACE("of several shapefiles only the first is read; an unreadable one is said");
