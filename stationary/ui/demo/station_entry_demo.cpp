@@ -23,6 +23,7 @@
 #include "base/time_base.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
+#include "platform/ui/demo_shots.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/window.h"
@@ -38,8 +39,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string g_folder;
-bool g_ok = true;
+using ui::demo::Grab;
+using ui::demo::OnNextDialog;
+using ui::demo::Pump;
 
 StationRecord Station(int32_t location, uint32_t surface, bool edge) {
     StationRecord r;
@@ -59,26 +61,8 @@ StationRecord Station(int32_t location, uint32_t surface, bool edge) {
     return r;
 }
 
-void Pump() {
-    ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
-}
 
-void Grab(ui::Window& w, const std::string& name) {
-    const std::string file = g_folder + "/" + name;
-    const bool saved = ui::GrabToPng(w, file);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", file.c_str());
-    g_ok = g_ok && saved;
-}
 
-// Runs step on the next dialog once it has drawn.
-void OnNextDialog(std::function<void(ui::Dialog&)> step) {
-    ui::SetDialogHook([step](ui::Dialog& d) {
-        const std::function<void(ui::Dialog&)> run = step;
-        ui::SetDialogHook({});
-        Pump();
-        run(d);
-    });
-}
 
 // Shoots the next dialog and cancels it.
 void ShootAndCancel(const std::string& name) {
@@ -92,7 +76,7 @@ void ShootAndCancel(const std::string& name) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--shots") == 0) g_folder = argv[i + 1];
+        if (std::strcmp(argv[i], "--shots") == 0) ui::demo::ShotFolder() = argv[i + 1];
     ui::Application app(argc, argv);
     InitClock(false);
     SetProgramStringModule(&StationaryStringModule());
@@ -115,7 +99,7 @@ int main(int argc, char** argv) {
         DlgStationEntry dlg(catalog, model, record, -1, kEntryNewStation, context);
         return dlg.Run(nullptr);
     };
-    if (g_folder.empty()) {
+    if (ui::demo::ShotFolder().empty()) {
         newStation();
         StationSetup working = model.stations.At(1)->data.stationSetup;
         DlgStationProfileExtrapolation(catalog, working, false, false, false).Run(nullptr);
@@ -159,5 +143,5 @@ int main(int argc, char** argv) {
     DlgStationSiteInformation(model.siteInfo, 150).Run(nullptr);
     ShootAndCancel("station_results.png");
     DlgStationResults(compassText, systemTestText).Run(nullptr);
-    return g_ok ? 0 : 1;
+    return ui::demo::ShotsSaved() ? 0 : 1;
 }

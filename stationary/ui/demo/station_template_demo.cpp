@@ -21,6 +21,7 @@
 #include "base/time_base.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
+#include "platform/ui/demo_shots.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/grab.h"
@@ -38,8 +39,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string g_folder;
-bool g_ok = true;
+using ui::demo::Grab;
+using ui::demo::OnNextDialog;
+using ui::demo::Pump;
 
 StationRecord Planned(int32_t location, uint32_t surface, bool edge) {
     StationRecord r;
@@ -54,28 +56,8 @@ StationRecord Planned(int32_t location, uint32_t surface, bool edge) {
     return r;
 }
 
-void Pump() {
-    ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
-}
 
-bool Grab(ui::Window& w, const std::string& name) {
-    const std::string file = g_folder + "/" + name;
-    const bool saved = ui::GrabToPng(w, file);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", file.c_str());
-    g_ok = g_ok && saved;
-    return saved;
-}
 
-// Runs step on the next dialog once it has drawn.
-void OnNextDialog(std::function<void(ui::Dialog&)> step) {
-    ui::SetDialogHook([step](ui::Dialog& d) {
-        // Clearing the hook destroys this lambda: the step is copied out first.
-        const std::function<void(ui::Dialog&)> run = step;
-        ui::SetDialogHook({});
-        Pump();
-        run(d);
-    });
-}
 
 void ShootEditor() {
     OnNextDialog([](ui::Dialog& editor) {
@@ -114,7 +96,7 @@ void ShootEditor() {
 
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--shots") == 0) g_folder = argv[i + 1];
+        if (std::strcmp(argv[i], "--shots") == 0) ui::demo::ShotFolder() = argv[i + 1];
     ui::Application app(argc, argv);
     InitClock(false);
     SetProgramStringModule(&StationaryStringModule());
@@ -125,11 +107,11 @@ int main(int argc, char** argv) {
 
     std::vector<StationRecord> stations{Planned(0, 0, true), Planned(100000, 1, false),
                                         Planned(200000, 1, false), Planned(300000, 0, true)};
-    if (!g_folder.empty()) {
+    if (!ui::demo::ShotFolder().empty()) {
         ShootEditor();
         DlgStationTemplate dlg(catalog, stations);
         dlg.Run(nullptr);
-        return g_ok ? 0 : 1;
+        return ui::demo::ShotsSaved() ? 0 : 1;
     }
     DlgStationTemplate dlg(catalog, stations);
     if (dlg.Run(nullptr) != ui::kIdOk) return 0;
