@@ -61,9 +61,6 @@ StationRecord Station(int32_t location, uint32_t surface, bool edge) {
     return r;
 }
 
-
-
-
 // Shoots the next dialog and cancels it.
 void ShootAndCancel(const std::string& name) {
     OnNextDialog([name](ui::Dialog& d) {

@@ -56,9 +56,6 @@ StationRecord Planned(int32_t location, uint32_t surface, bool edge) {
     return r;
 }
 
-
-
-
 void ShootEditor() {
     OnNextDialog([](ui::Dialog& editor) {
         editor.ClickItem(DlgStationTemplate::kPrevious);
