@@ -15,6 +15,7 @@
 #include "platform/kernel/stopwatch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/file_dialog.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_compass_instrument.h"
 
@@ -182,7 +183,15 @@ TEST_F(DlgCompassTest, ReviewModeShowsTheReviewLayoutAndStartsNoRun) {
         EXPECT_TRUE(d.IsItemVisible(CDlgCompass::kCriteriaText));
         EXPECT_FALSE(d.IsItemVisible(CDlgCompass::kResultText));
         EXPECT_FALSE(d.IsItemVisible(CDlgCompass::kUseLast));
+        // "Open" asks for a log to replay; cancelling it starts nothing.
+        int asked = 0;
+        ui::SetFileDialogHook([&asked](const ui::FileDialogRequest&) {
+            ++asked;
+            return std::string();
+        });
         d.ClickItem(CDlgCompass::kStartStop);
+        ui::SetFileDialogHook({});
+        EXPECT_EQ(asked, 1);
         EXPECT_FALSE(d.CalibrationRun().Running());
         d.ClickItem(CDlgCompass::kClose);
     });
