@@ -11,6 +11,7 @@
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "compass/calibration_summary.h"
 #include "measurement/session.h"
@@ -48,13 +49,11 @@ int64_t NowMs() {
 }
 
 std::string Range(double low, double high) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f / %.1f deg", low, high);
-    std::string s = text;
-    // "%.1f" follows the C locale here; the dialog shows points whatever the user's locale.
-    for (char& c : s)
-        if (c == ',') c = '.';
-    return s;
+    // Points whatever the user's locale: the dialog shows the calibration's own figures.
+    char a[32], b[32];
+    RealToText(a, sizeof a, low, 'f', 1);
+    RealToText(b, sizeof b, high, 'f', 1);
+    return std::string(a) + " / " + b + " deg";
 }
 
 ui::Rect Shrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
