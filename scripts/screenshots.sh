@@ -411,7 +411,8 @@ tool_shot() {
 tool_shot 25215 varda_recorder.png env
 tool_shot 25303 varda_terminal.png env
 # The beam check after its frequency list and a few live pings.
-TOOL_SIM_ARGS=--river tool_shot 25256 varda_beam_check.png env TESSARO_SHOT_AFTER_MS=3500
+TOOL_SIM_ARGS=--river tool_shot 25256 varda_beam_check.png env TESSARO_SHOT_AFTER_MS=3500 \
+    TESSARO_CLOSE_AFTER_MS=10000  # the link may take a few seconds on a loaded machine
 custom_output=$(mktemp)
 for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
 tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"
@@ -419,6 +420,9 @@ rm -f "$custom_output"
 # The side bar of a live session window (status strip, tabular data, quality-control
 # place, step buttons, profile plot) in desktop and tablet mode: "Start", then F5 to
 # the start edge (its dialog answered), samples streaming.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+sim_out="$home/sim.out"
 for mode in PC tablet; do
     build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
         --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
@@ -434,4 +438,5 @@ for mode in PC tablet; do
     kill "$sim_pid"
     wait "$sim_pid" 2>/dev/null || true
 done
+rm -rf "$home"
 echo "screenshots in $out"
