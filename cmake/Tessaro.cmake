@@ -36,6 +36,20 @@ if(TESSARO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Link with lld when it is installed: linking the test and program executables with
+# the default linker takes several times longer, a large share of a cold build.
+# TESSARO_LINKER=default keeps the compiler's own choice.
+set(TESSARO_LINKER "lld" CACHE STRING "Linker passed as -fuse-ld (lld, gold, bfd or default)")
+if(NOT TESSARO_LINKER STREQUAL "default")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${TESSARO_LINKER}" TESSARO_HAS_LINKER_${TESSARO_LINKER})
+  if(TESSARO_HAS_LINKER_${TESSARO_LINKER})
+    add_link_options(-fuse-ld=${TESSARO_LINKER})
+  else()
+    message(STATUS "Linker ${TESSARO_LINKER} not found: linking with the compiler's default")
+  endif()
+endif()
+
 find_package(Threads REQUIRED)
 
 # tessaro_library(<name> [DEPS <libs>...])

@@ -4,7 +4,7 @@
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libshp-dev zlib1g-dev libminizip-dev liblzo2-dev
   qt6-base-dev liblitehtml-dev libgumbo-dev

@@ -4,11 +4,12 @@
 #  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs,
 #     unit tests and benchmarks; runs the unit tests and every benchmark once on a
 #     small input (tests labelled "bench");
-#  2. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
+#  2. locale: the unit tests of the release tree once more under LANG=de_DE.UTF-8, so
+#     numbers in files, on the wire and in settings cannot start following the locale;
+#  3. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
 #     (tests labelled "fuzz"); the sanitizers stop at their first report;
-#  3. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface);
-#  4. asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  5. locale: the whole suite of the asan tree once more under LANG=de_DE.UTF-8.
+#  4. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface);
+#  5. asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Exits non-zero on the first failure. Compiles go through ccache when it is installed
 # (its cache is CCACHE_DIR, by default ccache's own per-user folder). The last line of
 # the output is a ctest summary. TESSARO_JOBS overrides the number of parallel jobs.
@@ -57,6 +58,14 @@ cmake --build build/release -j "$jobs"
 stage "release: unit tests and benchmark smoke runs"
 run_tests --test-dir build/release
 
+stage "locale: every unit test of the release tree under de_DE.UTF-8"
+# An unknown locale would silently fall back to "C" and prove nothing.
+if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
+  echo "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)" >&2
+  exit 1
+fi
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 run_tests --test-dir build/release -LE bench
+
 stage "fuzz: build the harnesses (clang)"
 CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DTESSARO_FUZZ=ON \
     -DTESSARO_BUILD_UI=OFF -DTESSARO_BUILD_BENCH=OFF
@@ -74,14 +83,6 @@ run_tests --test-dir build/tsan -L threads
 stage "asan: build everything but the benchmarks"
 configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
+if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
 stage "asan: run every test"
 run_tests --test-dir build/asan
-
-stage "locale: every test of the asan tree under de_DE.UTF-8"
-# An unknown locale would silently fall back to "C" and prove nothing.
-if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
-  echo "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)" >&2
-  exit 1
-fi
-if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
-LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 run_tests --test-dir build/asan
