@@ -783,6 +783,19 @@ TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSample
     ASSERT_EQ(page->GetColumnTitle(TabWndSamples::kListId, totalColumn).substr(0, 7), "Total Q");
     EXPECT_NE(page->GetRowText(TabWndSamples::kListId, live - 1, totalColumn), "");
     EXPECT_EQ(page->GetRowText(TabWndSamples::kListId, live - 1, totalColumn + 1), "--");
+    // Its time-series and transect pages: the plots stacked in rows of one height.
+    for (int32_t kind : {TabWndTimeSeries::kPageId, TabWndTransect::kPageId}) {
+        SCOPED_TRACE(kind);
+        const int plotsTab = again.FindTab(kind);
+        ASSERT_TRUE(again.SelectTabAt(plotsTab));
+        auto* plots = dynamic_cast<PlotStackPage*>(again.Page(plotsTab));
+        ASSERT_NE(plots, nullptr);
+        ASSERT_EQ(plots->GraphCount(), kind == TabWndTimeSeries::kPageId ? 5u : 3u);
+        const int height = plots->GraphAt(0)->GetGraph()->GetWindowRect().Height();
+        EXPECT_GT(height, 20);
+        for (size_t i = 1; i < plots->GraphCount(); ++i)
+            EXPECT_EQ(plots->GraphAt(i)->GetGraph()->GetWindowRect().Height(), height);
+    }
     reopened.Transect().Reprocess(false, false);
     const double total = LastTotal(reopened.Transect().listB);
     ASSERT_FALSE(std::isnan(liveTotal));
@@ -1266,7 +1279,8 @@ TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAn
     for (const sim::SimRiverService::Received& r : river->Log()) {
         if (r.name == "River_Step" && r.payload.size() >= 4)
             measurement.push_back("Step " + std::to_string(r.payload[0] | r.payload[1] << 8 |
-                                                           r.payload[2] << 16 | r.payload[3] << 24));
+                                                           r.payload[2] << 16 |
+                                                           r.payload[3] << 24));
         else if (r.name == "River_StartEx" || r.name == "River_Close")
             measurement.push_back(r.name.substr(6));
     }
