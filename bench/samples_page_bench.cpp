@@ -1,11 +1,12 @@
 // The samples page of an hour-long transect (3600 samples, one a second).
 // - BM_SamplesAppendOne: one new sample reaches the page's list: its row is written and
 //   the row before is checked (target: under 5 ms).
-// - BM_LiveRoadSamples / BM_LiveRoadNavigation: the whole live road of one sample with
-//   the samples or the navigation page shown: the session's new-data step (queue,
-//   assembly, recording, processing) and event 3 with the shown page's redraws (list,
-//   contour and profile; track and contour). Target: under 50 ms, so the 100 ms data
-//   timer keeps up.
+// - BM_LiveRoadSamples / BM_LiveRoadNavigation / BM_LiveRoadTransect /
+//   BM_LiveRoadTimeSeries: the whole live road of one sample with the samples, navigation,
+//   transect or time-series page shown: the session's new-data step (queue, assembly,
+//   recording, processing) and event 3 with the shown page's redraws (list, contour and
+//   profile; track and contour; depths, track and contour; five time series). Target:
+//   under 50 ms, so the 100 ms data timer keeps up.
 // Headless, on the offscreen platform.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/ui/tab_wnd_gis.h"
+#include "app/ui/tab_wnd_plots.h"
 #include "app/ui/tab_wnd_samples.h"
 #include "base/localizer.h"
 #include "bench/bench_size.h"
@@ -146,6 +148,16 @@ void BM_LiveRoadNavigation(benchmark::State& state) {
     LiveRoad<TabWndGis>(state, TabWndGis::kPageId);
 }
 BENCHMARK(BM_LiveRoadNavigation)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(100, 1));
+
+void BM_LiveRoadTransect(benchmark::State& state) {
+    LiveRoad<TabWndTransect>(state, TabWndTransect::kPageId);
+}
+BENCHMARK(BM_LiveRoadTransect)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(100, 1));
+
+void BM_LiveRoadTimeSeries(benchmark::State& state) {
+    LiveRoad<TabWndTimeSeries>(state, TabWndTimeSeries::kPageId);
+}
+BENCHMARK(BM_LiveRoadTimeSeries)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(100, 1));
 
 }  // namespace
 

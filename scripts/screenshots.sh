@@ -189,8 +189,10 @@ TESSARO_GIS_FILE="$data/river_banks.shp" \
 TESSARO_SCREENSHOT="$out/navigation_page.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 # The "Samples" and "Edges" pages of the same recorded transect: every sample listed with
-# its discharge columns over the profile and the contour; the bank plots side by side.
-for shot in 256:samples_page 2816:edges_page; do
+# its discharge columns over the profile and the contour; the bank plots side by side;
+# the "Transect" page (depths, track, contour lined up) and the "Time Series" page (five
+# plots stacked).
+for shot in 256:samples_page 2816:edges_page 512:transect_page 3072:time_series_page; do
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
     TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE="${shot%%:*}" \
     TESSARO_SCREENSHOT="$out/${shot#*:}.png" TESSARO_CLOSE_AFTER_MS=4000 \
@@ -245,6 +247,13 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO
 TESSARO_OPEN_FILES="$recording" TESSARO_SESSION_PAGE=2304 TESSARO_GIS_FILE="$data/river_banks.shp" \
 TESSARO_SCREENSHOT="$out/navigation_sim_recording.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The same recording on the "Transect" and "Time Series" pages.
+for shot in 512:transect_sim_recording 3072:time_series_sim_recording; do
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+    TESSARO_OPEN_FILES="$recording" TESSARO_SESSION_PAGE="${shot%%:*}" \
+    TESSARO_SCREENSHOT="$out/${shot#*:}.png" TESSARO_CLOSE_AFTER_MS=4000 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+done
 # The "Navigation" page during a transect over the shapefile map: the instrument streams
 # four samples a second, each with its own track results, and the boat's track and the
 # contour below it grow as it moves ("System Settings" ENU with the GPS fix as track,
@@ -265,9 +274,9 @@ TESSARO_SCREENSHOT="$out/navigation_live.png" TESSARO_CLOSE_AFTER_MS=30000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
-# The "Samples" page during a transect ("Start", F5 to the start edge, F5 to moving), its
-# list following the transect while the simulated instrument streams.
-for shot in samples_page_live:256@16000; do
+# The "Samples" and "Transect" pages during a transect ("Start", F5 to the start edge, F5
+# to moving), following the transect while the simulated instrument streams.
+for shot in samples_page_live:256@16000 transect_page_live:512@16000; do
     build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
         --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
         --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &

@@ -3,6 +3,7 @@
 #include "app/ui/tab_window.h"
 #include "plot/ui/contour_handler.h"
 #include "plot/ui/profile_handler.h"
+#include "plot/ui/time_series_handler.h"
 #include "plot/ui/track_handler.h"
 
 namespace tessaro {
@@ -45,6 +46,12 @@ std::unique_ptr<ContourHandler> MakePageContour(ITabWindow& page, const platform
 std::unique_ptr<ProfileHandler> MakePageProfile(ITabWindow& page, const platform::ui::Font* font,
                                                 GraphLayout& layout) {
     return MakePageGraph<ProfileHandler>(page, font, layout, "Profile", false);
+}
+
+std::unique_ptr<TimeSeriesHandler> MakePageTimeSeries(ITabWindow& page,
+                                                      const platform::ui::Font* font,
+                                                      GraphLayout& layout) {
+    return MakePageGraph<TimeSeriesHandler>(page, font, layout, "TimeSeries", false);
 }
 
 }  // namespace tessaro

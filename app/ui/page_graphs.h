@@ -17,6 +17,7 @@ namespace tessaro {
 class ContourHandler;
 class ITabWindow;
 class ProfileHandler;
+class TimeSeriesHandler;
 class TrackHandler;
 
 std::unique_ptr<TrackHandler> MakePageTrack(ITabWindow& page, const platform::ui::Font* font,
@@ -29,5 +30,9 @@ void DrawListShadow(platform::ui::Graphics& g, const platform::ui::Rect& list);
 
 std::unique_ptr<ProfileHandler> MakePageProfile(ITabWindow& page, const platform::ui::Font* font,
                                                 GraphLayout& layout);
+// "TimeSeries", without a tooltip.
+std::unique_ptr<TimeSeriesHandler> MakePageTimeSeries(ITabWindow& page,
+                                                      const platform::ui::Font* font,
+                                                      GraphLayout& layout);
 
 }  // namespace tessaro

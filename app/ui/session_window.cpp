@@ -10,6 +10,7 @@
 #include "app/ui/tab_wnd_ctd.h"
 #include "app/ui/tab_wnd_edges.h"
 #include "app/ui/tab_wnd_gis.h"
+#include "app/ui/tab_wnd_plots.h"
 #include "app/ui/tab_wnd_samples.h"
 #include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/tab_wnd_system.h"
@@ -291,6 +292,8 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     else if (kind == kPageEdges) page = std::make_unique<TabWndEdges>();
     else if (kind == kPageSumara) page = std::make_unique<TabWndSumara>();
     else if (kind == kPageCtd) page = std::make_unique<TabWndCtd>();
+    else if (kind == kPageTimeSeries) page = std::make_unique<TabWndTimeSeries>();
+    else if (kind == kPageTransect) page = std::make_unique<TabWndTransect>();
     else page = std::make_unique<TabWndTitled>();
     page->Init(kind, int32_t(titleId), title, " ", &catalog_, &app_, session_.get(), 1);
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, windowName, ui::kStyleChild)) return;

@@ -26,6 +26,7 @@
 #include "app/ui/session_window_container.h"
 #include "app/ui/side_bar.h"
 #include "app/ui/tab_wnd_ctd.h"
+#include "app/ui/tab_wnd_plots.h"
 #include "app/ui/tab_wnd_samples.h"
 #include "base/collection_data.h"
 #include "base/localizer.h"
@@ -35,7 +36,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/system.h"
+#include "plot/contour_layer.h"
 #include "plot/line_layer.h"
+#include "plot/ui/contour_handler.h"
 #include "plot/ui/ctd_graph_handler.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -780,6 +783,19 @@ TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSample
     ASSERT_EQ(page->GetColumnTitle(TabWndSamples::kListId, totalColumn).substr(0, 7), "Total Q");
     EXPECT_NE(page->GetRowText(TabWndSamples::kListId, live - 1, totalColumn), "");
     EXPECT_EQ(page->GetRowText(TabWndSamples::kListId, live - 1, totalColumn + 1), "--");
+    // Its time-series and transect pages: the plots stacked in rows of one height.
+    for (int32_t kind : {TabWndTimeSeries::kPageId, TabWndTransect::kPageId}) {
+        SCOPED_TRACE(kind);
+        const int plotsTab = again.FindTab(kind);
+        ASSERT_TRUE(again.SelectTabAt(plotsTab));
+        auto* plots = dynamic_cast<PlotStackPage*>(again.Page(plotsTab));
+        ASSERT_NE(plots, nullptr);
+        ASSERT_EQ(plots->GraphCount(), kind == TabWndTimeSeries::kPageId ? 5u : 3u);
+        const int height = plots->GraphAt(0)->GetGraph()->GetWindowRect().Height();
+        EXPECT_GT(height, 20);
+        for (size_t i = 1; i < plots->GraphCount(); ++i)
+            EXPECT_EQ(plots->GraphAt(i)->GetGraph()->GetWindowRect().Height(), height);
+    }
     reopened.Transect().Reprocess(false, false);
     const double total = LastTotal(reopened.Transect().listB);
     ASSERT_FALSE(std::isnan(liveTotal));
@@ -1244,11 +1260,32 @@ TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAn
                 }
             EXPECT_TRUE(sampleRow);
         }
+        if (row.after.step == 3) {
+            // Moving: the transect page came up, and its plots draw the samples taken.
+            auto* page = dynamic_cast<TabWndTransect*>(w.Page(w.FindTab(TabWndTransect::kPageId)));
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(page->IsVisible());
+            EXPECT_EQ(page->Contour()->contourLayer()->Columns().size(), row.samples);
+        }
     }
     // End Transect: the measurement goes on in a new window.
     bar.ClickItem(SideBar::kButton1Id);
     EXPECT_EQ(container->GetCount(), 2);
     EXPECT_EQ(river->Step(), 1u);
+    // The instrument's command log: the measurement started at the start edge's step,
+    // each button's step in order, the file closed at End Transect and the next
+    // transect's first step.
+    std::vector<std::string> measurement;
+    for (const sim::SimRiverService::Received& r : river->Log()) {
+        if (r.name == "River_Step" && r.payload.size() >= 4)
+            measurement.push_back("Step " + std::to_string(r.payload[0] | r.payload[1] << 8 |
+                                                           r.payload[2] << 16 |
+                                                           r.payload[3] << 24));
+        else if (r.name == "River_StartEx" || r.name == "River_Close")
+            measurement.push_back(r.name.substr(6));
+    }
+    EXPECT_EQ(measurement, (std::vector<std::string>{"StartEx", "Step 2", "Step 3", "Step 4",
+                                                     "Step 0", "Close", "Step 1"}));
 }
 
 
