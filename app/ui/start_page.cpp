@@ -4,6 +4,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/panel_texts.h"
+#include "app/ui/program_profile.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "platform/ui/html/html_dom.h"
@@ -57,13 +58,34 @@ std::string RecentFileText(int position, const std::string& path) {
     return "(CTRL+" + std::to_string(position < 10 ? position + 1 : 0) + ") " + path;
 }
 
+constexpr const char* kTabletLinks[] = {"aConnect",
+                                        "aConnectManual",
+                                        "aFileOpen",
+                                        "aShowHideProcessingTools",
+                                        "aShowHideDischargeSummary",
+                                        "aShowQuickStart",
+                                        "aShowManual",
+                                        "aRestart",
+                                        "aChangeProgramSettings"};
+
 }  // namespace
+
+const StartPageTexts& MovingBoatStartPageTexts() {
+    static const StartPageTexts texts{
+        kTexts, kStringRestartInPc, kStringRestartInTablet, kTabletLinks, {}};
+    return texts;
+}
 
 void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles, bool tablet,
                    const Localizer& language) {
-    SetPanelTexts(page, kTexts);
+    FillStartPage(page, recentFiles, tablet, language, MovingBoatStartPageTexts());
+}
+
+void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles, bool tablet,
+                   const Localizer& language, const StartPageTexts& texts) {
+    SetPanelTexts(page, texts.texts);
     SetPanelText(page, "aRestart",
-                 Localizer::LoadStringUtf8(tablet ? kStringRestartInPc : kStringRestartInTablet));
+                 Localizer::LoadStringUtf8(tablet ? texts.restartInPc : texts.restartInTablet));
     SetPanelText(page, "spanVersion", Application::GetSoftwareVersionText());
     char16_t date[Localizer::kMaxString];
     language.FormatLongDate(kReleaseDate, date, Localizer::kMaxString);
@@ -82,7 +104,8 @@ void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFi
             link->SetText(RecentFileText(i, path));
         }
     }
-    ApplyTabletFontSize(page.Root(), kStartPageLinks);
+    for (const char* id : texts.hidden) SetPanelHidden(page, id, true);
+    ApplyTabletFontSize(page.Root(), texts.tabletLinks);
 }
 
 }  // namespace tessaro
