@@ -26,7 +26,6 @@ constexpr const char* kLogTag = "stations";
 constexpr uint32_t kStringLoadingData = 26919;
 constexpr uint32_t kStringNoData = 27052;
 constexpr uint32_t kStringErrorOpening = 27053;
-constexpr int32_t kSessionTabSelection = 12;
 // A stored measurement is opened into process 2 (a station measurement).
 constexpr int32_t kOpenProcess = 2;
 // Link kinds of devices behind the Bluetooth modem.
@@ -102,8 +101,8 @@ int StationWindowContainer::IndexOfWindow(ui::WindowHandle handle) const {
 }
 
 void StationWindowContainer::RaiseEvent(int32_t event, int32_t a, int32_t b) {
-    listeners_.CallEach([&](SwcEventHandler* l) {
-        l->OnSwcEvent(event, a, b);
+    listeners_.CallEach([&](SwcEventHandler& l) {
+        l.OnSwcEvent(event, a, b);
         return 0;
     });
 }

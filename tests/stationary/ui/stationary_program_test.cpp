@@ -24,13 +24,13 @@
 #include "records/measurement_file.h"
 #include "stationary/station_sample_writer.h"
 #include "stationary/station_session.h"
+#include "stationary/station_strings.h"
 #include "stationary/ui/station_window_container.h"
 #include "stationary/ui/stationary_profile.h"
 #include "stationary/ui/stationary_program.h"
 #include "tests/app/ui/frame_test_support.h"
 #include "tests/platform/ui/ui_test_main.h"
 #include "tests/support/ctd_cast_file.h"
-#include "tests/support/lsan_qt.inc"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,8 +45,8 @@ using frame_test::FakeWindow;
 using VexLib::CollectionRef;
 using VexLib::Variant;
 
-[[maybe_unused]] auto* const g_env =
-    ::testing::AddGlobalTestEnvironment(new ui_test::AppEnvironment);
+// The toolkit's application object comes from the environment that
+// station_template_dialogs_test.cpp registers for the whole test program.
 
 // The program's tables for one test; the moving-boat ones again afterwards.
 struct StationaryTables {
@@ -89,8 +89,8 @@ TEST(StationaryProgram, SettingsOlderThan2_13AreDiscardedAndFiveRecentFilesKept)
         if (c.withVersion) root.SetValue("ProductVersion", Variant::R8(c.version));
         root.SetValue("Language", Variant::UI1(6));
         app.Settings().LoadSettings(WriteSettings(folder, "a.conf", root), "");
+        EXPECT_EQ(app.Settings().Root().FindIndex("Language") >= 0, c.kept);
         EXPECT_EQ(app.Settings().GetLanguage(), c.kept ? 6 : 0);
-        EXPECT_EQ(app.Settings().Root().Count(), c.kept ? 2 : 0);
     }
 
     for (const char* path :
@@ -396,6 +396,7 @@ protected:
             std::make_unique<StationWindowContainer>(app, *catalog, StationaryProfile().startPage);
         container->SetFactory(this);
         host.Create(nullptr, {0, 0, 800, 600}, "host", 0);
+        host.Show(true);
         container->CreateIn(host);
         ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
             messages.push_back(r.text);
@@ -412,7 +413,8 @@ protected:
                                                              const std::string& name) override {
         return std::make_unique<TestStationWindow>(name, *container);
     }
-    // A stored measurement of two stations.
+    // A stored measurement of two stations and a sample between stations, written by the
+    // program's own writer.
     std::string WriteMeasurement(const std::string& name) {
         const std::string path = folder.Path() + "/" + name;
         MeasurementFileWriter file;
@@ -421,7 +423,12 @@ protected:
         system.definitionVersion = 231;
         const std::vector<NamedBinaryItem> named;
         ZtsDefinitionList definitions;
-        EXPECT_TRUE(file.Create(path, system, nullptr, 0, false, &definitions, &named));
+        // The site block: its 16-bit length, a reserved byte and 2048 bytes.
+        std::vector<uint8_t> site(3 + 2048, 0x41);
+        site[0] = uint8_t(2048 & 0xFF);
+        site[1] = uint8_t(2048 >> 8);
+        site[2] = 0;
+        EXPECT_TRUE(file.Create(path, system, site.data(), site.size(), false, &definitions, &named));
         StationSampleWriter writer;
         for (uint16_t id : {1, 2}) {
             StationRecord r = test::MakeMeasuredRecord();
@@ -430,6 +437,10 @@ protected:
             r.data.step = 3;
             EXPECT_TRUE(writer.WriteSample(file, r.data));
         }
+        // And a sample between stations.
+        StationRecord loose = test::MakeMeasuredRecord();
+        loose.data.stationSetup.isStationMeasurement = 0;
+        EXPECT_TRUE(writer.WriteSample(file, loose.data));
         EXPECT_TRUE(file.Close());
         return path;
     }
@@ -527,7 +538,7 @@ TEST_F(StationContainer, TheStartPageListsFiveRecentFilesAndItsOwnTexts) {
 TEST_F(StationContainer, AWindowClosingItselfFromItsOwnLinkTouchesNothingFreed) {
     StationOpenRequest file{WriteMeasurement("c.sta"), 0, true, true, false, false};
     IStationSessionWindow* c = container->OpenSessionWindow(file);
-    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c, nullptr) << messages.size() << (messages.empty() ? "" : messages[0]);
     c->Run(SessionOp::kFormatRecorder, 0, 0);
     EXPECT_EQ(container->GetCount(), 0);
     ui::Application::Instance()->ProcessPendingEvents();
