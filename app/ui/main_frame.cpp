@@ -205,12 +205,9 @@ void CMainFrame::CreateSessionTabs() {
 void CMainFrame::CreateToolBars() {
     const int size = IsTabletMode() ? 32 : 16;
     const ProgramProfile& profile = app_.Profile();
-    ui::ImageList images;
-    if (profile.toolBarImages.empty()) {
-        images = MakeFrameImages(size);
-    } else {
-        for (const int image : profile.toolBarImages) images.Add(DrawFrameImage(image, size));
-    }
+    ui::ImageList images(size, size);
+    if (profile.toolBarImages.empty()) images = MakeFrameImages(size);
+    for (const int image : profile.toolBarImages) images.Add(DrawFrameImage(image, size));
     const auto fill = [this, &profile](ui::ToolBar& bar, std::span<const ToolBarButton> buttons) {
         for (const ToolBarButton& b : buttons) {
             if (b.command == 0) {
