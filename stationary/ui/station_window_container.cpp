@@ -5,6 +5,7 @@
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/program_profile.h"
+#include "app/ui/session_window_container.h"
 #include "app/ui/start_page.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -164,16 +165,7 @@ void StationWindowContainer::Refresh() {
     if (startPage_.Panel().IsWindow()) startPage_.Panel().Show(false);
     if (client.Width() <= 0 || client.Height() <= 0) return;
     SetRedraw(false);
-    for (int i = 0; i < GetCount(); ++i) {
-        ui::Window* w = windows_[size_t(i)]->GetWindow();
-        if (!w || !w->IsWindow()) continue;
-        w->Move(client);
-        if (i == shownIndex_) {
-            if (!w->IsVisible()) w->Show(true);
-        } else {
-            w->Show(false);
-        }
-    }
+    PlaceSessionWindows(windows_, shownIndex_, client);
     ApplyTabletFontSize(startPage_.Document().Root(), startTexts_.tabletLinks);
     startPage_.Panel().Update();
     SetRedraw(true);

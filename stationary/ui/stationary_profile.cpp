@@ -1,5 +1,7 @@
 #include "stationary/ui/stationary_profile.h"
 
+#include <array>
+
 #include "app/ui/frame_icons.h"
 #include "platform/ui/application.h"
 #include "stationary/station_strings.h"
@@ -218,24 +220,17 @@ constexpr ToolBarButton kMainToolBar[] = {
 };
 constexpr ToolBarButton kSecondToolBar[] = {{cmd::kCloseWindow, kSiCloseWindow}};
 
-constexpr FrameLanguage kLanguages[] = {
-    {"English(US)", "en-US", true},
-    {"English(UK)", "en-GB", true},
-    {"Español", "es", true},
-    {"Català", "ca", true},
-    {"中文", "cn", true},
-    {"Français", "fr", true},
-    {"Deutsch", "de", true},
-    {"Italiano", "it", true},
-    {"한국어", "ko", true},
-    {"日本語", "ja", true},
-    {"Português (Br)", "pt-br", true},
-    {"Türkçe", "tr", true},
-    {"Magyar", "hu", false},
-    {"Afrikaans", "af", false},
-    {"Español(Mexico)", "es-mx", false},
-    {"Русский", "ru", true},
-};
+// The languages in this program's order: the moving-boat ones without Polish (15).
+constexpr int kMovingBoatLanguage[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16};
+
+std::span<const FrameLanguage> Languages() {
+    static const std::array<FrameLanguage, 16> languages = [] {
+        std::array<FrameLanguage, 16> list{};
+        for (size_t i = 0; i < list.size(); ++i) list[i] = FrameLanguages()[size_t(kMovingBoatLanguage[i])];
+        return list;
+    }();
+    return languages;
+}
 
 // Start-page texts of this program.
 enum ProgramString : uint32_t {
@@ -320,7 +315,7 @@ const ProgramProfile& StationaryProfile() {
         kMainToolBar,
         kSecondToolBar,
         kImages,
-        kLanguages,
+        Languages(),
         kSiLanguageFirst,
         StartPageTexts{kStartTexts, kStrRestartInPc, kStrRestartInTablet, kTabletLinks, kHidden},
         false,
