@@ -58,21 +58,15 @@ std::string RecentFileText(int position, const std::string& path) {
     return "(CTRL+" + std::to_string(position < 10 ? position + 1 : 0) + ") " + path;
 }
 
-constexpr const char* kTabletLinks[] = {"aConnect",
-                                        "aConnectManual",
-                                        "aFileOpen",
-                                        "aShowHideProcessingTools",
-                                        "aShowHideDischargeSummary",
-                                        "aShowQuickStart",
-                                        "aShowManual",
-                                        "aRestart",
-                                        "aChangeProgramSettings"};
-
 }  // namespace
 
 const StartPageTexts& MovingBoatStartPageTexts() {
     static const StartPageTexts texts{
-        kTexts, kStringRestartInPc, kStringRestartInTablet, kTabletLinks, {}};
+        kTexts,
+        kStringRestartInPc,
+        kStringRestartInTablet,
+        std::span<const char* const>(kStartPageLinks.begin(), kStartPageLinks.size()),
+        {}};
     return texts;
 }
 
