@@ -19,7 +19,8 @@ void AppSettings::LoadSettings(const std::string& path, const std::string& fallb
         root_.RemoveAll();
         if (!fallbackPath.empty() && !root_.LoadFromFile(fallbackPath)) root_.RemoveAll();
     }
-    if (root_.GetValue("ProductVersion", Variant::Int(0)).ToDouble() < 3.3) root_.RemoveAll();
+    if (root_.GetValue("ProductVersion", Variant::Int(0)).ToDouble() < minimumVersion_)
+        root_.RemoveAll();
     adminMode_ = static_cast<uint8_t>(root_.GetValue("AdminMode", Variant::UI1(0)).ToInt64());
     diagnosticsMode_ = static_cast<int>(root_.GetValue("DiagnosticsMode", Variant::Int(0)).ToInt64());
 }
@@ -48,7 +49,7 @@ void AppSettings::AddRecentFile(std::string_view path) {
         }
     }
     recent.InsertAt(0, Variant::Text(path));
-    while (recent.Count() > kRecentFiles) recent.RemoveAt(recent.Count() - 1);
+    while (recent.Count() > recentFiles_) recent.RemoveAt(recent.Count() - 1);
 }
 
 void AppSettings::ResetSettings(IDisplaySettingsStore* display) {

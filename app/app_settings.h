@@ -27,6 +27,16 @@ public:
     static constexpr const char* kFileName = "AppSettings.conf";
     static constexpr double kProductVersion = 4.2;
     static constexpr int kRecentFiles = 4;
+    // Trees written before this version are dropped at load.
+    static constexpr double kMinimumVersion = 3.3;
+
+    // A program keeps its own rules: the oldest settings version it reads and how many
+    // recent files it lists (the moving-boat program's by default).
+    void SetRules(double minimumVersion, int recentFiles) {
+        minimumVersion_ = minimumVersion;
+        recentFiles_ = recentFiles;
+    }
+    int RecentFileCount() const { return recentFiles_; }
 
     VexLib::CollectionRef& Root() { return root_; }
     uint8_t AdminMode() const { return adminMode_; }
@@ -35,7 +45,7 @@ public:
     void SetDiagnosticsMode(int mode) { diagnosticsMode_ = mode; }
 
     // Reads `path`, else `fallbackPath` (the copy beside the program); trees written
-    // before version 3.3 are dropped. An empty path is skipped. When the file at
+    // before the minimum version (3.3 unless SetRules says otherwise) are dropped. An empty path is skipped. When the file at
     // `path` exists but cannot be read, `problem` (when given) says why; the tree then
     // holds the fallback's settings or the defaults, and the next save replaces the
     // unreadable file. A missing file is no problem.
@@ -47,7 +57,7 @@ public:
     uint8_t GetLanguage();
     void SetLanguage(uint8_t language);
     // Puts the path first in "RecentFiles" (a repeat, ignoring case, moves up) and
-    // keeps the four newest.
+    // keeps the newest (four unless SetRules says otherwise).
     void AddRecentFile(std::string_view path);
     // Empties the tree; display settings return to their defaults through `display`.
     void ResetSettings(IDisplaySettingsStore* display);
@@ -61,6 +71,8 @@ private:
     VexLib::CollectionRef root_;
     uint8_t adminMode_ = 0;
     int diagnosticsMode_ = 0;
+    double minimumVersion_ = kMinimumVersion;
+    int recentFiles_ = kRecentFiles;
 };
 
 }  // namespace tessaro

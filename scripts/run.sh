@@ -5,6 +5,7 @@
 # or WAYLAND_DISPLAY) it runs on a virtual X display through xvfb-run.
 #   bash scripts/run.sh              the moving-boat program Tessaro
 #   bash scripts/run.sh VardaUtils   the instrument utilities
+#   bash scripts/run.sh TessaroStationary   the stationary (station-by-station) program
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,7 +13,8 @@ program=${1:-Tessaro}
 case "$program" in
   Tessaro) path=build/release/app/program/Tessaro ;;
   VardaUtils) path=build/release/utilities/program/VardaUtils ;;
-  *) echo "unknown program $program (Tessaro or VardaUtils)" >&2; exit 2 ;;
+  TessaroStationary) path=build/release/stationary/program/TessaroStationary ;;
+  *) echo "unknown program $program (Tessaro, VardaUtils or TessaroStationary)" >&2; exit 2 ;;
 esac
 bash scripts/install-deps.sh
 # Every option this build relies on is set, so a tree configured before by another

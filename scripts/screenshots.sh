@@ -17,6 +17,7 @@ cmake --build build/shots --target dialog_graphs_demo
 cmake --build build/shots --target time_series_demo
 cmake --build build/shots --target station_template_demo
 cmake --build build/shots --target station_entry_demo
+cmake --build build/shots --target TessaroStationary
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -447,5 +448,22 @@ for mode in PC tablet; do
     kill "$sim_pid"
     wait "$sim_pid" 2>/dev/null || true
 done
+rm -rf "$home"
+# TessaroStationary at its start page, in PC and tablet mode, and its
+# station template editor ("Create a station template") and program settings dialog.
+home=$(mktemp -d)
+for mode in PC tablet; do
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    TESSARO_SCREENSHOT="$out/tessaro_stationary_$mode.png" TESSARO_CLOSE_AFTER_MS=1500 TESSARO_UI_MODE=$mode \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_RUN_COMMAND=CreateTemplate TESSARO_DIALOG_SCREENSHOT="$out/tessaro_stationary_template.png" \
+TESSARO_CLOSE_AFTER_MS=3000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/tessaro_stationary_settings.png" \
+TESSARO_CLOSE_AFTER_MS=3000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 rm -rf "$home"
 echo "screenshots in $out"

@@ -78,57 +78,8 @@
 
 namespace {
 
-std::string TakeEnvironment(const char* name, bool remove) {
-    const char* value = std::getenv(name);
-    std::string text = value ? value : "";
-    if (remove) unsetenv(name);
-    return text;
-}
-
-tessaro::Automation AutomationFromEnvironment() {
-    tessaro::Automation a;
-    const std::string close = TakeEnvironment("TESSARO_CLOSE_AFTER_MS", false);
-    int ms = -1;
-    const auto [end, ec] = std::from_chars(close.data(), close.data() + close.size(), ms);
-    if (!close.empty() && ec == std::errc() && end == close.data() + close.size() && ms >= 0)
-        a.closeAfterMs = ms;
-    a.command = TakeEnvironment("TESSARO_RUN_COMMAND", true);
-    a.screenshot = TakeEnvironment("TESSARO_SCREENSHOT", true);
-    a.dialogShot = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT", true);
-    if (const std::string after = TakeEnvironment("TESSARO_DIALOG_SCREENSHOT_AFTER", true);
-        !after.empty()) {
-        const size_t at = after.find('@');
-        int id = 0, ms = 0;
-        if (at != std::string::npos) std::from_chars(after.data(), after.data() + at, id);
-        const char* msFrom = after.data() + (at == std::string::npos ? 0 : at + 1);
-        std::from_chars(msFrom, after.data() + after.size(), ms);
-        a.dialogShotClick = id;
-        a.dialogShotWaitMs = ms > 0 ? ms : 0;
-    }
-    a.answerDialogs = TakeEnvironment("TESSARO_ANSWER_DIALOGS", true) == "1";
-    a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
-    a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
-    a.dialogEntries = tessaro::ParseDialogEntries(TakeEnvironment("TESSARO_DIALOG_ENTRIES", true));
-    a.openDialogFolder = TakeEnvironment("TESSARO_OPEN_DIALOG_FOLDER", true);
-    a.saveDialogFolder = TakeEnvironment("TESSARO_SAVE_DIALOG_FOLDER", true);
-    const std::string timed = TakeEnvironment("TESSARO_RUN_COMMANDS", true);
-    for (size_t at = 0; at < timed.size();) {
-        size_t end = timed.find(',', at);
-        if (end == std::string::npos) end = timed.size();
-        const std::string item = timed.substr(at, end - at);
-        const size_t sign = item.rfind('@');
-        int when = 0;
-        if (sign != std::string::npos) {
-            const char* first = item.data() + sign + 1;
-            const char* last = item.data() + item.size();
-            const auto [stop, err] = std::from_chars(first, last, when);
-            if (err == std::errc() && stop == last && when >= 0 && sign > 0)
-                a.timedCommands.push_back({item.substr(0, sign), when});
-        }
-        at = end + 1;
-    }
-    return a;
-}
+using tessaro::AutomationFromEnvironment;
+using tessaro::TakeEnvironment;
 
 // Runs the work once, that many milliseconds after Start.
 class OneShot final : public platform::ui::Window {

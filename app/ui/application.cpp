@@ -89,7 +89,9 @@ private:
 
 }  // namespace
 
-Application::Application() = default;
+Application::Application(const ProgramProfile& profile) : profile_(profile) {
+    settings_.SetRules(profile_.minimumSettingsVersion, profile_.recentFiles);
+}
 
 Application::~Application() {
     smbaResults_.RemoveAll();
@@ -114,7 +116,7 @@ void Application::Init() {
 }
 
 std::string Application::SettingsPath() const {
-    return VexLib::GetAppDataPath(kSettingsFolder, AppSettings::kFileName);
+    return VexLib::GetAppDataPath(profile_.settingsFolder, AppSettings::kFileName);
 }
 
 std::string Application::FallbackSettingsPath() const {
@@ -155,8 +157,8 @@ bool Application::SaveSettings() {
     // without a frame the node is kept as read.
     const std::string path = SettingsPath();
     std::unique_ptr<CatalogSettingsStore> store;
-    if (frame_) store = std::make_unique<CatalogSettingsStore>(frame_->Catalog());
-    const bool saved = settings_.SaveSettings(path, store.get());
+    if (frame_ && !displayStore_) store = std::make_unique<CatalogSettingsStore>(frame_->Catalog());
+    const bool saved = settings_.SaveSettings(path, displayStore_ ? displayStore_ : store.get());
     if (!saved)
         Log(LogLevel::Error, kLogTag, "settings not saved%s%s", path.empty() ? "" : " to ",
             path.c_str());
@@ -193,7 +195,25 @@ void Application::WireStatusHandlers() {
     bridge_.Setup(&wrapper_, &localizer_);
 }
 
-void Application::RegisterCommands() { commands_.RegisterApplicationCommands(frame_.get()); }
+void Application::RegisterCommands() { RegisterProfileCommands(commands_, profile_, frame_.get()); }
+
+void Application::CreateSessionWindows() {
+    if (!profile_.movingBoat) {
+        if (sessionWindowsMaker_) frame_->SetSessionWindows(sessionWindowsMaker_(*this));
+        return;
+    }
+    frame_->SetSessionWindows(sessionWindows_.get());
+    sessionCommands_ = std::make_unique<SessionCommands>(*this, *frame_, *sessionWindows_);
+    if (gpsMaker_) sessionCommands_->SetGpsReceiverMaker(gpsMaker_);
+    if (!automation_.connectPort.empty()) {
+        ScanTableEntry entry;
+        if (ParseSerialPortEntry(automation_.connectPort, entry))
+            sessionCommands_->SetPresetLink(entry);
+        else Log(LogLevel::Warning, kLogTag, "no serial port %s", automation_.connectPort.c_str());
+    }
+    sessionCommands_->Install();
+    InstallGisShapeFile(*frame_);
+}
 
 void Application::ConnectFileManager() {
     if (!frame_) return;
@@ -220,22 +240,16 @@ int Application::Run() {
 
     frame_ = std::make_unique<CMainFrame>(*this);
     // Layouts, legends and units of the last run.
-    frame_->Catalog().LoadSettings(settings_.Root().GetNode("UiAdapter"));
-    sessionWindows_ = std::make_unique<SessionWindowContainer>(*this, frame_->Catalog());
+    VexLib::CollectionRef display = settings_.Root().GetNode("UiAdapter");
+    if (displayStore_) displayStore_->LoadSettings(display);
+    else frame_->Catalog().LoadSettings(display);
+    if (profile_.movingBoat)
+        sessionWindows_ = std::make_unique<SessionWindowContainer>(*this, frame_->Catalog());
     if (!frame_->CreateFrame()) {
         Log(LogLevel::Error, kLogTag, "the main window could not be created");
         return 0;
     }
-    frame_->SetSessionWindows(sessionWindows_.get());
-    sessionCommands_ = std::make_unique<SessionCommands>(*this, *frame_, *sessionWindows_);
-    if (gpsMaker_) sessionCommands_->SetGpsReceiverMaker(gpsMaker_);
-    if (!automation_.connectPort.empty()) {
-        ScanTableEntry entry;
-        if (ParseSerialPortEntry(automation_.connectPort, entry)) sessionCommands_->SetPresetLink(entry);
-        else Log(LogLevel::Warning, kLogTag, "no serial port %s", automation_.connectPort.c_str());
-    }
-    sessionCommands_->Install();
-    InstallGisShapeFile(*frame_);
+    CreateSessionWindows();
     statusDlg_.ownerWindow = frame_.get();
     if (IsTabletMode()) SetTabletWindow(frame_.get());
     WireStatusHandlers();

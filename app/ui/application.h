@@ -21,13 +21,14 @@
 #include "app/app_settings.h"
 #include "app/command_registry.h"
 #include "app/status_bridge.h"
+#include "app/ui/automation_steps.h"
 #include "app/ui/frame_host.h"
+#include "app/ui/program_profile.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/status_wrapper.h"
 #include "base/dyn_array.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
-#include "app/ui/automation_steps.h"
 #include "catalogue/site_information.h"
 #include "measurement/smba_result.h"
 #include "measurement/transect_list.h"
@@ -38,6 +39,7 @@ class CMainFrame;
 class HostMgr;
 class SessionCommands;
 class SessionWindowContainer;
+class ISessionWindowContainer;
 class IGpsReceiverSetup;
 
 // Ways for scripts and tests to drive a run without a person (from the environment,
@@ -70,6 +72,12 @@ struct Automation {
     std::string saveDialogFolder;
 };
 
+// A variable of the environment ("" when unset), removed from it when asked.
+std::string TakeEnvironment(const char* name, bool remove);
+// The automation the TESSARO_* variables ask for (see app/program/main.cpp); the
+// variables are removed as they are read, except TESSARO_CLOSE_AFTER_MS.
+Automation AutomationFromEnvironment();
+
 class Application final : public IFrameHost {
 public:
     // Where the folders of the settings file and of the definition cache are.
@@ -82,7 +90,9 @@ public:
     // Shown when the settings file exists but cannot be read.
     static constexpr uint32_t kStringSettingsUnreadable = 29901;
 
-    Application();
+    // The program the object runs: the moving-boat program unless another profile is
+    // given (the profile outlives the object).
+    explicit Application(const ProgramProfile& profile = MovingBoatProfile());
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -100,6 +110,16 @@ public:
     void SetGpsReceiverMaker(std::function<std::unique_ptr<IGpsReceiverSetup>()> maker) {
         gpsMaker_ = std::move(maker);
     }
+    // A program whose profile has no moving-boat sessions gives the frame its own
+    // session-window container: Run calls this once the frame's window exists (the
+    // container stays the caller's; null: the frame runs without one).
+    void SetSessionWindowsMaker(std::function<ISessionWindowContainer*(Application&)> maker) {
+        sessionWindowsMaker_ = std::move(maker);
+    }
+    // The display settings kept under "UiAdapter" when the frame's parameter catalogue
+    // does not keep them (not owned; null: the frame's catalogue).
+    void SetDisplaySettingsStore(IDisplaySettingsStore* store) { displayStore_ = store; }
+    const ProgramProfile& Profile() const override { return profile_; }
     // The dialogs the session windows run, filled by the program (see the header).
     SessionDialogHooks& SessionDialogs() { return sessionDialogs_; }
     // The frame's connection, file and mode commands (null before Run made the frame).
@@ -180,7 +200,8 @@ public:
     StatusHandlerWrapper& StatusWrapper() { return wrapper_; }
     StatusHandlerBridge& StatusBridge() override { return bridge_; }
 
-    // Registers the 42 named commands with the frame as their handler.
+    // Registers the profile's named commands (the 42 of the moving-boat program) with
+    // the frame as their handler, in the profile's order.
     void RegisterCommands();
     // The file manager's tool window (null before Run made the frame).
     HostMgr* FileManager() { return fileManager_.get(); }
@@ -209,10 +230,14 @@ public:
 private:
     void DecideTabletMode();
     void StartAutomation();
+    void CreateSessionWindows();
     void Restart();
 
+    const ProgramProfile& profile_;
     bool restart_ = false;
     AppSettings settings_;
+    std::function<ISessionWindowContainer*(Application&)> sessionWindowsMaker_;
+    IDisplaySettingsStore* displayStore_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SessionWindowContainer> sessionWindows_;
     std::unique_ptr<HostMgr> fileManager_;

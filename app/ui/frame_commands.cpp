@@ -115,55 +115,127 @@ constexpr Accelerator kAccelerators[] = {
     {'P', C, 57607},
 };
 
-struct Language {
-    const char* name;
-    const char* culture;
-    bool flag;
-};
-
-constexpr Language kLanguages[kFrameLanguages] = {
-    {"English(US)", "en-US", true},  {"English(UK)", "en-GB", true},
-    {"Español", "es", true},         {"Català", "ca", true},
-    {"中文", "cn", true},            {"Français", "fr", true},
-    {"Deutsch", "de", true},         {"Italiano", "it", true},
-    {"한국어", "ko", true},          {"日本語", "ja", true},
-    {"Português (Br)", "pt-br", true}, {"Türkçe", "tr", true},
-    {"Magyar", "hu", false},         {"Afrikaans", "af", false},
-    {"Español(Mexico)", "es-mx", false}, {"Polski", "pl", true},
+constexpr FrameLanguage kLanguages[kFrameLanguages] = {
+    {"English(US)", "en-US", true},
+    {"English(UK)", "en-GB", true},
+    {"Español", "es", true},
+    {"Català", "ca", true},
+    {"中文", "cn", true},
+    {"Français", "fr", true},
+    {"Deutsch", "de", true},
+    {"Italiano", "it", true},
+    {"한국어", "ko", true},
+    {"日本語", "ja", true},
+    {"Português (Br)", "pt-br", true},
+    {"Türkçe", "tr", true},
+    {"Magyar", "hu", false},
+    {"Afrikaans", "af", false},
+    {"Español(Mexico)", "es-mx", false},
+    {"Polski", "pl", true},
     {"Русский", "ru", true},
 };
+
+using W = WindowAction;
+
+constexpr WindowCommandEntry kWindowCommands[] = {
+    {cmd::kAppExit, W::kExit},
+    {cmd::kNewConnection, W::kFrameOp, F::kNewConnectionAuto},
+    {cmd::kNewConnectionAuto, W::kFrameOp, F::kNewConnectionAuto},
+    {cmd::kOpenFiles, W::kFrameOp, F::kOpenDataFiles},
+    {cmd::kCompressFiles, W::kFrameOp, F::kCompressActiveFiles},
+    {cmd::kFileManager, W::kFrameOp, F::kShowFileManager},
+    {cmd::kAbout, W::kFrameOp, F::kShowAbout},
+    {cmd::kCloseWindow, W::kCloseWindow},
+    {cmd::kNextWindow, W::kNextWindow},
+    {cmd::kPrevWindow, W::kPrevWindow},
+    {cmd::kNextPage, W::kNextPage},
+    {cmd::kPrevPage, W::kPrevPage},
+    {cmd::kCycleSessions, W::kCycleSessions},
+    {cmd::kDebugSample, W::kFrameOp, F::kEditDebugSample},
+    {cmd::kTrimSamples, W::kSessionOp, F::kNone, S::kTrimSamplesBeforeCursor},
+    {cmd::kCycleTrackReference, W::kSessionOp, F::kNone, S::kCycleTrackReference},
+    {cmd::kSyncStations, W::kSessionOp, F::kNone, S::kSyncStationsAndShowSamples},
+    {cmd::kAdminMode, W::kFrameOp, F::kShowAdminMode},
+    {cmd::kResetSettings, W::kFrameOp, F::kResetSettings},
+    {cmd::kDiagnosticsMode, W::kFrameOp, F::kToggleDiagnosticsMode},
+    {cmd::kSummaryReport, W::kFrameOp, F::kDischargeSummaryReport},
+    {cmd::kToolWindow, W::kFrameOp, F::kToggleDischargeTools},
+    {cmd::kToolWindowButton, W::kFrameOp, F::kToggleDischargeTools},
+    {cmd::kSummaryWindow, W::kFrameOp, F::kToggleDischargeSummary},
+    {cmd::kSummaryWindowButton, W::kFrameOp, F::kToggleDischargeSummary},
+    {cmd::kPitchRoll, W::kFrameOp, F::kPitchRollReport},
+    {cmd::kGisFile, W::kFrameOp, F::kOpenGisShapeFile},
+    {cmd::kCtdFiles, W::kFrameOp, F::kOpenCtdFiles},
+    {cmd::kMethodFile, W::kFrameOp, F::kLoadLoopMethodFile},
+    {cmd::kAppSettings, W::kFrameOp, F::kShowAppSettings},
+    {cmd::kDocumentation, W::kTaken},  // its drop-down carries the items
+};
+
+// The keystrokes that edit text inside a field.
+bool IsEditingKeyStroke(int key, int64_t modifiers) {
+    constexpr struct {
+        int key;
+        int64_t modifiers;
+    } kStrokes[] = {
+        {'C', C},  // Ctrl+C is copy inside a text field
+        {ui::kKeyReturn, 0},
+        {ui::kKeyInsert, C},
+        {ui::kKeyDelete, Sh},
+        {'X', C},
+        {'V', C},
+        {ui::kKeyInsert, Sh},
+        {ui::kKeyBack, Al},
+        {'Z', C},
+    };
+    for (const auto& s : kStrokes)
+        if (s.key == key && s.modifiers == modifiers) return true;
+    return false;
+}
 
 }  // namespace
 
 std::span<const FrameCommandEntry> FrameCommandTable() { return kCommands; }
 
 const FrameCommandEntry* FindFrameCommand(int32_t number) {
-    for (const FrameCommandEntry& e : kCommands)
+    return FindFrameCommand(kCommands, number);
+}
+
+const FrameCommandEntry* FindFrameCommand(std::span<const FrameCommandEntry> table,
+                                          int32_t number) {
+    for (const FrameCommandEntry& e : table)
         if (e.number == number) return &e;
+    return nullptr;
+}
+
+std::span<const WindowCommandEntry> FrameWindowCommands() { return kWindowCommands; }
+
+const WindowCommandEntry* FindWindowCommand(std::span<const WindowCommandEntry> table, int id) {
+    for (const WindowCommandEntry& e : table)
+        if (e.id == id) return &e;
     return nullptr;
 }
 
 std::span<const Accelerator> FrameAccelerators() { return kAccelerators; }
 
 int FindAccelerator(int key, int64_t modifiers) {
-    for (const Accelerator& a : kAccelerators)
+    return FindAccelerator(kAccelerators, key, modifiers);
+}
+
+int FindAccelerator(std::span<const Accelerator> table, int key, int64_t modifiers) {
+    for (const Accelerator& a : table)
         if (a.key == key && a.modifiers == modifiers) return a.command;
     return 0;
 }
 
 bool IsTextEditingKey(int key, int64_t modifiers) {
-    switch (FindAccelerator(key, modifiers)) {
-        case cmd::kCompressFiles:  // Ctrl+C is copy inside a text field
-        case cmd::kEnter:
-        case cmd::kEditCopy:
-        case cmd::kEditCut:
-        case cmd::kEditPaste:
-        case cmd::kEditUndo:
-            return true;
-        default:
-            return false;
-    }
+    return IsTextEditingKey(kAccelerators, key, modifiers);
 }
+
+bool IsTextEditingKey(std::span<const Accelerator> table, int key, int64_t modifiers) {
+    return FindAccelerator(table, key, modifiers) != 0 && IsEditingKeyStroke(key, modifiers);
+}
+
+std::span<const FrameLanguage> FrameLanguages() { return kLanguages; }
 
 const char* LanguageName(int language) {
     return language >= 0 && language < kFrameLanguages ? kLanguages[language].name : "";

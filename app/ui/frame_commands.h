@@ -17,17 +17,17 @@ namespace tessaro {
 // What the frame runs itself or through a hook of a later window or dialog.
 enum class FrameOp : int32_t {
     kNone,
-    kOpenDataFiles,          // the open dialog for measurement files
-    kOpenFile,               // open one file (argument: the path)
-    kNewConnectionAuto,      // connect with automatic detection
-    kNewConnectionManual,    // connect with a manual choice
-    kToggleDischargeTools,   // built in: show or hide the discharge tool window
-    kToggleDischargeSummary, // built in: show or hide the discharge summary window
-    kShowAppSettings,        // the program settings dialog
-    kShowQuickStart,         // "QuickStart.pdf"
-    kShowManual,             // the online manual
-    kChangeUnits,            // the program settings dialog, with an active session
-    kToggleUiModeAndRestart, // built in
+    kOpenDataFiles,           // the open dialog for measurement files
+    kOpenFile,                // open one file (argument: the path)
+    kNewConnectionAuto,       // connect with automatic detection
+    kNewConnectionManual,     // connect with a manual choice
+    kToggleDischargeTools,    // built in: show or hide the discharge tool window
+    kToggleDischargeSummary,  // built in: show or hide the discharge summary window
+    kShowAppSettings,         // the program settings dialog
+    kShowQuickStart,          // "QuickStart.pdf"
+    kShowManual,              // the online manual
+    kChangeUnits,             // the program settings dialog, with an active session
+    kToggleUiModeAndRestart,  // built in
     kCompressActiveFiles,
     kShowFileManager,
     kShowAbout,
@@ -41,8 +41,12 @@ enum class FrameOp : int32_t {
     kOpenCtdFiles,
     kLoadLoopMethodFile,
     kLoadSmbaMethodFile,
-    kArchiveMenu,            // the drop-down of the archive button
-    kAskCyclePeriod,         // the period dialog of session cycling (argument: ms proposed)
+    kArchiveMenu,             // the drop-down of the archive button
+    kAskCyclePeriod,          // the period dialog of session cycling (argument: ms proposed)
+    kHideDischargeSummary,    // built in: hide the discharge summary window
+    kCreateStationTemplate,   // a new station template
+    kModifyStationTemplate,   // edit a station template file
+    kDischargeSummaryExport,  // the discharge summary window's text export
     kCount
 };
 
@@ -60,15 +64,15 @@ enum class SessionOp : int32_t {
     kEditSystemSettings,
     kEditDisplaySettings,
     kEditMeasurementSettings,
-    kChangeProcessStep,      // a = command (3 start), b = its argument (1 the transect)
+    kChangeProcessStep,  // a = command (3 start), b = its argument (1 the transect)
     kRunSmbaTest,
     kChooseMeasurementMethod,
     kToggleRawRecording,
     kToggleRawDownload,
     kRunSystemTest,
     kChooseGpsApplication,
-    kToggleRecorderFile,     // argument: file number
-    kToggleCtdFile,          // argument: cast number
+    kToggleRecorderFile,  // argument: file number
+    kToggleCtdFile,       // argument: cast number
     kEditEdgeSettings,
     kEditExtrapolationSettings,
     kChooseGpsSelect,
@@ -80,7 +84,9 @@ enum class SessionOp : int32_t {
     kConfigureManually,
     kTrimSamplesBeforeCursor,
     kSyncStationsAndShowSamples,
-    kCycleTrackReference,  // a stored measurement's track reference 1, 2, 3, 1, ...
+    kCycleTrackReference,    // a stored measurement's track reference 1, 2, 3, 1, ...
+    kChangeMeasurementType,  // argument: the new measurement type; then event 10
+    kStationTemplate,        // connected: load a template; else save the stations as one
 };
 
 // How a named command takes its first argument.
@@ -105,12 +111,39 @@ struct FrameCommandEntry {
     int32_t mode;                 // kDownloadRecorderFiles: its mode
     CommandArgument argument;
     bool notifyCatalog;           // afterwards the catalogue tells its listeners (code 1)
+    bool resultFromHook = false;  // the command answers its hook's result, not 1
 };
 
+// What a window command (button, key, menu item) runs.
+enum class WindowAction : uint8_t {
+    kTaken,        // handled, nothing done
+    kFrameOp,      // the frame's operation (built in or its hook)
+    kExit,         // close the frame
+    kCloseWindow,  // close the active session window
+    kNextWindow,
+    kPrevWindow,
+    kNextPage,  // the active window's next tab page
+    kPrevPage,
+    kCycleSessions,
+    kSessionOp,  // the active session window's operation (nothing without one)
+};
+
+struct WindowCommandEntry {
+    int id;
+    WindowAction action;
+    FrameOp frameOp = FrameOp::kNone;
+    SessionOp sessionOp = SessionOp::kNone;
+};
+
+// The moving-boat program's window commands.
+std::span<const WindowCommandEntry> FrameWindowCommands();
+const WindowCommandEntry* FindWindowCommand(std::span<const WindowCommandEntry> table, int id);
+
 // The 42 named commands in number order; FindFrameCommand answers null for an unknown
-// number.
+// number (in the moving-boat table unless another is given).
 std::span<const FrameCommandEntry> FrameCommandTable();
 const FrameCommandEntry* FindFrameCommand(int32_t number);
+const FrameCommandEntry* FindFrameCommand(std::span<const FrameCommandEntry> table, int32_t number);
 
 // Window command identifiers.
 namespace cmd {
@@ -167,13 +200,25 @@ struct Accelerator {
     int command;
 };
 
-// The frame's accelerator keys.
+// The frame's accelerator keys (the moving-boat program's unless a table is given).
 std::span<const Accelerator> FrameAccelerators();
-// The command of a key with exactly these modifiers; 0 for none.
+// The command of a key with exactly these modifiers; 0 for none. The first entry of
+// the table wins when a key is bound twice.
 int FindAccelerator(int key, int64_t modifiers);
+int FindAccelerator(std::span<const Accelerator> table, int key, int64_t modifiers);
 // True for the keys that edit text (copy, cut, paste, undo, Return): the frame takes
 // them only while no editable control has the focus.
 bool IsTextEditingKey(int key, int64_t modifiers);
+bool IsTextEditingKey(std::span<const Accelerator> table, int key, int64_t modifiers);
+
+// A language of a program's language menu.
+struct FrameLanguage {
+    const char* name;     // in its own language
+    const char* culture;  // the file manager's culture name
+    bool flag;            // it has a flag picture
+};
+// The moving-boat program's languages.
+std::span<const FrameLanguage> FrameLanguages();
 
 // The languages of the language menu (0..16): their own names and culture names.
 inline constexpr int kFrameLanguages = 17;

@@ -15,8 +15,12 @@
 
 namespace tessaro {
 
+struct ProgramProfile;
+
 class IFrameHost {
 public:
+    // The program the frame belongs to: its commands, keys, toolbars and languages.
+    virtual const ProgramProfile& Profile() const = 0;
     virtual AppSettings& Settings() = 0;
     // The language object of the user's texts.
     virtual Localizer& Language() = 0;

@@ -141,6 +141,20 @@ void Draw(const Glyph& d, int image) {
             d.Lines(kWarm, {{0.34f, 0.42f}, {0.66f, 0.74f}}, 0.11f);
             d.Lines(kWarm, {{0.66f, 0.42f}, {0.34f, 0.74f}}, 0.11f);
             break;
+        case kImgReport:  // a page with bars
+            Sheet(d, 0.16f, 0.06f, 0.66f, 0.86f);
+            d.Box(kAccent, 0.28f, 0.56f, 0.10f, 0.24f, true);
+            d.Box(kAccent, 0.44f, 0.40f, 0.10f, 0.40f, true);
+            d.Box(kWarm, 0.60f, 0.48f, 0.10f, 0.32f, true);
+            break;
+        case kImgTextExport:  // lines of text and an arrow leaving the sheet
+            Sheet(d, 0.08f, 0.06f, 0.60f, 0.86f);
+            d.Lines(kInk, {{0.18f, 0.36f}, {0.52f, 0.36f}}, 0.06f);
+            d.Lines(kInk, {{0.18f, 0.52f}, {0.46f, 0.52f}}, 0.06f);
+            d.Lines(kInk, {{0.18f, 0.68f}, {0.52f, 0.68f}}, 0.06f);
+            d.Lines(kAccent, {{0.50f, 0.80f}, {0.94f, 0.80f}}, 0.10f);
+            d.Lines(kAccent, {{0.80f, 0.68f}, {0.94f, 0.80f}, {0.80f, 0.92f}}, 0.10f);
+            break;
         default: {
             const int language = image - kImgLanguageFirst;
             Globe(d);
@@ -159,6 +173,8 @@ void Draw(const Glyph& d, int image) {
 }
 
 }  // namespace
+
+static_assert(kImgReport == kImgLanguageFirst + kFrameLanguages);
 
 ui::Bitmap DrawFrameImage(int image, int size) {
     ui::Bitmap bitmap(size, size);

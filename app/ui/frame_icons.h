@@ -24,11 +24,14 @@ enum FrameImage : int {
     kImgDocumentation,
     kImgCloseWindow,
     kImgLanguageFirst,  // + language number (17 languages)
+    // Pictures that only the stationary program's toolbar uses, after the languages.
+    kImgReport = kImgLanguageFirst + 17,  // a report page with a chart
+    kImgTextExport,                       // a text sheet with an arrow out
 };
 
 // One picture at size x size pixels (transparent background).
 platform::ui::Bitmap DrawFrameImage(int image, int size);
-// Every picture in index order, size x size.
+// Every picture up to the last language in index order, size x size.
 platform::ui::ImageList MakeFrameImages(int size);
 
 }  // namespace tessaro

@@ -5,6 +5,7 @@
 #include "app/ui/application.h"
 #include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/program_profile.h"
 #include "base/log.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -216,7 +217,7 @@ bool ShowFileManager(CMainFrame& frame, HostMgr& host, int language) {
     const bool shown = host.Run(
         [receiver](const std::string& files, void*) { receiver->OnFileManagerFiles(files); },
         nullptr);
-    host.SetProperty("Culture", LanguageCulture(language));
+    host.SetProperty("Culture", ProfileCulture(frame.Profile(), language));
     return shown;
 }
 

@@ -6,11 +6,12 @@
 #include "app/ui/frame_icons.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/program_icon.h"
+#include "app/ui/program_profile.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/tablet_mode.h"
 #include "base/collection_data.h"
-#include "base/log.h"
 #include "base/localizer.h"
+#include "base/log.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -203,25 +204,26 @@ void CMainFrame::CreateSessionTabs() {
 
 void CMainFrame::CreateToolBars() {
     const int size = IsTabletMode() ? 32 : 16;
-    const ui::ImageList images = MakeFrameImages(size);
+    const ProgramProfile& profile = app_.Profile();
+    ui::ImageList images(size, size);
+    if (profile.toolBarImages.empty()) images = MakeFrameImages(size);
+    for (const int image : profile.toolBarImages) images.Add(DrawFrameImage(image, size));
+    const auto fill = [this, &profile](ui::ToolBar& bar, std::span<const ToolBarButton> buttons) {
+        for (const ToolBarButton& b : buttons) {
+            if (b.command == 0) {
+                bar.AddSeparator();
+                continue;
+            }
+            const int image = b.command == cmd::kLanguage
+                                  ? profile.languageImageFirst + app_.GetLanguage()
+                                  : b.image;
+            bar.AddButton(b.command, image, b.dropDown ? ui::kTbWholeDropDown : 0u);
+        }
+    };
     mainBar_.Create(this, kMainToolBarId, {0, 0, 400, size + 8}, images);
-    mainBar_.AddButton(cmd::kNewConnection, kImgConnect);
-    mainBar_.AddButton(cmd::kOpenFiles, kImgOpen);
-    mainBar_.AddButton(cmd::kArchive, kImgArchive, ui::kTbWholeDropDown);
-    mainBar_.AddSeparator();
-    mainBar_.AddButton(cmd::kFileManager, kImgFileManager);
-    mainBar_.AddButton(cmd::kToolWindow, kImgTools);
-    mainBar_.AddButton(cmd::kSummaryWindow, kImgSummary);
-    mainBar_.AddSeparator();
-    mainBar_.AddButton(cmd::kGisFile, kImgGisFile);
-    mainBar_.AddButton(cmd::kCtdFiles, kImgCtdFile);
-    mainBar_.AddButton(cmd::kMethodFile, kImgMethodFile, ui::kTbWholeDropDown);
-    mainBar_.AddSeparator();
-    mainBar_.AddButton(cmd::kAppSettings, kImgSettings);
-    mainBar_.AddButton(cmd::kLanguage, kImgLanguageFirst + app_.GetLanguage(), ui::kTbWholeDropDown);
-    mainBar_.AddButton(cmd::kDocumentation, kImgDocumentation, ui::kTbWholeDropDown);
+    fill(mainBar_, profile.mainToolBar);
     secondBar_.Create(this, kSecondToolBarId, {0, 0, 40, size + 8}, images);
-    secondBar_.AddButton(cmd::kCloseWindow, kImgCloseWindow);
+    fill(secondBar_, profile.secondToolBar);
     UpdateCommandStates();
     mainBar_.Show(true);
     secondBar_.Show(true);
@@ -476,6 +478,11 @@ void CMainFrame::ToggleDischargeSummaryWindow() {
     UpdateLayout();
 }
 
+void CMainFrame::HideDischargeSummaryWindow() {
+    summaryPane_->Show(false);
+    UpdateLayout();
+}
+
 // ---- hooks ----
 
 void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
@@ -486,23 +493,20 @@ void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
 
 namespace {
 
-// The toolbar buttons that run a hook of the frame.
-struct ButtonOp {
-    int command;
-    FrameOp op;
-};
-constexpr ButtonOp kButtonOps[] = {
-    {cmd::kNewConnection, FrameOp::kNewConnectionAuto}, {cmd::kOpenFiles, FrameOp::kOpenDataFiles},
-    {cmd::kArchive, FrameOp::kArchiveMenu},             {cmd::kFileManager, FrameOp::kShowFileManager},
-    {cmd::kGisFile, FrameOp::kOpenGisShapeFile},        {cmd::kCtdFiles, FrameOp::kOpenCtdFiles},
-    {cmd::kAppSettings, FrameOp::kShowAppSettings},
-};
-
 }  // namespace
 
 void CMainFrame::UpdateCommandStates() {
     if (!mainBar_.IsWindow()) return;
-    for (const ButtonOp& b : kButtonOps) mainBar_.EnableButton(b.command, IsAvailable(b.op));
+    const ProgramProfile& profile = app_.Profile();
+    // A button that runs an operation of the frame is enabled while it is available.
+    for (const ToolBarButton& b : profile.mainToolBar) {
+        const WindowCommandEntry* entry = FindWindowCommand(profile.windowCommands, b.command);
+        if (entry && entry->action == WindowAction::kFrameOp)
+            mainBar_.EnableButton(b.command, IsAvailable(entry->frameOp));
+    }
+    if (!profile.movingBoat) return;
+    // The moving-boat drop-downs: the archive menu, and either kind of method file.
+    mainBar_.EnableButton(cmd::kArchive, IsAvailable(FrameOp::kArchiveMenu));
     mainBar_.EnableButton(cmd::kMethodFile,
                           IsAvailable(FrameOp::kLoadLoopMethodFile) || IsAvailable(FrameOp::kLoadSmbaMethodFile));
 }
@@ -511,6 +515,7 @@ bool CMainFrame::IsAvailable(FrameOp op) const {
     switch (op) {
         case FrameOp::kToggleDischargeTools:
         case FrameOp::kToggleDischargeSummary:
+        case FrameOp::kHideDischargeSummary:
         case FrameOp::kToggleUiModeAndRestart:
             return true;
         default: {
@@ -536,16 +541,20 @@ int CMainFrame::RunHook(FrameOp op, const std::string& text, int value) {
     return hook(text, value);
 }
 
-void CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
+int CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
     switch (op) {
-        case FrameOp::kToggleDischargeTools: ToggleDischargeToolWindow(); break;
-        case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); break;
-        case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); break;
-        default: RunHook(op, text); break;
+        case FrameOp::kToggleDischargeTools: ToggleDischargeToolWindow(); return 1;
+        case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); return 1;
+        case FrameOp::kHideDischargeSummary: HideDischargeSummaryWindow(); return 1;
+        case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); return 1;
+        default: return RunHook(op, text);
     }
 }
 
-void CMainFrame::NotifyCatalog() { catalog_->Notify(kUiDisplayChanged, 0); }
+void CMainFrame::NotifyCatalog() {
+    catalog_->Notify(kUiDisplayChanged, 0);
+    if (services_.displayChanged) services_.displayChanged();
+}
 
 void CMainFrame::ConnectSessionExports(Session& session) {
     tessaro::ConnectSessionExports(session, exportWriters_, *catalog_, &app_.StatusBridge());
@@ -554,12 +563,12 @@ void CMainFrame::ConnectSessionExports(Session& session) {
 // ---- named commands ----
 
 int CMainFrame::OnCommand(int number, VexLib::CollectionData* arguments) {
-    const FrameCommandEntry* entry = FindFrameCommand(number);
+    const FrameCommandEntry* entry = FindFrameCommand(app_.Profile().commands, number);
     if (!entry) return 0;
     const std::string text = ArgumentText(arguments, 0);
     if (entry->target == CommandTarget::kFrame) {
-        RunFrameOp(entry->frameOp, text);
-        return 1;
+        const int result = RunFrameOp(entry->frameOp, text);
+        return entry->resultFromHook ? result : 1;
     }
     ISessionWindow* window = container_ ? container_->Active() : nullptr;
     if (!window) return 1;  // handled, nothing to do without a window
@@ -594,54 +603,32 @@ void CMainFrame::ToggleUiModeAndRestart() {
 bool CMainFrame::OnCommand(int id, int code) { return RunWindowCommand(id); }
 
 bool CMainFrame::RunWindowCommand(int id) {
+    const WindowCommandEntry* entry = FindWindowCommand(app_.Profile().windowCommands, id);
+    if (!entry) return id >= 65280 && id <= 65533;  // handled, nothing done
     ISessionWindow* window = container_ ? container_->Active() : nullptr;
-    switch (id) {
-        case cmd::kAppExit: PostClose(); return true;
-        case cmd::kNewConnection:
-        case cmd::kNewConnectionAuto: RunHook(FrameOp::kNewConnectionAuto); return true;
-        case cmd::kOpenFiles: RunHook(FrameOp::kOpenDataFiles); return true;
-        case cmd::kCompressFiles: RunHook(FrameOp::kCompressActiveFiles); return true;
-        case cmd::kFileManager: RunHook(FrameOp::kShowFileManager); return true;
-        case cmd::kAbout: RunHook(FrameOp::kShowAbout); return true;
-        case cmd::kCloseWindow: CloseActiveSession(); return true;
-        case cmd::kNextWindow: ActivateNextSession(1); return true;
-        case cmd::kPrevWindow: ActivateNextSession(-1); return true;
-        case cmd::kNextPage: ShowNextTabPage(1); return true;
-        case cmd::kPrevPage: ShowNextTabPage(-1); return true;
-        case cmd::kCycleSessions: ToggleSessionCycling(); return true;
-        case cmd::kDebugSample: RunHook(FrameOp::kEditDebugSample); return true;
-        case cmd::kTrimSamples:
-            if (window) window->Run(SessionOp::kTrimSamplesBeforeCursor, 0, 0);
+    switch (entry->action) {
+        case WindowAction::kTaken: return true;
+        case WindowAction::kFrameOp: RunFrameOp(entry->frameOp, {}); return true;
+        case WindowAction::kExit: PostClose(); return true;
+        case WindowAction::kCloseWindow: CloseActiveSession(); return true;
+        case WindowAction::kNextWindow: ActivateNextSession(1); return true;
+        case WindowAction::kPrevWindow: ActivateNextSession(-1); return true;
+        case WindowAction::kNextPage: ShowNextTabPage(1); return true;
+        case WindowAction::kPrevPage: ShowNextTabPage(-1); return true;
+        case WindowAction::kCycleSessions: ToggleSessionCycling(); return true;
+        case WindowAction::kSessionOp:
+            if (window) window->Run(entry->sessionOp, 0, 0);
             return true;
-        case cmd::kCycleTrackReference:
-            if (window) window->Run(SessionOp::kCycleTrackReference, 0, 0);
-            return true;
-        case cmd::kSyncStations:
-            if (window) window->Run(SessionOp::kSyncStationsAndShowSamples, 0, 0);
-            return true;
-        case cmd::kAdminMode: RunHook(FrameOp::kShowAdminMode); return true;
-        case cmd::kResetSettings: RunHook(FrameOp::kResetSettings); return true;
-        case cmd::kDiagnosticsMode: RunHook(FrameOp::kToggleDiagnosticsMode); return true;
-        case cmd::kSummaryReport: RunHook(FrameOp::kDischargeSummaryReport); return true;
-        case cmd::kToolWindow:
-        case cmd::kToolWindowButton: ToggleDischargeToolWindow(); return true;
-        case cmd::kSummaryWindow:
-        case cmd::kSummaryWindowButton: ToggleDischargeSummaryWindow(); return true;
-        case cmd::kPitchRoll: RunHook(FrameOp::kPitchRollReport); return true;
-        case cmd::kGisFile: RunHook(FrameOp::kOpenGisShapeFile); return true;
-        case cmd::kCtdFiles: RunHook(FrameOp::kOpenCtdFiles); return true;
-        case cmd::kMethodFile: RunHook(FrameOp::kLoadLoopMethodFile); return true;
-        case cmd::kAppSettings: RunHook(FrameOp::kShowAppSettings); return true;
-        case cmd::kDocumentation: return true;  // its drop-down carries the items
-        default: return id >= 65280 && id <= 65533;  // handled, nothing done
     }
+    return true;
 }
 
 // ---- menus ----
 
 int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
     if (notify.code == ui::kTtnGetDispInfo) {
-        const int command = notify.item == cmd::kMethodFile ? int(kStringMethodFileTip) : notify.item;
+        const bool methodFile = app_.Profile().movingBoat && notify.item == cmd::kMethodFile;
+        const int command = methodFile ? int(kStringMethodFileTip) : notify.item;
         notify.text = Localizer::LoadStringUtf8(static_cast<uint32_t>(command));
         notify.maxText = Localizer::kMaxString;
         return 1;
@@ -650,10 +637,14 @@ int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
         ui::Window* bar = id == kSecondToolBarId ? static_cast<ui::Window*>(&secondBar_)
                                                  : static_cast<ui::Window*>(&mainBar_);
         const ui::Point screen = bar->ClientToScreen({notify.rect.left, notify.rect.bottom});
+        const bool movingBoat = app_.Profile().movingBoat;
         switch (notify.item) {
             case cmd::kDocumentation: ShowDocumentationMenu(screen); break;
-            case cmd::kMethodFile: ShowMethodFileMenu(screen); break;
+            case cmd::kMethodFile:
+                if (movingBoat) ShowMethodFileMenu(screen);
+                break;
             case cmd::kArchive: {
+                if (!movingBoat) break;
                 // Compress Files (27389) and Decompress Files (27390); the hook runs the choice.
                 ui::Menu menu;
                 menu.Append(27389, Localizer::LoadStringUtf8(29085));
@@ -676,7 +667,9 @@ int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
 
 void CMainFrame::ShowDocumentationMenu(ui::Point screen) {
     ui::Menu menu;
-    menu.Append(cmd::kMenuQuickStart, Localizer::LoadStringUtf8(kStringQuickStart));
+    // The stationary program has no quick start item.
+    if (app_.Profile().movingBoat)
+        menu.Append(cmd::kMenuQuickStart, Localizer::LoadStringUtf8(kStringQuickStart));
     menu.Append(cmd::kMenuManual, Localizer::LoadStringUtf8(kStringDocumentation));
     menu.AppendSeparator();
     menu.Append(cmd::kAbout, Localizer::LoadStringUtf8(kStringAbout));
@@ -707,21 +700,30 @@ void CMainFrame::ShowMethodFileMenu(ui::Point screen) {
 void CMainFrame::ShowLanguageMenu(ui::Point screen) {
     ui::Menu menu;
     const int current = app_.GetLanguage();
-    for (int n = 0; n < kFrameLanguages; ++n)
-        menu.Append(cmd::kMenuLanguageFirst + n, LanguageMenuLabel(n), n == current ? ui::kMenuChecked : 0u);
+    const std::span<const FrameLanguage> languages = app_.Profile().languages;
+    const int count = static_cast<int>(languages.size());
+    for (int n = 0; n < count; ++n) {
+        // A language the program has no texts of yet shows English, and says so.
+        std::string label = languages[size_t(n)].name;
+        if (!Localizer::HasTextsOfChoice(n)) label += " (English)";
+        menu.Append(cmd::kMenuLanguageFirst + n, label, n == current ? ui::kMenuChecked : 0u);
+    }
     const int chosen = menu.Track(this, screen) - cmd::kMenuLanguageFirst;
-    if (chosen >= 0 && chosen < kFrameLanguages) SwitchLanguage(chosen);
+    if (chosen >= 0 && chosen < count) SwitchLanguage(chosen);
 }
 
 void CMainFrame::SwitchLanguage(int language) {
-    if (language < 0 || language >= kFrameLanguages) return;
+    const ProgramProfile& profile = app_.Profile();
+    if (language < 0 || language >= static_cast<int>(profile.languages.size())) return;
     app_.SetLanguage(static_cast<uint8_t>(language));
     // The catalogue sets the language of the string tables and rebuilds its texts.
     catalog_->SetLanguage(language);
-    if (services_.setFileManagerCulture) services_.setFileManagerCulture(LanguageCulture(language));
+    if (services_.languageChanged) services_.languageChanged(language);
+    if (services_.setFileManagerCulture)
+        services_.setFileManagerCulture(ProfileCulture(profile, language));
     NotifyCatalog();
     if (container_) container_->RefreshStartPage();
-    mainBar_.SetButtonImage(cmd::kLanguage, kImgLanguageFirst + language);
+    mainBar_.SetButtonImage(cmd::kLanguage, profile.languageImageFirst + language);
     ApplyTexts();
 }
 
@@ -786,8 +788,9 @@ bool CMainFrame::PreTranslateMessage(const ui::Message& msg) {
     if (msg.id == ui::kMsgKeyDown) {
         const int key = static_cast<int>(msg.a);
         const int64_t mods = msg.b & (ui::kModShift | ui::kModControl | ui::kModAlt);
-        const int command = FindAccelerator(key, mods);
-        if (command != 0 && !(IsTextEditingKey(key, mods) && ui::FocusIsEditable())) {
+        const std::span<const Accelerator> keys = app_.Profile().accelerators;
+        const int command = FindAccelerator(keys, key, mods);
+        if (command != 0 && !(IsTextEditingKey(keys, key, mods) && ui::FocusIsEditable())) {
             RunWindowCommand(command);
             return true;
         }

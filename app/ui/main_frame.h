@@ -56,6 +56,11 @@ struct FrameServices {
     std::function<void()> stopDeviceScanner;
     // Hides the file manager's tool window as its close does.
     std::function<void()> hideFileManager;
+    // A program whose views read another catalogue than the frame's: told the chosen
+    // language (after the frame's catalogue switched), and told whenever the frame's
+    // catalogue notifies its listeners of changed display settings.
+    std::function<void(int)> languageChanged;
+    std::function<void()> displayChanged;
 };
 
 class CMainFrame : public SwcEventHandler,
@@ -92,11 +97,15 @@ public:
     // Asks the frame to close once the running message is done.
     void PostClose() { PostMessage(kMsgCloseRequest); }
 
+    // The program the frame belongs to.
+    const ProgramProfile& Profile() const { return app_.Profile(); }
+
     // ---- where the later windows plug in ----
     void SetSessionWindows(ISessionWindowContainer* container);
     ISessionWindowContainer* SessionWindows() const { return container_; }
     void SetHook(FrameOp op, FrameHook hook);
     void SetServices(FrameServices services) { services_ = std::move(services); }
+    const FrameServices& Services() const { return services_; }
     // True when the operation is built into the frame or its hook is set.
     bool IsAvailable(FrameOp op) const;
     // The toolbar buttons of operations not yet available are shown disabled; run again
@@ -116,6 +125,8 @@ public:
     void ToggleUiModeAndRestart();
     void ToggleDischargeToolWindow();
     void ToggleDischargeSummaryWindow();
+    // The stationary program's Ctrl+S: the summary is hidden, never shown.
+    void HideDischargeSummaryWindow();
     void CloseActiveSession();
     void ActivateNextSession(int step);
     void SelectSessionTab(int index);
@@ -178,7 +189,8 @@ protected:
 
 private:
     int RunHook(FrameOp op, const std::string& text = {}, int value = 0);
-    void RunFrameOp(FrameOp op, const std::string& text);
+    // The operation's result (1 for the built-in ones).
+    int RunFrameOp(FrameOp op, const std::string& text);
     void NotifyCatalog();
     void ApplyTexts();
     void CreateToolBars();

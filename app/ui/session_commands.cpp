@@ -213,18 +213,22 @@ SessionWindow* SessionCommands::OpenFile(const std::string& path) {
     return dynamic_cast<SessionWindow*>(container_.GetWindow(container_.GetCount() - 1));
 }
 
-void SessionCommands::ToggleDiagnosticsMode() {
-    const int mode = app_.GetDiagnosticsMode() == 0 ? 1 : 0;
-    app_.SetDiagnosticsMode(mode);
-    LocalizerUi::MessageBoxFromStrings(&frame_, mode ? t::kDiagnosticsOn : t::kDiagnosticsOff,
+void SessionCommands::ToggleDiagnosticsMode() { tessaro::ToggleDiagnosticsMode(app_, frame_); }
+
+void ToggleDiagnosticsMode(Application& app, ui::Window& owner) {
+    const int mode = app.GetDiagnosticsMode() == 0 ? 1 : 0;
+    app.SetDiagnosticsMode(mode);
+    LocalizerUi::MessageBoxFromStrings(&owner, mode ? t::kDiagnosticsOn : t::kDiagnosticsOff,
                                        t::kDiagnosticsCaption, ui::kMbOk);
 }
 
-bool SessionCommands::ShowManual() {
+bool SessionCommands::ShowManual() { return OpenUserManual(app_.Settings()); }
+
+bool OpenUserManual(AppSettings& settings) {
     const std::string address =
-        app_.Settings()
-            .Root()
-            .GetValue(kManualKey, VexLib::Variant::Text(kDefaultManualAddress))
+        settings.Root()
+            .GetValue(SessionCommands::kManualKey,
+                      VexLib::Variant::Text(SessionCommands::kDefaultManualAddress))
             .ToText();
     if (!ui::IsWebAddress(address)) {
         // Only a web address is handed to the desktop: a setting cannot start a program.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_settings.h"
 #include "app/gps_receiver.h"
 #include "app/ui/archive_commands.h"
 #include "app/ui/file_opener.h"
@@ -98,5 +99,12 @@ private:
     ArchiveCommands archive_;
     bool installed_ = false;
 };
+
+// The frame commands both programs share: Ctrl+Alt+Shift+D switches the diagnostics
+// mode and says so over the owner; "ShowManual" opens the manual's web address (the
+// setting, else the default) on the desktop, false when it is no web address or the
+// desktop could not open it.
+void ToggleDiagnosticsMode(Application& app, platform::ui::Window& owner);
+bool OpenUserManual(AppSettings& settings);
 
 }  // namespace tessaro

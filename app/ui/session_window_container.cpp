@@ -273,16 +273,7 @@ void SessionWindowContainer::UpdateLayout() {
     if (startPage_.Panel().IsWindow()) startPage_.Panel().Show(false);
     if (client.Width() <= 0 || client.Height() <= 0) return;
     SetRedraw(false);
-    for (int i = 0; i < GetCount(); ++i) {
-        ui::Window* w = windows_[size_t(i)]->GetWindow();
-        if (!w || !w->IsWindow()) continue;
-        w->Move(client);
-        if (i == activeIndex_) {
-            if (!w->IsVisible()) w->Show(true);
-        } else {
-            w->Show(false);
-        }
-    }
+    PlaceSessionWindows(windows_, activeIndex_, client);
     ApplyTabletFontSize(startPage_.Document().Root(), kStartPageLinks);
     startPage_.Panel().Update();
     SetRedraw(true);

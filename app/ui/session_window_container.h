@@ -31,6 +31,23 @@ namespace tessaro {
 
 class Application;
 
+// Moves every session window (a list of owning pointers to ISessionWindow forms) over
+// the client rectangle; the one at `shown` is shown when not yet visible, the others
+// are hidden. Windows not created yet are passed over.
+template <class Windows>
+void PlaceSessionWindows(Windows& windows, int shown, const platform::ui::Rect& client) {
+    for (size_t i = 0; i < windows.size(); ++i) {
+        platform::ui::Window* w = windows[i]->GetWindow();
+        if (!w || !w->IsWindow()) continue;
+        w->Move(client);
+        if (int(i) == shown) {
+            if (!w->IsVisible()) w->Show(true);
+        } else {
+            w->Show(false);
+        }
+    }
+}
+
 // Makes the session window of one measurement (not yet created as a window).
 class ISessionWindowFactory {
 public:

@@ -4,6 +4,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/panel_texts.h"
+#include "app/ui/program_profile.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "platform/ui/html/html_dom.h"
@@ -59,11 +60,26 @@ std::string RecentFileText(int position, const std::string& path) {
 
 }  // namespace
 
+const StartPageTexts& MovingBoatStartPageTexts() {
+    static const StartPageTexts texts{
+        kTexts,
+        kStringRestartInPc,
+        kStringRestartInTablet,
+        std::span<const char* const>(kStartPageLinks.begin(), kStartPageLinks.size()),
+        {}};
+    return texts;
+}
+
 void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles, bool tablet,
                    const Localizer& language) {
-    SetPanelTexts(page, kTexts);
+    FillStartPage(page, recentFiles, tablet, language, MovingBoatStartPageTexts());
+}
+
+void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles, bool tablet,
+                   const Localizer& language, const StartPageTexts& texts) {
+    SetPanelTexts(page, texts.texts);
     SetPanelText(page, "aRestart",
-                 Localizer::LoadStringUtf8(tablet ? kStringRestartInPc : kStringRestartInTablet));
+                 Localizer::LoadStringUtf8(tablet ? texts.restartInPc : texts.restartInTablet));
     SetPanelText(page, "spanVersion", Application::GetSoftwareVersionText());
     char16_t date[Localizer::kMaxString];
     language.FormatLongDate(kReleaseDate, date, Localizer::kMaxString);
@@ -82,7 +98,8 @@ void FillStartPage(ui::HtmlDocument& page, const VexLib::CollectionRef& recentFi
             link->SetText(RecentFileText(i, path));
         }
     }
-    ApplyTabletFontSize(page.Root(), kStartPageLinks);
+    for (const char* id : texts.hidden) SetPanelHidden(page, id, true);
+    ApplyTabletFontSize(page.Root(), texts.tabletLinks);
 }
 
 }  // namespace tessaro

@@ -27,10 +27,17 @@ inline constexpr std::initializer_list<const char*> kStartPageLinks = {"aConnect
                                                                        "aRestart",
                                                                        "aChangeProgramSettings"};
 
+struct StartPageTexts;
+
+// The moving-boat program's start-page texts.
+const StartPageTexts& MovingBoatStartPageTexts();
+
 // Fills a freshly loaded start page. recentFiles is the settings node "RecentFiles"
 // (null or empty: the recent-files block is hidden); elements the page lacks are
-// skipped.
+// skipped. Without texts, the moving-boat program's.
 void FillStartPage(platform::ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles,
                    bool tablet, const Localizer& language);
+void FillStartPage(platform::ui::HtmlDocument& page, const VexLib::CollectionRef& recentFiles,
+                   bool tablet, const Localizer& language, const StartPageTexts& texts);
 
 }  // namespace tessaro

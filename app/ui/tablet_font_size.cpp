@@ -41,6 +41,10 @@ bool ReplaceFontSize(std::string& style, const char* size) {
 }  // namespace
 
 void ApplyTabletFontSize(platform::ui::HtmlElement* root, std::initializer_list<const char*> ids) {
+    ApplyTabletFontSize(root, std::span<const char* const>(ids.begin(), ids.size()));
+}
+
+void ApplyTabletFontSize(platform::ui::HtmlElement* root, std::span<const char* const> ids) {
     if (!IsTabletMode() || !root) return;
     for (const char* id : ids) {
         platform::ui::HtmlElement* element = id ? FindUnder(root, id) : nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 namespace platform::ui {
 class Window;
@@ -43,6 +44,7 @@ bool TabletClickAllowed();
 // Tablet mode only: the first element under root with each id that has its own
 // "font-size" in its "style" attribute gets the tablet font size there.
 void ApplyTabletFontSize(platform::ui::HtmlElement* root, std::initializer_list<const char*> ids);
+void ApplyTabletFontSize(platform::ui::HtmlElement* root, std::span<const char* const> ids);
 
 // The tick source of the tap guard (milliseconds, wrapping); tests replace it, an empty
 // function restores the steady clock. The last tap time restarts at 0.

@@ -37,6 +37,8 @@ int ShowAppSettings(Application& app, CMainFrame& frame) {
     return dlg.Run(&frame);
 }
 
+}  // namespace
+
 int ShowAdminMode(Application& app, CMainFrame& frame) {
     AccessCodes codes;
     const std::string path = AccessCodesPath(app.GetProgramFolder());
@@ -54,8 +56,6 @@ int ShowAdminMode(Application& app, CMainFrame& frame) {
                                        kStringAdmin, ui::kMbOk);
     return level;
 }
-
-}  // namespace
 
 void InstallProgramDialogs(Application& app, CMainFrame& frame) {
     // A double-click on a plot's axis band opens the scale dialog over that plot.

@@ -15,5 +15,8 @@ class Application;
 class CMainFrame;
 
 void InstallProgramDialogs(Application& app, CMainFrame& frame);
+// The administrator-mode dialog (Ctrl+Alt+Shift+A) over the frame: the level chosen is
+// stored and the user told whether it is on; answers the level.
+int ShowAdminMode(Application& app, CMainFrame& frame);
 
 }  // namespace tessaro

@@ -150,6 +150,11 @@ void ToolBar::SetButtonImage(int commandId, int image) {
     b->widget->setIcon(QIcon(QPixmap::fromImage(BitmapImage(tool_->images.Image(image)))));
 }
 
+int ToolBar::ButtonImage(int commandId) const {
+    const ToolImpl::Button* b = tool_->Find(commandId);
+    return b ? b->image : -1;
+}
+
 void ToolBar::CheckButton(int commandId, bool checked) {
     if (ToolImpl::Button* b = tool_->Find(commandId)) b->widget->setChecked(checked);
 }

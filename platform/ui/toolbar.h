@@ -30,6 +30,8 @@ public:
     void AddSeparator();
     void SetButtonStyle(int commandId, unsigned style);
     void SetButtonImage(int commandId, int image);
+    // The button's image index; -1 for an unknown id.
+    int ButtonImage(int commandId) const;
     void CheckButton(int commandId, bool checked);
     bool IsButtonChecked(int commandId) const;
     void EnableButton(int commandId, bool enabled);

@@ -1,0 +1,70 @@
+// ProgramProfile: what makes one program of the suite out of the shared application
+// object and main frame: its settings folder and settings rules, its named commands and
+// the order they are registered in, its accelerator keys and window commands, its two
+// toolbars and their pictures, its languages and its start page's texts. The moving-boat
+// program's profile is built in; another program (the stationary one) hands its own to
+// the Application it builds. Constant data, any thread; a profile outlives every object
+// that holds it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "app/ui/frame_commands.h"
+#include "app/ui/panel_texts.h"
+
+namespace tessaro {
+
+// A toolbar button; command 0 is a separator.
+struct ToolBarButton {
+    int command;
+    int image;  // index in the profile's toolbar image list
+    bool dropDown = false;
+};
+
+// What the start page shows besides the recent files and the version.
+struct StartPageTexts {
+    std::span<const PanelText> texts;          // element id -> string id
+    uint32_t restartInPc = 0;                  // "aRestart" in tablet mode
+    uint32_t restartInTablet = 0;              // and otherwise
+    std::span<const char* const> tabletLinks;  // links that get the tablet text size
+    std::span<const char* const> hidden;       // elements given hidden="1"
+};
+
+struct ProgramProfile {
+    const char* name;            // for the log
+    const char* settingsFolder;  // under the per-user configuration folder
+    double minimumSettingsVersion;
+    int recentFiles;
+    // The named commands in number order, and the numbers in registration order.
+    std::span<const FrameCommandEntry> commands;
+    std::span<const int32_t> registrationOrder;
+    std::span<const Accelerator> accelerators;
+    std::span<const WindowCommandEntry> windowCommands;
+    std::span<const ToolBarButton> mainToolBar;
+    std::span<const ToolBarButton> secondToolBar;
+    // The pictures (FrameImage numbers) of the toolbar image list, in index order;
+    // empty: every frame picture in its own order.
+    std::span<const int> toolBarImages;
+    std::span<const FrameLanguage> languages;
+    int languageImageFirst;  // the language button shows this image + the language
+    StartPageTexts startPage;
+    // The moving-boat program: its session windows, connection commands and map file
+    // are made by the application itself, and its frame has the method-file and archive
+    // menus; another program gives its own session-window container.
+    bool movingBoat;
+};
+
+const ProgramProfile& MovingBoatProfile();
+
+// The culture name of a language of the profile; "" outside its list.
+const char* ProfileCulture(const ProgramProfile& profile, int language);
+
+class CommandRegistry;
+class ICommandHandler;
+// Registers the profile's named commands with the handler in the profile's order (the
+// registry's own table of 42 for the moving-boat program).
+void RegisterProfileCommands(CommandRegistry& registry, const ProgramProfile& profile,
+                             ICommandHandler* handler);
+
+}  // namespace tessaro

@@ -1,0 +1,31 @@
+// The entry point of TessaroStationary: prepares the process (the toolkit, the library's
+// debug console locks, the clock), builds the one Application on its stack with the
+// stationary program's profile and runs it.
+//
+// The command line is not used. Scripts and tests drive a run through the environment
+// as for Tessaro (see app/program/main.cpp): TESSARO_CLOSE_AFTER_MS, TESSARO_RUN_COMMAND,
+// TESSARO_RUN_COMMANDS, TESSARO_SCREENSHOT, TESSARO_DIALOG_SCREENSHOT(_AFTER),
+// TESSARO_ANSWER_DIALOGS, TESSARO_DIALOG_ENTRIES, TESSARO_UI_MODE and the file-dialog
+// folders.
+#include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "base/time_base.h"
+#include "link/debug_console.h"
+#include "platform/ui/application.h"
+#include "stationary/ui/stationary_profile.h"
+#include "stationary/ui/stationary_program.h"
+
+int main(int argc, char** argv) {
+    platform::ui::Application toolkit(argc, argv);
+    tessaro::AttachDebugConsole(nullptr);
+    tessaro::InitClock(false);
+    {
+        tessaro::Application app(tessaro::StationaryProfile());
+        tessaro::StationaryProgram program(app);
+        app.SetAutomation(tessaro::AutomationFromEnvironment());
+        app.SetFrameReady([&program](tessaro::Application& a) { program.Attach(*a.Frame()); });
+        app.Init();
+        app.Run();
+    }
+    return 0;
+}

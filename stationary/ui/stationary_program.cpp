@@ -1,0 +1,115 @@
+#include "stationary/ui/stationary_program.h"
+
+#include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/session_commands.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "dialogs/ui/about_dlg.h"
+#include "dialogs/ui/program_dialogs.h"
+#include "platform/ui/window.h"
+#include "stationary/station_strings.h"
+#include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/stationary_profile.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr const char* kLogTag = "stationary";
+// The catalogue's code for changed display settings.
+constexpr int32_t kDisplayChanged = 1;
+
+}  // namespace
+
+StationaryProgram::StationaryProgram(Application& app) : app_(app) {
+    SetProgramStringModule(&StationaryProgramStringModule());
+    Localizer::SetLanguageTable(StationaryLanguageTable());
+    app_.SetDisplaySettingsStore(this);
+    app_.SetSessionWindowsMaker([this](Application& a) -> ISessionWindowContainer* {
+        container_ = std::make_unique<StationWindowContainer>(a, EnsureCatalog(),
+                                                              StationaryProfile().startPage);
+        container_->SetFactory(factory_);
+        return container_.get();
+    });
+}
+
+StationaryProgram::~StationaryProgram() {
+    app_.SetDisplaySettingsStore(nullptr);
+    app_.SetSessionWindowsMaker(nullptr);
+    container_.reset();
+    catalog_.reset();
+}
+
+StationParameterCatalog& StationaryProgram::EnsureCatalog() {
+    if (!catalog_)
+        catalog_ = std::make_unique<StationParameterCatalog>(app_.Language(), app_.GetLanguage());
+    return *catalog_;
+}
+
+void StationaryProgram::SetWindowFactory(IStationWindowFactory* factory) {
+    factory_ = factory;
+    if (container_) container_->SetFactory(factory);
+}
+
+void StationaryProgram::SaveSettings(VexLib::CollectionRef node) {
+    EnsureCatalog().SaveSettings(node);
+}
+
+void StationaryProgram::LoadSettings(VexLib::CollectionRef node) {
+    EnsureCatalog().LoadSettings(node);
+}
+
+void StationaryProgram::ResetSettings() {
+    app_.Settings().ResetSettings(this);
+    EnsureCatalog().Notify(kDisplayChanged, 0);
+    if (container_) container_->RefreshStartPage();
+    Log(LogLevel::Info, kLogTag, "settings wiped");
+}
+
+void StationaryProgram::Attach(CMainFrame& frame) {
+    frame_ = &frame;
+    StationParameterCatalog& catalog = EnsureCatalog();
+    FrameServices services = frame.Services();
+    services.languageChanged = [this](int language) { EnsureCatalog().SetLanguage(language); };
+    services.displayChanged = [this] { EnsureCatalog().Notify(kDisplayChanged, 0); };
+    frame.SetServices(services);
+
+    frame.SetHook(FrameOp::kShowAppSettings, [this, &catalog, &frame](const std::string&, int) {
+        DlgStationAppSettings dlg(catalog, app_.Settings());
+        return dlg.Run(&frame);
+    });
+    frame.SetHook(FrameOp::kCreateStationTemplate,
+                  [this, &catalog, &frame](const std::string&, int) {
+                      return RunNewStationTemplate(&frame, catalog, &app_.StatusBridge());
+                  });
+    frame.SetHook(
+        FrameOp::kModifyStationTemplate, [this, &catalog, &frame](const std::string&, int) {
+            const std::string folder = app_.Settings()
+                                           .Root()
+                                           .GetNode("Files")
+                                           .PeekValue("DefaultPath", VexLib::Variant::Text(""))
+                                           .ToText();
+            return RunModifyStationTemplate(&frame, catalog, &app_.StatusBridge(), folder);
+        });
+    frame.SetHook(FrameOp::kShowAbout, [&frame](const std::string&, int) {
+        CAboutDlg dlg(Application::kVersionText);
+        return dlg.Run(&frame);
+    });
+    frame.SetHook(FrameOp::kShowAdminMode,
+                  [this, &frame](const std::string&, int) { return ShowAdminMode(app_, frame); });
+    frame.SetHook(FrameOp::kToggleDiagnosticsMode, [this, &frame](const std::string&, int) {
+        ToggleDiagnosticsMode(app_, frame);
+        return 1;
+    });
+    frame.SetHook(FrameOp::kShowManual, [this](const std::string&, int) {
+        return OpenUserManual(app_.Settings()) ? 1 : 0;
+    });
+    frame.SetHook(FrameOp::kResetSettings, [this](const std::string&, int) {
+        ResetSettings();
+        return 1;
+    });
+}
+
+}  // namespace tessaro

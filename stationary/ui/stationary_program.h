@@ -1,0 +1,63 @@
+// StationaryProgram: what the program TessaroStationary adds to the shared application
+// object and main frame: its string tables and language order (installed before the
+// first text is loaded), its parameter catalogue (the keeper of "UiAdapter"), its
+// session-window container with the start page, and the frame operations it runs: the
+// program settings dialog, the station template editor ("CreateTemplate",
+// "ModifyTemplate"), the About box, administrator and diagnostics modes, the manual,
+// and the settings wipe of Ctrl+Alt+Shift+F1 (without a question). File, connection and
+// session operations wait for the stationary session window; until a window factory is
+// given their commands are not yet available.
+//
+// Lifecycle: construct with the Application before its Run (the constructor installs
+// the tables and hands the application its container maker and display store) -> Run
+// calls back once the frame exists (Attach, from the application's frame-ready hook) ->
+// destroyed after the application. User-interface thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/app_settings.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/ui/station_window_container.h"
+
+namespace tessaro {
+
+class Application;
+class CMainFrame;
+
+class StationaryProgram final : public IDisplaySettingsStore {
+public:
+    explicit StationaryProgram(Application& app);
+    ~StationaryProgram() override;
+    StationaryProgram(const StationaryProgram&) = delete;
+    StationaryProgram& operator=(const StationaryProgram&) = delete;
+
+    // Sets the frame's operations (run from the frame-ready hook).
+    void Attach(CMainFrame& frame);
+    // The session windows' maker (null: none yet).
+    void SetWindowFactory(IStationWindowFactory* factory);
+
+    // Null before Run loaded the settings.
+    StationParameterCatalog* Catalog() { return catalog_.get(); }
+    // Null before Run made the frame.
+    StationWindowContainer* Container() { return container_.get(); }
+
+    // IDisplaySettingsStore: the catalogue's display settings under "UiAdapter".
+    void SaveSettings(VexLib::CollectionRef node) override;
+    void LoadSettings(VexLib::CollectionRef node) override;
+
+    // Ctrl+Alt+Shift+F1: the whole tree emptied, the display settings reloaded from the
+    // empty "UiAdapter" node; the views are told.
+    void ResetSettings();
+
+private:
+    StationParameterCatalog& EnsureCatalog();
+
+    Application& app_;
+    std::unique_ptr<StationParameterCatalog> catalog_;
+    std::unique_ptr<StationWindowContainer> container_;
+    IStationWindowFactory* factory_ = nullptr;
+    CMainFrame* frame_ = nullptr;
+};
+
+}  // namespace tessaro

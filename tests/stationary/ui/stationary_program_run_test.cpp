@@ -1,0 +1,111 @@
+// Runs the program TessaroStationary itself, headless, in temporary per-user folders: it
+// starts to its start page and saves its settings in "Tessaro Stationary Dido", keeps
+// the language and placement across a restart, takes the user-interface mode from
+// "Tablet"/"UiMode" whatever its letter case, and opens the template editor from
+// "CreateTemplate".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/collection_data.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+using VexLib::CollectionRef;
+using VexLib::Variant;
+
+class StationaryRun : public ::testing::Test {
+protected:
+    std::string Settings() const {
+        return folder.Path() + "/config/Tessaro Stationary Dido/AppSettings.conf";
+    }
+
+    void WriteSettings(CollectionRef root) {
+        fs::create_directories(fs::path(Settings()).parent_path());
+        root.SetValue("ProductVersion", Variant::R8(4.2));
+        ASSERT_TRUE(root.SaveToFile(Settings()));
+    }
+
+    // Runs the program until it closes itself; its log lines (standard error) are kept.
+    void Run(std::vector<std::string> environment, int closeAfterMs = 2500) {
+        environment.push_back("HOME=" + folder.Path());
+        environment.push_back("XDG_CONFIG_HOME=" + folder.Path() + "/config");
+        environment.push_back("XDG_CACHE_HOME=" + folder.Path() + "/cache");
+        environment.push_back("XDG_DATA_HOME=" + folder.Path() + "/data");
+        environment.push_back("XDG_RUNTIME_DIR=" + folder.Path());
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        environment.push_back("TESSARO_CLOSE_AFTER_MS=" + std::to_string(closeAfterMs));
+        ChildProcess program;
+        ASSERT_TRUE(program.Start({"/bin/sh", "-c", "exec \"$0\" 2>&1", TESSARO_STATIONARY_PROGRAM},
+                                  environment));
+        log.clear();
+        std::string line;
+        const auto until = ChildProcess::Clock::now() + std::chrono::seconds(60);
+        while (program.ReadLine(line, until)) log += line + "\n";
+        ASSERT_TRUE(program.WaitExit(std::chrono::seconds(20))) << "the program did not end\n"
+                                                                << log;
+        ASSERT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0) << log;
+    }
+
+    CollectionRef Saved() const {
+        CollectionRef root;
+        EXPECT_TRUE(root.LoadFromFile(Settings())) << log;
+        return root;
+    }
+
+    TempFolder folder;
+    std::string log;
+};
+
+TEST_F(StationaryRun, StartsToItsStartPageAndKeepsLanguageAndPlacement) {
+    CollectionRef root;
+    root.SetValue("Language", Variant::UI1(6));
+    CollectionRef wp = root.GetNode("WP");
+    for (const auto& [name, value] :
+         {std::pair{"x", 40}, {"y", 30}, {"w", 900}, {"h", 700}, {"showCmd", 1}})
+        wp.SetValue(name, Variant::I4(value));
+    WriteSettings(root);
+    const std::string shot = folder.Path() + "/start.png";
+    ASSERT_NO_FATAL_FAILURE(Run({"TESSARO_SCREENSHOT=" + shot}));
+    EXPECT_TRUE(fs::exists(shot)) << log;
+    EXPECT_NE(log.find("started in desktop mode"), std::string::npos) << log;
+    CollectionRef saved = Saved();
+    EXPECT_EQ(saved.GetValue("ProductVersion", Variant::R8(0)).ToDouble(), 4.2);
+    EXPECT_EQ(saved.GetValue("Language", Variant::UI1(0)).ToInt64(), 6);
+    CollectionRef placement = saved.FindNode("WP");
+    ASSERT_FALSE(placement.IsNull());
+    EXPECT_EQ(placement.GetValue("w", Variant::I4(0)).ToInt64(), 900);
+    EXPECT_EQ(placement.GetValue("h", Variant::I4(0)).ToInt64(), 700);
+    EXPECT_EQ(placement.GetValue("showCmd", Variant::I4(0)).ToInt64(), 1);
+    // Nothing is written beside the moving-boat program's settings.
+    EXPECT_FALSE(fs::exists(folder.Path() + "/config/Tessaro Dido"));
+}
+
+TEST_F(StationaryRun, UiModeTakesTabletOrPcWhateverTheCase) {
+    for (const auto& [mode, expected] : {std::pair{"TABLET", "started in tablet mode"},
+                                         std::pair{"PC", "started in desktop mode"}}) {
+        SCOPED_TRACE(mode);
+        CollectionRef root;
+        root.GetNode("Tablet").SetValue("UiMode", Variant::Text(mode));
+        WriteSettings(root);
+        ASSERT_NO_FATAL_FAILURE(Run({}, 1500));
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
+    }
+}
+
+TEST_F(StationaryRun, CreateATemplateOpensTheEditor) {
+    const std::string shot = folder.Path() + "/editor.png";
+    ASSERT_NO_FATAL_FAILURE(
+        Run({"TESSARO_RUN_COMMAND=CreateTemplate", "TESSARO_DIALOG_SCREENSHOT=" + shot}, 6000));
+    EXPECT_TRUE(fs::exists(shot)) << log;
+}
+
+}  // namespace
+}  // namespace tessaro
