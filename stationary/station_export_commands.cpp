@@ -1,8 +1,10 @@
 #include "stationary/station_export_commands.h"
 
-#include <cctype>
+#include <string>
 
 #include "base/localizer.h"
+#include "base/text.h"
+#include "measurement/session_exports.h"
 
 namespace tessaro {
 
@@ -10,16 +12,9 @@ namespace {
 
 constexpr uint32_t kStrAsciiExportCaption = 26714;  // "ASCII Export"
 constexpr uint32_t kStrExporting = 26781;           // "Exporting..."
-constexpr uint32_t kStrExportSucceeded = 27048;     // " successfully exported."
-constexpr uint32_t kStrExportFailed = 27046;        // "Failed to export file."
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+bool SameName(std::string_view a, const char* b) {
+    return !TextDiffersNoCase(std::string(a).c_str(), b);
 }
 
 }  // namespace
@@ -37,7 +32,7 @@ bool RunStationExportCommand(std::string_view name, StationSession& session,
     result.caption = Localizer::LoadStringW(kStrAsciiExportCaption);
     result.message = result.ok
                          ? Utf8ToUtf16(result.path) + Localizer::LoadStringW(kStrExportSucceeded)
-                         : Localizer::LoadStringW(kStrExportFailed);
+                         : Localizer::LoadStringW(kStrMatExportFailed);
     return true;
 }
 

@@ -87,6 +87,9 @@ struct StationExportResult {
 
 class StationParameterCatalog;
 
+// The string put after an exported file's path: " successfully exported."
+inline constexpr uint32_t kStrExportSucceeded = 27048;
+
 // Error codes kept in the load errors.
 inline constexpr uint32_t kStationLoadErrSiteLength = 15100;
 inline constexpr char kStationLoadErrSiteLengthText[] =

@@ -11,6 +11,7 @@
 #include "base/file.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/time_base.h"
 #include "measurement/session_exports.h"
 #include "records/zdff_file.h"
@@ -57,7 +58,6 @@ namespace {
 constexpr char kStationaryFolderName[] = "StationaryDataFiles";
 constexpr char kWspLocked[] = "Locked";
 constexpr char kSiteInfoExtension[] = ".stasiteinfo";
-constexpr uint32_t kStrExportSucceeded = 27048;  // " successfully exported."
 constexpr int32_t kSetupDischargeMethod = 20032;
 
 // The path without the extension of its file-name part (whole without one).
@@ -77,15 +77,6 @@ std::unique_ptr<File> CreateExportFile(const std::string& path) {
 
 std::string FixedText(const char* text, size_t size) {
     return std::string(text, strnlen(text, size));
-}
-
-bool SameNameIgnoringCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -177,7 +168,7 @@ int32_t StationSession::OpenSiteInfoFile(const std::string& path, StationStartTe
     uint32_t lastPercent = 0;
     for (size_t i = 0; i < index.size(); ++i) {
         if (index[i].marker == kZdffHeaderItem &&
-            SameNameIgnoringCase(index[i].HeaderItemName(), kSiteItemName)) {
+            !TextDiffersNoCase(index[i].HeaderItemName().c_str(), kSiteItemName)) {
             SectionEntry entry = index[i];
             if (reader.LoadPayload(entry)) {
                 const size_t length = entry.payload.size();

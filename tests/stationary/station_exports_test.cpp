@@ -25,6 +25,7 @@
 #include "stationary/station_strings.h"
 #include "tests/reports/mat_walk.h"
 #include "tests/stationary/station_link_fixture.h"
+#include "tests/support/export_text.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
@@ -46,24 +47,8 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    for (size_t end; (end = text.find('\r', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = line.find(',', at);
-        fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) return fields;
-        at = end + 1;
-    }
-}
+using test::Fields;
+using test::Lines;
 
 // Regenerates the golden files instead of comparing (TESSARO_UPDATE_GOLDEN=1); the
 // result is read and checked by hand before it is committed.
