@@ -483,6 +483,17 @@ TEST_F(StationMatTest, MidSectionKeepsTheEdgesCorrectionFactor) {
     EXPECT_NEAR(factor->Double(0), 0.9, 1e-6);
 }
 
+TEST_F(StationMatTest, EnglishSetupValuesAreConvertedByName) {
+    session.Model().setup.SetDisplayValue(20009, 0.1234, true, false);
+    catalog.unitSystem = kUnitsEnglish;
+    const MatWalk file = Export(0);
+    ASSERT_TRUE(file.ok) << file.reason;
+    const MatNode* depth = file.Find("Setup")->Field("sensorDepth");
+    ASSERT_NE(depth, nullptr);
+    EXPECT_NEAR(FirstValue(depth), 0.1234 * 3.28084, 1e-4);  // not rounded to 0.40
+    EXPECT_EQ(file.Find("Setup")->Field("Units")->Field("sensorDepth")->Text(), u"ft");
+}
+
 TEST_F(StationMatTest, FewerThanTwoStationsAndNoStationMeasurementLeaveTheirVariablesOut) {
     session.Model().process = 1;
     while (session.Stations().Count() > 1) session.Stations().records.pop_back();
