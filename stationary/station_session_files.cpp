@@ -22,37 +22,6 @@
 
 namespace tessaro {
 
-int StationExportRecords::RecordedCells(int index) const {
-    return std::min<int>(Record(index).data.adpProfile.ncells, int(kSampleCells));
-}
-
-int StationExportRecords::RecordedBeams(int index) const {
-    return std::min<int>(Record(index).data.adpProfile.nbeams, int(kSampleBeams));
-}
-
-int StationExportRecords::ProcessedCells(int index) const {
-    const StationProfile& p = Record(index).profile;
-    return p.active >= 0 && size_t(p.active) < p.configurations.size()
-               ? p.configurations[size_t(p.active)].cellCount
-               : -1;
-}
-
-int StationExportRecords::ProcessedBeams(int index) const {
-    const StationProfile& p = Record(index).profile;
-    return p.active >= 0 && size_t(p.active) < p.configurations.size()
-               ? p.configurations[size_t(p.active)].beamCount
-               : -1;
-}
-
-uint32_t StationExportRecords::GpsCount(int index) const {
-    return std::min<uint32_t>(Record(index).data.gpsNavCount, kSampleGpsNavEntries);
-}
-
-bool StationExportRecords::IsEdge(int index) const {
-    const StationSetup& s = Record(index).data.stationSetup;
-    return s.isEdge != 0 || s.isIslandEdge != 0;
-}
-
 namespace {
 
 constexpr char kStationaryFolderName[] = "StationaryDataFiles";
