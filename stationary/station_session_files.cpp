@@ -143,7 +143,8 @@ int32_t StationSession::OpenSiteInfoFile(const std::string& path, StationStartTe
                 const size_t length = entry.payload.size();
                 uint8_t bytes[kStationSiteBlockSize] = {};
                 // An item of another length is kept bounded (zeros after it) and listed.
-                std::memcpy(bytes, entry.payload.data(), std::min(length, sizeof bytes));
+                if (length)
+                    std::memcpy(bytes, entry.payload.data(), std::min(length, sizeof bytes));
                 model_.siteInfo.StoreBlock(bytes, sizeof bytes, length != 0, false,
                                            start.definitionVersion);
                 if (length != 0 && length != kStationSiteBlockSize)
