@@ -28,6 +28,9 @@ struct SampleRecord;
 enum class SampleKind : uint8_t {
     kRiver,    // SampleRecord of the moving-boat program
     kStation,  // StationRecord of the stationary program
+    // A StationRecord read as one recorded sample of a station: the stationary
+    // catalogue reads its raw and per-cell values without the station results.
+    kStationSample,
 };
 
 struct SampleRef {

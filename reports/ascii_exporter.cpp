@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "base/text.h"
@@ -26,6 +27,9 @@ constexpr int32_t kIdSpeed = 10084;
 constexpr int32_t kIdDirection = 10133;
 constexpr int32_t kIdGoodCellIndex = 10137;
 constexpr int32_t kIdWaterMode = 10146;
+constexpr int32_t kIdStationWaterMode = 10118;
+constexpr int32_t kIdNormalVelocity = 10158;
+constexpr int32_t kIdStationNumber = 10180;
 constexpr int32_t kSetupCoordinateSystem = 20004;
 
 std::string Fixed(double value, int decimals) {
@@ -51,11 +55,13 @@ void ReportProgress(IStatusHandler* progress, int index, int count) {
     if (progress) progress->SetProgress(uint32_t(index), uint32_t(count));
 }
 
-const char* LeadingHeader(bool metric) {
-    return metric ? "Sample #,Date/Time,Frequency (MHz),Profile Type,Depth (m),Cell Size (m),Cell "
-                    "Start (m)"
-                  : "Sample #,Date/Time,Frequency (MHz),Profile Type,Depth (ft),Cell Size "
-                    "(ft),Cell Start (ft)";
+// The seven leading columns; the station profile table heads its first one "Station #".
+std::string LeadingHeader(bool metric, bool station) {
+    return std::string(station ? "Station #" : "Sample #") +
+           (metric ? ",Date/Time,Frequency (MHz),Profile Type,Depth (m),Cell Size (m),Cell "
+                     "Start (m)"
+                   : ",Date/Time,Frequency (MHz),Profile Type,Depth (ft),Cell Size "
+                     "(ft),Cell Start (ft)");
 }
 
 // The labels of the four velocity components by coordinate system; a system outside
@@ -67,17 +73,17 @@ const char* const* ComponentLabels(int64_t coordinateSystem) {
     return coordinateSystem == 1 ? kXyz : coordinateSystem == 2 ? kEnu : kBeam;
 }
 
-// The row's cell count: the processed profile's, never more than the recorded cells.
-int RowCells(const SampleRecord& sample, size_t recorded) {
-    const ConfigurationResult* r = sample.processed.Current();
-    const int processed = r ? r->cellCount : int(recorded);
-    return std::clamp(processed, 0, int(recorded));
+// The row's cell count: the processed profile's (with station tables the record's
+// recorded count), never more than the cells the catalogue gave.
+int RowCells(const IExportRecords& records, int index, size_t held, bool stations) {
+    const int processed = records.ProcessedCells(index);
+    const int own = stations ? records.RecordedCells(index) : processed < 0 ? int(held) : processed;
+    return std::clamp(own, 0, int(held));
 }
 
 }  // namespace
 
-std::string AsciiExporter::FormatSampleText(const SampleRecord& sample, int32_t id,
-                                            int component) const {
+std::string AsciiExporter::FormatSampleText(SampleRef sample, int32_t id, int component) const {
     std::u16string text = values_.SampleText(sample, id, component);
     std::erase(text, u',');
     return ToLatin1(text);
@@ -93,21 +99,21 @@ std::string AsciiExporter::FormatCellValue(double value, bool invalid) {
     return invalid ? std::string(kNotAvailable) : Fixed(value, 3);
 }
 
-int AsciiExporter::CellColumns(const SampleList& samples) const {
+int AsciiExporter::CellColumns(const IExportRecords& records) const {
     int recorded = 0;
     int good = 0;
-    for (int i = 0; i < samples.Count(); ++i) {
-        const SampleRecord& s = *samples.At(i);
-        recorded = std::max(recorded, int(s.data.adpProfile.ncells));
+    for (int i = 0; i < records.Count(); ++i) {
+        recorded = std::max(recorded, records.RecordedCells(i));
         double index = 0.0;
-        if (values_.SampleValue(s, kIdGoodCellIndex, index) && std::isfinite(index))
+        if (values_.SampleValue(records.At(i), kIdGoodCellIndex, index) && std::isfinite(index))
             good = std::max(good, int(std::trunc(index)));
     }
     return recorded < good + 1 ? recorded : good + 1;
 }
 
-std::string AsciiExporter::LeadingFields(const SampleRecord& sample) const {
-    std::string frequency = FormatSampleText(sample, kIdWaterMode, 0);
+std::string AsciiExporter::LeadingFields(SampleRef sample, int32_t firstId) const {
+    std::string frequency =
+        FormatSampleText(sample, options_.stationTables ? kIdStationWaterMode : kIdWaterMode, 0);
     std::string profileType;
     if (!EqualsIgnoringCase(frequency, "InValid")) {
         std::vector<std::string> words;
@@ -120,19 +126,24 @@ std::string AsciiExporter::LeadingFields(const SampleRecord& sample) const {
         frequency = words.size() > 0 ? words[0] : std::string();
         profileType = words.size() > 1 ? words[1] : std::string();
     }
-    return FormatSampleText(sample, kIdSample, 0) + ',' + FormatSampleText(sample, kIdDateTime, 0) +
+    return FormatSampleText(sample, firstId, 0) + ',' + FormatSampleText(sample, kIdDateTime, 0) +
            ',' + frequency + ',' + profileType;
 }
 
-bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const SampleList& samples,
+bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const IExportRecords& records,
                                    const SetupModel* setup, IStatusHandler* progress) const {
     const bool metric = values_.UnitSystem() == kUnitsMetric;
     const char* length = metric ? "m" : "ft";
     const char* speed = metric ? "m/s" : "ft/s";
-    const int columns = CellColumns(samples);
-    const int fieldsPerCell = table == Table::kVelocity ? 7 : 4;
+    const bool stations = options_.stationTables;
+    // The station profile table leads with the station number; the station
+    // signal-to-noise table keeps the sample number.
+    const bool stationNumber = stations && table == Table::kVelocity;
+    const bool normalVelocity = stationNumber;
+    const int columns = CellColumns(records);
+    const int fieldsPerCell = table == Table::kVelocity ? (normalVelocity ? 8 : 7) : 4;
 
-    std::string line = LeadingHeader(metric);
+    std::string line = LeadingHeader(metric, stationNumber);
     if (table == Table::kVelocity) {
         ZtsValue system;
         const int64_t coordinates =
@@ -143,6 +154,7 @@ bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const SampleL
             line += cell + " Location (" + length + ")";
             for (int c = 0; c < 4; ++c) line += cell + " V" + labels[c] + " (" + speed + ")";
             line += cell + " Spd (" + speed + ")" + cell + " Dir (deg)";
+            if (normalVelocity) line += cell + " NVel (" + speed + ")";
         }
     } else {
         for (int n = 1; n <= columns; ++n)
@@ -152,21 +164,25 @@ bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const SampleL
     line += kLineEnd;
     if (!WriteText(file, line)) return false;
 
-    CellValues rows[6];
-    for (int i = 0; i < samples.Count(); ++i) {
-        const SampleRecord& s = *samples.At(i);
-        line = LeadingFields(s) + ',' + FormatSampleText(s, kIdDepth, 0) + ',' +
-               FormatSampleText(s, kIdCellSize, 0) + ',' + FormatSampleText(s, kIdCellStart, 0);
-        const int arrays = table == Table::kVelocity ? 6 : 4;
+    // Velocity table: components 0 to 3, speed, direction (and the normal velocity).
+    CellValues rows[7];
+    const int count = records.Count();
+    for (int i = 0; i < count; ++i) {
+        const SampleRef s = records.At(i);
+        line = LeadingFields(s, stationNumber ? kIdStationNumber : kIdSample) + ',' +
+               FormatSampleText(s, kIdDepth, 0) + ',' + FormatSampleText(s, kIdCellSize, 0) + ',' +
+               FormatSampleText(s, kIdCellStart, 0);
+        const int arrays = table == Table::kVelocity ? (normalVelocity ? 7 : 6) : 4;
         for (int a = 0; a < arrays; ++a) {
             rows[a] = CellValues();
             if (table == Table::kSnr) values_.GetCellValues(s, kIdSnr, a, rows[a]);
             else if (a < 4) values_.GetCellValues(s, kIdVelocity, a, rows[a]);
+            else if (a == 6) values_.GetCellValues(s, kIdNormalVelocity, 0, rows[a]);
             else values_.GetCellValues(s, a == 4 ? kIdSpeed : kIdDirection, 0, rows[a]);
         }
-        size_t recorded = rows[0].Count();
-        for (int a = 1; a < arrays; ++a) recorded = std::min(recorded, rows[a].Count());
-        const int cells = RowCells(s, recorded);
+        size_t held = rows[0].Count();
+        for (int a = 1; a < arrays; ++a) held = std::min(held, rows[a].Count());
+        const int cells = RowCells(records, i, held, stations);
         double cellStart = 0.0, cellSize = 0.0;
         values_.SampleValue(s, kIdCellStart, cellStart);
         values_.SampleValue(s, kIdCellSize, cellSize);
@@ -183,24 +199,25 @@ bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const SampleL
         }
         line += kLineEnd;
         if (!WriteText(file, line)) return false;
-        ReportProgress(progress, i, samples.Count());
+        ReportProgress(progress, i, count);
     }
     return true;
 }
 
-bool AsciiExporter::WriteVelocityTable(IBaseStream& file, const SampleList& samples,
+bool AsciiExporter::WriteVelocityTable(IBaseStream& file, const IExportRecords& records,
                                        const SetupModel& setup, IStatusHandler* progress) const {
-    return WriteCellTable(Table::kVelocity, file, samples, &setup, progress);
+    return WriteCellTable(Table::kVelocity, file, records, &setup, progress);
 }
 
-bool AsciiExporter::WriteSnrTable(IBaseStream& file, const SampleList& samples, const SetupModel&,
-                                  IStatusHandler* progress) const {
-    return WriteCellTable(Table::kSnr, file, samples, nullptr, progress);
+bool AsciiExporter::WriteSnrTable(IBaseStream& file, const IExportRecords& records,
+                                  const SetupModel&, IStatusHandler* progress) const {
+    return WriteCellTable(Table::kSnr, file, records, nullptr, progress);
 }
 
-bool AsciiExporter::WriteSummaryTable(IBaseStream& file, const SampleList& samples,
+bool AsciiExporter::WriteSummaryTable(IBaseStream& file, const IExportRecords& records,
                                       const SetupModel&, IStatusHandler* progress) const {
     const bool metric = values_.UnitSystem() == kUnitsMetric;
+    if (options_.stationTables) return WriteStationSummary(file, records, metric, progress);
     std::string line =
         metric
             ? "Sample #,Date/Time,Frequency (MHz),Profile Type,Depth (m),Latitude (deg),Longitude "
@@ -222,13 +239,44 @@ bool AsciiExporter::WriteSummaryTable(IBaseStream& file, const SampleList& sampl
         {10100, 0}, {10099, 0}, {10155, 0}, {10155, 1}, {10155, 2}, {10155, 3},
         {10056, 0}, {10057, 0}, {10083, 0}, {10058, 0}, {10184, 0}, {10088, 0},
     };
-    for (int i = 0; i < samples.Count(); ++i) {
-        const SampleRecord& s = *samples.At(i);
-        line = LeadingFields(s);
-        for (const auto& field : kFields) line += ',' + FormatSampleText(s, field[0], field[1]);
+    return WriteSummaryRows(file, records, kIdSample, kFields, progress);
+}
+
+bool AsciiExporter::WriteStationSummary(IBaseStream& file, const IExportRecords& records,
+                                        bool metric, IStatusHandler* progress) const {
+    std::string line =
+        metric ? "Sample #,Date/Time,Frequency (MHz),Profile Type,Location (m),Averaging Interval "
+                 "(sec),Station Depth (m),Heading (deg),Pitch (deg),Roll (deg),BT Depth (m),VB "
+                 "Depth (m),BT Beam1 Depth (m),BT Beam2 Depth (m),BT Beam3 Depth (m),BT Beam4 "
+                 "Depth (m),# Cells,Station Width (m),Station Mean Velocity (m/s),Station Q "
+                 "(cms),Flow Angle (deg)"
+               : "Sample #,Date/Time,Frequency (MHz),Profile Type,Location (ft),Averaging "
+                 "Interval (sec),Station Depth (ft),Heading (deg),Pitch (deg),Roll (deg),BT Depth "
+                 "(ft),VB Depth (ft),BT Beam1 Depth (ft),BT Beam2 Depth (ft),BT Beam3 Depth "
+                 "(ft),BT Beam4 Depth (ft),# Cells,Station Width (ft),Station Mean Velocity "
+                 "(ft/s),Station Q (cfs),Flow Angle (deg)";
+    line += kLineEnd;
+    if (!WriteText(file, line)) return false;
+    // Fields 5 to 21: (id, component); the first column holds the station number.
+    static constexpr int32_t kFields[17][2] = {
+        {10163, 0}, {10175, 0}, {10173, 0}, {10004, 0}, {10002, 0}, {10003, 0},
+        {10100, 0}, {10099, 0}, {10155, 0}, {10155, 1}, {10155, 2}, {10155, 3},
+        {10061, 0}, {10174, 0}, {10172, 0}, {10171, 0}, {10042, 0},
+    };
+    return WriteSummaryRows(file, records, kIdStationNumber, kFields, progress);
+}
+
+bool AsciiExporter::WriteSummaryRows(IBaseStream& file, const IExportRecords& records,
+                                     int32_t firstId, std::span<const int32_t[2]> fields,
+                                     IStatusHandler* progress) const {
+    const int count = records.Count();
+    for (int i = 0; i < count; ++i) {
+        const SampleRef s = records.At(i);
+        std::string line = LeadingFields(s, firstId);
+        for (const auto& field : fields) line += ',' + FormatSampleText(s, field[0], field[1]);
         line += kLineEnd;
         if (!WriteText(file, line)) return false;
-        ReportProgress(progress, i, samples.Count());
+        ReportProgress(progress, i, count);
     }
     return true;
 }

@@ -4,6 +4,11 @@
 // return alone. Every value is the text or the number the catalogue shows, in its
 // display units; a missing or invalid per-cell value is "#N/A".
 //
+// The stationary program writes its station tables with the same exporter (option
+// stationTables): one row per station record, "Station #" and the station number leading
+// the profile table, the normal velocity as each cell's eighth column, every recorded
+// cell of a row, the water mode of 10118 and a 21-column station summary.
+//
 // The exporter reads through IExportValues (borrowed) and keeps no other state. Every
 // write is checked: a writer answers false at the first one that fails (the file is
 // then shorter; the caller reports it). Progress goes to the status handler after each
@@ -11,31 +16,50 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/handlers.h"
 #include "base/streams.h"
-#include "processing/sample_record.h"
 #include "catalogue/setup_model.h"
+#include "processing/sample_record.h"
 #include "reports/export_values.h"
 
 namespace tessaro {
 
+struct AsciiExportOptions {
+    bool stationTables = false;  // the stationary program's station tables
+};
+
 class AsciiExporter {
 public:
-    explicit AsciiExporter(const IExportValues& values) : values_(values) {}
+    explicit AsciiExporter(const IExportValues& values, AsciiExportOptions options = {})
+        : values_(values), options_(options) {}
 
-    bool WriteVelocityTable(IBaseStream& file, const SampleList& samples, const SetupModel& setup,
-                            IStatusHandler* progress) const;
+    bool WriteVelocityTable(IBaseStream& file, const IExportRecords& records,
+                            const SetupModel& setup, IStatusHandler* progress) const;
     // The setup model is not read by these two.
-    bool WriteSnrTable(IBaseStream& file, const SampleList& samples, const SetupModel& setup,
+    bool WriteSnrTable(IBaseStream& file, const IExportRecords& records, const SetupModel& setup,
                        IStatusHandler* progress) const;
+    bool WriteSummaryTable(IBaseStream& file, const IExportRecords& records,
+                           const SetupModel& setup, IStatusHandler* progress) const;
+    // The same over a moving-boat sample list.
+    bool WriteVelocityTable(IBaseStream& file, const SampleList& samples, const SetupModel& setup,
+                            IStatusHandler* progress) const {
+        return WriteVelocityTable(file, RiverExportRecords(samples), setup, progress);
+    }
+    bool WriteSnrTable(IBaseStream& file, const SampleList& samples, const SetupModel& setup,
+                       IStatusHandler* progress) const {
+        return WriteSnrTable(file, RiverExportRecords(samples), setup, progress);
+    }
     bool WriteSummaryTable(IBaseStream& file, const SampleList& samples, const SetupModel& setup,
-                           IStatusHandler* progress) const;
+                           IStatusHandler* progress) const {
+        return WriteSummaryTable(file, RiverExportRecords(samples), setup, progress);
+    }
 
     // The field text of a catalogue value: its commas deleted, 8-bit; empty when the
     // catalogue gives none.
-    std::string FormatSampleText(const SampleRecord& sample, int32_t id, int component) const;
+    std::string FormatSampleText(SampleRef sample, int32_t id, int component) const;
     // cellStart + cellSize x (index + 0.5) as "%0.2f", or "#N/A" when invalid.
     static std::string FormatCellLocation(int cellIndex, double cellStart, double cellSize,
                                           bool invalid);
@@ -44,16 +68,26 @@ public:
 
     // The number of cell columns: the largest recorded cell count, but at most the
     // largest Good Cell Index + 1.
-    int CellColumns(const SampleList& samples) const;
+    int CellColumns(const IExportRecords& records) const;
+    int CellColumns(const SampleList& samples) const {
+        return CellColumns(RiverExportRecords(samples));
+    }
 
 private:
     enum class Table { kVelocity, kSnr };
-    bool WriteCellTable(Table table, IBaseStream& file, const SampleList& samples,
+    bool WriteCellTable(Table table, IBaseStream& file, const IExportRecords& records,
                         const SetupModel* setup, IStatusHandler* progress) const;
-    // Sample #, Date/Time, Frequency, Profile Type: the first four fields of every table.
-    std::string LeadingFields(const SampleRecord& sample) const;
+    // Sample # (or the station number), Date/Time, Frequency, Profile Type: the first
+    // four fields of every table.
+    std::string LeadingFields(SampleRef sample, int32_t firstId) const;
+    bool WriteStationSummary(IBaseStream& file, const IExportRecords& records, bool metric,
+                             IStatusHandler* progress) const;
+    // One row per record: the leading fields, then the catalogue texts of (id, component).
+    bool WriteSummaryRows(IBaseStream& file, const IExportRecords& records, int32_t firstId,
+                          std::span<const int32_t[2]> fields, IStatusHandler* progress) const;
 
     const IExportValues& values_;
+    AsciiExportOptions options_;
 };
 
 }  // namespace tessaro

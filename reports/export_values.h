@@ -5,7 +5,10 @@
 // process locale.
 //
 // CatalogExportValues puts a catalogue's value interface (IParameterValues, which both
-// programs' catalogues implement) behind it; the exporters give it moving-boat samples.
+// programs' catalogues implement) behind it. IExportRecords is the list an export reads
+// (a moving-boat sample list, or the stationary program's station or sample list): each
+// record as a SampleRef and the few record fields the exporters read beside the
+// catalogue's values; RiverExportRecords gives a moving-boat sample list that form.
 // User-interface thread, for the length of one export; the catalogue is borrowed and
 // must outlive it.
 #pragma once
@@ -22,6 +25,51 @@
 
 namespace tessaro {
 
+// The records of one export, in list order. A record's kind decides which catalogue reads
+// it; the counts below are clamped to the record's room.
+class IExportRecords {
+public:
+    virtual int Count() const = 0;
+    virtual SampleRef At(int index) const = 0;
+    // Ncells and Nbeams of the record's AdpProfile.
+    virtual int RecordedCells(int index) const = 0;
+    virtual int RecordedBeams(int index) const = 0;
+    // The cell and beam counts of the record's processed profile; -1 without one.
+    virtual int ProcessedCells(int index) const = 0;
+    virtual int ProcessedBeams(int index) const = 0;
+    // The record's "System" block (131).
+    virtual const uint8_t* SystemBlock(int index) const = 0;
+    // The "GpsNav" entries (148) in use and one of them (64 bytes).
+    virtual uint32_t GpsCount(int index) const = 0;
+    virtual const uint8_t* GpsEntry(int index, uint32_t entry) const = 0;
+    // A bank or island edge of a station measurement.
+    virtual bool IsEdge(int) const { return false; }
+
+protected:
+    ~IExportRecords() = default;
+};
+
+// A moving-boat sample list as export records (borrowed).
+class RiverExportRecords final : public IExportRecords {
+public:
+    explicit RiverExportRecords(const SampleList& samples) : samples_(samples) {}
+    int Count() const override { return samples_.Count(); }
+    SampleRef At(int index) const override { return SampleRef::River(*samples_.At(index)); }
+    int RecordedCells(int index) const override;
+    int RecordedBeams(int index) const override;
+    int ProcessedCells(int index) const override;
+    int ProcessedBeams(int index) const override;
+    const uint8_t* SystemBlock(int index) const override { return samples_.At(index)->data.system; }
+    uint32_t GpsCount(int index) const override;
+    const uint8_t* GpsEntry(int index, uint32_t entry) const override {
+        return samples_.At(index)->data.gpsNav[entry];
+    }
+    const SampleRecord& Sample(int index) const { return *samples_.At(index); }
+
+private:
+    const SampleList& samples_;
+};
+
 class IExportValues {
 public:
     // kUnitsMetric or kUnitsEnglish.
@@ -30,16 +78,15 @@ public:
     virtual const ParameterEntry* FindEntry(int32_t id) const = 0;
     // The text the program shows for a sample value (units, precision, special texts);
     // empty when there is none.
-    virtual std::u16string SampleText(const SampleRecord& sample, int32_t id,
-                                      int component) const = 0;
+    virtual std::u16string SampleText(SampleRef sample, int32_t id, int component) const = 0;
     // The value in display units; false when there is none.
-    virtual bool SampleValue(const SampleRecord& sample, int32_t id, double& value) const = 0;
+    virtual bool SampleValue(SampleRef sample, int32_t id, double& value) const = 0;
     // The raw value of a component (scale and offset of EntryConversion not applied).
-    virtual bool SampleRawValue(const SampleRecord& sample, int32_t id, int component,
+    virtual bool SampleRawValue(SampleRef sample, int32_t id, int component,
                                 double& value) const = 0;
     // The per-cell values in display units with an invalid flag each; component -1 all
     // rows, row-major (row x recorded cells + cell).
-    virtual bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
+    virtual bool GetCellValues(SampleRef sample, int32_t id, int component,
                                CellValues& out) const = 0;
     // A transect-list value in display units.
     virtual bool TransectValue(const TransectSummaryRecord& record, int32_t id,
@@ -65,12 +112,10 @@ public:
     int32_t UnitSystem() const override { return catalog_.UnitSystem(); }
     const std::vector<ParameterEntry>& Entries() const override { return catalog_.Entries(); }
     const ParameterEntry* FindEntry(int32_t id) const override { return catalog_.FindEntry(id); }
-    std::u16string SampleText(const SampleRecord& sample, int32_t id, int component) const override;
-    bool SampleValue(const SampleRecord& sample, int32_t id, double& value) const override;
-    bool SampleRawValue(const SampleRecord& sample, int32_t id, int component,
-                        double& value) const override;
-    bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
-                       CellValues& out) const override;
+    std::u16string SampleText(SampleRef sample, int32_t id, int component) const override;
+    bool SampleValue(SampleRef sample, int32_t id, double& value) const override;
+    bool SampleRawValue(SampleRef sample, int32_t id, int component, double& value) const override;
+    bool GetCellValues(SampleRef sample, int32_t id, int component, CellValues& out) const override;
     bool TransectValue(const TransectSummaryRecord& record, int32_t id,
                        double& value) const override;
     void EntryConversion(const ParameterEntry& entry, double& scale, double& offset) const override;

@@ -23,8 +23,14 @@ constexpr char kExtrapolationPrefix[] = "riverExtrapolationSettings";
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsNameChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
-// The field names of the site texts that are no valid names as they stand.
-std::string SiteFieldName(const std::string& entry) {
+constexpr char kObservationTime[] = "GaugeHeightObservationTime";
+
+// The field names of the site texts that are no valid names as they stand; the
+// stationary file also renames its gauge height and gives numbered station nodes a
+// prefix.
+std::string SiteFieldName(const std::string& entry, bool stationary) {
+    if (stationary && entry == "Gauge Height") return "Gauge_Height";
+    if (stationary && !entry.empty() && entry[0] >= '0' && entry[0] <= '9') return "item_" + entry;
     if (entry == "Site Name") return "Site_Name";
     if (entry == "Station Number") return "Station_Number";
     if (entry == "Boat/Motor") return "Boat_Motor";
@@ -74,11 +80,14 @@ std::string MatFieldNames::Take(const std::u16string& name, const std::string& f
     return unique;
 }
 
-void MatExporter::Init(const IExportValues& values, TransectList* transects, bool onCommand) {
+void MatExporter::Init(const IExportValues& values, const MatExportOptions& options) {
     Clear();
     values_ = &values;
-    transects_ = transects;
-    onCommand_ = onCommand;
+    transects_ = options.transects;
+    onCommand_ = options.onCommand;
+    stationary_ = options.stationary;
+    progress_ = options.progress;
+    dischargeMethod_ = options.dischargeMethod;
     error_ = MatExportError::kNone;
 }
 
@@ -169,7 +178,7 @@ bool MatExporter::FillStructFromNode(CollectionRef node, MATStruct& out, const S
         const std::string entryName = node.GetName(i);
         if (entryName == kSoftwareVersion) continue;
         const std::string field =
-            names.Take(Utf8ToUtf16(SiteFieldName(entryName)), "p" + std::to_string(i));
+            names.Take(Utf8ToUtf16(SiteFieldName(entryName, stationary_)), "p" + std::to_string(i));
         std::unique_ptr<MATElement> element;
         CollectionRef child = node.GetChildAt(i);
         if (!child.IsNull()) {
@@ -178,6 +187,9 @@ bool MatExporter::FillStructFromNode(CollectionRef node, MATStruct& out, const S
             element = std::move(sub);
         } else {
             Variant value = node.GetValueAt(i);
+            // Microseconds since 2000-01-01, as seconds.
+            if (stationary_ && entryName == kObservationTime)
+                value = Variant::R8(double(value.ToInt64()) / 1000000.0);
             if (isSetup) {
                 const uint16_t type = value.Type();
                 if (!metric &&
@@ -189,7 +201,7 @@ bool MatExporter::FillStructFromNode(CollectionRef node, MATStruct& out, const S
                         setup.ConvertToEnglishUnits(path.c_str(), ZtsValue(value.ToDouble()));
                     if (!english.IsNoData()) value = SameType(value, english.ToDouble());
                 }
-                if (value.Type() == VexLib::VT_R4 && RoundedSetupValue(entryName))
+                if (!stationary_ && value.Type() == VexLib::VT_R4 && RoundedSetupValue(entryName))
                     value = Variant::R4(RoundTo2Decimals(value.ToDouble()));
             }
             std::unique_ptr<MATArray> array;
@@ -231,36 +243,78 @@ bool MatExporter::WriteSettingsNode(const std::string& name, CollectionRef node,
     return Write(variable);
 }
 
-bool MatExporter::WriteFile(IFileStream& stream, CollectionRef& settings, const SampleList& samples,
-                            const SetupModel& setup) {
-    const size_t n = size_t(samples.Count());
-    const size_t capacity = std::max(kMinimumCapacity, kBytesPerSample * n);
+bool MatExporter::OpenFile(IFileStream& stream, size_t samples) {
+    const size_t capacity = std::max(kMinimumCapacity, kBytesPerSample * samples);
     file_.createdOn = createdOn_;
-    if (!file_.Open(&stream, capacity, capacity / 2)) {
-        error_ = MatExportError::kOpen;
-        file_.Close();
-        return false;
-    }
+    if (file_.Open(&stream, capacity, capacity / 2)) return true;
+    error_ = MatExportError::kOpen;
+    file_.Close();
+    return false;
+}
+
+void MatExporter::WriteSettingsVariables(CollectionRef& settings, const SetupModel& setup) {
     RenameExtrapolationEntries(settings);
     for (int i = 0; i < settings.Count() && !Ended(); ++i) {
         CollectionRef child = settings.GetChildAt(i);
         const std::string name = settings.GetName(i);
-        if (child.IsNull() || name == kMovingBoatNode) continue;
+        if (child.IsNull() || (!stationary_ && name == kMovingBoatNode)) continue;
         WriteSettingsNode(name, child, setup);
     }
-    if (n > 0 && !Ended()) {
-        int32_t maxCells = 0;
-        for (int i = 0; i < samples.Count(); ++i)
-            maxCells = std::max<int32_t>(
-                maxCells,
-                std::min<int32_t>(samples.At(i)->data.adpProfile.ncells, int32_t(kSampleCells)));
-        WriteTransformationMatrices(*samples.At(0));
-        for (int32_t group = 11000; group <= 11012 && !Ended(); ++group)
-            if (group != 11005) WriteParameterGroup(group, samples, maxCells);
-        if (!Ended()) WriteRawGps(samples);
-    }
+}
+
+bool MatExporter::CloseFile() {
     if (!file_.Close() && !Ended()) error_ = MatExportError::kStream;
     return !Ended();
+}
+
+namespace {
+
+int32_t GreatestCellCount(const IExportRecords& records) {
+    int32_t cells = 0;
+    for (int i = 0; i < records.Count(); ++i) cells = std::max(cells, records.RecordedCells(i));
+    return cells;
+}
+
+}  // namespace
+
+bool MatExporter::WriteFile(IFileStream& stream, CollectionRef& settings, const SampleList& samples,
+                            const SetupModel& setup) {
+    const RiverExportRecords records(samples);
+    if (!OpenFile(stream, size_t(records.Count()))) return false;
+    WriteSettingsVariables(settings, setup);
+    if (records.Count() > 0 && !Ended()) {
+        const int32_t maxCells = GreatestCellCount(records);
+        WriteTransformationMatrices(records.SystemBlock(0));
+        for (int32_t group = 11000; group <= 11012 && !Ended(); ++group)
+            if (group != 11005) WriteParameterGroup(group, records, maxCells);
+        if (!Ended()) WriteRawGps(records);
+    }
+    return CloseFile();
+}
+
+bool MatExporter::WriteStationFile(IFileStream& stream, CollectionRef& settings,
+                                   const IExportRecords& stations, const IExportRecords& samples,
+                                   const SetupModel& setup) {
+    if (!OpenFile(stream, size_t(samples.Count()))) return false;
+    WriteSettingsVariables(settings, setup);
+    constexpr uint32_t kSteps = 2 + 2 * 13;
+    uint32_t step = 1;
+    auto progressed = [&] {
+        if (progress_) progress_->SetProgress(step++, kSteps);
+    };
+    progressed();
+    if (samples.Count() > 0 && !Ended()) {
+        // One cell count serves the station and the raw structures.
+        const int32_t maxCells = GreatestCellCount(samples);
+        WriteTransformationMatrices(samples.SystemBlock(0));
+        for (int32_t group = 11000; group <= 11012 && !Ended(); ++group, progressed())
+            WriteParameterGroup(group, stations, maxCells, u"Station");
+        for (int32_t group = 11000; group <= 11012 && !Ended(); ++group, progressed())
+            WriteParameterGroup(group, samples, maxCells, u"Raw");
+    }
+    const bool closed = CloseFile();
+    if (progress_) progress_->SetProgress(kSteps, kSteps);
+    return closed;
 }
 
 }  // namespace tessaro

@@ -9,6 +9,16 @@
 // names: [A-Za-z][A-Za-z0-9_]*, at most 31 bytes, unique in their structure ("p<id>"
 // for a parameter whose caption gives none).
 //
+// The stationary program writes its file with the same exporter (option stationary,
+// WriteStationFile): the settings variables of the station model's tree (station nodes
+// "0", "1", ... as fields item_0, item_1, ..., the gauge height's observation time in
+// seconds, no rounding), "Transformation_Matrices" of the first recorded sample, then
+// for every group 11000 to 11012 (11005 Station included) one structure over the
+// station records ("StationSystem", ...) and, after them, one over the recorded samples
+// ("RawSystem", ...); no "SerialNumber" field and no "RawGPSData". A per-cell value of
+// 32767 is NaN; the velocity correction factor of an edge is 0 in a mean-section
+// measurement.
+//
 // A variable that cannot be built or does not fit is left out and the export goes on;
 // the first stream failure, a settings value of a type the format layer cannot take, or
 // a failed close ends it, and WriteFile answers false (the caller removes the file).
@@ -22,8 +32,9 @@
 #include <string>
 
 #include "base/collection_data.h"
-#include "processing/sample_record.h"
+#include "base/handlers.h"
 #include "catalogue/setup_model.h"
+#include "processing/sample_record.h"
 #include "reports/export_values.h"
 #include "reports/mat_file.h"
 
@@ -50,6 +61,22 @@ private:
     std::set<std::string> used_;
 };
 
+struct MatExportOptions {
+    // The moving-boat transect list (may be null): the user's export takes the
+    // transect's area from it.
+    TransectList* transects = nullptr;
+    // The user's export (values of the active list as shown) rather than the automatic
+    // one after a recording.
+    bool onCommand = false;
+    // The stationary program's file.
+    bool stationary = false;
+    // Told after each variable of the stationary file's sample data (position, count).
+    IStatusHandler* progress = nullptr;
+    // The stationary set-up value 20032 (dischargeMethod) read unconverted: 1 leaves the
+    // edges' discharge uncorrected.
+    int64_t dischargeMethod = 0;
+};
+
 class MatExporter {
 public:
     // The settings buffer's least size, so the header and the settings variables are
@@ -59,9 +86,17 @@ public:
 
     // onCommand: the user's export (values of the active list as shown) rather than the
     // automatic one after a recording. The transect list may be null.
-    void Init(const IExportValues& values, TransectList* transects, bool onCommand);
+    void Init(const IExportValues& values, TransectList* transects, bool onCommand) {
+        Init(values, MatExportOptions{transects, onCommand, false});
+    }
+    void Init(const IExportValues& values, const MatExportOptions& options);
     bool WriteFile(IFileStream& stream, VexLib::CollectionRef& settings, const SampleList& samples,
                    const SetupModel& setup);
+    // The stationary file (Init with the stationary option): the station records and
+    // every recorded sample.
+    bool WriteStationFile(IFileStream& stream, VexLib::CollectionRef& settings,
+                          const IExportRecords& stations, const IExportRecords& samples,
+                          const SetupModel& setup);
     // Closes the file (if still open) and frees the buffer.
     void Clear();
     MatExportError Error() const { return error_; }
@@ -85,35 +120,48 @@ public:
     // Halves away from zero, as single precision.
     static float RoundTo2Decimals(double value);
 
-    // ---- sample-data variables ----
-    bool WriteTransformationMatrices(const SampleRecord& first);
-    bool WriteParameterGroup(int32_t group, const SampleList& samples, int32_t maxCells);
+    // ---- sample-data variables (records: a moving-boat sample list, or with the
+    // stationary option the station records or the recorded samples) ----
+    bool WriteTransformationMatrices(const uint8_t* systemBlock);
+    // The structure is named by prefix ("Station", "Raw"; empty for moving-boat) and the
+    // group's name.
+    bool WriteParameterGroup(int32_t group, const IExportRecords& records, int32_t maxCells,
+                             const std::u16string& prefix = {});
     // Null for a kind that is not exported or a buffer over 2^29 values.
     std::unique_ptr<MATArray> BuildParameterArray(const ParameterEntry& entry,
-                                                  const SampleList& samples,
+                                                  const IExportRecords& records,
                                                   int32_t maxCells) const;
-    bool WriteRawGps(const SampleList& samples);
+    bool WriteRawGps(const IExportRecords& records);
     // One "GpsNav" field (0 to 10 in RawGPSData's order) as N x 50.
-    std::unique_ptr<MATArray> BuildGpsColumn(int field, const SampleList& samples) const;
+    std::unique_ptr<MATArray> BuildGpsColumn(int field, const IExportRecords& records) const;
     // One parameter as a top-level N x 1 (component 0) or M x R x N (per cell)
     // variable named by its caption and unit; false for an id without an entry.
-    bool WriteParameterVariable(int32_t id, const SampleList& samples);
-    bool WriteProfileVariable(int32_t id, const SampleList& samples, int32_t maxCells);
+    bool WriteParameterVariable(int32_t id, const IExportRecords& records);
+    bool WriteProfileVariable(int32_t id, const IExportRecords& records, int32_t maxCells);
 
     MATFile& File() { return file_; }
 
 private:
     bool Ended() const { return error_ != MatExportError::kNone; }
+    bool OpenFile(IFileStream& stream, size_t samples);
+    void WriteSettingsVariables(VexLib::CollectionRef& settings, const SetupModel& setup);
+    bool CloseFile();
     // Writes an element; a stream failure ends the export.
     bool Write(MATElement& element);
     std::u16string VariableName(const ParameterEntry& entry) const;
     // Values of one parameter: N x E (kinds 0 to 2), M x R x N (per cell).
-    bool FillValues(const ParameterEntry& entry, const SampleList& samples, int32_t maxCells,
+    bool FillValues(const ParameterEntry& entry, const IExportRecords& records, int32_t maxCells,
                     std::vector<double>& values, int32_t dims[3]) const;
+    // The moving-boat area of one sample (the transect's, or the sample's survey row).
+    double SampleArea(const IExportRecords& records, int index, double scale, double offset,
+                      double shown) const;
 
     const IExportValues* values_ = nullptr;
     TransectList* transects_ = nullptr;
     bool onCommand_ = false;
+    bool stationary_ = false;
+    IStatusHandler* progress_ = nullptr;
+    int64_t dischargeMethod_ = 0;  // set-up value 20032 of the stationary export
     MATFile file_;
     MatExportError error_ = MatExportError::kNone;
     std::time_t createdOn_ = 0;

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "base/localizer.h"
+#include "measurement/transect_list.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
-#include "measurement/transect_list.h"
 #include "reports/mat_exporter.h"
 
 namespace tessaro {
@@ -18,7 +18,9 @@ namespace {
 constexpr int32_t kGroupSystem = 11003;
 constexpr int32_t kIdArea = 10132;
 constexpr int32_t kIdUtc = 10111;
-constexpr double kMatrixOne = 262144.0;  // 18 fraction bits
+constexpr int32_t kIdVelocityCorrectionFactor = 10105;
+constexpr double kInvalidCellValue = 32767.0;  // the station profiles' invalid marker
+constexpr double kMatrixOne = 262144.0;        // 18 fraction bits
 constexpr uint64_t kMaxValues = uint64_t(1) << 29;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -31,8 +33,9 @@ bool Exported(const ParameterEntry& e) {
 bool FirstSampleOnly(int32_t id) { return id == kIdArea || (id >= 10193 && id <= 10196); }
 
 // The leading decimal digits of the serial number text, saturating at the largest uint32.
-uint32_t SerialNumberValue(const SampleRecord& sample) {
-    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.data.system);
+uint32_t SerialNumberValue(const uint8_t* systemBlock) {
+    SampleSystemBlock system;
+    std::memcpy(&system, systemBlock, sizeof system);
     uint64_t value = 0;
     for (size_t i = 0; i < sizeof system.serialNumber; ++i) {
         const char c = system.serialNumber[i];
@@ -42,14 +45,10 @@ uint32_t SerialNumberValue(const SampleRecord& sample) {
     return uint32_t(value);
 }
 
-SampleGpsNavEntry GpsEntry(const SampleRecord& sample, uint32_t j) {
+SampleGpsNavEntry GpsEntry(const IExportRecords& records, int index, uint32_t j) {
     SampleGpsNavEntry entry;
-    std::memcpy(&entry, sample.data.gpsNav[j], sizeof entry);
+    std::memcpy(&entry, records.GpsEntry(index, j), sizeof entry);
     return entry;
-}
-
-uint32_t GpsCount(const SampleRecord& sample) {
-    return std::min<uint32_t>(sample.data.gpsNavCount, kSampleGpsNavEntries);
 }
 
 double GpsField(const SampleGpsNavEntry& g, int field) {
@@ -78,8 +77,9 @@ std::unique_ptr<MATArray> NewDoubleArray(std::vector<double>&& values, const int
 
 }  // namespace
 
-bool MatExporter::WriteTransformationMatrices(const SampleRecord& first) {
-    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(first.data.system);
+bool MatExporter::WriteTransformationMatrices(const uint8_t* systemBlock) {
+    SampleSystemBlock system;
+    std::memcpy(&system, systemBlock, sizeof system);
     double frequency[3];
     for (int i = 0; i < 3; ++i) frequency[i] = system.frequency[i];
     // Matrix(r, c, k) is row r, column c of matrix k, column-major in the file.
@@ -96,14 +96,43 @@ bool MatExporter::WriteTransformationMatrices(const SampleRecord& first) {
     return Write(variable);
 }
 
-bool MatExporter::FillValues(const ParameterEntry& entry, const SampleList& samples,
+double MatExporter::SampleArea(const IExportRecords& records, int index, double scale,
+                               double offset, double shown) const {
+    const SampleRecord* sample = records.At(index).As<SampleRecord>(SampleKind::kRiver);
+    const SampleRecord* first = records.At(0).As<SampleRecord>(SampleKind::kRiver);
+    const SampleRecord* last = records.At(records.Count() - 1).As<SampleRecord>(SampleKind::kRiver);
+    if (!sample || !first || !last) return shown;
+    if (onCommand_) {
+        // The transect list's area of this transect is already in display units.
+        TransectList* list = transects_;
+        const TransectEntry* match = nullptr;
+        for (int t = 0; list && t < list->Count(); ++t)
+            if (list->GetItem(t)->record.startTime == first->data.sampleTime)
+                match = list->GetItem(t);
+        if (!match && list && list->Count() > 0) match = list->GetItem(list->Count() - 1);
+        double area = 0.0;
+        if (match && values_->TransectValue(match->record, kIdArea, area)) return area;
+        return shown;
+    }
+    const int reference = LoadBlock<SampleUserSetupBlock>(last->data.userSetup).trackReference;
+    if (reference < 0 || reference > 3) return shown;
+    SampleSurveyRow row;
+    std::memcpy(&row, sample->data.survey[reference], sizeof row);
+    return row.areaInM3 * scale + offset;
+}
+
+bool MatExporter::FillValues(const ParameterEntry& entry, const IExportRecords& records,
                              int32_t maxCells, std::vector<double>& values, int32_t dims[3]) const {
-    const int32_t n = samples.Count();
+    const int32_t n = records.Count();
     if (n == 0) return false;
-    const SampleRecord& first = *samples.At(0);
     if (entry.kind == 4) {
-        const ConfigurationResult* r = first.processed.Current();
-        int32_t rows = onCommand_ && r ? r->beamCount : first.data.adpProfile.nbeams;
+        // Rows: the beams of the first record's processed profile (moving-boat: on the
+        // user's command only), else its recorded beams, else 4.
+        const int32_t processedBeams = records.ProcessedBeams(0);
+        int32_t rows = stationary_
+                           ? (processedBeams > 0 ? processedBeams : records.RecordedBeams(0))
+                       : onCommand_ && processedBeams >= 0 ? processedBeams
+                                                           : records.RecordedBeams(0);
         if (rows <= 0) rows = 4;
         rows = std::min<int32_t>(rows, int32_t(kSampleBeams));
         const uint64_t count = uint64_t(maxCells) * uint64_t(rows) * uint64_t(n);
@@ -111,20 +140,21 @@ bool MatExporter::FillValues(const ParameterEntry& entry, const SampleList& samp
         values.assign(size_t(count), kNaN);
         CellValues cells;
         for (int32_t s = 0; s < n; ++s) {
-            const SampleRecord& sample = *samples.At(s);
-            if (!values_->GetCellValues(sample, entry.id, -1, cells)) continue;
-            const int32_t recorded =
-                std::min<int32_t>(sample.data.adpProfile.ncells, int32_t(kSampleCells));
-            const ConfigurationResult* own = sample.processed.Current();
-            const int32_t valid = std::min(onCommand_ && own ? own->cellCount : recorded, recorded);
+            if (!values_->GetCellValues(records.At(s), entry.id, -1, cells)) continue;
+            const int32_t recorded = records.RecordedCells(s);
+            const int32_t own = records.ProcessedCells(s);
+            const int32_t valid = stationary_
+                                      ? recorded
+                                      : std::min(onCommand_ && own >= 0 ? own : recorded, recorded);
             const int32_t rowsHeld = recorded > 0 ? int32_t(cells.Count() / size_t(recorded)) : 0;
             for (int32_t row = 0; row < std::min(rows, rowsHeld); ++row) {
                 for (int32_t c = 0; c < std::min(valid, maxCells); ++c) {
                     const size_t from = size_t(row) * size_t(recorded) + size_t(c);
-                    if (cells.flags[from] == 0)
-                        values[size_t(c) +
-                               size_t(maxCells) * (size_t(row) + size_t(rows) * size_t(s))] =
-                            cells.values[from];
+                    if (cells.flags[from] != 0) continue;
+                    if (stationary_ && cells.values[from] == kInvalidCellValue) continue;
+                    values[size_t(c) +
+                           size_t(maxCells) * (size_t(row) + size_t(rows) * size_t(s))] =
+                        cells.values[from];
                 }
             }
         }
@@ -134,42 +164,25 @@ bool MatExporter::FillValues(const ParameterEntry& entry, const SampleList& samp
         return true;
     }
     const int32_t components = entry.components == 0 ? 4 : entry.components;
-    const int32_t rows = FirstSampleOnly(entry.id) ? 1 : n;
+    const int32_t rows = !stationary_ && FirstSampleOnly(entry.id) ? 1 : n;
     if (uint64_t(rows) * uint64_t(components) > kMaxValues) return false;
     double scale = 1.0, offset = 0.0;
     values_->EntryConversion(entry, scale, offset);
     values.assign(size_t(rows) * size_t(components), 0.0);
     for (int32_t s = 0; s < rows; ++s) {
-        const SampleRecord& sample = *samples.At(s);
+        const SampleRef sample = records.At(s);
         for (int32_t i = 0; i < components; ++i) {
             double v = 0.0;
             values_->SampleRawValue(sample, entry.id, i, v);
-            if (entry.id == kIdUtc && GpsCount(sample) > 0)
-                v = GpsEntry(sample, GpsCount(sample) - 1).ggaUtcTime;
+            const uint32_t fixes = records.GpsCount(s);
+            if (entry.id == kIdUtc && fixes > 0) v = GpsEntry(records, s, fixes - 1).ggaUtcTime;
+            // An edge's discharge is not corrected in a mean-section measurement.
+            if (stationary_ && entry.id == kIdVelocityCorrectionFactor && records.IsEdge(s) &&
+                dischargeMethod_ == 1)
+                v = 0.0;
             double shown = v * scale + offset;
-            if (entry.id == kIdArea) {
-                if (onCommand_) {
-                    // The transect list's area of this transect is already in display units.
-                    TransectList* list = transects_;
-                    const TransectEntry* match = nullptr;
-                    for (int t = 0; list && t < list->Count(); ++t)
-                        if (list->GetItem(t)->record.startTime == first.data.sampleTime)
-                            match = list->GetItem(t);
-                    if (!match && list && list->Count() > 0)
-                        match = list->GetItem(list->Count() - 1);
-                    double area = 0.0;
-                    if (match && values_->TransectValue(match->record, kIdArea, area)) shown = area;
-                } else {
-                    const SampleRecord& last = *samples.At(n - 1);
-                    const int reference =
-                        LoadBlock<SampleUserSetupBlock>(last.data.userSetup).trackReference;
-                    if (reference >= 0 && reference <= 3) {
-                        SampleSurveyRow row;
-                        std::memcpy(&row, sample.data.survey[reference], sizeof row);
-                        shown = row.areaInM3 * scale + offset;
-                    }
-                }
-            }
+            if (!stationary_ && entry.id == kIdArea)
+                shown = SampleArea(records, s, scale, offset, shown);
             values[size_t(s) + size_t(rows) * size_t(i)] = shown;
         }
     }
@@ -180,31 +193,33 @@ bool MatExporter::FillValues(const ParameterEntry& entry, const SampleList& samp
 }
 
 std::unique_ptr<MATArray> MatExporter::BuildParameterArray(const ParameterEntry& entry,
-                                                           const SampleList& samples,
+                                                           const IExportRecords& records,
                                                            int32_t maxCells) const {
     if (!Exported(entry)) return nullptr;
     std::vector<double> values;
     int32_t dims[3] = {0, 0, 1};
-    if (!FillValues(entry, samples, maxCells, values, dims)) return nullptr;
+    if (!FillValues(entry, records, maxCells, values, dims)) return nullptr;
     return NewDoubleArray(std::move(values), dims);
 }
 
-bool MatExporter::WriteParameterGroup(int32_t group, const SampleList& samples, int32_t maxCells) {
+bool MatExporter::WriteParameterGroup(int32_t group, const IExportRecords& records,
+                                      int32_t maxCells, const std::u16string& prefix) {
     std::vector<const ParameterEntry*> selected;
     for (const ParameterEntry& e : values_->Entries())
         if (e.group == group && Exported(e)) selected.push_back(&e);
     if (selected.empty()) return true;
-    const bool system = group == kGroupSystem;
+    // The stationary file has no serial number field.
+    const bool system = group == kGroupSystem && !stationary_ && records.Count() > 0;
     MatFieldNames structName;
-    MATStruct variable(
-        structName.Take(CleanFieldName(values_->GroupName(group)), "g" + std::to_string(group)),
-        int(selected.size()) + 1 + (system ? 1 : 0));
+    MATStruct variable(structName.Take(CleanFieldName(prefix + values_->GroupName(group)),
+                                       Utf16ToUtf8(prefix) + "g" + std::to_string(group)),
+                       int(selected.size()) + 1 + (system ? 1 : 0));
     MatFieldNames names;
     std::vector<std::pair<std::string, std::u16string>> units;
     for (const ParameterEntry* e : selected) {
         const std::string field =
             names.Take(CleanFieldName(values_->Caption(*e)), "p" + std::to_string(e->id));
-        std::unique_ptr<MATElement> array = BuildParameterArray(*e, samples, maxCells);
+        std::unique_ptr<MATElement> array = BuildParameterArray(*e, records, maxCells);
         // A parameter whose values cannot be had is an empty array, never a missing field.
         if (!array) array = std::make_unique<MATArray>("", mxDOUBLE_CLASS, 0, 0, 1, nullptr, true);
         if (variable.AddField(field, std::move(array)) != kMatOk) return false;
@@ -212,7 +227,7 @@ bool MatExporter::WriteParameterGroup(int32_t group, const SampleList& samples, 
     }
     if (system) {
         const std::string field = names.Take(u"SerialNumber", "SerialNumber");
-        const uint32_t serial = SerialNumberValue(*samples.At(0));
+        const uint32_t serial = SerialNumberValue(records.SystemBlock(0));
         if (variable.AddField(field, std::make_unique<MATArray>("", mxUINT32_CLASS, 1, 1, 1,
                                                                 &serial, true)) != kMatOk)
             return false;
@@ -229,22 +244,23 @@ bool MatExporter::WriteParameterGroup(int32_t group, const SampleList& samples, 
     return Write(variable);
 }
 
-std::unique_ptr<MATArray> MatExporter::BuildGpsColumn(int field, const SampleList& samples) const {
-    const int32_t n = samples.Count();
+std::unique_ptr<MATArray> MatExporter::BuildGpsColumn(int field,
+                                                      const IExportRecords& records) const {
+    const int32_t n = records.Count();
     std::vector<double> values(size_t(n) * kSampleGpsNavEntries, 0.0);
     for (int32_t s = 0; s < n; ++s) {
-        const SampleRecord& sample = *samples.At(s);
-        for (uint32_t j = 0; j < GpsCount(sample); ++j)
-            values[size_t(s) + size_t(n) * j] = GpsField(GpsEntry(sample, j), field);
+        const uint32_t fixes = std::min<uint32_t>(records.GpsCount(s), kSampleGpsNavEntries);
+        for (uint32_t j = 0; j < fixes; ++j)
+            values[size_t(s) + size_t(n) * j] = GpsField(GpsEntry(records, s, j), field);
     }
     const int32_t dims[3] = {n, int32_t(kSampleGpsNavEntries), 1};
     return NewDoubleArray(std::move(values), dims);
 }
 
-bool MatExporter::WriteRawGps(const SampleList& samples) {
+bool MatExporter::WriteRawGps(const IExportRecords& records) {
     MATStruct variable("RawGPSData", 11);
     for (int f = 0; f < 11; ++f)
-        if (variable.AddField(kGpsFields[f], BuildGpsColumn(f, samples)) != kMatOk) return false;
+        if (variable.AddField(kGpsFields[f], BuildGpsColumn(f, records)) != kMatOk) return false;
     return Write(variable);
 }
 
@@ -255,30 +271,31 @@ std::u16string MatExporter::VariableName(const ParameterEntry& entry) const {
     return CleanFieldName(caption);
 }
 
-bool MatExporter::WriteParameterVariable(int32_t id, const SampleList& samples) {
+bool MatExporter::WriteParameterVariable(int32_t id, const IExportRecords& records) {
     const ParameterEntry* entry = values_->FindEntry(id);
     if (entry == nullptr || Ended()) return false;
     double scale = 1.0, offset = 0.0;
     values_->EntryConversion(*entry, scale, offset);
-    std::vector<double> values(size_t(samples.Count()), 0.0);
-    for (int s = 0; s < samples.Count(); ++s) {
+    std::vector<double> values(size_t(records.Count()), 0.0);
+    for (int s = 0; s < records.Count(); ++s) {
         double v = 0.0;
-        values_->SampleRawValue(*samples.At(s), id, 0, v);
+        values_->SampleRawValue(records.At(s), id, 0, v);
         values[size_t(s)] = v * scale + offset;
     }
     MatFieldNames names;
     const std::string name = names.Take(VariableName(*entry), "p" + std::to_string(id));
-    if (file_.WriteMatrix(name, samples.Count(), 1, 1, values.data())) return true;
+    if (file_.WriteMatrix(name, records.Count(), 1, 1, values.data())) return true;
     if (file_.StreamFailed()) error_ = MatExportError::kStream;
     return false;
 }
 
-bool MatExporter::WriteProfileVariable(int32_t id, const SampleList& samples, int32_t maxCells) {
+bool MatExporter::WriteProfileVariable(int32_t id, const IExportRecords& records,
+                                       int32_t maxCells) {
     const ParameterEntry* entry = values_->FindEntry(id);
     if (entry == nullptr || entry->kind != 4 || Ended()) return false;
     std::vector<double> values;
     int32_t dims[3] = {0, 0, 1};
-    if (!FillValues(*entry, samples, maxCells, values, dims)) return false;
+    if (!FillValues(*entry, records, maxCells, values, dims)) return false;
     MatFieldNames names;
     const std::string name = names.Take(VariableName(*entry), "p" + std::to_string(id));
     if (file_.WriteMatrix(name, dims[0], dims[1], dims[2], values.data())) return true;

@@ -74,6 +74,10 @@ inline constexpr int kStationChoiceListCount = 13;
 inline SampleRef StationSample(const StationRecord& record) {
     return {SampleKind::kStation, &record};
 }
+// A recorded sample of a station: raw and per-cell values without the station results.
+inline SampleRef RecordedStationSample(const StationRecord& record) {
+    return {SampleKind::kStationSample, &record};
+}
 
 class StationParameterCatalog : public ParameterTable {
 public:
@@ -157,8 +161,10 @@ public:
     bool StoreDisplayValue(StationSampleData& sample, int32_t id, double value) const;
 
     // ---- the value interface (IParameterValues) over station records
-    // (station_parameter_value_source.cpp): values read with the stationary flag set;
-    // the texts come in the current language whatever localizer is given ----
+    // (station_parameter_value_source.cpp): values read with the stationary flag set
+    // (raw and per-cell values of a RecordedStationSample with it clear);
+    // the texts come in the language and formats of the given localizer (null: the
+    // current ones) ----
     std::u16string ReadSetupUnitLabel(const Localizer& language, int32_t setupId) const override;
     bool ReadSampleValue(SampleRef sample, int32_t id, int component, double& value,
                          int32_t& precision) const override;
@@ -179,6 +185,9 @@ public:
                            int component = 0, const StationRecord* raw = nullptr) const;
     std::u16string FormatSampleValue(const StationRecord* sample, int32_t id,
                                      int component = 0) const;
+    // The same text in the language and formats of the given localizer.
+    std::u16string FormatSampleValue(const Localizer& language, const StationRecord* sample,
+                                     int32_t id, int component = 0) const;
     // The text of an id for a transect-summary record, with the same answer.
     bool FormatTransectValue(const TransectSummaryRecord* record, int32_t id, std::u16string& text,
                              int reference) const;
@@ -195,11 +204,15 @@ public:
     std::shared_ptr<const std::u16string> FormatSetupEntry(const StationSetupModel& model,
                                                            const SetupEntry* entry,
                                                            int reference = -1) const;
-    std::u16string GetTrackReferenceText(int32_t value) const;
+    // The words below come in the given localizer's language (null: the current one).
+    std::u16string GetTrackReferenceText(int32_t value, const Localizer* language = nullptr) const;
     // Empty with false for a profile type that has no text.
-    bool GetProfileTypeText(int32_t type, std::u16string& text) const;
-    std::u16string GetTopFitTypeText(const StationSampleData& sample) const;
-    std::u16string GetBottomFitTypeText(const StationSampleData& sample) const;
+    bool GetProfileTypeText(int32_t type, std::u16string& text,
+                            const Localizer* language = nullptr) const;
+    std::u16string GetTopFitTypeText(const StationSampleData& sample,
+                                     const Localizer* language = nullptr) const;
+    std::u16string GetBottomFitTypeText(const StationSampleData& sample,
+                                        const Localizer* language = nullptr) const;
 
     // ---- the display settings store (station_display_settings.cpp) ----
     // Loads and saves what the user arranged under the node "UiAdapter": the five
@@ -234,6 +247,11 @@ public:
     int32_t dischargeMethod = 0;
 
 private:
+    // FormatSampleValue in the language and formats of language (null: the catalogue's).
+    bool SampleTextIn(const Localizer* language, const StationRecord* sample, int32_t id,
+                      std::u16string& text, const ConfigurationResult* block, int reference,
+                      int component, const StationRecord* raw) const;
+
     SetupEntryTable setupTable_{SetupLayout::kStationary};
     void BuildSummaryColumns();
 

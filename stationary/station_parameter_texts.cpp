@@ -1,6 +1,7 @@
 // The value texts of the stationary catalogue: numbers with the entry's decimals in the
 // locale's format, dates and times of the samples' time stamps, positions in degrees,
-// minutes and seconds, and the words of coded values, in the current language.
+// minutes and seconds, and the words of coded values, in the current language or in the
+// language and formats of a given localizer (an export's).
 #include <cmath>
 #include <cstring>
 
@@ -17,39 +18,43 @@ namespace tessaro {
 
 namespace {
 
-std::u16string Str(uint32_t id) { return Localizer::LoadStringW(id); }
+// String id in the given language, or in the current language for null.
+std::u16string Str(uint32_t id, const Localizer* language = nullptr) {
+    return language ? Localizer::LoadStringIn(language->LanguageId(), id)
+                    : Localizer::LoadStringW(id);
+}
 
 constexpr uint32_t kStrInvalid = 26702;  // "InValid"
 
-std::u16string StepText(uint16_t step) {
+std::u16string StepText(uint16_t step, const Localizer* language) {
     switch (step) {
-        case 0: return Str(26626);  // "Standby"
-        case 1: return Str(26631);  // "Start Edge"
-        case 2: return Str(26632);  // "Ready"
-        case 3: return Str(26627);  // "Profiling"
-        case 6: return Str(26633);  // "End Edge"
-        case 8: return Str(kStrIslandStartEdge);
-        case 9: return Str(kStrIslandEndEdge);
+        case 0: return Str(26626, language);  // "Standby"
+        case 1: return Str(26631, language);  // "Start Edge"
+        case 2: return Str(26632, language);  // "Ready"
+        case 3: return Str(26627, language);  // "Profiling"
+        case 6: return Str(26633, language);  // "End Edge"
+        case 8: return Str(kStrIslandStartEdge, language);
+        case 9: return Str(kStrIslandEndEdge, language);
         default: return {};
     }
 }
 
-std::u16string WaterProfilingText(int32_t mode) {
+std::u16string WaterProfilingText(int32_t mode, const Localizer* language) {
     switch (mode) {
         case 1: return u"3MHz HD";
         case 2: return u"3MHz IC";
         case 3: return u"1MHz HD";
         case 4: return u"1MHz IC";
-        default: return Str(kStrInvalid);
+        default: return Str(kStrInvalid, language);
     }
 }
 
-std::u16string DepthReferenceText(int32_t value) {
+std::u16string DepthReferenceText(int32_t value, const Localizer* language) {
     switch (value) {
         case 1: return u"VB";
         case 2: return u"3MHz";
         case 3: return u"1MHz";
-        default: return Str(kStrInvalid);
+        default: return Str(kStrInvalid, language);
     }
 }
 
@@ -76,43 +81,52 @@ bool ChoiceListOfSetupId(int32_t id, StationChoiceList& list) {
     }
 }
 
+// "Open Water", "Ice", "Ice + Slush".
+std::u16string SurfaceText(uint32_t surface, const Localizer* language) {
+    return surface <= 2 ? Str(26615 + surface, language) : std::u16string();
+}
+
 }  // namespace
 
-std::u16string StationParameterCatalog::GetTrackReferenceText(int32_t value) const {
+std::u16string StationParameterCatalog::GetTrackReferenceText(int32_t value,
+                                                              const Localizer* language) const {
     switch (value) {
         case 1: return u"3MHz BT";
         case 2: return u"1MHz BT";
-        case 3: return Str(kStrSystemDefault);
-        default: return Str(kStrInvalid);
+        case 3: return Str(kStrSystemDefault, language);
+        default: return Str(kStrInvalid, language);
     }
 }
 
-bool StationParameterCatalog::GetProfileTypeText(int32_t type, std::u16string& text) const {
+bool StationParameterCatalog::GetProfileTypeText(int32_t type, std::u16string& text,
+                                                 const Localizer* language) const {
     switch (type) {
-        case 0: text = Str(kStrInvalid); return true;
+        case 0: text = Str(kStrInvalid, language); return true;
         case 1: text = u"IC"; return true;
         case 2: text = u"HD"; return true;
         default: return false;
     }
 }
 
-std::u16string StationParameterCatalog::GetTopFitTypeText(const StationSampleData& sample) const {
+std::u16string StationParameterCatalog::GetTopFitTypeText(const StationSampleData& sample,
+                                                          const Localizer* language) const {
     const StationSetup& s = sample.stationSetup;
     switch (s.nFitTypeTop) {
-        case 0: return Str(26599);  // "Constant"
+        case 0: return Str(26599, language);  // "Constant"
         case 1:
-            return s.surfaceType != 0 && s.nEntireProfileTop == 2 ? Str(kStrNoSlip) : Str(26600);
-        case 2: return s.surfaceType == 0 ? Str(kStrThreePointSlope) : std::u16string();
+            return s.surfaceType != 0 && s.nEntireProfileTop == 2 ? Str(kStrNoSlip, language)
+                                                                  : Str(26600, language);
+        case 2: return s.surfaceType == 0 ? Str(kStrThreePointSlope, language) : std::u16string();
         default: return {};
     }
 }
 
-std::u16string StationParameterCatalog::GetBottomFitTypeText(
-    const StationSampleData& sample) const {
+std::u16string StationParameterCatalog::GetBottomFitTypeText(const StationSampleData& sample,
+                                                             const Localizer* language) const {
     const StationSetup& s = sample.stationSetup;
     switch (s.nFitTypeBot) {
-        case 0: return Str(26599);
-        case 1: return s.nEntireProfileBot == 2 ? Str(kStrNoSlip) : Str(26600);
+        case 0: return Str(26599, language);
+        case 1: return s.nEntireProfileBot == 2 ? Str(kStrNoSlip, language) : Str(26600, language);
         default: return {};
     }
 }
@@ -121,6 +135,22 @@ bool StationParameterCatalog::FormatSampleValue(const StationRecord* sample, int
                                                 std::u16string& text,
                                                 const ConfigurationResult* block, int reference,
                                                 int component, const StationRecord* raw) const {
+    return SampleTextIn(nullptr, sample, id, text, block, reference, component, raw);
+}
+
+std::u16string StationParameterCatalog::FormatSampleValue(const Localizer& language,
+                                                          const StationRecord* sample, int32_t id,
+                                                          int component) const {
+    std::u16string text;
+    SampleTextIn(&language, sample, id, text, nullptr, -1, component, nullptr);
+    return text;
+}
+
+bool StationParameterCatalog::SampleTextIn(const Localizer* language, const StationRecord* sample,
+                                           int32_t id, std::u16string& text,
+                                           const ConfigurationResult* block, int reference,
+                                           int component, const StationRecord* raw) const {
+    const Localizer& formats = language ? *language : localizer_;
     if (sample == nullptr) {
         text.clear();
         return true;
@@ -132,17 +162,17 @@ bool StationParameterCatalog::FormatSampleValue(const StationRecord* sample, int
     auto date = [&](int64_t stamp) -> std::u16string {
         const SystemTime t = StampToSystemTime(stamp);
         if (t.year == 0) return {};
-        localizer_.FormatShortDate(t, buffer, Localizer::kMaxString);
+        formats.FormatShortDate(t, buffer, Localizer::kMaxString);
         return buffer;
     };
     auto time = [&](int64_t stamp) -> std::u16string {
         const SystemTime t = StampToSystemTime(stamp);
         if (t.year == 0) return {};
-        localizer_.FormatTime(t, buffer, Localizer::kMaxString);
+        formats.FormatTime(t, buffer, Localizer::kMaxString);
         return buffer;
     };
-    auto pick = [](uint32_t value, std::initializer_list<uint32_t> ids) -> std::u16string {
-        return value < ids.size() ? Str(ids.begin()[value]) : std::u16string();
+    auto pick = [language](uint32_t value, std::initializer_list<uint32_t> ids) -> std::u16string {
+        return value < ids.size() ? Str(ids.begin()[value], language) : std::u16string();
     };
     switch (id) {
         case 10006: text = time(d.sampleTime); return true;
@@ -155,21 +185,25 @@ bool StationParameterCatalog::FormatSampleValue(const StationRecord* sample, int
         case 10047:
             text = FormatDuration(int64_t(UserSetupHead(d).avgInterval) * d.sampleNumber * 1000);
             return true;
-        case 10085: text = Str(26619); return true;  // "Stationary"
-        case 10086: text = StepText(d.step); return true;
+        case 10085: text = Str(26619, language); return true;  // "Stationary"
+        case 10086: text = StepText(d.step, language); return true;
         case 10088: text = pick(s.useGps, {25007, 25006}); return true;  // "No", "Yes"
         case 10089: text = s.active != 0 ? u"1" : u"0"; return true;
-        case 10107: text = FormatSurfaceType(s.surfaceType); return true;
-        case 10118: text = WaterProfilingText(WaterProfilingMode(*sample)); return true;
-        case 10119: text = GetTrackReferenceText(TrackReferenceValue(*sample)); return true;
-        case 10120: text = DepthReferenceText(DepthReferenceValue(*sample)); return true;
-        case 10124: return GetProfileTypeText(d.adpProfile.velocityProfileType, text);
+        case 10107: text = SurfaceText(s.surfaceType, language); return true;
+        case 10118: text = WaterProfilingText(WaterProfilingMode(*sample), language); return true;
+        case 10119:
+            text = GetTrackReferenceText(TrackReferenceValue(*sample), language);
+            return true;
+        case 10120: text = DepthReferenceText(DepthReferenceValue(*sample), language); return true;
+        case 10124: return GetProfileTypeText(d.adpProfile.velocityProfileType, text, language);
         case 10146: text = time(s.gaugeHeightObservationTime); return true;
         case 10147:
-            text = s.enableCompass == 0 ? Str(26590) : s.enableCompass == 1 ? Str(26591) : u"";
+            text = s.enableCompass == 0   ? Str(26590, language)
+                   : s.enableCompass == 1 ? Str(26591, language)
+                                          : u"";
             return true;
-        case 10192: text = GetTopFitTypeText(d); return true;
-        case 10197: text = GetBottomFitTypeText(d); return true;
+        case 10192: text = GetTopFitTypeText(d, language); return true;
+        case 10197: text = GetBottomFitTypeText(d, language); return true;
         default: break;
     }
     double value = 0.0;
@@ -179,8 +213,8 @@ bool StationParameterCatalog::FormatSampleValue(const StationRecord* sample, int
         return true;
     }
     if (id >= 10077 && id <= 10080 && latLonFormat == 0) text = FormatDegreesMinutesSeconds(value);
-    else if (id == 10205 && std::isnan(value)) text = Str(kStrNotAvailable);
-    else text = localizer_.LocalNumberText(value, precision);
+    else if (id == 10205 && std::isnan(value)) text = Str(kStrNotAvailable, language);
+    else text = formats.LocalNumberText(value, precision);
     return true;
 }
 

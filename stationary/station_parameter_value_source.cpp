@@ -8,9 +8,14 @@ namespace tessaro {
 
 namespace {
 
+// A station record of either kind.
 const StationRecord* Station(SampleRef sample) {
-    return sample.As<StationRecord>(SampleKind::kStation);
+    const StationRecord* station = sample.As<StationRecord>(SampleKind::kStation);
+    return station ? station : sample.As<StationRecord>(SampleKind::kStationSample);
 }
+
+// Whether the stationary results are read (not for a recorded sample).
+bool StationResults(SampleRef sample) { return sample.kind == SampleKind::kStation; }
 
 }  // namespace
 
@@ -35,19 +40,22 @@ bool StationParameterCatalog::ReadSampleRawValue(SampleRef sample, int32_t id, i
                                                  double& value) const {
     value = 0.0;
     const StationRecord* s = Station(sample);
-    return s && GetSampleRawValue(*s, id, value, nullptr, -1, component, nullptr, true);
+    return s && GetSampleRawValue(*s, id, value, nullptr, -1, component, nullptr,
+                                  StationResults(sample));
 }
 
 bool StationParameterCatalog::ReadCellValues(SampleRef sample, int32_t id, int component,
                                              CellValues& out) const {
     const StationRecord* s = Station(sample);
-    return s && GetCellValues(*s, id, component, out);
+    return s && GetCellValues(*s, id, component, out, StationResults(sample));
 }
 
-std::u16string StationParameterCatalog::ReadSampleText(const Localizer*, SampleRef sample,
+std::u16string StationParameterCatalog::ReadSampleText(const Localizer* language, SampleRef sample,
                                                        int32_t id, int component) const {
     const StationRecord* s = Station(sample);
-    return s ? FormatSampleValue(s, id, component) : std::u16string();
+    if (s == nullptr) return {};
+    return language ? FormatSampleValue(*language, s, id, component)
+                    : FormatSampleValue(s, id, component);
 }
 
 bool StationParameterCatalog::ReadTransectValue(const TransectSummaryRecord& record, int32_t id,

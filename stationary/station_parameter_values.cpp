@@ -32,15 +32,18 @@ struct InstrumentFields {
           compass(LoadBlock<SampleCompassExtrasBlock>(d.compassExtras)),
           pcm(LoadBlock<SamplePcmStatsBlock>(d.pcmStats)), setup(UserSetupHead(d)) {}
 
-    SampleSystemBlock system;
-    SampleSystemStatusBlock status;
-    SampleBottomTrackBlock bt;
-    SampleGpsBlock gps;
-    SampleSensorsBlock sensors;
-    SampleDepthSounderBlock sounder;
-    SampleCompassExtrasBlock compass;
-    SamplePcmStatsBlock pcm;
-    StationUserSetupHead setup;
+    // The blocks are packed (alignment 1): each copy starts on an 8-byte boundary, so
+    // their members lie as aligned as in the block's own layout and may be read by
+    // reference.
+    alignas(8) SampleSystemBlock system;
+    alignas(8) SampleSystemStatusBlock status;
+    alignas(8) SampleBottomTrackBlock bt;
+    alignas(8) SampleGpsBlock gps;
+    alignas(8) SampleSensorsBlock sensors;
+    alignas(8) SampleDepthSounderBlock sounder;
+    alignas(8) SampleCompassExtrasBlock compass;
+    alignas(8) SamplePcmStatsBlock pcm;
+    alignas(8) StationUserSetupHead setup;
 };
 
 // The "Survey" row of a reference; all zero for a reference outside 0 to 4.

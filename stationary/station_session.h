@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +68,36 @@ struct StationLoadRequest {
     CtdProcessFunction ctdProcess = &ProcessCtdData;
 };
 
+// The five texts and the record-length value of a site-information template's start
+// section (its first identity text, the second three times, the third).
+struct StationStartTexts {
+    std::string texts[5];
+    uint16_t recordLength = 0;
+};
+
+// What an export command did: its file (the ".vel" or ".mat" path) and the message the
+// window shows ("<path> successfully exported." or "Failed to export file.") under its
+// caption, both in the user's language.
+struct StationExportResult {
+    bool ok = false;
+    std::string path;
+    std::u16string message;
+    std::u16string caption;
+};
+
+class StationParameterCatalog;
+
+// The string put after an exported file's path: " successfully exported."
+inline constexpr uint32_t kStrExportSucceeded = 27048;
+
 // Error codes kept in the load errors.
 inline constexpr uint32_t kStationLoadErrSiteLength = 15100;
 inline constexpr char kStationLoadErrSiteLengthText[] =
     "Site information of a wrong length; the block is kept bounded";
+// Reported by WriteWspFile.
+inline constexpr uint32_t kStationErrSidecarWrite = 15101;
+inline constexpr char kStationErrSidecarWriteText[] =
+    "The settings sidecar could not be written; the changes are not saved";
 
 class StationSession {
 public:
@@ -108,6 +135,45 @@ public:
     // Creates "<folder>/<name>.sta" (the name reduced to a safe base name) with the
     // stationary definitions and the site block; FileOpen 1 on success.
     int32_t NewInstrumentFile(const std::string& folder, const std::string& name);
+
+    // ---- session files and exports (station_session_files.cpp) ----
+    // "<documents>/Bravik Data/<yyyy_mm_dd>/StationaryDataFiles/" of the clock's day, each
+    // level made when missing; a level that cannot be made falls back to the one above.
+    // Empty when no documents folder is known.
+    std::string GetStationDataFolder() const;
+    // The data file in the data folder under the session's name; a session without a
+    // name takes the 14-digit date-and-time name of the clock ("%4d%02d%02d%02d%02d%02d").
+    int32_t NewInstrumentFile();
+    // The data-file path with its extension replaced by ".wsp" (appended without one).
+    std::string GetWspPath() const;
+    // Reads the sidecar into Locked and the model (a missing one applies the defaults).
+    // Always 1.
+    int32_t ReadWspFile();
+    // Writes the sidecar unless locked without toggle, connected, or the data-file path
+    // is not absolute (then nothing is written and 1 is answered). The file is written
+    // beside the target and renamed over it. 0 when it cannot be written: Modified is
+    // kept and the failure goes to the status handler's error handler.
+    int32_t WriteWspFile(bool toggle, IStatusHandler* status = nullptr);
+    // The site block as "<path without extension>.stasiteinfo" (start section, the
+    // "VedurEvudUruv" item, an empty data section).
+    int32_t SaveSiteInfoFile(const StationSiteBlock& block, const std::string& path);
+    // Reads a template: its start-section texts into out and its site block into the
+    // site information (an empty item clears the current texts only; an item of another
+    // length is kept bounded and listed in the load errors). Progress 0 to 100.
+    int32_t OpenSiteInfoFile(const std::string& path, StationStartTexts& out,
+                             IStatusHandler* progress);
+    // The ".sum", ".vel" and ".snr" tables of the station list beside the data file, in
+    // English (United States) forms; the ".vel" path goes to velocityPath. 0 when a file
+    // cannot be created (the files created before it stay, empty) or a write fails.
+    int32_t ExportAscii(StationParameterCatalog& catalog, std::string* velocityPath,
+                        IStatusHandler* progress);
+    // The ".mat" file beside the data file; a file not written whole is removed.
+    StationExportResult ExportMatFile(StationParameterCatalog& catalog, IStatusHandler* progress);
+
+    // The clock of the date-and-time name and the data folder (local time, microseconds
+    // since 2000-01-01) and the documents folder (empty: the user's); tests set them.
+    std::function<int64_t()> clock;
+    std::string documentsFolder;
     int32_t CloseFile();
     bool FileOpen() const { return fileOpen_; }
     const std::string& FilePath() const { return filePath_; }

@@ -12,6 +12,7 @@
 
 #include "base/memory_stream.h"
 #include "tests/reports/export_fixture.h"
+#include "tests/support/export_text.h"
 #include "tests/support/process_locale.h"
 
 namespace tessaro {
@@ -56,24 +57,8 @@ protected:
     std::unique_ptr<TransectData> transect = MakeExportTransect();
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    for (size_t end; (end = text.find('\r', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = line.find(',', at);
-        fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) return fields;
-        at = end + 1;
-    }
-}
+using test::Fields;
+using test::Lines;
 
 TEST_F(AsciiExportTest, GoldenTablesInBothUnitSystems) {
     const Tables metric = Export(transect->listB, kUnitsMetric);
