@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/pitch_roll_report.h"
 #include "app/ui/frame_icons.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/program_icon.h"
@@ -11,6 +12,7 @@
 #include "base/collection_data.h"
 #include "base/log.h"
 #include "base/localizer.h"
+#include "measurement/session.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -476,6 +478,20 @@ void CMainFrame::ToggleDischargeSummaryWindow() {
     UpdateLayout();
 }
 
+int CMainFrame::ShowCompassStatistics() {
+    if (!container_ || container_->GetCount() == 0) return 0;
+    ISessionWindow* window = container_->Active();
+    Session* session = window ? window->GetSession() : nullptr;
+    if (!session) return 0;
+    PitchRollStatistics statistics;
+    if (!ComputePitchRollStatistics(*catalog_, session->Transect().ActiveSamples(), statistics))
+        return 0;
+    const std::string separator = Utf16ToUtf8(app_.Language().DecimalSeparator());
+    ui::MessageBox(this, PitchRollReportText(statistics, separator.empty() ? "." : separator),
+                   kPitchRollReportCaption, ui::kMbOk);
+    return 0;
+}
+
 // ---- hooks ----
 
 void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
@@ -512,6 +528,7 @@ bool CMainFrame::IsAvailable(FrameOp op) const {
         case FrameOp::kToggleDischargeTools:
         case FrameOp::kToggleDischargeSummary:
         case FrameOp::kToggleUiModeAndRestart:
+        case FrameOp::kPitchRollReport:
             return true;
         default: {
             const auto index = static_cast<size_t>(op);
@@ -541,6 +558,7 @@ void CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
         case FrameOp::kToggleDischargeTools: ToggleDischargeToolWindow(); break;
         case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); break;
         case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); break;
+        case FrameOp::kPitchRollReport: ShowCompassStatistics(); break;
         default: RunHook(op, text); break;
     }
 }
@@ -627,7 +645,7 @@ bool CMainFrame::RunWindowCommand(int id) {
         case cmd::kToolWindowButton: ToggleDischargeToolWindow(); return true;
         case cmd::kSummaryWindow:
         case cmd::kSummaryWindowButton: ToggleDischargeSummaryWindow(); return true;
-        case cmd::kPitchRoll: RunHook(FrameOp::kPitchRollReport); return true;
+        case cmd::kPitchRoll: ShowCompassStatistics(); return true;
         case cmd::kGisFile: RunHook(FrameOp::kOpenGisShapeFile); return true;
         case cmd::kCtdFiles: RunHook(FrameOp::kOpenCtdFiles); return true;
         case cmd::kMethodFile: RunHook(FrameOp::kLoadLoopMethodFile); return true;

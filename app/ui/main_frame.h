@@ -116,6 +116,10 @@ public:
     void ToggleUiModeAndRestart();
     void ToggleDischargeToolWindow();
     void ToggleDischargeSummaryWindow();
+    // Command 32866 (Ctrl+Shift+C): the pitch and roll statistics of the active window's
+    // measurement in a message box "Compass Statistics"; nothing without an active
+    // window, a session or samples. Always 0.
+    int ShowCompassStatistics();
     void CloseActiveSession();
     void ActivateNextSession(int step);
     void SelectSessionTab(int index);
