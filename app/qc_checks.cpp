@@ -206,7 +206,7 @@ bool QcState::CheckNewestSample(const QcSources& s, bool transectComplete) {
     } else {
         x.previous = list.At(list.cursor - 1);
     }
-    if (stop) return true;
+    if (stop) return false;
     x.number = Number(s, *sample);
     // The same sample again: it is counted once; only a transect newly finished adds.
     if (sample == lastLive_ && x.number == lastLiveNumber_ && Time(*sample) == lastLiveTime_) {
