@@ -466,4 +466,31 @@ TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/tessaro_stationa
 TESSARO_CLOSE_AFTER_MS=3000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 rm -rf "$home"
+# The quality-control panel of a live session whose instrument reports a low battery
+# (the same start as above), then the pitch and roll report (Ctrl+Shift+C) of the
+# recording it made, opened again.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+sim_out="$home/sim.out"
+build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 --low-battery \
+    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
+    --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,Start@4000,F5@7000,Shot:$out/side_bar_low_battery.png@9000" \
+TESSARO_CLOSE_AFTER_MS=16000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+recording=$(find "$home/Documents" -name '*.tsd*' | head -1)
+if [ -n "$recording" ]; then
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    TESSARO_OPEN_FILES="$recording" \
+    TESSARO_RUN_COMMANDS="Ctrl+Shift+C@4000,Shot:$out/pitch_roll_report.png@6000" \
+    TESSARO_CLOSE_AFTER_MS=9000 \
+    timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro || true
+fi
+rm -rf "$home"
 echo "screenshots in $out"

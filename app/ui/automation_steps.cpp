@@ -26,6 +26,13 @@ int AutomationKey(const std::string& name, int64_t* modifiers) {
     *modifiers = 0;
     if (name == "PageDown") return ui::kKeyNext;
     if (name == "PageUp") return ui::kKeyPrior;
+    constexpr const char kCtrlShift[] = "Ctrl+Shift+";
+    if (name.size() == sizeof kCtrlShift &&
+        name.compare(0, sizeof kCtrlShift - 1, kCtrlShift) == 0) {
+        const int key = AutomationKey("Ctrl+" + name.substr(sizeof kCtrlShift - 1), modifiers);
+        if (key != 0) *modifiers |= ui::kModShift;
+        return key;
+    }
     constexpr const char kCtrl[] = "Ctrl+";
     if (name.size() == sizeof kCtrl && name.compare(0, sizeof kCtrl - 1, kCtrl) == 0) {
         const char c = name.back();

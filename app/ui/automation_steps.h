@@ -23,8 +23,8 @@ struct DialogEntries {
     std::vector<std::pair<int, std::string>> items;
 };
 
-// "F1".."F12", "PageUp", "PageDown" and "Ctrl+<letter or digit>": the key code and its
-// modifiers; 0 for any other name.
+// "F1".."F12", "PageUp", "PageDown", "Ctrl+<letter or digit>" and "Ctrl+Shift+<letter or
+// digit>": the key code and its modifiers; 0 for any other name.
 int AutomationKey(const std::string& name, int64_t* modifiers);
 
 // "Shot:<file>": the file the screen is saved into; "" for any other name.

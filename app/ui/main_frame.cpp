@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/pitch_roll_report.h"
 #include "app/ui/frame_icons.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/program_icon.h"
@@ -12,6 +13,7 @@
 #include "base/collection_data.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "measurement/session.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -483,6 +485,20 @@ void CMainFrame::HideDischargeSummaryWindow() {
     UpdateLayout();
 }
 
+int CMainFrame::ShowCompassStatistics() {
+    if (!container_ || container_->GetCount() == 0) return 0;
+    ISessionWindow* window = container_->Active();
+    Session* session = window ? window->GetSession() : nullptr;
+    if (!session) return 0;
+    PitchRollStatistics statistics;
+    if (!ComputePitchRollStatistics(*catalog_, session->Transect().ActiveSamples(), statistics))
+        return 0;
+    const std::string separator = Utf16ToUtf8(app_.Language().DecimalSeparator());
+    ui::MessageBox(this, PitchRollReportText(statistics, separator.empty() ? "." : separator),
+                   kPitchRollReportCaption, ui::kMbOk);
+    return 0;
+}
+
 // ---- hooks ----
 
 void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
@@ -517,6 +533,7 @@ bool CMainFrame::IsAvailable(FrameOp op) const {
         case FrameOp::kToggleDischargeSummary:
         case FrameOp::kHideDischargeSummary:
         case FrameOp::kToggleUiModeAndRestart:
+        case FrameOp::kPitchRollReport:
             return true;
         default: {
             const auto index = static_cast<size_t>(op);
@@ -548,6 +565,13 @@ int CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
         case FrameOp::kHideDischargeSummary: HideDischargeSummaryWindow(); return 1;
         case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); return 1;
         default: return RunHook(op, text);
+}
+
+        case FrameOp::kToggleDischargeTools: ToggleDischargeToolWindow(); break;
+        case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); break;
+        case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); break;
+        case FrameOp::kPitchRollReport: ShowCompassStatistics(); break;
+        default: RunHook(op, text); break;
     }
 }
 

@@ -127,6 +127,10 @@ public:
     void ToggleDischargeSummaryWindow();
     // The stationary program's Ctrl+S: the summary is hidden, never shown.
     void HideDischargeSummaryWindow();
+    // Command 32866 (Ctrl+Shift+C): the pitch and roll statistics of the active window's
+    // measurement in a message box "Compass Statistics"; nothing without an active
+    // window, a session or samples. Always 0.
+    int ShowCompassStatistics();
     void CloseActiveSession();
     void ActivateNextSession(int step);
     void SelectSessionTab(int index);

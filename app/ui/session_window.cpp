@@ -76,6 +76,7 @@ SessionWindow::SessionWindow(Application& app, ParameterCatalog& catalog, std::s
     frontEnd_ = MakeApplicationFrontEnd(app_, this);
     sideBar_ = std::make_unique<SideBar>(catalog_);
     sideBar_->SetSession(session_.get());
+    sideBar_->Qc().SetTransectLists(&app_.Transects(0), &app_.Transects(1));
 }
 
 SessionWindow::~SessionWindow() {

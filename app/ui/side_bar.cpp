@@ -40,21 +40,9 @@ int16_t BaseSignal(const SampleRecord& sample) {
 }
 }  // namespace
 
-void QcWindow::OnPaint(ui::Graphics& g) {
-    g.Clear(kWindow);
-    const ui::Rect r = GetClientRect();
-    g.DrawRectangle(ui::Pen(ui::Color::Rgb(120, 120, 120)),
-                    {0.5f, 0.5f, float(r.Width() - 1), float(r.Height() - 1)});
-    ui::StringFormat centred;
-    centred.align = ui::StringAlignment::Center;
-    centred.lineAlign = ui::StringAlignment::Center;
-    g.DrawString("Quality control", ui::Font{}, ui::Brush::Solid(ui::Color::Rgb(90, 90, 90)),
-                 {0, 0, float(r.Width()), float(r.Height())}, centred);
-}
-
 SideBar::SideBar(ParameterCatalog& catalog)
     : catalog_(catalog), table_(catalog), status_(catalog),
-      indicators_(std::make_unique<Indicators>()), font_(PlotFont(catalog.Font())) {
+      indicators_(std::make_unique<Indicators>()), qc_(catalog), font_(PlotFont(catalog.Font())) {
     catalog_.AddListener(this);
 }
 
@@ -73,6 +61,7 @@ void SideBar::SetSession(Session* session) {
         session_->RemoveEventHandler(&qc_);
     }
     session_ = session;
+    qc_.SetSession(session_);
     if (!session_) return;
     session_->AddEventHandler(this);
     session_->AddEventHandler(&qc_);
@@ -138,6 +127,7 @@ void SideBar::OnDestroy() {
         session_->RemoveEventHandler(&qc_);
     }
     session_ = nullptr;
+    qc_.SetSession(nullptr);
 }
 
 void SideBar::OnPaint(ui::Graphics& g) {

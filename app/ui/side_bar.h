@@ -21,6 +21,7 @@
 
 #include "app/side_bar_model.h"
 #include "app/ui/indicators.h"
+#include "app/ui/qc_window.h"
 #include "app/ui/status_window2.h"
 #include "catalogue/parameter_catalog.h"
 #include "measurement/session.h"
@@ -30,16 +31,6 @@
 namespace tessaro {
 
 class ProfileHandler;
-
-// The quality-control window's place in the side bar: a framed child that the
-// quality-control views fill; until they come it shows its title.
-class QcWindow final : public SessionEventHandler, public platform::ui::Window {
-public:
-    int32_t OnSessionEvent(int32_t, int32_t, int32_t) override { return 0; }
-
-protected:
-    void OnPaint(platform::ui::Graphics& g) override;
-};
 
 class SideBar final : public SessionEventHandler,
                       public UiEventHandler,

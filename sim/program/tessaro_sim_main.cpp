@@ -7,6 +7,7 @@
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
 //               [--stationary] [--stationary-fault no-start-ack|lose-sample:<n>]...
+//               [--low-battery]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
@@ -14,6 +15,9 @@
 // own track and discharge results in its "Survey" rows (sim/sim_onboard_survey.h). A
 // --sampling line (the grammar of sim/sim_sampling.h) adds the sampling service with that
 // sensor set.
+//
+// The samples report a battery of 15.5 V; with --low-battery 12.5 V, below the lowest
+// battery limit (battery voltage status 1).
 //
 // --recorder-file puts a file of SIZE bytes (i % 251) into the recorder and
 // --recorder-space gives the volume's total and free bytes; both offer the recorder.
@@ -77,7 +81,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-        "[--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module] [--river] [--sampling \"sensor-set "
+        "[--low-battery] [--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module] [--river] [--sampling \"sensor-set "
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
         "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n");
@@ -117,6 +121,7 @@ int main(int argc, char** argv) {
         }
     }
     bool stationary = false;
+    bool lowBattery = false;
     sim::SimStationaryFaults stationaryFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -128,6 +133,10 @@ int main(int argc, char** argv) {
             // The measurement commands and one sample a second, in the stationary form.
             river = stationary = true;
             samplesPerSecond = 1;
+            continue;
+        }
+        if (arg == "--low-battery") {
+            lowBattery = true;
             continue;
         }
         if (arg == "--gate-text-compass") {
@@ -321,6 +330,11 @@ int main(int argc, char** argv) {
                 continue;
             }
             SampleData sample = sim::MakeSimBoatSample(sampleNumber);
+            // The battery in tenths of a volt, in the header's status text (byte 1) and
+            // in the status block, as the instrument reports it.
+            const uint8_t battery = lowBattery ? 125 : 155;
+            sample.status[1] = char(battery);
+            sample.systemStatus[0] = battery;
             // As an instrument does, each sample carries the process and step the host
             // last set through the River_ commands.
             if (riverService) {

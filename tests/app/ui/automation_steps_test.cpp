@@ -28,6 +28,7 @@ TEST(AutomationSteps, KeyNames) {
         {"Ctrl+O", 'O', ui::kModControl},
         {"Ctrl+m", 'M', ui::kModControl},
         {"Ctrl+1", '1', ui::kModControl},
+        {"Ctrl+Shift+C", 'C', ui::kModControl | ui::kModShift},
         {"Ctrl+", 0, 0},
         {"Ctrl+OO", 0, 0},
         {"PageUp", ui::kKeyPrior, 0},
