@@ -199,8 +199,16 @@ bool DlgStationSystemSettings::OnInitDialog() {
     CenterOnParent();
     SetText(Str(kStrSystemCaption));
     const StationSystemContext& ctx = model_.Context();
+    // Captions of set-up parameters: the stationary entry's own label and its unit (the
+    // shared tables give several of the label string ids other texts).
     const auto caption = [&](int label, int32_t id) {
-        SetItemText(label, Utf16ToUtf8(catalog_.GetCaptionById(id, true, false, 0, 0)));
+        const SetupEntry* entry = catalog_.SetupEntries().Find(id);
+        if (!entry) return;
+        std::string text = Utf16ToUtf8(entry->label);
+        const std::string unit =
+            Utf16ToUtf8(model_.Metric() ? entry->metricUnit : entry->englishUnit);
+        if (!unit.empty()) text += " (" + unit + ")";
+        SetItemText(label, text);
     };
     caption(c::kDepthLabel, 20009);
     caption(c::kAzimuthLabel, 20003);

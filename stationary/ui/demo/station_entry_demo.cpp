@@ -69,6 +69,7 @@ StationRecord Station(int32_t location, uint32_t surface, bool edge) {
     s.nEntireProfileBot = surface ? 2 : 0;
     r.data.process = 2;
     r.data.step = edge ? 1 : 3;
+    r.data.waterDepth = edge ? 0 : 32000;  // 3.2 m measured
     return r;
 }
 
