@@ -5,6 +5,7 @@
 
 #include "base/localizer.h"
 #include "base/text.h"
+#include "dialogs/setup_values.h"
 #include "records/zts_types.h"
 #include "stationary/station_parameter_catalog.h"
 #include "stationary/station_session.h"
@@ -53,18 +54,6 @@ bool ReadRiver(const SetupModel& setup, int32_t id, const char* unit, double& ou
     if (!setup.GetValue(id, v, unit) || v.IsNoData()) return false;
     out = v.ToDouble();
     return true;
-}
-
-void WriteWord(SetupModel& setup, int32_t id, int value) {
-    ZtsValue v;
-    v.SetWord(uint16_t(value));
-    setup.SetValue(id, v);
-}
-
-void WriteByte(SetupModel& setup, int32_t id, int value) {
-    ZtsValue v;
-    v.SetByte(uint8_t(value));
-    setup.SetValue(id, v);
 }
 
 void WriteNumber(SetupModel& setup, int32_t id, double x, const char* unit) {
@@ -190,19 +179,19 @@ bool StationSystemSettingsModel::Store(const StationSystemFields& f) const {
     const char* length = metric ? "m" : "ft";
 
     for (int32_t id : {kVelocityReference, kTrackReference, kCoordinateSystem, kDepthReference})
-        WriteWord(river, id, 0);
+        WriteSetupWord(river, id, 0);
     WriteNumber(river, kDeclination, 0, "deg");
     WriteNumber(river, kSensorDepth, f.depth, length);
     WriteNumber(river, kScreeningDistance, ctx_.fixedSensorModel ? ctx_.sensorOffset + f.depth : 0,
                 length);
     // The start edge goes out as 0, as the stationary set-up the session sends.
-    WriteWord(river, kStartEdge, 0);
+    WriteSetupWord(river, kStartEdge, 0);
     WriteNumber(river, kRatedDischarge, 0, "cms");
-    WriteByte(river, kQuality, 0);
+    WriteSetupByte(river, kQuality, 0);
     WriteNumber(river, kSalinity, f.salinity, "ppt");
     if (SoundRowsInUse()) {
-        WriteByte(river, kUseMeasuredTemperature, f.userTemperature ? 0 : 1);
-        WriteByte(river, kUseFixedSoundSpeed, f.fixedSoundSpeed ? 1 : 0);
+        WriteSetupByte(river, kUseMeasuredTemperature, f.userTemperature ? 0 : 1);
+        WriteSetupByte(river, kUseFixedSoundSpeed, f.fixedSoundSpeed ? 1 : 0);
         if (f.userTemperature)
             WriteNumber(river, kUserTemperature, f.temperature, metric ? "C" : "F");
         WriteNumber(river, kFixedSoundSpeed, f.fixedSoundSpeed ? f.soundSpeed : 0,
@@ -213,7 +202,7 @@ bool StationSystemSettingsModel::Store(const StationSystemFields& f) const {
     setup.SetDisplayValue(kVelocityReference, f.track, metric, false);
     setup.SetDisplayValue(kDepthReference, f.depthReference, metric, false);
     setup.SetDisplayValue(kDischargeMethod, f.dischargeMethod, metric, false);
-    if (ctx_.pcMethodOption) WriteByte(river, kPcMethod, f.pcMethod);
+    if (ctx_.pcMethodOption) WriteSetupByte(river, kPcMethod, f.pcMethod);
     if (ctx_.connected) {
         catalog_.dischargeMethod = f.dischargeMethod;
         double raw = 0;
