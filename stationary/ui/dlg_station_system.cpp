@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
@@ -92,6 +93,9 @@ bool DlgTaglineAzimuth::OnInitDialog() {
 }
 
 void DlgTaglineAzimuth::StartStop() {
+    // In tablet mode a second tap within a second counts once.
+    if (!TabletClickAllowed()) return;
+    NoteTabletClick();
     if (run_.Acquiring()) {
         if (run_.Stop()) {
             KillTimer(kTimer);
