@@ -42,7 +42,9 @@ const Ellipsoid kEllipsoids[kEllipsoidCount] = {
 
 }  // namespace
 
-const Ellipsoid* EllipsoidAt(int row) { return row >= 0 && row < kEllipsoidCount ? &kEllipsoids[row] : nullptr; }
+const Ellipsoid* EllipsoidAt(int row) {
+    return row >= 0 && row < kEllipsoidCount ? &kEllipsoids[row] : nullptr;
+}
 
 MetresPerDegreeResult MetresPerDegree(double latitude) {
     const double lat = (6378137 - 237.611 * std::fabs(latitude)) * kToRadiansShort;
@@ -63,11 +65,9 @@ double NormaliseLongitude(double lon) {
 }
 
 UtmPosition LatLonToUtm(int row, double lat, double lon) {
-    UtmPosition p;
-    if (row <= 0 || row >= kEllipsoidCount) return p;
+    if (row <= 0 || row >= kEllipsoidCount) return {};
     // A fix that is no number (a damaged file) has no zone.
-    if (!std::isfinite(lat) || !std::isfinite(lon)) return p;
-    const double a = kEllipsoids[row].a, e2 = kEllipsoids[row].e2;
+    if (!std::isfinite(lat) || !std::isfinite(lon)) return {};
     const double lt = NormaliseLongitude(lon);
     int zone = int((lt + 180) / 6) + 1;
     if (lat >= 56 && lat < 64 && lt >= 3 && lt < 12) zone = 32;
@@ -77,7 +77,19 @@ UtmPosition LatLonToUtm(int row, double lat, double lon) {
         else if (lt >= 21 && lt < 33) zone = 35;
         else if (lt >= 33 && lt < 42) zone = 37;
     }
+    return LatLonToUtmInZone(row, lat, lon, zone);
+}
+
+UtmPosition LatLonToUtmInZone(int row, double lat, double lon, int32_t zone) {
+    UtmPosition p;
+    if (row <= 0 || row >= kEllipsoidCount || zone < 1 || zone > 60) return p;
+    if (!std::isfinite(lat) || !std::isfinite(lon)) return p;
+    const double a = kEllipsoids[row].a, e2 = kEllipsoids[row].e2;
+    double lt = NormaliseLongitude(lon);
     const double lon0 = (zone - 1) * 6 - 180 + 3;
+    // Across the date line the point lies beside the zone, not a whole turn away.
+    if (lt - lon0 > 180) lt -= 360;
+    if (lt - lon0 < -180) lt += 360;
     const double phi = lat * kToRadians, lam = lt * kToRadians, lam0 = lon0 * kToRadians;
     const double ep2 = e2 / (1 - e2);
     const double s = std::sin(phi), c = std::cos(phi), t = std::tan(phi);
@@ -86,12 +98,16 @@ UtmPosition LatLonToUtm(int row, double lat, double lon) {
     const double e4 = e2 * e2, e6 = e4 * e2;
     const double m = a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * phi -
                           (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * phi) +
-                          (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * phi) - (35 * e6 / 3072) * std::sin(6 * phi));
+                          (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * phi) -
+                          (35 * e6 / 3072) * std::sin(6 * phi));
     const double a2 = aa * aa, a3 = a2 * aa, a4 = a3 * aa, a5 = a4 * aa, a6 = a5 * aa;
-    p.easting = kK0 * n * (aa + (1 - tt + cc) * a3 / 6 + (5 - 18 * tt + tt * tt + 72 * cc - 58 * ep2) * a5 / 120) +
+    p.easting = kK0 * n *
+                    (aa + (1 - tt + cc) * a3 / 6 +
+                     (5 - 18 * tt + tt * tt + 72 * cc - 58 * ep2) * a5 / 120) +
                 kFalseEasting;
-    p.northing = kK0 * (m + n * t * (a2 / 2 + (5 - tt + 9 * cc + 4 * cc * cc) * a4 / 24 +
-                                     (61 - 58 * tt + tt * tt + 600 * cc - 330 * ep2) * a6 / 720));
+    p.northing = kK0 * (m + n * t *
+                                (a2 / 2 + (5 - tt + 9 * cc + 4 * cc * cc) * a4 / 24 +
+                                 (61 - 58 * tt + tt * tt + 600 * cc - 330 * ep2) * a6 / 720));
     if (lat < 0) p.northing += kFalseNorthingSouth;
     p.zoneNumber = zone;
     p.zoneLetter = UtmZoneLetter(lat);
@@ -114,20 +130,24 @@ void UtmToLatLon(int row, const UtmPosition& p, double* latitude, double* longit
     const double mu = (m / kK0) / (a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
     const double e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
     const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
-                        (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) + (151 * e1_3 / 96) * std::sin(6 * mu);
+                        (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
+                        (151 * e1_3 / 96) * std::sin(6 * mu);
     const double s = std::sin(phi1), c = std::cos(phi1), t = std::tan(phi1);
     const double n1 = a / std::sqrt(1 - e2 * s * s);
     const double t1 = t * t, c1 = ep2 * c * c;
     const double r1 = a * (1 - e2) / std::pow(1 - e2 * s * s, 1.5);
     const double d = x / (n1 * kK0);
     const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
-    *latitude = (phi1 - (n1 * t / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
-                                         (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720)) *
+    *latitude = (phi1 - (n1 * t / r1) *
+                            (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
+                             (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) *
+                                 d6 / 720)) *
                 kToDegrees;
-    *longitude = lon0 + ((d - (1 + 2 * t1 + c1) * d3 / 6 +
-                          (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
-                         c) *
-                            kToDegrees;
+    *longitude =
+        lon0 + ((d - (1 + 2 * t1 + c1) * d3 / 6 +
+                 (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
+                c) *
+                   kToDegrees;
 }
 
 }  // namespace tessaro

@@ -46,6 +46,9 @@ char UtmZoneLetter(double latitude);
 double NormaliseLongitude(double longitude);
 // Zone, letter, easting and northing. An invalid row gives an all-zero position.
 UtmPosition LatLonToUtm(int row, double latitude, double longitude);
+// The same in a given zone (1 to 60) rather than the point's own, for positions near a
+// zone border that must share one grid; all zero for another zone number.
+UtmPosition LatLonToUtmInZone(int row, double latitude, double longitude, int32_t zone);
 // Latitude and longitude in degrees. The hemisphere comes from the band letter (at least
 // 'N' is northern), for 'Z' from the position's southern flag.
 void UtmToLatLon(int row, const UtmPosition& position, double* latitude, double* longitude);

@@ -60,7 +60,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" build/shots/dialogs/ui/dialogs_demo --sho
 # start edge, a refused location) and the "Enter Location" dialog of its Insert.
 xvfb-run -a -s "-screen 0 1024x768x24" build/shots/stationary/ui/station_template_demo --shots "$out"
 # The station entry dialog (a new station under ice with slush, a refused averaging time,
-# a start edge), its profile extrapolation and the four stationary settings dialogs.
+# a start edge), its profile extrapolation and the four stationary settings dialogs; the
+# measurement results, the system settings (and a refused azimuth), the tagline azimuth
+# and the depth picture marking the transducer below the ice.
 xvfb-run -a -s "-screen 0 1024x768x24" build/shots/stationary/ui/station_entry_demo --shots "$out"
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -23,6 +23,29 @@ bool SimStationaryFaults::Apply(const std::string& name) {
     return true;
 }
 
+bool SimStationaryHeadings::Apply(const std::string& list) {
+    std::vector<uint16_t> parsed;
+    const char* first = list.data();
+    const char* last = list.data() + list.size();
+    while (first < last) {
+        uint32_t h = 0;
+        const auto [end, ec] = std::from_chars(first, last, h);
+        if (ec != std::errc() || h >= 36000 || (end != last && *end != ',')) return false;
+        parsed.push_back(uint16_t(h));
+        first = end == last ? end : end + 1;
+    }
+    if (parsed.empty() || list.back() == ',') return false;
+    values = std::move(parsed);
+    return true;
+}
+
+void SimStationaryHeadings::Fill(SampleData& sample, uint32_t n) const {
+    if (values.empty() || n == 0) return;
+    SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
+    sensors.heading = values[(n - 1) % values.size()];
+    StoreBlock(sensors, sample.adpSensors);
+}
+
 SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step) {
     SampleData s = MakeSimBoatSample(n);
     s.process = decltype(s.process)(process);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/sample_data.h"
 
@@ -31,6 +32,15 @@ struct SimStationaryFaults {
     uint32_t lostSample = 0;  // this sample number (of each file) is never sent; 0: none
     // Applies one named fault ("no-start-ack", "lose-sample:<n>"); false for another.
     bool Apply(const std::string& name);
+};
+
+// Scripted instrument headings, hundredths of a degree: sample n takes entry
+// (n - 1) modulo the count ("--stationary-heading 35990,10"); none: the boat's own.
+struct SimStationaryHeadings {
+    std::vector<uint16_t> values;
+    // A comma-separated list of 0 to 35999; false (nothing kept) for another text.
+    bool Apply(const std::string& list);
+    void Fill(SampleData& sample, uint32_t n) const;
 };
 
 // Sample n of a station: the moving-boat sample's blocks with the boat held still

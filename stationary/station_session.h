@@ -38,6 +38,7 @@
 namespace tessaro {
 
 class Localizer;
+class StationParameterCatalog;
 class SystemConnection;
 
 // Events the stationary session sends (arguments 0, 0).
@@ -195,6 +196,18 @@ public:
     StationRecord* StationAt(int index);
     int32_t MoveCursor(int32_t kind);
     void CopyStationRecord(int target, int source);
+
+    // ---- acceptance (station_acceptance.cpp) ----
+    // Finalises the last station after the user accepted its results: marks it a
+    // profiled station measurement, stores the mean of the fixes collected for it (in
+    // UTM, in the first fix's zone; projected onto the tagline when the section is
+    // located by GPS, and then its location follows from the distance to the previous
+    // station), recomputes and renumbers the section, notifies event 3 and, while a file
+    // is open, writes every station record. 0 (nothing changed) without a station.
+    int32_t AcceptLastStation(const StationParameterCatalog& catalog);
+    // Removes the stations before the current one (the current index becomes 0),
+    // reprocesses every station and notifies event 2. Returns 1.
+    int32_t RemoveStationsBeforeCurrent();
 
     // ---- recording and preview ----
     int32_t RecordStationSample();

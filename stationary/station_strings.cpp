@@ -1,6 +1,9 @@
 #include "stationary/station_strings.h"
 
 #include "stationary/station_entry_model.h"
+#include "stationary/station_results.h"
+#include "stationary/station_system_settings.h"
+#include "stationary/tagline_azimuth.h"
 
 namespace tessaro {
 
@@ -128,6 +131,30 @@ const StringEntry kEnglishUs[] = {
     {kStrEntryCoordinates, "Coordinate System"},
     {kStrEntryObservationTime, "Observation time"},
     {kStrEntryQualityTitle, "Quality Settings"},
+    // The tagline azimuth, results and system settings dialogs.
+    {kStrTaglineCaption, "Get Tagline Azimuth"},
+    {kStrTaglinePressStart, "Press start to get tagline azimuth"},
+    {kStrTaglineOrient,
+     "Orient Boat in the river with sensor connector/plug facing downstream perpendicular to "
+     "the tagline"},
+    {kStrTaglineRecommended, "Recommended to collect data for 10 to 20 seconds"},
+    {kStrTaglinePressStop, "Press stop"},
+    {kStrTaglineHeading, "Instrument Heading"},
+    {kStrTaglineAverage, "Average Instrument Heading"},
+    {kStrTaglineCounter, "Counter"},
+    {kStrTaglineAzimuth, "Tagline Azimuth"},
+    {kStrResultsRepeat, "Repeat"},
+    {kStrSystemAzimuthRange, "Tagline Azimuth must be between 0 and 360"},
+    {kStrSystemSalinityRange, "Salinity must be between 0 and 45"},
+    {kStrSystemSoundSpeedRange, "Sound Speed must be between %1 and %2"},
+    {kStrSystemTemperatureRange, "Temperature must be between %1 and %2"},
+    {kStrSystemGetLine, "Get GPS Projection Line"},
+    {kStrSystemDepthNegative, "Transducer depth must not be less than 0"},
+    {kStrSystemRadioPower, "Radio Transmit Power"},
+    {kStrSystemRadioHigh, "High"},
+    {kStrSystemRadioLow, "Low"},
+    {kStrSystemRadioMedium, "Medium"},
+    {kStrSystemLineNotAvailable, "The GPS projection line is not available in this version"},
 };
 
 const StringEntry kGerman[] = {

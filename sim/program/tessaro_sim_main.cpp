@@ -8,6 +8,7 @@
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
 //               [--stationary] [--stationary-fault no-start-ack|lose-sample:<n>]...
 //               [--low-battery]
+//               [--stationary-heading H[,H...]]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
@@ -43,7 +44,8 @@
 // cell-screening settings and a versioned information record, and one sample a second
 // of a boat held at a station (a differential fix at 48 N 11 E; the process and step the
 // host set). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
-// sends sample <n> of a file (lose-sample:<n>).
+// sends sample <n> of a file (lose-sample:<n>). --stationary-heading gives the samples
+// these headings (hundredths of a degree) in turn.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <pthread.h>
@@ -84,7 +86,8 @@ int Usage() {
         "[--low-battery] [--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module] [--river] [--sampling \"sensor-set "
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
-        "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n");
+        "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n"
+        "       [--stationary-heading H[,H...]]\n");
     return 2;
 }
 
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
     bool stationary = false;
     bool lowBattery = false;
     sim::SimStationaryFaults stationaryFaults;
+    sim::SimStationaryHeadings stationaryHeadings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--river") {
@@ -211,6 +215,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--stationary-fault") {
             ok = stationaryFaults.Apply(value);
             if (!ok) reason = "--stationary-fault takes no-start-ack or lose-sample:<n>";
+        } else if (arg == "--stationary-heading") {
+            ok = stationaryHeadings.Apply(value);
+            if (!ok) reason = "--stationary-heading takes headings of 0 to 35999, separated by ','";
         } else if (arg == "--sampling") {
             ok = sampling.ApplyLine(value, &reason);
             withSampling = true;
@@ -324,9 +331,12 @@ int main(int argc, char** argv) {
             }
             ++sampleNumber;
             if (stationary) {
-                if (sampleNumber != stationaryFaults.lostSample)
-                    samples->QueueSample(sim::MakeSimStationSample(
-                        sampleNumber, riverService->Process(), riverService->Step()));
+                if (sampleNumber != stationaryFaults.lostSample) {
+                    SampleData sample = sim::MakeSimStationSample(
+                        sampleNumber, riverService->Process(), riverService->Step());
+                    stationaryHeadings.Fill(sample, sampleNumber);
+                    samples->QueueSample(sample);
+                }
                 continue;
             }
             SampleData sample = sim::MakeSimBoatSample(sampleNumber);

@@ -69,7 +69,7 @@ int64_t FromDateTime(const ui::DateTime& d) {
 DlgStationEntry::DlgStationEntry(StationParameterCatalog& catalog, StationModel& model,
                                  StationRecord& record, int index, int kind,
                                  StationEntryContext& context)
-    : catalog_(catalog), stations_(model), record_(record), context_(context),
+    : catalog_(catalog), stations_(model), record_(record), context_(context), mode_(kind),
       model_(catalog, model, record, index, kind, context) {}
 
 DlgStationEntry::~DlgStationEntry() {
@@ -224,6 +224,23 @@ bool DlgStationEntry::OnInitDialog() {
     return true;
 }
 
+void DlgStationEntry::UpdatePicture() {
+    if (!picture_shown_) return;
+    StationDepthValues v = picture_.Values();
+    const auto& rows = kStationEntryRows;
+    const double user = Number(rows[kRowUserDepth].edit);
+    // Without a user depth the picture shows the station's measured depth.
+    double measured = record_.data.waterDepth / 10000.0;
+    if (catalog_.unitSystem == kUnitsEnglish) measured *= 3.28084;
+    v.waterDepth = user > 0 ? user : measured;
+    v.iceThickness = Number(rows[kRowIceThickness].edit);
+    v.iceBottomDepth = Number(rows[kRowIceBottom].edit);
+    v.slushBottomDepth = Number(rows[kRowSlushBottom].edit);
+    v.transducerDepth = Number(rows[kRowTransducerDepth].edit);
+    v.surface = std::max(0, GetCurSel(kSurface));
+    picture_.SetValues(v);
+}
+
 void DlgStationEntry::ApplyMode() {
     const int kind = model_.Kind();
     int before = stations_.stations.Count();
@@ -249,7 +266,7 @@ void DlgStationEntry::ApplySurfaceRule() {
     const bool inputs = !browsing_;
     for (int id : {1300, 1301, int(kBelowIce)}) EnableItem(id, inputs && surface > 0);
     EnableItem(1302, inputs && surface == 2);
-    if (picture_shown_) picture_.SetPicture(surface, picture_.State().highlight);
+    if (picture_shown_) picture_.SetSurface(surface);
 }
 
 void DlgStationEntry::FillFields(const StationRecord& record, bool edited) {
@@ -284,6 +301,7 @@ void DlgStationEntry::FillFields(const StationRecord& record, bool edited) {
     }
     writing_ = false;
     ApplySurfaceRule();
+    UpdatePicture();
     if (edited) {
         ShowDistance(model_.DistanceFor(ReadForm()));
         DepthSum(kStationEntryRows[kRowTransducerDepth].edit);
@@ -455,19 +473,10 @@ bool DlgStationEntry::OnCommand(int id, int code) {
     if (usgsAttached_ && !writing_) usgs_.OnEditCommand(id, code);
     if (code == ui::kEnSetFocus || code == ui::kEnKillFocus) {
         if (picture_shown_) {
-            int highlight = 0;
-            if (code == ui::kEnSetFocus) {
-                switch (id) {
-                    case 1118: highlight = 1; break;
-                    case 1301: highlight = 2; break;
-                    case 1300: highlight = 3; break;
-                    case 1302: highlight = 4; break;
-                    case 1298: highlight = 5; break;
-                    case kBelowIce: highlight = 6; break;
-                    default: break;
-                }
+            if (StationDepthMarkFollowsFocus(mode_)) {
+                picture_.SetSurface(std::max(0, GetCurSel(kSurface)));
+                picture_.SetMark(code == ui::kEnSetFocus ? StationDepthMarkOf(id) : 0);
             }
-            picture_.SetPicture(std::max(0, GetCurSel(kSurface)), highlight);
         }
         if (id == kDistance && code == ui::kEnSetFocus && !browsing_) RefreshDistance();
         return true;
@@ -476,6 +485,7 @@ bool DlgStationEntry::OnCommand(int id, int code) {
         if (writing_ || !ready_ || browsing_) return true;
         if (id == kDistance) UpdateLocationFromDistance();
         else if (id == 1298 || id == 1301 || id == 1302 || id == kBelowIce) DepthSum(id);
+        UpdatePicture();
         return true;
     }
     switch (id) {

@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "base/ui/draw_help.h"
-#include "dialogs/ui/dlg_station.h"
 #include "platform/ui/window.h"
 #include "stationary/station_entry_model.h"
+#include "stationary/ui/station_depth_window.h"
 
 namespace tessaro {
 
@@ -63,7 +63,10 @@ public:
     int Run(platform::ui::Window* owner) { return DoModal(owner, Template()); }
 
     const StationEntryModel& Model() const { return model_; }
-    CDepthWindow& Picture() { return picture_; }
+    StationDepthWindow& Picture() { return picture_; }
+    // The dialog's mode: the kind of entry (1 start edge, 6 end edge: the picture's mark
+    // does not follow the focus).
+    int Mode() const { return mode_; }
     int BrowsePosition() const { return browse_; }
 
 protected:
@@ -80,6 +83,7 @@ private:
     void UpdateLocationFromDistance();
     void DepthSum(int edit);
     void SetNumber(int id, double value, int decimals);
+    void UpdatePicture();
     double Number(int id) const;
     StationEntryForm ReadForm() const;
     void OnIsland();
@@ -94,8 +98,9 @@ private:
     StationModel& stations_;
     StationRecord& record_;
     StationEntryContext& context_;
+    int mode_ = 0;
     StationEntryModel model_;
-    CDepthWindow picture_;
+    StationDepthWindow picture_;
     // A new start edge on a "TQ-K4" with the "usgsScreen" marker: the screening distance
     // follows the transducer depth.
     DrawHelp::EditBoxUsgsHack usgs_;

@@ -11,7 +11,15 @@
 //                                        ("station_entry_start.png") and the four
 //                                        settings dialogs ("station_app_settings.png",
 //                                        "station_quality.png", "station_site.png",
-//                                        "station_results.png"), then ends
+//                                        "station_results.png"), the measurement results
+//                                        of the last station
+//                                        ("station_measurement_results.png"), the system
+//                                        settings ("station_system_settings.png", with a
+//                                        refused azimuth
+//                                        "station_system_refusal.png"), the tagline
+//                                        azimuth ("station_tagline_azimuth.png") and the
+//                                        depth picture marking the transducer below the
+//                                        ice ("station_depth_mark6.png"), then ends
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,9 +37,12 @@
 #include "platform/ui/window.h"
 #include "stationary/station_model.h"
 #include "stationary/station_parameter_catalog.h"
+#include "stationary/station_session.h"
 #include "stationary/station_strings.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_profile_extrapolation.h"
+#include "stationary/ui/dlg_station_results.h"
+#include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_settings_windows.h"
 
 using namespace tessaro;
@@ -58,6 +69,7 @@ StationRecord Station(int32_t location, uint32_t surface, bool edge) {
     s.nEntireProfileBot = surface ? 2 : 0;
     r.data.process = 2;
     r.data.step = edge ? 1 : 3;
+    r.data.waterDepth = edge ? 0 : 32000;  // 3.2 m measured
     return r;
 }
 
@@ -104,6 +116,11 @@ int main(int argc, char** argv) {
         DlgStationQualitySettings(catalog, model.setup, false).Run(nullptr);
         DlgStationSiteInformation(model.siteInfo, 150).Run(nullptr);
         DlgStationResults(compassText, systemTestText).Run(nullptr);
+        StationSession session(&localizer);
+        session.Stations().Add(*model.stations.At(1));
+        AcceptStation(nullptr, catalog, session);
+        DlgStationSystemSettings(catalog, session, {.radio = true}, {}).Run(nullptr);
+        DlgTaglineAzimuth(nullptr, nullptr, nullptr, nullptr).Run(nullptr);
         return 0;
     }
 
@@ -140,5 +157,60 @@ int main(int argc, char** argv) {
     DlgStationSiteInformation(model.siteInfo, 150).Run(nullptr);
     ShootAndCancel("station_results.png");
     DlgStationResults(compassText, systemTestText).Run(nullptr);
+
+    // The measurement results of a measured station, accepted.
+    StationSession session(&localizer);
+    StationRecord measured = Station(150000, 1, false);
+    measured.data.stationMeasurement.stationMeanSpeed = 0.42f;
+    measured.data.stationMeasurement.stationDepth = 2.35f;
+    measured.data.stationMeasurement.stationDischarge = 3.9;
+    measured.data.stationMeasurement.totalDischarge = 17.25;
+    measured.data.stationMeasurement.stationWidth = 5.0f;
+    session.Stations().Add(Station(0, 0, true));
+    session.Stations().Add(measured);
+    OnNextDialog([](ui::Dialog& d) {
+        Grab(d, "station_measurement_results.png");
+        d.ClickItem(DlgStationMeasurementResults::kAccept);
+    });
+    std::printf("accepted: %d\n", AcceptStation(nullptr, catalog, session));
+
+    // The system settings with a radio: an azimuth beyond 360 is refused, the tagline
+    // azimuth dialog opens from its button (no instrument here: the demo shows it
+    // directly), then Cancel.
+    OnNextDialog([](ui::Dialog& d) {
+        d.SetItemText(station_system_ctl::kAzimuth, "361");
+        Grab(d, "station_system_settings.png");
+        ui::SetMessageBoxHook([&d](const ui::MessageBoxRequest& request) {
+            std::printf("refused: %s\n", request.text.c_str());
+            Grab(d, "station_system_refusal.png");
+            return ui::kIdOk;
+        });
+        d.ClickItem(DlgStationSystemSettings::kOk);
+        ui::SetMessageBoxHook({});
+        d.EndDialog(ui::kIdCancel);
+    });
+    DlgStationSystemSettings(catalog, session, {.radio = true, .radioPower = kRadioPowerMedium}, {})
+        .Run(nullptr);
+    OnNextDialog([](ui::Dialog& d) {
+        d.SetItemText(DlgTaglineAzimuth::kResults,
+                      "Instrument Heading = 181.20\n\nAverage Instrument Heading = "
+                      "180.95\n\nTagline Azimuth = 270.95\n\nCounter = 12");
+        Grab(d, "station_tagline_azimuth.png");
+        d.ClickItem(DlgTaglineAzimuth::kClose);
+    });
+    DlgTaglineAzimuth(nullptr, nullptr, nullptr, nullptr).Run(nullptr);
+
+    // The station dialog's depth picture with the transducer below the ice marked.
+    OnNextDialog([](ui::Dialog& d) {
+        d.FocusItem(DlgStationEntry::kBelowIce);
+        Pump();
+        auto& entry = static_cast<DlgStationEntry&>(d);
+        entry.Picture().Picture().SavePng(ui::demo::ShotFolder() + "/station_depth_mark6.png");
+        d.EndDialog(ui::kIdCancel);
+    });
+    {
+        StationRecord record = *model.stations.At(1);
+        DlgStationEntry(catalog, model, record, 1, kEntryStation, context).Run(nullptr);
+    }
     return ui::demo::ShotsSaved() ? 0 : 1;
 }

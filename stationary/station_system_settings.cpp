@@ -1,0 +1,216 @@
+#include "stationary/station_system_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/localizer.h"
+#include "base/text.h"
+#include "dialogs/setup_values.h"
+#include "records/zts_types.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/station_session.h"
+
+namespace tessaro {
+
+namespace c = station_system_ctl;
+
+namespace {
+
+constexpr int32_t kStartEdge = 20001;
+constexpr int32_t kDeclination = 20002;
+constexpr int32_t kAzimuth = 20003;
+constexpr int32_t kCoordinateSystem = 20004;
+constexpr int32_t kTrackReference = 20005;
+constexpr int32_t kVelocityReference = 20006;
+constexpr int32_t kDepthReference = 20007;
+constexpr int32_t kSalinity = 20008;
+constexpr int32_t kSensorDepth = 20009;
+constexpr int32_t kScreeningDistance = 20010;
+constexpr int32_t kRatedDischarge = 20017;
+constexpr int32_t kQuality = 20029;
+constexpr int32_t kPcMethod = 20031;
+constexpr int32_t kDischargeMethod = 20032;
+constexpr int32_t kUserTemperature = 20033;
+constexpr int32_t kFixedSoundSpeed = 20034;
+constexpr int32_t kUseMeasuredTemperature = 20035;
+constexpr int32_t kUseFixedSoundSpeed = 20036;
+constexpr int32_t kVelocityParameter = 10001;
+constexpr int32_t kTemperatureParameter = 10005;
+constexpr int32_t kTransducerDepthParameter = 10106;
+
+// The fixed English texts of the zero-azimuth question.
+constexpr char kZeroAzimuthText[] =
+    "Tagline Azimuth must not be equal to 0. Do you want to continue?";
+constexpr char kZeroAzimuthCaption[] = "Invalid data entry";
+
+std::string FormatLimit(double x) {
+    char buf[32];
+    RealToText(buf, sizeof buf, x, 'f', 0);
+    return buf;
+}
+
+bool ReadRiver(const SetupModel& setup, int32_t id, const char* unit, double& out) {
+    ZtsValue v;
+    if (!setup.GetValue(id, v, unit) || v.IsNoData()) return false;
+    out = v.ToDouble();
+    return true;
+}
+
+void WriteNumber(SetupModel& setup, int32_t id, double x, const char* unit) {
+    setup.SetValue(id, ZtsValue(x), unit);
+}
+
+StationSystemCheck Refusal(uint32_t id, std::string text) {
+    StationSystemCheck check;
+    check.kind = StationSystemCheck::kRefused;
+    check.stringId = id;
+    check.text = std::move(text);
+    check.caption = Localizer::LoadStringUtf8(kStrSystemInvalid);
+    return check;
+}
+
+}  // namespace
+
+StationSystemSettingsModel::StationSystemSettingsModel(StationParameterCatalog& catalog,
+                                                       StationSession& session,
+                                                       StationSystemContext context)
+    : catalog_(catalog), session_(session), ctx_(context) {}
+
+bool StationSystemSettingsModel::Metric() const { return catalog_.unitSystem != kUnitsEnglish; }
+
+int StationSystemSettingsModel::RadioShown(int32_t power) {
+    return power == kRadioPowerHigh     ? kRadioPowerHigh
+           : power == kRadioPowerMedium ? kRadioPowerMedium
+                                        : kRadioPowerLow;
+}
+
+StationSystemLoad StationSystemSettingsModel::Load() const {
+    StationSystemLoad load;
+    StationSystemFields& f = load.fields;
+    const StationSetupModel& setup = session_.Model().setup;
+    const SetupModel& river = setup.Model();
+    const bool metric = Metric();
+    load.azimuth = setup.GetDisplayValue(kAzimuth, f.azimuth, metric);
+    load.salinity = ReadRiver(river, kSalinity, "ppt", f.salinity);
+    if (SoundRowsInUse()) {
+        load.temperature = ReadRiver(river, kUserTemperature, metric ? "C" : "F", f.temperature);
+        load.soundSpeed = ReadRiver(river, kFixedSoundSpeed, metric ? "m/s" : "ft/s", f.soundSpeed);
+        double measured = 1, fixed = 0;
+        ReadRiver(river, kUseMeasuredTemperature, nullptr, measured);
+        ReadRiver(river, kUseFixedSoundSpeed, nullptr, fixed);
+        f.userTemperature = measured == 0;
+        f.fixedSoundSpeed = fixed != 0;
+    }
+    double v = 0;
+    if (setup.GetDisplayValue(kTrackReference, v, metric)) f.track = int(v);
+    if (setup.GetDisplayValue(kDepthReference, v, metric)) f.depthReference = int(v);
+    if (setup.GetDisplayValue(kDischargeMethod, v, metric)) f.dischargeMethod = int(v);
+    if (ctx_.pcMethodOption && ReadRiver(river, kPcMethod, nullptr, v)) f.pcMethod = int(v);
+    if (ctx_.connected) {
+        double scale = 1, offset = 0;
+        load.depth = catalog_.GetConversion(kTransducerDepthParameter, scale, offset);
+        f.depth = double(catalog_.transducerDepth) * scale + offset;
+    }
+    f.radioPower = RadioShown(ctx_.radioPower);
+    return load;
+}
+
+void StationSystemSettingsModel::SpeedLimits(double& minimum, double& maximum) const {
+    double s = 1, o = 0;
+    catalog_.GetConversion(kVelocityParameter, s, o);
+    minimum = 1200 * s + o;
+    maximum = 1800 * s + o;
+}
+
+void StationSystemSettingsModel::TemperatureLimits(double& minimum, double& maximum) const {
+    // Parameter 10005 is raw hundredths of a degree Celsius: -10 and 100 degrees.
+    double s = 1, o = 0;
+    catalog_.GetConversion(kTemperatureParameter, s, o);
+    minimum = o - 1000 * s;
+    maximum = o + 10000 * s;
+}
+
+StationSystemCheck StationSystemSettingsModel::Check(const StationSystemFields& f) const {
+    if (!(f.azimuth >= 0 && f.azimuth <= 360))
+        return Refusal(kStrSystemAzimuthRange, Localizer::LoadStringUtf8(kStrSystemAzimuthRange));
+    if (!(f.salinity >= 0 && f.salinity <= 45))
+        return Refusal(kStrSystemSalinityRange, Localizer::LoadStringUtf8(kStrSystemSalinityRange));
+    if (!(f.depth >= 0))
+        return Refusal(kStrSystemDepthNegative, Localizer::LoadStringUtf8(kStrSystemDepthNegative));
+    if (f.azimuth == 0) {
+        StationSystemCheck q;
+        q.kind = StationSystemCheck::kQuestion;
+        q.text = kZeroAzimuthText;
+        q.caption = kZeroAzimuthCaption;
+        return q;
+    }
+    return CheckAfterQuestion(f);
+}
+
+StationSystemCheck StationSystemSettingsModel::CheckAfterQuestion(
+    const StationSystemFields& f) const {
+    double lo = 0, hi = 0;
+    if (f.fixedSoundSpeed) {
+        SpeedLimits(lo, hi);
+        if (!(f.soundSpeed >= lo && f.soundSpeed <= hi))
+            return Refusal(kStrSystemSoundSpeedRange,
+                           Localizer::LoadStringUtf8(kStrSystemSoundSpeedRange, FormatLimit(lo),
+                                                     FormatLimit(hi)));
+    }
+    if (f.userTemperature) {
+        TemperatureLimits(lo, hi);
+        if (!(f.temperature >= lo && f.temperature <= hi))
+            return Refusal(kStrSystemTemperatureRange,
+                           Localizer::LoadStringUtf8(kStrSystemTemperatureRange, FormatLimit(lo),
+                                                     FormatLimit(hi)));
+    }
+    return {};
+}
+
+bool StationSystemSettingsModel::CanStore() const {
+    return !ctx_.connected || catalog_.FindEntry(kTransducerDepthParameter) != nullptr;
+}
+
+bool StationSystemSettingsModel::Store(const StationSystemFields& f) const {
+    if (!CanStore()) return false;
+    StationSetupModel& setup = session_.Model().setup;
+    SetupModel& river = setup.Model();
+    const bool metric = Metric();
+    const char* length = metric ? "m" : "ft";
+
+    for (int32_t id : {kVelocityReference, kTrackReference, kCoordinateSystem, kDepthReference})
+        WriteSetupWord(river, id, 0);
+    WriteNumber(river, kDeclination, 0, "deg");
+    WriteNumber(river, kSensorDepth, f.depth, length);
+    WriteNumber(river, kScreeningDistance, ctx_.fixedSensorModel ? ctx_.sensorOffset + f.depth : 0,
+                length);
+    // The start edge goes out as 0, as the stationary set-up the session sends.
+    WriteSetupWord(river, kStartEdge, 0);
+    WriteNumber(river, kRatedDischarge, 0, "cms");
+    WriteSetupByte(river, kQuality, 0);
+    WriteNumber(river, kSalinity, f.salinity, "ppt");
+    if (SoundRowsInUse()) {
+        WriteSetupByte(river, kUseMeasuredTemperature, f.userTemperature ? 0 : 1);
+        WriteSetupByte(river, kUseFixedSoundSpeed, f.fixedSoundSpeed ? 1 : 0);
+        if (f.userTemperature)
+            WriteNumber(river, kUserTemperature, f.temperature, metric ? "C" : "F");
+        WriteNumber(river, kFixedSoundSpeed, f.fixedSoundSpeed ? f.soundSpeed : 0,
+                    metric ? "m/s" : "ft/s");
+    }
+    setup.SetDisplayValue(kAzimuth, f.azimuth, metric, false);
+    setup.SetDisplayValue(kTrackReference, f.track, metric, false);
+    setup.SetDisplayValue(kVelocityReference, f.track, metric, false);
+    setup.SetDisplayValue(kDepthReference, f.depthReference, metric, false);
+    setup.SetDisplayValue(kDischargeMethod, f.dischargeMethod, metric, false);
+    if (ctx_.pcMethodOption) WriteSetupByte(river, kPcMethod, f.pcMethod);
+    if (ctx_.connected) {
+        catalog_.dischargeMethod = f.dischargeMethod;
+        double raw = 0;
+        catalog_.DisplayToRaw(kTransducerDepthParameter, f.depth, raw);
+        catalog_.transducerDepth = uint32_t(std::max(0.0, std::trunc(raw)));
+    }
+    session_.Model().ReprocessAllSamples();
+    return true;
+}
+
+}  // namespace tessaro

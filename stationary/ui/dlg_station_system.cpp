@@ -1,0 +1,380 @@
+#include "stationary/ui/dlg_station_system.h"
+
+#include <memory>
+
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "base/ui/localizer_ui.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/station_session.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+namespace c = station_system_ctl;
+
+namespace {
+
+std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+
+// Picture 413: the boat seen from above, the sensor's connector facing downstream and
+// the tagline across the river.
+class BoatOrientationPicture : public ui::Window {
+protected:
+    void OnPaint(ui::Graphics& g) override {
+        const ui::Rect r = GetClientRect();
+        const float w = float(r.Width()), h = float(r.Height());
+        g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
+        g.FillRectangle(ui::Brush::Solid(ui::Color(0xFFB0E0F0)), {0, 0, w, h});
+        // The tagline across the picture and the flow downward.
+        g.DrawLine(ui::Pen(ui::Color(0xFF000000), 2), {0, h * 0.3f}, {w, h * 0.3f});
+        ui::Pen flow(ui::Color(0xFF0000A0), 2);
+        flow.endCap = ui::LineCap::ArrowAnchor;
+        g.DrawLine(flow, {w * 0.15f, h * 0.15f}, {w * 0.15f, h * 0.85f});
+        // The boat hanging from the tagline, its connector (red) downstream.
+        const ui::RectF hull{w * 0.35f, h * 0.32f, w * 0.3f, h * 0.5f};
+        g.FillEllipse(ui::Brush::Solid(ui::Color(0xFFF0F0F0)), hull);
+        g.DrawEllipse(ui::Pen(ui::Color(0xFF404040)), hull);
+        g.FillEllipse(ui::Brush::Solid(ui::Color(0xFFD00000)),
+                      {w * 0.5f - 4, hull.y + hull.height - 12, 8, 8});
+    }
+};
+
+}  // namespace
+
+// ---- DlgTaglineAzimuth ----
+
+DlgTaglineAzimuth::DlgTaglineAzimuth(SystemConnection* connection, StationDataCollector* collector,
+                                     ICommunicationStream* link, IStatusHandler* status)
+    : run_(connection, collector, link, status) {}
+
+DlgTaglineAzimuth::~DlgTaglineAzimuth() {
+    if (picture_) picture_->Destroy();
+    Destroy();
+}
+
+ui::DialogTemplate DlgTaglineAzimuth::Template() {
+    using K = ui::ControlKind;
+    ui::DialogTemplate t;
+    t.cx = 300;
+    t.cy = 210;
+    int y = 8;
+    for (uint32_t id :
+         {kStrTaglinePressStart, kStrTaglineOrient, kStrTaglineRecommended, kStrTaglinePressStop}) {
+        t.items.push_back({K::Static, int(id), 8, y, 170, id == kStrTaglineOrient ? 26 : 10, ""});
+        y += id == kStrTaglineOrient ? 30 : 14;
+    }
+    t.items.push_back({K::Frame, kPicture, 190, 8, 100, 90, "", 0});
+    t.items.push_back(
+        {K::Static, kResults, 8, 104, 284, 74, "", ui::kStyleVisible | ui::kCtlCenter});
+    t.items.push_back({K::DefButton, kStartStop, 80, t.cy - 22, 60, 14, ""});
+    t.items.push_back({K::Button, kClose, 160, t.cy - 22, 60, 14, "&Close"});
+    return t;
+}
+
+double DlgTaglineAzimuth::Run(ui::Window* owner) {
+    DoModal(owner, Template());
+    return run_.Azimuth();
+}
+
+bool DlgTaglineAzimuth::OnInitDialog() {
+    CenterOnParent();
+    SetText(Str(kStrTaglineCaption));
+    for (uint32_t id :
+         {kStrTaglinePressStart, kStrTaglineOrient, kStrTaglineRecommended, kStrTaglinePressStop})
+        SetItemText(int(id), Str(id));
+    SetItemText(kStartStop, Str(run_.ButtonTextId()));
+    picture_ = std::make_unique<BoatOrientationPicture>();
+    picture_->Create(this, GetItemRect(kPicture), "BoatOrientation",
+                     ui::kStyleChild | ui::kStyleVisible);
+    return true;
+}
+
+void DlgTaglineAzimuth::StartStop() {
+    // In tablet mode a second tap within a second counts once.
+    if (!TabletClickAllowed()) return;
+    NoteTabletClick();
+    if (run_.Acquiring()) {
+        if (run_.Stop()) {
+            KillTimer(kTimer);
+            SetItemText(kStartStop, Str(run_.ButtonTextId()));
+        }
+        return;
+    }
+    TaglineAzimuthRun::StartResult result;
+    {
+        ui::WaitCursor wait;
+        result = run_.Start();
+    }
+    if (result == TaglineAzimuthRun::StartResult::kConnectFailed) {
+        LocalizerUi::MessageBox(this, Str(kStrConnectionRetry), Str(kStrConnectionError),
+                                ui::kMbOk | ui::kMbIconWarning);
+        return;
+    }
+    if (result != TaglineAzimuthRun::StartResult::kStarted) return;
+    SetTimer(kTimer, 100);
+    SetItemText(kStartStop, Str(run_.ButtonTextId()));
+}
+
+void DlgTaglineAzimuth::OnTimer(int) {
+    if (run_.Tick()) SetItemText(kResults, run_.ResultText());
+}
+
+void DlgTaglineAzimuth::Close() {
+    if (run_.Acquiring() && run_.Stop()) KillTimer(kTimer);
+    EndDialog(ui::kIdCancel);
+}
+
+bool DlgTaglineAzimuth::OnCommand(int id, int code) {
+    switch (id) {
+        case kStartStop:
+            if (code == ui::kBnClicked) StartStop();
+            return true;
+        case kClose:
+        case ui::kIdCancel: Close(); return true;
+        default: return Dialog::OnCommand(id, code);
+    }
+}
+
+// ---- DlgStationSystemSettings ----
+
+DlgStationSystemSettings::DlgStationSystemSettings(StationParameterCatalog& catalog,
+                                                   StationSession& session,
+                                                   StationSystemContext context,
+                                                   StationSystemHooks hooks)
+    : catalog_(catalog), session_(session), model_(catalog, session, context),
+      hooks_(std::move(hooks)) {}
+
+DlgStationSystemSettings::~DlgStationSystemSettings() { Destroy(); }
+
+ui::DialogTemplate DlgStationSystemSettings::Template() {
+    using K = ui::ControlKind;
+    ui::DialogTemplate t;
+    t.cx = 330;
+    t.cy = 262;
+    int y = 8;
+    const int lx = 8, lw = 140, ex = 152, ew = 70, bx = 228;
+    const auto row = [&](int label, int edit, K kind = K::Edit) {
+        t.items.push_back({K::Static, label, lx, y + 2, lw, 8, ""});
+        t.items.push_back({kind, edit, ex, y, kind == K::ComboBox ? 96 : ew, 12, ""});
+        y += 16;
+    };
+    row(c::kDepthLabel, c::kDepth);
+    t.items.push_back({K::Button, c::kGetAzimuth, bx, y, 94, 14, ""});
+    row(c::kAzimuthLabel, c::kAzimuth);
+    t.items.push_back({K::Button, c::kGetLine, bx, y, 94, 14, ""});
+    y += 16;
+    row(c::kSalinityLabel, c::kSalinity);
+    row(c::kTrackLabel, c::kTrack, K::ComboBox);
+    row(c::kDepthRefLabel, c::kDepthRef, K::ComboBox);
+    row(c::kMethodLabel, c::kMethod, K::ComboBox);
+    row(c::kPcMethodLabel, c::kPcMethod, K::ComboBox);
+    t.items.push_back({K::GroupBox, c::kSoundGroup, 4, y, 322, 42, ""});
+    y += 12;
+    t.items.push_back({K::CheckBox, c::kTemperatureCheck, lx, y, 12, 12, ""});
+    t.items.push_back({K::Static, c::kTemperatureLabel, lx + 14, y + 2, lw - 14, 8, ""});
+    t.items.push_back({K::Edit, c::kTemperature, ex, y, ew, 12, ""});
+    y += 14;
+    t.items.push_back({K::CheckBox, c::kSpeedCheck, lx, y, 12, 12, ""});
+    t.items.push_back({K::Static, c::kSpeedLabel, lx + 14, y + 2, lw - 14, 8, ""});
+    t.items.push_back({K::Edit, c::kSoundSpeed, ex, y, ew, 12, ""});
+    y += 22;
+    t.items.push_back({K::GroupBox, c::kRadioGroup, 4, y, 322, 26, ""});
+    t.items.push_back(
+        {K::Radio, c::kRadioHigh, 16, y + 11, 60, 10, "", ui::kStyleVisible | ui::kCtlGroup});
+    t.items.push_back({K::Radio, c::kRadioMedium, 96, y + 11, 60, 10, ""});
+    t.items.push_back({K::Radio, c::kRadioLow, 176, y + 11, 60, 10, ""});
+    t.items.push_back({K::DefButton, kOk, 100, t.cy - 20, 60, 14, "OK"});
+    t.items.push_back({K::Button, kCancel, 170, t.cy - 20, 60, 14, "Cancel"});
+    return t;
+}
+
+double DlgStationSystemSettings::Number(int id) const {
+    return LocalizerUi::GetDlgItemLocalNumber(*this, id, catalog_.GetLocalizer());
+}
+
+void DlgStationSystemSettings::SetNumber(int id, double value, int decimals) {
+    LocalizerUi::SetDlgItemLocalNumber(*this, id, value, decimals, catalog_.GetLocalizer());
+}
+
+bool DlgStationSystemSettings::OnInitDialog() {
+    CenterOnParent();
+    SetText(Str(kStrSystemCaption));
+    const StationSystemContext& ctx = model_.Context();
+    // Captions of set-up parameters: the stationary entry's own label and its unit (the
+    // shared tables give several of the label string ids other texts).
+    const auto caption = [&](int label, int32_t id) {
+        const SetupEntry* entry = catalog_.SetupEntries().Find(id);
+        if (!entry) return;
+        std::string text = Utf16ToUtf8(entry->label);
+        const std::string unit =
+            Utf16ToUtf8(model_.Metric() ? entry->metricUnit : entry->englishUnit);
+        if (!unit.empty()) text += " (" + unit + ")";
+        SetItemText(label, text);
+    };
+    caption(c::kDepthLabel, 20009);
+    caption(c::kAzimuthLabel, 20003);
+    caption(c::kSalinityLabel, 20008);
+    caption(c::kTrackLabel, 20005);
+    caption(c::kDepthRefLabel, 20007);
+    caption(c::kMethodLabel, 20032);
+    caption(c::kPcMethodLabel, 20031);
+    caption(c::kTemperatureLabel, 20033);
+    caption(c::kSpeedLabel, 20034);
+    SetItemText(c::kSoundGroup, Str(kStrSystemSoundGroup));
+    ShowItem(c::kPcMethodLabel, ctx.pcMethodOption);
+    ShowItem(c::kPcMethod, ctx.pcMethodOption);
+
+    const auto fill = [&](int combo, std::initializer_list<const char*> items) {
+        for (const char* item : items) AddItemString(combo, item);
+    };
+    fill(c::kTrack, {"System (default)", "Bottom-Track"});
+    fill(c::kDepthRef, {"Vertical Beam", "Bottom-Track"});
+    fill(c::kPcMethod, {"Enabled", "Disabled"});
+    fill(c::kMethod, {"Mid-Section", "Mean-Section"});
+
+    const StationSystemLoad load = model_.Load();
+    const StationSystemFields& f = load.fields;
+    if (load.azimuth) SetNumber(c::kAzimuth, f.azimuth, 1);
+    if (load.salinity) SetNumber(c::kSalinity, f.salinity, 1);
+    if (model_.SoundRowsInUse()) {
+        SetNumber(c::kTemperature, f.temperature, 1);
+        SetNumber(c::kSoundSpeed, f.soundSpeed, 2);
+        CheckItem(c::kTemperatureCheck, f.userTemperature);
+        CheckItem(c::kSpeedCheck, f.fixedSoundSpeed);
+        if (!f.userTemperature) EnableItem(c::kTemperature, false);
+        if (!f.fixedSoundSpeed) {
+            EnableItem(c::kSoundSpeed, false);
+        } else {
+            for (int id : {c::kSalinity, c::kTemperatureCheck, c::kTemperature})
+                EnableItem(id, false);
+        }
+    }
+    SetCurSel(c::kTrack, f.track);
+    SetCurSel(c::kDepthRef, f.depthReference);
+    SetCurSel(c::kMethod, f.dischargeMethod);
+    if (ctx.pcMethodOption) SetCurSel(c::kPcMethod, f.pcMethod);
+    SetItemText(c::kGetAzimuth, Str(kStrSystemGetAzimuth));
+    SetItemText(c::kGetLine, Str(kStrSystemGetLine));
+    if (!ctx.connected) {
+        EnableItem(c::kPcMethodLabel, false);
+        EnableItem(c::kPcMethod, false);
+        ShowItem(c::kDepthLabel, false);
+        ShowItem(c::kDepth, false);
+        EnableItem(c::kGetAzimuth, false);
+        EnableItem(c::kGetLine, false);
+    } else {
+        SetNumber(c::kDepth, f.depth, 3);
+        if (!model_.SoundRowsInUse())
+            for (int id : {c::kTemperatureLabel, c::kSpeedLabel, c::kTemperature, c::kSoundSpeed,
+                           c::kTemperatureCheck, c::kSpeedCheck})
+                EnableItem(id, false);
+    }
+    SetItemText(c::kRadioGroup, Str(kStrSystemRadioPower));
+    SetItemText(c::kRadioHigh, Str(kStrSystemRadioHigh));
+    SetItemText(c::kRadioMedium, Str(kStrSystemRadioMedium));
+    SetItemText(c::kRadioLow, Str(kStrSystemRadioLow));
+    if (ctx.radio) {
+        CheckItem(c::kRadioHigh, f.radioPower == kRadioPowerHigh);
+        CheckItem(c::kRadioMedium, f.radioPower == kRadioPowerMedium);
+        CheckItem(c::kRadioLow, f.radioPower == kRadioPowerLow);
+    } else {
+        for (int id : {c::kRadioGroup, c::kRadioHigh, c::kRadioMedium, c::kRadioLow})
+            ShowItem(id, false);
+    }
+    if (ctx.connected && ctx.fixedSensorModel) {
+        depthEdit_.Attach(*this, c::kDepth, 0, ctx.sensorOffset, "", model_.Metric(),
+                          GetItemText(c::kDepth));
+        depthAttached_ = true;
+    }
+    return true;
+}
+
+StationSystemFields DlgStationSystemSettings::ReadFields() const {
+    StationSystemFields f;
+    f.depth = Number(c::kDepth);
+    f.azimuth = Number(c::kAzimuth);
+    f.salinity = Number(c::kSalinity);
+    f.temperature = Number(c::kTemperature);
+    f.soundSpeed = Number(c::kSoundSpeed);
+    f.userTemperature = IsItemChecked(c::kTemperatureCheck);
+    f.fixedSoundSpeed = IsItemChecked(c::kSpeedCheck);
+    f.track = GetCurSel(c::kTrack);
+    f.depthReference = GetCurSel(c::kDepthRef);
+    f.dischargeMethod = GetCurSel(c::kMethod);
+    f.pcMethod = GetCurSel(c::kPcMethod);
+    f.radioPower = IsItemChecked(c::kRadioHigh)     ? kRadioPowerHigh
+                   : IsItemChecked(c::kRadioMedium) ? kRadioPowerMedium
+                                                    : kRadioPowerLow;
+    return f;
+}
+
+void DlgStationSystemSettings::OnTemperatureCheck() {
+    EnableItem(c::kTemperature, IsItemChecked(c::kTemperatureCheck));
+}
+
+void DlgStationSystemSettings::OnSpeedCheck() {
+    const bool fixed = IsItemChecked(c::kSpeedCheck);
+    EnableItem(c::kSoundSpeed, fixed);
+    EnableItem(c::kSalinity, !fixed);
+    EnableItem(c::kTemperatureCheck, !fixed);
+    CheckItem(c::kTemperatureCheck, false);
+    EnableItem(c::kTemperature, false);
+}
+
+void DlgStationSystemSettings::OnOk() {
+    const StationSystemFields f = ReadFields();
+    StationSystemCheck check = model_.Check(f);
+    if (check.kind == StationSystemCheck::kQuestion) {
+        if (LocalizerUi::MessageBox(this, check.text, check.caption,
+                                    ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
+            return;
+        check = model_.CheckAfterQuestion(f);
+    }
+    if (check.kind == StationSystemCheck::kRefused) {
+        LocalizerUi::MessageBox(this, check.text, check.caption, ui::kMbOk | ui::kMbIconWarning);
+        return;
+    }
+    if (!model_.Store(f)) return;
+    // The transmit power changes only with values that were stored.
+    if (hooks_.setTransmitPower && model_.Context().radio) hooks_.setTransmitPower(f.radioPower);
+    EndDialog(ui::kIdOk);
+}
+
+bool DlgStationSystemSettings::OnCommand(int id, int code) {
+    if (depthAttached_) depthEdit_.OnEditCommand(id, code);
+    switch (id) {
+        case c::kGetAzimuth:
+            if (code == ui::kBnClicked) {
+                DlgTaglineAzimuth dlg(hooks_.connection, hooks_.collector, hooks_.link,
+                                      hooks_.status);
+                lastAzimuth_ = dlg.Run(this);
+                SetNumber(c::kAzimuth, lastAzimuth_, 1);
+            }
+            return true;
+        case c::kGetLine:
+            if (code == ui::kBnClicked) {
+                if (hooks_.projectionLine) hooks_.projectionLine(this);
+                else
+                    LocalizerUi::MessageBox(this, Str(kStrSystemLineNotAvailable),
+                                            Str(kStrSystemGetLine), ui::kMbOk | ui::kMbIconWarning);
+            }
+            return true;
+        case c::kRadioHigh:
+        case c::kRadioMedium:
+        case c::kRadioLow:
+            if (code == ui::kBnClicked)
+                for (int r : {c::kRadioHigh, c::kRadioMedium, c::kRadioLow}) CheckItem(r, r == id);
+            return true;
+        case c::kTemperatureCheck: OnTemperatureCheck(); return true;
+        case c::kSpeedCheck: OnSpeedCheck(); return true;
+        case kOk: OnOk(); return true;
+        case kCancel:
+        case ui::kIdCancel: EndDialog(ui::kIdCancel); return true;
+        default: return Dialog::OnCommand(id, code);
+    }
+}
+
+}  // namespace tessaro
