@@ -1,12 +1,11 @@
 #include "dialogs/ui/dlg_loop_method.h"
 
-#include <type_traits>
-
 #include "app/ui/application.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/ui/localizer_ui.h"
 #include "catalogue/parameter_catalog.h"
+#include "dialogs/ui/moving_bed_graphs.h"
 #include "measurement/moving_bed_verdict.h"
 #include "measurement/session.h"
 #include "plot/plot_font.h"
@@ -154,12 +153,6 @@ ui::DialogTemplate CDlgLoopMethod::Template() {
     return t;
 }
 
-void CDlgLoopMethod::PlaceOver(ui::Window* graph, int frame) {
-    ui::Rect r = GetItemRect(frame);
-    r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
-    if (auto* g = dynamic_cast<IGraph*>(graph)) g->Move(r);
-}
-
 bool CDlgLoopMethod::OnInitDialog() {
     CenterOnParent();
     SetText(S(t::kLoopMethod));
@@ -176,27 +169,14 @@ bool CDlgLoopMethod::OnInitDialog() {
         tab.GetGraphLayout(kLayoutId | 0x20, display.xAxisParameter, 10059, 10000, 10084, 0);
     font_ = PlotFont(catalog_.GraphFont());
 
-    const auto make = [&](auto& handler, const char* text, bool tooltip, int frame,
-                          GraphLayout& layout) {
-        using Handler = typename std::decay_t<decltype(handler)>::element_type;
-        handler = std::make_unique<Handler>();
-        if (std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, tooltip)) {
-            graph->SetText(text);
-            PlaceOver(graph.get(), frame);
-            handler->CreateLayers(&catalog_, std::move(graph));
-        }
-        handler->SetLayout(&layout);
-    };
-    make(timeSeries_, "TimeSeries", false, kTimeSeriesFrame, seriesLayout);
-    timeSeries_->SetStepFilter(3);  // no Start Edge or End Edge samples
-    make(track_, "Track", true, kTrackFrame, trackLayout);
-    track_->SetStepFilter(0);
-    make(contour_, "Contour", true, kContourFrame, contourLayout);
-    contour_->SetStepFilter(4);  // the samples of steps 1 and 3
-    timeSeries_->SetSession(&session_);
-    track_->SetSession(&session_);
+    timeSeries_ = MakeTestGraph<TimeSeriesHandler>(*this, kTimeSeriesFrame, &font_, catalog_,
+                                                   "TimeSeries", false, seriesLayout, 3, session_);
+    track_ = MakeTestGraph<TrackHandler>(*this, kTrackFrame, &font_, catalog_, "Track", true,
+                                         trackLayout, 0, session_);
     track_->AddCatalogTracks();
-    contour_->SetSession(&session_);
+    // The contour shows the samples of steps 1 and 3; the time series leaves out the edges.
+    contour_ = MakeTestGraph<ContourHandler>(*this, kContourFrame, &font_, catalog_, "Contour",
+                                             true, contourLayout, 4, session_);
 
     run_.onPcFile = [this](const std::string& name) { SetText(name); };
     run_.Open(int32_t(Handle()));
@@ -212,12 +192,7 @@ void CDlgLoopMethod::OnDestroy() {
     timeSeries_.reset();
 }
 
-void CDlgLoopMethod::FollowTimer() {
-    if (run_.TimerOn() == timer_) return;
-    if (run_.TimerOn()) SetTimer(MovingBedTestRun::kTimerId, MovingBedTestRun::kTimerMs);
-    else KillTimer(MovingBedTestRun::kTimerId);
-    timer_ = run_.TimerOn();
-}
+void CDlgLoopMethod::FollowTimer() { FollowRunTimer(*this, run_, &timer_); }
 
 void CDlgLoopMethod::OnTimer(int id) {
     if (id == MovingBedTestRun::kTimerId) TimerTick();

@@ -102,7 +102,6 @@ private:
     void StartStop();
     void Close();
     void FollowTimer();
-    void PlaceOver(platform::ui::Window* graph, int frame);
 
     Application& app_;
     Session& session_;

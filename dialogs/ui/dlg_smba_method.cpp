@@ -8,6 +8,7 @@
 #include "base/localizer.h"
 #include "base/ui/localizer_ui.h"
 #include "catalogue/parameter_catalog.h"
+#include "dialogs/ui/moving_bed_graphs.h"
 #include "measurement/moving_bed_verdict.h"
 #include "measurement/session.h"
 #include "platform/ui/file_dialog.h"
@@ -235,30 +236,11 @@ bool CDlgSmbaMethod::OnInitDialog() {
     GraphLayout& contourLayout =
         tab.GetGraphLayout(kLayoutId | 0x20, display.xAxisParameter, 10059, 10000, 10084, 0);
     font_ = PlotFont(catalog_.GraphFont());
-    const auto place = [&](IGraph& graph, int frame) {
-        ui::Rect r = GetItemRect(frame);
-        r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
-        graph.Move(r);
-    };
-    track_ = std::make_unique<TrackHandler>();
-    if (std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, true)) {
-        graph->SetText("Track");
-        place(*graph, kTrackFrame);
-        track_->CreateLayers(&catalog_, std::move(graph));
-    }
-    track_->SetLayout(&trackLayout);
-    track_->SetStepFilter(0);
-    track_->SetSession(&session_);
+    track_ = MakeTestGraph<TrackHandler>(*this, kTrackFrame, &font_, catalog_, "Track", true,
+                                         trackLayout, 0, session_);
     track_->AddCatalogTracks();
-    contour_ = std::make_unique<ContourHandler>();
-    if (std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, true)) {
-        graph->SetText("Contour");
-        place(*graph, kContourFrame);
-        contour_->CreateLayers(&catalog_, std::move(graph));
-    }
-    contour_->SetLayout(&contourLayout);
-    contour_->SetStepFilter(4);
-    contour_->SetSession(&session_);
+    contour_ = MakeTestGraph<ContourHandler>(*this, kContourFrame, &font_, catalog_, "Contour",
+                                             true, contourLayout, 4, session_);
 
     // The countdown ring, top left.
     ring_.colours = {ui::Color(0xFFFFFFFFu), ui::Color(0xFFDCDCDCu), ui::Color(0xFF0000FFu),
@@ -295,12 +277,7 @@ void CDlgSmbaMethod::OnDestroy() {
     contour_.reset();
 }
 
-void CDlgSmbaMethod::FollowTimer() {
-    if (run_.TimerOn() == timer_) return;
-    if (run_.TimerOn()) SetTimer(MovingBedTestRun::kTimerId, MovingBedTestRun::kTimerMs);
-    else KillTimer(MovingBedTestRun::kTimerId);
-    timer_ = run_.TimerOn();
-}
+void CDlgSmbaMethod::FollowTimer() { FollowRunTimer(*this, run_, &timer_); }
 
 void CDlgSmbaMethod::StopTest(bool ask) {
     if (ask && run_.StopNeedsQuestion() && !Yes(this, kStringStopEarly)) return;

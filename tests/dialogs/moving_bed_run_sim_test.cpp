@@ -12,12 +12,7 @@
 #include "dialogs/moving_bed_run.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
-#include "sim/sim_config.h"
-#include "sim/sim_instrument.h"
-#include "sim/sim_river.h"
-#include "sim/sim_samples.h"
-#include "tests/support/sim_clock_script.h"
-#include "tests/support/sim_session_link.h"
+#include "tests/support/river_session_sim.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -27,29 +22,11 @@ class MovingBedRunSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.Path().empty());
-        std::string reason;
-        ASSERT_TRUE(config.ApplyScript(std::string("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\n") +
-                                           sim::SimRiverService::kInstrumentScript +
-                                           ClockedInstrumentScript(),
-                                       &reason))
-            << reason;
-        instrument = std::make_unique<sim::SimInstrument>(config);
-        river = std::make_shared<sim::SimRiverService>();
-        samples = std::make_shared<sim::SimSampleStream>();
-        instrument->AddService(river);
-        instrument->AddService(samples);
-        ASSERT_TRUE(instrument->Start());
-        link = std::make_unique<SessionLink>();
-        ASSERT_TRUE(ConnectSessionToDevice(instrument->DevicePath(), link->session,
-                                           link->connection, link->collector));
-        ASSERT_NE(link->collector->EnableDataQueue(true), nullptr);
-        session().documentsFolder = folder.Path();
+        ASSERT_TRUE(sim.Start(folder.Path()));
+        river = sim.river;
+        samples = sim.samples;
     }
-    void TearDown() override {
-        link.reset();
-        if (instrument) instrument->Stop();
-    }
-    Session& session() { return *link->session; }
+    Session& session() { return sim.session(); }
     ProcessStep Step() { return session().GetProcessStep(); }
 
     std::unique_ptr<MovingBedTestRun> MakeRun(MovingBedTest kind, int32_t seconds = 0) {
@@ -84,11 +61,9 @@ protected:
     }
 
     TempFolder folder;
-    sim::SimConfig config;
-    std::unique_ptr<sim::SimInstrument> instrument;
+    RiverSessionSim sim;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimSampleStream> samples;
-    std::unique_ptr<SessionLink> link;
     uint64_t now = 1000;
     uint32_t sampleNumber = 0;
     std::vector<std::pair<int32_t, int32_t>> countdown;

@@ -22,12 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
-#include "sim/sim_config.h"
-#include "sim/sim_instrument.h"
-#include "sim/sim_river.h"
-#include "sim/sim_samples.h"
-#include "tests/support/sim_clock_script.h"
-#include "tests/support/sim_session_link.h"
+#include "tests/support/river_session_sim.h"
 #include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
 
@@ -102,10 +97,10 @@ TEST_F(MovingBedDialogTest, ALoopFileShowsItsResultsWithCloseOnlyAndStoresTheVer
     });
     CDlgLoopMethodResults dlg(app, *loop, catalog);
     EXPECT_EQ(dlg.Run(&owner), ui::kIdCancel);
-    EXPECT_EQ(labels, "Distance Made Good (ft)");  // the catalogue is in English units
+    EXPECT_EQ(labels, "Distance Made Good (m)");  // the catalogue is in metric units
     // The same verdict as the shared function gives, and its flag in the session.
     const LoopVerdict expected =
-        EvaluateLoop(loop->loopCalculator, loop->ComputeLoopResult(), kUnitsEnglish, "\r\n");
+        EvaluateLoop(loop->loopCalculator, loop->ComputeLoopResult(), catalog.UnitSystem(), "\r\n");
     EXPECT_EQ(verdict, expected.verdict);
     EXPECT_EQ(loop->loopResultsInvalid, expected.notValid);
 }
@@ -174,8 +169,7 @@ TEST_F(MovingBedDialogTest, TheSmbaAnalysisListsItsFilesAndRefusesLoopAndRepeate
         EXPECT_EQ(d.GetText(), "SMBA Method");
         rows = d.GetItemCount(CDlgSmbaMethodResults::kList);
         EXPECT_EQ(d.GetRowText(CDlgSmbaMethodResults::kList, 0, 0), "Smba_20240517100000r.tsdr");
-        EXPECT_EQ(d.GetColumnTitle(CDlgSmbaMethodResults::kList, 1),
-                  "Distance Moved Upstream (ft)");
+        EXPECT_EQ(d.GetColumnTitle(CDlgSmbaMethodResults::kList, 1), "Distance Moved Upstream (m)");
         verdict = d.GetItemText(CDlgSmbaMethodResults::kVerdict);
         for (int i = 0; i < 3; ++i) d.ClickItem(CDlgSmbaMethodResults::kOpenAdditional);
     });
@@ -201,27 +195,10 @@ class LiveMovingBedDialogTest : public MovingBedDialogTest {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.Path().empty());
-        std::string reason;
-        ASSERT_TRUE(config.ApplyScript(std::string("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\n") +
-                                           sim::SimRiverService::kInstrumentScript +
-                                           ClockedInstrumentScript(),
-                                       &reason))
-            << reason;
-        instrument = std::make_unique<sim::SimInstrument>(config);
-        river = std::make_shared<sim::SimRiverService>();
-        samples = std::make_shared<sim::SimSampleStream>();
-        instrument->AddService(river);
-        instrument->AddService(samples);
-        ASSERT_TRUE(instrument->Start());
-        link = std::make_unique<SessionLink>();
-        ASSERT_TRUE(ConnectSessionToDevice(instrument->DevicePath(), link->session,
-                                           link->connection, link->collector));
-        ASSERT_NE(link->collector->EnableDataQueue(true), nullptr);
-        link->session->documentsFolder = folder.Path();
-    }
-    void TearDown() override {
-        link.reset();
-        if (instrument) instrument->Stop();
+        ASSERT_TRUE(sim.Start(folder.Path()));
+        link = sim.link.get();
+        river = sim.river;
+        samples = sim.samples;
     }
     // Ticks 2.1 s apart until the session reaches the step (at most ten ticks).
     template <class Dialog>
@@ -252,11 +229,10 @@ protected:
     }
 
     TempFolder folder;
-    sim::SimConfig config;
-    std::unique_ptr<sim::SimInstrument> instrument;
+    RiverSessionSim sim;
+    SessionLink* link = nullptr;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimSampleStream> samples;
-    std::unique_ptr<SessionLink> link;
     uint64_t now = 1000;
     uint32_t sampleNumber = 0;
 };
@@ -292,7 +268,7 @@ TEST_F(LiveMovingBedDialogTest, TheLoopDialogRepeatsThenContinues) {
     });
     EXPECT_EQ(dlg.Run(&owner), ui::kIdCancel);
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(river->FileName().rfind("Loop_", 0), 0u);
+    EXPECT_EQ(river->FilesOpened(), 2u);  // one instrument file a loop
 }
 
 TEST_F(LiveMovingBedDialogTest, TheSmbaDialogCountsDownAndEndsAfterItsStations) {
@@ -333,7 +309,7 @@ TEST_F(LiveMovingBedDialogTest, TheSmbaDialogCountsDownAndEndsAfterItsStations) 
     });
     EXPECT_EQ(dlg.Run(&owner), ui::kIdCancel);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(river->FileName().rfind("Smba_", 0), 0u);
+    EXPECT_EQ(river->FilesOpened(), 1u);
 }
 
 }  // namespace
