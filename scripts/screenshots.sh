@@ -364,24 +364,9 @@ service_shot ManualConfiguration manual_configuration.png 200
 # graphs following the samples) and the SMBA criteria, each opened by its named command.
 service_shot LoopMethod loop_method.png 1145@7000
 service_shot SmbaMethod smba_criteria.png 200
-# The SMBA test itself: a 20 s interval (its question answered), the first station
-# started by the dialog's default button, the countdown ring part way.
-build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
-    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" \
-    --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
-sim_pid=$!
-for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
-pty=$(head -1 "$sim_out")
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
-TESSARO_CONNECT_PORT="$pty@57600" TESSARO_ANSWER_DIALOGS=1 \
-TESSARO_DIALOG_ENTRIES="SMBA Criteria:1211=20" \
-TESSARO_RUN_COMMANDS="FileNewManual@300,SmbaMethod@7000,Shot:$out/smba_method.png@17000" \
-TESSARO_CLOSE_AFTER_MS=19000 \
-xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
-kill "$sim_pid"
-wait "$sim_pid" 2>/dev/null || true
-# The loop results of a stored loop file, the SMBA analysis of two stored files and the
-# summary report with its moving-bed sections (also printed to a PDF).
+# The SMBA test dialog with its countdown ring part way, the loop results of a stored
+# loop file, the SMBA analysis of two stored files and the summary report with its
+# moving-bed sections (also printed to a PDF).
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/dialogs/ui/moving_bed_demo --shots "$out"
 # The recorder download of a connected session ("DownloadAll"): three recorder files,
 # one of them with a name that is no plain file name, into the UTC day folder; the

@@ -59,8 +59,23 @@ int main(int argc, char** argv) {
     });
     CDlgLoopMethodResults(app, loop, catalog).Run(nullptr);
 
-    // Two stored SMBA tests, analysed one after the other.
+    // The SMBA test dialog over a stored transect of its own (the dialog empties its
+    // sample lists), its countdown ring at 180 of 300; in the program it runs on a
+    // connected instrument.
     TransectList scratch;
+    const SummaryTransect station{u"/data/river/Smba_station.tsdr", "Rio-0042", 412,
+                                  CalendarToTime(2024, 5, 17, 10, 0, 0), 1, false};
+    if (!AddSessionTransect(scratch, sessions, station, 0)) return 1;
+    demo::OnNextDialog([](ui::Dialog& d) {
+        auto& smba = static_cast<CDlgSmbaMethod&>(d);
+        smba.Test().onCountdown(180, 300);
+        demo::Pump();
+        demo::Grab(d, "smba_method.png");
+        d.EndDialog(ui::kIdCancel);
+    });
+    CDlgSmbaMethod(app, *sessions.back(), nullptr, catalog, 300, 3).Run(nullptr);
+
+    // Two stored SMBA tests, analysed one after the other.
     const char* names[] = {"Smba_20240517100000r.tsdr", "Smba_20240517101500r.tsdr"};
     for (int i = 0; i < 2; ++i) {
         const std::u16string path = u"/data/river/" + Utf8ToUtf16(names[i]);
