@@ -9,6 +9,7 @@
 
 #include "base/localizer.h"
 #include "base/time_base.h"
+#include "measurement/moving_bed_verdict.h"
 #include "measurement/session.h"
 #include "processing/setup_block.h"
 #include "reports/mat_file.h"
@@ -362,6 +363,96 @@ void SummaryReport::AddRow(IReportPage& page, IReportPage::Element table, const 
     page.SetAttribute(cell, "align", align);
 }
 
+// ---- the moving-bed test sections --------------------------------------------------
+
+void SummaryReport::AppendCells(IReportPage& page, IReportPage::Element table,
+                                std::initializer_list<std::string> cells) {
+    IReportPage::Element row = page.AppendElement(table, "tr");
+    page.SetAttribute(row, "align", "center");
+    for (const std::string& text : cells) page.SetText(page.AppendElement(row, "td"), text);
+}
+
+void SummaryReport::AppendNote(IReportPage& page, IReportPage::Element table,
+                               const std::string& text) {
+    IReportPage::Element row = page.AppendElement(table, "tr");
+    IReportPage::Element cell = page.AppendElement(row, "td");
+    page.SetAttribute(cell, "colspan", "7");
+    page.SetAttribute(cell, "width", "100%");
+    page.SetText(cell, text);
+}
+
+void SummaryReport::FillLoopMethod(IReportPage& page) {
+    Session* loopSession = nullptr;
+    for (int i = 0; i < sources_.transects->Count() && !loopSession; ++i)
+        if (Session* s = SessionOf(*sources_.transects->GetItem(i)); s && s->isLoopTest)
+            loopSession = s;
+    if (!loopSession) {
+        page.SetAttribute(page.FindById("trLoopMethod"), "hidden", "1");
+        return;
+    }
+    double factor = 1.0;
+    if (!MovingBedDisplayFactor(catalog_, &factor)) return;
+
+    // The loop's standard configuration for the computation, then the setup as it was.
+    constexpr int32_t kTrackReference = 20005, kCoordinates = 20004, kComposite = 20042;
+    SetupModel& setup = loopSession->Transect().setup;
+    ZtsValue track, coordinates, composite, v;
+    setup.GetValue(kTrackReference, track);
+    setup.GetValue(kCoordinates, coordinates);
+    v.SetShort(2);
+    setup.SetValue(kCoordinates, v);
+    loopSession->SetReferences(1, false);
+    setup.GetValue(kComposite, composite);
+    v.SetByte(0);
+    setup.SetValue(kComposite, v);
+    const double movingBed = loopSession->ComputeLoopResult();
+    loopSession->ComputeLoopStatistics();
+    setup.SetValue(kCoordinates, coordinates);
+    loopSession->SetReferences(uint16_t(track.ToInt32()), false);
+    setup.SetValue(kComposite, composite);
+
+    const LoopCalculator& loop = loopSession->loopCalculator;
+    IReportPage::Element table = page.FindById("tblLoopMethodResults");
+    AppendCells(page, table,
+                {Number(loop.closureDistance * factor, 2, 2), Number(loop.elapsed, 2, 0),
+                 Number(movingBed * factor, 2, 2), Number(loop.meanWaterVelocity * factor, 2, 2),
+                 Number(loop.closureDirection, 2, 2), Number(loop.meanFlowDirection, 2, 2),
+                 Number(loop.closurePercent, 2, 2)});
+    const LoopVerdict verdict = EvaluateLoop(loop, movingBed, catalog_.UnitSystem(), "\r");
+    ApplyLoopVerdict(*loopSession, verdict);
+    const double difference = std::isnan(loop.directionDifference) ? 0.0 : loop.directionDifference;
+    AppendNote(page, table,
+               LoadString(26830) + sources_.loopFileName + "\r\r" +
+                   Localizer::LoadStringUtf8(26897, Number(loop.percentWithoutBt, 1, 1)) + "\r\r" +
+                   Localizer::LoadStringUtf8(26900, Number(difference, 1, 1)) + "\r\r" +
+                   verdict.messages + verdict.verdict);
+}
+
+void SummaryReport::FillSmbaMethod(IReportPage& page) {
+    const SmbaResultList* results = sources_.smbaResults;
+    if (!results || results->GetCount() == 0) {
+        page.SetAttribute(page.FindById("trSmbaMethod"), "hidden", "1");
+        return;
+    }
+    double factor = 1.0;
+    if (!MovingBedDisplayFactor(catalog_, &factor)) return;
+    IReportPage::Element table = page.FindById("tblSmbaMethodResults");
+    bool recommended = false;
+    for (int i = 0; i < results->GetCount(); ++i) {
+        const SmbaResult& r = (*results)[i];
+        AppendCells(
+            page, table,
+            {r.name, Number(r.distanceUpstream * factor, 3, 3),
+             Number(std::trunc(r.duration), 0, 0), Number(r.meanMovingBedVelocity * factor, 3, 3),
+             Number(r.meanWaterVelocity * factor, 3, 3), Number(r.meanRange * factor, 3, 3),
+             Number(r.potentialError, 2, 2)});
+        recommended = recommended || r.correctionRecommended;
+    }
+    AppendNote(page, table,
+               LoadString(recommended ? moving_bed_text::kSmbaCorrectionWarning
+                                      : moving_bed_text::kSmbaNoCorrection));
+}
+
 void SummaryReport::FillDocument(IReportPage& page) {
     if (!HasIncludedTransect(sources_.transects)) return;
     for (const FixedText& t : kFixedTexts) page.SetText(page.FindById(t.id), LoadString(t.string));
@@ -453,13 +544,8 @@ void SummaryReport::FillDocument(IReportPage& page) {
 
     FillMeasurementResults(page, page.FindById("tblMeasurementResults"));
 
-    // The moving-bed test sections: hidden when there is no such test.
-    bool loopTest = false;
-    for (int i = 0; i < list.Count(); ++i)
-        if (Session* s = SessionOf(*sources_.transects->GetItem(i)); s && s->isLoopTest)
-            loopTest = true;
-    if (!loopTest) page.SetAttribute(page.FindById("trLoopMethod"), "hidden", "1");
-    if (!sources_.smbaTests) page.SetAttribute(page.FindById("trSmbaMethod"), "hidden", "1");
+    FillLoopMethod(page);
+    FillSmbaMethod(page);
 
     FillComments(page);
     if (!sources_.compassCalText.empty())

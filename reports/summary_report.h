@@ -24,6 +24,7 @@
 
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/site_information.h"
+#include "measurement/smba_result.h"
 #include "measurement/transect_list.h"
 
 namespace tessaro {
@@ -53,8 +54,11 @@ struct SummaryReportSources {
     // elements as the template has them.
     std::string compassCalText;
     std::string systemTestText;
-    // Whether the application holds analysed SMBA tests (their section is shown).
-    bool smbaTests = false;
+    // The loaded loop test's file name (without folder).
+    std::string loopFileName;
+    // The application's analysed SMBA tests in the order of analysis; their section is
+    // hidden when there are none.
+    const SmbaResultList* smbaResults = nullptr;
 };
 
 class SummaryReport {
@@ -107,6 +111,16 @@ private:
                 const std::string& value, const char* align);
     void FillMeasurementResults(IReportPage& page, IReportPage::Element table);
     void FillComments(IReportPage& page);
+    // The moving-bed test sections. The loop section recomputes the loop test in its
+    // standard configuration (Bottom-Track, ENU, no composite tracks), puts the
+    // session's setup back and leaves the verdict's flags in the session.
+    void FillLoopMethod(IReportPage& page);
+    void FillSmbaMethod(IReportPage& page);
+    // A row of centred cells.
+    void AppendCells(IReportPage& page, IReportPage::Element table,
+                     std::initializer_list<std::string> cells);
+    // The one-cell row across the seven columns.
+    void AppendNote(IReportPage& page, IReportPage::Element table, const std::string& text);
     // The text file.
     void Line(std::string& out, const std::string& label, const std::string& value) const;
     void WriteLine(std::string& out, int32_t id, uint32_t label = 0) const;

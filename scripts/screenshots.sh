@@ -18,6 +18,7 @@ cmake --build build/shots --target time_series_demo
 cmake --build build/shots --target station_template_demo
 cmake --build build/shots --target station_entry_demo
 cmake --build build/shots --target TessaroStationary
+cmake --build build/shots --target moving_bed_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -371,6 +372,14 @@ service_shot BeamCheck beam_check.png 2500
 service_shot SystemTest system_test.png 1044@1500
 service_shot ChooseGpsApp choose_gps_application.png 200
 service_shot ManualConfiguration manual_configuration.png 200
+# The moving-bed tests of a connected session: the loop test after Start (moving, its
+# graphs following the samples) and the SMBA criteria, each opened by its named command.
+service_shot LoopMethod loop_method.png 1145@7000
+service_shot SmbaMethod smba_criteria.png 200
+# The SMBA test dialog with its countdown ring part way, the loop results of a stored
+# loop file, the SMBA analysis of two stored files and the summary report with its
+# moving-bed sections (also printed to a PDF).
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/dialogs/ui/moving_bed_demo --shots "$out"
 # The recorder download of a connected session ("DownloadAll"): three recorder files,
 # one of them with a name that is no plain file name, into the UTC day folder; the
 # progress window's final text. Then the recording packed by Ctrl+C into a dated ".TQ"

@@ -184,7 +184,7 @@ void FileOpener::RunSmbaResults(Session& session) {
         smbaNextFile_ = next;
     } else {
         smbaAnalysisDone_ = true;
-        if (session.locked && session.smbaCorrectionApplied) AverageSmbaResults();
+        AverageSmbaResults();
     }
     RestoreReferences(session, saved);
 }

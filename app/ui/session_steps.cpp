@@ -309,6 +309,8 @@ void SessionWindow::RunLoopTest() {
     ForceTestSettings(true, saved);
     if (!*alive) return;
     session_->isLoopTest = 1;
+    // The test's dialog polls the session itself meanwhile; AfterTest resumes this poll.
+    StopDataTimer();
     hooks.runLoopMethod(this, catalog_, *session_);
     if (!*alive) return;
     RestoreTestSettings(true, saved);
@@ -331,6 +333,7 @@ void SessionWindow::RunSmbaTest() {
     ForceTestSettings(false, saved);
     if (!*alive) return;
     session_->isSmbaTest = 1;
+    StopDataTimer();
     hooks.runSmbaMethod(this, catalog_, *session_, seconds, stations);
     if (!*alive) return;
     RestoreTestSettings(false, saved);

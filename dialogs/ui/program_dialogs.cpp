@@ -14,6 +14,7 @@
 #include "dialogs/ui/dlg_compass.h"
 #include "dialogs/ui/dlg_new_compass.h"
 #include "dialogs/ui/dlg_scale.h"
+#include "dialogs/ui/moving_bed_dialogs.h"
 #include "measurement/session.h"
 #include "dialogs/ui/service_dialogs.h"
 #include "dialogs/ui/setup_dialogs.h"
@@ -87,6 +88,7 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
         return RunCompassDialog(app, window, catalog, review);
     };
     InstallServiceDialogs(app);
+    InstallMovingBedDialogs(app);
 }
 
 }  // namespace tessaro

@@ -36,7 +36,8 @@ SummaryReportSources SourcesOf(Application& app) {
     s.siteInfo = &app.SiteInfo();
     s.compassCalText = app.compassCalResultText;
     s.systemTestText = app.systemTestResultText;
-    s.smbaTests = app.SmbaResults().GetCount() > 0;
+    s.loopFileName = app.loopFileName;
+    s.smbaResults = &app.SmbaResults();
     return s;
 }
 

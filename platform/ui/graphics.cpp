@@ -104,6 +104,15 @@ QPainterPath ToQPath(const GraphicsPath& path) {
             qp.closeSubpath();
             newFigure = true;
             break;
+        case GraphicsPath::Op::Pie: {
+            // Qt counts angles counter-clockwise; ours run clockwise as y grows downwards.
+            const QRectF r(op.pts[0].x, op.pts[0].y, op.pts[1].x, op.pts[1].y);
+            qp.moveTo(r.center());
+            qp.arcTo(r, -op.pts[2].x, -op.pts[2].y);
+            qp.closeSubpath();
+            newFigure = true;
+            break;
+        }
         }
     }
     return qp;
@@ -170,6 +179,9 @@ void GraphicsPath::AddRectangle(const RectF& r) {
 }
 void GraphicsPath::AddEllipse(const RectF& r) {
     ops_.push_back({Op::Ellipse, {{r.x, r.y}, {r.width, r.height}}});
+}
+void GraphicsPath::AddPie(const RectF& r, float startAngle, float sweepAngle) {
+    ops_.push_back({Op::Pie, {{r.x, r.y}, {r.width, r.height}, {startAngle, sweepAngle}}});
 }
 void GraphicsPath::AddPolygon(const std::vector<PointF>& pts) {
     if (pts.size() >= 2) ops_.push_back({Op::Polygon, pts});
@@ -506,6 +518,18 @@ void Graphics::RotateTransform(float degrees) { impl_->p->rotate(degrees); }
 void Graphics::SetClip(const RectF& r) { impl_->p->setClipRect(ToQt(r), Qt::ReplaceClip); }
 void Graphics::IntersectClip(const RectF& r) {
     impl_->p->setClipRect(ToQt(r), impl_->p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+void Graphics::ExcludeClip(const GraphicsPath& path) {
+    QPainter& p = *impl_->p;
+    QPainterPath area;
+    if (p.hasClipping()) {
+        area = p.clipPath();
+    } else {
+        area.addRect(QRectF(0, 0, p.device()->width(), p.device()->height()));
+        // The device rectangle is in device coordinates; clip paths are in the current ones.
+        area = p.transform().inverted().map(area);
+    }
+    p.setClipPath(area.subtracted(ToQPath(path)), Qt::ReplaceClip);
 }
 void Graphics::ResetClip() { impl_->p->setClipping(false); }
 bool Graphics::IsClipEmpty() const {

@@ -71,12 +71,16 @@ public:
     void AddRectangle(const RectF& r);
     void AddEllipse(const RectF& r);
     void AddPolygon(const std::vector<PointF>& pts);
+    // The pie of the ellipse inscribed in r from startAngle sweeping sweepAngle degrees,
+    // both measured clockwise from the positive x axis (y grows downwards): the arc and
+    // the two lines to the centre, a closed figure of its own.
+    void AddPie(const RectF& r, float startAngle, float sweepAngle);
     void Reset();
     bool IsEmpty() const { return ops_.empty(); }
     RectF Bounds() const;
 
     struct Op {
-        enum Kind { Start, Close, Line, Bezier, Rectangle, Ellipse, Polygon } kind;
+        enum Kind { Start, Close, Line, Bezier, Rectangle, Ellipse, Polygon, Pie } kind;
         std::vector<PointF> pts;
     };
     const std::vector<Op>& ops() const { return ops_; }
@@ -198,6 +202,8 @@ public:
     // Clip regions are given in current (transformed) coordinates.
     void SetClip(const RectF& r);
     void IntersectClip(const RectF& r);
+    // Takes the area of the path out of the clip (the whole surface when none is set).
+    void ExcludeClip(const GraphicsPath& path);
     void ResetClip();
     bool IsClipEmpty() const;
 
