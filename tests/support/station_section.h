@@ -150,7 +150,8 @@ inline std::vector<SectionStation> SectionLayout(int count, double spacing, doub
         if (i >= islandFirst && i <= islandLast) continue;  // the island: no station
         s.surface = i < count / 3 ? 1 : i < 2 * count / 3 ? 2 : 0;
         if (s.step == 8 || s.step == 9) s.depth = std::max(0.6, s.depth * 0.3);
-        const int fit = int((s.depth - 0.5) / 0.25) - 1;
+        // Cells down to the side-lobe limit, 6 percent of the depth above the bed.
+        const int fit = int((0.94 * s.depth - 0.5) / 0.25);
         s.cells = s.step == 3 ? std::clamp(std::min(fit, cells), 0, cells) : 0;
         s.speed = 0.3 + 0.5 * std::sin(3.14159265358979 * t);
         list.push_back(s);

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     model.setup.SetDisplayValue(kStationCoordinateSystemId, 2, metric, true);
 
     ui::Window window;
-    window.Create(nullptr, {40, 40, kWidth, kContourHeight + kPercentHeight + kProfileHeight},
+    window.Create(nullptr,
+                  {40, 40, 40 + kWidth, 40 + kContourHeight + kPercentHeight + kProfileHeight},
                   "Station graphs", ui::kStyleVisible);
     const ui::Font font = PlotFont(catalog.Font());
 
