@@ -1,7 +1,6 @@
 #include "stationary/graphs/station_percent_builder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 
 #include "plot/color_scale.h"
@@ -18,18 +17,7 @@
 
 namespace tessaro {
 
-namespace {
-
 using namespace station_id;
-
-// "%0.1f" in the C locale.
-std::string OneDecimal(double v) {
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
-    return r.ec == std::errc{} ? std::string(buffer, r.ptr) : std::string();
-}
-
-}  // namespace
 
 bool BuildStationPercent(const StationGraphInput& in, const GraphLayout& l,
                          const StationPercentLayers& layers, StationGraphAxes& axes) {
@@ -78,8 +66,8 @@ bool BuildStationPercent(const StationGraphInput& in, const GraphLayout& l,
                                                                 0.0f, colour, 0xFFFFFFFF, 1.0f, 0,
                                                                 4, -1, 0xFFFFFFFF));
             const bool shown = labelsShown && !IsBankEdge(r);
-            layers.labels->Add(std::make_unique<TextItem>(OneDecimal(v), float(start), float(end),
-                                                          float(v), 0.0f, shown));
+            layers.labels->Add(std::make_unique<TextItem>(PlainNumberText(v, 1), float(start),
+                                                          float(end), float(v), 0.0f, shown));
             top = std::max(top, v);
         }
         xMin = std::min({xMin, start, end});
