@@ -16,7 +16,13 @@ void SetRangeFromDisplay(ParameterEntry& entry, bool metric, double minimum, dou
 }
 
 ScaleModel::ScaleModel(ParameterCatalog& catalog, int32_t id, int32_t secondId)
-    : catalog_(catalog), entry_(catalog.FindEntry(id)), id_(id), secondId_(secondId) {}
+    : ScaleModel(
+          catalog, [&catalog](int32_t changed) { catalog.Notify(kUiRangeChanged, changed); }, id,
+          secondId) {}
+
+ScaleModel::ScaleModel(ParameterTable& table, RangeNotify notify, int32_t id, int32_t secondId)
+    : catalog_(table), notify_(std::move(notify)), entry_(table.FindEntry(id)), id_(id),
+      secondId_(secondId) {}
 
 int32_t ScaleModel::Precision() const { return entry_ ? entry_->precision : 0; }
 
@@ -61,10 +67,10 @@ ScaleCheck ScaleModel::Apply(const ScaleFields& fields) {
         if (second && second != entry_) {
             second->autoScale = 0;
             StoreRange(*second, fields);
-            catalog_.Notify(kUiRangeChanged, secondId_);
+            if (notify_) notify_(secondId_);
         }
     }
-    catalog_.Notify(kUiRangeChanged, id_);
+    if (notify_) notify_(id_);
     return ScaleCheck::kOk;
 }
 

@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace tessaro {
 
 class ParameterCatalog;
+class ParameterTable;
 struct ParameterEntry;
 
 // What the dialog's fields hold, in display units.
@@ -37,7 +39,12 @@ class ScaleModel {
 public:
     static constexpr int32_t kNoSecondAxis = 10000;
 
+    // Who hears of a changed range (the catalogue's code 5 with the parameter id).
+    using RangeNotify = std::function<void(int32_t id)>;
+
     ScaleModel(ParameterCatalog& catalog, int32_t id, int32_t secondId);
+    // Over any program's catalogue entries; notify tells its listeners.
+    ScaleModel(ParameterTable& table, RangeNotify notify, int32_t id, int32_t secondId);
 
     // False when the catalogue has no entry for the id (the dialog then ends with 0).
     bool HasEntry() const { return entry_ != nullptr; }
@@ -59,7 +66,8 @@ private:
     double ToDisplay(const ParameterEntry& entry, double raw) const;
     void StoreRange(ParameterEntry& entry, const ScaleFields& fields) const;
 
-    ParameterCatalog& catalog_;
+    ParameterTable& catalog_;
+    RangeNotify notify_;
     ParameterEntry* entry_;
     int32_t id_;
     int32_t secondId_;

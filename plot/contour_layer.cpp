@@ -101,7 +101,7 @@ void ContourLayer::Draw(ui::Graphics& g, int left, int top, int right, int botto
     }
 }
 
-bool ContourLayer::HitTest(int x, int y, LayerHit* result) {
+bool ContourLayer::HitTest(int x, int y, bool increasing, LayerHit* result) {
     const ui::PointF p = matrix_.Map({float(x), float(y)});
     result->x = p.x;
     result->y = p.y;
@@ -110,7 +110,9 @@ bool ContourLayer::HitTest(int x, int y, LayerHit* result) {
         const ContourColumn& c = *columns_[i];
         const float top = float(c.yTop);
         const float end = float(c.yTop + c.cellHeight * double(c.values.size()));
-        if (!(float(c.xLeft) <= fx && fx < float(c.xRight) && top <= fy && fy < end)) continue;
+        const bool inX = increasing ? float(c.xLeft) <= fx && fx < float(c.xRight)
+                                    : float(c.xRight) < fx && fx <= float(c.xLeft);
+        if (!(inX && top <= fy && fy < end)) continue;
         const int cell = int((double(fy) - c.yTop) / c.cellHeight);
         if (cell < 0 || size_t(cell) >= c.values.size()) continue;
         result->column = int32_t(i);

@@ -42,7 +42,11 @@ public:
     // The data point under the pixel, and the first column (in list order) whose cells
     // hold it with the cell index and the cell's stored value (its flag is not looked
     // at). False when no column holds the point (the data point is still written).
-    bool HitTest(int x, int y, LayerHit* result) override;
+    bool HitTest(int x, int y, LayerHit* result) override { return HitTest(x, y, true, result); }
+    // The same for columns laid out in either direction: with increasing a column holds
+    // xLeft <= x < xRight, otherwise xRight < x <= xLeft (a station list whose
+    // locations decrease has each column's start to the right of its end).
+    bool HitTest(int x, int y, bool increasing, LayerHit* result);
     bool Contains(int x, int y) override { return true; }
 
     // Appends the column (the layer takes it) and answers it; null for a null column.

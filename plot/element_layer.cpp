@@ -109,6 +109,12 @@ void ElementLayer::Draw(ui::Graphics& g, int left, int top, int right, int botto
             } else if (e.style == RectangleElement::kStyleDiagonalCross) {
                 g.FillRectangle(ui::Brush::Hatched(ui::HatchStyle::DiagonalCross, ui::Color(e.fillColor)), box);
                 g.DrawRectangle(ui::Pen(ui::Color(e.fillColor), 1.0f), box);
+            } else if (e.style == RectangleElement::kStyleVerticalGradient) {
+                const ui::Brush gradient = ui::Brush::Gradient(
+                    {box.x, box.y}, {box.x, box.y + box.height}, ui::Color(e.fillColor),
+                    ui::Color(e.hatchBackColor));
+                g.FillRectangle(gradient, box);
+                g.DrawRectangle(ui::Pen(ui::Color(e.outlineColor), 1.0f), box);
             } else if (e.style == RectangleElement::kStyleOutlineOnly) {
                 g.DrawRectangle(ui::Pen(ui::Color(e.outlineColor), e.penWidth), box);
             } else if (e.hatchStyle >= 0) {

@@ -67,6 +67,9 @@ public:
     static constexpr int32_t kStyleOutlineOnly = 1;
     static constexpr int32_t kStyleDiagonalCross = 2;
     static constexpr int32_t kStyleAlphaFill = 10;
+    // A vertical linear gradient from the fill colour at the top to the hatch back
+    // colour at the bottom, outlined 1 pixel wide in the outline colour.
+    static constexpr int32_t kStyleVerticalGradient = 11;
 
     RectangleElement();
     RectangleElement(float x1, float x2, float y1, float y2, uint32_t fillColor, uint32_t outlineColor,

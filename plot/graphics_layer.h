@@ -40,6 +40,7 @@ public:
         kContourLegend = 7,
         kTrackLegend = 8,
         kNorthArrow = 9,
+        kText = 10,
     };
 
     virtual ~IGraphicsLayer() = default;

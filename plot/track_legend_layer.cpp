@@ -81,6 +81,46 @@ void TrackLegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int b
     g.Restore();
 }
 
+int StationTrackLegendLayer::BoxHeight(size_t entries, int spacing) {
+    return 2 * spacing + int(entries) * (spacing + kSymbol);
+}
+
+void StationTrackLegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int) {
+    if (corner == kCornerNone || !ComputeTransform(left, top, right, bottom)) return;
+    g.Save();
+    g.IntersectClip({float(left), float(top), float(right - left), float(bottom - top)});
+    const int s = spacing;
+    const std::vector<Entry>& entries = Entries();
+    if (!entries.empty()) {
+        const ui::Font& font = LayerFont(*this);
+        int widest = 0;
+        for (const Entry& e : entries)
+            if (!e.name.empty())
+                widest = std::max(widest, int(g.MeasureString(e.name, font).width));
+        const int w = widest + 3 * s + kSymbol;
+        const int h = BoxHeight(entries.size(), s);
+        // The drawing rectangle is shrunk by the spacing twice: once for the layer's
+        // inset, once for the box's distance from the plot's edge.
+        const ui::Rect area{left + 2 * s, top + 2 * s, right - 2 * s, bottom - 2 * s};
+        rect_ = CornerBox(area, corner, w, h);
+        OpaqueBox(g, rect_, background);
+        const ui::Brush text = ui::Brush::Solid(ui::Color(color()));
+        const int x0 = rect_.left + s + s;
+        const int xText = x0 + kSymbol;
+        int t = rect_.top + s;
+        for (const Entry& e : entries) {
+            g.DrawString(e.name, font, text, {float(xText), float(t), 0, 0});
+            g.DrawLine(ui::Pen(ui::Color(e.trackColor), 2.0f), {float(x0), float(t + kSymbol)},
+                       {float(xText), float(t + kSymbol)});
+            ui::Pen arrow(ui::Color(e.arrowColor), 2.0f);
+            arrow.endCap = ui::LineCap::ArrowAnchor;
+            g.DrawLine(arrow, {float(x0 + 5), float(t + kSymbol)}, {float(x0 + 5), float(t)});
+            t += s + kSymbol;
+        }
+    }
+    g.Restore();
+}
+
 void NorthArrowLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom,
                            int rotation) {
     if (!ComputeTransform(left, top, right, bottom)) return;

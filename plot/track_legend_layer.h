@@ -49,11 +49,24 @@ public:
     int scaleBarPixels() const { return scaleBarPixels_; }
     const platform::ui::Rect& rect() const { return rect_; }
 
+protected:
+    platform::ui::Rect rect_;
+
 private:
     std::vector<Entry> entries_;
     double scaleValue_ = 0;
     int scaleBarPixels_ = 0;
-    platform::ui::Rect rect_;
+};
+
+// The stationary program's track legend: the list of tracks alone (a name, its line
+// and its arrow per entry), without the moving-boat program's scale bar and grid
+// spacing. Its box is 2 x spacing + entries x (spacing + 10) pixels high.
+class StationTrackLegendLayer : public TrackLegendLayer {
+public:
+    void Draw(platform::ui::Graphics& g, int left, int top, int right, int bottom,
+              int rotation) override;
+    // The height of the box for the number of entries and the spacing.
+    static int BoxHeight(size_t entries, int spacing);
 };
 
 // The value of the velocity scale bar: NiceTickStep of 0.7 of the widest track name

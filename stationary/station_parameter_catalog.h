@@ -27,6 +27,7 @@
 
 #include "base/collection_data.h"
 #include "catalogue/display_settings.h"
+#include "catalogue/graph_catalog.h"
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/parameter_table.h"
 #include "catalogue/parameter_values.h"
@@ -79,7 +80,7 @@ inline SampleRef RecordedStationSample(const StationRecord& record) {
     return {SampleKind::kStationSample, &record};
 }
 
-class StationParameterCatalog : public ParameterTable {
+class StationParameterCatalog : public ParameterTable, public IGraphCatalog {
 public:
     // Metric units, stationary results on, processed values off; sets the localizer's
     // language, then builds the entries, the error table and the choice texts.
@@ -102,6 +103,18 @@ public:
     DisplaySettings& GetDisplaySettings() { return displaySettings_; }
     const DisplaySettings& GetDisplaySettings() const { return displaySettings_; }
     const CatalogFont& Font() const { return font_; }
+
+    // ---- what its graphs read (IGraphCatalog) ----
+    // The caption without component (coordinate system 0) and the legend item of
+    // UpdateCaption; the plot margins and axis bands of the moving-boat catalogue.
+    std::u16string GraphCaption(int32_t id, bool withUnit) const override {
+        return GetCaptionById(id, withUnit, false, -1, 0);
+    }
+    LegendItem* GraphLegendItem(int32_t id) override { return UpdateCaption(id); }
+    const CatalogFont& GraphFont() const override { return font_; }
+    const PixelEdges& GraphMargins() const override { return graphMargins_; }
+    const PixelEdges& GraphAxisSizes() const override { return axisSpace_; }
+    const Localizer& GraphLanguage() const override { return GetLocalizer(); }
 
     // ---- choice texts ----
     const std::vector<std::u16string>& ChoiceTexts(StationChoiceList list) const {
@@ -260,6 +273,8 @@ private:
     std::vector<ParameterColumnList> columnSets_;
     std::array<ParameterColumnList, 2> summaryColumns_;
     CatalogFont font_;
+    PixelEdges graphMargins_{0, 5, 0, 0};
+    PixelEdges axisSpace_{40, 0, 40, 30};
     ListenerList<StationUiEventHandler> listeners_;
     std::array<std::vector<std::u16string>, kStationChoiceListCount> choiceTexts_;
 };

@@ -11,6 +11,10 @@ namespace ui = platform::ui;
 DlgScale::DlgScale(ParameterCatalog& catalog, int32_t id, int32_t secondId)
     : catalog_(catalog), model_(catalog, id, secondId) {}
 
+DlgScale::DlgScale(ParameterTable& table, ScaleModel::RangeNotify notify, int32_t id,
+                   int32_t secondId)
+    : catalog_(table), model_(table, std::move(notify), id, secondId) {}
+
 DlgScale::~DlgScale() { Destroy(); }
 
 ui::DialogTemplate DlgScale::Template() {
@@ -104,6 +108,12 @@ bool DlgScale::OnCommand(int id, int code) {
 int ShowScaleDialog(ui::Window* graphWindow, ParameterCatalog& catalog, int32_t id,
                     int32_t secondId) {
     DlgScale dlg(catalog, id, secondId);
+    return dlg.Run(graphWindow);
+}
+
+int ShowScaleDialog(ui::Window* graphWindow, ParameterTable& table, ScaleModel::RangeNotify notify,
+                    int32_t id, int32_t secondId) {
+    DlgScale dlg(table, std::move(notify), id, secondId);
     return dlg.Run(graphWindow);
 }
 

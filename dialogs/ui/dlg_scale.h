@@ -12,6 +12,7 @@
 namespace tessaro {
 
 class ParameterCatalog;
+class ParameterTable;
 
 class DlgScale : public platform::ui::Dialog {
 public:
@@ -33,6 +34,8 @@ public:
 
     // secondId: the graph's other vertical axis, ScaleModel::kNoSecondAxis for none.
     DlgScale(ParameterCatalog& catalog, int32_t id, int32_t secondId);
+    // Over another program's catalogue (the stationary one), notify telling its listeners.
+    DlgScale(ParameterTable& table, ScaleModel::RangeNotify notify, int32_t id, int32_t secondId);
     ~DlgScale() override;
 
     static platform::ui::DialogTemplate Template();
@@ -48,13 +51,16 @@ private:
     ScaleFields ReadFields() const;
     void OnOk();
 
-    ParameterCatalog& catalog_;
+    ParameterTable& catalog_;
     ScaleModel model_;
 };
 
 // The axis double-click and axis menu of a graph: the scale dialog over the graph's
 // window. The answer is the dialog's.
 int ShowScaleDialog(platform::ui::Window* graphWindow, ParameterCatalog& catalog, int32_t id,
+                    int32_t secondId = ScaleModel::kNoSecondAxis);
+int ShowScaleDialog(platform::ui::Window* graphWindow, ParameterTable& table,
+                    ScaleModel::RangeNotify notify, int32_t id,
                     int32_t secondId = ScaleModel::kNoSecondAxis);
 
 }  // namespace tessaro
