@@ -564,14 +564,8 @@ int CMainFrame::RunFrameOp(FrameOp op, const std::string& text) {
         case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); return 1;
         case FrameOp::kHideDischargeSummary: HideDischargeSummaryWindow(); return 1;
         case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); return 1;
+        case FrameOp::kPitchRollReport: ShowCompassStatistics(); return 1;
         default: return RunHook(op, text);
-}
-
-        case FrameOp::kToggleDischargeTools: ToggleDischargeToolWindow(); break;
-        case FrameOp::kToggleDischargeSummary: ToggleDischargeSummaryWindow(); break;
-        case FrameOp::kToggleUiModeAndRestart: ToggleUiModeAndRestart(); break;
-        case FrameOp::kPitchRollReport: ShowCompassStatistics(); break;
-        default: RunHook(op, text); break;
     }
 }
 
