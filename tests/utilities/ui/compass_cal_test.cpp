@@ -18,6 +18,7 @@
 #include "base/localizer.h"
 #include "compass/ui/compass_plot_window.h"
 #include "dialogs/ui/dlg_compass.h"
+#include "dialogs/ui/dlg_new_compass.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
@@ -26,6 +27,7 @@
 #include "plot/line_layer.h"
 #include "plot/plot_font.h"
 #include "plot/ui/beam_check_handler.h"
+#include "sim/sim_compass_module.h"
 #include "sim/sim_gate.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_text_compass.h"
@@ -410,6 +412,65 @@ TEST_F(CompassProgramTest, ACompassThatDoesNotIdentifyClosesTheGateAndSaysSo) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(messages, std::vector<std::string>{"Compass is not responding|Compass Error"});
     EXPECT_FALSE(port->IsOpen());
+}
+
+TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtilitiesSession) {
+    TempFolder home, documents;
+    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(
+        "rate 115200\ntext 1 TQ-K4\ntext 3 4.12\ntext 5 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    sim::AddCompassModuleVariables(config);
+    sim::SimInstrument instrument(config);
+    auto gates = std::make_shared<sim::SimGateService>(20);
+    auto module = std::make_shared<sim::SimCompassModuleGatePort>(
+        sim::SimCompassModuleOptions{}, sim::SimCompassMotion::kTurning, 12);
+    gates->ReplaceDevice(1, module);
+    instrument.AddService(gates);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    std::vector<std::string> messages;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return r.defaultId;
+    });
+    bool opened = false, sampled = false;
+    {
+        CMainDlg main;
+        ScanTableEntry entry;
+        entry.linkKind = kScanLinkSerialPort;
+        entry.port = comPort;
+        entry.baud = 115200;
+        main.SetPresetDevice(entry);
+        main.Session().Sampling().SetStatusWaits(100, 100);
+        main.SetCompassRunOverrides(documents.Path(), nullptr);
+        ASSERT_TRUE(main.Open());
+        ASSERT_TRUE(PumpUntil([&] { return main.Connector().Connected(); }, 10000))
+            << "waited 10 s for the connection";
+        EXPECT_TRUE(main.Session().NewerCompass());
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* dlg = dynamic_cast<CDlgNewCompass*>(&d);
+            if (!dlg) return;
+            ui::SetDialogHook({});
+            opened = true;
+            dlg->ClickItem(CDlgNewCompass::kStartStop);
+            sampled = PumpUntil([&] { return dlg->CalibrationRun().PlottedCount() > 50; }, 8000);
+            dlg->ClickItem(CDlgNewCompass::kClose);
+            if (!dlg->Ended()) dlg->EndDialog(ui::kIdCancel);
+        });
+        main.ClickItem(CMainDlg::kCompass);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(sampled) << "waited 8 s for the module's samples";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ui::ClearTestHooks();
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
