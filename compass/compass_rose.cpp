@@ -1,5 +1,6 @@
 #include "compass/compass_rose.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaro {
@@ -46,26 +47,24 @@ double CompassRose::FoldDegrees(double degrees360) {
     return c;
 }
 
-void CompassRose::AddHeading(double radians) {
+int32_t CompassRose::AddHeading(double radians) {
     last_ = radians;
-    if (sectors_.empty() || !std::isfinite(radians)) return;
+    if (sectors_.empty() || !std::isfinite(radians)) return 0;
     double deg = radians * kDegreesPerRadian;
     if (deg < 0) deg += 360;
     // 2 pi (which the compass-angle function can return) gives 360 degrees, one past the
     // last sector; it and any angle beyond one turn wrap round.
     const int64_t count = int64_t(sectors_.size());
     int64_t index = int64_t(std::trunc(std::fmod(deg, 360.0))) / step_;
-    index = ((index % count) + count) % count;
+    index = std::clamp<int64_t>(((index % count) + count) % count, 0, count - 1);
     int32_t& sector = sectors_[size_t(index)];
-    if ((mode_ != kPitch && mode_ != kRoll) || !LimitsSet()) {
-        ++sector;
-        return;
-    }
+    if ((mode_ != kPitch && mode_ != kRoll) || !LimitsSet()) return ++sector;
     const double c = FoldDegrees(deg);
     const int32_t lower = mode_ == kPitch ? limits_[0] : limits_[2];
     const int32_t upper = mode_ == kPitch ? limits_[1] : limits_[3];
     if (c >= lower && c <= upper) ++sector;
     else sector = kOutOfRange;
+    return sector;
 }
 
 void CompassRose::SetClientSize(int32_t width, int32_t height) {

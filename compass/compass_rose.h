@@ -62,10 +62,11 @@ public:
 
     // 360 / step zero counts.
     void ResetSectors();
-    // Counts the angle in its sector (see the source for the pitch and roll fold). A
-    // heading of 2 pi or any angle outside one turn wraps into the sectors; an angle that
-    // is no number is not counted.
-    void AddHeading(double radians);
+    // Counts the angle in its sector (see the source for the pitch and roll fold) and
+    // answers the sector's count (0 when nothing was counted). A heading of 2 pi or any
+    // angle outside one turn wraps into the sectors and the index never passes the last
+    // sector; an angle that is no number is not counted.
+    int32_t AddHeading(double radians);
     double LastHeading() const { return last_; }
     const std::vector<int32_t>& Sectors() const { return sectors_; }
 

@@ -41,6 +41,16 @@ std::string CompassLogNumber(double value, int decimals) {
     return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("nan");
 }
 
+std::string UtilitiesSerialNamePart(std::string_view serial) {
+    std::string out;
+    for (char c : serial.substr(0, kUtilitiesSerialNameChars)) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-';
+        out.push_back(keep ? c : '_');
+    }
+    return out.empty() ? std::string("unknown") : out;
+}
+
 std::string MakeCompassCalLogFolder(const std::string& documentsFolder, const std::tm& localDate) {
     // "<documents>/Bravik Data/<day>/CompassCal/": each level made when missing; the
     // first that cannot be made leaves the file in the level above it.
@@ -145,8 +155,13 @@ void CompassCalRun::OpenLog() {
     const std::string documents =
         context_.documentsFolder.empty() ? platform::DocumentsFolder() : context_.documentsFolder;
     const std::tm now = LocalNow();
-    log_.CreateResultFile(MakeCompassCalLogFolder(documents, now), context_.serial, &now);
-    log_.WriteText("Serial Number: " + context_.serial + "\r\n\r\nHeading\t\tPitch\t\tRoll\r\n");
+    const bool utilities = context_.form == CompassCalForm::kUtilities;
+    log_.CreateResultFile(MakeCompassCalLogFolder(documents, now),
+                          utilities ? UtilitiesSerialNamePart(context_.serial) : context_.serial,
+                          &now);
+    const std::string header = "Heading\t\tPitch\t\tRoll\r\n";
+    if (utilities) log_.WriteText(header);
+    else log_.WriteText("Serial Number: " + context_.serial + "\r\n\r\n" + header);
 }
 
 bool CompassCalRun::Poll(double* heading, double* pitch, double* roll) {
@@ -156,11 +171,25 @@ bool CompassCalRun::Poll(double* heading, double* pitch, double* roll) {
     *heading = sample.heading;
     *pitch = sample.pitch;
     *roll = sample.roll;
-    AddSample(sample.heading * kDegrees, -sample.pitch * kDegrees, -sample.roll * kDegrees);
+    // The measurement program's graphs show pitch and roll turned, as its roses do.
+    const double turn = context_.form == CompassCalForm::kUtilities ? 1.0 : -1.0;
+    AddSample(sample.heading * kDegrees, turn * sample.pitch * kDegrees,
+              turn * sample.roll * kDegrees);
     return true;
 }
 
 bool CompassCalRun::AddSample(double headingDeg, double pitchDeg, double rollDeg) {
+    if (context_.form == CompassCalForm::kUtilities) {
+        // One reading a second is recorded: the first after 1001 ms since the last.
+        lastCounted_ = seconds_.OnSample();
+        if (!lastCounted_) return false;
+        series_.Append(headingDeg, pitchDeg, rollDeg);
+        if (running_) {
+            log_.WriteText(CompassLogNumber(headingDeg, 6) + "\t" + CompassLogNumber(pitchDeg, 6) +
+                           "\t" + CompassLogNumber(rollDeg, 6) + "\r\n");
+        }
+        return true;
+    }
     series_.Append(headingDeg, pitchDeg, rollDeg);
     if (running_) {
         log_.WriteText(CompassLogNumber(headingDeg, 6) + "\t" + CompassLogNumber(pitchDeg, 6) +
@@ -208,7 +237,8 @@ CompassCalStopResult CompassCalRun::Stop() {
     gateOpen_ = false;
     out.ok = closed;
     out.duration = uint32_t(seconds_.Count());
-    if (context_.systemVersion > kCompassResultsVersion)
+    const bool utilities = context_.form == CompassCalForm::kUtilities;
+    if (!utilities && context_.systemVersion > kCompassResultsVersion)
         out.ok = StoreAndSendResults(out.score, out.duration);
 
     CompassCalScore judged = out.score;
@@ -233,9 +263,15 @@ CompassCalStopResult CompassCalRun::Stop() {
     series_.Clear();
     seconds_.Restart();
 
-    log_.WriteText("Calibration score: M" + CompassLogNumber(out.score.m, 2) + "Q" +
-                   std::to_string(out.score.q) + "H" + std::to_string(out.score.h) + "V" +
-                   std::to_string(out.score.v) + "\r\n" + out.narrow);
+    if (utilities) {
+        log_.WriteText("Calibration score: M" + CompassLogNumber(out.score.m, 2) + "Q" +
+                       std::to_string(out.score.q) + "\r\n" +
+                       out.narrow.substr(0, kCompassLogReportChars));
+    } else {
+        log_.WriteText("Calibration score: M" + CompassLogNumber(out.score.m, 2) + "Q" +
+                       std::to_string(out.score.q) + "H" + std::to_string(out.score.h) + "V" +
+                       std::to_string(out.score.v) + "\r\n" + out.narrow);
+    }
     log_.CloseResult();
     return out;
 }

@@ -9,6 +9,12 @@
 // The log is "CompassCal<date>_<time>_sn<serial>.txt" in "Bravik Data/<day>/CompassCal"
 // below the documents folder (a level that cannot be made: the level above it).
 //
+// Each program runs its own form of the run (CompassCalForm). The measurement program's
+// keeps every sample (pitch and roll turned as its graphs show them), logs every sample
+// and stores the score in the instrument. The utilities program's keeps and logs one
+// reading a second as the compass gave it, stores nothing in the instrument and ends its
+// log with the short score line; its run is judged only by the compass's score text.
+//
 // User-interface thread only (the dialog's timer polls). The context's objects are
 // borrowed and outlive the run. A failure is answered in the result and leaves the run
 // idle with the gate closed; nothing throws. Seconds are measured on the context's clock.
@@ -17,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/handlers.h"
 #include "base/wait_clock.h"
@@ -30,7 +37,14 @@ namespace tessaro {
 
 class SetupModel;
 
+// The programs whose calibration dialogs drive a run.
+enum class CompassCalForm {
+    kMovingBoat,  // every sample kept and logged, the score stored in the instrument
+    kUtilities,   // one reading a second kept and logged, nothing stored
+};
+
 struct CompassCalRunContext {
+    CompassCalForm form = CompassCalForm::kMovingBoat;
     SystemConnection* connection = nullptr;
     ICommunicationStream* link = nullptr;  // the session's link stream
     SetupModel* setup = nullptr;           // the session's setup (system results)
@@ -89,10 +103,12 @@ public:
 
     CompassCalStart Start();
     // One poll of the timer: a new sample (radians, as the compass gave them) when one
-    // arrived; it is already added (AddSample with pitch and roll turned).
+    // arrived; it is already added (AddSample, in the measurement program's form with
+    // pitch and roll turned).
     bool Poll(double* heading, double* pitch, double* roll);
     // Appends a sample in degrees as shown, logs it while a run is active and counts
-    // the seconds; true when a second was counted.
+    // the seconds; true when a second was counted. The utilities form appends and logs
+    // only a sample that counts a second.
     bool AddSample(double headingDeg, double pitchDeg, double rollDeg);
     bool LimitReached() const { return seconds_.LimitReached(); }
     // Whether the last sample added counted a second.
@@ -114,6 +130,7 @@ public:
     const std::string& LogPath() const { return log_.ResultPath(); }
     BravikCompassDriver& Driver() { return driver_; }
     const std::string& ContextSerial() const { return context_.serial; }
+    CompassCalForm Form() const { return context_.form; }
     uint16_t ContextVersion() const { return context_.systemVersion; }
     SetupModel* Setup() const { return context_.setup; }
 
@@ -157,5 +174,14 @@ std::string MakeCompassCalLogFolder(const std::string& documentsFolder, const st
 // Numbers of the log as they stand in it whatever the locale: "%f" (six decimals) and
 // "%.2f".
 std::string CompassLogNumber(double value, int decimals);
+
+// The serial number as the utilities form puts it into its log's name: every character
+// outside [A-Za-z0-9_-] becomes '_', at most 10 characters, "unknown" when empty (the
+// number comes from the instrument).
+std::string UtilitiesSerialNamePart(std::string_view serial);
+inline constexpr size_t kUtilitiesSerialNameChars = 10;
+
+// The most characters of the report text the utilities form appends to its log.
+inline constexpr size_t kCompassLogReportChars = 1300;
 
 }  // namespace tessaro

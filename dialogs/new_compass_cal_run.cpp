@@ -46,8 +46,11 @@ bool SessionCompassCalHost::OpenCompassGate(IGateDevice& device) {
 bool SessionCompassCalHost::CloseCompassGate() { return connection_.CloseCompassGate(true); }
 
 void SessionCompassCalHost::ReadAlignment(double out[9]) {
-    ZtsRecord alignment =
-        session_.InfoRecord().record.GetMember("CompassInfo").GetMember("alignmentMatrix");
+    ReadCompassAlignment(session_.InfoRecord(), out);
+}
+
+void ReadCompassAlignment(const ZtsNamedRecord& info, double out[9]) {
+    ZtsRecord alignment = info.record.GetMember("CompassInfo").GetMember("alignmentMatrix");
     for (int i = 0; i < 9; ++i) {
         ZtsValue v;
         const ZtsRecord element = alignment.GetElement(i);

@@ -60,6 +60,10 @@ public:
     virtual std::string SerialNumber() = 0;
 };
 
+// The nine elements of "CompassInfo"/"alignmentMatrix" of an instrument's "Info" record
+// (the identity for elements that are absent).
+void ReadCompassAlignment(const ZtsNamedRecord& info, double out[9]);
+
 // The host over a measurement session and its connection.
 class SessionCompassCalHost final : public INewCompassCalHost {
 public:

@@ -97,6 +97,22 @@ uint32_t CompassSeriesColor(int32_t parameter) {
     }
 }
 
+uint32_t UtilitiesCompassSeriesColor(int32_t parameter) {
+    switch (parameter) {
+        case kPitch: return 0xFFFFA500;
+        case kRoll: return 0xFF000000;
+        default: return 0xFF0000FF;
+    }
+}
+
+const char* UtilitiesCompassAxisTitle(int32_t parameter) {
+    switch (parameter) {
+        case kPitch: return "Pitch (deg)";
+        case kRoll: return "Roll (deg)";
+        default: return "Heading (deg)";
+    }
+}
+
 double CompassSampleX(size_t i, int32_t rateFlag) {
     return rateFlag > 1 ? double(i) * 0.2 : double(i);
 }

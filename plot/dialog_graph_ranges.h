@@ -78,6 +78,10 @@ bool CompassLimitPair(const CompassLimits& limits, int32_t parameter, double& lo
 // The line colour (ARGB) of a compass series: pitch black, roll orange, 10015 green,
 // 10016 navy, any other blue.
 uint32_t CompassSeriesColor(int32_t parameter);
+// The utilities program's compass series: pitch orange, roll black, any other blue; and
+// the left axis titles "Pitch (deg)", "Roll (deg)" and "Heading (deg)" (any other id).
+uint32_t UtilitiesCompassSeriesColor(int32_t parameter);
+const char* UtilitiesCompassAxisTitle(int32_t parameter);
 // The x value of sample i: i, or i x 0.2 with a rate flag above 1 (five samples a
 // second).
 double CompassSampleX(size_t i, int32_t rateFlag);

@@ -438,6 +438,10 @@ tool_shot 25303 varda_terminal.png env
 # The beam check after its frequency list and a few live pings.
 TOOL_SIM_ARGS=--river tool_shot 25256 varda_beam_check.png env TESSARO_SHOT_AFTER_MS=3500 \
     TESSARO_CLOSE_AFTER_MS=10000  # the link may take a few seconds on a loaded machine
+# The compass calibration of the older compass on the gate, saved during its run.
+TOOL_SIM_ARGS="--gate --gate-text-compass" \
+    tool_shot 25153 varda_compass_run.png env TESSARO_COMPASS_SHOT="$out/varda_compass.png@7000" \
+    TESSARO_CLOSE_AFTER_MS=14000
 custom_output=$(mktemp)
 for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
 tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"

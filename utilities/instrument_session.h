@@ -69,6 +69,9 @@ public:
     IStatusHandler* Status() { return status_; }
 
     bool NewerCompass() const { return newerCompass_; }
+    // The variables read at each connection: "Info" and "compassCalInfo".
+    ZtsNamedRecord& InfoVariable() { return infoVariable_; }
+    ZtsNamedRecord& CalibrationVariable() { return calInfo_; }
     bool RadioPowerAvailable() const { return radioPowerAvailable_; }
     void SetRadioPowerAvailable(bool available) { radioPowerAvailable_ = available; }
     uint8_t RadioPower() const { return power_; }

@@ -27,7 +27,8 @@ public:
 
     CompassRose& Rose() { return rose_; }
     const CompassRose& Rose() const { return rose_; }
-    void AddHeading(double radians) { rose_.AddHeading(radians); }
+    // The sector's count after the angle was counted (CompassRose::AddHeading).
+    int32_t AddHeading(double radians) { return rose_.AddHeading(radians); }
     // All sectors back to 0; the window repaints.
     void ResetSectors();
     // Renders the sectors, the circle, the ticks and the pointer into a new off-screen

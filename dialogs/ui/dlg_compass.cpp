@@ -5,15 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ui/application.h"
-#include "app/ui/session_window.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/ui/localizer_ui.h"
+#include "catalogue/graph_catalog.h"
 #include "catalogue/parameter_catalog.h"
-#include "dialogs/ui/dlg_pitch_roll.h"
-#include "measurement/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
@@ -85,6 +82,7 @@ CompassShot TakeCompassShot() {
 }
 
 void InstallCompassShot(const CompassShot& shot) {
+    if (shot.file.empty()) return;
     const ui::DialogHook previous = ui::CurrentDialogHook();
     ui::SetDialogHook([shot, previous](ui::Dialog& dialog) {
         // Putting the earlier hook back destroys this one: copies first.
@@ -103,7 +101,13 @@ void InstallCompassShot(const CompassShot& shot) {
 
 ui::Rect Shrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
+// The utilities form's graphs: heading, pitch and roll.
+constexpr int32_t kUtilitiesGraphParameters[3] = {10004, 10002, 10003};
+constexpr uint32_t kStartCaption = 25157;  // "Start"
+
 }  // namespace
+
+void InstallCompassShotFromEnvironment() { InstallCompassShot(TakeCompassShot()); }
 
 std::string CompassRecommendationsText() {
     auto s = [](uint32_t id) { return Localizer::LoadStringUtf8(id); };
@@ -115,7 +119,17 @@ std::string CompassRecommendationsText() {
 }
 
 CDlgCompass::CDlgCompass(const CompassCalRunContext& run, ParameterCatalog& catalog, int32_t mode)
-    : run_(run), catalog_(catalog), mode_(mode) {}
+    : run_(run), catalog_(&catalog), utilities_(false), mode_(mode) {}
+
+namespace {
+CompassCalRunContext UtilitiesContext(CompassCalRunContext context) {
+    context.form = CompassCalForm::kUtilities;
+    return context;
+}
+}  // namespace
+
+CDlgCompass::CDlgCompass(const CompassCalRunContext& run, IGraphCatalog& catalog)
+    : run_(UtilitiesContext(run)), graphCatalog_(&catalog), utilities_(true), mode_(kCalibration) {}
 
 CDlgCompass::~CDlgCompass() = default;
 
@@ -167,7 +181,106 @@ ui::DialogTemplate CDlgCompass::Template() {
     return t;
 }
 
+ui::DialogTemplate CDlgCompass::UtilitiesTemplate() {
+    ui::DialogTemplate t;
+    t.caption = "Compass";
+    t.cx = 455;
+    t.cy = 333;
+    t.style = ui::kStyleCaption | ui::kStyleVisible;
+    using K = ui::ControlKind;
+    using U = UtilitiesIds;
+    auto add = [&](K kind, int id, int x, int y, int cx, int cy, const std::string& text = {},
+                   uint32_t style = ui::kStyleVisible) {
+        t.items.push_back({kind, id, x, y, cx, cy, text, style, 0});
+    };
+    // The roses on their hidden frames, the current values below them.
+    const int valueLabels[3] = {kHeadingLabel, kPitchLabel, kRollLabel};
+    const int values[3] = {U::kHeading, U::kPitch, U::kRoll};
+    for (int i = 0; i < 3; ++i) {
+        add(K::Frame, U::kRoseFrames[i], 7 + i * 86, 7, 80, 80, {}, 0);
+        add(K::Static, valueLabels[i], 7 + i * 86, 92, 40, 10, "Heading");
+        add(K::Static, values[i], 47 + i * 86, 92, 40, 10, {}, ui::kStyleVisible | ui::kCtlRight);
+    }
+    // The recorded seconds.
+    add(K::Progress, U::kProgress, 7, 108, 190, 10);
+    add(K::Static, U::kSecondsLabel, 202, 108, 63, 10);
+    // The recommendations, later the result.
+    add(K::Edit, U::kResultText, 7, 124, 258, 186, {},
+        ui::kStyleVisible | ui::kCtlMultiline | ui::kCtlReadOnly);
+    // The heading, pitch and roll graphs down the right side.
+    for (int i = 0; i < 3; ++i) add(K::Frame, U::kGraphFrames[i], 272, 7 + i * 101, 176, 98);
+    add(K::DefButton, kStartStop, 293, 314, 75, 14, "Button1");
+    add(K::Button, kClose, 373, 314, 75, 14, "&Close");
+    return t;
+}
+
+int CDlgCompass::ValueId(int i) const {
+    static constexpr int kMoving[3] = {kHeading, kPitch, kRoll};
+    static constexpr int kUtilities[3] = {UtilitiesIds::kHeading, UtilitiesIds::kPitch,
+                                          UtilitiesIds::kRoll};
+    return utilities_ ? kUtilities[i] : kMoving[i];
+}
+
+void CDlgCompass::InitUtilities() {
+    CenterOnParent();
+    LocalizerUi::TranslateDialog(*this, kCaption);
+    CreateUtilitiesGraphs();
+    SetItemText(UtilitiesIds::kResultText, CompassRecommendationsText());
+    for (size_t i = 0; i < roses_.size(); ++i) {
+        CCompassPlotWindow& rose = roses_[i];
+        rose.CreateOn(this, GetItemRect(UtilitiesIds::kRoseFrames[i]));
+        rose.Rose().SetMode(int32_t(i));
+        rose.AddHeading(0);
+        rose.RedrawAt(0, kPointerFraction[i]);
+    }
+    SetRange(UtilitiesIds::kProgress, 0, CompassCalSeconds::kLimit);
+    SetPos(UtilitiesIds::kProgress, 0);
+    SetItemBarColor(UtilitiesIds::kProgress, ui::Color::Rgb(0, 0, 255));
+    ShowItem(UtilitiesIds::kSecondsLabel, false);
+    // Recorded as well when a second has already passed since construction.
+    ShowReading(run_.AddSample(0, 0, 0), 0, 0, 0);
+}
+
+void CDlgCompass::CreateUtilitiesGraphs() {
+    font_ = PlotFont(graphCatalog_->GraphFont());
+    for (size_t i = 0; i < 3; ++i) {
+        std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, false);
+        if (!graph) {
+            Log(LogLevel::Error, kTag, "the plot windows could not be created");
+            return;
+        }
+        graph->SetText(CompassCalTimeSeriesHandler::kWindowText);
+        graph->Move(Shrunk(GetItemRect(UtilitiesIds::kGraphFrames[i])));
+        auto handler =
+            std::make_unique<CompassCalTimeSeriesHandler>(CompassCalGraphOptions::Utilities());
+        handler->CreateLayers(graphCatalog_, std::move(graph));
+        if (IGraph* g = handler->GetGraph()) {
+            g->ShowRightYAxis(false);
+            if (IGraphicsLayer* legend = g->FindLayer("legendlayer")) legend->SetVisible(false);
+        }
+        graphs_[i] = std::move(handler);
+    }
+}
+
+void CDlgCompass::ShowReading(bool recorded, double heading, double pitch, double roll) {
+    const double values[3] = {heading, pitch, roll};
+    for (int i = 0; i < 3; ++i) SetItemText(ValueId(i), CompassLogNumber(values[i], 1));
+    if (!recorded) return;
+    const CompassCalSeries& s = run_.Series();
+    const std::vector<double>* series[3] = {&s.heading, &s.pitch, &s.roll};
+    for (size_t i = 0; i < 3; ++i)
+        if (graphs_[i]) graphs_[i]->SetValues(*series[i], kUtilitiesGraphParameters[i]);
+    const int32_t count = int32_t(s.Count());
+    SetItemBarColor(UtilitiesIds::kProgress, ui::Color(CompassCalSeconds::BarArgb(count)));
+    SetPos(UtilitiesIds::kProgress, count);
+    SetItemText(UtilitiesIds::kSecondsLabel, CompassCalSeconds::Label(count));
+}
+
 bool CDlgCompass::OnInitDialog() {
+    if (utilities_) {
+        InitUtilities();
+        return true;
+    }
     CenterOnParent();
     // Every control takes the string of its id (or nothing): the values, the seconds
     // label and "Use Last Compass Calibration" are thereby emptied.
@@ -227,8 +340,8 @@ void CDlgCompass::BuildTitle() {
 }
 
 void CDlgCompass::CreateGraphs() {
-    font_ = PlotFont(catalog_.Font());
-    TabWindowLayout& tab = catalog_.GetDisplaySettings().GetTabWindowLayout(kGraphWindow);
+    font_ = PlotFont(catalog_->Font());
+    TabWindowLayout& tab = catalog_->GetDisplaySettings().GetTabWindowLayout(kGraphWindow);
     for (size_t i = 0; i < graphs_.size(); ++i) {
         std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, true);
         if (!graph) {
@@ -240,7 +353,7 @@ void CDlgCompass::CreateGraphs() {
         if (IGraphicsLayer* legend = graph->FindLayer("legendlayer")) legend->SetVisible(false);
         graph->Move(Shrunk(GetItemRect(kGraphFrames[i])));
         auto handler = std::make_unique<CompassCalTimeSeriesHandler>();
-        handler->CreateLayers(&catalog_, std::move(graph), mode_ == kCalibration);
+        handler->CreateLayers(catalog_, std::move(graph), mode_ == kCalibration);
         if (IGraphicsLayer* legend = handler->GetGraph()->FindLayer("legendlayer"))
             legend->SetVisible(false);
         handler->SetLayout(&tab.GetGraphLayout(kGraphRows[i].graph, kAxisNone,
@@ -314,7 +427,7 @@ void CDlgCompass::Warn(uint32_t textId, uint32_t captionId) {
 }
 
 void CDlgCompass::StartCalibration() {
-    EnableItem(kUseLast, false);
+    if (!utilities_) EnableItem(kUseLast, false);
     SetCursor(ui::CursorKind::Wait);
     const CompassCalStart started = run_.Start();
     SetCursor(ui::CursorKind::Arrow);
@@ -324,13 +437,13 @@ void CDlgCompass::StartCalibration() {
         case CompassCalStart::kCompassFailed: Warn(kCompassText, kCompassCaption); return;
         case CompassCalStart::kStarted: break;
     }
-    ClearStatistics();
+    if (!utilities_) ClearStatistics();
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
-    SetItemText(kResultText, "");
+    SetItemText(ResultId(), "");
     SetItemText(kStartStop, Localizer::LoadStringUtf8(kStopCaption));
     ResetRoses();
-    ShowItem(kSecondsLabel, true);
+    ShowItem(SecondsId(), true);
 }
 
 void CDlgCompass::OnTimer(int id) {
@@ -342,7 +455,8 @@ void CDlgCompass::OnTimer(int id) {
         roses_[i].AddHeading(angles[i]);
         roses_[i].RedrawAt(angles[i], kPointerFraction[i]);
     }
-    ShowSample(run_.LastSampleCounted(), h * kDegrees, -p * kDegrees, -r * kDegrees);
+    if (utilities_) ShowReading(run_.LastSampleCounted(), h * kDegrees, p * kDegrees, r * kDegrees);
+    else ShowSample(run_.LastSampleCounted(), h * kDegrees, -p * kDegrees, -r * kDegrees);
     if (run_.LimitReached()) {
         StopCalibration();
         Warn(kLimitText, kWarningCaption);
@@ -350,7 +464,7 @@ void CDlgCompass::OnTimer(int id) {
 }
 
 void CDlgCompass::ShowSample(bool secondCounted, double heading, double pitch, double roll) {
-    const Localizer& localizer = catalog_.GetLocalizer();
+    const Localizer& localizer = catalog_->GetLocalizer();
     LocalizerUi::SetDlgItemLocalNumber(*this, kHeading, heading, 1, localizer);
     LocalizerUi::SetDlgItemLocalNumber(*this, kPitch, pitch, 1, localizer);
     LocalizerUi::SetDlgItemLocalNumber(*this, kRoll, roll, 1, localizer);
@@ -372,7 +486,11 @@ void CDlgCompass::StopCalibration() {
     SetCursor(ui::CursorKind::Wait);
     const CompassCalStopResult r = run_.Stop();
     SetCursor(ui::CursorKind::Arrow);
-    SetItemText(kResultText, Utf16ToUtf8(r.wide));
+    SetItemText(ResultId(), Utf16ToUtf8(r.wide));
+    if (utilities_) {
+        SetItemText(kStartStop, Localizer::LoadStringUtf8(kStartCaption));
+        return;
+    }
     ShowStatistics(r.statistics);
     EnableItem(kUseLast, false);
     SetItemText(kStartStop, Localizer::LoadStringUtf8(kRepeatCaption));
@@ -402,32 +520,6 @@ void CDlgCompass::OnDestroy() {
     timerRunning_ = false;
     run_.Release();
     for (auto& g : graphs_) g.reset();
-}
-
-int RunCompassDialog(Application& app, SessionWindow& window, ParameterCatalog& catalog,
-                     bool review) {
-    Session* session = window.GetSession();
-    if (!session) return -1;
-    std::array<int32_t, 4> limits{-9999, -9999, -9999, -9999};
-    if (!review) {
-        PitchRollLimits expected;
-        if (!AskExpectedPitchRoll(&window, &expected)) return -1;
-        limits = {expected.pitchMinimum, expected.pitchMaximum, expected.rollMinimum,
-                  expected.rollMaximum};
-    }
-    CompassCalRunContext context;
-    context.connection = session->IsConnected() ? session->GetConnection() : nullptr;
-    context.link = window.LinkSocket() ? static_cast<ICommunicationStream*>(window.LinkSocket())
-                                       : static_cast<ICommunicationStream*>(session->SerialPort());
-    context.setup = &session->Transect().setup;
-    context.status = &app.StatusBridge();
-    context.serial = session->SystemInfo().texts[1];  // the serial number the system page shows
-    context.systemVersion = session->SystemInfo().definitionVersion;
-    CDlgCompass dlg(context, catalog, review ? CDlgCompass::kReview : CDlgCompass::kCalibration);
-    if (const CompassShot shot = TakeCompassShot(); !shot.file.empty()) InstallCompassShot(shot);
-    dlg.SetLimits(limits);
-    dlg.Run(&window);
-    return review ? 0 : dlg.Accepted() ? 1 : 0;
 }
 
 }  // namespace tessaro

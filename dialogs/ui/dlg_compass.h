@@ -11,6 +11,12 @@
 // user's criteria ("Criteria", DlgCompassCalCriteria) with a light beside each standard
 // deviation (dlg_compass_review.cpp).
 //
+// The utilities program runs the dialog in its own form (dialog 209, the run's utilities
+// form): three roses, the heading, pitch and roll graphs (the handler's utilities form
+// over the utilities catalogue), one reading a second with its bar and label, the
+// recommendations and at the stop the score text; no statistics, review or stored
+// calibration.
+//
 // User-interface thread only. The context's objects are borrowed and outlive the dialog.
 #pragma once
 
@@ -27,6 +33,7 @@
 
 namespace tessaro {
 
+class IGraphCatalog;
 class ParameterCatalog;
 
 class CDlgCompass : public platform::ui::Dialog {
@@ -56,13 +63,32 @@ public:
     // The display-settings window of the five graphs.
     static constexpr int32_t kGraphWindow = 513;
 
+    // Controls of dialog 209, the utilities program's form (Start/Stop, Close and the
+    // labels share the ids above).
+    struct UtilitiesIds {
+        static constexpr int kHeading = 1006, kPitch = 1007, kRoll = 1008;
+        static constexpr int kGraphFrames[3] = {1073, 1074, 1075};
+        static constexpr int kRoseFrames[3] = {1076, 1077, 1078};
+        static constexpr int kProgress = 1079;
+        static constexpr int kSecondsLabel = 1080;
+        static constexpr int kResultText = 1038;
+    };
+
     enum Mode : int32_t { kReview = 0, kCalibration = 1 };
 
     CDlgCompass(const CompassCalRunContext& run, ParameterCatalog& catalog, int32_t mode);
+    // The utilities program's form: the run's utilities form, graphs over any catalogue
+    // of the graph interface, calibration mode.
+    CDlgCompass(const CompassCalRunContext& run, IGraphCatalog& catalog);
     ~CDlgCompass() override;
 
     static platform::ui::DialogTemplate Template();
-    int Run(platform::ui::Window* owner) { return DoModal(owner, Template()); }
+    static platform::ui::DialogTemplate UtilitiesTemplate();
+    int Run(platform::ui::Window* owner) {
+        return DoModal(owner, utilities_ ? UtilitiesTemplate() : Template());
+    }
+    bool UtilitiesForm() const { return utilities_; }
+    bool Running() const { return timerRunning_; }
 
     // Pitch minimum, pitch maximum, roll minimum, roll maximum (-9999: none); before Run.
     void SetLimits(const std::array<int32_t, 4>& limits) { limits_ = limits; }
@@ -101,6 +127,16 @@ private:
     void CloseDialog();
     // Shows a sample (degrees) and hands the series to the graphs.
     void ShowSample(bool secondCounted, double heading, double pitch, double roll);
+    // The utilities form: initialisation, and the reading step (the values shown, and the
+    // graphs, bar and label after a recorded reading).
+    void InitUtilities();
+    void CreateUtilitiesGraphs();
+    void ShowReading(bool recorded, double heading, double pitch, double roll);
+    // The ids of the form's current values, progress bar, seconds label and result text.
+    int ValueId(int i) const;
+    int ProgressId() const { return utilities_ ? UtilitiesIds::kProgress : kProgress; }
+    int SecondsId() const { return utilities_ ? UtilitiesIds::kSecondsLabel : kSecondsLabel; }
+    int ResultId() const { return utilities_ ? UtilitiesIds::kResultText : kResultText; }
     void ClearStatistics();
     void ShowStatistics(const CompassCalStatistics& statistics);
     void Warn(uint32_t textId, uint32_t captionId);
@@ -110,7 +146,9 @@ private:
     void CreateLights();
 
     CompassCalRun run_;
-    ParameterCatalog& catalog_;
+    ParameterCatalog* catalog_ = nullptr;    // the measurement program's form
+    IGraphCatalog* graphCatalog_ = nullptr;  // the utilities form
+    const bool utilities_;
     const int32_t mode_;
     std::array<int32_t, 4> limits_{-9999, -9999, -9999, -9999};
     platform::ui::Font font_;  // the graphs' font, held for their lifetime
@@ -133,6 +171,12 @@ private:
     };
     std::array<std::array<Light, 3>, 4> lights_;
 };
+
+// Program automation for screenshots: TESSARO_COMPASS_SHOT="<png>@<ms>" presses "Start"
+// as soon as the next dialog shows, saves it that many milliseconds later and presses
+// "Close" (the run is stopped with all its effects); the variable is removed once read.
+// Nothing happens without it.
+void InstallCompassShotFromEnvironment();
 
 class Application;
 class SessionWindow;

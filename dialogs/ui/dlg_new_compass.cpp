@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ui/application.h"
-#include "app/ui/session_window.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "compass/calibration_summary.h"
-#include "measurement/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/file_dialog.h"
@@ -58,9 +55,8 @@ std::string Range(double low, double high) {
 
 ui::Rect Shrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
-// Program automation for screenshots: TESSARO_COMPASS_SHOT="<png>@<ms>" presses "Start" as
-// soon as the dialog shows, presses "Stop" that many milliseconds later (the run is
-// computed, stored and shown), saves the dialog and closes it; removed once read.
+}  // namespace
+
 void InstallNewCompassShot() {
     const char* value = std::getenv("TESSARO_COMPASS_SHOT");
     if (!value) return;
@@ -89,8 +85,6 @@ void InstallNewCompassShot() {
         if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
     });
 }
-
-}  // namespace
 
 CDlgNewCompass::CDlgNewCompass(INewCompassCalHost& host, int32_t mode, NewCompassRunOptions options,
                                std::string reviewFolder)
@@ -363,28 +357,6 @@ void CDlgNewCompass::OnDestroy() {
     roll_.SetData(nullptr);
     error_.SetData(nullptr);
     if (mode_ == kLive) run_.Release();
-}
-
-int RunNewCompassDialog(Application& app, SessionWindow& window, bool review) {
-    Session* session = window.GetSession();
-    if (!session) return -1;
-    SystemConnection* connection = session->IsConnected() ? session->GetConnection() : nullptr;
-    if (!review && !connection) return -1;
-    std::string folder;
-    std::u16string path;
-    if (session->GetFilePath(path) && !path.empty()) {
-        folder = Utf16ToUtf8(path);
-        const size_t slash = folder.find_last_of('/');
-        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    }
-    // A review needs no connection; the host then serves only the file's folder.
-    SystemConnection dummy(session->Client(), session->SystemInfo());
-    SessionCompassCalHost host(*session, connection ? *connection : dummy, &app.StatusBridge(),
-                               [&app] { app.SetCompassCalResult(0); });
-    CDlgNewCompass dlg(host, review ? CDlgNewCompass::kReview : CDlgNewCompass::kLive, {}, folder);
-    if (!review) InstallNewCompassShot();
-    dlg.Run(&window);
-    return review ? 0 : CalibrationPassed();
 }
 
 }  // namespace tessaro

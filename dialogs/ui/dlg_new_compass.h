@@ -96,6 +96,12 @@ private:
     int64_t lastTimeUpdateMs_ = -1;
 };
 
+// Program automation for screenshots: TESSARO_COMPASS_SHOT="<png>@<ms>" presses "Start" as
+// soon as the next dialog shows, presses "Stop" that many milliseconds later (the run is
+// computed, stored and shown), saves the dialog and closes it; the variable is removed
+// once read. Nothing happens without it.
+void InstallNewCompassShot();
+
 class Application;
 class SessionWindow;
 

@@ -148,6 +148,43 @@ void CompassCalTimeSeriesHandler::CreateLayers(ParameterCatalog* catalog,
     if (IGraph* g = GetGraph()) g->GetXAxis().SetTenths(tenths);
 }
 
+void CompassCalTimeSeriesHandler::CreateLayers(IGraphCatalog* catalog,
+                                               std::unique_ptr<IGraph> graph) {
+    values_.clear();
+    AttachWithLayers(catalog, std::move(graph));
+}
+
+void CompassCalTimeSeriesHandler::SetValues(std::vector<double> values, int32_t parameter) {
+    if (values.empty()) return;
+    values_ = std::move(values);
+    parameter_ = parameter;
+    IGraph* graph = GetGraph();
+    if (!graph || !layers_.lines) return;
+    graph->ClearLayers();
+    DrawFedSeries();
+    needsUpdate_ = false;
+    graph->Redraw();
+}
+
+void CompassCalTimeSeriesHandler::DrawFedSeries() {
+    IGraph& graph = *GetGraph();
+    graph.GetYAxis().SetTitle(Utf8ToUtf16(UtilitiesCompassAxisTitle(parameter_)));
+    auto series = std::make_unique<LineSeries>(UtilitiesCompassSeriesColor(parameter_), 2.0f, false,
+                                               LineSeries::kSolid);
+    SeriesExtent extent;
+    series->points.reserve(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) {
+        series->points.push_back({double(i), values_[i]});
+        extent.Add(double(i), values_[i]);
+    }
+    layers_.lines->Add(std::move(series));
+    const SeriesAxes axes = TimeSeriesAxes(extent, nullptr, nullptr);
+    xRange_ = axes.x;
+    yRange_ = axes.y;
+    graph.GetXAxis().SetTitle(Localizer::LoadStringW(kDurationInSeconds));
+    graph.SetRanges(&xRange_, &yRange_);
+}
+
 void CompassCalTimeSeriesHandler::SetValues(std::vector<double> values) {
     if (values.empty()) {
         needsUpdate_ = true;
@@ -158,6 +195,11 @@ void CompassCalTimeSeriesHandler::SetValues(std::vector<double> values) {
 }
 
 void CompassCalTimeSeriesHandler::Update() {
+    if (options_.fedByDialog) {
+        // Nothing but new values redraws this form.
+        if (!values_.empty()) SetValues(values_, parameter_);
+        return;
+    }
     if (values_.empty()) {
         needsUpdate_ = true;
         return;
@@ -230,6 +272,7 @@ void CompassCalTimeSeriesHandler::DrawSeries() {
 }
 
 int32_t CompassCalTimeSeriesHandler::OnUiEvent(int32_t code, int32_t value) {
+    if (options_.fedByDialog) return 0;
     if (code == kUiRangeChanged && layout() && value == layout()->yAxisLeft) Update();
     return 0;
 }

@@ -7,7 +7,9 @@
 // CompassCalTimeSeriesHandler: one series of compass values recorded during a compass
 // calibration (pitch, roll and others) against time, with red limit lines for pitch and
 // roll once the dialog has set all four limits (plot window "Compass Cal Time Series").
-// The values belong to the handler.
+// The values belong to the handler. Its utilities form (CompassCalGraphOptions::
+// Utilities()) is fed by its dialog alone: one line per recorded second in the colours of
+// that program, fixed axis titles, no layout, limits or legend.
 //
 // Both are dialog graphs (plot/ui/dialog_graph_handler.h). User-interface thread only
 // (the dialogs call the setters from their timers).
@@ -66,18 +68,37 @@ private:
     const BeamCheckProfile* profile_ = nullptr;
 };
 
+// What sets the compass time series of the utilities program apart from the measurement
+// programs' (Utilities()): no session or catalogue listener and no stored layout; the
+// parameter id comes with the values; pitch orange, roll black, anything else blue; the
+// left axis titled "Pitch (deg)", "Roll (deg)" or "Heading (deg)"; one value a recorded
+// second, the y range padded by 5 percent of its span and the x range not.
+struct CompassCalGraphOptions {
+    bool fedByDialog = false;
+
+    static CompassCalGraphOptions Utilities() { return {true}; }
+};
+
 class CompassCalTimeSeriesHandler : public DialogGraphHandler {
 public:
     static constexpr const char* kWindowText = "Compass Cal Time Series";
 
-    CompassCalTimeSeriesHandler() = default;
+    explicit CompassCalTimeSeriesHandler(CompassCalGraphOptions options = {}) : options_(options) {}
 
     // Drops the values; Attach, the four layers, all ranges 0 to 0 with step 1 and 1
     // decimal; the tenths flag goes to the bottom x axis (labels show tick / 10).
     void CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph, bool tenths);
+    // The form fed by its dialog: drops the values, then any catalogue of the graph
+    // interface without a listener, the four layers and both ranges 0 to 0, step 1, 1
+    // decimal.
+    void CreateLayers(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph);
     // An empty series only marks an update pending. Otherwise the values replace the
     // handler's, the layers are cleared, the series drawn and the graph redrawn.
     void SetValues(std::vector<double> values);
+    // The form fed by its dialog: an empty series changes nothing (the plot keeps what it
+    // shows); otherwise the values of the parameter (10004 heading, 10002 pitch, 10003
+    // roll) replace the handler's and the graph is built afresh and redrawn.
+    void SetValues(std::vector<double> values, int32_t parameter);
     // Clears the layers and draws the values the handler holds again (pending without
     // any).
     void Update() override;
@@ -91,11 +112,16 @@ public:
     int32_t OnUiEvent(int32_t code, int32_t value) override;
 
     const std::vector<double>& values() const { return values_; }
+    const CompassCalGraphOptions& options() const { return options_; }
 
 private:
     void DrawSeries();
+    // The utilities program's form: fixed titles and colours, no layout.
+    void DrawFedSeries();
 
+    CompassCalGraphOptions options_;
     std::vector<double> values_;
+    int32_t parameter_ = 10004;
 };
 
 }  // namespace tessaro

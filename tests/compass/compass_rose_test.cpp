@@ -51,6 +51,30 @@ TEST(CompassRose, HeadingsCountInTheirSectorAndWrapRoundAtBothEnds) {
     EXPECT_EQ(rose.Sectors()[14], 2) << "a second visit counts again; no number counts nowhere";
 }
 
+TEST(CompassRose, TheCoverageCountIsAnsweredAndNoHeadingIndexesPastTheLastBin) {
+    struct Case {
+        const char* what;
+        double radians;
+        int32_t step;
+        int sector;
+    } cases[] = {
+        {"-0.0001 rad lands in the last bin", -0.0001, 10, 35},
+        {"1.5708 rad (about 90.0 degrees) adds to bin 9 at 10 degrees", 1.5708, 10, 9},
+        {"just under 2 pi (360.0003 with the rose's factor) wraps to bin 0", 2 * kPi - 1e-9, 4, 0},
+        {"a tiny negative angle plus 360 is 360.0 and wraps to bin 0", -1e-17, 4, 0},
+        {"just under 2 pi in one-degree bins", 2 * kPi - 1e-9, 1, 0},
+    };
+    for (const Case& c : cases) {
+        CompassRose rose = Rose(CompassRose::kHeading, c.step);
+        EXPECT_EQ(rose.AddHeading(c.radians), 1) << c.what;
+        EXPECT_EQ(SectorOf(rose), c.sector) << c.what;
+        EXPECT_DOUBLE_EQ(rose.LastHeading(), c.radians);
+    }
+    CompassRose pitch = Rose(CompassRose::kPitch, 10);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(pitch.AddHeading(0.2), i) << "no limits, no fold mark";
+    EXPECT_EQ(pitch.AddHeading(std::nan("")), 0);
+}
+
 TEST(CompassRose, PitchAndRollFoldOntoAHalfCircleAndMarkWhatLiesOutsideTheLimits) {
     EXPECT_DOUBLE_EQ(CompassRose::FoldDegrees(100), -80);
     EXPECT_DOUBLE_EQ(CompassRose::FoldDegrees(270), -90);

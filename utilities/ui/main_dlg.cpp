@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kLogTag = "utilities";
 
 // The functions whose windows this program does not have yet.
-constexpr int kNotYetBuilt[] = {CMainDlg::kCompass, CMainDlg::kSetTime};
+constexpr int kNotYetBuilt[] = {CMainDlg::kSetTime};
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
@@ -197,6 +197,7 @@ bool CMainDlg::OnCommand(int id, int code) {
         case kPowerHigh:
             if (code == ui::kBnClicked) OnPower(id);
             return true;
+        case kCompass:
         case kRecorder:
         case kBeamCheck:
         case kTerminal:

@@ -20,6 +20,7 @@
 #include "app/ui/status_wrapper.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "base/wait_clock.h"
 #include "platform/ui/window.h"
 #include "utilities/firmware_upgrade.h"
 #include "utilities/instrument_connector.h"
@@ -107,6 +108,12 @@ public:
                     std::string* path) override;
     bool Confirm(const std::string& text, uint32_t captionId) override;
 
+    // Where the compass calibration's log goes and the clock its seconds are counted on
+    // (tests and scripts); empty and null: the documents folder and the system clock.
+    void SetCompassRunOverrides(std::string documentsFolder, IWaitClock* clock) {
+        compassDocuments_ = std::move(documentsFolder);
+        compassClock_ = clock;
+    }
     // Where the radio jobs look for devices (tests and scripts); null: the device scanner.
     void SetRadioSearch(IRadioDeviceSearch* search) { radioSearch_ = search; }
     // The firmware buttons: the instrument's upgrade, and the radio jobs (RadioDeviceTool).
@@ -124,7 +131,8 @@ private:
     void Refresh();
     void ConnectAndProbe();
     void OnPower(int id);
-    // The recorder, the terminal and the two uploads (main_dlg_tools.cpp).
+    // The compass calibration, the recorder, the beam check, the terminal and the two
+    // uploads (main_dlg_tools.cpp).
     void RunTool(int id);
 
     DeviceScanner* scanner_;
@@ -138,6 +146,8 @@ private:
     InstrumentConnector connector_{session_, settings_, *this, &bridge_};
     std::unique_ptr<ScanTableEntry> presetDevice_;
     IRadioDeviceSearch* radioSearch_ = nullptr;
+    std::string compassDocuments_;
+    IWaitClock* compassClock_ = nullptr;
     int languageIndex_ = 0;
     bool doNotForce_ = false;
 };

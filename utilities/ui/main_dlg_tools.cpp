@@ -1,12 +1,16 @@
-// The main dialog's tools that work over the instrument link: the recorder, the beam
-// check, the terminal and the configuration and custom output uploads.
+// The main dialog's tools that work over the instrument link: the compass calibration,
+// the recorder, the beam check, the terminal and the configuration and custom output
+// uploads.
 #include <string>
 #include <vector>
 
 #include "base/localizer.h"
 #include "dialogs/beam_check.h"
 #include "dialogs/ui/dlg_beam_check.h"
+#include "dialogs/ui/dlg_compass.h"
+#include "dialogs/ui/dlg_new_compass.h"
 #include "platform/ui/file_dialog.h"
+#include "utilities/compass_cal_host.h"
 #include "utilities/config_upload.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/ui/recorder_dlg.h"
@@ -32,6 +36,25 @@ std::string AskFile(ui::Window* owner, uint32_t filterId, const std::string& ext
 void CMainDlg::RunTool(int id) {
     if (!connector_.PrepareInstrument()) return;
     switch (id) {
+        case kCompass: {
+            // The newer compass module is calibrated on the PC, the older compass itself.
+            if (session_.NewerCompass()) {
+                UtilitiesCompassCalHost host(session_, &bridge_);
+                NewCompassRunOptions options;
+                options.documentsFolder = compassDocuments_;
+                CDlgNewCompass dialog(host, CDlgNewCompass::kLive, options);
+                InstallNewCompassShot();
+                dialog.Run(this);
+            } else {
+                CompassCalRunContext context = UtilitiesCompassContext(session_, &bridge_);
+                context.documentsFolder = compassDocuments_;
+                context.clock = compassClock_;
+                CDlgCompass dialog(context, static_cast<IGraphCatalog&>(catalog_));
+                InstallCompassShotFromEnvironment();
+                dialog.Run(this);
+            }
+            break;
+        }
         case kRecorder: {
             CDlgRecorder dialog(*this);
             dialog.Run();
