@@ -8,6 +8,7 @@
 #include "base/ui/localizer_ui.h"
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/parameter_values.h"
+#include "dialogs/ui/depth_picture_colors.h"
 
 namespace tessaro {
 
@@ -15,16 +16,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-// The schematic's colours (ARGB).
-constexpr uint32_t kSkyBlue = 0xFF87CEEB;
-constexpr uint32_t kNavy = 0xFF000080;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kGrey = 0xFF808080;
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kCyan = 0xFF00FFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBeamFill = 0x64FFFFFF;
+using namespace depth_picture;
 constexpr uint32_t kInstrumentBody = 0xFFFFD700;
 constexpr uint32_t kInstrumentDark = 0xFF404040;
 

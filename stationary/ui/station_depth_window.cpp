@@ -2,21 +2,15 @@
 
 #include <vector>
 
+#include "dialogs/ui/depth_picture_colors.h"
+
 namespace tessaro {
 
 namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kSkyBlue = 0xFF87CEEB;
-constexpr uint32_t kNavy = 0xFF000080;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kGrey = 0xFF808080;
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kCyan = 0xFF00FFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBeamFill = 0x64FFFFFF;
+using namespace depth_picture;
 constexpr uint32_t kHousing = 0xFFE8E8E8;
 constexpr uint32_t kHead = 0xFF303030;
 constexpr uint32_t kPole = 0xFF8B5A2B;
