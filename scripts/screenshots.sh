@@ -498,8 +498,8 @@ sim_pid=$!
 for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
 TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
-TESSARO_RUN_COMMANDS="FileNewManual@300,Start@4000,F5@7000,Shot:$out/side_bar_low_battery.png@9000" \
-TESSARO_CLOSE_AFTER_MS=16000 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,Start@6000,F5@9000,Shot:$out/side_bar_low_battery.png@14000" \
+TESSARO_CLOSE_AFTER_MS=20000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
