@@ -183,15 +183,16 @@ TEST_F(StationAcceptanceTest, NoFixZeroesTheGpsFieldsAndKeepsTheLocation) {
     ASSERT_EQ(session.AcceptLastStation(catalog), 1);
 
     const StationRecord& last = *ById(2);
+    // The block is packed: its fields are compared as values (+), never bound by reference.
     const SampleGpsBlock out = Gps(last);
-    EXPECT_EQ(out.ggaSateliteCount, 0);
-    EXPECT_EQ(out.latitudeEnd, 0.0);
-    EXPECT_EQ(out.longitudeEnd, 0.0);
-    EXPECT_EQ(out.ggaAltitude, 0.0f);
-    EXPECT_EQ(out.ggaDiffAge, 0.0f);
-    EXPECT_EQ(out.ggaHorizDilution, 0.0f);
-    EXPECT_EQ(out.ggaLatitude, 48.2);
-    EXPECT_EQ(out.ggaFixQuality, 2);
+    EXPECT_EQ(+out.ggaSateliteCount, 0);
+    EXPECT_EQ(+out.latitudeEnd, 0.0);
+    EXPECT_EQ(+out.longitudeEnd, 0.0);
+    EXPECT_EQ(+out.ggaAltitude, 0.0f);
+    EXPECT_EQ(+out.ggaDiffAge, 0.0f);
+    EXPECT_EQ(+out.ggaHorizDilution, 0.0f);
+    EXPECT_EQ(+out.ggaLatitude, 48.2);
+    EXPECT_EQ(+out.ggaFixQuality, 2);
     EXPECT_EQ(last.data.stationSetup.midLocationInTNTHMM, 72500);
 }
 

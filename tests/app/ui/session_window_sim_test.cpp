@@ -401,6 +401,9 @@ TEST_F(SessionWindowSimTest, PagesKeysAndTheLinkAnimation) {
 
     // The link animation: frames 9..14 while samples come, 15 once none came for 5 s,
     // and the first tick with fresh data after that carries 9 again.
+    // A sample first, so the silence of the key steps above (which may pass 5 s on a
+    // slow machine) is over before the frames are counted.
+    ASSERT_TRUE(TakeSamples(w, 1));
     EventCounter events;
     s.AddEventHandler(&events);
     ASSERT_TRUE(TakeSamples(w, 2));
