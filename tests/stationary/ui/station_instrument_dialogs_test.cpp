@@ -152,14 +152,15 @@ TEST_F(StationInstrumentDialogsTest, ARunStopsItselfAt120ValuesAndWarnsAfterTheR
         ASSERT_TRUE(dlg.Running()) << "the run did not start";
         EXPECT_EQ(dlg.GetItemText(DlgStationCompass::kStartStop), "Stop");
         EXPECT_TRUE(dlg.IsItemVisible(DlgStationCompass::kSecondsLabel));
-        stopped =
-            ui::Application::Instance()->PumpEvents(20000, nullptr, [&] { return !dlg.Running(); });
+        ui::Application::Instance()->PumpEvents(20000, nullptr, [&] { return !dlg.Running(); });
+        stopped = !dlg.Running();
+        EXPECT_EQ(dlg.GetPos(DlgStationCompass::kProgress), 120);
+        EXPECT_EQ(dlg.GetItemText(DlgStationCompass::kStartStop), "Start");
     });
     ASSERT_TRUE(stopped) << "the run did not stop itself within 20 s";
-    EXPECT_EQ(dlg.GetPos(DlgStationCompass::kProgress), 120);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], std::string("Warning: ") + DlgStationCompass::kLimitText);
-    EXPECT_NE(resultAtWarning.find("Results:"), std::string::npos)
+    EXPECT_NE(resultAtWarning.find("Calibration duration = 120 seconds"), std::string::npos)
         << "the result is shown before the warning: " << resultAtWarning;
     EXPECT_FALSE(rig.port->IsOpen()) << "the gate is closed";
     EXPECT_EQ(rig.Stored(kResultCompassDuration), 120);
