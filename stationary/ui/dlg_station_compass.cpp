@@ -61,34 +61,16 @@ DlgStationCompass::DlgStationCompass(const CompassCalRunContext& run,
 DlgStationCompass::~DlgStationCompass() = default;
 
 ui::DialogTemplate DlgStationCompass::Template() {
-    ui::DialogTemplate t;
-    t.caption = "Compass";
-    t.cx = 455;
-    t.cy = 333;
-    t.style = ui::kStyleCaption | ui::kStyleVisible;
-    using K = ui::ControlKind;
-    auto add = [&](K kind, int id, int x, int y, int cx, int cy, const std::string& text = {},
-                   uint32_t style = ui::kStyleVisible) {
-        t.items.push_back({kind, id, x, y, cx, cy, text, style, 0});
-    };
-    // The roses on their hidden frames, the current values below them.
-    const int labels[3] = {kHeadingLabel, kPitchLabel, kRollLabel};
+    CompassThreeGraphIds ids;
     for (int i = 0; i < 3; ++i) {
-        add(K::Frame, kRoseFrames[i], 7 + i * 86, 7, 80, 80, {}, 0);
-        add(K::Static, labels[i], 7 + i * 86, 92, 40, 10);
-        add(K::Static, kValues[i], 47 + i * 86, 92, 40, 10, {}, ui::kStyleVisible | ui::kCtlRight);
+        ids.values[i] = kValues[i];
+        ids.graphFrames[i] = kGraphFrames[i];
+        ids.roseFrames[i] = kRoseFrames[i];
     }
-    // The values collected.
-    add(K::Progress, kProgress, 7, 108, 190, 10);
-    add(K::Static, kSecondsLabel, 202, 108, 63, 10);
-    // The recommendations, later the result.
-    add(K::Edit, kResultText, 7, 124, 258, 186, {},
-        ui::kStyleVisible | ui::kCtlMultiline | ui::kCtlReadOnly);
-    // The heading, pitch and roll graphs down the right side.
-    for (int i = 0; i < 3; ++i) add(K::Frame, kGraphFrames[i], 272, 7 + i * 101, 176, 98);
-    add(K::DefButton, kStartStop, 293, 314, 75, 14);
-    add(K::Button, kClose, 373, 314, 75, 14);
-    return t;
+    ids.progress = kProgress;
+    ids.secondsLabel = kSecondsLabel;
+    ids.resultText = kResultText;
+    return CompassThreeGraphTemplate(ids);
 }
 
 bool DlgStationCompass::OnInitDialog() {
