@@ -41,6 +41,12 @@ std::string CompassLogNumber(double value, int decimals) {
     return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("nan");
 }
 
+double FoldCompassTilt(double degrees) {
+    if (degrees > 90) return degrees - 180;
+    if (degrees < -90) return degrees + 180;
+    return degrees;
+}
+
 std::string UtilitiesSerialNamePart(std::string_view serial) {
     std::string out;
     for (char c : serial.substr(0, kUtilitiesSerialNameChars)) {
@@ -91,7 +97,7 @@ bool CompassCalRun::ReadStored(StoredCompassCal& stored) const {
     stored.q = byte(kResultCompassQ);
     stored.m = setup.GetResultValue(kResultCompassM, v) ? StoredCompassM(v.ToDouble()) : 0;
     stored.time = setup.GetResultValue(kResultCompassTime, v) ? v.ToTime64() : 0;
-    if (context_.systemVersion > kCompassDurationVersion) {
+    if (context_.systemVersion > DurationVersion()) {
         stored.scoreType = byte(kResultCompassType);
         stored.durationSeconds = setup.GetResultValue(kResultCompassDuration, v) ? v.ToUInt32() : 0;
     } else {
@@ -156,8 +162,10 @@ void CompassCalRun::OpenLog() {
         context_.documentsFolder.empty() ? platform::DocumentsFolder() : context_.documentsFolder;
     const std::tm now = LocalNow();
     const bool utilities = context_.form == CompassCalForm::kUtilities;
+    // The serial number comes from the instrument: only a safe part of it names the file.
+    const bool safeName = context_.form != CompassCalForm::kMovingBoat;
     log_.CreateResultFile(MakeCompassCalLogFolder(documents, now),
-                          utilities ? UtilitiesSerialNamePart(context_.serial) : context_.serial,
+                          safeName ? UtilitiesSerialNamePart(context_.serial) : context_.serial,
                           &now);
     const std::string header = "Heading\t\tPitch\t\tRoll\r\n";
     if (utilities) log_.WriteText(header);
@@ -172,14 +180,18 @@ bool CompassCalRun::Poll(double* heading, double* pitch, double* roll) {
     *pitch = sample.pitch;
     *roll = sample.roll;
     // The measurement program's graphs show pitch and roll turned, as its roses do.
-    const double turn = context_.form == CompassCalForm::kUtilities ? 1.0 : -1.0;
+    const double turn = context_.form == CompassCalForm::kMovingBoat ? -1.0 : 1.0;
     AddSample(sample.heading * kDegrees, turn * sample.pitch * kDegrees,
               turn * sample.roll * kDegrees);
     return true;
 }
 
 bool CompassCalRun::AddSample(double headingDeg, double pitchDeg, double rollDeg) {
-    if (context_.form == CompassCalForm::kUtilities) {
+    if (context_.form == CompassCalForm::kStationary) {
+        pitchDeg = FoldCompassTilt(pitchDeg);
+        rollDeg = FoldCompassTilt(rollDeg);
+    }
+    if (context_.form != CompassCalForm::kMovingBoat) {
         // One reading a second is recorded: the first after 1001 ms since the last.
         lastCounted_ = seconds_.OnSample();
         if (!lastCounted_) return false;
@@ -214,7 +226,7 @@ bool CompassCalRun::StoreAndSendResults(const CompassCalScore& score, uint32_t d
     setup->SetResultValue(kResultCompassM, v);
     v.SetTime64(connection->GetInstrumentTime(context_.status));
     setup->SetResultValue(kResultCompassTime, v);
-    if (context_.systemVersion > kCompassDurationVersion) {
+    if (context_.systemVersion > DurationVersion()) {
         v.SetByte(uint8_t(scoreType_));
         setup->SetResultValue(kResultCompassType, v);
         v.SetLong(int32_t(duration));
@@ -267,6 +279,10 @@ CompassCalStopResult CompassCalRun::Stop() {
         log_.WriteText("Calibration score: M" + CompassLogNumber(out.score.m, 2) + "Q" +
                        std::to_string(out.score.q) + "\r\n" +
                        out.narrow.substr(0, kCompassLogReportChars));
+    } else if (context_.form == CompassCalForm::kStationary) {
+        // The score as the verdict left it, without H and V.
+        log_.WriteText("Calibration score: M" + CompassLogNumber(judged.m, 2) + "Q" +
+                       std::to_string(judged.q) + "\r\n" + out.narrow);
     } else {
         log_.WriteText("Calibration score: M" + CompassLogNumber(out.score.m, 2) + "Q" +
                        std::to_string(out.score.q) + "H" + std::to_string(out.score.h) + "V" +

@@ -14,6 +14,10 @@
 // and stores the score in the instrument. The utilities program's keeps and logs one
 // reading a second as the compass gave it, stores nothing in the instrument and ends its
 // log with the short score line; its run is judged only by the compass's score text.
+// The stationary program's keeps and logs one reading a second with pitch and roll as
+// measured but folded into -90 to 90, stores the score in the instrument by the set-up
+// record length (nothing up to 150; H, V, Q, M and time above; type and duration as well
+// above 201) and ends its log with the short score line.
 //
 // User-interface thread only (the dialog's timer polls). The context's objects are
 // borrowed and outlive the run. A failure is answered in the result and leaves the run
@@ -41,7 +45,12 @@ class SetupModel;
 enum class CompassCalForm {
     kMovingBoat,  // every sample kept and logged, the score stored in the instrument
     kUtilities,   // one reading a second kept and logged, nothing stored
+    kStationary,  // one reading a second (pitch and roll folded), the score stored
 };
+
+// A pitch or roll in degrees folded into -90 to 90 as the stationary form shows and keeps
+// it: above 90 less 180, below -90 plus 180.
+double FoldCompassTilt(double degrees);
 
 struct CompassCalRunContext {
     CompassCalForm form = CompassCalForm::kMovingBoat;
@@ -51,6 +60,7 @@ struct CompassCalRunContext {
     IStatusHandler* status = nullptr;
     IErrorHandler* errors = nullptr;  // receives a log file that cannot be created
     std::string serial;               // the instrument's serial number text
+    // The system version (the stationary form: the instrument's set-up record length).
     uint16_t systemVersion = 0;
     std::string documentsFolder;  // empty: the user's documents folder
     IWaitClock* clock = nullptr;  // null: the system clock
@@ -67,6 +77,8 @@ inline constexpr int32_t kResultCompassTime = 21007;
 // System versions that change what is stored.
 inline constexpr uint16_t kCompassResultsVersion = 150;   // above: score and time stored
 inline constexpr uint16_t kCompassDurationVersion = 202;  // above: type and duration too
+// The stationary form: type and duration stored above this set-up record length.
+inline constexpr uint16_t kStationCompassDurationLength = 201;
 // The default duration of a stored calibration without one (seconds).
 inline constexpr uint32_t kCompassDefaultDuration = 110;
 // The set-up record is sent at most this many times.
@@ -148,6 +160,11 @@ private:
         BravikCompassDriver& driver_;
     };
 
+    // Above this system version (set-up record length) type and duration are stored.
+    uint16_t DurationVersion() const {
+        return context_.form == CompassCalForm::kStationary ? kStationCompassDurationLength
+                                                            : kCompassDurationVersion;
+    }
     void CloseGate();
     bool StoreAndSendResults(const CompassCalScore& score, uint32_t duration);
     void OpenLog();
@@ -175,7 +192,7 @@ std::string MakeCompassCalLogFolder(const std::string& documentsFolder, const st
 // "%.2f".
 std::string CompassLogNumber(double value, int decimals);
 
-// The serial number as the utilities form puts it into its log's name: every character
+// The serial number as the utilities and stationary forms put it into their log's name: every character
 // outside [A-Za-z0-9_-] becomes '_', at most 10 characters, "unknown" when empty (the
 // number comes from the instrument).
 std::string UtilitiesSerialNamePart(std::string_view serial);

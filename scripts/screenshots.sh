@@ -20,6 +20,7 @@ cmake --build build/shots --target station_entry_demo
 cmake --build build/shots --target TessaroStationary
 cmake --build build/shots --target moving_bed_demo
 cmake --build build/shots --target station_graphs_demo
+cmake --build build/shots --target station_instrument_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -534,5 +535,20 @@ if [ -n "$recording" ]; then
     TESSARO_CLOSE_AFTER_MS=9000 \
     timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro || true
 fi
+rm -rf "$home"
+# The projection line dialog averaging the differential fixes of a simulated stationary
+# instrument (reached from the system settings' "Get Projection Line"), and its compass
+# calibration during a run against the compass behind its gate.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+sim_out="$home/sim.out"
+build/shots/sim/tessaro-sim --stationary --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/stationary/ui/station_instrument_demo "$(head -1 "$sim_out")" --shots "$out"
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
 echo "screenshots in $out"

@@ -7,20 +7,45 @@
 
 namespace tessaro::sim {
 
+namespace {
+
+bool ParseCount(const char* first, const char* last, uint32_t& n) {
+    const auto [end, ec] = std::from_chars(first, last, n);
+    return ec == std::errc() && end == last && first != last && n > 0;
+}
+
+}  // namespace
+
 bool SimStationaryFaults::Apply(const std::string& name) {
     if (name == "no-start-ack") {
         noStartAck = true;
         return true;
     }
+    constexpr std::string_view kPlain = "plain-fix:";
+    if (name.rfind(kPlain, 0) == 0) {
+        const size_t dash = name.find('-', kPlain.size());
+        uint32_t first = 0, last = 0;
+        if (dash == std::string::npos ||
+            !ParseCount(name.data() + kPlain.size(), name.data() + dash, first) ||
+            !ParseCount(name.data() + dash + 1, name.data() + name.size(), last) || last < first)
+            return false;
+        plainFixFirst = first;
+        plainFixLast = last;
+        return true;
+    }
     constexpr std::string_view kLose = "lose-sample:";
     if (name.rfind(kLose, 0) != 0) return false;
     uint32_t n = 0;
-    const char* first = name.data() + kLose.size();
-    const char* last = name.data() + name.size();
-    const auto [end, ec] = std::from_chars(first, last, n);
-    if (ec != std::errc() || end != last || first == last || n == 0) return false;
+    if (!ParseCount(name.data() + kLose.size(), name.data() + name.size(), n)) return false;
     lostSample = n;
     return true;
+}
+
+void SimStationaryFaults::Fill(SampleData& sample, uint32_t n) const {
+    if (plainFixFirst == 0 || n < plainFixFirst || n > plainFixLast) return;
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(sample.gps);
+    gps.ggaFixQuality = 1;
+    StoreBlock(gps, sample.gps);
 }
 
 bool SimStationaryHeadings::Apply(const std::string& list) {

@@ -1,8 +1,10 @@
 // The simulated stationary instrument: the variables a station measurement reads after
 // connecting (the cell-screening settings, the information record with its version),
 // the samples it streams once a second while the boat is held at a station (a steady
-// differential GPS fix, the process and step the host last set), and its named faults:
-// "River_StartEx" left unacknowledged, and one sample number never sent.
+// differential GPS fix, the process and step the host last set), its older compass on
+// the gate port (after "Compass_HotCal"), and its named faults: "River_StartEx" left
+// unacknowledged, one sample number never sent, and a stretch of samples whose fix drops
+// from differential (quality 2) to plain GPS (quality 1).
 //
 // Plain data and functions (any thread); the streaming itself is the sample stream's
 // (sim/sim_samples.h) with the measurement commands' state (sim/sim_river.h).
@@ -21,7 +23,8 @@ inline constexpr const char* kStationaryScript =
     "struct riverscreensettings bUseCellScreening:byte nScreenCells:word\n"
     "blob riverscreensettings 3 3\n"
     "struct Info serial:long version:long\n"
-    "blob Info 8 8\n";
+    "blob Info 8 8\n"
+    "command Compass_HotCal OK\n";
 
 // The instrument's position while it is held at a station.
 inline constexpr double kStationLatitude = 48.0;
@@ -30,8 +33,13 @@ inline constexpr double kStationLongitude = 11.0;
 struct SimStationaryFaults {
     bool noStartAck = false;  // "River_StartEx" is received and never answered
     uint32_t lostSample = 0;  // this sample number (of each file) is never sent; 0: none
-    // Applies one named fault ("no-start-ack", "lose-sample:<n>"); false for another.
+    // Samples first to last (of each file) carry a plain GPS fix (quality 1); 0: none.
+    uint32_t plainFixFirst = 0, plainFixLast = 0;
+    // Applies one named fault ("no-start-ack", "lose-sample:<n>",
+    // "plain-fix:<first>-<last>"); false for another.
     bool Apply(const std::string& name);
+    // What the faults change in sample n (the fix quality).
+    void Fill(SampleData& sample, uint32_t n) const;
 };
 
 // Scripted instrument headings, hundredths of a degree: sample n takes entry

@@ -1,5 +1,6 @@
 #include "stationary/station_strings.h"
 
+#include "stationary/projection_line.h"
 #include "stationary/station_entry_model.h"
 #include "stationary/station_results.h"
 #include "stationary/station_system_settings.h"
@@ -155,6 +156,13 @@ const StringEntry kEnglishUs[] = {
     {kStrSystemRadioLow, "Low"},
     {kStrSystemRadioMedium, "Medium"},
     {kStrSystemLineNotAvailable, "The GPS projection line is not available in this version"},
+    {kStrProjectionCaption, "Get Projection Line"},
+    {kStrProjectionOneOnly,
+     "Both start and end locations are required to create a projection line. \nAre you sure "
+     "you want to continue?"},
+    {kStrProjectionGetStart, "Get Start Location"},
+    {kStrProjectionGetEnd, "Get End Location"},
+    {kStrProjectionWarning, "Warning"},
 };
 
 const StringEntry kGerman[] = {

@@ -181,37 +181,53 @@ ui::DialogTemplate CDlgCompass::Template() {
     return t;
 }
 
-ui::DialogTemplate CDlgCompass::UtilitiesTemplate() {
+ui::DialogTemplate CompassThreeGraphTemplate(const CompassThreeGraphIds& ids) {
     ui::DialogTemplate t;
     t.caption = "Compass";
     t.cx = 455;
     t.cy = 333;
     t.style = ui::kStyleCaption | ui::kStyleVisible;
     using K = ui::ControlKind;
-    using U = UtilitiesIds;
+    using D = CDlgCompass;
     auto add = [&](K kind, int id, int x, int y, int cx, int cy, const std::string& text = {},
                    uint32_t style = ui::kStyleVisible) {
         t.items.push_back({kind, id, x, y, cx, cy, text, style, 0});
     };
     // The roses on their hidden frames, the current values below them.
-    const int valueLabels[3] = {kHeadingLabel, kPitchLabel, kRollLabel};
-    const int values[3] = {U::kHeading, U::kPitch, U::kRoll};
+    const int valueLabels[3] = {D::kHeadingLabel, D::kPitchLabel, D::kRollLabel};
     for (int i = 0; i < 3; ++i) {
-        add(K::Frame, U::kRoseFrames[i], 7 + i * 86, 7, 80, 80, {}, 0);
+        add(K::Frame, ids.roseFrames[i], 7 + i * 86, 7, 80, 80, {}, 0);
         add(K::Static, valueLabels[i], 7 + i * 86, 92, 40, 10, "Heading");
-        add(K::Static, values[i], 47 + i * 86, 92, 40, 10, {}, ui::kStyleVisible | ui::kCtlRight);
+        add(K::Static, ids.values[i], 47 + i * 86, 92, 40, 10, {},
+            ui::kStyleVisible | ui::kCtlRight);
     }
     // The recorded seconds.
-    add(K::Progress, U::kProgress, 7, 108, 190, 10);
-    add(K::Static, U::kSecondsLabel, 202, 108, 63, 10);
+    add(K::Progress, ids.progress, 7, 108, 190, 10);
+    add(K::Static, ids.secondsLabel, 202, 108, 63, 10);
     // The recommendations, later the result.
-    add(K::Edit, U::kResultText, 7, 124, 258, 186, {},
+    add(K::Edit, ids.resultText, 7, 124, 258, 186, {},
         ui::kStyleVisible | ui::kCtlMultiline | ui::kCtlReadOnly);
     // The heading, pitch and roll graphs down the right side.
-    for (int i = 0; i < 3; ++i) add(K::Frame, U::kGraphFrames[i], 272, 7 + i * 101, 176, 98);
-    add(K::DefButton, kStartStop, 293, 314, 75, 14, "Button1");
-    add(K::Button, kClose, 373, 314, 75, 14, "&Close");
+    for (int i = 0; i < 3; ++i) add(K::Frame, ids.graphFrames[i], 272, 7 + i * 101, 176, 98);
+    add(K::DefButton, D::kStartStop, 293, 314, 75, 14, "Button1");
+    add(K::Button, D::kClose, 373, 314, 75, 14, "&Close");
     return t;
+}
+
+ui::DialogTemplate CDlgCompass::UtilitiesTemplate() {
+    using U = UtilitiesIds;
+    CompassThreeGraphIds ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.roseFrames[i] = U::kRoseFrames[i];
+        ids.graphFrames[i] = U::kGraphFrames[i];
+    }
+    ids.values[0] = U::kHeading;
+    ids.values[1] = U::kPitch;
+    ids.values[2] = U::kRoll;
+    ids.progress = U::kProgress;
+    ids.secondsLabel = U::kSecondsLabel;
+    ids.resultText = U::kResultText;
+    return CompassThreeGraphTemplate(ids);
 }
 
 int CDlgCompass::ValueId(int i) const {

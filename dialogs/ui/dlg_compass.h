@@ -187,6 +187,21 @@ class SessionWindow;
 int RunCompassDialog(Application& app, SessionWindow& window, ParameterCatalog& catalog,
                      bool review);
 
+// The controls of the three-graph form of the compass dialog (the utilities program's
+// dialog 209, the stationary program's 285): the labels, Start/Stop and Close have the
+// ids of CDlgCompass.
+struct CompassThreeGraphIds {
+    int values[3] = {};  // heading, pitch, roll
+    int graphFrames[3] = {};
+    int roseFrames[3] = {};  // hidden
+    int progress = 0;
+    int secondsLabel = 0;
+    int resultText = 0;
+};
+// That form's layout (455 x 333): the roses with the values below them, the bar and its
+// label, the text box, the three graphs down the right side, Start/Stop and Close.
+platform::ui::DialogTemplate CompassThreeGraphTemplate(const CompassThreeGraphIds& ids);
+
 // The text of the recommendations box: string 27232, then 27242 with 27243, then 27244
 // to 27248, each after an empty line.
 std::string CompassRecommendationsText();

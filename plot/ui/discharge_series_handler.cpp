@@ -37,7 +37,8 @@ void DischargeSeriesHandler::SetTransectList(TransectList* list) {
 }
 
 int32_t DischargeSeriesHandler::OnSessionEvent(int32_t event, int32_t a, int32_t) {
-    UpdateOnSessionEvent(event, a, 3);
+    // No event is guarded in the stationary form.
+    UpdateOnSessionEvent(event, a, stationaryEvents_ ? 0 : 3);
     if (legend_) legend_->SetSession(GetSession());
     return 0;
 }

@@ -33,7 +33,11 @@ public:
     void SetTransectList(TransectList* list);
     TransectList* transectList() const { return list_; }
 
+    // Events 1, 2 and 3 update (the moving-boat form not event 3 with a = 1), 12 when an
+    // update is pending; the legend follows the session.
     int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override;
+    // The stationary program's form: event 3 updates whatever its argument.
+    void SetStationaryEvents(bool stationary) { stationaryEvents_ = stationary; }
     // Without a list or with the page hidden only marks an update pending.
     void Update() override;
 
@@ -53,6 +57,7 @@ private:
     void DrawSeries(const Side& side);
 
     TransectList* list_ = nullptr;
+    bool stationaryEvents_ = false;
 };
 
 }  // namespace tessaro

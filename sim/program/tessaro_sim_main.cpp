@@ -6,7 +6,7 @@
 //               [--sampling "sensor-set line"]...
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
-//               [--stationary] [--stationary-fault no-start-ack|lose-sample:<n>]...
+//               [--stationary] [--stationary-fault no-start-ack|lose-sample:<n>|plain-fix:<a>-<b>]...
 //               [--low-battery]
 //               [--stationary-heading H[,H...]]
 //
@@ -44,8 +44,11 @@
 // cell-screening settings and a versioned information record, and one sample a second
 // of a boat held at a station (a differential fix at 48 N 11 E; the process and step the
 // host set). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
-// sends sample <n> of a file (lose-sample:<n>). --stationary-heading gives the samples
-// these headings (hundredths of a degree) in turn.
+// sends sample <n> of a file (lose-sample:<n>), or gives samples <a> to <b> of a file a
+// plain GPS fix of quality 1 in place of the differential one (plain-fix:<a>-<b>); it
+// answers "Compass_HotCal" and offers the older compass of --gate-text-compass on its
+// gate. --stationary-heading gives the samples these headings (hundredths of a degree) in
+// turn.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <pthread.h>
@@ -83,7 +86,8 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
-        "[--low-battery] [--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module] [--river] [--sampling \"sensor-set "
+        "[--low-battery] [--recorder] [--loader] [--gate] [--gate-text-compass] "
+        "[--gate-compass-module] [--river] [--sampling \"sensor-set "
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
         "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n"
@@ -137,6 +141,8 @@ int main(int argc, char** argv) {
             // The measurement commands and one sample a second, in the stationary form.
             river = stationary = true;
             samplesPerSecond = 1;
+            // Its older compass behind the gate, for the compass calibration.
+            gate = true;
             continue;
         }
         if (arg == "--low-battery") {
@@ -214,7 +220,10 @@ int main(int argc, char** argv) {
             if (ok) ok = config.ApplyLine("text 1 SBOOT", &reason);
         } else if (arg == "--stationary-fault") {
             ok = stationaryFaults.Apply(value);
-            if (!ok) reason = "--stationary-fault takes no-start-ack or lose-sample:<n>";
+            if (!ok)
+                reason =
+                    "--stationary-fault takes no-start-ack, lose-sample:<n> or "
+                    "plain-fix:<first>-<last>";
         } else if (arg == "--stationary-heading") {
             ok = stationaryHeadings.Apply(value);
             if (!ok) reason = "--stationary-heading takes headings of 0 to 35999, separated by ','";
@@ -259,7 +268,7 @@ int main(int argc, char** argv) {
     if (withSampling) instrument.AddService(std::make_shared<sim::SimSamplingService>(sampling));
     if (gate) {
         auto gates = std::make_shared<sim::SimGateService>();
-        if (textCompass) {
+        if (textCompass || (stationary && !compassModule)) {
             // A compass turning once in 30 s and rocking every 10 s, five samples a second.
             sim::SimTextCompassConfig compass;
             compass.rate = 38400;
@@ -335,6 +344,7 @@ int main(int argc, char** argv) {
                     SampleData sample = sim::MakeSimStationSample(
                         sampleNumber, riverService->Process(), riverService->Step());
                     stationaryHeadings.Fill(sample, sampleNumber);
+                    stationaryFaults.Fill(sample, sampleNumber);
                     samples->QueueSample(sample);
                 }
                 continue;

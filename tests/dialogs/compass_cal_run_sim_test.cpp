@@ -180,5 +180,119 @@ TEST_F(CompassCalRunSimTest, ACompassThatDoesNotAnswerClosesTheGateAgain) {
     EXPECT_FALSE(run.Running());
 }
 
+// ---- the stationary program's form ----
+
+TEST_F(CompassCalRunSimTest, TheStationaryFormStoresItsResultsByTheSetupRecordLength) {
+    // 150: nothing; 200: H, V, Q, M and the time; 202: type and duration as well.
+    const struct {
+        uint16_t length;
+        bool results;
+        bool typeAndDuration;
+    } cases[] = {{150, false, false}, {200, true, false}, {202, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TextCompassInstrument own;
+        ASSERT_NO_FATAL_FAILURE(own.Start(203));
+        const std::vector<uint8_t> before = own.instrument->VariableBytes("Setup");
+        SteppingWaitClock clock(1001);
+        CompassCalRunContext stationary;
+        stationary.form = CompassCalForm::kStationary;
+        stationary.connection = own.connection.get();
+        stationary.link = own.session->SerialPort();
+        stationary.setup = &own.session->Transect().setup;
+        stationary.serial = "SN42";
+        stationary.systemVersion = c.length;
+        stationary.documentsFolder = documents.Path();
+        stationary.clock = &clock;
+        CompassCalRun run(stationary);
+        ASSERT_EQ(run.Start(), CompassCalStart::kStarted);
+        ASSERT_TRUE(TakeSamples(run, 4));
+        const CompassCalStopResult r = run.Stop();
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.duration, 4u);
+        if (!c.results) {
+            EXPECT_EQ(own.instrument->VariableBytes("Setup"), before);
+            continue;
+        }
+        EXPECT_EQ(own.Stored(kResultCompassH), 8);
+        EXPECT_EQ(own.Stored(kResultCompassV), 6);
+        EXPECT_EQ(own.Stored(kResultCompassQ), 7);
+        ZtsValue m, t;
+        ASSERT_TRUE(own.session->Transect().setup.GetResultValue(kResultCompassM, m));
+        EXPECT_FLOAT_EQ(m.ToFloat(), 12.5f);
+        ASSERT_TRUE(own.session->Transect().setup.GetResultValue(kResultCompassTime, t));
+        EXPECT_EQ(t.ToTime64(), TextCompassInstrument::kInstrumentTime);
+        EXPECT_EQ(own.Stored(kResultCompassType), c.typeAndDuration ? 1 : 0);
+        EXPECT_EQ(own.Stored(kResultCompassDuration), c.typeAndDuration ? 4 : 0);
+    }
+}
+
+TEST_F(CompassCalRunSimTest, TheStationaryLogHoldsTheHeaderOneLineASecondAndTheShortScore) {
+    ASSERT_NO_FATAL_FAILURE(Start(203));
+    SteppingWaitClock clock(501);  // every other sample counts a second
+    context.clock = &clock;
+    context.form = CompassCalForm::kStationary;
+    context.serial = "../x/SN 42:abcdefgh";
+    context.systemVersion = 202;
+    CompassCalRun run(context);
+    ASSERT_EQ(run.Start(), CompassCalStart::kStarted);
+    ASSERT_TRUE(TakeSamples(run, 5));
+    EXPECT_EQ(run.Seconds().Count(), 5) << "one value a second is kept";
+    const CompassCalStopResult r = run.Stop();
+    ASSERT_TRUE(r.ok);
+
+    // The serial number names the file by its safe characters only, at most ten.
+    const std::string& path = run.LogPath();
+    EXPECT_NE(path.find("/CompassCal/CompassCal"), std::string::npos) << path;
+    EXPECT_NE(path.find("_sn___x_SN_42.txt"), std::string::npos) << path;
+    const std::string log = ReadLog(path);
+    EXPECT_EQ(
+        log.rfind("Serial Number: ../x/SN 42:abcdefgh\r\n\r\nHeading\t\tPitch\t\tRoll\r\n", 0), 0u)
+        << log;
+    // Pitch and roll as measured (the moving-boat form turns their signs).
+    const std::string line = "28.361199\t5.716653\t-2.865272\r\n";
+    size_t lines = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 5u) << log;
+    EXPECT_NE(log.find(line + "Calibration score: M12.50Q7\r\n"), std::string::npos)
+        << "the score line without H and V follows the values: " << log;
+}
+
+TEST_F(CompassCalRunSimTest, AStationaryRunOfAnOldCompassStopsAt120WithTheVerdictAndScoreLine) {
+    sim::SimTextCompassConfig old;
+    old.version = "1.9";
+    ASSERT_NO_FATAL_FAILURE(Start(203, old));
+    SteppingWaitClock clock(1001);
+    context.clock = &clock;
+    context.form = CompassCalForm::kStationary;
+    context.systemVersion = 202;
+    CompassCalRun run(context);
+    ASSERT_EQ(run.Start(), CompassCalStart::kStarted);
+    EXPECT_EQ(run.ScoreType(), kCompassScoreVerdict) << "a compass below 2.0";
+    ASSERT_TRUE(TakeSamples(run, 1000));
+    ASSERT_TRUE(run.LimitReached());
+    EXPECT_EQ(run.Series().Count(), 120u);
+    const CompassCalStopResult r = run.Stop();
+    EXPECT_EQ(r.duration, 120u);
+    EXPECT_NE(r.wide.find(u"Results: PASS"), std::u16string::npos);
+    EXPECT_NE(r.wide.find(u"\r\rCalibration score: M12.50Q7"), std::u16string::npos);
+    EXPECT_EQ(Stored(kResultCompassType), 0);
+    EXPECT_EQ(Stored(kResultCompassDuration), 120);
+}
+
+TEST(CompassCalRunStationary, PitchAndRollAreFoldedIntoPlusMinus90) {
+    SteppingWaitClock clock(1001);
+    CompassCalRunContext context;
+    context.form = CompassCalForm::kStationary;
+    context.clock = &clock;
+    CompassCalRun run(context);
+    ASSERT_TRUE(run.AddSample(10, 100, -95));
+    ASSERT_TRUE(run.AddSample(20, 90, -90));
+    EXPECT_EQ(run.Series().pitch, (std::vector<double>{-80, 90}));
+    EXPECT_EQ(run.Series().roll, (std::vector<double>{85, -90}));
+    EXPECT_DOUBLE_EQ(FoldCompassTilt(-180), 0);
+    EXPECT_DOUBLE_EQ(FoldCompassTilt(45.5), 45.5);
+}
+
 }  // namespace
 }  // namespace tessaro
