@@ -59,12 +59,15 @@ protected:
         SimLinkTest::TearDown();
     }
     sim::SimGpsPort& Receiver() { return static_cast<sim::SimGpsPort&>(gate->Gps()); }
-    // Presses the change button and lets its timer finish a switch (bounded).
-    static void Press(CDlgGpsApp& dlg) {
+    // Presses the change button and lets its timer finish a switch: the receiver's
+    // restart passes on the stepping clock without being slept through (bounded).
+    void Press(CDlgGpsApp& dlg) {
         dlg.ClickItem(CDlgGpsApp::kChange);
-        for (int i = 0; i < 2000 && dlg.Changing(); ++i)
-            ui::Application::Instance()->PumpEvents(5, nullptr, [] { return false; });
-        EXPECT_FALSE(dlg.Changing()) << "the switch did not end within its ticks";
+        for (int i = 0; i < 400 && dlg.Changing(); ++i) {
+            clock.SleepMs(500);
+            ui::Application::Instance()->PumpEvents(20, nullptr, [] { return false; });
+        }
+        EXPECT_FALSE(dlg.Changing()) << "waited 8 s for the switch to end";
     }
     struct Shown {
         std::string state, button;
