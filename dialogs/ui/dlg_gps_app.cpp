@@ -65,7 +65,7 @@ ui::DialogTemplate CDlgGpsApp::Template() {
     t.cy = 59;
     t.items = {
         {ui::ControlKind::Static, kState, 4, 7, 150, 8, ""},
-        {ui::ControlKind::Button, kChange, 158, 4, 83, 14, "Get GPS Application"},
+        {ui::ControlKind::Button, kChange, 158, 4, 83, 14, ""},
         {ui::ControlKind::DefButton, kClose, 191, 41, 50, 14, "&Close"},
     };
     return t;
@@ -77,8 +77,9 @@ bool CDlgGpsApp::OnInitDialog() {
     gps_.SetPortRate();
     const uint32_t kind = gps_.DetectApplication();
     if (!session_ && !gps_.Replied()) {
-        // The receiver stayed silent: the button keeps its template text and detects.
+        // The receiver stayed silent: the button stays, and a press detects again.
         SetItemText(kState, Localizer::LoadStringUtf8(kStringGpsConnectFailed));
+        SetItemText(kChange, Localizer::LoadStringUtf8(kGetApplication));
         ShowItem(kChange, true);
         displayed_ = kGpsNone;
         return true;

@@ -140,8 +140,7 @@ TEST_F(StationGpsAppTest, AfterASilentOpeningEachPressDetectsAgain) {
     dlg.Run(nullptr);
     const Shown rtk{"GPS Application is RTK", "Change to DIFF", true};
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].state, "GPS connect failed");
-    EXPECT_TRUE(seen[0].buttonVisible);
+    EXPECT_EQ(seen[0], (Shown{"GPS connect failed", "Get GPS Application", true}));
     EXPECT_EQ(seen[1], rtk);
     EXPECT_EQ(seen[2], rtk);
     EXPECT_EQ(seen[3], rtk);
