@@ -66,6 +66,7 @@ bool GpsReceiverSetup::ReadApplicationReply(uint32_t timeoutMs, bool giveUpWhenS
         }
         if (passes > kSilentPasses && stored == 0 && giveUpWhenSilent) return false;
         const std::string reply(reinterpret_cast<const char*>(buffer_), stored);
+        if (reply.find("$>") != std::string::npos) replied_ = true;
         application_ = ClassifyReply(reply);
         if (application_ != kGpsNone) return true;
     }
@@ -83,6 +84,7 @@ bool GpsReceiverSetup::SendCommand(const std::string& text, uint32_t timeoutMs,
 }
 
 uint32_t GpsReceiverSetup::DetectApplication() {
+    replied_ = false;
     for (int i = 0; i < kDetectTries; ++i) {
         if (!stream_) continue;
         if (!SendCommand("$JOFF", 0, false)) continue;

@@ -42,6 +42,9 @@ public:
     // an application (true) or the time runs out (false).
     bool SendCommand(const std::string& text, uint32_t timeoutMs, bool giveUpWhenSilent);
     uint32_t Application() const { return application_; }
+    // Whether the receiver answered the last detection at all (a reply with "$>", named
+    // application or not): false when the link to it stayed silent.
+    bool Replied() const { return replied_; }
     // The kind a reply names, 0 when it names none ("$>" must be in it).
     static uint32_t ClassifyReply(const std::string& reply);
     void SetApplication(uint32_t kind) { application_ = kind; }
@@ -55,6 +58,7 @@ private:
     uint8_t* buffer_ = nullptr;
     uint32_t bufferSize_ = 0;
     uint32_t application_ = kGpsNone;
+    bool replied_ = false;
 };
 
 // The switch of the receiver to its other application, as steps a timer drives, so the

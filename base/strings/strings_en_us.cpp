@@ -1067,6 +1067,7 @@ const StringEntry kEntries[] = {
     {26145, "Change to RTK"},
     {26146, "GPS is not present"},
     {26147, "Get GPS Application"},
+    {26148, "GPS connect failed"},
     {30001, "GPS Application is Automatic Differential/RTK"},
     {26284, "Press start to begin system test"},
     {26285, "System test has been started. \rPlease wait…"},

@@ -5,6 +5,7 @@
 #include "dialogs/setup_apply.h"
 #include "measurement/session.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 
 namespace tessaro {
 
@@ -40,9 +41,20 @@ GpsAppView GpsAppViewOf(uint32_t kind) {
     }
 }
 
+GpsAppView GpsAppViewAfterPress(uint32_t kind) {
+    if (kind == kGpsRtk) return {kIsRtk, kToDiff, kGpsRtk};
+    if (kind == kGpsDifferential) return {kIsDiff, kToRtk, kGpsDifferential};
+    return {kNotPresent, kGetApplication, kGpsNone};
+}
+
 CDlgGpsApp::CDlgGpsApp(Session& session, GpsReceiverSetup& gps, std::function<bool()> reconnect,
                        IStatusHandler* status)
-    : session_(session), gps_(gps), reconnect_(std::move(reconnect)), status_(status) {}
+    : session_(&session), connection_(session.GetConnection()), gps_(gps),
+      reconnect_(std::move(reconnect)), status_(status) {}
+
+CDlgGpsApp::CDlgGpsApp(SystemConnection& connection, GpsReceiverSetup& gps,
+                       std::function<bool()> reconnect)
+    : connection_(&connection), gps_(gps), reconnect_(std::move(reconnect)), status_(nullptr) {}
 
 CDlgGpsApp::~CDlgGpsApp() { Destroy(); }
 
@@ -63,7 +75,16 @@ bool CDlgGpsApp::OnInitDialog() {
     CenterOnParent();
     LocalizerUi::TranslateDialog(*this, kCaption);
     gps_.SetPortRate();
-    const GpsAppView view = GpsAppViewOf(gps_.DetectApplication());
+    const uint32_t kind = gps_.DetectApplication();
+    if (!session_ && !gps_.Replied()) {
+        // The receiver stayed silent: the button stays, and a press detects again.
+        SetItemText(kState, Localizer::LoadStringUtf8(kStringGpsConnectFailed));
+        SetItemText(kChange, Localizer::LoadStringUtf8(kGetApplication));
+        ShowItem(kChange, true);
+        displayed_ = kGpsNone;
+        return true;
+    }
+    const GpsAppView view = GpsAppViewOf(kind);
     SetItemText(kState, Localizer::LoadStringUtf8(view.text));
     ShowItem(kChange, view.button != 0);
     if (view.button) SetItemText(kChange, Localizer::LoadStringUtf8(view.button));
@@ -72,21 +93,25 @@ bool CDlgGpsApp::OnInitDialog() {
 }
 
 void CDlgGpsApp::ShowKind(uint32_t kind) {
-    uint32_t text = kNotPresent, button = kGetApplication;
-    if (kind == kGpsRtk) text = kIsRtk, button = kToDiff;
-    else if (kind == kGpsDifferential) text = kIsDiff, button = kToRtk;
-    SetItemText(kState, Localizer::LoadStringUtf8(text));
-    SetItemText(kChange, Localizer::LoadStringUtf8(button));
+    const GpsAppView view = GpsAppViewAfterPress(kind);
+    SetItemText(kState, Localizer::LoadStringUtf8(view.text));
+    SetItemText(kChange, Localizer::LoadStringUtf8(view.button));
 }
 
 void CDlgGpsApp::Change() {
     if (Changing()) return;
-    if (!reconnect_()) {
+    bool connected = false;
+    {
+        ui::WaitCursor wait;
+        connected = reconnect_();
+    }
+    if (!connected) {
         LocalizerUi::MessageBoxFromStrings(this, kCheckConnection, kConnectionError,
                                            ui::kMbOk | ui::kMbIconWarning);
         return;
     }
     if (displayed_ == kGpsNone) {
+        ui::WaitCursor wait;
         ShowKind(gps_.DetectApplication());
         return;
     }
@@ -112,12 +137,12 @@ void CDlgGpsApp::ChangeFinished() {
     EnableItem(kChange, true);
     EnableItem(kClose, true);
     const uint32_t kind = change_->Result();
-    if (kind != kGpsNone) {
+    if (kind != kGpsNone && session_) {
         // The kind the receiver named after the switch is what it runs now.
         ZtsValue value;
         value.SetByte(uint8_t(kind));
-        session_.Transect().setup.SetValue(kSetupGpsApplication, value);
-        SendOrReprocessSetup(session_, status_);
+        session_->Transect().setup.SetValue(kSetupGpsApplication, value);
+        SendOrReprocessSetup(*session_, status_);
     }
     ShowKind(kind);
 }
@@ -132,8 +157,7 @@ void CDlgGpsApp::Close() {
     if (!gps_.EnableMessages())
         LocalizerUi::MessageBoxFromStrings(this, kMessagesOff, kGpsError,
                                            ui::kMbOk | ui::kMbIconWarning);
-    SystemConnection* connection = session_.GetConnection();
-    if (connection && !connection->CloseGpsGate())
+    if (connection_ && !connection_->CloseGpsGate())
         LocalizerUi::MessageBoxFromStrings(this, kGateNotClosed, kGpsError,
                                            ui::kMbOk | ui::kMbIconWarning);
     EndDialog(ui::kIdCancel);

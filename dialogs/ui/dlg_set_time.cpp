@@ -72,28 +72,15 @@ bool DlgSetTime::OnCommand(int id, int code) {
     }
 }
 
-namespace {
-
-// The command's steps on the application's progress window.
-class WindowSetTimeSteps final : public ISetTimeSteps {
-public:
-    WindowSetTimeSteps(ui::Window* owner, Application& app) : owner_(owner), app_(app) {}
-    void ShowStatus(uint32_t id) override { app_.ShowStatusById(id, false, false, false); }
-    void HideStatus() override { app_.StatusDialog().Dialog().Hide(false); }
-    void ShowFailure(uint32_t id) override { app_.FinishStatusById(id); }
-    SetTimeChoice Choose(int64_t instrumentTime) override {
-        DlgSetTime dlg;
-        dlg.SetTime(instrumentTime);
-        const bool ok = dlg.Run(owner_) == ui::kIdOk;
-        return {ok, dlg.UsePcTime(), dlg.GetTime()};
-    }
-
-private:
-    ui::Window* owner_;
-    Application& app_;
-};
-
-}  // namespace
+void WindowSetTimeSteps::ShowStatus(uint32_t id) { app_.ShowStatusById(id, false, false, false); }
+void WindowSetTimeSteps::HideStatus() { app_.StatusDialog().Dialog().Hide(false); }
+void WindowSetTimeSteps::ShowFailure(uint32_t id) { app_.FinishStatusById(id); }
+SetTimeChoice WindowSetTimeSteps::Choose(int64_t instrumentTime) {
+    DlgSetTime dlg;
+    dlg.SetTime(instrumentTime);
+    const bool ok = dlg.Run(owner_) == ui::kIdOk;
+    return {ok, dlg.UsePcTime(), dlg.GetTime()};
+}
 
 SetTimeResult RunSetTimeForSession(ui::Window* owner, Application& app, Session& session) {
     SystemConnection* connection = session.GetConnection();

@@ -48,6 +48,20 @@ private:
     int64_t time_;
 };
 
+// The command's steps on the application's progress window, with the dialog over owner.
+class WindowSetTimeSteps final : public ISetTimeSteps {
+public:
+    WindowSetTimeSteps(platform::ui::Window* owner, Application& app) : owner_(owner), app_(app) {}
+    void ShowStatus(uint32_t id) override;
+    void HideStatus() override;
+    void ShowFailure(uint32_t id) override;
+    SetTimeChoice Choose(int64_t instrumentTime) override;
+
+private:
+    platform::ui::Window* owner_;
+    Application& app_;
+};
+
 // The set-time command of a session window on its session, with the application's
 // progress window, message boxes and set-time outcome. Nothing happens without an
 // instrument connection.

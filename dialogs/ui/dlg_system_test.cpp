@@ -25,22 +25,23 @@ std::string StatusText(uint32_t id) {
 }  // namespace
 
 CDlgSystemTest::CDlgSystemTest(SystemTestRun& run, uint16_t layoutLength,
-                               std::function<bool()> reconnect)
-    : run_(run), layout_(layoutLength), reconnect_(std::move(reconnect)) {}
+                               std::function<bool()> reconnect, bool offerLastTest)
+    : run_(run), layout_(layoutLength), reconnect_(std::move(reconnect)),
+      offerLastTest_(offerLastTest) {}
 
 CDlgSystemTest::~CDlgSystemTest() { Destroy(); }
 
-ui::DialogTemplate CDlgSystemTest::Template() {
+ui::DialogTemplate CDlgSystemTest::Template(bool offerLastTest) {
     ui::DialogTemplate t;
     t.captionId = kStringSystemTestCaption;
     t.cx = 170;
-    t.cy = 82;
+    t.cy = offerLastTest ? 82 : 66;
     t.items = {
         {ui::ControlKind::Static, kStatus, 4, 6, 163, 34, ""},
         {ui::ControlKind::DefButton, kStart, 30, 47, 50, 14, ""},
         {ui::ControlKind::Button, kClose, 90, 47, 50, 14, "&Close"},
-        {ui::ControlKind::Button, kUseLast, 18, 64, 132, 14, ""},
     };
+    if (offerLastTest) t.items.push_back({ui::ControlKind::Button, kUseLast, 18, 64, 132, 14, ""});
     return t;
 }
 
@@ -50,8 +51,10 @@ bool CDlgSystemTest::OnInitDialog() {
     SetItemText(kStart, Localizer::LoadStringUtf8(kStringTestStart));
     SetStatus(kStringPressStart);
     resultCode_ = kSystemTestNotRun;
-    SetItemText(kUseLast, Localizer::LoadStringUtf8(kStringUseLastTest));
-    ShowItem(kUseLast, layout_ > kSystemResultsLayout);
+    if (offerLastTest_) {
+        SetItemText(kUseLast, Localizer::LoadStringUtf8(kStringUseLastTest));
+        ShowItem(kUseLast, layout_ > kSystemResultsLayout);
+    }
     return true;
 }
 
@@ -105,6 +108,7 @@ bool CDlgSystemTest::OnCommand(int id, int code) {
             else Start();
             return true;
         case kUseLast:
+            if (!offerLastTest_) return Dialog::OnCommand(id, code);
             resultCode_ = kSystemTestPass;
             EndDialog(ui::kIdOk);
             return true;

@@ -3,7 +3,8 @@
 // without waiting for it, shows PASS or the first failure, writes the report and, for
 // the longer setup layouts, stores and sends the system results (a failed send is
 // shown). Stop or Close during a test writes the "Incomplete" report. "Use Last System
-// Test" ends with result 1. User-interface thread only.
+// Test" ends with result 1. The stationary program's form opens without that button.
+// User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +29,13 @@ public:
     static constexpr uint32_t kPollMs = 50;
 
     // reconnect wakes the instrument before a test (false: no answer).
-    CDlgSystemTest(SystemTestRun& run, uint16_t layoutLength, std::function<bool()> reconnect);
+    // offerLastTest false: the stationary form, without "Use Last System Test".
+    CDlgSystemTest(SystemTestRun& run, uint16_t layoutLength, std::function<bool()> reconnect,
+                   bool offerLastTest = true);
     ~CDlgSystemTest() override;
 
-    static platform::ui::DialogTemplate Template();
-    int Run(platform::ui::Window* owner) { return DoModal(owner, Template()); }
+    static platform::ui::DialogTemplate Template(bool offerLastTest = true);
+    int Run(platform::ui::Window* owner) { return DoModal(owner, Template(offerLastTest_)); }
 
     SystemTestResult ResultCode() const { return resultCode_; }
 
@@ -51,6 +54,7 @@ private:
     std::function<bool()> reconnect_;
     SystemTestResult resultCode_ = kSystemTestNotRun;
     bool timer_ = false;
+    bool offerLastTest_ = true;
 };
 
 }  // namespace tessaro

@@ -55,15 +55,19 @@ bool DlgSummaryReport::OnInitDialog() {
         HtmlReportPage page(panel_.Document());
         report_.FillDocument(page);
     }
-    panel_.Panel().Move(GetClientRect());
-    panel_.Panel().Show(true);
+    LayOut(GetClientRect());
     return true;
+}
+
+void DlgSummaryReport::LayOut(const ui::Rect& client) {
+    panel_.Panel().Move(client);
+    if (layoutStep_) layoutStep_(panel_);
+    panel_.Panel().Show(true);
 }
 
 void DlgSummaryReport::OnSize(int width, int height) {
     if (!panel_.Panel().IsWindow()) return;
-    panel_.Panel().Move(ui::Rect{0, 0, width, height});
-    panel_.Panel().Show(true);
+    LayOut(ui::Rect{0, 0, width, height});
 }
 
 }  // namespace tessaro

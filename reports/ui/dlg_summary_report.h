@@ -2,12 +2,15 @@
 // report template into an HTML panel filling its client area and lets the summary report
 // fill the page; the page's own "Default_Print" and "Default_Save" links print it (pages
 // cut between table rows) and save its HTML. The panel has no command registry, so no
-// other link of the page does anything here.
+// other link of the page does anything here. A program may add a step to the layout
+// (SetLayoutStep): it runs after the panel was placed over the client area, at opening
+// and after every resize, before the panel is shown.
 //
 // HtmlReportPage is the summary report's view of a loaded document. User-interface
 // thread only; the report outlives the dialog.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/html/html_dom.h"
@@ -39,6 +42,7 @@ public:
     static platform::ui::DialogTemplate Template();
     int Run(platform::ui::Window* owner) { return DoModal(owner, Template()); }
     HtmlWnd& Panel() { return panel_; }
+    void SetLayoutStep(std::function<void(HtmlWnd& panel)> step) { layoutStep_ = std::move(step); }
     // Whether the template was loaded (an empty panel otherwise).
     bool Loaded() const { return loaded_; }
 
@@ -47,10 +51,13 @@ protected:
     void OnSize(int width, int height) override;
 
 private:
+    void LayOut(const platform::ui::Rect& client);
+
     SummaryReport& report_;
     std::string templatePath_;
     HtmlWnd panel_;
     bool loaded_ = false;
+    std::function<void(HtmlWnd& panel)> layoutStep_;
 };
 
 // "<program folder>Resources/Reports/summary.htm".

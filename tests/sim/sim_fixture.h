@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "link/com_port_driver.h"
-#include "zcp/zcp_client.h"
-#include "zcp/zcp_framing.h"
 #include "platform/kernel/sync.h"
 #include "sim/sim_instrument.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
 
 namespace tessaro {
 
@@ -51,6 +52,7 @@ protected:
     void Connect(const std::string& script, uint32_t hostRate = 115200) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(script, &reason)) << reason;
+        if (beforeStart) beforeStart(config);
         instrument = std::make_unique<sim::SimInstrument>(config);
         for (const auto& service : services) instrument->AddService(service);
         ASSERT_TRUE(instrument->Start());
@@ -71,6 +73,9 @@ protected:
     sim::SimConfig config;
     // Services the instrument offers beside its script; set before Connect.
     std::vector<std::shared_ptr<sim::SimService>> services;
+    // Changes the configuration after the script, before the instrument starts (what a
+    // script line cannot say, such as a nested structure).
+    std::function<void(sim::SimConfig&)> beforeStart;
     std::unique_ptr<sim::SimInstrument> instrument;
     ComPortDriver port;
     ZcpReader reader;

@@ -1,0 +1,322 @@
+#include "stationary/ui/station_session_dialogs.h"
+
+#include <string>
+#include <vector>
+
+#include "app/ui/application.h"
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/ui/localizer_ui.h"
+#include "dialogs/gps_receiver_setup.h"
+#include "dialogs/system_test.h"
+#include "dialogs/ui/dlg_gps_app.h"
+#include "dialogs/ui/dlg_session_choices.h"
+#include "dialogs/ui/dlg_set_time.h"
+#include "dialogs/ui/dlg_system_test.h"
+#include "dialogs/ui/setup_dialog_helpers.h"
+#include "measurement/system_connection.h"
+#include "platform/kernel/folders.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "reports/ui/dlg_summary_report.h"
+#include "stationary/station_data_collector.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/station_session.h"
+#include "stationary/station_session_commands.h"
+#include "stationary/ui/dlg_station_system.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kLogTag = "station-dialogs";
+constexpr uint32_t kCheckConnection = 25158;
+constexpr uint32_t kConnectionError = 25159;
+constexpr uint32_t kGpsNotFound = 27049;
+constexpr uint32_t kGpsError = 26141;
+constexpr uint32_t kStringSave = 27237;
+constexpr uint32_t kStringSelectFiles = 27233;
+constexpr char kSiteInfoSaveFilter[] =
+    "Site Information Template Files (*.stasiteinfo)|*.stasiteinfo|";
+constexpr char kSiteInfoOpenFilter[] = "(*.stasiteinfo;*.stasiteinfo)|*.stasiteinfo;*.stasiteinfo|";
+
+std::string Label(const StationParameterCatalog& catalog, int32_t id, bool withUnit) {
+    const SetupEntry* entry = catalog.SetupEntries().FindSetupEntry(id);
+    if (!entry) return {};
+    std::string text = entry->labelStringId ? Localizer::LoadStringUtf8(entry->labelStringId)
+                                            : Utf16ToUtf8(entry->label);
+    if (withUnit) {
+        const std::u16string& unit =
+            catalog.unitSystem == kUnitsMetric ? entry->metricUnit : entry->englishUnit;
+        if (!unit.empty()) text += " (" + Utf16ToUtf8(unit) + ")";
+    }
+    return text;
+}
+
+// "Discharge Display Settings" on the stationary set-up (the moving-boat dialog's form).
+class StationDisplaySettings final : public ui::Dialog {
+public:
+    using D = DlgDisplaySettings;
+    StationDisplaySettings(StationParameterCatalog& catalog, StationSetupModel& setup)
+        : catalog_(catalog), setup_(setup) {}
+    ~StationDisplaySettings() override { Destroy(); }
+    int Run(ui::Window* owner) { return DoModal(owner, D::Template()); }
+
+protected:
+    bool OnInitDialog() override {
+        CenterOnParent();
+        SetItemText(D::kCoordLabel, Label(catalog_, 20004, false));
+        SetItemText(D::kTrackLabel, Label(catalog_, 20005, false));
+        SetItemText(D::kDepthLabel, Label(catalog_, 20007, false));
+        FillChoiceCombo(*this, D::kCoord,
+                        catalog_.ChoiceTexts(StationChoiceList::kCoordinateSystem));
+        FillChoiceCombo(*this, D::kTrack, catalog_.ChoiceTexts(StationChoiceList::kTrackReference));
+        FillChoiceCombo(*this, D::kDepth, catalog_.ChoiceTexts(StationChoiceList::kDepthReference));
+        ApplyTabletItemHeight(*this, {D::kCoord, D::kTrack, D::kDepth}, true);
+        const StationDisplayChoice c = LoadStationDisplayChoice(setup_);
+        SetCurSel(D::kCoord, c.coordinateSystem);
+        SetCurSel(D::kTrack, c.track);
+        SetCurSel(D::kDepth, c.depthReference);
+        return true;
+    }
+    bool OnCommand(int id, int code) override {
+        if (id == ui::kIdOk) {
+            StoreStationDisplayChoice(
+                setup_, {GetCurSel(D::kCoord), GetCurSel(D::kTrack), GetCurSel(D::kDepth)});
+            EndDialog(ui::kIdOk);
+            return true;
+        }
+        if (id == ui::kIdCancel) {
+            EndDialog(ui::kIdCancel);
+            return true;
+        }
+        return Dialog::OnCommand(id, code);
+    }
+
+private:
+    StationParameterCatalog& catalog_;
+    StationSetupModel& setup_;
+};
+
+// "Measurement Settings" on the stationary set-up (the moving-boat dialog's form).
+class StationMeasurementSettings final : public ui::Dialog {
+public:
+    using D = DlgMeasurementSettings;
+    StationMeasurementSettings(StationParameterCatalog& catalog, StationSetupModel& setup)
+        : catalog_(catalog), setup_(setup) {}
+    ~StationMeasurementSettings() override { Destroy(); }
+    int Run(ui::Window* owner) { return DoModal(owner, D::Template()); }
+
+protected:
+    bool OnInitDialog() override {
+        CenterOnParent();
+        LocalizerUi::TranslateDialog(*this, D::kCaption);
+        SetItemText(D::kRatedLabel, Label(catalog_, 20017, true));
+        ApplyTabletItemHeight(*this, {D::kStartEdge, D::kQuality}, true);
+        FillChoiceCombo(*this, D::kStartEdge, catalog_.ChoiceTexts(StationChoiceList::kStartEdge));
+        FillChoiceCombo(*this, D::kQuality, catalog_.ChoiceTexts(StationChoiceList::kQuality));
+        const StationMeasurementChoice c = LoadStationMeasurementChoice(setup_, Metric());
+        if (c.startEdge >= 0) SetCurSel(D::kStartEdge, c.startEdge);
+        if (c.ratedRead)
+            LocalizerUi::SetDlgItemLocalNumber(*this, D::kRated, c.ratedDischarge, 2,
+                                               catalog_.GetLocalizer());
+        if (c.quality >= 0) SetCurSel(D::kQuality, c.quality);
+        return true;
+    }
+    bool OnCommand(int id, int code) override {
+        if (id == D::kOk) {
+            StationMeasurementChoice c;
+            c.startEdge = GetCurSel(D::kStartEdge);
+            c.ratedDischarge =
+                LocalizerUi::GetDlgItemLocalNumber(*this, D::kRated, catalog_.GetLocalizer());
+            c.quality = GetCurSel(D::kQuality);
+            StoreStationMeasurementChoice(setup_, c, Metric());
+            EndDialog(ui::kIdOk);
+            return true;
+        }
+        if (id == D::kCancel || id == ui::kIdCancel) {
+            EndDialog(ui::kIdCancel);
+            return true;
+        }
+        return Dialog::OnCommand(id, code);
+    }
+
+private:
+    bool Metric() const { return catalog_.unitSystem == kUnitsMetric; }
+    StationParameterCatalog& catalog_;
+    StationSetupModel& setup_;
+};
+
+bool LinkOpen(const StationDialogContext& c) { return c.connection && c.collector && c.link; }
+
+bool RequireLink(const StationDialogContext& c) {
+    if (LinkOpen(c)) return true;
+    LocalizerUi::MessageBoxFromStrings(c.owner, kCheckConnection, kConnectionError,
+                                       ui::kMbOk | ui::kMbIconWarning);
+    return false;
+}
+
+std::function<bool()> Reconnect(const StationDialogContext& c) {
+    return [connection = c.connection, link = c.link, app = c.app] {
+        return connection->Connect(link, &app->StatusBridge());
+    };
+}
+
+int SetTime(StationDialogContext& c) {
+    if (!RequireLink(c)) return 0;
+    WindowSetTimeSteps steps(c.owner, *c.app);
+    const SetTimeResult r =
+        RunStationSetTime(*c.session, *c.connection, &c.app->StatusBridge(), steps);
+    return r.timeSet ? 1 : 0;
+}
+
+int SystemTest(StationDialogContext& c) {
+    if (!RequireLink(c)) return 0;
+    StationSession& s = *c.session;
+    SystemTestRun run(*c.connection, c.collector->Commands(), &c.app->StatusBridge(),
+                      &s.Model().setup.Model(), s.setupRecordLength, s.systemInfo.texts[4],
+                      platform::DocumentsFolder());
+    CDlgSystemTest dlg(run, s.setupRecordLength, Reconnect(c), false);
+    return dlg.Run(c.owner);
+}
+
+int ChooseGpsApplication(StationDialogContext& c) {
+    if (!RequireLink(c)) return 0;
+    SystemConnection& connection = *c.connection;
+    const std::function<bool()> reconnect = Reconnect(c);
+    bool connected = false;
+    {
+        ui::WaitCursor wait;
+        connected = reconnect();
+    }
+    if (!connected) {
+        LocalizerUi::MessageBoxFromStrings(c.owner, kCheckConnection, kConnectionError,
+                                           ui::kMbOk | ui::kMbIconWarning);
+        return 0;
+    }
+    GpsReceiverSetup gps;
+    connection.SetGpsConfigurator(&gps);
+    if (!connection.OpenGpsGate(&c.app->StatusBridge())) {
+        connection.SetGpsConfigurator(nullptr);
+        LocalizerUi::MessageBoxFromStrings(c.owner, kGpsNotFound, kGpsError,
+                                           ui::kMbOk | ui::kMbIconWarning);
+        return 0;
+    }
+    CDlgGpsApp dlg(connection, gps, reconnect);
+    const int result = dlg.Run(c.owner);
+    // The dialog closes the gate on Close; whatever else ended it, the gate goes with it.
+    if (connection.Gate()) connection.CloseGpsGate();
+    connection.SetGpsConfigurator(nullptr);
+    return result;
+}
+
+// After a settings dialog's OK: the link rule, with the status dialog on an open link.
+void Apply(StationDialogContext& c, StationSettingsDialog dialog) {
+    Application& app = *c.app;
+    const bool open = LinkOpen(c);
+    const bool sends = open && dialog != StationSettingsDialog::kMeasurement;
+    if (sends) app.ShowStatusById(kStringStationUpdatingSettings, false, false, false);
+    const StationSettingsApplied r =
+        ApplyStationSettings(*c.session, open ? c.connection : nullptr, dialog, c.finished,
+                             c.windowHandle, &app.StatusBridge());
+    if (sends) {
+        if (r.sent) app.StatusDialog().Dialog().Hide(false);
+        else app.FinishStatus(Utf8ToUtf16(r.error.text));
+    }
+    if (r.takeTrackReference && c.setTransectReference) c.setTransectReference(r.trackReference);
+}
+
+int EditSystemSettings(StationDialogContext& c) {
+    StationSystemContext context = c.systemContext;
+    context.connected = LinkOpen(c);
+    StationSystemHooks hooks;
+    hooks.connection = c.connection;
+    hooks.collector = c.collector;
+    hooks.link = c.link;
+    hooks.status = &c.app->StatusBridge();
+    hooks.projectionLine = c.projectionLine;
+    hooks.setTransmitPower = c.setTransmitPower;
+    DlgStationSystemSettings dlg(*c.catalog, *c.session, context, hooks);
+    if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
+    Apply(c, StationSettingsDialog::kSystem);
+    return ui::kIdOk;
+}
+
+int EditDisplaySettings(StationDialogContext& c) {
+    StationDisplaySettings dlg(*c.catalog, c.session->Model().setup);
+    if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
+    Apply(c, StationSettingsDialog::kDisplay);
+    return ui::kIdOk;
+}
+
+int EditMeasurementSettings(StationDialogContext& c) {
+    StationMeasurementSettings dlg(*c.catalog, c.session->Model().setup);
+    if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
+    Apply(c, StationSettingsDialog::kMeasurement);
+    return ui::kIdOk;
+}
+
+int SaveSiteInformation(StationDialogContext& c) {
+    ui::SaveFileOptions options;
+    options.title = Localizer::LoadStringUtf8(kStringSave);
+    options.filter = kSiteInfoSaveFilter;
+    options.suggestedName = "*.stasiteinfo";
+    const std::string chosen = ui::AskSaveFile(c.owner, options);
+    if (chosen.empty()) return 0;
+    if (SaveStationSiteInformation(*c.session, chosen)) return 1;
+    Log(LogLevel::Error, kLogTag, "site information not written to %s", chosen.c_str());
+    return 0;
+}
+
+int OpenSiteInformation(StationDialogContext& c) {
+    ui::OpenFileOptions options;
+    options.title = Localizer::LoadStringUtf8(kStringSelectFiles);
+    options.filter = kSiteInfoOpenFilter;
+    const std::vector<std::string> chosen = ui::AskOpenFileNames(c.owner, options);
+    if (chosen.empty()) return 0;
+    if (OpenStationSiteInformation(*c.session, chosen.front(), LinkOpen(c), &c.app->StatusBridge()))
+        return 1;
+    Log(LogLevel::Warning, kLogTag, "site information not loaded from %s", chosen.front().c_str());
+    return 0;
+}
+
+int CompassCalibration(StationDialogContext& c) {
+    if (!RequireLink(c)) return 0;
+    if (c.runOlderCompass && !c.compassModule) return c.runOlderCompass(c.owner);
+    if (c.runCompassModule) return c.runCompassModule(c.owner);
+    Log(LogLevel::Info, kLogTag, "the compass calibration is not available yet");
+    return 0;
+}
+
+}  // namespace
+
+int RunStationSessionDialog(StationDialogContext& context, SessionOp op) {
+    if (!context.app || !context.session || !context.catalog) return 0;
+    switch (op) {
+        case SessionOp::kSetInstrumentTime: return SetTime(context);
+        case SessionOp::kRunSystemTest: return SystemTest(context);
+        case SessionOp::kChooseGpsApplication: return ChooseGpsApplication(context);
+        case SessionOp::kEditSystemSettings: return EditSystemSettings(context);
+        case SessionOp::kEditDisplaySettings: return EditDisplaySettings(context);
+        case SessionOp::kEditMeasurementSettings: return EditMeasurementSettings(context);
+        case SessionOp::kSaveSiteInformation: return SaveSiteInformation(context);
+        case SessionOp::kOpenSiteInformation: return OpenSiteInformation(context);
+        case SessionOp::kCalibrateCompass: return CompassCalibration(context);
+        default: return -1;
+    }
+}
+
+void InstallStationReportLayout(DlgSummaryReport& dialog) {
+    dialog.SetLayoutStep([](HtmlWnd& panel) {
+        static constexpr const char* kPrintLink[] = {"aPrint"};
+        ApplyTabletFontSize(panel.Document().Root(), kPrintLink);
+        panel.Panel().Update();
+    });
+}
+
+}  // namespace tessaro
