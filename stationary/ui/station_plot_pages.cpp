@@ -48,6 +48,7 @@ bool StationPlotPage::OnCreate() {
     if (!catalog_) return true;
     font_ = PlotFont(catalog_->Font());
     CreateGraphs();
+    PlaceGraphs();
     return true;
 }
 
@@ -111,8 +112,8 @@ void StationTransectPage::CreateGraphs() {
     AddGraph(std::move(contour));
 }
 
-void StationTransectPage::OnSize(int, int) {
-    if (!IsWindow() || !IsVisible() || GraphCount() == 0) return;
+void StationTransectPage::PlaceGraphs() {
+    if (!IsWindow() || GraphCount() == 0) return;
     SetRedraw(false);
     const ui::Rect c = GetClientRect();
     const auto boxes = StationTransectLayout(c.left, c.top, c.right, c.bottom, kMargin);
@@ -135,8 +136,8 @@ void StationTimeSeriesPage::CreateGraphs() {
     }
 }
 
-void StationTimeSeriesPage::OnSize(int, int) {
-    if (!IsWindow() || !IsVisible() || GraphCount() == 0) return;
+void StationTimeSeriesPage::PlaceGraphs() {
+    if (!IsWindow() || GraphCount() == 0) return;
     SetRedraw(false);
     const std::vector<ui::Rect> rows = StackPlotRows(GetClientRect(), kMargin, int(GraphCount()));
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -60,6 +60,10 @@ protected:
     bool OnCreate() override;
     void OnDestroy() override;
     virtual void CreateGraphs() = 0;
+    // Places the graph windows in the client area (a hidden page too, so that it shows
+    // its graphs in place when it is selected).
+    virtual void PlaceGraphs() = 0;
+    void OnSize(int, int) override { PlaceGraphs(); }
     // The next graph's display-settings id.
     int32_t NextGraphId(int32_t bits) const { return kind_ | int32_t(graphs_.size()) | bits; }
     void AddGraph(std::unique_ptr<StationGraphHandler> graph);
@@ -81,7 +85,7 @@ public:
 
 protected:
     void CreateGraphs() override;
-    void OnSize(int width, int height) override;
+    void PlaceGraphs() override;
 };
 
 class StationTimeSeriesPage : public StationPlotPage {
@@ -93,7 +97,7 @@ public:
 
 protected:
     void CreateGraphs() override;
-    void OnSize(int width, int height) override;
+    void PlaceGraphs() override;
 };
 
 }  // namespace tessaro

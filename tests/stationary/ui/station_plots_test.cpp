@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/collection_data.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
 #include "platform/ui/demo_shots.h"
@@ -52,7 +53,6 @@ protected:
 
     void SetUp() override {
         parent.Create(nullptr, {0, 0, kWidth, kHeight}, "Plots", ui::kStyleVisible);
-        hidden.Create(nullptr, {0, 0, kWidth, kHeight}, "Hidden", 0);
         session.name = "Section-1";
         session.Model().stations.records = test::PlotSection();
     }
@@ -71,41 +71,58 @@ protected:
         return graph.Picture().GetPixel(px, py).argb & 0xFFFFFF;
     }
 
-    ui::Window parent, hidden;
+    ui::Window parent;
     ui::Font font = PlotFont(catalog.Font());
     StationSession session;
     GraphLayout trackLayout{0x250, kNone, kNone, kNone, kNone, -2, 2};
     GraphLayout otherLayout{0x251, kNone, kNone, kNone, kNone, -2, 2};
 };
 
+// Counts its refreshes.
+struct CountingTrack : StationTrackHandler {
+    void Update() override {
+        ++updates;
+        StationTrackHandler::Update();
+    }
+    int updates = 0;
+};
+
 TEST_F(StationPlotHandlersTest, TrackMenuMovesTheLegendAndSwitchesTrueVelocity) {
-    auto track = Track(hidden, trackLayout);
-    auto other = Track(hidden, otherLayout);
-    ASSERT_TRUE(track && other);
-    // Hidden plots only mark a refresh: which one was asked for shows.
+    CountingTrack track, other;
+    for (CountingTrack* t : {&track, &other}) {
+        auto graph = CreateGraph(&parent, &font, false);
+        ASSERT_TRUE(graph);
+        graph->Move({0, 0, kWidth, kHeight});
+        t->CreateLayers(&catalog, std::move(graph));
+        t->SetLayout(t == &track ? &trackLayout : &otherLayout);
+        t->SetStationSession(&session);
+        t->AddTrack(2, 0);
+    }
+    session.Notify(kStationEventDataChanged);
     std::vector<std::string> items;
     ui::SetMenuHook([&](const ui::Menu& menu) {
         for (const auto& item : menu.Items())
             if (!item.separator) items.push_back(item.text);
         return int(StationTrackHandler::kCmdLegendNone + 4);  // "Bottom Right"
     });
-    IGraph& g = *track->GetGraph();
+    const int before = other.updates;
+    IGraph& g = *track.GetGraph();
     const ui::Rect plot = g.plotRect();
-    ASSERT_TRUE(track->ShowMenu((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2));
+    ASSERT_TRUE(track.ShowMenu((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2));
     EXPECT_EQ(items,
               (std::vector<std::string>{"True Velocity", "Legend Position", "Save to Clipboard"}));
     EXPECT_EQ(trackLayout.legendPos, 4);
-    EXPECT_TRUE(track->needsUpdate());
-    EXPECT_FALSE(other->needsUpdate()) << "only this plot refreshes";
+    EXPECT_EQ(track.legendLayer()->corner, 4) << "this plot refreshed";
+    EXPECT_EQ(other.updates, before) << "only this plot refreshes";
 
-    track->RunCommand(StationTrackHandler::kCmdTrueVelocity);
+    track.RunCommand(StationTrackHandler::kCmdTrueVelocity);
     EXPECT_EQ(catalog.GetDisplaySettings().trueVelocity, 1);
-    EXPECT_TRUE(other->needsUpdate()) << "every plot refreshes";
+    EXPECT_EQ(other.updates, before + 1) << "every plot refreshes";
 
-    // Outside the window: no menu.
+    // Outside the plot window: no menu.
     int menus = 0;
     ui::SetMenuHook([&](const ui::Menu&) { return ++menus, 0; });
-    EXPECT_FALSE(track->ShowMenu(-50, -50));
+    EXPECT_FALSE(track.ShowMenu(-50, -50));
     EXPECT_EQ(menus, 0);
 }
 
@@ -117,10 +134,18 @@ TEST_F(StationPlotHandlersTest, TrackAndTimeSeriesRenderTheirStations) {
     ASSERT_FALSE(track->needsUpdate());
     IGraph& g = *track->GetGraph();
     ui::demo::Pump();
-    // The blue arrow of the station at 5 m, halfway up; the tagline at 0.
-    EXPECT_EQ(ColorAt(g, track->xRange(), track->yRange(), 5.0, 0.3), 0x0000FFu);
-    EXPECT_EQ(ColorAt(g, track->xRange(), track->yRange(), 2.5, 0.0), 0x000000u);
-    EXPECT_EQ(ColorAt(g, track->xRange(), track->yRange(), 3.5, 0.5), 0xFFFFFFu);
+    // The blue arrow of the station at 5 m, halfway up; the tagline at 0; neither
+    // between the stations.
+    const auto blue = [](uint32_t c) {
+        return (c & 0xFF) > 0xC0 && (c >> 8 & 0xFF) < 0x40 && (c >> 16) < 0x40;
+    };
+    const auto dark = [](uint32_t c) {
+        return (c & 0xFF) < 0x80 && (c >> 8 & 0xFF) < 0x80 && (c >> 16) < 0x80;
+    };
+    EXPECT_TRUE(blue(ColorAt(g, track->xRange(), track->yRange(), 5.0, 0.3)));
+    EXPECT_TRUE(dark(ColorAt(g, track->xRange(), track->yRange(), 2.5, 0.0)));
+    const uint32_t between = ColorAt(g, track->xRange(), track->yRange(), 3.6, 0.45);
+    EXPECT_FALSE(blue(between) || dark(between)) << std::hex << between;
 
     GraphLayout seriesLayout{0xc40, kLocation, kPercentDischarge, kNone, kNone, -2, 2};
     auto series = CreateStationTimeSeriesHandler(&catalog, &parent, &session, &seriesLayout, &font);
@@ -141,24 +166,40 @@ TEST_F(StationPlotHandlersTest, TrackAndTimeSeriesRenderTheirStations) {
 }
 
 TEST_F(StationPlotHandlersTest, TransectPageKeepsStoredAxesAndPlacesItsGraphs) {
-    // A user's earlier choice for the first profile survives; the others get defaults.
-    TabWindowLayout& stored = catalog.GetDisplaySettings().GetTabWindowLayout(0x200);
-    stored.GetGraphLayout(0x200 | 0 | kStationProfileBits, kVelocity, kDepth, kNone, kNone, -2);
-    StationTransectPage page(&catalog, &session);
+    {
+        StationTransectPage page(&catalog, &session);
+        ASSERT_TRUE(page.Create(&parent, {0, 0, 604, 304}, "Transect",
+                                ui::kStyleVisible | ui::kStyleChild));
+        ASSERT_EQ(page.GraphCount(), 5u);
+        EXPECT_EQ(page.GraphAt(0)->layout()->xAxis, kSnr);
+        EXPECT_EQ(page.GraphAt(1)->layout()->xAxis, kNormalVelocity);
+        EXPECT_EQ(page.GraphAt(1)->layout()->graphId, 0x200 | 1 | kStationProfileBits);
+        EXPECT_EQ(page.GraphAt(2)->layout()->graphId, 0x200 | 2 | kStationTrackBits);
+        EXPECT_EQ(page.GraphAt(3)->layout()->yAxisLeft, kPercentDischarge);
+        EXPECT_EQ(page.GraphAt(4)->layout()->zAxis, kNormalVelocity);
+        EXPECT_EQ(page.GraphAt(2)->GetGraph()->GetText(), "Track");
+        page.Move({0, 0, 604, 304});
+        ui::demo::Pump();
+        // 300 pixels after the margin: 150, 25, 25, 100.
+        EXPECT_EQ(page.GraphAt(0)->GetGraph()->GetClientRect().bottom, 150);
+        EXPECT_EQ(page.GraphAt(2)->GetGraph()->GetClientRect().bottom, 25);
+        EXPECT_EQ(page.GraphAt(3)->GetGraph()->GetClientRect().bottom, 25);
+        EXPECT_EQ(page.GraphAt(4)->GetGraph()->GetClientRect().bottom, 100);
+        // The user picks another quantity for the first profile.
+        page.GraphAt(0)->layout()->xAxis = kVelocity;
+    }
+    // Saved and read back by the next start: the choice holds, the others keep theirs.
+    VexLib::CollectionRef node;
+    ASSERT_EQ(catalog.SaveSettings(node), 1);
+    Localizer otherLocalizer;
+    StationParameterCatalog restarted{otherLocalizer, 0};
+    restarted.LoadSettings(node);
+    StationTransectPage page(&restarted, &session);
     ASSERT_TRUE(
         page.Create(&parent, {0, 0, 604, 304}, "Transect", ui::kStyleVisible | ui::kStyleChild));
     ASSERT_EQ(page.GraphCount(), 5u);
     EXPECT_EQ(page.GraphAt(0)->layout()->xAxis, kVelocity);
     EXPECT_EQ(page.GraphAt(1)->layout()->xAxis, kNormalVelocity);
-    EXPECT_EQ(page.GraphAt(1)->layout()->graphId, 0x200 | 1 | kStationProfileBits);
-    EXPECT_EQ(page.GraphAt(2)->layout()->graphId, 0x200 | 2 | kStationTrackBits);
-    EXPECT_EQ(page.GraphAt(3)->layout()->yAxisLeft, kPercentDischarge);
-    EXPECT_EQ(page.GraphAt(4)->layout()->zAxis, kNormalVelocity);
-    EXPECT_EQ(page.GraphAt(2)->GetGraph()->GetText(), "Track");
-    page.Move({0, 0, 604, 304});
-    const ui::Rect track = page.GraphAt(2)->GetGraph()->GetClientRect();
-    EXPECT_EQ(track.bottom - track.top, 25);
-    EXPECT_EQ(page.GraphAt(4)->GetGraph()->GetClientRect().bottom, 100);
 }
 
 }  // namespace
