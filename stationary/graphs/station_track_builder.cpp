@@ -99,7 +99,7 @@ private:
             }
             if (i + 1 == list.size()) {
                 if (tagline) tagline->points.push_back({endLocation, 0});
-                e.Grow(endLocation, 0);
+                e.Add(endLocation, 0);
             }
             end = {endLocation, 0};
             const PointD base{(startLocation + endLocation) / 2, 0};
@@ -130,7 +130,7 @@ private:
             arrow->points = {base, tip};
             layers_.lines->Add(std::move(arrow));
         }
-        e.Grow(tipOrigin + u, v);
+        e.Add(tipOrigin + u, v);
     }
 
     const StationTrackLayers& layers_;
@@ -140,13 +140,6 @@ private:
 };
 
 }  // namespace
-
-void StationTrackExtents::Grow(double x, double y) {
-    xMin = std::min(xMin, x);
-    xMax = std::max(xMax, x);
-    yMin = std::min(yMin, y);
-    yMax = std::max(yMax, y);
-}
 
 double ComputeStationVectorScale(const std::vector<StationPlotTrack>& tracks) {
     double m = 0;
@@ -198,10 +191,7 @@ StationTrackResult BuildStationTrack(const std::vector<StationPlotTrack>& tracks
     for (const StationPlotTrack& t : tracks) {
         if (!t.input.stations) continue;
         const StationTrackExtents e = measuring.Measure(t);
-        out.extents.xMin = std::min(out.extents.xMin, e.xMin);
-        out.extents.xMax = std::max(out.extents.xMax, e.xMax);
-        out.extents.yMin = std::min(out.extents.yMin, e.yMin);
-        out.extents.yMax = std::max(out.extents.yMax, e.yMax);
+        out.extents.Add(e);
         out.extents.dx = e.dx;
         out.extents.dy = e.dy;
         any = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plot/axis_range.h"
+#include "plot/dialog_graph_ranges.h"
 #include "stationary/graphs/station_graph_input.h"
 
 namespace tessaro {
@@ -53,13 +54,14 @@ struct StationTrackOptions {
 
 // What a track's stations cover, in plot units; dx, dy from the first processed
 // station's start to the last station's end.
-struct StationTrackExtents {
+struct StationTrackExtents : SeriesExtent {
     static constexpr double kEmptyMin = 9999999999.9;
     static constexpr double kEmptyMax = -9999999999.9;
-    double xMin = kEmptyMin, xMax = kEmptyMax, yMin = kEmptyMin, yMax = kEmptyMax;
+    StationTrackExtents() {
+        xMin = yMin = kEmptyMin;
+        xMax = yMax = kEmptyMax;
+    }
     double dx = 0, dy = 0;
-
-    void Grow(double x, double y);
 };
 
 struct StationTrackResult {
