@@ -76,10 +76,9 @@ zip_fileinfo MemberInfo(const std::string& path) {
     return info;
 }
 
-bool AddMember(zipFile zip, const std::string& path) {
+bool AddMember(zipFile zip, const std::string& path, const std::string& name) {
     FilePtr in(std::fopen(path.c_str(), "rb"));
     if (!in) return false;
-    const std::string name = ArchiveMemberName(path);
     const zip_fileinfo info = MemberInfo(path);
     if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                               Z_DEFAULT_COMPRESSION, 1) != ZIP_OK)
@@ -191,8 +190,22 @@ std::vector<std::string> CollectArchiveFiles(const std::vector<std::string>& dat
     return files;
 }
 
+std::string UniqueMemberName(const std::string& name, const std::vector<std::string>& taken) {
+    const auto used = [&](const std::string& n) {
+        return std::find(taken.begin(), taken.end(), n) != taken.end();
+    };
+    if (!used(name)) return name;
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+    for (size_t n = 2;; ++n) {
+        const std::string candidate = stem + "_" + std::to_string(n) + extension;
+        if (!used(candidate)) return candidate;
+    }
+}
+
 ArchiveWriteResult WriteArchive(const std::vector<std::string>& files,
-                                const std::string& archivePath) {
+                                const std::string& archivePath, bool uniqueNames) {
     ArchiveWriteResult result;
     if (files.empty() || archivePath.empty()) {
         result.error = "nothing to archive";
@@ -207,8 +220,12 @@ ArchiveWriteResult WriteArchive(const std::vector<std::string>& files,
         return result;
     }
     bool ok = true;
+    std::vector<std::string> names;
     for (const std::string& file : files) {
-        if (!AddMember(zip, file)) {
+        std::string name = ArchiveMemberName(file);
+        if (uniqueNames) name = UniqueMemberName(name, names);
+        names.push_back(name);
+        if (!AddMember(zip, file, name)) {
             ok = false;
             result.failedFile = file;
             result.error = "the file cannot be added to the archive";

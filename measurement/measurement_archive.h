@@ -49,9 +49,12 @@ struct ArchiveWriteResult {
     std::string error;
 };
 
-// Writes the archive; an empty list writes nothing and fails.
+// Writes the archive; an empty list writes nothing and fails. With uniqueNames a bare
+// name already taken by an earlier member gets "_2", "_3", ... before its extension.
 ArchiveWriteResult WriteArchive(const std::vector<std::string>& files,
-                                const std::string& archivePath);
+                                const std::string& archivePath, bool uniqueNames = false);
+// The member name for name that none of taken has.
+std::string UniqueMemberName(const std::string& name, const std::vector<std::string>& taken);
 
 struct ArchiveUnpackResult {
     bool ok = false;                   // every member was unpacked or skipped by name

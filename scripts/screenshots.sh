@@ -489,6 +489,29 @@ TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/tessaro_stationa
 TESSARO_CLOSE_AFTER_MS=3000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 rm -rf "$home"
+# TessaroStationary connected to the simulated stationary instrument ("FileNewManual"
+# over the named port): F5 starts the section, the start edge's and the first station's
+# dialogs are answered with their default buttons, and the station is averaged; the
+# station dialog of the start edge is saved on its own in a second run.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+sim_out="$home/sim.out"
+build/shots/sim/tessaro-sim --rate 57600 --stationary --line "text 2 Rio-0042" \
+    --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_live.png@10000" \
+TESSARO_CLOSE_AFTER_MS=13000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000" \
+TESSARO_DIALOG_SCREENSHOT="$out/stationary_start_edge.png" TESSARO_CLOSE_AFTER_MS=10000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+rm -rf "$home"
 # The quality-control panel of a live session whose instrument reports a low battery
 # (the same start as above), then the pitch and roll report (Ctrl+Shift+C) of the
 # recording it made, opened again.

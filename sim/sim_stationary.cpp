@@ -63,6 +63,12 @@ SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step) {
     gps.ggaLongtitude = gps.longitudeStart = gps.longitudeEnd = kStationLongitude - wander;
     gps.vtgSpeedOverGroundA = 0;
     StoreBlock(gps, s.gps);
+
+    // Every cell of the profile is good, as the status bytes of a real station report it.
+    SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(s.systemStatus);
+    status.goodCells = uint8_t(s.adpProfile.ncells);
+    status.lastGoodCellIndex = int8_t(s.adpProfile.ncells - 1);
+    StoreBlock(status, s.systemStatus);
     return s;
 }
 

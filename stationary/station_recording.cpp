@@ -50,6 +50,9 @@ int32_t StationSession::RecordStationSample() {
     // station's record) carries it.
     record.data.stationSetup.isStationMeasurement = 0;
     WriteRecord(record.data);
+    // The sample list holds what the file holds, as a loaded file's does: the exports
+    // (the MATLAB file's raw structures) read it.
+    model_.samples.Add(record);
 
     record.data.stationSetup.isStationMeasurement = 1;
     record.data.process = 2;

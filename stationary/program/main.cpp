@@ -5,13 +5,14 @@
 // The command line is not used. Scripts and tests drive a run through the environment
 // as for Tessaro (see app/program/main.cpp): TESSARO_CLOSE_AFTER_MS, TESSARO_RUN_COMMAND,
 // TESSARO_RUN_COMMANDS, TESSARO_SCREENSHOT, TESSARO_DIALOG_SCREENSHOT(_AFTER),
-// TESSARO_ANSWER_DIALOGS, TESSARO_DIALOG_ENTRIES, TESSARO_UI_MODE and the file-dialog
-// folders.
+// TESSARO_ANSWER_DIALOGS, TESSARO_DIALOG_ENTRIES, TESSARO_UI_MODE, TESSARO_CONNECT_PORT
+// ("<device>@<rate>": new connections take that port) and the file-dialog folders.
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
 #include "base/time_base.h"
 #include "link/debug_console.h"
 #include "platform/ui/application.h"
+#include "stationary/ui/station_session_window.h"
 #include "stationary/ui/stationary_profile.h"
 #include "stationary/ui/stationary_program.h"
 
@@ -22,7 +23,15 @@ int main(int argc, char** argv) {
     {
         tessaro::Application app(tessaro::StationaryProfile());
         tessaro::StationaryProgram program(app);
-        app.SetAutomation(tessaro::AutomationFromEnvironment());
+        tessaro::Automation automation = tessaro::AutomationFromEnvironment();
+        // A named serial port: new connections take it without their dialogs.
+        tessaro::ScanTableEntry port;
+        if (!automation.connectPort.empty() &&
+            tessaro::ParseSerialPortEntry(automation.connectPort, port))
+            program.WindowFactory().prepare = [port](tessaro::StationSessionWindow& window) {
+                window.SetPresetLink(port);
+            };
+        app.SetAutomation(std::move(automation));
         app.SetFrameReady([&program](tessaro::Application& a) { program.Attach(*a.Frame()); });
         app.Init();
         app.Run();

@@ -10,6 +10,8 @@
 #include "platform/ui/window.h"
 #include "stationary/station_strings.h"
 #include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
 #include "stationary/ui/stationary_profile.h"
 
@@ -23,7 +25,9 @@ constexpr int32_t kDisplayChanged = 1;
 
 }  // namespace
 
-StationaryProgram::StationaryProgram(Application& app) : app_(app) {
+StationaryProgram::StationaryProgram(Application& app)
+    : app_(app), ownFactory_(std::make_unique<StationWindowFactory>()) {
+    factory_ = ownFactory_.get();
     SetProgramStringModule(&StationaryProgramStringModule());
     Localizer::SetLanguageTable(StationaryLanguageTable());
     app_.SetDisplaySettingsStore(this);
@@ -36,6 +40,7 @@ StationaryProgram::StationaryProgram(Application& app) : app_(app) {
 }
 
 StationaryProgram::~StationaryProgram() {
+    fileCommands_.reset();
     app_.SetDisplaySettingsStore(nullptr);
     app_.SetSessionWindowsMaker(nullptr);
     container_.reset();
@@ -76,6 +81,10 @@ void StationaryProgram::Attach(CMainFrame& frame) {
     services.displayChanged = [this] { EnsureCatalog().Notify(kDisplayChanged, 0); };
     frame.SetServices(services);
 
+    if (container_) {
+        fileCommands_ = std::make_unique<StationFrameCommands>(app_, frame, *container_);
+        fileCommands_->Install();
+    }
     frame.SetHook(FrameOp::kShowAppSettings, [this, &catalog, &frame](const std::string&, int) {
         DlgStationAppSettings dlg(catalog, app_.Settings());
         return dlg.Run(&frame);

@@ -24,6 +24,8 @@ namespace tessaro {
 
 class Application;
 class CMainFrame;
+class StationFrameCommands;
+class StationWindowFactory;
 
 class StationaryProgram final : public IDisplaySettingsStore {
 public:
@@ -34,8 +36,12 @@ public:
 
     // Sets the frame's operations (run from the frame-ready hook).
     void Attach(CMainFrame& frame);
-    // The session windows' maker (null: none yet).
+    // The session windows' maker (the program's own unless replaced; null: none).
     void SetWindowFactory(IStationWindowFactory* factory);
+    // The program's own maker of session windows.
+    StationWindowFactory& WindowFactory() { return *ownFactory_; }
+    // The frame's file and connection commands (null before Attach).
+    StationFrameCommands* FileCommands() { return fileCommands_.get(); }
 
     // Null before Run loaded the settings.
     StationParameterCatalog* Catalog() { return catalog_.get(); }
@@ -56,6 +62,8 @@ private:
     Application& app_;
     std::unique_ptr<StationParameterCatalog> catalog_;
     std::unique_ptr<StationWindowContainer> container_;
+    std::unique_ptr<StationWindowFactory> ownFactory_;
+    std::unique_ptr<StationFrameCommands> fileCommands_;
     IStationWindowFactory* factory_ = nullptr;
     CMainFrame* frame_ = nullptr;
 };

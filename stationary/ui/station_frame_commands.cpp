@@ -1,0 +1,276 @@
+#include "stationary/ui/station_frame_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/file_manager_model.h"
+#include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "base/ui/localizer_ui.h"
+#include "measurement/measurement_archive.h"
+#include "platform/kernel/memory.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "stationary/ui/station_session_window.h"
+#include "zcp/device_scanner.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+namespace t = station_open_text;
+
+namespace {
+
+constexpr const char* kLogTag = "stations";
+
+CalendarTime LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CalendarTime c{};
+    c.year = int16_t(local.tm_year + 1900);
+    c.month = int8_t(local.tm_mon + 1);
+    c.day = int8_t(local.tm_mday);
+    c.hour = uint8_t(local.tm_hour);
+    c.minute = uint8_t(local.tm_min);
+    c.second = uint8_t(local.tm_sec);
+    return c;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+StationFrameCommands::StationFrameCommands(Application& app, CMainFrame& frame,
+                                           StationWindowContainer& container)
+    : app_(app), frame_(frame), container_(container) {
+    memoryLoad_ = [] { return platform::MemoryLoadPercent(); };
+}
+
+StationFrameCommands::~StationFrameCommands() = default;
+
+void StationFrameCommands::Install() {
+    frame_.SetHook(FrameOp::kOpenFile, [this](const std::string& path, int) {
+        return OpenDataFile(path, false, false);
+    });
+    frame_.SetHook(FrameOp::kOpenDataFiles, [this](const std::string&, int) {
+        OpenMeasurementFiles();
+        return 1;
+    });
+    frame_.SetHook(FrameOp::kOpenCtdFiles, [this](const std::string&, int) {
+        OpenCtdFiles();
+        return 1;
+    });
+    frame_.SetHook(FrameOp::kNewConnectionAuto,
+                   [this](const std::string&, int) { return NewConnection(false) ? 1 : 0; });
+    frame_.SetHook(FrameOp::kNewConnectionManual,
+                   [this](const std::string&, int) { return NewConnection(true) ? 1 : 0; });
+    // No text: the open measurements' files; else the file manager's "|"-joined files.
+    frame_.SetHook(FrameOp::kCompressActiveFiles, [this](const std::string& text, int) {
+        return CompressFiles(text.empty() ? CollectOpenFiles() : ParseChosenFiles(text).paths) ? 1
+                                                                                               : 0;
+    });
+    installed_ = true;
+}
+
+void StationFrameCommands::Uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    for (FrameOp op : {FrameOp::kOpenFile, FrameOp::kOpenDataFiles, FrameOp::kOpenCtdFiles,
+                       FrameOp::kNewConnectionAuto, FrameOp::kNewConnectionManual,
+                       FrameOp::kCompressActiveFiles})
+        frame_.SetHook(op, nullptr);
+}
+
+StationSessionWindow* StationFrameCommands::ActiveWindow() {
+    return dynamic_cast<StationSessionWindow*>(container_.GetWindow(container_.GetActiveIndex()));
+}
+
+bool StationFrameCommands::StillOpen(const IStationSessionWindow* window) {
+    for (int i = 0; i < container_.GetCount(); ++i)
+        if (container_.GetWindow(i) == window) return true;
+    return false;
+}
+
+// ---- opening files ----
+
+int StationFrameCommands::OpenDataFile(const std::string& path, bool intoActiveSession,
+                                       bool lastOfGroup) {
+    if (path.empty()) return 0;
+    if (!IsRegularFile(path)) {
+        LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(t::kFileMissing, path),
+                                Localizer::LoadStringUtf8(t::kErrorCaption),
+                                ui::kMbOk | ui::kMbIconWarning);
+        return 0;
+    }
+    if (memoryLoad_ && memoryLoad_() >= kMemoryRefusePercent) {
+        LocalizerUi::MessageBox(&frame_, kMemoryText, "", ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(&frame_, t::kMemoryFull, 0, ui::kMbOk);
+        return 0;
+    }
+    StationOpenRequest request;
+    request.path = path;
+    request.openFile = true;
+    request.activate = true;
+    request.intoActiveSession = intoActiveSession;
+    request.lastOfGroup = lastOfGroup;
+    IStationSessionWindow* window = container_.OpenSessionWindow(request);
+    if (!window) return 0;
+    if (!intoActiveSession) app_.AddRecentFile(path);
+    container_.Activate(container_.GetCount() - 1);
+    container_.Refresh();
+    frame_.UpdateLayout();
+    return 1;
+}
+
+std::vector<std::string> StationFrameCommands::SortForOpening(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::string> StationFrameCommands::AskFiles(uint32_t descriptionId, const char* filter,
+                                                        bool multiple) {
+    if (askFiles) return askFiles(filter, multiple);
+    VexLib::CollectionRef node = app_.Settings().Root().GetNode(kFilesNode);
+    std::string folder = node.GetValue(kDefaultPathKey, VexLib::Variant::Text("")).ToText();
+    const std::string shown = filter;
+    const size_t bar = shown.find('|');
+    ui::OpenFileOptions ask;
+    ask.title = Localizer::LoadStringUtf8(t::kSelectFiles);
+    ask.filter = Localizer::LoadStringUtf8(descriptionId, shown.substr(0, bar)) + shown.substr(bar);
+    ask.initialFolder = folder;
+    ask.multiple = multiple;
+    std::vector<std::string> chosen = ui::AskOpenFileNames(&frame_, ask);
+    if (chosen.empty()) return chosen;
+    folder = std::filesystem::path(chosen.front()).parent_path().string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    node.SetValue(kDefaultPathKey, VexLib::Variant::Text(folder));
+    return chosen;
+}
+
+void StationFrameCommands::OpenMeasurementFiles() {
+    DeviceScanner::Instance().Stop();
+    if (StationSessionWindow* active = ActiveWindow();
+        active && !active->GetStationSession()->instrumentFileName.empty()) {
+        const StationStepMachine& steps = active->Steps();
+        if (steps.continuedFromFile) {
+            LocalizerUi::MessageBoxFromStrings(&frame_, t::kPreviousFileOpen, 0, ui::kMbOk);
+            return;
+        }
+        if (steps.started) {
+            LocalizerUi::MessageBoxFromStrings(&frame_, t::kAlreadyStarted, 0, ui::kMbOk);
+            return;
+        }
+        if (!steps.finished) {
+            if (LocalizerUi::MessageBoxFromStrings(&frame_, t::kContinueIncomplete, 0,
+                                                   ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes)
+                active->ContinueFromFile(true);
+            return;
+        }
+    }
+    for (const std::string& path : SortForOpening(AskFiles(t::kStationFiles, kStationFilter, true)))
+        OpenDataFile(path, false, false);
+}
+
+void StationFrameCommands::OpenCtdFiles() {
+    const std::vector<std::string> chosen = AskFiles(t::kCtdFiles, kCtdFilter, true);
+    for (size_t i = 0; i < chosen.size(); ++i)
+        OpenDataFile(chosen[i], true, i + 1 == chosen.size());
+}
+
+// ---- connections ----
+
+StationSessionWindow* StationFrameCommands::NewConnection(bool manual) {
+    StationOpenRequest request;
+    request.path = StationWindowContainer::kNewConnection;
+    auto* window = dynamic_cast<StationSessionWindow*>(container_.OpenSessionWindow(request));
+    if (!window) return nullptr;
+    // The connection pumps messages: a window the user closes meanwhile is only hidden
+    // and deleted once this command is over.
+    StationSessionWindow::BusyScope busy(*window);
+    if (!window->Connect(manual) || !StillOpen(window)) {
+        if (StillOpen(window)) container_.CloseSessionWindow(window);
+        frame_.UpdateLayout();
+        return nullptr;
+    }
+    container_.Activate(container_.GetCount() - 1);
+    window->SetFocus();
+    container_.Refresh();
+    frame_.UpdateLayout();
+    window->InitializeInstrument(true);
+    return StillOpen(window) ? window : nullptr;
+}
+
+// ---- the zip archive ----
+
+std::string StationFrameCommands::ArchiveName(const CalendarTime& local) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%d.%02d.%02d_%02d.%02d.%02d.zip", int(local.year),
+                  int(local.month), int(local.day), int(local.hour), int(local.minute),
+                  int(local.second));
+    return name;
+}
+
+std::vector<std::string> StationFrameCommands::CollectOpenFiles() {
+    std::vector<std::string> dataFiles;
+    for (int i = 0; i < container_.GetCount(); ++i) {
+        IStationSessionWindow* window = container_.GetWindow(i);
+        StationSession* session = window ? window->GetStationSession() : nullptr;
+        if (!session) continue;
+        const std::string path =
+            session->FilePath().empty() ? window->GetPath() : session->FilePath();
+        if (!IsRegularFile(path)) continue;
+        session->WriteWspFile(false, &app_.StatusBridge());
+        dataFiles.push_back(path);
+    }
+    std::vector<std::string> files;
+    for (const std::string& data : dataFiles)
+        for (const std::string& f : CollectArchiveFiles({data}))
+            if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+    return files;
+}
+
+bool StationFrameCommands::CompressFiles(const std::vector<std::string>& files) {
+    if (files.empty()) return false;
+    std::string path;
+    const std::string folder = std::filesystem::path(files.front()).parent_path().string();
+    const std::string proposed = ArchiveName(clock ? clock() : LocalNow());
+    if (askSave) {
+        path = askSave(folder, proposed);
+    } else {
+        ui::SaveFileOptions ask;
+        ask.title = Localizer::LoadStringUtf8(t::kSaveTitle);
+        ask.filter = "(*.zip)|*.zip";
+        ask.suggestedName = proposed;
+        ask.initialFolder = folder;
+        ask.defaultExtension = "zip";
+        path = ui::AskSaveFile(&frame_, ask);
+    }
+    if (path.empty()) return false;
+    const ArchiveWriteResult r = WriteArchive(files, path, true);
+    if (!r.ok) {
+        // A failed archive is removed and said to have failed, never left half-written.
+        const std::string why = r.failedFile.empty() ? r.error : r.error + ": " + r.failedFile;
+        Log(LogLevel::Warning, kLogTag, "%s: %s", path.c_str(), why.c_str());
+        LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(t::kArchiveFailed, path, why),
+                                Localizer::LoadStringUtf8(t::kWarningCaption),
+                                ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    }
+    const std::string where = std::filesystem::path(path).parent_path().string();
+    if (openFolder) openFolder(where);
+    else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, where))
+        Log(LogLevel::Info, kLogTag, "the desktop could not open %s", where.c_str());
+    return true;
+}
+
+}  // namespace tessaro

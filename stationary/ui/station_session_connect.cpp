@@ -1,0 +1,300 @@
+// Connecting a stationary session window to its instrument: the link kinds, raising a
+// serial link's rate, the radio link's status timer, and preparing the instrument once
+// it answers.
+#include <string>
+
+#include "app/ui/application.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "link/socket.h"
+#include "platform/kernel/sync.h"
+#include "stationary/ui/station_session_window.h"
+#include "zcp/bt_modem.h"
+#include "zcp/zcp_baud.h"
+#include "zcp/zcp_status.h"
+
+namespace tessaro {
+
+namespace t = session_text;
+
+namespace {
+
+constexpr const char* kLogTag = "stations";
+constexpr int kPortOpenTries = 5;
+constexpr uint32_t kPortOpenWaitMs = 20;
+constexpr uint32_t kPortRetryMs = 200;
+constexpr int kModemBaudTries = 6;
+constexpr uint32_t kManualBaud = 57600;
+constexpr uint32_t kFastestRate = 460800;
+constexpr uint32_t kSocketConnectMs = 3000;
+constexpr uint32_t kRadioLinkMs = 500;
+constexpr uint32_t kStateQueryMs = 10;
+constexpr uint8_t kRadioLinking = 3;
+constexpr uint8_t kRadioLinked = 4;
+constexpr uint16_t kOldestCurrentFirmware = 391;
+constexpr uint8_t kStatusReportRequest = 15;
+constexpr uint32_t kRadioIndicators = 0xC0;
+constexpr uint32_t kOldFirmwareText = 27349;
+constexpr uint32_t kWarningCaption = 26281;
+constexpr uint32_t kStillProfiling = 27075;
+constexpr int32_t kSetupDischargeMethod = 20032;
+
+bool IsSocketLink(uint32_t kind) {
+    return kind == kScanLinkBluetoothBridge || kind == kScanLinkBluetoothDirect;
+}
+
+}  // namespace
+
+void StationSessionWindow::SetPresetLink(const ScanTableEntry& entry) {
+    preset_ = entry;
+    hasPreset_ = true;
+}
+
+void StationSessionWindow::StoreConnectionSettings() {
+    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
+    node.SetValue("SelectedPort", VexLib::Variant::UI2(linkEntry_.port));
+    node.SetValue("UseBlueTooth", VexLib::Variant::Bool(linkEntry_.linkKind == kScanLinkBluetooth));
+}
+
+bool StationSessionWindow::ChooseLink(bool manual) {
+    if (hasPreset_) {
+        linkEntry_ = preset_;
+        return true;
+    }
+    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
+    const std::string selectedPort =
+        node.GetValue("SelectedPort", VexLib::Variant::Int(-1)).ToText();
+    ScanRequest request;
+    request.nameFilter1 = "TQ";
+    request.flags = 7;
+    bool listNext = true;
+    if (manual) {
+        int16_t port = -1;
+        bool btModem = false;
+        if (!frontEnd_->SelectPortManually(&port, &btModem, &listNext)) return false;
+        linkEntry_.Reset();
+        linkEntry_.port = uint16_t(port);
+        linkEntry_.linkKind = btModem ? kScanLinkBluetooth : kScanLinkSerialPort;
+        linkEntry_.baud = kManualBaud;
+        request.flags = 4;
+        request.presetRadioPort = uint16_t(port);
+    }
+    if (!listNext) return true;
+    ScanTableEntry chosen;
+    if (!frontEnd_->SelectSystem(request, selectedPort, chosen)) return false;
+    linkEntry_ = chosen;
+    return true;
+}
+
+bool StationSessionWindow::OpenPort() {
+    ComPortDriver& port = link_->EnsurePort();
+    for (int i = 0; i < kPortOpenTries; ++i) {
+        if (i > 0) platform::SleepMs(kPortRetryMs);
+        if (port.Open(linkEntry_.port, linkEntry_.baud, kPortOpenWaitMs)) return true;
+    }
+    const std::string name = "COM" + std::to_string(linkEntry_.port);
+    Log(LogLevel::Error, kLogTag, "%s could not be opened: %s", name.c_str(),
+        port.LastOpenErrorText().c_str());
+    frontEnd_->Inform(t::kPortNotOpened, t::kWarningCaption, true,
+                      name + ": " + port.LastOpenErrorText());
+    return false;
+}
+
+bool StationSessionWindow::FindBaudRate() {
+    ComPortDriver* port = link_->Port();
+    if (!port) return false;
+    const uint32_t previous = port->GetBaudRate();
+    ZcpBaudSearch search(port, &link_->Client(), Status());
+    if (search.Find(&link_->SystemInfo(), 0)) return true;
+    port->SetBaudRate(previous);
+    return false;
+}
+
+bool StationSessionWindow::ConnectBluetoothModem(const std::string& address, bool choose) {
+    frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(t::kConnectingModem));
+    BtModem modem;
+    modem.Attach(link_->Port(), &link_->Client(), Status());
+    IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
+    bool found = false;
+    for (int i = 0; i < kModemBaudTries && !found; ++i)
+        found = modem.FindBaudRate(true, kManualBaud);
+    if (!found) {
+        if (errors) errors->ReportError(0, "Modem not found.");
+        frontEnd_->FinishStatusById(t::kModemNotFound);
+        return false;
+    }
+    frontEnd_->ShowStatusById(t::kConnecting, true);
+    std::string target = address;
+    if (choose) {
+        frontEnd_->HideStatus(true);
+        if (!frontEnd_->SelectBtDevice(modem, &target)) return false;
+        linkEntry_.address = target;
+        frontEnd_->ShowStatusById(t::kConnecting, true);
+    }
+    if (modem.Dial(target)) {
+        frontEnd_->HideStatus(true);
+        return true;
+    }
+    if (errors) errors->ReportError(0, "System not found.");
+    frontEnd_->FinishStatusById(t::kLinkFailed);
+    return false;
+}
+
+bool StationSessionWindow::ConnectRadio() {
+    uint16_t address = 0, channel = 0;
+    if (!ParseRadioAddress(linkEntry_.address, &address, &channel)) return false;
+    ZcpStatusChannel& status = link_->Connection().StatusChannel();
+    status.Attach(&link_->Client());
+    if (!status.SendCommand22(address, uint16_t(channel & 0xFF))) return false;
+    IWaitClock& clock = link_->Client().Clock();
+    const uint64_t start = clock.NowMs();
+    for (;;) {
+        status.QueryState(kStateQueryMs);
+        uint8_t block[kZcpStatusStateSize] = {};
+        status.GetState(block);
+        if (block[0] == kRadioLinked) return true;
+        if (block[0] != kRadioLinking || clock.NowMs() - start >= kRadioLinkMs) return false;
+    }
+}
+
+bool StationSessionWindow::ConnectSocket(bool direct) {
+    link_->SetStream(nullptr);
+    socket_ = std::make_unique<Socket>();
+    const std::string address =
+        linkEntry_.viaAddress.empty() ? linkEntry_.address : linkEntry_.viaAddress;
+    if (!socket_->Connect(address.c_str(), 1, kSocketFamilyBluetooth, kSocketConnectMs))
+        return false;
+    link_->SetStream(socket_.get());
+    link_->Bind(session_.get());
+    return direct || ConnectRadio();
+}
+
+bool StationSessionWindow::Connect(bool manual) {
+    BusyScope busy(*this);
+    if (!ChooseLink(manual)) return false;
+    const uint32_t kind = linkEntry_.linkKind;
+    linkKind_ = int32_t(kind);
+    controller_->connectionType = int32_t(kind);
+    if (!IsSocketLink(kind)) {
+        if (!OpenPort()) return false;
+        link_->SetStream(link_->Port());
+        link_->Bind(session_.get());
+    }
+    std::string baudText = link_->Port() ? std::to_string(link_->Port()->GetBaudRate()) : "";
+    frontEnd_->ShowStatusById(t::kConnecting, true);
+    radioLink_ = false;
+
+    const auto fail = [&](uint32_t text) {
+        if (text) frontEnd_->FinishStatusById(text);
+        else frontEnd_->HideStatus(true);
+        link_->Bind(nullptr);
+        link_->SetStream(nullptr);
+        return false;
+    };
+    switch (kind) {
+        case kScanLinkBluetooth:
+            if (!ConnectBluetoothModem(linkEntry_.address, manual)) return fail(0);
+            break;
+        case kScanLinkChosenBtModem:
+            if (!ConnectBluetoothModem(linkEntry_.address, true)) return fail(t::kLinkFailed);
+            break;
+        case kScanLinkRadioModem:
+            link_->Port()->SetFlowControl(true, false);
+            if (!ConnectRadio()) return fail(t::kLinkFailed);
+            break;
+        case kScanLinkBluetoothBridge:
+        case kScanLinkBluetoothDirect:
+            if (!ConnectSocket(kind == kScanLinkBluetoothDirect)) return fail(t::kLinkFailed);
+            break;
+        default: break;
+    }
+    ComPortDriver* port = link_->Port();
+    const auto raise = [&] {
+        link_->Client().NegotiateBaudRate(kFastestRate, port, Status());
+        baudText = std::to_string(port->GetBaudRate());
+    };
+    if (kind == kScanLinkSerialPort && port) {
+        // Not found: the search put the port back to the rate it had.
+        FindBaudRate();
+        raise();
+    }
+    const std::string portName =
+        IsSocketLink(kind) ? std::string("BT") : "COM" + std::to_string(linkEntry_.port);
+    connectionNames_ = {portName, baudText};
+
+    if (link_->Connection().Connect(link_->Stream(), Status())) {
+        frontEnd_->HideStatus(true);
+        StoreConnectionSettings();
+    } else if (kind == kScanLinkBluetooth || kind == kScanLinkRadioModem ||
+               kind == kScanLinkBluetoothBridge) {
+        return fail(t::kLinkFailed);
+    } else if (!IsSocketLink(kind) && FindBaudRate()) {
+        if (kind == kScanLinkSerialPort) raise();
+        connectionNames_ = {portName, baudText};
+        frontEnd_->HideStatus(true);
+        StoreConnectionSettings();
+    } else {
+        return fail(frontEnd_->StatusCancelled() ? 0 : t::kNoSystemFound);
+    }
+    if (link_->SystemInfo().definitionVersion < kOldestCurrentFirmware)
+        frontEnd_->Inform(kOldFirmwareText, kWarningCaption, true, {});
+    if (kind == kScanLinkRadioModem || kind == kScanLinkBluetoothBridge) {
+        radioLink_ = true;
+        if (IsWindow()) SetTimer(kLinkTimerId, kLinkTimerMs);
+        commandState_ |= kRadioIndicators;
+        link_->Connection().StatusChannel().RequestReport(kStatusReportRequest);
+    }
+    NotifySession(kStationEventDataChanged, 0, 0);
+    return true;
+}
+
+bool StationSessionWindow::InitializeInstrument(bool readConfiguration) {
+    BusyScope busy(*this);
+    const std::shared_ptr<bool> alive = alive_;
+    frontEnd_->ShowStatusById(t::kGettingInfo, true);
+    if (readConfiguration) {
+        ZtsValue method;
+        method.SetShort(int16_t(catalog_.dischargeMethod));
+        session_->Model().setup.Model().SetValue(kSetupDischargeMethod, method);
+        if (!session_->ReadInstrumentState(Status())) {
+            frontEnd_->FinishStatusById(t::kNoConfiguration);
+            frontEnd_->HideStatus(true);
+            return false;
+        }
+        if (!*alive) return false;
+        NotifySession(kStationEventDataChanged, 0, 0);
+        NotifySession(kStationEventChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
+        NotifySession(kStationEventDataChanged, 0, 0);
+    }
+    frontEnd_->HideStatus(true);
+    const int32_t step = session_->Model().step;
+    if (step == 1 || step == 3 || step == 5) {
+        if (frontEnd_->AskYesNo(kStillProfiling, kWarningCaption, true) && ContinueFromFile(false))
+            return true;
+        if (!*alive) return false;
+        if (controller_->StopSystem(Status())) {
+            steps_->started = false;
+            steps_->templateSlotReuse = false;
+            SyncTimers();
+        }
+    }
+    return true;
+}
+
+// ---- the link timer ----
+
+void StationSessionWindow::LinkTick() {
+    if (!radioLink_) return;
+    ZcpStatusChannel& channel = link_->Connection().StatusChannel();
+    uint8_t record[kZcpStatusRecordSize] = {};
+    uint8_t report[kZcpStatusReportSize] = {};
+    channel.GetStatusRecord(record);
+    channel.GetReport(report);
+    if (sideBar_) sideBar_->SetRadioStatus(record, report);
+    if (++linkTicks_ >= 11) {
+        linkTicks_ = 0;
+        channel.RequestReport(kStatusReportRequest);
+    }
+}
+
+}  // namespace tessaro

@@ -1,0 +1,88 @@
+// The stationary session window's recorder: the list of the instrument's recorder files
+// and their download into the day folder of the UTC date. The link's rate is not
+// changed for the download.
+#include <chrono>
+
+#include "app/ui/application.h"
+#include "base/log.h"
+#include "measurement/recorder_download.h"
+#include "platform/ui/system.h"
+#include "stationary/ui/station_session_window.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+namespace rt = recorder_download_text;
+
+namespace {
+
+constexpr const char* kLogTag = "stations";
+constexpr int kListAttempts = 3;
+constexpr uint32_t kStringNoDocuments = 29971;
+
+int64_t UtcNowUs() {
+    using namespace std::chrono;
+    // Microseconds since 2000-01-01 00:00 UTC.
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() -
+           946684800LL * 1000000;
+}
+
+}  // namespace
+
+bool StationSessionWindow::ListRecorderFiles() {
+    recorderFiles_.clear();
+    recorderSelected.clear();
+    if (!HasLiveLink()) return false;
+    ZfsClient& fs = link_->FileSystem();
+    fs.SetErrorHandler(Status());
+    ZfsFileList files;
+    ZfsListingSummary summary;
+    bool ok = false;
+    for (int i = 0; i < kListAttempts && !ok; ++i) {
+        files.clear();
+        summary = {};
+        ok = fs.EnumFiles("", files, summary);
+    }
+    if (!ok) return false;
+    recorderFiles_ = std::move(files);
+    recorderSelected.assign(recorderFiles_.size(), 0);
+    return true;
+}
+
+bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
+    BusyScope busy(*this);
+    if (recorderFiles_.empty()) ListRecorderFiles();
+    RecorderDownloadRequest request;
+    request.selectedOnly = mode == 2;
+    request.selected = recorderSelected;
+    if (request.selectedOnly && WantedRecorderFiles(recorderFiles_, request).empty()) {
+        frontEnd_->Inform(rt::kNoFilesSelected, rt::kNoFilesCaption, true, {});
+        return true;
+    }
+    request.accessLevel = app_.GetAdminMode();
+    request.rawDataDownload = rawDataDownload;
+    request.diagnosticsMode = app_.GetDiagnosticsMode() != 0;
+    request.documentsFolder = documentsFolder;
+    request.utcNow = utcClock ? utcClock() : UtcNowUs();
+    frontEnd_->ShowProgressById(rt::kDownloading);
+    const RecorderDownloadReport report =
+        DownloadRecorder(link_->FileSystem(), recorderFiles_, request, Status());
+    for (const std::string& name : report.refused)
+        Log(LogLevel::Warning, kLogTag, "recorder file name refused: %s", name.c_str());
+    using O = RecorderDownloadReport::Outcome;
+    if (report.outcome == O::NoFolder) {
+        frontEnd_->FinishStatusById(kStringNoDocuments);
+        return false;
+    }
+    frontEnd_->FinishStatusById(report.outcome == O::Failed      ? rt::kFailedSome
+                                : report.outcome == O::Cancelled ? rt::kCancelled
+                                                                 : rt::kAllDownloaded);
+    lastDownload_ = report;
+    // The folder goes to the desktop's file manager as one argument; nothing is run.
+    if (openFolder) openFolder(report.folder);
+    else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder))
+        Log(LogLevel::Info, kLogTag, "the desktop could not open %s", report.folder.c_str());
+    return true;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,297 @@
+#include "stationary/ui/station_session_window.h"
+
+#include "app/ui/application.h"
+#include "app/ui/registered_messages.h"
+#include "app/ui/tablet_mode.h"
+#include "base/localizer.h"
+#include "base/log.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/system.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+namespace sp = station_page;
+
+namespace {
+
+constexpr const char* kLogTag = "stations";
+// The catalogue's code of a display or language change.
+constexpr int32_t kCatalogDisplayChanged = 1;
+
+}  // namespace
+
+StationSessionWindow::StationSessionWindow(Application& app, StationParameterCatalog& catalog,
+                                           std::string path, std::string name)
+    : app_(app), catalog_(catalog), path_(std::move(path)), name_(std::move(name)) {
+    frontEnd_ = MakeApplicationFrontEnd(app_, this);
+    session_ = std::make_unique<StationSession>(&app_.Language());
+    link_ = std::make_unique<StationLink>(session_->systemInfo);
+    // A window for a new connection names its measurement file by the date and time.
+    if (path_ != StationWindowContainer::kNewConnection) session_->name = name_;
+    StationMeasurementController::Hooks hooks;
+    hooks.beep = [] { ui::Beep(); };
+    hooks.stationComplete = [this] { steps_->StationTimeReached(); };
+    controller_ = std::make_unique<StationMeasurementController>(*session_, std::move(hooks));
+    steps_ = std::make_unique<StationStepMachine>(*session_, *controller_,
+                                                  static_cast<IStationStepPrompts&>(*this));
+    steps_->connected = [this] { return HasLiveLink(); };
+    listening_ = catalog_.AddListener(this);
+}
+
+StationSessionWindow::~StationSessionWindow() {
+    *alive_ = false;
+    Destroy();
+    if (listening_) catalog_.RemoveListener(this);
+    listening_ = false;
+    pages_.clear();
+    sideBar_.reset();
+    steps_.reset();
+    controller_.reset();
+    // The session lets go of the link before either goes; the link (which reads the
+    // session's system information) goes first.
+    link_->Bind(nullptr);
+    link_.reset();
+    socket_.reset();
+    session_.reset();
+}
+
+void StationSessionWindow::SetFrontEnd(std::unique_ptr<ISessionFrontEnd> frontEnd) {
+    if (frontEnd) frontEnd_ = std::move(frontEnd);
+}
+
+StationPageContext StationSessionWindow::PageContext() {
+    return StationPageContext{app_, *this, *session_, catalog_};
+}
+
+// ---- window messages ----
+
+bool StationSessionWindow::OnCreate() {
+    steps_->windowHandle = int32_t(Handle());
+    tabHeight_ = IsTabletMode() ? kTabletTabHeight : kTabHeight;
+    return CreateControl(ui::ControlKind::TabStrip, kTabControlId, {0, 0, 100, tabHeight_}, "",
+                         ui::kStyleVisible | ui::kCtlTabsBottom | ui::kCtlNoFocus);
+}
+
+void StationSessionWindow::OnDestroy() {
+    frontEnd_->HideStatus(false);
+    KillTimer(kStationTimerId);
+    KillTimer(kLiveTimerId);
+    KillTimer(kLinkTimerId);
+    pollTimer_ = false;
+    std::vector<std::unique_ptr<StationTabPage>> pages;
+    pages.swap(pages_);
+    for (auto& page : pages)
+        if (page->IsWindow()) page->Destroy();
+    pages.clear();
+    if (sideBar_ && sideBar_->IsWindow()) sideBar_->Destroy();
+}
+
+void StationSessionWindow::OnPaint(ui::Graphics& g) { g.Clear(ui::Color::Rgb(255, 255, 255)); }
+
+int64_t StationSessionWindow::OnNotify(int id, ui::Notify& notify) {
+    if (id == kTabControlId && notify.code == ui::kTcnSelChange) {
+        OnTabChanged();
+        return 0;
+    }
+    return ui::Window::OnNotify(id, notify);
+}
+
+int64_t StationSessionWindow::OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) {
+    if (id == ui::kMsgKeyDown) handled = true;
+    const RegisteredMessages& registered = GetRegisteredMessages();
+    if (id == registered.changeProcessStep) {
+        handled = true;
+        ChangeStep(int32_t(a), int32_t(b));
+    } else if (id == registered.editStation) {
+        handled = true;
+        OnEditStation(int32_t(a));
+    } else if (id == registered.dataCollectionRecord) {
+        handled = true;  // taken; nothing to do
+    }
+    return 0;
+}
+
+void StationSessionWindow::OnTimer(int id) {
+    if (id == kStationTimerId || id == kLiveTimerId) PollTick();
+    else if (id == kLinkTimerId) LinkTick();
+}
+
+int32_t StationSessionWindow::OnUiEvent(int32_t code, int32_t,
+                                        const std::shared_ptr<const std::u16string>&) {
+    if (code != kCatalogDisplayChanged || !IsWindow()) return 0;
+    for (int i = 0; i < TabCount(); ++i)
+        SetItemString(kTabControlId, i, pages_[size_t(i)]->Title());
+    return 0;
+}
+
+// ---- ISessionWindow ----
+
+void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
+    switch (op) {
+        case SessionOp::kChangeProcessStep:
+            // "Start" names the measurement type; a stationary section knows one.
+            ChangeStep(a == 3 ? kStationNext : a, b);
+            break;
+        case SessionOp::kStationTemplate: LoadStationTemplate(); break;
+        case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
+        case SessionOp::kToggleRawDownload: rawDataDownload = !rawDataDownload; break;
+        case SessionOp::kToggleRecorderFile:
+            if (a >= 0 && size_t(a) < recorderSelected.size())
+                recorderSelected[size_t(a)] = recorderSelected[size_t(a)] ? 0 : 1;
+            break;
+        default: Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+    }
+}
+
+bool StationSessionWindow::HasLiveLink() const {
+    return link_->Attached() && session_->Collector() != nullptr;
+}
+
+int StationSessionWindow::SelectedTab() const { return IsWindow() ? GetCurSel(kTabControlId) : -1; }
+
+void StationSessionWindow::NotifySession(int32_t event, int32_t a, int32_t b) {
+    session_->Notify(event, a, b);
+}
+
+bool StationSessionWindow::Prepare(bool openFile, bool ctd) {
+    SetRedraw(false);
+    if (ctd) {
+        sideBarShown_ = false;
+        OpenPage(sp::kCtd);
+    } else {
+        sideBarShown_ = true;
+        if (!sideBar_) sideBar_ = MakeStationSideBar(PageContext());
+        if (IsWindow() && !sideBar_->IsWindow())
+            sideBar_->Create(this, {0, 0, kSideBarWidth, 100}, "SideBar",
+                             ui::kStyleChild | ui::kStyleVisible);
+        OpenPage(sp::kSystem);
+        if (openFile) {
+            OpenPage(sp::kSamples);
+            OpenPage(sp::kTimeSeries);
+            OpenPage(sp::kTransect);
+        }
+    }
+    SetRedraw(true);
+    Layout();
+    return true;
+}
+
+void StationSessionWindow::WriteSettingsFile() {
+    session_->WriteWspFile(false, &app_.StatusBridge());
+}
+
+void StationSessionWindow::MarkCasts(bool lastOfGroup) {
+    if (lastOfGroup) OpenPage(sp::kCtd);
+}
+
+// ---- pages ----
+
+int StationSessionWindow::FindTab(int32_t kind) const {
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i]->Kind() == kind) return int(i);
+    return -1;
+}
+
+bool StationSessionWindow::OpenPage(int32_t kind) {
+    if (const int open = FindTab(kind); open >= 0) return SelectTabAt(open) || !IsWindow();
+    const StationPageMaker maker = StationPageMakerOf(kind);
+    if (!maker) return false;
+    std::unique_ptr<StationTabPage> page = maker(PageContext());
+    if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, "TabWnd", ui::kStyleChild)) {
+        Log(LogLevel::Error, kLogTag, "the page of kind 0x%x could not be made", unsigned(kind));
+        return false;
+    }
+    const std::string title = page->Title();
+    pages_.push_back(std::move(page));
+    if (!IsWindow()) return true;
+    AddItemString(kTabControlId, title);
+    if (IsTabletMode()) SetItemHeight(kTabControlId, kTabletTabHeight);
+    SetCurSel(kTabControlId, int(pages_.size()) - 1);
+    Layout();
+    return true;
+}
+
+bool StationSessionWindow::SelectTabAt(int index) {
+    if (index < 0 || index >= TabCount() || !IsWindow()) return false;
+    SetCurSel(kTabControlId, index);
+    if (IsVisible()) Layout();
+    return true;
+}
+
+void StationSessionWindow::OnTabChanged() {
+    const int index = GetCurSel(kTabControlId);
+    SelectTabAt(index);
+    NotifySession(kSessionTabSelection, index, 0);
+}
+
+void StationSessionWindow::Layout() {
+    if (!IsWindow() || !IsVisible()) return;
+    SetRedraw(false);
+    ui::Rect r = GetClientRect();
+    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin};
+    MoveItem(kTabControlId, {r.left, r.bottom - tabHeight_, r.right, r.bottom});
+    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin - tabHeight_};
+    if (sideBar_ && sideBar_->IsWindow()) {
+        if (sideBarShown_) sideBar_->Move({r.left, r.top, r.left + kSideBarWidth, r.bottom});
+        sideBar_->Show(sideBarShown_);
+    }
+    if (sideBarShown_) r.left += kSideBarWidth;
+    const int selected = GetCurSel(kTabControlId);
+    for (int i = 0; i < TabCount(); ++i) {
+        StationTabPage& page = *pages_[size_t(i)];
+        if (!page.IsWindow()) continue;
+        if (i != selected) {
+            page.Show(false);
+            continue;
+        }
+        page.Show(true);
+        page.Move(r);
+    }
+    SetRedraw(true);
+}
+
+// ---- timers and keys ----
+
+void StationSessionWindow::SyncTimers() {
+    const bool polling = controller_->PreviewTimer() || controller_->RecordingTimer();
+    if (polling == pollTimer_ || !IsWindow()) {
+        pollTimer_ = polling && IsWindow();
+        return;
+    }
+    pollTimer_ = polling;
+    if (polling) SetTimer(kLiveTimerId, kTickMs);
+    else KillTimer(kLiveTimerId);
+}
+
+void StationSessionWindow::PollTick() {
+    const std::shared_ptr<bool> alive = alive_;
+    controller_->Tick();
+    if (!*alive) return;
+    StationDataCollector* collector = session_->Collector();
+    const int64_t idle = collector ? collector->GetMillisecondsSinceLastSample() : kNoDataMs + 1;
+    if (idle > kNoDataMs || idle < 0) linkFrame_ = kNoDataFrame;
+    else linkFrame_ = linkFrame_ >= kNoDataFrame - 1 ? kFirstDataFrame : linkFrame_ + 1;
+    NotifySession(kStationEventLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
+    if (*alive) SyncTimers();
+}
+
+bool StationSessionWindow::FilterMessage(const ui::Message& msg) {
+    if (msg.id == ui::kMsgKeyDown &&
+        KeyDown(int(msg.a), (msg.b & ui::kModControl) != 0, (msg.b & ui::kModShift) != 0))
+        return true;
+    StationTabPage* page = Page(SelectedTab());
+    return page && page->PreTranslateMessage(msg);
+}
+
+// ---- the factory ----
+
+std::unique_ptr<IStationSessionWindow> StationWindowFactory::MakeStationWindow(
+    Application& app, StationParameterCatalog& catalog, const std::string& path,
+    const std::string& name) {
+    auto window = std::make_unique<StationSessionWindow>(app, catalog, path, name);
+    if (prepare) prepare(*window);
+    return window;
+}
+
+}  // namespace tessaro

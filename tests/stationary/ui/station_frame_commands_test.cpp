@@ -1,0 +1,196 @@
+// The stationary frame's file commands over the program's own session windows: the
+// order a multi-selection opens in, the memory limit, CTD casts into the current window,
+// and the zip archive of the open measurements with unique member names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "base/localizer.h"
+#include "base/string_tables.h"
+#include "measurement/measurement_archive.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "records/measurement_file.h"
+#include "stationary/station_sample_writer.h"
+#include "stationary/station_strings.h"
+#include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_session_window.h"
+#include "stationary/ui/stationary_profile.h"
+#include "tests/support/ctd_cast_file.h"
+#include "tests/support/station_samples.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+class StationFileCommands : public ::testing::Test {
+protected:
+    StationFileCommands() {
+        SetProgramStringModule(&StationaryProgramStringModule());
+        Localizer::SetLanguageTable(StationaryLanguageTable());
+        catalog = std::make_unique<StationParameterCatalog>(app.Language(), 0);
+        frame = std::make_unique<CMainFrame>(app);
+        container =
+            std::make_unique<StationWindowContainer>(app, *catalog, StationaryProfile().startPage);
+        container->SetFactory(&factory);
+        host.Create(nullptr, {0, 0, 800, 600}, "host", 0);
+        host.Show(true);
+        container->CreateIn(host);
+        commands = std::make_unique<StationFrameCommands>(app, *frame, *container);
+        commands->SetMemoryLoad([this] { return memory; });
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return r.defaultId;
+        });
+    }
+    ~StationFileCommands() override {
+        ui::SetMessageBoxHook({});
+        commands.reset();
+        container.reset();
+        frame.reset();
+        host.Destroy();
+        ui::Application::Instance()->ProcessPendingEvents();
+        Localizer::SetLanguageTable({});
+        SetProgramStringModule(nullptr);
+    }
+    // A stored measurement of two stations and a sample between them.
+    std::string WriteMeasurement(const std::string& name) {
+        const std::string path = folder.Path() + "/" + name;
+        MeasurementFileWriter file;
+        file.BuildStationDefinitions();
+        ZcpSystemInfo system;
+        system.definitionVersion = 231;
+        ZtsDefinitionList definitions;
+        std::vector<uint8_t> site(3 + 2048, 0);
+        site[1] = uint8_t(2048 >> 8);
+        EXPECT_TRUE(file.Create(path, system, site.data(), site.size(), false, &definitions, {}));
+        StationSampleWriter writer;
+        for (uint16_t id : {1, 2}) {
+            StationRecord r = test::MakeMeasuredRecord();
+            r.data.stationSetup.stationId = id;
+            r.data.stationSetup.stationSampleCount = 1;
+            r.data.step = 3;
+            EXPECT_TRUE(writer.WriteSample(file, r.data));
+        }
+        StationRecord loose = test::MakeMeasuredRecord();
+        loose.data.stationSetup.isStationMeasurement = 0;
+        EXPECT_TRUE(writer.WriteSample(file, loose.data));
+        EXPECT_TRUE(file.Close());
+        return path;
+    }
+    std::vector<std::string> Titles() {
+        std::vector<std::string> out;
+        for (int i = 0; i < container->GetCount(); ++i)
+            out.push_back(container->GetAt(i)->GetTitle());
+        return out;
+    }
+
+    TempFolder folder;
+    Application app{StationaryProfile()};
+    std::unique_ptr<StationParameterCatalog> catalog;
+    std::unique_ptr<CMainFrame> frame;
+    StationWindowFactory factory;
+    std::unique_ptr<StationWindowContainer> container;
+    ui::Window host;
+    std::unique_ptr<StationFrameCommands> commands;
+    std::vector<std::string> messages;
+    int memory = 10;
+};
+
+TEST_F(StationFileCommands, ASelectionOpensInByteOrderEachInItsOwnWindow) {
+    const std::vector<std::string> chosen = {WriteMeasurement("b.sta"), WriteMeasurement("A.sta"),
+                                             WriteMeasurement("a.sta")};
+    commands->askFiles = [&](const std::string& filter, bool multiple) {
+        EXPECT_EQ(filter, StationFrameCommands::kStationFilter);
+        EXPECT_TRUE(multiple);
+        return chosen;
+    };
+    commands->OpenMeasurementFiles();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "a", "b"}));
+    const VexLib::CollectionRef recent = app.Settings().Root().GetNode("RecentFiles");
+    ASSERT_GT(recent.Count(), 0);
+    EXPECT_EQ(recent.GetValueAt(0).ToText(), chosen[0]) << "b.sta opened last, first in the list";
+    auto* window = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetStationSession()->LoadErrors().Count(), 0u);
+    EXPECT_GE(window->TabCount(), 4) << "system, samples, time series and transect pages";
+}
+
+TEST_F(StationFileCommands, MemoryUseOfNinetyPercentOpensAndNinetyOneRefuses) {
+    const std::string path = WriteMeasurement("m.sta");
+    memory = 91;
+    EXPECT_EQ(commands->OpenDataFile(path, false, false), 0);
+    EXPECT_EQ(container->GetCount(), 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], StationFrameCommands::kMemoryText);
+    memory = 90;
+    EXPECT_EQ(commands->OpenDataFile(path, false, false), 1);
+    EXPECT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(commands->OpenDataFile(folder.Path() + "/missing.sta", false, false), 0);
+    EXPECT_EQ(messages.size(), 3u) << "File does not exist";
+}
+
+TEST_F(StationFileCommands, ACastGoesIntoTheCurrentWindow) {
+    const std::string cast = folder.Path() + "/cast.ctd";
+    ASSERT_TRUE(
+        WriteCtdCastFile(cast, {{1, 4.5f, 12.0f, 0.5f, 20}, {2, 4.6f, 11.8f, 1.5f, 20}}, {}, 2, 1));
+    commands->askFiles = [&](const std::string&, bool) { return std::vector<std::string>{cast}; };
+    commands->OpenCtdFiles();
+    ASSERT_EQ(container->GetCount(), 1) << "the first cast makes a window of its own";
+    commands->OpenCtdFiles();
+    EXPECT_EQ(container->GetCount(), 1) << "the second goes into the current window";
+    EXPECT_EQ(container->GetWindow(0)->GetStationSession()->CtdCasts().size(), 2u);
+}
+
+TEST_F(StationFileCommands, TheArchiveIsNamedByTheTimeAndHoldsEveryFileOnceUnderItsBareName) {
+    fs::create_directories(folder.Path() + "/one");
+    fs::create_directories(folder.Path() + "/two");
+    const std::string a = folder.Path() + "/one/site.sta";
+    const std::string b = folder.Path() + "/two/site.sta";
+    std::ofstream(a) << "first";
+    std::ofstream(b) << "second";
+    commands->clock = [] {
+        CalendarTime t{};
+        t.year = 2024;
+        t.month = 3;
+        t.day = 3;
+        t.hour = 14;
+        t.minute = 5;
+        t.second = 9;
+        return t;
+    };
+    std::string proposed, opened;
+    const std::string archive = folder.Path() + "/out.zip";
+    commands->askSave = [&](const std::string&, const std::string& name) {
+        proposed = name;
+        return archive;
+    };
+    commands->openFolder = [&](const std::string& where) { opened = where; };
+    ASSERT_TRUE(commands->CompressFiles({a, b}));
+    EXPECT_EQ(proposed, "2024.03.03_14.05.09.zip");
+    EXPECT_EQ(opened, folder.Path());
+
+    const ArchiveUnpackResult unpacked = UnpackArchive(archive);
+    ASSERT_TRUE(unpacked.ok) << unpacked.error;
+    EXPECT_EQ(unpacked.written, (std::vector<std::string>{"site.sta", "site_2.sta"}));
+
+    // A file that cannot be read: reported, and no archive is left.
+    const std::string failed = folder.Path() + "/failed.zip";
+    commands->askSave = [&](const std::string&, const std::string&) { return failed; };
+    messages.clear();
+    EXPECT_FALSE(commands->CompressFiles({a, folder.Path() + "/gone.sta"}));
+    EXPECT_FALSE(fs::exists(failed));
+    EXPECT_FALSE(fs::exists(failed + ".part"));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessaro
