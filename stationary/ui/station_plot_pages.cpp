@@ -5,6 +5,7 @@
 #include "stationary/station_parameter_catalog.h"
 #include "stationary/station_session.h"
 #include "stationary/ui/station_contour_handler.h"
+#include "stationary/ui/station_pages.h"
 #include "stationary/ui/station_percent_handler.h"
 #include "stationary/ui/station_profile_handler.h"
 #include "stationary/ui/station_time_series_handler.h"
@@ -145,6 +146,43 @@ void StationTimeSeriesPage::PlaceGraphs() {
         if (g && g->IsWindow()) g->Move(rows[i]);
     }
     SetRedraw(true);
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+namespace {
+
+class StationPlotTab : public StationTabPage {
+public:
+    StationPlotTab(const StationPageContext& context, int32_t kind, uint32_t titleId,
+                   std::unique_ptr<StationPlotPage> page)
+        : StationTabPage(context, kind, titleId), page_(std::move(page)) {}
+
+protected:
+    bool OnCreate() override {
+        const ui::Rect r = GetClientRect();
+        return page_->Create(this, r, page_->GetText(), ui::kStyleVisible | ui::kStyleChild);
+    }
+    void OnSize(int width, int height) override {
+        if (page_->IsWindow()) page_->Move({0, 0, width, height});
+    }
+
+private:
+    std::unique_ptr<StationPlotPage> page_;
+};
+
+}  // namespace
+
+std::unique_ptr<StationTabPage> MakeStationPlotTab(const StationPageContext& context,
+                                                   int32_t kind) {
+    std::unique_ptr<StationPlotPage> page;
+    if (kind == StationTimeSeriesPage::kPageKind)
+        page = std::make_unique<StationTimeSeriesPage>(&context.catalog, &context.session);
+    else page = std::make_unique<StationTransectPage>(&context.catalog, &context.session);
+    return std::make_unique<StationPlotTab>(context, kind, StationPageTitleOf(kind),
+                                            std::move(page));
 }
 
 }  // namespace tessaro

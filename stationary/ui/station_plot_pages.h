@@ -21,10 +21,10 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 #include "stationary/graphs/station_transect_layout.h"
+#include "stationary/ui/station_graph_handler.h"
 
 namespace tessaro {
 
-class StationGraphHandler;
 class StationParameterCatalog;
 class StationSession;
 
@@ -99,5 +99,16 @@ protected:
     void CreateGraphs() override;
     void PlaceGraphs() override;
 };
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+struct StationPageContext;
+class StationTabPage;
+
+// The session window's "Transect" (0x200) and "Time Series" (0xc00) tabs: a tab page
+// that holds the plot page of its kind over its whole client area.
+std::unique_ptr<StationTabPage> MakeStationPlotTab(const StationPageContext& context, int32_t kind);
 
 }  // namespace tessaro
