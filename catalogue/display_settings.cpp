@@ -169,6 +169,7 @@ bool DisplaySettings::InitFields() {
     trackAutoScale = 1;
     showVelocityVectors = 1;
     autoRotate = 0;
+    trueVelocity = 0;
     return true;
 }
 

@@ -67,10 +67,11 @@ struct DisplaySettings {
     int32_t trackAutoScale = 1;
     int32_t showVelocityVectors = 1;
     int32_t autoRotate = 0;
+    int32_t trueVelocity = 0;  // the stationary track plot's true-velocity arrows
     TrackList tracks;
     std::deque<TabWindowLayout> tabWindows;
 
-    // Sets the six scalar fields to their values at construction.
+    // Sets the seven scalar fields to their values at construction.
     bool InitFields();
     // The first layout of the window id; an empty one is appended when there is none.
     TabWindowLayout& GetTabWindowLayout(int32_t windowId);

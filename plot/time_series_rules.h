@@ -55,4 +55,36 @@ std::u16string CodeLegendName(int32_t id, const std::u16string& title);
 // is 32639.
 bool IsMissingAttitude(double value);
 
+
+// ---- the stationary program's form: samples are stations ----
+
+// The stationary code quantities: water profiling (10118), track reference (10119) and
+// depth reference (10120).
+bool IsStationCodeParameter(int32_t id);
+// Their axis titles (the same texts as the moving-boat codes'); 0 for any other id.
+uint32_t StationCodeTitleId(int32_t id);
+// Their largest codes (4, 3, 3); 0 for any other id.
+int32_t StationCodeMaximum(int32_t id);
+// The legend text: the title, then one line per code; code 0 reads invalidText and the
+// track reference's code 3 systemDefault. The title alone for any other id.
+std::u16string StationCodeLegendName(int32_t id, const std::u16string& title,
+                                     const std::u16string& invalidText,
+                                     const std::u16string& systemDefault);
+
+// The values a station's x extent is made from (display units).
+struct StationPositionValues {
+    double sample = 0;                                           // 10035
+    double startLocation = 0, midLocation = 0, endLocation = 0;  // 10162..10164
+    double startTrack = 0, endTrack = 0;                         // 10071, 10072
+    double startDmg = 0, dmg = 0;                                // 10128, 10057
+};
+// Where a station goes for the x parameter: "Sample" 1 wide about its number, "Mid
+// Location" (10163) from its start to its end location, "Track" and "DMG" between their
+// ends about the middle; any other parameter 0 to 1 about 0.5.
+SamplePosition StationPositionOf(int32_t xParameter, const StationPositionValues& v);
+
+// The instrument's alignment to the section in degrees, -180 to 180: the tagline's
+// azimuth less a quarter turn less the heading, both raw in hundredths of a degree.
+double StationAlignmentDegrees(double rawTaglineAzimuth, double rawHeading);
+
 }  // namespace tessaro

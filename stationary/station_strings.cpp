@@ -73,6 +73,7 @@ const StringEntry kEnglishUs[] = {
     {kStrPreviousStation, "Previous Station"},
     {kStrNextStation, "Next Station"},
     {kStrStationTemplate, "Station Template"},
+    {kStrTrueVelocity, "True Velocity"},
     // The station entry dialog.
     {kStrEntryStation, "Station"},
     {kStrEntryStartEdge, "Start Edge"},
@@ -201,6 +202,7 @@ const StringEntry kGerman[] = {
     {kStrThreePointSlope, "Dreipunktsteigung"},
     {kStrNoSlip, "Haftbedingung"},
     {kStrNotAvailable, "k. A."},
+    {kStrTrueVelocity, "Wahre Geschwindigkeit"},
 };
 
 }  // namespace

@@ -83,6 +83,8 @@ enum StationStringId : uint32_t {
     kStrPreviousStation = 28817,
     kStrNextStation = 28818,
     kStrStationTemplate = 28819,
+    // The station track plot.
+    kStrTrueVelocity = 28910,
 };
 
 extern const StringTable kStationStringsEnglishUs;

@@ -29,6 +29,10 @@ StationGraphInput StationGraphInputOf(StationSession& session, StationParameterC
     in.cellScreening = model.options.thresholds.cellScreening != 0;
     in.ratedDischarge = SetupValue(model.setup, kStationRatedDischargeId, metric);
     in.lastStation = session.GetLastSample();
+    model.setup.GetRawValue(kStationTaglineAzimuthId, in.taglineAzimuthRaw);
+    in.trackReference = int16_t(SetupValue(model.setup, kStationTrackReferenceId, metric));
+    in.depthReference = int16_t(SetupValue(model.setup, kStationDepthReferenceId, metric));
+    in.process = model.process;
     return in;
 }
 

@@ -22,6 +22,9 @@ inline constexpr int32_t kStationStartEdgeId = 20001;
 inline constexpr int32_t kStationCoordinateSystemId = 20004;
 inline constexpr int32_t kStationRatedDischargeId = 20017;
 inline constexpr int32_t kStationDischargeMethodId = 20032;
+inline constexpr int32_t kStationTaglineAzimuthId = 20003;
+inline constexpr int32_t kStationTrackReferenceId = 20005;
+inline constexpr int32_t kStationDepthReferenceId = 20007;
 
 struct StationGraphInput {
     StationParameterCatalog* catalog = nullptr;
@@ -34,6 +37,10 @@ struct StationGraphInput {
     bool cellScreening = true;                   // the processing settings' "Cell Screening"
     double ratedDischarge = 0;                   // display units
     const StationRecord* lastStation = nullptr;  // the reference of "% Measured"
+    double taglineAzimuthRaw = 0;                // hundredths of a degree
+    int32_t trackReference = 0;                  // the set-up's, as the value reads use it
+    int32_t depthReference = 0;
+    int32_t process = 0;  // the measurement's kind: 2 for a station measurement
 
     int StationCount() const { return stations ? int(stations->size()) : 0; }
 };

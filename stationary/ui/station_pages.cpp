@@ -1,5 +1,7 @@
 #include "stationary/ui/station_pages.h"
 
+#include "stationary/ui/station_plot_pages.h"
+
 #include "base/localizer.h"
 #include "platform/ui/graphics.h"
 #include "stationary/station_session.h"
@@ -72,7 +74,7 @@ std::unique_ptr<StationTabPage> MakeStationSamplesPage(const StationPageContext&
 }
 
 std::unique_ptr<StationTabPage> MakeStationTransectPage(const StationPageContext& context) {
-    return PlainPage(context, sp::kTransect);
+    return MakeStationPlotTab(context, sp::kTransect);
 }
 
 std::unique_ptr<StationTabPage> MakeStationSystemPage(const StationPageContext& context) {
@@ -84,7 +86,7 @@ std::unique_ptr<StationTabPage> MakeStationNavigationPage(const StationPageConte
 }
 
 std::unique_ptr<StationTabPage> MakeStationTimeSeriesPage(const StationPageContext& context) {
-    return PlainPage(context, sp::kTimeSeries);
+    return MakeStationPlotTab(context, sp::kTimeSeries);
 }
 
 std::unique_ptr<StationTabPage> MakeStationCtdPage(const StationPageContext& context) {
