@@ -155,6 +155,17 @@ const StringEntry kEnglishUs[] = {
     {kStrSystemRadioLow, "Low"},
     {kStrSystemRadioMedium, "Medium"},
     {kStrSystemLineNotAvailable, "The GPS projection line is not available in this version"},
+    // The system page and the station table.
+    {kStrSystemStartHere, "Start Here"},
+    {kStrSystemSiteStep, "Step 1:  "},
+    {kStrSystemChangeSite, "Change Site Information"},
+    {kStrSystemSettingsStep, "Step 2: "},
+    {kStrSystemChangeSettings, "Change System Settings"},
+    {kStrSystemChangeQuality, "Change Quality Settings"},
+    {kStrSystemFileInformation,
+     "Recorded file is located under My Documents\\Bravik Data\\YYYY_MM_DD\\StationaryDataFiles"},
+    {kStrSystemTemplateLoaded, "Station Template %1 loaded for this measurement"},
+    {kStrEditStation, "edit station"},
 };
 
 const StringEntry kGerman[] = {
