@@ -229,6 +229,28 @@ std::array<uint16_t, StationStatusStrip::kCellCount> StationStatusStrip::Render(
     return shown;
 }
 
+// ---- places ----
+
+StationSideBarPlaces LayoutStationSideBar(int w, int h, int indicatorsHeight, bool connected,
+                                          int buttonHeight, bool firstSends, bool secondSends) {
+    StationSideBarPlaces p;
+    const int bh = connected ? buttonHeight : 0;
+    p.countdown = {w - 34, 2, w - 2, 34};
+    p.status = {2, 2, w - 34, 34};
+    p.indicators = {2, 36, w - 2, 36 + indicatorsHeight};
+    p.list = {2, indicatorsHeight + 38, w - 2, h - bh - 2};
+    if (!connected) return p;
+    p.firstShown = firstSends;
+    p.secondShown = secondSends;
+    const int both = (w - 6) / 2;
+    const int top = h - bh - 2;
+    const int firstWidth = secondSends ? both : w - 4;
+    const int secondWidth = firstSends ? both : w - 4;
+    p.first = {2, top, 2 + firstWidth, top + bh};
+    p.second = {w - 2 - secondWidth, top, w - 2, top + bh};
+    return p;
+}
+
 // ---- rows and menu ----
 
 StationSideBarTable::StationSideBarTable(StationParameterCatalog& catalog) : catalog_(catalog) {

@@ -107,6 +107,19 @@ private:
     std::vector<StatusIconCell> cells_;
 };
 
+// ---- places ----
+
+struct StationSideBarPlaces {
+    PanelRect status, countdown, indicators, list, first, second;
+    bool firstShown = false, secondShown = false;
+};
+// The children in a side bar of the size: the strip with the countdown at its right,
+// the indicators (of their height) below, the list, and the step buttons at the bottom
+// while connected (buttonHeight: the present height of the first button).
+StationSideBarPlaces LayoutStationSideBar(int width, int height, int indicatorsHeight,
+                                          bool connected, int buttonHeight, bool firstSends,
+                                          bool secondSends);
+
 // ---- rows and menu ----
 
 class StationSideBarTable {

@@ -215,15 +215,18 @@ TEST_F(StationPagesTest, SideBarButtonsPerStep) {
         EXPECT_EQ(b.startEdgeArmed, c.step == 1);
     }
     // Step 3: the stop button alone fills the width.
-    SideBarLayoutInput in;
-    in.width = 200;
-    in.height = 400;
-    in.connected = true;
-    in.secondSends = true;
-    const SideBarPlaces places = LayoutSideBar(in);
+    StationSideBarPlaces places = LayoutStationSideBar(200, 400, 25, true, 24, false, true);
     EXPECT_FALSE(places.firstShown);
     EXPECT_TRUE(places.secondShown);
-    EXPECT_EQ(places.second.Width(), 196);
+    EXPECT_EQ(places.second, (PanelRect{2, 374, 198, 398}));
+    places = LayoutStationSideBar(200, 400, 25, true, 24, true, true);
+    EXPECT_EQ(places.first, (PanelRect{2, 374, 99, 398}));
+    EXPECT_EQ(places.second, (PanelRect{101, 374, 198, 398}));
+    EXPECT_EQ(places.list, (PanelRect{2, 63, 198, 374}));
+    EXPECT_EQ(places.countdown, (PanelRect{166, 2, 198, 34}));
+    places = LayoutStationSideBar(200, 400, 25, false, 24, true, true);
+    EXPECT_FALSE(places.firstShown || places.secondShown) << "offline: no buttons";
+    EXPECT_EQ(places.list.bottom, 398);
 }
 
 TEST_F(StationPagesTest, CompassAlertOncePerStationAndAtTheMagneticLimit) {
