@@ -59,9 +59,7 @@ int main(int argc, char** argv) {
     site.SetField(kStationSiteSoftwareVersion, u"4.1", 412);
 
     StationViewState view;
-    StationPageHost host{session, catalog};
-    host.viewsFolder = views;
-    host.softwareVersion = "4.2";
+    StationPageHost host{session, catalog, nullptr, views, 0, "4.2", nullptr, {}};
     host.state = [&view] { return view; };
 
     ui::Window window;
