@@ -64,6 +64,7 @@ bool StationSamplesTab::OnCreate() {
     contour_->SetLayout(&layout);
     contour_->SetStationSession(&host_.session);
     Refresh(true);
+    Layout();
     return true;
 }
 
@@ -74,7 +75,7 @@ void StationSamplesTab::OnDestroy() {
 }
 
 void StationSamplesTab::Layout() {
-    if (!IsWindow() || !IsVisible()) return;
+    if (!IsWindow() || !HasItem(kListId)) return;
     SetRedraw(false);
     const ui::Rect c = GetClientRect();
     const ui::Rect r{c.left + kMargin, c.top + kMargin, c.right - kMargin, c.bottom - kMargin};
