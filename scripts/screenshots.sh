@@ -22,6 +22,7 @@ cmake --build build/shots --target moving_bed_demo
 cmake --build build/shots --target station_graphs_demo
 cmake --build build/shots --target station_instrument_demo
 cmake --build build/shots --target station_plots_demo
+cmake --build build/shots --target station_pages_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -74,6 +75,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_graphs
 # The stationary transect page (two profiles, the station track with true-velocity
 # arrows, the percent strip, the contour) and the time-series page on a synthetic section.
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_plots_demo --shots "$out"
+# The stationary system page, side bar and station table on a synthetic section, of a
+# file under review and connected.
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_pages_demo --shots "$out" \
+    --views Resources/Views/
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"

@@ -164,6 +164,17 @@ const StringEntry kEnglishUs[] = {
     {kStrProjectionGetStart, "Get Start Location"},
     {kStrProjectionGetEnd, "Get End Location"},
     {kStrProjectionWarning, "Warning"},
+    // The system page and the station table.
+    {kStrSystemStartHere, "Start Here"},
+    {kStrSystemSiteStep, "Step 1:  "},
+    {kStrSystemChangeSite, "Change Site Information"},
+    {kStrSystemSettingsStep, "Step 2: "},
+    {kStrSystemChangeSettings, "Change System Settings"},
+    {kStrSystemChangeQuality, "Change Quality Settings"},
+    {kStrSystemFileInformation,
+     "Recorded file is located under My Documents\\Bravik Data\\YYYY_MM_DD\\StationaryDataFiles"},
+    {kStrSystemTemplateLoaded, "Station Template %1 loaded for this measurement"},
+    {kStrEditStation, "edit station"},
 };
 
 const StringEntry kGerman[] = {

@@ -85,6 +85,16 @@ enum StationStringId : uint32_t {
     kStrStationTemplate = 28819,
     // The station track plot.
     kStrTrueVelocity = 28910,
+    // The system page and the station table.
+    kStrSystemStartHere = 29400,
+    kStrSystemSiteStep = 29401,
+    kStrSystemChangeSite = 29402,
+    kStrSystemSettingsStep = 29403,
+    kStrSystemChangeSettings = 29404,
+    kStrSystemChangeQuality = 29405,
+    kStrSystemFileInformation = 29406,
+    kStrSystemTemplateLoaded = 29407,
+    kStrEditStation = 26699,
 };
 
 extern const StringTable kStationStringsEnglishUs;

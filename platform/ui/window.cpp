@@ -911,11 +911,11 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [&im, id, t] {
             im.NotifyOwner(id, kLvnItemChanged, t->currentIndex().row());
         });
-        QObject::connect(t, &QTreeWidget::itemClicked, t, [&im, id, t](QTreeWidgetItem* it, int) {
-            im.NotifyOwner(id, kNmClick, t->indexOfTopLevelItem(it));
+        QObject::connect(t, &QTreeWidget::itemClicked, t, [&im, id, t](QTreeWidgetItem* it, int column) {
+            im.NotifyOwner(id, kNmClick, t->indexOfTopLevelItem(it), column);
         });
-        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [&im, id, t](QTreeWidgetItem* it, int) {
-            im.NotifyOwner(id, kNmDblClk, t->indexOfTopLevelItem(it));
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [&im, id, t](QTreeWidgetItem* it, int column) {
+            im.NotifyOwner(id, kNmDblClk, t->indexOfTopLevelItem(it), column);
         });
         w = t;
         break;
@@ -1483,6 +1483,32 @@ Color Window::GetCellBackground(int id, int row, int column) const {
     if (!it) return Color(0u);
     return ColorOf(
         CellColour(t->model()->index(row, column), Qt::BackgroundRole, kRowBackgroundRole));
+}
+
+void Window::SetCellStyle(int id, int row, int column, unsigned style) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return;
+    ++impl_->quiet;
+    if (style == 0) {
+        it->setData(column, Qt::FontRole, QVariant());
+    } else {
+        QFont font = t->font();
+        font.setItalic((style & kCellItalic) != 0);
+        font.setUnderline((style & kCellLink) != 0);
+        it->setData(column, Qt::FontRole, font);
+    }
+    --impl_->quiet;
+}
+
+unsigned Window::GetCellStyle(int id, int row, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr;
+    if (!it) return 0;
+    const QVariant v = it->data(column, Qt::FontRole);
+    if (!v.isValid()) return 0;
+    const QFont font = v.value<QFont>();
+    return (font.italic() ? kCellItalic : 0u) | (font.underline() ? kCellLink : 0u);
 }
 
 void Window::SetCellCheck(int id, int row, int column, bool checked) {

@@ -79,6 +79,10 @@ inline constexpr unsigned kColCheckBox = 0x04;  // cells show a check box
 inline constexpr unsigned kColEditable = 0x08;  // the user edits the text or toggles the box
 inline constexpr unsigned kColImage = 0x10;     // cells show an image of the list's image list
 
+// List-view cell styles (Window::SetCellStyle).
+inline constexpr unsigned kCellItalic = 0x01;
+inline constexpr unsigned kCellLink = 0x02;  // underlined, as a link
+
 // Notification codes passed to OnCommand (code) by simple controls.
 inline constexpr int kBnClicked = 0;
 inline constexpr int kCbnSelChange = 1;
@@ -92,8 +96,8 @@ inline constexpr int kEnChange = 0x300;
 inline constexpr int kEnMaxText = 0x501;
 
 // Notification codes passed to OnNotify by the richer controls.
-inline constexpr int kNmClick = -2;
-inline constexpr int kNmDblClk = -3;
+inline constexpr int kNmClick = -2;   // list view: item = row, value = column
+inline constexpr int kNmDblClk = -3;  // list view: item = row, value = column
 inline constexpr int kNmRClick = -5;           // list view; item = row or -1, rect.left/top = screen point
 inline constexpr int kLvnItemChanged = -101;   // list view selection; item = row
 inline constexpr int kLvnCellChanged = -1510;  // list view; item = row, value = column, text = new text
@@ -314,6 +318,10 @@ public:
     void SetCellColors(int id, int row, int column, Color text, Color background);
     Color GetCellTextColor(int id, int row, int column) const;
     Color GetCellBackground(int id, int row, int column) const;
+    // The font style of one cell: italic, and a link's underline (a link cell's colour is
+    // set with SetCellColors; its clicks come as kNmClick with the column).
+    void SetCellStyle(int id, int row, int column, unsigned style);
+    unsigned GetCellStyle(int id, int row, int column) const;
     // Check-box cells. A cell of a check-box column shows its box until HideCellCheck
     // (SetCellCheck shows it again).
     void SetCellCheck(int id, int row, int column, bool checked);

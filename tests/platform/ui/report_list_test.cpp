@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -262,4 +264,26 @@ TEST_F(ReportList, AListScrollsSidewaysOnlyWhenAsked) {
         EXPECT_EQ(static_cast<QTreeWidget*>(ui::NativeItem(host, kList))->horizontalScrollBarPolicy(),
                   scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
+}
+
+TEST_F(ReportList, ItalicAndLinkCellsAndClicksNameTheirColumn) {
+    Make(0);
+    host_.SetCellStyle(kList, 1, 1, ui::kCellItalic);
+    host_.SetCellStyle(kList, 1, 3, ui::kCellItalic | ui::kCellLink);
+    EXPECT_EQ(host_.GetCellStyle(kList, 1, 1), ui::kCellItalic);
+    EXPECT_EQ(host_.GetCellStyle(kList, 1, 3), ui::kCellItalic | ui::kCellLink);
+    EXPECT_EQ(host_.GetCellStyle(kList, 0, 1), 0u);
+    EXPECT_TRUE(tree_->topLevelItem(1)->font(3).underline());
+    host_.SetCellStyle(kList, 1, 1, 0);
+    EXPECT_EQ(host_.GetCellStyle(kList, 1, 1), 0u);
+    host_.SetCellStyle(kList, 9, 1, ui::kCellItalic);  // outside: nothing
+    EXPECT_TRUE(host_.notes.empty()) << "styles set by the program notify nothing";
+
+    const QRect cell = tree_->visualRect(tree_->model()->index(2, 3));
+    QTest::mouseClick(tree_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const auto click = std::find_if(host_.notes.begin(), host_.notes.end(),
+                                    [](const Note& n) { return n.code == ui::kNmClick; });
+    ASSERT_NE(click, host_.notes.end());
+    EXPECT_EQ(click->item, 2);
+    EXPECT_EQ(click->value, 3);
 }
