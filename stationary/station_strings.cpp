@@ -2,6 +2,7 @@
 
 #include "stationary/station_entry_model.h"
 #include "stationary/station_results.h"
+#include "stationary/station_summary_report.h"
 #include "stationary/station_system_settings.h"
 #include "stationary/tagline_azimuth.h"
 
@@ -155,6 +156,31 @@ const StringEntry kEnglishUs[] = {
     {kStrSystemRadioLow, "Low"},
     {kStrSystemRadioMedium, "Medium"},
     {kStrSystemLineNotAvailable, "The GPS projection line is not available in this version"},
+    // The discharge summary report.
+    {kStrStationDateMeasured, "Date Measured:"},
+    {kStrStationUncertainty, "Discharge Uncertainty"},
+    {kStrStationReportGenerated, "Report generated using Bravik Tessaro Stationary Dido v"},
+    {kStrStationFileLocation,
+     "Recorded file is located under My Documents\\Bravik Data\\YYYY_MM_DD\\StationaryDataFiles"},
+    {kStrStationDifferenceQ, "% difference Q"},
+    {kStrStationTotalArea, "Total Area"},
+    {kStrStationTotalWidth, "Total Width"},
+    {kStrStationCategory, "Category"},
+    {kStrStationIso, "ISO"},
+    {kStrStationStats, "Stats"},
+    {kStrStationCount, "# Stations"},
+    {kStrStationInstrument, "Instrument"},
+    {kStrStationOverall, "Overall"},
+    {kStrStationLocked, "Locked"},
+    {kStrStationMaxVelocity, "Maximum Measured Velocity"},
+    {kStrStationMeanFlowAngle, "Mean Flow Angle"},
+    {kStrStationIndependentTemperature, "Water Temperature (Independent)"},
+    {kStrStationMeanTemperature, "Mean Water Temperature"},
+    {kStrStationMeanGaugeHeight, "Mean Weighted Gauge Height"},
+    {kStrStationLocation, "Location"},
+    {kStrStationCastTime, "Cast Time"},
+    {kStrStationAsciiExport, "ASCII Export"},
+    {kStrStationCtdPage, "Kestrin CTD Sound Speed Correction"},
 };
 
 const StringEntry kGerman[] = {
