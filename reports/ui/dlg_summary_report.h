@@ -8,6 +8,7 @@
 // thread only; the report outlives the dialog.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/html/html_dom.h"
@@ -34,6 +35,8 @@ public:
     static constexpr uint32_t kStringCaption = 26168;
 
     DlgSummaryReport(SummaryReport& report, std::string templatePath);
+    // Another report's filling of the loaded page (the stationary program's).
+    DlgSummaryReport(std::function<void(IReportPage&)> fill, std::string templatePath);
     ~DlgSummaryReport() override;
 
     static platform::ui::DialogTemplate Template();
@@ -47,7 +50,7 @@ protected:
     void OnSize(int width, int height) override;
 
 private:
-    SummaryReport& report_;
+    std::function<void(IReportPage&)> fill_;
     std::string templatePath_;
     HtmlWnd panel_;
     bool loaded_ = false;
