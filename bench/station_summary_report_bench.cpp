@@ -27,8 +27,10 @@ struct Section {
         SetProgramStringModule(&StationaryStringModule());
         StationModel& model = session.Model();
         model.process = 2;
+        // An island of a tenth of the section's width, so that kStations are measured.
+        const int island = kStations / 10;
         for (const StationRecord& r :
-             test::MakeStations(test::SectionLayout(kStations, 0.5, 4.0, 40, kStations / 10)))
+             test::MakeStations(test::SectionLayout(kStations + island, 0.5, 4.0, 40, island)))
             model.stations.Add(r);
         model.Recompute();
         model.siteInfo.SetField(kSiteName, u"Bow River", 0);
