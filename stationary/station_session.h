@@ -30,6 +30,7 @@
 #include "records/measurement_file.h"
 #include "records/zts_record.h"
 #include "records/zts_types.h"
+#include "stationary/station_ctd_correction.h"
 #include "stationary/station_data_collector.h"
 #include "stationary/station_model.h"
 #include "stationary/station_sample_writer.h"
@@ -187,6 +188,7 @@ public:
                             IStatusHandler* status);
     const ErrorList& LoadErrors() const { return loadErrors_; }
     const std::vector<CtdCast>& CtdCasts() const { return ctdCasts_; }
+    std::vector<CtdCast>& CtdCasts() { return ctdCasts_; }
 
     // ---- steps and stations ----
     ProcessStep ComputeNextStep(int32_t kind) const;
@@ -244,6 +246,8 @@ public:
     std::string instrumentFileName;
     std::string instrumentModel;
     std::u16string compassCalibrationText;
+    // The CTD sound-speed correction the processing toolbox sets.
+    StationCtdCorrection ctdCorrection;
     StationSiteBlock siteBlock;
     ZcpSystemInfo systemInfo;
     ZtsDefinitionList definitions;

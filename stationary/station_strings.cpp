@@ -3,6 +3,7 @@
 #include "stationary/projection_line.h"
 #include "stationary/station_entry_model.h"
 #include "stationary/station_results.h"
+#include "stationary/station_summary_report.h"
 #include "stationary/station_system_settings.h"
 #include "stationary/tagline_azimuth.h"
 
@@ -175,6 +176,31 @@ const StringEntry kEnglishUs[] = {
      "Recorded file is located under My Documents\\Bravik Data\\YYYY_MM_DD\\StationaryDataFiles"},
     {kStrSystemTemplateLoaded, "Station Template %1 loaded for this measurement"},
     {kStrEditStation, "edit station"},
+    // The discharge summary report.
+    {kStrStationDateMeasured, "Date Measured:"},
+    {kStrStationUncertainty, "Discharge Uncertainty"},
+    {kStrStationReportGenerated, "Report generated using Bravik Tessaro Stationary Dido v"},
+    {kStrStationFileLocation,
+     "Recorded file is located under My Documents\\Bravik Data\\YYYY_MM_DD\\StationaryDataFiles"},
+    {kStrStationDifferenceQ, "% difference Q"},
+    {kStrStationTotalArea, "Total Area"},
+    {kStrStationTotalWidth, "Total Width"},
+    {kStrStationCategory, "Category"},
+    {kStrStationIso, "ISO"},
+    {kStrStationStats, "Stats"},
+    {kStrStationCount, "# Stations"},
+    {kStrStationInstrument, "Instrument"},
+    {kStrStationOverall, "Overall"},
+    {kStrStationLocked, "Locked"},
+    {kStrStationMaxVelocity, "Maximum Measured Velocity"},
+    {kStrStationMeanFlowAngle, "Mean Flow Angle"},
+    {kStrStationIndependentTemperature, "Water Temperature (Independent)"},
+    {kStrStationMeanTemperature, "Mean Water Temperature"},
+    {kStrStationMeanGaugeHeight, "Mean Weighted Gauge Height"},
+    {kStrStationLocation, "Location"},
+    {kStrStationCastTime, "Cast Time"},
+    {kStrStationAsciiExport, "ASCII Export"},
+    {kStrStationCtdPage, "Kestrin CTD Sound Speed Correction"},
 };
 
 const StringEntry kGerman[] = {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "base/localizer.h"
 #include "catalogue/parameter_catalog.h"
@@ -118,11 +119,14 @@ std::string FormatCastCoordinate(double degrees) {
 }
 
 void FillCtdPage(ui::HtmlDocument& page, std::vector<CtdCast>& casts, int32_t unitSystem,
-                 const Localizer& language) {
+                 const Localizer& language, uint32_t castTimeLabel) {
     const bool metric = unitSystem == kUnitsMetric;
-    for (const Label& label : kLabels)
+    for (const Label& label : kLabels) {
+        const uint32_t text =
+            std::string_view(label.id) == "tdCastTime" ? castTimeLabel : label.text;
         if (ui::HtmlElement* e = page.FindById(label.id))
-            e->SetText(Localizer::LoadStringUtf8(label.text) + UnitSuffix(label.suffix, metric));
+            e->SetText(Localizer::LoadStringUtf8(text) + UnitSuffix(label.suffix, metric));
+    }
 
     ui::HtmlElement* table = page.FindById("tblFiles");
     // The parser puts a table's rows into its body: the rows go after the head row there.

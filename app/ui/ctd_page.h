@@ -51,7 +51,8 @@ std::string FormatCastCoordinate(double degrees);
 
 // Fills the page: the label texts, then one row per cast appended to "tblFiles". Writes
 // each cast's three means (in the units shown) into the cast.
+// castTimeLabel: the string of the cast-time header (the stationary program has its own).
 void FillCtdPage(platform::ui::HtmlDocument& page, std::vector<CtdCast>& casts, int32_t unitSystem,
-                 const Localizer& language);
+                 const Localizer& language, uint32_t castTimeLabel = 26832);
 
 }  // namespace tessaro

@@ -31,7 +31,11 @@ std::string SummaryTemplatePath(const std::string& programFolder) {
 }
 
 DlgSummaryReport::DlgSummaryReport(SummaryReport& report, std::string templatePath)
-    : report_(report), templatePath_(std::move(templatePath)) {}
+    : DlgSummaryReport([&report](IReportPage& page) { report.FillDocument(page); },
+                       std::move(templatePath)) {}
+
+DlgSummaryReport::DlgSummaryReport(std::function<void(IReportPage&)> fill, std::string templatePath)
+    : fill_(std::move(fill)), templatePath_(std::move(templatePath)) {}
 
 DlgSummaryReport::~DlgSummaryReport() { Destroy(); }
 
@@ -53,7 +57,7 @@ bool DlgSummaryReport::OnInitDialog() {
     loaded_ = panel_.LoadHtmlFile(templatePath_);
     if (loaded_) {
         HtmlReportPage page(panel_.Document());
-        report_.FillDocument(page);
+        if (fill_) fill_(page);
     }
     LayOut(GetClientRect());
     return true;

@@ -37,6 +37,8 @@ public:
     static constexpr uint32_t kStringCaption = 26168;
 
     DlgSummaryReport(SummaryReport& report, std::string templatePath);
+    // Another report's filling of the loaded page (the stationary program's).
+    DlgSummaryReport(std::function<void(IReportPage&)> fill, std::string templatePath);
     ~DlgSummaryReport() override;
 
     static platform::ui::DialogTemplate Template();
@@ -53,7 +55,7 @@ protected:
 private:
     void LayOut(const platform::ui::Rect& client);
 
-    SummaryReport& report_;
+    std::function<void(IReportPage&)> fill_;
     std::string templatePath_;
     HtmlWnd panel_;
     bool loaded_ = false;

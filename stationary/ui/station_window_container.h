@@ -50,6 +50,9 @@ public:
     virtual void WriteSettingsFile() {}
     // The session holds CTD casts; lastOfGroup: the last cast of a selection came.
     virtual void MarkCasts(bool lastOfGroup) {}
+    // The live measurement has ended on the instrument (until it is opened again from
+    // its file): reports may run on it while connected, processing tools may not.
+    virtual bool MeasurementFinished() const { return false; }
 };
 
 class IStationWindowFactory {

@@ -12,6 +12,7 @@
 #include "stationary/ui/dlg_station_template.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_session_window.h"
+#include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_settings_windows.h"
 #include "stationary/ui/stationary_profile.h"
 
@@ -118,6 +119,17 @@ void StationaryProgram::Attach(CMainFrame& frame) {
     frame.SetHook(FrameOp::kResetSettings, [this](const std::string&, int) {
         ResetSettings();
         return 1;
+    });
+    InstallStationReportCommands(app_, frame, catalog, [this, &frame] {
+        StationReportTarget target;
+        IStationSessionWindow* window =
+            container_ ? container_->GetWindow(container_->GetActiveIndex()) : nullptr;
+        if (!window) return target;
+        target.session = window->GetStationSession();
+        target.connected = window->HasLiveLink();
+        target.finished = window->MeasurementFinished();
+        target.owner = window->GetWindow() ? window->GetWindow() : &frame;
+        return target;
     });
 }
 

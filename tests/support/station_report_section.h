@@ -1,0 +1,60 @@
+// The small section the stationary summary report tests share: a start edge, three
+// stations (the last under ice 0.5 m and slush 0.8 m at 3.0 m depth), an end edge, one
+// gauge reading, recomputed by the mid-section method, with site texts (one with
+// markup characters), the instrument texts and uncertainty components.
+#pragma once
+
+#include <vector>
+
+#include "base/time_base.h"
+#include "catalogue/site_information.h"
+#include "stationary/station_session.h"
+#include "tests/support/station_section.h"
+
+namespace tessaro::test {
+
+inline void FillReportSection(StationSession& session) {
+    const std::vector<SectionStation> layout = {
+        {0.0, 0.4, 1, 0, 0, 0.3}, {2.0, 1.5, 3, 0, 4, 0.6}, {4.0, 2.5, 3, 0, 8, 0.9},
+        {6.0, 3.0, 3, 2, 9, 0.8}, {8.0, 0.0, 6, 0, 0, 0.3},
+    };
+    StationModel& model = session.Model();
+    model.process = 2;
+    uint16_t id = 1;
+    for (StationRecord r : MakeStations(layout)) {
+        StationSetup& s = r.data.stationSetup;
+        s.stationId = s.stationNumber = id;
+        s.velocityCorrectionFactor = 1.0f;
+        // The layer velocities (east, north) the recomputation turns onto the section.
+        StationProfile& p = r.profile;
+        const float v = p.stationResult.rotatedMiddle[1];
+        for (float* layer : {p.meanVelocity, p.topVelocity, p.middleVelocity, p.bottomVelocity}) {
+            layer[0] = -v;
+            layer[1] = 0.1f * v;
+        }
+        if (s.surfaceType == 2) {
+            s.iceDepthInTNTHMM = uint32_t(Tenths(0.5));
+            s.slushDepthInTNTHMM = uint32_t(Tenths(0.8));
+        }
+        s.gaugeHeightInTNTHMM = id == 2 ? Tenths(1.25) : 0;
+        r.data.sampleTime = CalendarToTime(2026, 3, 7, 14, 5, 9) + int64_t(id) * 60'000'000;
+        model.stations.Add(r);
+        ++id;
+    }
+    model.Recompute();
+    SiteInformation& site = model.siteInfo;
+    site.SetField(kSiteName, u"Bow <b>River</b>", 0);
+    site.SetField(kSiteStationNumber, u"05BH004", 0);
+    site.SetField(kSiteParty, u"A. Field", 0);
+    site.SetField(kStationSiteComments, u"Windy & cold", 0);
+    session.systemInfo.texts[0] = "TQ-K2";
+    session.systemInfo.texts[1] = "K2-1187";
+    session.systemInfo.definitionVersion = 231;
+    model.iso.overall = 0.0512;
+    model.iso.depth = 0.005;
+    model.iso.cells = 0.0075;
+    model.stats.overall = 0.031;
+    model.stats.velocity = 0.02;
+}
+
+}  // namespace tessaro::test
