@@ -14,7 +14,6 @@
 #include "base/localizer.h"
 #include "base/string_tables.h"
 #include "platform/ui/application.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -30,6 +29,7 @@
 #include "stationary/ui/station_contour_handler.h"
 #include "stationary/ui/station_percent_handler.h"
 #include "stationary/ui/station_profile_handler.h"
+#include "tests/support/clipboard_picture.h"
 #include "tests/support/station_section.h"
 
 namespace tessaro {
@@ -198,6 +198,12 @@ protected:
         session.Model().stations.cursor = 3;
     }
     void TearDown() override { ui::ClearTestHooks(); }
+    // The handler on its layout and the session, with its first picture drawn.
+    void Start(StationGraphHandler& handler, GraphLayout& layout) {
+        handler.SetLayout(&layout);
+        handler.SetStationSession(&session);
+        session.Notify(2);
+    }
     std::unique_ptr<IGraph> NewGraph() {
         auto graph = CreateGraph(&parent, &font, true);
         if (graph) graph->Move({0, 0, kWidth, kHeight});
@@ -227,9 +233,7 @@ TEST_F(StationMenuHandlerTest, TheContourMenuRebuildsTheGraphAndCopiesItsPicture
     StationContourHandler handler;
     handler.CreateLayers(&catalog, NewGraph());
     GraphLayout layout{0x0E01, kLocation, kDepth, kNone, kVelocity, 0, kCornerBottomRight};
-    handler.SetLayout(&layout);
-    handler.SetStationSession(&session);
-    session.Notify(2);
+    Start(handler, layout);
     IGraph& graph = *handler.GetGraph();
     const std::u16string velocityTitle = handler.legendLayer()->title();
 
@@ -241,25 +245,14 @@ TEST_F(StationMenuHandlerTest, TheContourMenuRebuildsTheGraphAndCopiesItsPicture
     EXPECT_NE(handler.legendLayer()->title(), velocityTitle) << "the graph followed (code 3)";
 
     EXPECT_TRUE(RightClick(handler, graph, [](const ui::Menu&) { return kCmdCopy; }));
-    ui::Bitmap pasted;
-    ASSERT_TRUE(ui::GetClipboardImage(&pasted));
-    const ui::Bitmap& shown = graph.Picture();
-    ASSERT_EQ(pasted.Width(), shown.Width());
-    ASSERT_EQ(pasted.Height(), shown.Height());
-    int differing = 0;
-    for (int y = 0; y < shown.Height(); y += 3)
-        for (int x = 0; x < shown.Width(); x += 3)
-            differing += pasted.GetPixel(x, y) != shown.GetPixel(x, y);
-    EXPECT_EQ(differing, 0) << "the picture as last drawn";
+    test::ExpectClipboardPicture(graph.Picture());
 }
 
 TEST_F(StationMenuHandlerTest, TheProfileHasTheMenuAndThePercentStripNone) {
     StationProfileHandler profile;
     profile.CreateLayers(&catalog, NewGraph());
     GraphLayout layout{0x0E03, kNormalVelocity, kDepth, kNone, kNone, 0, kCornerBottomRight};
-    profile.SetLayout(&layout);
-    profile.SetStationSession(&session);
-    session.Notify(2);
+    Start(profile, layout);
     EXPECT_TRUE(RightClick(profile, *profile.GetGraph(), [](const ui::Menu& m) {
         EXPECT_NE(m.Find(kCmdLegendFirst + kCornerBottomRight), nullptr) << "its legend's corner";
         return kCmdLegendFirst + kCornerTopLeft;
