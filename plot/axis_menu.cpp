@@ -40,7 +40,8 @@ unsigned Checked(bool on) { return on ? ui::kMenuChecked : 0u; }
 
 // The caption of a parameter in the grouped list; the three code parameters have
 // texts of their own.
-std::string GroupedCaption(const ParameterCatalog& catalog, int32_t id) {
+std::string GroupedCaption(const IAxisMenuCatalog& menu, int32_t id) {
+    const ParameterTable& catalog = menu.MenuTable();
     switch (id) {
         case 10147: return Text(26711);  // "Track Reference Code"
         case 10148: return Text(26712);  // "Depth Reference Code"
@@ -49,12 +50,27 @@ std::string GroupedCaption(const ParameterCatalog& catalog, int32_t id) {
     }
     if (id >= 10000 && id <= 10199)
         return Utf16ToUtf8(catalog.GetCaptionById(id, false, false, -2, 0));
-    if (id >= kSetupFirst && id <= kSetupLast)
-        return Utf16ToUtf8(catalog.GetSetupCaptionById(id, false, false));
+    if (id >= kSetupFirst && id <= kSetupLast) return Utf16ToUtf8(menu.MenuSetupCaption(id));
     return {};
 }
 
 }  // namespace
+
+const ParameterTable& ParameterCatalogMenu::MenuTable() const { return catalog_; }
+
+LegendItem* ParameterCatalogMenu::MenuLegendItem(int32_t id) { return catalog_.UpdateCaption(id); }
+
+std::u16string ParameterCatalogMenu::MenuSetupCaption(int32_t id) const {
+    return catalog_.GetSetupCaptionById(id, false, false);
+}
+
+void ParameterCatalogMenu::SetCommonXParameter(int32_t id) {
+    catalog_.GetDisplaySettings().xAxisParameter = id;
+}
+
+void ParameterCatalogMenu::NotifyMenuChange(int32_t code, int32_t value) {
+    catalog_.Notify(code, value);
+}
 
 std::vector<int32_t> AxisChoicesFor(int32_t hit, int32_t kind) {
     if (kind < kMenuX || kind > kMenuColor) return {};
@@ -137,7 +153,7 @@ void AxisMenuModel::AppendChoice(ui::Menu& menu, int index, bool ownSubmenu,
     const int32_t base = index * kChoiceOffset;
     const int32_t current = CurrentParameter(choices_[size_t(index)]);
     if (source_.components <= 1) {
-        if (const LegendItem* item = source_.catalog->UpdateCaption(current)) {
+        if (const LegendItem* item = source_.catalog->MenuLegendItem(current)) {
             ui::Menu& style = target.AppendSubmenu(Text(kTextStyle));
             for (int32_t s = 0; s < 3; ++s)
                 style.Append(base + kCmdStyleFirst + s, Text(kTextColumns + uint32_t(s)),
@@ -154,7 +170,7 @@ void AxisMenuModel::AppendChoice(ui::Menu& menu, int index, bool ownSubmenu,
 }
 
 void AxisMenuModel::AppendParameterItems(ui::Menu& menu, int index) const {
-    const ParameterCatalog& catalog = *source_.catalog;
+    const ParameterTable& catalog = source_.catalog->MenuTable();
     const int32_t base = index * kChoiceOffset;
     const int32_t current = CurrentParameter(choices_[size_t(index)]);
     const std::vector<int32_t>& parameters = Parameters(choices_[size_t(index)]);
@@ -173,7 +189,7 @@ void AxisMenuModel::AppendParameterItems(ui::Menu& menu, int index) const {
             ui::Menu& sub = menu.AppendSubmenu(Utf16ToUtf8(catalog.GetGroupName(group)));
             for (int32_t id : parameters) {
                 if (catalog.GetGroup(id) != group) continue;
-                const std::string caption = GroupedCaption(catalog, id);
+                const std::string caption = GroupedCaption(*source_.catalog, id);
                 const bool known =
                     (id >= 10000 && id <= 10199) || (id >= kSetupFirst && id <= kSetupLast);
                 if (known) sub.Append(base + id, caption, Checked(id == current));
@@ -208,45 +224,45 @@ void AxisMenuModel::AppendLegendPositions(ui::Menu& menu) const {
 
 AxisMenuModel::Outcome AxisMenuModel::Apply(int32_t command) const {
     if (command <= 0 || !Offered()) return Outcome::kNothing;
-    ParameterCatalog& catalog = *source_.catalog;
+    IAxisMenuCatalog& catalog = *source_.catalog;
     const size_t index = size_t(command / kChoiceOffset);
     const int32_t rest = command % kChoiceOffset;
     if (rest == kCmdCopy) return Outcome::kCopy;
     if (rest >= kCmdLegendFirst && rest <= kCmdLegendFirst + kCornerBottomRight) {
         if (!source_.layout) return Outcome::kNothing;
         source_.layout->legendPos = rest - kCmdLegendFirst;
-        catalog.Notify(kNotifyGraph, source_.layout->graphId);
+        catalog.NotifyMenuChange(kNotifyGraph, source_.layout->graphId);
         return Outcome::kChanged;
     }
     if (index >= choices_.size()) return Outcome::kNothing;
     const int32_t choice = choices_[index];
     const int32_t parameter = CurrentParameter(choice);
     if (rest >= kCmdStyleFirst && rest < kCmdStyleFirst + 3) {
-        LegendItem* item = catalog.UpdateCaption(parameter);
+        LegendItem* item = catalog.MenuLegendItem(parameter);
         if (!item) return Outcome::kNothing;
         item->drawStyle = rest - kCmdStyleFirst;
-        catalog.Notify(kNotifyParameter, parameter);
+        catalog.NotifyMenuChange(kNotifyParameter, parameter);
         return Outcome::kChanged;
     }
     if (rest >= kCmdColorFirst && rest < kCmdColorFirst + kCmdColorCount) {
-        LegendItem* item = catalog.UpdateCaption(parameter);
+        LegendItem* item = catalog.MenuLegendItem(parameter);
         if (!item || item->stops.empty()) return Outcome::kNothing;
         item->stops.front().colour = rest - kCmdColorFirst;
-        catalog.Notify(kNotifyParameter, parameter);
+        catalog.NotifyMenuChange(kNotifyParameter, parameter);
         return Outcome::kChanged;
     }
     const int32_t id = rest % kComponentOffset;
     if (id < kParameterIdFirst || id > kParameterIdLast) return Outcome::kNothing;
     if (commonX_ && (hit_ == kHitBottomBand || hit_ == kHitTopBand)) {
-        catalog.GetDisplaySettings().xAxisParameter = id;
-        catalog.Notify(kNotifyGraph, -5);
+        catalog.SetCommonXParameter(id);
+        catalog.NotifyMenuChange(kNotifyGraph, -5);
         return Outcome::kChanged;
     }
     int32_t* field = LayoutField(choice);
     if (!field) return Outcome::kNothing;
     *field = id;
     source_.layout->component = rest / kComponentOffset;
-    catalog.Notify(kNotifyGraph, source_.layout->graphId);
+    catalog.NotifyMenuChange(kNotifyGraph, source_.layout->graphId);
     return Outcome::kChanged;
 }
 

@@ -7,12 +7,14 @@
 // the legend's first stop, a parameter id (10000..10198) or parameter id + component j
 // x kComponentOffset; without offset 5001..5005 legend corner 0..4 and 5501 the
 // clipboard copy. Every change is written into the catalogue's settings (legend
-// items, display settings, the graph's layout) and announced with
-// ParameterCatalog::Notify: code 3 with the graph id (-5 for the common x axis), code
-// 5 with the parameter id. Window-free; user-interface thread only.
+// items, display settings, the graph's layout) and announced to the catalogue's
+// listeners: code 3 with the graph id (-5 for the common x axis), code 5 with the
+// parameter id. The catalogue is either program's, seen through IAxisMenuCatalog.
+// Window-free; user-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "catalogue/display_settings.h"
@@ -22,6 +24,42 @@
 namespace tessaro {
 
 class ParameterCatalog;
+class ParameterTable;
+struct LegendItem;
+
+// What the menu reads of a parameter catalogue and how it announces a change: the
+// entries, captions, groups and component labels of the shared table, the legend of a
+// parameter, the captions of set-up ids, the common x-axis parameter of the display
+// settings and the catalogue's listeners. Each program's catalogue is adapted to it
+// (ParameterCatalogMenu below; the stationary one beside its graphs).
+class IAxisMenuCatalog {
+public:
+    virtual const ParameterTable& MenuTable() const = 0;
+    // The parameter's legend with its caption refreshed; null when it has none.
+    virtual LegendItem* MenuLegendItem(int32_t id) = 0;
+    // The caption of a set-up id (no unit); empty when the catalogue has none.
+    virtual std::u16string MenuSetupCaption(int32_t id) const = 0;
+    virtual void SetCommonXParameter(int32_t id) = 0;
+    // Tells the catalogue's listeners (a listener may rebuild the graph).
+    virtual void NotifyMenuChange(int32_t code, int32_t value) = 0;
+
+protected:
+    ~IAxisMenuCatalog() = default;
+};
+
+// The moving-boat catalogue as the menu's catalogue (borrowed).
+class ParameterCatalogMenu final : public IAxisMenuCatalog {
+public:
+    explicit ParameterCatalogMenu(ParameterCatalog& catalog) : catalog_(catalog) {}
+    const ParameterTable& MenuTable() const override;
+    LegendItem* MenuLegendItem(int32_t id) override;
+    std::u16string MenuSetupCaption(int32_t id) const override;
+    void SetCommonXParameter(int32_t id) override;
+    void NotifyMenuChange(int32_t code, int32_t value) override;
+
+private:
+    ParameterCatalog& catalog_;
+};
 
 inline constexpr int32_t kChoiceOffset = 1000000;
 inline constexpr int32_t kComponentOffset = 100000;
@@ -48,7 +86,7 @@ platform::ui::Bitmap ColorSwatch(int32_t code);
 // What the menu offers and what it changes. The parameter lists and the layout are the
 // handler's; layout may be null (then nothing of it is shown as chosen or changed).
 struct AxisMenuSource {
-    ParameterCatalog* catalog = nullptr;
+    IAxisMenuCatalog* catalog = nullptr;
     GraphLayout* layout = nullptr;
     const std::vector<int32_t>* xParameters = nullptr;
     const std::vector<int32_t>* yParameters = nullptr;

@@ -70,7 +70,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" build/shots/stationary/ui/station_templat
 # and the depth picture marking the transducer below the ice.
 xvfb-run -a -s "-screen 0 1024x768x24" build/shots/stationary/ui/station_entry_demo --shots "$out"
 # The station graphs over a synthetic section with an island, ice and slush: the section
-# contour, the percent-discharge strip and two profiles of the selected station.
+# contour, the percent-discharge strip and two profiles of the selected station, and the
+# screen with the contour's right-button menu open.
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_graphs_demo --shots "$out"
 # The stationary transect page (two profiles, the station track with true-velocity
 # arrows, the percent strip, the contour) and the time-series page on a synthetic section.

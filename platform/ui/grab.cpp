@@ -32,4 +32,16 @@ bool GrabModalToPng(const std::string& path) {
     return w && w->grab().save(QString::fromStdString(path), "PNG");
 }
 
+bool CloseActivePopups() {
+    bool closed = false;
+    // A sub-menu closes its parent menu with it; at most a few levels are open.
+    for (int level = 0; level < 8; ++level) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+        closed = true;
+    }
+    return closed;
+}
+
 }  // namespace platform::ui

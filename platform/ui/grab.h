@@ -15,5 +15,7 @@ bool GrabScreenToPng(const std::string& path);
 bool GrabModalToPng(const std::string& path);
 // The modal dialog running now, or null (for scripts that photograph and close it).
 Window* ActiveModal();
+// Closes the popup menus shown now (a photographed context menu); false when none is.
+bool CloseActivePopups();
 
 }  // namespace platform::ui

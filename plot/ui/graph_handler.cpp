@@ -22,6 +22,7 @@ void IGraphHandler::Attach(ParameterCatalog* catalog, std::unique_ptr<IGraph> gr
     if (catalog_ && catalog_ != catalog) catalog_->RemoveListener(this);
     catalog_ = catalog;
     if (catalog_) catalog_->AddListener(this);
+    menuCatalog_ = catalog_ ? std::make_unique<ParameterCatalogMenu>(*catalog_) : nullptr;
     graphCatalog_ = catalog;
     // A session still holding this handler would call it after its destruction.
     SetSession(nullptr);
@@ -31,6 +32,7 @@ void IGraphHandler::Attach(ParameterCatalog* catalog, std::unique_ptr<IGraph> gr
 void IGraphHandler::AttachToGraphCatalog(IGraphCatalog* catalog, std::unique_ptr<IGraph> graph) {
     if (catalog_) catalog_->RemoveListener(this);
     catalog_ = nullptr;
+    menuCatalog_.reset();
     graphCatalog_ = catalog;
     SetSession(nullptr);
     TakePlot(std::move(graph));
@@ -61,17 +63,24 @@ void IGraphHandler::SetSession(Session* session) {
     if (session_) session_->AddEventHandler(this);
 }
 
+IAxisMenuCatalog* IGraphHandler::AxisMenuCatalog() { return menuCatalog_.get(); }
+
+int32_t IGraphHandler::AxisMenuCoordinateSystem() const {
+    return SessionCoordinateSystem(session_);
+}
+
 bool IGraphHandler::ShowAxisMenu(int x, int y, int32_t kind, int32_t components, bool commonX) {
-    if (!graph_ || !catalog_) return false;
+    IAxisMenuCatalog* catalog = AxisMenuCatalog();
+    if (!graph_ || !catalog) return false;
     const int32_t hit = graph_->HitTest(x, y);
     AxisMenuSource source;
-    source.catalog = catalog_;
+    source.catalog = catalog;
     source.layout = layout_;
     source.xParameters = &xParameters_;
     source.yParameters = &yParameters_;
     source.zParameters = &zParameters_;
     source.components = components;
-    source.coordinateSystem = SessionCoordinateSystem(session_);
+    source.coordinateSystem = AxisMenuCoordinateSystem();
     if (auto* legend = graph_->FindLayerAs<LegendLayer>("legendlayer"))
         source.legendCorner = legend->corner();
     else if (auto* bar = graph_->FindLayerAs<ContourLegendLayer>("contourlegendlayer"))

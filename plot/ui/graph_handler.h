@@ -84,6 +84,11 @@ public:
     bool needsUpdate() const { return needsUpdate_; }
 
 protected:
+    // The catalogue the context menu reads and tells of a choice (the moving-boat
+    // catalogue of Attach; null without one: no menu), and the coordinate system of its
+    // component labels (the session's set-up, 0 without a session).
+    virtual IAxisMenuCatalog* AxisMenuCatalog();
+    virtual int32_t AxisMenuCoordinateSystem() const;
     // Whether the plot window's parent is shown (a plot of a hidden page defers its
     // updates); false without a plot window.
     bool GraphParentVisible() const;
@@ -105,6 +110,7 @@ private:
     void TakePlot(std::unique_ptr<IGraph> graph);
 
     ParameterCatalog* catalog_ = nullptr;
+    std::unique_ptr<ParameterCatalogMenu> menuCatalog_;
     IGraphCatalog* graphCatalog_ = nullptr;
     Session* session_ = nullptr;
     std::unique_ptr<IGraph> graph_;

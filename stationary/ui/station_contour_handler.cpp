@@ -104,6 +104,11 @@ int32_t StationContourHandler::OnLButtonDblClk(int x, int y, bool*) {
     return 0;
 }
 
+int32_t StationContourHandler::OnRButtonDown(int x, int y, bool*) {
+    ShowAxisMenu(x, y, kMenuColor, 4, true);
+    return 0;
+}
+
 int32_t StationContourHandler::OnMouseMove(int x, int y, bool*) {
     IGraph* graph = GetGraph();
     StationParameterCatalog* catalog = GetStationCatalog();

@@ -4,7 +4,8 @@
 // A click selects the station under it, a double-click opens it for editing (the
 // catalogue's code 10 with the station index and the session's identity, which the
 // session window of that session answers) or, over the left axis or the colour legend,
-// opens the scale dialog; the tooltip reads out the cell under the mouse.
+// opens the scale dialog; the tooltip reads out the cell under the mouse, and the right
+// button opens the shared context menu (parameters, legend position, clipboard copy).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     int32_t OnLButtonUp(int x, int y, bool* handled) override;
     int32_t OnLButtonDblClk(int x, int y, bool* handled) override;
     int32_t OnMouseMove(int x, int y, bool* handled) override;
+    // The shared context menu: over the plot the colour quantity with four components
+    // per parameter; a choice on the horizontal axis sets the common x parameter.
+    int32_t OnRButtonDown(int x, int y, bool* handled) override;
 
     // The station column under the pixel becomes the selected station (by column
     // position while profiling live, else through the active stations), and the

@@ -15,6 +15,7 @@ void StationGraphHandler::AttachStation(StationParameterCatalog* catalog,
     if (stationCatalog_ && stationCatalog_ != catalog) stationCatalog_->RemoveListener(this);
     stationCatalog_ = catalog;
     if (stationCatalog_) stationCatalog_->AddListener(this);
+    menuCatalog_ = catalog ? std::make_unique<StationAxisMenuCatalog>(*catalog) : nullptr;
     AttachToGraphCatalog(catalog, std::move(graph));
 }
 

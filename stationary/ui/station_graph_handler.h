@@ -19,6 +19,7 @@
 #include <string>
 
 #include "plot/ui/graph_handler.h"
+#include "stationary/graphs/station_axis_menu.h"
 #include "stationary/graphs/station_contour_builder.h"
 #include "stationary/station_parameter_catalog.h"
 
@@ -58,6 +59,10 @@ public:
     bool RunStationScaleDialog(int32_t parameter);
 
 protected:
+    // The context menu reads the stationary catalogue and labels components in the
+    // session's coordinate system.
+    IAxisMenuCatalog* AxisMenuCatalog() override { return menuCatalog_.get(); }
+    int32_t AxisMenuCoordinateSystem() const override { return Input().coordinateSystem; }
     // Which range changes (catalogue code 5) concern this graph.
     virtual bool WatchesParameter(int32_t id) const = 0;
     // Whether the common x parameter of code 3 with -5 is taken over.
@@ -72,6 +77,7 @@ protected:
 
 private:
     StationParameterCatalog* stationCatalog_ = nullptr;
+    std::unique_ptr<StationAxisMenuCatalog> menuCatalog_;
     StationSession* session_ = nullptr;
 };
 

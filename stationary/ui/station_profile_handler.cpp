@@ -51,6 +51,11 @@ void StationProfileHandler::Update() {
     GetGraph()->Redraw();
 }
 
+int32_t StationProfileHandler::OnRButtonDown(int x, int y, bool*) {
+    ShowAxisMenu(x, y, kMenuX, 0, false);
+    return 0;
+}
+
 int32_t StationProfileHandler::OnLButtonDblClk(int x, int y, bool*) {
     IGraph* graph = GetGraph();
     GraphLayout* l = layout();

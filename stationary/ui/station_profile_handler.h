@@ -2,8 +2,8 @@
 // BuildStationProfile): a line per component against depth, standard-deviation bands
 // round the velocity, the signal bars of "Vb Signal", ground, ice and slush, and for
 // the normal velocity the extrapolated top and bottom curves. A double-click on the
-// left axis or on the horizontal axis opens the scale dialog; a click and the mouse
-// select nothing and show no tooltip.
+// left axis or on the horizontal axis opens the scale dialog, the right button the
+// shared context menu; a click and the mouse select nothing and show no tooltip.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,9 @@ public:
     void Update() override;
 
     int32_t OnLButtonDblClk(int x, int y, bool* handled) override;
+    // The shared context menu: over the plot the horizontal parameter, grouped by
+    // catalogue group, with its legend's style and colour.
+    int32_t OnRButtonDown(int x, int y, bool* handled) override;
 
     const ColorScale& colorScale() const { return scale_; }
     const StationProfileLayers& layers() const { return layers_; }

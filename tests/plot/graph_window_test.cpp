@@ -22,6 +22,7 @@
 #include "plot/legend_layer.h"
 #include "plot/ui/demo/demo_scene.h"
 #include "plot/ui/graph_handler.h"
+#include "tests/support/clipboard_picture.h"
 
 namespace tessaro {
 namespace {
@@ -265,16 +266,7 @@ TEST_F(GraphHandlerTest, SaveToClipboardPutsTheLastPictureThere) {
         EXPECT_NE(m.Find(kCmdCopy), nullptr);
         return kCmdCopy;
     }));
-    ui::Bitmap pasted;
-    ASSERT_TRUE(ui::GetClipboardImage(&pasted));
-    const ui::Bitmap& shown = graph.Picture();
-    ASSERT_EQ(pasted.Width(), shown.Width());
-    ASSERT_EQ(pasted.Height(), shown.Height());
-    int differing = 0;
-    for (int y = 0; y < shown.Height(); ++y)
-        for (int x = 0; x < shown.Width(); ++x)
-            differing += pasted.GetPixel(x, y) != shown.GetPixel(x, y);
-    EXPECT_EQ(differing, 0);
+    test::ExpectClipboardPicture(graph.Picture());
 }
 
 TEST_F(GraphHandlerTest, RedrawingOnEverySampleKeepsMemoryFlat) {

@@ -9,8 +9,12 @@
 //   station_graphs_demo --shots <folder>  saves "station_contour.png",
 //                                         "station_percent.png", "station_profile.png",
 //                                         the velocity profile with its bands
-//                                         ("station_profile_velocity.png") and the
-//                                         whole window ("station_graphs.png"), then ends
+//                                         ("station_profile_velocity.png"), the
+//                                         whole window ("station_graphs.png") and the
+//                                         screen with the contour's context menu open
+//                                         ("station_contour_menu.png"), then ends
+// A right click on the contour or on a profile opens the graphs' context menu.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +24,7 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
 #include "platform/ui/demo_shots.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/window.h"
 #include "plot/legend_layer.h"
 #include "plot/plot_font.h"
@@ -111,5 +116,22 @@ int main(int argc, char** argv) {
     if (profile.GetGraph()) ui::demo::Grab(*profile.GetGraph(), "station_profile.png");
     if (velocity.GetGraph()) ui::demo::Grab(*velocity.GetGraph(), "station_profile_velocity.png");
     ui::demo::Grab(window, "station_graphs.png");
+
+    // The contour's context menu, opened by the right button over the plot: the menu's
+    // own loop runs the posted step, which lets it draw, photographs the screen and
+    // closes it.
+    if (IGraph* graph = contour.GetGraph()) {
+        const std::string file = ui::demo::ShotFolder() + "/station_contour_menu.png";
+        app.Post([file] {
+            ui::demo::Pump();
+            const bool saved = ui::GrabScreenToPng(file);
+            std::printf("%s %s\n", saved ? "saved" : "could not save", file.c_str());
+            ui::demo::ShotsSaved() = ui::demo::ShotsSaved() && saved;
+            ui::CloseActivePopups();
+        });
+        const ui::Rect plot = graph->plotRect();
+        bool handled = false;
+        contour.OnRButtonDown(plot.left + plot.Width() / 3, plot.top + plot.Height() / 3, &handled);
+    }
     return ui::demo::ShotsSaved() ? 0 : 1;
 }
