@@ -8,7 +8,7 @@ namespace tessaro {
 
 namespace {
 
-bool InSet(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool ParserInSet(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ TextStreamParser::~TextStreamParser() {
 }
 
 bool TextStreamParser::IsCurrentIn(const char* set) const {
-    return set != nullptr && set[0] != '\0' && !AtEnd() && InSet(set, *cursor_);
+    return set != nullptr && set[0] != '\0' && !AtEnd() && ParserInSet(set, *cursor_);
 }
 
 bool TextStreamParser::Advance() {
@@ -37,7 +37,7 @@ bool TextStreamParser::Advance() {
 }
 
 void TextStreamParser::SkipChars(const char* set) {
-    while (!AtEnd() && (set == nullptr || InSet(set, *cursor_))) Advance();
+    while (!AtEnd() && (set == nullptr || ParserInSet(set, *cursor_))) Advance();
 }
 
 const char* TextStreamParser::ReadToken(const char* accept, const char* stop) {
@@ -46,8 +46,8 @@ const char* TextStreamParser::ReadToken(const char* accept, const char* stop) {
     int32_t lines = 0;
     if (to != nullptr) {
         for (; *to != '\0'; ++to) {
-            if (accept != nullptr && !InSet(accept, *to)) break;
-            if (stop != nullptr && InSet(stop, *to)) break;
+            if (accept != nullptr && !ParserInSet(accept, *to)) break;
+            if (stop != nullptr && ParserInSet(stop, *to)) break;
             if (*to == '\n') ++lines;
         }
     }

@@ -52,6 +52,44 @@ endif()
 
 find_package(Threads REQUIRED)
 
+# Unity builds for CI: each library and test executable compiles as a few large
+# translation units, so the shared headers (gtest, the ui layer) are parsed once per
+# batch instead of once per file. Off by default so an incremental build recompiles one
+# file; scripts/test.sh turns it on. Internal names (anonymous-namespace helpers,
+# file-local statics, namespace aliases) must therefore be unique within a library.
+option(TESSARO_UNITY "Build the libraries and tests as unity builds (CI)" OFF)
+set(TESSARO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity translation unit")
+# Folders (and their test folders) still compiled file by file: their internal names
+# are not yet unique across the library. They are to be made unity-safe next, folder
+# by folder, each leaving this list once its library and tests build as unity builds.
+set(TESSARO_UNITY_PENDING stationary plot app/ui dialogs/ui reports sim
+    platform/ui base/ui link zcp records processing catalogue compass measurement app dialogs
+    utilities)
+
+# tessaro_unity(<target>): a unity build of <target> when TESSARO_UNITY is on and its
+# folder is not pending.
+function(tessaro_unity target)
+  if(NOT TESSARO_UNITY)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "^tests/" "" rel "${rel}")
+  foreach(pending IN LISTS TESSARO_UNITY_PENDING)
+    if(rel STREQUAL pending OR rel MATCHES "^${pending}/")
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                        UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH_SIZE})
+  # GCC's -Wsubobject-linkage is about headers: a class with a member or base from an
+  # anonymous namespace, defined in a file other than the one being compiled. In a
+  # unity batch every source is such a file, so the warning fires on each test fixture.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TESSARO_UNITY_TARGETS ${target})
+endfunction()
+
 # tessaro_library(<name> [DEPS <libs>...])
 # A static library made of every .cpp in the calling folder (recursively), with
 # the repository root as include root so headers are included as "base/x.h".
@@ -73,6 +111,7 @@ function(tessaro_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  tessaro_unity(${name})
 endfunction()
 
 # tessaro_test(<name> [DEPS <libs>...])
@@ -90,6 +129,7 @@ function(tessaro_test name)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  tessaro_unity(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
   # CI's ThreadSanitizer stage builds only the executables whose tests carry the

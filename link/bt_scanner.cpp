@@ -7,7 +7,7 @@ namespace tessaro {
 
 namespace {
 
-bool StartsNoCase(const std::string& text, const std::string& prefix) {
+bool ScannerStartsNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && TextEqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
@@ -21,14 +21,15 @@ bool ScriptedBtDiscovery::Ready(std::string* reason) {
     return ready_;
 }
 
-bool ScriptedBtDiscovery::LookupDevices(const std::string& prefix, bool flushCache, std::vector<BtRawDevice>& out) {
+bool ScriptedBtDiscovery::LookupDevices(const std::string& prefix, bool flushCache,
+                                        std::vector<BtRawDevice>& out) {
     platform::CriticalSectionLock hold(lock_);
     out.clear();
     if (!ready_) return false;
     ++lookups_;
     for (const BtRawDevice& d : flushCache ? inRange_ : known_) {
         if (out.size() >= kMaxDevices) break;
-        if (!prefix.empty() && !StartsNoCase(d.name, prefix)) continue;
+        if (!prefix.empty() && !ScannerStartsNoCase(d.name, prefix)) continue;
         BtRawDevice copy = d;
         if (copy.name.size() > 199) copy.name.resize(199);
         out.push_back(copy);
@@ -82,7 +83,8 @@ bool BtScanner::Start(const BtScanRequest& request) {
     if (thread_.Created()) thread_.Join();  // a pass that ended by itself
     std::string reason;
     if (!discovery_->Ready(&reason)) {
-        if (!reportedNotReady_) Log(LogLevel::Warning, "bluetooth", "Bluetooth scan not possible: %s", reason.c_str());
+        if (!reportedNotReady_)
+            Log(LogLevel::Warning, "bluetooth", "Bluetooth scan not possible: %s", reason.c_str());
         reportedNotReady_ = true;
         return false;
     }
@@ -157,7 +159,8 @@ void BtScanner::Run() {
             }
         }
     }
-    if (!request_.skipInquiry && !stopEvent_.IsSet() && discovery_->LookupDevices(request_.namePrefix, true, raw)) {
+    if (!request_.skipInquiry && !stopEvent_.IsSet() &&
+        discovery_->LookupDevices(request_.namePrefix, true, raw)) {
         for (const BtRawDevice& d : raw) {
             if (stopEvent_.Wait(5)) break;
             ScanDevice record;

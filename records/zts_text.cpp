@@ -12,7 +12,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr const char* kBlanks = " \t";
+constexpr const char* kZtsBlanks = " \t";
 constexpr const char* kSpace = " \t\r\n";
 // A word ends at white space and at the language's punctuation.
 constexpr const char* kWordStops = " \t\r\n{}()[],;";
@@ -21,7 +21,7 @@ constexpr int kMaxNesting = 32;
 
 bool Equal(const std::string& a, const char* b) { return ZtsNamesEqual(a.c_str(), b); }
 
-std::string Trim(const std::string& s, const char* set = kBlanks) {
+std::string Trim(const std::string& s, const char* set = kZtsBlanks) {
     const size_t first = s.find_first_not_of(set);
     if (first == std::string::npos) return std::string();
     const size_t last = s.find_last_not_of(set);
@@ -79,12 +79,12 @@ AliasResult AliasOf(const std::string& bracket, std::string* alias) {
         size_t end = bracket.find(';', start);
         if (end == std::string::npos) end = bracket.size();
         const std::string statement = bracket.substr(start, end - start);
-        const size_t wordStart = statement.find_first_not_of(kBlanks);
+        const size_t wordStart = statement.find_first_not_of(kZtsBlanks);
         if (wordStart != std::string::npos) {
             size_t wordEnd = statement.find_first_of(" \t(;", wordStart);
             if (wordEnd == std::string::npos) wordEnd = statement.size();
             if (Equal(statement.substr(wordStart, wordEnd - wordStart), "alias")) {
-                const size_t next = statement.find_first_not_of(kBlanks, wordEnd);
+                const size_t next = statement.find_first_not_of(kZtsBlanks, wordEnd);
                 std::string name;
                 if (next != std::string::npos && statement[next] == '(') {
                     const size_t close = statement.find(')', next);
@@ -162,7 +162,7 @@ private:
 
     // Blanks, then a comment on the same line, if any.
     void TrailingComment(ZtsDeclaration& decl) {
-        in_.SkipChars(kBlanks);
+        in_.SkipChars(kZtsBlanks);
         if (StartsComment()) {
             TakeComment();
             decl.comment = comment_;
@@ -173,10 +173,10 @@ private:
     bool ReadDefine() {
         const std::string word = Token(kSpace);
         if (!Equal(word, "#define")) return Error("Invalid # statement.");
-        in_.SkipChars(kBlanks);
+        in_.SkipChars(kZtsBlanks);
         const std::string name = Token(kSpace);
         if (name.empty()) return Error("Invalid #define statement.");
-        in_.SkipChars(kBlanks);
+        in_.SkipChars(kZtsBlanks);
         const std::string text = Token("\r\n");
         owner_.constants_.emplace_back(name, text);
         comment_.clear();
@@ -300,7 +300,7 @@ private:
             }
             auto member = std::make_unique<ZtsDeclaration>();
             if (!ReadHead(*member, true)) return false;
-            in_.SkipChars(kBlanks);
+            in_.SkipChars(kZtsBlanks);
             if (!in_.CurrentIs(';')) {
                 // The member is dropped; reading goes on with what follows.
                 Error("Incomplete member declaration, missing ';'");
@@ -311,9 +311,9 @@ private:
             TrailingComment(*member);
             decl.children.push_back(std::move(member));
         }
-        in_.SkipChars(kBlanks);
+        in_.SkipChars(kZtsBlanks);
         if (in_.CurrentIs(';')) in_.Advance();
-        in_.SkipChars(kBlanks);
+        in_.SkipChars(kZtsBlanks);
         if (StartsComment()) TakeComment();
         comment_.clear();
         return true;

@@ -12,7 +12,9 @@
 #  5. asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Exits non-zero on the first failure. Compiles go through ccache when it is installed
 # (its cache is CCACHE_DIR, by default ccache's own per-user folder). The last line of
-# the output is a ctest summary. TESSARO_JOBS overrides the number of parallel jobs.
+# the output is a ctest summary. Every tree is a unity build (TESSARO_UNITY: each
+# library and test executable compiles in batches of sources, see cmake/Tessaro.cmake),
+# which roughly thirds the compile time of a cold run. TESSARO_JOBS overrides the number of parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -45,7 +47,7 @@ configure() {
   shift
   cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" -DTESSARO_BUILD_TESTS=ON \
         -DTESSARO_BUILD_BENCH=ON -DTESSARO_BUILD_UI=ON -DTESSARO_FUZZ=OFF -DTESSARO_SANITIZE=OFF \
-        -DTESSARO_TSAN=OFF "$@" >/dev/null
+        -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON "$@" >/dev/null
 }
 # A stage whose selection holds no test fails instead of passing.
 run_tests() {

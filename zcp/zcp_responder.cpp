@@ -4,12 +4,13 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint32_t kOutInitialSize = 128;
+constexpr uint32_t kResponderOutInitialSize = 128;
 
 }  // namespace
 
 ZcpResponder::ZcpResponder()
-    : outBuffer_(int32_t(kOutInitialSize)), out_(outBuffer_.GetData(), kOutInitialSize) {}
+    : outBuffer_(int32_t(kResponderOutInitialSize)),
+      out_(outBuffer_.GetData(), kResponderOutInitialSize) {}
 
 bool ZcpResponder::SendPacket(const ZcpPacket& packet) { return SendBuiltPacket(writer_, packet); }
 
@@ -31,7 +32,8 @@ bool ZcpResponder::SendValue(const char* name, uint8_t kind, const void* data, u
     const auto* bytes = static_cast<const uint8_t*>(data);
     uint32_t used = size;
     while (used > 0 && bytes[used - 1] == 0) --used;
-    const uint8_t header[5] = {uint8_t(size), uint8_t(size >> 8), uint8_t(used), uint8_t(used >> 8), kind};
+    const uint8_t header[5] = {uint8_t(size), uint8_t(size >> 8), uint8_t(used), uint8_t(used >> 8),
+                               kind};
     if (!SendResult(name, 0, header, sizeof header, kZcpResult_FirstFragment)) return false;
     uint32_t offset = 0;
     do {
@@ -46,7 +48,8 @@ bool ZcpResponder::SendValue(const char* name, uint8_t kind, const void* data, u
 }
 
 bool ZcpResponder::SendTextResult(const char* text) {
-    out_.Begin(kZcp_ResultPacket, uint8_t(kZcpResult_OnePacket | (kZcpKind_String << kZcpResult_KindShift)), 0);
+    out_.Begin(kZcp_ResultPacket,
+               uint8_t(kZcpResult_OnePacket | (kZcpKind_String << kZcpResult_KindShift)), 0);
     out_.WriteString(text);
     return SendBuilt();
 }

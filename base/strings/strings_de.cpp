@@ -4,7 +4,7 @@
 namespace tessaro {
 
 namespace {
-const StringEntry kEntries[] = {
+const StringEntry kGermanEntries[] = {
     {25001, "OK"},
     {25002, "Abbrechen"},
     {25003, "Abbrechen"},
@@ -33,6 +33,7 @@ const StringEntry kEntries[] = {
 };
 }  // namespace
 
-const StringTable kStringsGerman{7, kEntries, sizeof kEntries / sizeof kEntries[0]};
+const StringTable kStringsGerman{7, kGermanEntries,
+                                 sizeof kGermanEntries / sizeof kGermanEntries[0]};
 
 }  // namespace tessaro

@@ -4,7 +4,7 @@
 namespace tessaro {
 
 namespace {
-const StringEntry kEntries[] = {
+const StringEntry kSpanishEntries[] = {
     {25001, "Aceptar"},
     {25002, "Cancelar"},
     {25003, "Anular"},
@@ -33,6 +33,7 @@ const StringEntry kEntries[] = {
 };
 }  // namespace
 
-const StringTable kStringsSpanish{10, kEntries, sizeof kEntries / sizeof kEntries[0]};
+const StringTable kStringsSpanish{10, kSpanishEntries,
+                                  sizeof kSpanishEntries / sizeof kSpanishEntries[0]};
 
 }  // namespace tessaro

@@ -4,7 +4,7 @@
 namespace tessaro {
 
 namespace {
-const StringEntry kEntries[] = {
+const StringEntry kFrenchEntries[] = {
     {25001, "OK"},
     {25002, "Annuler"},
     {25003, "Abandonner"},
@@ -33,6 +33,7 @@ const StringEntry kEntries[] = {
 };
 }  // namespace
 
-const StringTable kStringsFrench{12, kEntries, sizeof kEntries / sizeof kEntries[0]};
+const StringTable kStringsFrench{12, kFrenchEntries,
+                                 sizeof kFrenchEntries / sizeof kFrenchEntries[0]};
 
 }  // namespace tessaro
