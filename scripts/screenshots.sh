@@ -509,8 +509,8 @@ sim_pid=$!
 for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
 TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
-TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_live.png@10000" \
-TESSARO_CLOSE_AFTER_MS=13000 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_live.png@10000,Tab:0@10500,Shot:$out/stationary_live_system.png@11500,Tab:2@12000,Shot:$out/stationary_live_series.png@13000,Tab:3@13500,Shot:$out/stationary_live_transect.png@14500" \
+TESSARO_CLOSE_AFTER_MS=16000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
 TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000" \

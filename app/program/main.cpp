@@ -38,7 +38,8 @@
 //                                 after the start ("FileNewManual@300"); "F1" to "F12"
 //                                 press that key instead ("F5@6000"), as do "PageUp",
 //                                 "PageDown" and "Ctrl+<letter>" ("Ctrl+O@30000"); "Shot:<file>" saves
-//                                 the whole screen as a PNG then; removed. The
+//                                 the whole screen as a PNG then, "Tab:<index>" selects
+//                                 that page of the active session window; removed. The
 //                                 screenshot then waits for the last of them.
 //   TESSARO_DIALOG_ENTRIES=<caption>:<id>=<text>;...|...  with TESSARO_ANSWER_DIALOGS,
 //                                 the texts typed into the items of the dialog with that

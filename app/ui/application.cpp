@@ -1,13 +1,13 @@
 #include "app/ui/application.h"
 
+#include <algorithm>
+#include <charconv>
 #include "app/ui/gis_shape_file.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_commands.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/tablet_mode.h"
-#include <algorithm>
-#include <charconv>
 
 #include "base/collection_data.h"
 #include "base/log.h"
@@ -65,6 +65,12 @@ protected:
                 const bool saved = ui::GrabScreenToPng(file);
                 Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
                     saved ? "saved" : "could not save", file.c_str());
+            } else if (const int tab = AutomationTabIndex(name); tab >= 0) {
+                ISessionWindowContainer* windows = frame_.SessionWindows();
+                ISessionWindow* window =
+                    windows ? windows->GetAt(windows->GetActiveIndex()) : nullptr;
+                if (window && tab < window->TabCount()) window->SelectTab(tab);
+                else Log(LogLevel::Warning, kLogTag, "no page %d to select", tab);
             } else if (!commands_.Dispatch(name.c_str(), nullptr)) {
                 Log(LogLevel::Warning, kLogTag, "no command %s", name.c_str());
             }
@@ -231,7 +237,8 @@ int Application::Run() {
     programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
     LoadSettings();
     if (!automation_.uiMode.empty())
-        settings_.Root().GetNode("Tablet").SetValue("UiMode", VexLib::Variant::Text(automation_.uiMode));
+        settings_.Root().GetNode("Tablet").SetValue("UiMode",
+                                                    VexLib::Variant::Text(automation_.uiMode));
     DecideTabletMode();
 
     // The language of every text (the parameter catalogue selects it once it exists).
@@ -294,19 +301,20 @@ int Application::Run() {
         });
     }
     if (!automation_.openDialogFolder.empty() || !automation_.saveDialogFolder.empty()) {
-        ui::SetFileDialogHook([folder = automation_.openDialogFolder,
-                               saveFolder = automation_.saveDialogFolder](const ui::FileDialogRequest& r) {
-            if (r.kind == ui::FileDialogKind::Save) {
-                if (saveFolder.empty() || r.suggestedName.empty()) return std::string();
-                const std::string file = saveFolder + "/" + r.suggestedName;
-                Log(LogLevel::Info, kLogTag, "save dialog answered: %s", file.c_str());
+        ui::SetFileDialogHook(
+            [folder = automation_.openDialogFolder,
+             saveFolder = automation_.saveDialogFolder](const ui::FileDialogRequest& r) {
+                if (r.kind == ui::FileDialogKind::Save) {
+                    if (saveFolder.empty() || r.suggestedName.empty()) return std::string();
+                    const std::string file = saveFolder + "/" + r.suggestedName;
+                    Log(LogLevel::Info, kLogTag, "save dialog answered: %s", file.c_str());
+                    return file;
+                }
+                if (r.kind != ui::FileDialogKind::Open || folder.empty()) return std::string();
+                const std::string file = NewestFileFor(folder, r.filter);
+                Log(LogLevel::Info, kLogTag, "open dialog answered: %s", file.c_str());
                 return file;
-            }
-            if (r.kind != ui::FileDialogKind::Open || folder.empty()) return std::string();
-            const std::string file = NewestFileFor(folder, r.filter);
-            Log(LogLevel::Info, kLogTag, "open dialog answered: %s", file.c_str());
-            return file;
-        });
+            });
     }
     if (!automation_.dialogShot.empty()) {
         const std::string file = automation_.dialogShot;
@@ -324,8 +332,8 @@ int Application::Run() {
                 ui::Application::Instance()->PumpEvents(uint32_t(wait), nullptr,
                                                         [&dialog] { return dialog.Ended(); });
             const bool saved = ui::GrabToPng(dialog, shot);
-            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s", saved ? "saved" : "could not save",
-                shot.c_str());
+            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+                saved ? "saved" : "could not save", shot.c_str());
             dialog.EndDialog(ui::kIdCancel);
         });
     }
@@ -370,7 +378,9 @@ void Application::ShowStatusById(uint32_t id, bool cancel, bool progress, bool l
     ShowStatus(Localizer::LoadStringW(id), cancel, progress, list);
 }
 
-void Application::FinishStatus(const std::u16string& text) { FinishStatusWindow(statusDlg_.Dialog(), text); }
+void Application::FinishStatus(const std::u16string& text) {
+    FinishStatusWindow(statusDlg_.Dialog(), text);
+}
 
 void Application::FinishStatusById(uint32_t id) {
     FinishStatus(Utf8ToUtf16(std::to_string(id)) + u"," + Localizer::LoadStringW(id));

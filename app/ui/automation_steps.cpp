@@ -59,6 +59,15 @@ std::string AutomationShotFile(const std::string& name) {
     return name.substr(sizeof kShot - 1);
 }
 
+int AutomationTabIndex(const std::string& name) {
+    constexpr const char kTab[] = "Tab:";
+    if (name.size() <= sizeof kTab - 1 || name.compare(0, sizeof kTab - 1, kTab) != 0) return -1;
+    int index = -1;
+    const char* end = name.data() + name.size();
+    const auto [at, err] = std::from_chars(name.data() + sizeof kTab - 1, end, index);
+    return err == std::errc() && at == end && index >= 0 ? index : -1;
+}
+
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text) {
     std::vector<DialogEntries> all;
     size_t from = 0;

@@ -30,6 +30,9 @@ int AutomationKey(const std::string& name, int64_t* modifiers);
 // "Shot:<file>": the file the screen is saved into; "" for any other name.
 std::string AutomationShotFile(const std::string& name);
 
+// "Tab:<index>": the page of the active session window to select; -1 for any other name.
+int AutomationTabIndex(const std::string& name);
+
 // "<caption>:<id>=<text>;<id>=<text>|<caption>:..." (an entry with a bad id is left out).
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text);
 

@@ -2,9 +2,17 @@
 
 #include "stationary/ui/station_plot_pages.h"
 
+#include "app/ui/application.h"
 #include "base/localizer.h"
+#include "measurement/session.h"
 #include "platform/ui/graphics.h"
+#include "reports/ui/html_wnd.h"
 #include "stationary/station_session.h"
+#include "stationary/ui/station_ctd_panel.h"
+#include "stationary/ui/station_samples_tab.h"
+#include "stationary/ui/station_session_window.h"
+#include "stationary/ui/station_side_bar.h"
+#include "stationary/ui/station_system_tab.h"
 
 namespace tessaro {
 
@@ -39,6 +47,114 @@ std::unique_ptr<StationTabPage> PlainPage(const StationPageContext& context, int
     return std::make_unique<StationTabPage>(context, kind, StationPageTitleOf(kind));
 }
 
+// What the system page, the station table and the side bar read: the session, the
+// catalogue, the program's commands and views, and the window's state at each refresh.
+StationPageHost HostOf(const StationPageContext& context) {
+    StationSessionWindow* window = &context.window;
+    StationPageHost host{context.session,
+                         context.catalog,
+                         &context.app.Commands(),
+                         context.app.GetViewsFolder(),
+                         context.app.GetAdminMode(),
+                         Application::GetSoftwareVersionText(),
+                         window,
+                         {}};
+    host.state = [window] {
+        StationViewState view;
+        const StationStepMachine& steps = window->Steps();
+        view.connected = window->HasLiveLink();
+        view.sampling = view.connected && steps.started && !steps.finished;
+        view.live = window->Controller().PreviewTimer() != 0;
+        view.finished = steps.finished;
+        view.radioLink = window->RadioLinkOpen();
+        view.templateLoaded = steps.templateLoaded;
+        view.templateName = steps.templateName;
+        view.downloadRawData = window->rawDataDownload;
+        view.compassDiagnostics =
+            (window->CommandState() & StationStepMachine::kNewerCompassFlag) != 0;
+        return view;
+    };
+    return host;
+}
+
+// A page that one child window made over the page host fills (the system page, the
+// station table, the side bar). The child refreshes itself on the session's events; it
+// is refreshed once more whenever its tab is selected.
+template <class Child>
+class HostedPage final : public StationTabPage {
+public:
+    HostedPage(const StationPageContext& context, int32_t kind, uint32_t titleId)
+        : StationTabPage(context, kind, titleId), child_(std::make_unique<Child>(HostOf(context))) {
+    }
+
+    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override {
+        if (event == kSessionTabSelection && IsWindow() && IsVisible()) RefreshChild();
+        return 0;
+    }
+    void SetCommandState(uint32_t flags) override {
+        if constexpr (requires(Child & c) { c.SetCommandState(flags); })
+            child_->SetCommandState(flags);
+    }
+    void SetRadioStatus(const uint8_t* record, const uint8_t* report) override {
+        if constexpr (requires(Child & c) { c.SetRadioStatus(record, report); })
+            child_->SetRadioStatus(record, report);
+    }
+
+protected:
+    bool OnCreate() override {
+        return child_->Create(this, GetClientRect(), "", ui::kStyleVisible | ui::kStyleChild);
+    }
+    void OnSize(int width, int height) override {
+        if (child_->IsWindow()) child_->Move({0, 0, width, height});
+    }
+
+private:
+    void RefreshChild() {
+        if constexpr (requires(Child & c) { c.RefreshPage(); }) child_->RefreshPage();
+        else if constexpr (requires(Child & c) { c.Refresh(true); }) child_->Refresh(true);
+    }
+
+    std::unique_ptr<Child> child_;
+};
+
+// The CTD panel: "ctd.htm" filled with the session's casts, reloaded when its tab is
+// selected and when the session's state or data change while it is shown.
+class CtdPage final : public StationTabPage {
+public:
+    explicit CtdPage(const StationPageContext& context)
+        : StationTabPage(context, station_page::kCtd, station_page::kCtdTitle) {}
+
+    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override {
+        if ((event == kSessionTabSelection || event == kSessionDataChanged ||
+             event == kSessionNewData || event == kSessionChangedByWindow) &&
+            IsWindow() && IsVisible())
+            Refresh();
+        return 0;
+    }
+
+protected:
+    bool OnCreate() override {
+        panel_.SetCommandRegistry(&Context().app.Commands());
+        panel_.Create(*this, GetClientRect());
+        Refresh();
+        return true;
+    }
+    void OnSize(int width, int height) override {
+        if (panel_.Panel().IsWindow()) panel_.Panel().Move({0, 0, width, height});
+    }
+
+private:
+    void Refresh() {
+        const StationPageContext& c = Context();
+        if (LoadStationCtdPanel(panel_.Document(), c.app.GetProgramFolder(), c.session,
+                                c.catalog) &&
+            panel_.Panel().IsWindow())
+            panel_.Panel().Update();
+    }
+
+    HtmlWnd panel_;
+};
+
 }  // namespace
 
 StationTabPage::StationTabPage(const StationPageContext& context, int32_t kind, uint32_t titleId)
@@ -70,7 +186,8 @@ uint32_t StationPageTitleOf(int32_t kind) {
 // ---- the makers: each kind's page replaces the plain one here ----
 
 std::unique_ptr<StationTabPage> MakeStationSamplesPage(const StationPageContext& context) {
-    return PlainPage(context, sp::kSamples);
+    return std::make_unique<HostedPage<StationSamplesTab>>(context, sp::kSamples,
+                                                           sp::kSamplesTitle);
 }
 
 std::unique_ptr<StationTabPage> MakeStationTransectPage(const StationPageContext& context) {
@@ -78,7 +195,7 @@ std::unique_ptr<StationTabPage> MakeStationTransectPage(const StationPageContext
 }
 
 std::unique_ptr<StationTabPage> MakeStationSystemPage(const StationPageContext& context) {
-    return PlainPage(context, sp::kSystem);
+    return std::make_unique<HostedPage<StationSystemTab>>(context, sp::kSystem, sp::kSystemTitle);
 }
 
 std::unique_ptr<StationTabPage> MakeStationNavigationPage(const StationPageContext& context) {
@@ -90,11 +207,11 @@ std::unique_ptr<StationTabPage> MakeStationTimeSeriesPage(const StationPageConte
 }
 
 std::unique_ptr<StationTabPage> MakeStationCtdPage(const StationPageContext& context) {
-    return PlainPage(context, sp::kCtd);
+    return std::make_unique<CtdPage>(context);
 }
 
 std::unique_ptr<StationTabPage> MakeStationSideBar(const StationPageContext& context) {
-    return PlainPage(context, sp::kSideBar);
+    return std::make_unique<HostedPage<StationSideBar>>(context, sp::kSideBar, 0);
 }
 
 }  // namespace tessaro

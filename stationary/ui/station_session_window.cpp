@@ -140,7 +140,9 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             if (a >= 0 && size_t(a) < recorderSelected.size())
                 recorderSelected[size_t(a)] = recorderSelected[size_t(a)] ? 0 : 1;
             break;
-        default: Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+        default:
+            if (RunSessionDialog(op) < 0)
+                Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
     }
 }
 

@@ -223,6 +223,9 @@ private:
     void StoreConnectionSettings();
 
     StationPageContext PageContext();
+    // The settings, site-information and service dialogs of the frame's commands
+    // (station_session_window_dialogs.cpp); -1 when op is none of them.
+    int RunSessionDialog(SessionOp op);
     void OnTabChanged();
     void SyncTimers();
 

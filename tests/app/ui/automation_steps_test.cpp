@@ -45,6 +45,13 @@ TEST(AutomationSteps, KeyNames) {
     EXPECT_EQ(AutomationShotFile("F5"), "");
 }
 
+TEST(AutomationSteps, TabIndex) {
+    EXPECT_EQ(AutomationTabIndex("Tab:0"), 0);
+    EXPECT_EQ(AutomationTabIndex("Tab:3"), 3);
+    for (const char* bad : {"Tab:", "Tab:-1", "Tab:2x", "F5", "Shot:a.png"})
+        EXPECT_EQ(AutomationTabIndex(bad), -1) << bad;
+}
+
 TEST(AutomationSteps, DialogEntriesByCaption) {
     const std::vector<DialogEntries> all =
         ParseDialogEntries("Edge Inputs:1185=4;1188=5,5|System Settings:1064=#2;x=1;1028=|:9=1");
