@@ -513,7 +513,8 @@ TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_live.png@10
 TESSARO_CLOSE_AFTER_MS=16000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
-TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000" \
+TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000" \
 TESSARO_DIALOG_SCREENSHOT="$out/stationary_start_edge.png" TESSARO_CLOSE_AFTER_MS=10000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 kill "$sim_pid"
