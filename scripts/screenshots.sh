@@ -517,6 +517,14 @@ TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
 TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000" \
 TESSARO_DIALOG_SCREENSHOT="$out/stationary_start_edge.png" TESSARO_CLOSE_AFTER_MS=10000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+# The session's settings and service dialogs, each opened by its named command.
+for command in CompassCalibration SystemSettings SystemTest ChooseGpsApp; do
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+  TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
+  TESSARO_RUN_COMMANDS="FileNewManual@300,$command@5000" \
+  TESSARO_DIALOG_SCREENSHOT="$out/stationary_$command.png" TESSARO_CLOSE_AFTER_MS=10000 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+done
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
