@@ -242,29 +242,7 @@ void SideBar::RefreshList() {
         shown_ = std::move(rows);
         return;
     }
-    // Surplus rows go from the top, missing ones are appended; then only changed cells
-    // are written.
-    while (shown_.size() > rows.size()) {
-        DeleteRow(kListId, 0);
-        shown_.erase(shown_.begin());
-    }
-    while (shown_.size() < rows.size()) {
-        InsertRow(kListId, int(shown_.size()), "");
-        SideBarRow blank;
-        blank.caption = "\x01";  // never equal to a real caption: the row gets written
-        shown_.push_back(std::move(blank));
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SideBarRow& r = rows[i];
-        SideBarRow& was = shown_[i];
-        const int row = int(i);
-        if (was.caption != r.caption) SetRowText(kListId, row, 0, r.caption);
-        if (was.value != r.value) SetRowText(kListId, row, 1, r.value);
-        if (was.header != r.header || was.caption == "\x01")
-            SetCellColors(kListId, row, -1, r.header ? kHeaderText : kWindowText,
-                          r.header ? kHeaderBack : kWindow);
-        was = r;
-    }
+    WriteSideBarRows(*this, kListId, shown_, std::move(rows));
     SetColumnWidths();
 }
 
@@ -423,6 +401,33 @@ int32_t SideBar::OnUiEvent(int32_t code, int32_t value) {
         default: break;
     }
     return 0;
+}
+
+void WriteSideBarRows(ui::Window& owner, int listId, std::vector<SideBarRow>& shown,
+                      std::vector<SideBarRow> rows) {
+    // Surplus rows go from the top, missing ones are appended; then only changed cells
+    // are written.
+    while (shown.size() > rows.size()) {
+        owner.DeleteRow(listId, 0);
+        shown.erase(shown.begin());
+    }
+    while (shown.size() < rows.size()) {
+        owner.InsertRow(listId, int(shown.size()), "");
+        SideBarRow blank;
+        blank.caption = "\x01";  // never equal to a real caption: the row gets written
+        shown.push_back(std::move(blank));
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SideBarRow& r = rows[i];
+        SideBarRow& was = shown[i];
+        const int row = int(i);
+        if (was.caption != r.caption) owner.SetRowText(listId, row, 0, r.caption);
+        if (was.value != r.value) owner.SetRowText(listId, row, 1, r.value);
+        if (was.header != r.header || was.caption == "\x01")
+            owner.SetCellColors(listId, row, -1, r.header ? kHeaderText : kWindowText,
+                                r.header ? kHeaderBack : kWindow);
+        was = r;
+    }
 }
 
 }  // namespace tessaro

@@ -113,4 +113,10 @@ private:
     platform::ui::Rect listRect_;
 };
 
+// Brings a side bar's two-column list (caption, value) to rows; shown holds what the
+// list shows and is updated. Surplus rows go from the top, missing ones are appended, and
+// only changed cells are written (group headers white on blue).
+void WriteSideBarRows(platform::ui::Window& owner, int listId, std::vector<SideBarRow>& shown,
+                      std::vector<SideBarRow> rows);
+
 }  // namespace tessaro

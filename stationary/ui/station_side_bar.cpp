@@ -5,6 +5,7 @@
 
 #include "app/ui/page_graphs.h"
 #include "app/ui/registered_messages.h"
+#include "app/ui/side_bar.h"
 #include "app/ui/status_window2.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
@@ -28,9 +29,6 @@ constexpr uint32_t kCommandCompass = 0x100;
 constexpr uint32_t kCommandRadio = 0xC0;
 constexpr uint32_t kBlinkMs = 500;
 const ui::Color kWindow = ui::Color::Rgb(255, 255, 255);
-const ui::Color kWindowText = ui::Color::Rgb(0, 0, 0);
-const ui::Color kHeaderText = ui::Color::Rgb(255, 255, 255);
-const ui::Color kHeaderBack = ui::Color::Rgb(70, 100, 149);
 
 ui::Rect ToRect(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -247,27 +245,7 @@ void StationSideBar::RefreshList() {
         shown_ = std::move(rows);
         return;
     }
-    while (shown_.size() > rows.size()) {
-        DeleteRow(kListId, 0);
-        shown_.erase(shown_.begin());
-    }
-    while (shown_.size() < rows.size()) {
-        InsertRow(kListId, int(shown_.size()), "");
-        SideBarRow blank;
-        blank.caption = "\x01";  // never equal to a real caption: the row gets written
-        shown_.push_back(std::move(blank));
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SideBarRow& r = rows[i];
-        SideBarRow& was = shown_[i];
-        const int row = int(i);
-        if (was.caption != r.caption) SetRowText(kListId, row, 0, r.caption);
-        if (was.value != r.value) SetRowText(kListId, row, 1, r.value);
-        if (was.header != r.header || was.caption == "\x01")
-            SetCellColors(kListId, row, -1, r.header ? kHeaderText : kWindowText,
-                          r.header ? kHeaderBack : kWindow);
-        was = r;
-    }
+    WriteSideBarRows(*this, kListId, shown_, std::move(rows));
     SetColumnWidths();
 }
 
