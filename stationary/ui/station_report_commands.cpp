@@ -13,6 +13,7 @@
 #include "reports/ui/dlg_summary_report.h"
 #include "stationary/station_session.h"
 #include "stationary/station_summary_commands.h"
+#include "stationary/ui/station_session_dialogs.h"
 
 namespace tessaro {
 
@@ -65,6 +66,7 @@ int RunStationSummaryReport(Application& app, StationParameterCatalog& catalog,
     report.Attach(&session.Model().siteInfo, &session, state);
     DlgSummaryReport dialog([&report](IReportPage& page) { report.FillReportPage(page); },
                             SummaryTemplatePath(app.GetProgramFolder()));
+    InstallStationReportLayout(dialog);
     dialog.Run(target.owner);
     return 1;
 }
