@@ -76,7 +76,7 @@ public:
     };
 
     explicit BeamCheck(IBeamCheckLink& link, IWaitClock& clock = SystemWaitClock())
-        : link_(link), clock_(clock), stopwatch_(clock) {}
+        : link_(link), stopwatch_(clock) {}
 
     // Starts the frequency query at index 0.
     Problem Begin();
@@ -108,7 +108,6 @@ private:
     TickResult MeasureTick();
 
     IBeamCheckLink& link_;
-    IWaitClock& clock_;
     WaitTimer stopwatch_;
     uint32_t timerMs_ = 0;
     int queryIndex_ = 0;
