@@ -192,5 +192,19 @@ TEST_F(StationFileCommands, TheArchiveIsNamedByTheTimeAndHoldsEveryFileOnceUnder
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A measurement continued from a file is recorded under the first "<stem>_N" whose ".sta"
+// is not in the folder yet; a gap is filled before the numbers go higher.
+TEST(StationContinuedName, TakesTheFirstFreeNumber) {
+    TempFolder folder;
+    const std::string dir = folder.Path() + "/";
+    const std::string source = "/elsewhere/site.sta";
+    EXPECT_EQ(StationSessionWindow::ContinuedName(dir, source), "site_1");
+    for (const char* taken : {"site_1.sta", "site_2.sta", "site_4.sta"})
+        std::ofstream(dir + taken) << "x";
+    EXPECT_EQ(StationSessionWindow::ContinuedName(dir, source), "site_3");
+    std::ofstream(dir + "site_3.sta") << "x";
+    EXPECT_EQ(StationSessionWindow::ContinuedName(dir, source), "site_5");
+}
+
 }  // namespace
 }  // namespace tessaro
