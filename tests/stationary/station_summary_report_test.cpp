@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "base/localizer.h"
 #include "base/time_base.h"
@@ -19,6 +18,7 @@
 #include "stationary/station_summary_commands.h"
 #include "stationary/station_summary_report.h"
 #include "stationary/station_tool_pages.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/station_report_section.h"
 #include "tests/support/temp_folder.h"
@@ -31,13 +31,6 @@ struct StationaryStrings {
     ~StationaryStrings() { SetProgramStringModule(nullptr); }
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Regenerates the golden files instead of comparing (TESSARO_UPDATE_GOLDEN=1); the
 // result is read and checked by hand before it is committed.
 void ExpectGolden(const std::string& name, const std::string& bytes) {
@@ -46,7 +39,7 @@ void ExpectGolden(const std::string& name, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
         return;
     }
-    EXPECT_EQ(bytes, ReadAll(path)) << name;
+    EXPECT_EQ(bytes, ReadWholeFile(path)) << name;
 }
 
 // The lines of a CR LF text.
@@ -243,7 +236,7 @@ TEST_F(StationSummaryTest, TheSummaryWindowsTextsAndNames) {
     report.Attach(&session.Model().siteInfo, &session, State());
     std::string message;
     ASSERT_TRUE(ExportStationDis(report, folder.File("Bow.dis"), &message));
-    EXPECT_EQ(ReadAll(folder.File("Bow.dis")), report.TextReport());
+    EXPECT_EQ(ReadWholeFile(folder.File("Bow.dis")), report.TextReport());
     EXPECT_FALSE(ExportStationDis(report, folder.File("none/Bow.dis"), &message));
     EXPECT_EQ(message, "Error opening output file " + folder.File("none/Bow.dis"));
 }
@@ -351,15 +344,15 @@ TEST_F(StationToolboxTest, TheLockWritesTheSidecarAndClosingLeavesItAlone) {
     ASSERT_EQ(session.CloseFile(), 1);
     ASSERT_EQ(ToggleStationLock(session), 1);
     EXPECT_EQ(session.locked, 1);
-    const std::string sidecar = ReadAll(session.GetWspPath());
+    const std::string sidecar = ReadWholeFile(session.GetWspPath());
     ASSERT_FALSE(sidecar.empty());
     // The window's close writes the sidecar of an unlocked measurement only.
     session.Model().siteInfo.SetField(kSiteName, u"Changed", 0);
     ASSERT_EQ(session.WriteWspFile(false), 1);
-    EXPECT_EQ(ReadAll(session.GetWspPath()), sidecar);
+    EXPECT_EQ(ReadWholeFile(session.GetWspPath()), sidecar);
     ASSERT_EQ(ToggleStationLock(session), 1);
     EXPECT_EQ(session.locked, 0);
-    EXPECT_NE(ReadAll(session.GetWspPath()), sidecar);
+    EXPECT_NE(ReadWholeFile(session.GetWspPath()), sidecar);
 }
 
 TEST_F(StationToolboxTest, TheCtdPageStoresTheCastBelowTheTransducer) {

@@ -14,6 +14,7 @@
 //                                                        calibration, saves it during the
 //                                                        run ("station_compass.png") and
 //                                                        closes it, then ends
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,10 +121,16 @@ int main(int argc, char** argv) {
             });
         }
         DlgStationSystemSettings(catalog, session, {.connected = true}, hooks).Run(nullptr);
-        std::printf("projection line start: %.8f %.8f quality %d\n",
-                    session.Model().projectionLine[0].latitude,
-                    session.Model().projectionLine[0].longitude,
-                    session.Model().projectionLine[0].quality);
+        // Locale-free degrees, as the stored line has them.
+        const auto degrees = [](double v) {
+            char text[32];
+            const auto end =
+                std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 8);
+            return std::string(text, end.ptr);
+        };
+        const auto& start = session.Model().projectionLine[0];
+        std::printf("projection line start: %s %s quality %d\n", degrees(start.latitude).c_str(),
+                    degrees(start.longitude).c_str(), int(start.quality));
 
         if (shots) {
             OnNextDialog([](ui::Dialog& d) {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "app/ui/application.h"
 #include "base/localizer.h"
@@ -21,6 +20,7 @@
 #include "stationary/station_strings.h"
 #include "stationary/ui/station_ctd_panel.h"
 #include "stationary/ui/station_report_commands.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/station_report_section.h"
 #include "tests/support/temp_folder.h"
@@ -34,20 +34,13 @@ const std::string kSource = TESSARO_SOURCE_DIR;
 const std::string kTemplate = kSource + "/stationary/program/Resources/Reports/summary.htm";
 const std::string kGoldenFolder = kSource + "/tests/stationary/data/";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Regenerates the golden file instead of comparing (TESSARO_UPDATE_GOLDEN=1).
 void ExpectGolden(const std::string& name, const std::string& text) {
     if (std::getenv("TESSARO_UPDATE_GOLDEN")) {
         std::ofstream(kGoldenFolder + name, std::ios::binary) << text;
         return;
     }
-    EXPECT_EQ(text, ReadAll(kGoldenFolder + name)) << name;
+    EXPECT_EQ(text, ReadWholeFile(kGoldenFolder + name)) << name;
 }
 
 // The cell texts of each row of a table, the rows of its body included, in document
@@ -202,7 +195,8 @@ TEST_F(StationReportPageTest, TheCommandsShowPrintAndExportTheReport) {
          {Case{"Bow.DIS", "Bow.DIS"}, Case{"Bow", "Bow.dis"}, Case{"x.txt", "x.txt.dis"}}) {
         ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return folder.File(c.chosen); });
         EXPECT_EQ(RunStationDisExport(catalog, target), 1) << c.chosen;
-        EXPECT_TRUE(ReadAll(folder.File(c.written)).starts_with("Discharge Measurement Summary"))
+        EXPECT_TRUE(
+            ReadWholeFile(folder.File(c.written)).starts_with("Discharge Measurement Summary"))
             << c.written;
     }
     // A file that cannot be created: the message, nothing written.
