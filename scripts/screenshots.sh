@@ -517,6 +517,16 @@ TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
 TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000" \
 TESSARO_DIALOG_SCREENSHOT="$out/stationary_start_edge.png" TESSARO_CLOSE_AFTER_MS=10000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+# The processing toolbox (Ctrl+T) over the section just recorded, opened again from its
+# ".sta" file (FileOpen answered with the newest measurement below the documents folder),
+# on each of its three pages.
+for page in 0 1 2; do
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+  TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" TESSARO_TOOL_PAGE=$page \
+  TESSARO_RUN_COMMANDS="FileOpen@500,Ctrl+T@3000,Shot:$out/stationary_toolbox_$page.png@4500" \
+  TESSARO_CLOSE_AFTER_MS=6000 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+done
 # The session's settings and service dialogs, each opened by its named command.
 for command in CompassCalibration SystemSettings SystemTest ChooseGpsApp; do
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \

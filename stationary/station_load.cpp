@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/file.h"
+#include "base/file_system.h"
 #include "base/localizer.h"
 #include "compass/calibration_summary.h"
 #include "measurement/ctd_import.h"
@@ -257,8 +258,17 @@ int32_t StationSession::OpenStationFile(const std::string& path, int32_t process
             !std::isnan(magError))
             compassExtrasPresent = 1;
     }
+    // A stored measurement is this session's data file: its settings sidecar, its
+    // exports and its lock live beside it. Without a sidecar the file's own values stay.
+    bool sidecar = false;
+    if (!live) {
+        filePath_ = path;
+        sidecar = FileExists(GetWspPath().c_str()) != 0;
+        if (sidecar) ReadWspFile();
+    }
     model_.RebuildStations(0);
     if (!live) {
+        if (sidecar) ReadWspFile();
         model_.ReprocessAllSamples();
         model_.ComputeIsoUncertainty();
     }

@@ -92,6 +92,7 @@ public:
     bool ContinuedFromFile() const override { return steps_->continuedFromFile; }
     void WriteSettingsFile() override;
     void MarkCasts(bool lastOfGroup) override;
+    bool MeasurementFinished() const override { return steps_->finished; }
 
     // Marks the window busy for a scope (operations that pump messages).
     class BusyScope {

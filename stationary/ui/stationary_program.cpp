@@ -11,9 +11,10 @@
 #include "stationary/station_strings.h"
 #include "stationary/ui/dlg_station_template.h"
 #include "stationary/ui/station_frame_commands.h"
-#include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_report_commands.h"
+#include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/station_toolbox_window.h"
 #include "stationary/ui/stationary_profile.h"
 
 namespace tessaro {
@@ -41,6 +42,8 @@ StationaryProgram::StationaryProgram(Application& app)
 }
 
 StationaryProgram::~StationaryProgram() {
+    if (frame_ && toolbox_ && toolbox_->IsWindow()) frame_->SetToolPaneContent(nullptr);
+    toolbox_.reset();
     fileCommands_.reset();
     app_.SetDisplaySettingsStore(nullptr);
     app_.SetSessionWindowsMaker(nullptr);
@@ -120,6 +123,7 @@ void StationaryProgram::Attach(CMainFrame& frame) {
         ResetSettings();
         return 1;
     });
+    AttachToolbox(frame, catalog);
     InstallStationReportCommands(app_, frame, catalog, [this, &frame] {
         StationReportTarget target;
         IStationSessionWindow* window =
@@ -131,6 +135,28 @@ void StationaryProgram::Attach(CMainFrame& frame) {
         target.owner = window->GetWindow() ? window->GetWindow() : &frame;
         return target;
     });
+}
+
+void StationaryProgram::AttachToolbox(CMainFrame& frame, StationParameterCatalog& catalog) {
+    namespace ui = platform::ui;
+    toolbox_ = std::make_unique<StationToolboxWindow>(catalog, app_.GetAdminMode());
+    toolbox_->ownerWindow = &frame;
+    ui::Window& area = frame.DischargeToolWindow();
+    if (!toolbox_->Create(&area, area.GetClientRect(), "StationToolboxWindow",
+                          ui::kStyleChild | ui::kStyleVisible)) {
+        Log(LogLevel::Error, kLogTag, "the processing toolbox could not be made");
+        toolbox_.reset();
+        return;
+    }
+    toolbox_->SetContainer(container_.get());
+    ToolServices services;
+    services.status = &app_.StatusBridge();
+    services.showStatus = [this](const std::u16string& text, bool progress) {
+        app_.ShowStatus(text, false, progress, false);
+    };
+    services.hideStatus = [this] { app_.StatusDialog().Dialog().Hide(false); };
+    toolbox_->SetServices(std::move(services));
+    frame.SetToolPaneContent(toolbox_.get());
 }
 
 }  // namespace tessaro

@@ -25,6 +25,7 @@ namespace tessaro {
 class Application;
 class CMainFrame;
 class StationFrameCommands;
+class StationToolboxWindow;
 class StationWindowFactory;
 
 class StationaryProgram final : public IDisplaySettingsStore {
@@ -42,6 +43,8 @@ public:
     StationWindowFactory& WindowFactory() { return *ownFactory_; }
     // The frame's file and connection commands (null before Attach).
     StationFrameCommands* FileCommands() { return fileCommands_.get(); }
+    // The processing toolbox in the frame's tool area (null before Attach).
+    StationToolboxWindow* Toolbox() { return toolbox_.get(); }
 
     // Null before Run loaded the settings.
     StationParameterCatalog* Catalog() { return catalog_.get(); }
@@ -58,12 +61,15 @@ public:
 
 private:
     StationParameterCatalog& EnsureCatalog();
+    // The processing toolbox in the frame's tool area (Ctrl+T, "DischargeTools").
+    void AttachToolbox(CMainFrame& frame, StationParameterCatalog& catalog);
 
     Application& app_;
     std::unique_ptr<StationParameterCatalog> catalog_;
     std::unique_ptr<StationWindowContainer> container_;
     std::unique_ptr<StationWindowFactory> ownFactory_;
     std::unique_ptr<StationFrameCommands> fileCommands_;
+    std::unique_ptr<StationToolboxWindow> toolbox_;
     IStationWindowFactory* factory_ = nullptr;
     CMainFrame* frame_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // A status handler for tests of procedures that report through IStatusHandler: it keeps
-// the status events (string ids), the status texts and the codes and texts of the errors
-// it is given, and asks to abort only once abort is set. One thread at a time.
+// the status events (string ids), the status texts, the count and last of the progress
+// reports and the codes and texts of the errors it is given, and asks to abort only once
+// abort is set. One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,11 @@ class RecordingEvents final : public IStatusHandler, public IErrorHandler {
 public:
     bool IsAborted(uint32_t) override { return abort; }
     void SetStatusText(const char* text) override { statusTexts.push_back(text ? text : ""); }
-    void SetProgress(uint32_t, uint32_t) override {}
+    void SetProgress(uint32_t position, uint32_t total) override {
+        ++progressCalls;
+        lastPosition = position;
+        lastTotal = total;
+    }
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char* text) override { details.push_back(text ? text : ""); }
     IErrorHandler* GetErrorHandler() override { return this; }
@@ -34,6 +39,8 @@ public:
     std::vector<std::string> statusTexts;
     bool abort = false;
     std::vector<std::string> details;
+    int progressCalls = 0;
+    uint32_t lastPosition = 0, lastTotal = 0;
 };
 
 }  // namespace tessaro

@@ -22,6 +22,7 @@
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/stationary_profile.h"
 #include "tests/support/ctd_cast_file.h"
+#include "tests/support/station_measurement_file.h"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
 
@@ -64,26 +65,7 @@ protected:
     // A stored measurement of two stations and a sample between them.
     std::string WriteMeasurement(const std::string& name) {
         const std::string path = folder.Path() + "/" + name;
-        MeasurementFileWriter file;
-        file.BuildStationDefinitions();
-        ZcpSystemInfo system;
-        system.definitionVersion = 231;
-        ZtsDefinitionList definitions;
-        std::vector<uint8_t> site(3 + 2048, 0);
-        site[1] = uint8_t(2048 >> 8);
-        EXPECT_TRUE(file.Create(path, system, site.data(), site.size(), false, &definitions, {}));
-        StationSampleWriter writer;
-        for (uint16_t id : {1, 2}) {
-            StationRecord r = test::MakeMeasuredRecord();
-            r.data.stationSetup.stationId = id;
-            r.data.stationSetup.stationSampleCount = 1;
-            r.data.step = 3;
-            EXPECT_TRUE(writer.WriteSample(file, r.data));
-        }
-        StationRecord loose = test::MakeMeasuredRecord();
-        loose.data.stationSetup.isStationMeasurement = 0;
-        EXPECT_TRUE(writer.WriteSample(file, loose.data));
-        EXPECT_TRUE(file.Close());
+        test::WriteTwoStationMeasurement(path);
         return path;
     }
     std::vector<std::string> Titles() {
