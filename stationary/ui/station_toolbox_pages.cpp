@@ -139,7 +139,6 @@ StationToolSystemWindow::StationToolSystemWindow(StationWindowContainer* contain
 std::vector<StationToolPageWindow::Row> StationToolSystemWindow::RightColumn() const {
     return {{kAzimuthLabel, kAzimuth},
             {kSalinityLabel, kSalinity},
-            {kMethodLabel, kMethod},
             {kTemperatureLabel, kTemperature},
             {kSpeedLabel, kSoundSpeed}};
 }
@@ -149,28 +148,28 @@ bool StationToolSystemWindow::OnCreate() {
         CreateControl(ui::ControlKind::Static, id, Du(x, y + 2, w, 10), "", ui::kStyleVisible);
     };
     const auto edit = [this](int id, int y) {
-        CreateControl(ui::ControlKind::Edit, id, Du(120, y, 60, 12), "", ui::kStyleVisible);
+        CreateControl(ui::ControlKind::Edit, id, Du(136, y, 44, 12), "", ui::kStyleVisible);
     };
-    label(kAzimuthLabel, 4, 4, 112);
+    label(kAzimuthLabel, 4, 4, 128);
     edit(kAzimuth, 4);
-    label(kSalinityLabel, 4, 20, 112);
+    label(kSalinityLabel, 4, 20, 128);
     edit(kSalinity, 20);
-    label(kMethodLabel, 4, 36, 100);
-    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(104, 36, 76, 12), "", ui::kStyleVisible);
-    label(kTrackLabel, 4, 54, 176);
-    CreateControl(ui::ControlKind::Frame, kTrackPlace, Du(4, 66, 60, 16), "", 0);
-    label(kDepthLabel, 4, 86, 176);
-    CreateControl(ui::ControlKind::Frame, kDepthPlace, Du(4, 98, 60, 16), "", 0);
-    CreateControl(ui::ControlKind::GroupBox, kSoundGroup, Du(2, 120, 182, 50), "",
+    label(kMethodLabel, 4, 36, 176);
+    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(4, 48, 176, 12), "", ui::kStyleVisible);
+    label(kTrackLabel, 4, 64, 176);
+    CreateControl(ui::ControlKind::Frame, kTrackPlace, Du(4, 76, 60, 16), "", 0);
+    label(kDepthLabel, 4, 96, 176);
+    CreateControl(ui::ControlKind::Frame, kDepthPlace, Du(4, 108, 60, 16), "", 0);
+    CreateControl(ui::ControlKind::GroupBox, kSoundGroup, Du(2, 130, 182, 50), "",
                   ui::kStyleVisible);
-    CreateControl(ui::ControlKind::CheckBox, kTemperatureCheck, Du(8, 134, 12, 10), "",
+    CreateControl(ui::ControlKind::CheckBox, kTemperatureCheck, Du(8, 144, 12, 10), "",
                   ui::kStyleVisible);
-    label(kTemperatureLabel, 22, 132, 94);
-    edit(kTemperature, 132);
-    CreateControl(ui::ControlKind::CheckBox, kSpeedCheck, Du(8, 152, 12, 10), "",
+    label(kTemperatureLabel, 22, 142, 110);
+    edit(kTemperature, 142);
+    CreateControl(ui::ControlKind::CheckBox, kSpeedCheck, Du(8, 162, 12, 10), "",
                   ui::kStyleVisible);
-    label(kSpeedLabel, 22, 150, 94);
-    edit(kSoundSpeed, 150);
+    label(kSpeedLabel, 22, 160, 110);
+    edit(kSoundSpeed, 160);
     MakeToolboxPairBar(trackBar_, *this, kTrackBarId, GetItemRect(kTrackPlace), kSystem, "S",
                        kBottomTrack, "BT");
     MakeToolboxPairBar(depthBar_, *this, kDepthBarId, GetItemRect(kDepthPlace), kVerticalBeam, "VB",

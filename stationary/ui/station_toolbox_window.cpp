@@ -117,7 +117,7 @@ void StationToolboxWindow::CreatePages() {
         uint32_t titleId;
         int heightDu;
     };
-    const Slot slots[] = {{station_tool_text::kSystemPage, 176},
+    const Slot slots[] = {{station_tool_text::kSystemPage, 186},
                           {station_tool_text::kThresholdsPage, 152},
                           {kStrStationCtdPage, 220}};
     for (int index = 0; index < 3; ++index) {
