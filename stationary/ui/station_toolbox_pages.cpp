@@ -128,6 +128,12 @@ void StationToolPageWindow::OnSize(int width, int) {
             MoveItem(row.label, l);
         }
     }
+    for (int id : WideControls()) {
+        if (!HasItem(id)) continue;
+        ui::Rect r = GetItemRect(id);
+        r.right = std::max(r.left + 20, width - margin / 2);
+        MoveItem(id, r);
+    }
 }
 
 // ---- system settings ----

@@ -70,6 +70,8 @@ protected:
         int control;
     };
     virtual std::vector<Row> RightColumn() const { return {}; }
+    // Controls that stretch to the right edge.
+    virtual std::vector<int> WideControls() const { return {}; }
     void OnSize(int width, int height) override;
 
     StationWindowContainer* stations_;
@@ -111,6 +113,7 @@ protected:
     bool OnCommand(int id, int code) override;
     void Retranslate() override;
     std::vector<Row> RightColumn() const override;
+    std::vector<int> WideControls() const override { return {kMethod, kSoundGroup}; }
 
 private:
     StationToolSystemPage page_;
