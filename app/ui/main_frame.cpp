@@ -128,6 +128,11 @@ void CMainFrame::SetToolWindowContents(ui::Window* tools, ui::Window* summary) {
         if (pane->content && pane->content->IsWindow()) pane->content->Move(pane->GetClientRect());
 }
 
+void CMainFrame::SetSummaryPaneContent(ui::Window* summary) {
+    summaryPane_->content = summary;
+    if (summary && summary->IsWindow()) summary->Move(summaryPane_->GetClientRect());
+}
+
 bool CMainFrame::CreateFrame() {
     // The default place: a large window centred on the primary screen.
     ui::Size screen{1280, 1024};

@@ -178,6 +178,8 @@ public:
     // children by the program; not owned). Either may be null. A tool window that hides
     // itself and sends "Tessaro.ToolWindow.Close" closes its area.
     void SetToolWindowContents(platform::ui::Window* tools, platform::ui::Window* summary);
+    // The summary's area alone (the tool window's content stays as it is).
+    void SetSummaryPaneContent(platform::ui::Window* summary);
     // The image each session tab shows (process number or link animation frame).
     int TabImage(int index) const;
 

@@ -10,9 +10,10 @@
 #include "platform/ui/window.h"
 #include "stationary/station_strings.h"
 #include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_discharge_summary_window.h"
 #include "stationary/ui/station_frame_commands.h"
-#include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_report_commands.h"
+#include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
 #include "stationary/ui/stationary_profile.h"
 
@@ -41,6 +42,8 @@ StationaryProgram::StationaryProgram(Application& app)
 }
 
 StationaryProgram::~StationaryProgram() {
+    if (frame_ && summary_ && summary_->IsWindow()) frame_->SetSummaryPaneContent(nullptr);
+    summary_.reset();
     fileCommands_.reset();
     app_.SetDisplaySettingsStore(nullptr);
     app_.SetSessionWindowsMaker(nullptr);
@@ -120,6 +123,7 @@ void StationaryProgram::Attach(CMainFrame& frame) {
         ResetSettings();
         return 1;
     });
+    AttachDischargeSummary(frame, catalog);
     InstallStationReportCommands(app_, frame, catalog, [this, &frame] {
         StationReportTarget target;
         IStationSessionWindow* window =
@@ -131,6 +135,20 @@ void StationaryProgram::Attach(CMainFrame& frame) {
         target.owner = window->GetWindow() ? window->GetWindow() : &frame;
         return target;
     });
+}
+
+void StationaryProgram::AttachDischargeSummary(CMainFrame& frame,
+                                               StationParameterCatalog& catalog) {
+    namespace ui = platform::ui;
+    summary_ = std::make_unique<StationDischargeSummaryWindow>(catalog);
+    summary_->runCommand = [&frame](int id) { frame.RunWindowCommand(id); };
+    ui::Window& area = frame.DischargeSummaryWindow();
+    summary_->Create(&area, area.GetClientRect(), "DischargeSummaryWindow",
+                     ui::kStyleChild | ui::kStyleVisible);
+    summary_->SetContainer(container_.get());
+    frame.SetSummaryPaneContent(summary_.get());
+    // The summary starts shown; Ctrl+S, its button and "DischargeSummary" hide it.
+    if (!area.IsVisible()) frame.ToggleDischargeSummaryWindow();
 }
 
 }  // namespace tessaro

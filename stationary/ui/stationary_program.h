@@ -24,6 +24,7 @@ namespace tessaro {
 
 class Application;
 class CMainFrame;
+class StationDischargeSummaryWindow;
 class StationFrameCommands;
 class StationWindowFactory;
 
@@ -58,6 +59,8 @@ public:
 
 private:
     StationParameterCatalog& EnsureCatalog();
+    // The discharge summary window in the frame's summary pane, shown.
+    void AttachDischargeSummary(CMainFrame& frame, StationParameterCatalog& catalog);
 
     Application& app_;
     std::unique_ptr<StationParameterCatalog> catalog_;
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<StationFrameCommands> fileCommands_;
     IStationWindowFactory* factory_ = nullptr;
     CMainFrame* frame_ = nullptr;
+    std::unique_ptr<StationDischargeSummaryWindow> summary_;
 };
 
 }  // namespace tessaro
