@@ -51,11 +51,14 @@ bool FillStationMeasurementSummary(const StationSession& session, TransectSummar
     const StationRecord& last = stations.back();
     FillStationTransectSummary(summary, FileNameOfPath(session.FilePath()), kStationProcess,
                                first.data.sampleTime, setup, last);
-    // The section runs from its first station to its last.
-    int64_t begin = first.data.sampleTime, end = first.data.sampleTime;
+    // The section runs from its earliest station to its latest; a station without a
+    // time yet (0) does not count.
+    int64_t begin = 0, end = 0;
     for (const StationRecord& s : stations) {
-        begin = std::min(begin, s.data.sampleTime);
-        end = std::max(end, s.data.sampleTime);
+        const int64_t t = s.data.sampleTime;
+        if (t <= 0) continue;
+        begin = begin == 0 ? t : std::min(begin, t);
+        end = std::max(end, t);
     }
     summary.startTime = begin;
     summary.durationUs = end - begin;

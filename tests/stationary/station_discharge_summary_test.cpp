@@ -117,6 +117,11 @@ TEST_F(StationDischargeSummaryTest, OneRowPerMeasurementWithItsSectionTotalsThen
     EXPECT_EQ(Cell(4, 10053), Number(sd, decimals));
     EXPECT_EQ(Cell(5, 10053), Number(sd / mean, 3));
     EXPECT_EQ(summary.Rows()[5].cells[7].text, "") << "no statistics before the tenth column";
+
+    // A station without a time yet (a live edge) leaves the span alone.
+    first.Model().stations.records.front().data.sampleTime = 0;
+    summary.Refresh({&first});
+    EXPECT_EQ(summary.List().GetItem(0)->record.durationUs, latest - earliest);
 }
 
 TEST_F(StationDischargeSummaryTest, TheCheckBoxTakesAMeasurementOutOfTheStatisticsAndStays) {
