@@ -535,6 +535,13 @@ for command in CompassCalibration SystemSettings SystemTest ChooseGpsApp; do
   TESSARO_DIALOG_SCREENSHOT="$out/stationary_$command.png" TESSARO_CLOSE_AFTER_MS=10000 \
   xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 done
+# The discharge summary pane with the section just recorded, opened again from its ".sta"
+# file (FileOpen answered with the newest measurement below the documents folder).
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" \
+TESSARO_RUN_COMMANDS="FileOpen@500,Shot:$out/stationary_discharge_summary.png@3500" \
+TESSARO_CLOSE_AFTER_MS=5000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"

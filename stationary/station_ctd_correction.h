@@ -2,13 +2,19 @@
 // sets it: the session's switch and selected cast (what the CTD page ticks and the
 // report prints), and the correction settings stored for the station model when the
 // page is applied (the cast's sound speed and salinity at the transducer depth, the
-// mode, and copies of the cast's depth and sound-speed profiles).
+// mode, and copies of the cast's depth and sound-speed profiles). The station model
+// keeps the settings with the ray tables built from them (StationCtdProcessing), which
+// the station processing reads.
 //
-// Plain data; the session owns one. User-interface thread only.
+// Plain data; the session owns the switch, its station model the settings. User-interface
+// thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "base/ctd_cast.h"
+#include "base/dyn_array.h"
 
 namespace tessaro {
 
@@ -29,7 +35,14 @@ struct StationCtdSettings {
 struct StationCtdCorrection {
     bool enabled = false;       // the session's switch, printed in the report's comments
     int32_t selectedCast = -1;  // -1: none
+};
+
+// What the station processing reads of the correction: the settings, and the vertical-beam
+// and slant-beam ray tables built from their profile copies (empty without points).
+struct StationCtdProcessing {
     StationCtdSettings settings;
+    DynArray<RayTableEntry> verticalRays{20};
+    DynArray<RayTableEntry> slantRays{20};
 };
 
 }  // namespace tessaro

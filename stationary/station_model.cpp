@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/log.h"
+#include "measurement/ctd_import.h"
 #include "processing/gps_references.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_screening.h"
@@ -202,6 +203,7 @@ int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previ
     settings_.soundSpeedSource = sampleListCopy ? &field : nullptr;
     settings_.options = &options.thresholds;
     settings_.factors = factors;
+    settings_.ctd = &ctd_;
 
     options.Screen(BlocksOf(r.data));
 
@@ -410,6 +412,29 @@ void StationModel::BuildReferenceConfigurations() {
         c.SetWord(ProcessingConfiguration::kTrackReferenceOffset, 1);
         referenceConfigurations.push_back(c);
     }
+}
+
+bool StationModel::SetCtdCorrection(const StationCtdSettings& settings) {
+    ctd_.settings = settings;
+    DynArray<CtdProfilePoint> profile(20);
+    const size_t n = std::min(settings.depths.size(), settings.soundSpeeds.size());
+    for (size_t i = 0; i < n; ++i) {
+        CtdProfilePoint point;
+        point.number = int32_t(i + 1);
+        point.depth = settings.depths[i];
+        point.soundSpeed = settings.soundSpeeds[i];
+        if (!profile.Add(point)) {
+            ctd_.settings.enabled = false;
+            return false;
+        }
+    }
+    // A table has one entry more than the profile has points (none for no points).
+    const int32_t entries = n ? int32_t(n) + 1 : 0;
+    const bool built =
+        BuildRayTable(profile, kVerticalRayStartAngle, ctd_.verticalRays) == entries &&
+        BuildRayTable(profile, kSlantRayStartAngle, ctd_.slantRays) == entries;
+    if (!built) ctd_.settings.enabled = false;
+    return built;
 }
 
 void StationModel::ComputeIsoUncertainty() {

@@ -108,6 +108,14 @@ public:
     void ComputeIsoUncertainty();
     void ComputeStatsUncertainty();
 
+    // The CTD correction the processing applies from the next (re)processing on: the
+    // settings, with the vertical and slant ray tables rebuilt from their profile copies.
+    // False, with the correction off, when a table cannot be had.
+    bool SetCtdCorrection(const StationCtdSettings& settings);
+    const StationCtdSettings& CtdCorrection() const { return ctd_.settings; }
+    // Switches the correction off; the settings stay otherwise.
+    void DisableCtdCorrection() { ctd_.settings.enabled = false; }
+
     // ---- the settings tree (station_settings_tree.cpp) ----
     // Writes "Setup" (sanitise: blanks, points and brackets of the keys become '_'),
     // "SiteInfo" (withSite), "Processing" and, for a station measurement (process 2),
@@ -165,6 +173,7 @@ private:
 
     StationContext context_;
     StationSettings settings_;
+    StationCtdProcessing ctd_;
 };
 
 }  // namespace tessaro

@@ -513,6 +513,28 @@ bool StationProcessor::AverageIntoStation(StationProfile& profile, StationProfil
     return !rejected;
 }
 
+namespace {
+
+bool StationCtdEnabled(const StationSettings& settings) {
+    return settings.ctd != nullptr && settings.ctd->settings.enabled;
+}
+
+// The sound speed the station is processed with: the current setup's, or with the CTD
+// correction the cast's speed at the transducer, or the UNESCO speed of the cast's
+// salinity and the setup's temperature.
+double StationCurrentSoundSpeed(const StationSettings& settings, int16_t sampleTemperature) {
+    if (!StationCtdEnabled(settings))
+        return SetupSoundSpeed(*settings.processing, sampleTemperature);
+    const StationCtdSettings& ctd = settings.ctd->settings;
+    if (ctd.mode == StationCtdMode::kCtdSoundSpeed) return ctd.soundSpeed;
+    SetupBlock withCast = *settings.processing;
+    withCast.useFixedSoundSpeed = 0;
+    withCast.userSalinity = float(ctd.salinity);
+    return SetupSoundSpeed(withCast, sampleTemperature);
+}
+
+}  // namespace
+
 void StationProcessor::ComputeSoundSpeedFactor(const StationContext& context,
                                                StationSettings& settings) {
     const StationRecord& record = *context.record;
@@ -522,7 +544,7 @@ void StationProcessor::ComputeSoundSpeedFactor(const StationContext& context,
     }
     if (record.data.stationSetup.stationSampleCount == 1) {
         const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(record.data.adpSensors);
-        const double current = SetupSoundSpeed(*settings.processing, sensors.temperature);
+        const double current = StationCurrentSoundSpeed(settings, sensors.temperature);
         const double field = SetupSoundSpeed(*settings.soundSpeedSource, sensors.temperature);
         // A speed that is no speed (a zero fixed speed, say) gives no correction.
         stationSoundSpeedFactor = field > 0 && current > 0 && std::isfinite(field) &&
@@ -539,6 +561,19 @@ void StationProcessor::ComputeWaterDepth(const StationContext& context,
     StationProfile& p = record.profile;
     DischargeParameters parameters;
     parameters.soundSpeedRatio = settings.factors[0];
+    if (StationCtdEnabled(settings) && settings.soundSpeedSource != nullptr) {
+        // The ranges through the cast's ray tables, from the speed they were measured with.
+        const StationCtdProcessing& ctd = *settings.ctd;
+        const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(record.data.adpSensors);
+        parameters.ctdCorrection = true;
+        parameters.transducerDepth = p.sensorDepth;
+        parameters.fieldSoundSpeed =
+            SetupSoundSpeed(*settings.soundSpeedSource, sensors.temperature);
+        parameters.verticalTable = ctd.verticalRays.GetCount() ? ctd.verticalRays.At(0) : nullptr;
+        parameters.verticalCount = ctd.verticalRays.GetCount();
+        parameters.slantTable = ctd.slantRays.GetCount() ? ctd.slantRays.At(0) : nullptr;
+        parameters.slantCount = ctd.slantRays.GetCount();
+    }
     const MeasuredDepths d =
         MeasureDepths(record.data.depthSounder, record.data.adpBtrack, parameters);
     vbDepthValid = d.hasVertical;

@@ -24,6 +24,7 @@
 #include "processing/discharge.h"
 #include "processing/processing_settings.h"
 #include "processing/setup_block.h"
+#include "stationary/station_ctd_correction.h"
 #include "stationary/station_sample.h"
 
 namespace tessaro {
@@ -76,6 +77,10 @@ struct StationSettings {
     const SetupBlock* soundSpeedSource = nullptr;  // the setup as collected, or none
     const ScreeningThresholds* options = nullptr;  // its cell screening switch; none: off
     float* factors = nullptr;  // required: [0] the sound-speed factor, [1] heading correction
+    // The CTD correction, or none. Enabled, and with a setup as collected, it gives the
+    // current sound speed (the cast's speed, or its salinity with the sample's temperature)
+    // and converts the beam ranges through its ray tables.
+    const StationCtdProcessing* ctd = nullptr;
     bool midSection = true;
     bool copyResults = true;
 };

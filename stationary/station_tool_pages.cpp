@@ -162,7 +162,7 @@ void StoreStationCtd(const StationToolCtdForm& form, StationSession& s, bool con
     if (connected || path.find('/') == std::string::npos) return;
     StationCtdCorrection& c = s.ctdCorrection;
     if (!activeWindow) {
-        c.settings.enabled = false;
+        s.Model().DisableCtdCorrection();
         return;
     }
     c.selectedCast = form.selectedCast;
@@ -171,20 +171,21 @@ void StoreStationCtd(const StationToolCtdForm& form, StationSession& s, bool con
     const CtdCast* cast = form.selectedCast >= 0 && size_t(form.selectedCast) < casts.size()
                               ? &casts[size_t(form.selectedCast)]
                               : nullptr;
-    StationCtdSettings& settings = c.settings;
-    settings = StationCtdSettings{};
+    StationCtdSettings settings;
     settings.enabled = form.enabled;
     settings.mode = form.mode;
-    if (!cast) return;
-    if (const CtdProfilePoint* p =
-            FindCtdPointBelow(cast->profile, StationTransducerDepth(s, true))) {
-        settings.soundSpeed = p->soundSpeed;
-        settings.salinity = p->salinity;
+    if (cast) {
+        if (const CtdProfilePoint* p =
+                FindCtdPointBelow(cast->profile, StationTransducerDepth(s, true))) {
+            settings.soundSpeed = p->soundSpeed;
+            settings.salinity = p->salinity;
+        }
+        for (const CtdProfilePoint& p : cast->profile) {
+            settings.depths.push_back(p.depth);
+            settings.soundSpeeds.push_back(p.soundSpeed);
+        }
     }
-    for (const CtdProfilePoint& p : cast->profile) {
-        settings.depths.push_back(p.depth);
-        settings.soundSpeeds.push_back(p.soundSpeed);
-    }
+    s.Model().SetCtdCorrection(settings);
 }
 
 void ApplyToStationSession(StationSession& s, const std::function<void(StationSession&)>& store) {

@@ -133,6 +133,11 @@ void CMainFrame::SetToolPaneContent(ui::Window* tools) {
     if (tools && tools->IsWindow()) tools->Move(toolPane_->GetClientRect());
 }
 
+void CMainFrame::SetSummaryPaneContent(ui::Window* summary) {
+    summaryPane_->content = summary;
+    if (summary && summary->IsWindow()) summary->Move(summaryPane_->GetClientRect());
+}
+
 bool CMainFrame::CreateFrame() {
     // The default place: a large window centred on the primary screen.
     ui::Size screen{1280, 1024};

@@ -180,6 +180,8 @@ public:
     void SetToolWindowContents(platform::ui::Window* tools, platform::ui::Window* summary);
     // The tool window's area alone (the summary's content stays as it is).
     void SetToolPaneContent(platform::ui::Window* tools);
+    // The summary's area alone (the tool window's content stays as it is).
+    void SetSummaryPaneContent(platform::ui::Window* summary);
     // The image each session tab shows (process number or link animation frame).
     int TabImage(int index) const;
 

@@ -10,6 +10,7 @@
 #include "platform/ui/window.h"
 #include "stationary/station_strings.h"
 #include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_discharge_summary_window.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
@@ -44,6 +45,8 @@ StationaryProgram::StationaryProgram(Application& app)
 StationaryProgram::~StationaryProgram() {
     if (frame_ && toolbox_ && toolbox_->IsWindow()) frame_->SetToolPaneContent(nullptr);
     toolbox_.reset();
+    if (frame_ && summary_ && summary_->IsWindow()) frame_->SetSummaryPaneContent(nullptr);
+    summary_.reset();
     fileCommands_.reset();
     app_.SetDisplaySettingsStore(nullptr);
     app_.SetSessionWindowsMaker(nullptr);
@@ -124,6 +127,7 @@ void StationaryProgram::Attach(CMainFrame& frame) {
         return 1;
     });
     AttachToolbox(frame, catalog);
+    AttachDischargeSummary(frame, catalog);
     InstallStationReportCommands(app_, frame, catalog, [this, &frame] {
         StationReportTarget target;
         IStationSessionWindow* window =
@@ -157,6 +161,20 @@ void StationaryProgram::AttachToolbox(CMainFrame& frame, StationParameterCatalog
     services.hideStatus = [this] { app_.StatusDialog().Dialog().Hide(false); };
     toolbox_->SetServices(std::move(services));
     frame.SetToolPaneContent(toolbox_.get());
+}
+
+void StationaryProgram::AttachDischargeSummary(CMainFrame& frame,
+                                               StationParameterCatalog& catalog) {
+    namespace ui = platform::ui;
+    summary_ = std::make_unique<StationDischargeSummaryWindow>(catalog);
+    summary_->runCommand = [&frame](int id) { frame.RunWindowCommand(id); };
+    ui::Window& area = frame.DischargeSummaryWindow();
+    summary_->Create(&area, area.GetClientRect(), "DischargeSummaryWindow",
+                     ui::kStyleChild | ui::kStyleVisible);
+    summary_->SetContainer(container_.get());
+    frame.SetSummaryPaneContent(summary_.get());
+    // The summary starts shown; Ctrl+S, its button and "DischargeSummary" hide it.
+    if (!area.IsVisible()) frame.ToggleDischargeSummaryWindow();
 }
 
 }  // namespace tessaro

@@ -24,6 +24,7 @@ namespace tessaro {
 
 class Application;
 class CMainFrame;
+class StationDischargeSummaryWindow;
 class StationFrameCommands;
 class StationToolboxWindow;
 class StationWindowFactory;
@@ -63,6 +64,8 @@ private:
     StationParameterCatalog& EnsureCatalog();
     // The processing toolbox in the frame's tool area (Ctrl+T, "DischargeTools").
     void AttachToolbox(CMainFrame& frame, StationParameterCatalog& catalog);
+    // The discharge summary window in the frame's summary pane, shown.
+    void AttachDischargeSummary(CMainFrame& frame, StationParameterCatalog& catalog);
 
     Application& app_;
     std::unique_ptr<StationParameterCatalog> catalog_;
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<StationToolboxWindow> toolbox_;
     IStationWindowFactory* factory_ = nullptr;
     CMainFrame* frame_ = nullptr;
+    std::unique_ptr<StationDischargeSummaryWindow> summary_;
 };
 
 }  // namespace tessaro

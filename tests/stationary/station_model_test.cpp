@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
 #include "catalogue/setup_entry_table.h"
+#include "processing/sample_blocks.h"
+#include "processing/sample_reprocessor.h"
 #include "stationary/station_model.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/station_samples.h"
@@ -205,6 +208,96 @@ TEST_F(StationModelTest, ReprocessingKeepsTheStationAndComputesStats) {
     EXPECT_EQ(model->stats.instrument, 0.0025);
     model->ComputeIsoUncertainty();
     EXPECT_NEAR(model->iso.stations, 0.32 * std::pow(3.0, -0.88), 1e-12);
+}
+
+// The results of the middle station that the sound speed reaches.
+struct StationCtdFigures {
+    float cellSize, vbDepth, btDepth, waterDepth;
+    double totalQ;
+};
+
+StationCtdFigures CtdFiguresOf(const StationModel& m) {
+    const StationRecord& r = *m.stations.At(1);
+    return {r.profile.cellSize, r.profile.vbDepth, r.profile.btDepth, r.profile.waterDepth,
+            r.profile.stationResult.totalQ};
+}
+
+// A cast of two layers: `upper` m/s down to half-way between its points (25.25 m, below
+// every range of the samples), `lower` m/s deeper.
+StationCtdSettings TwoLayerCast(StationCtdMode mode, double upper, double lower, double salinity) {
+    StationCtdSettings c;
+    c.enabled = true;
+    c.mode = mode;
+    c.soundSpeed = lower;
+    c.salinity = salinity;
+    c.depths = {0.5, 50};
+    c.soundSpeeds = {upper, lower};
+    return c;
+}
+
+TEST_F(StationModelTest, TheCtdCorrectionChangesTheStationsOnlyWhenItIsOn) {
+    Load('V', 0, 10000, 20000);
+    model->RebuildStations(0);
+    model->ReprocessAllSamples();
+    const StationCtdFigures base = CtdFiguresOf(*model);
+    ASSERT_GT(base.vbDepth, 0.0f);
+    const auto same = [&](const char* what) {
+        model->ReprocessAllSamples();
+        const StationCtdFigures now = CtdFiguresOf(*model);
+        // Bit for bit: equal as floats and doubles, no tolerance.
+        EXPECT_EQ(now.cellSize, base.cellSize) << what;
+        EXPECT_EQ(now.vbDepth, base.vbDepth) << what;
+        EXPECT_EQ(now.btDepth, base.btDepth) << what;
+        EXPECT_EQ(now.waterDepth, base.waterDepth) << what;
+        EXPECT_EQ(now.totalQ, base.totalQ) << what;
+    };
+    // Off with a cast, and on without one (a cast above the transducer gives 0): unchanged.
+    StationCtdSettings off = TwoLayerCast(StationCtdMode::kCtdSoundSpeed, 1400, 1600, 0);
+    off.enabled = false;
+    ASSERT_TRUE(model->SetCtdCorrection(off));
+    same("correction off");
+    StationCtdSettings empty;
+    empty.enabled = true;
+    ASSERT_TRUE(model->SetCtdCorrection(empty));
+    same("no cast");
+
+    // The speed the samples were measured with.
+    SetupBlock field;
+    std::memcpy(&field, model->setup.Model().CopyFieldSetup().data(), sizeof field);
+    const StationSampleData& first = model->samples.At(0)->data;
+    const int16_t temperature = LoadBlock<SampleSensorsBlock>(first.adpSensors).temperature;
+    const double measured = SetupSoundSpeed(field, temperature);
+    ASSERT_GT(measured, 1300.0);
+
+    // The cast's speed at the transducer scales the cells; the ranges go through the
+    // cast's upper layer.
+    ASSERT_TRUE(
+        model->SetCtdCorrection(TwoLayerCast(StationCtdMode::kCtdSoundSpeed, 1400, 1600, 0)));
+    model->ReprocessAllSamples();
+    StationCtdFigures ctd = CtdFiguresOf(*model);
+    EXPECT_FLOAT_EQ(ctd.cellSize, float(base.cellSize * 1600 / measured));
+    EXPECT_NEAR(ctd.vbDepth, base.vbDepth * 1400 / measured, 1e-4);
+    EXPECT_NEAR(ctd.btDepth, base.btDepth * 1400 / measured, 1e-4);
+    EXPECT_NE(ctd.waterDepth, base.waterDepth);
+    EXPECT_NE(ctd.totalQ, base.totalQ);
+
+    // The cast's salinity with the setup's temperature.
+    SetupBlock current;
+    std::memcpy(&current, model->setup.Model().CurrentBlock().data(), sizeof current);
+    current.useFixedSoundSpeed = 0;
+    current.userSalinity = 30;
+    const double salty = SetupSoundSpeed(current, temperature);
+    ASSERT_GT(std::abs(salty - measured), 1.0);
+    ASSERT_TRUE(model->SetCtdCorrection(
+        TwoLayerCast(StationCtdMode::kCtdSalinityAdpTemperature, 1400, 1600, 30)));
+    model->ReprocessAllSamples();
+    ctd = CtdFiguresOf(*model);
+    EXPECT_FLOAT_EQ(ctd.cellSize, float(base.cellSize * salty / measured));
+    EXPECT_NEAR(ctd.vbDepth, base.vbDepth * 1400 / measured, 1e-4);
+
+    // Switched off again: back to the field results, bit for bit.
+    model->DisableCtdCorrection();
+    same("switched off");
 }
 
 }  // namespace

@@ -364,13 +364,13 @@ TEST_F(StationToolboxTest, TheCtdPageStoresTheCastBelowTheTransducer) {
     StationToolCtdForm form{true, -1, StationCtdMode::kCtdSalinityAdpTemperature};
     StoreStationCtd(form, session, false, true);
     EXPECT_TRUE(session.ctdCorrection.enabled);
-    EXPECT_TRUE(session.ctdCorrection.settings.enabled);
-    EXPECT_EQ(session.ctdCorrection.settings.mode, StationCtdMode::kCtdSalinityAdpTemperature);
-    EXPECT_EQ(session.ctdCorrection.settings.soundSpeed, 0);
+    EXPECT_TRUE(session.Model().CtdCorrection().enabled);
+    EXPECT_EQ(session.Model().CtdCorrection().mode, StationCtdMode::kCtdSalinityAdpTemperature);
+    EXPECT_EQ(session.Model().CtdCorrection().soundSpeed, 0);
     EXPECT_TRUE(ReportStateOf(session).ctdCorrection);
     // Without an active window only the correction goes off; connected, nothing.
     StoreStationCtd(form, session, false, false);
-    EXPECT_FALSE(session.ctdCorrection.settings.enabled);
+    EXPECT_FALSE(session.Model().CtdCorrection().enabled);
     EXPECT_TRUE(session.ctdCorrection.enabled);
     form.enabled = false;
     StoreStationCtd(form, session, true, true);
@@ -392,14 +392,14 @@ TEST_F(StationToolboxTest, TheCtdPageStoresTheCastBelowTheTransducer) {
     form = {true, 0, StationCtdMode::kCtdSoundSpeed};
     StoreStationCtd(form, session, false, true);
     const CtdProfilePoint& second = session.CtdCasts()[0].profile[1];  // 1.6 m
-    EXPECT_DOUBLE_EQ(session.ctdCorrection.settings.soundSpeed, second.soundSpeed);
-    EXPECT_DOUBLE_EQ(session.ctdCorrection.settings.salinity, second.salinity);
-    EXPECT_EQ(session.ctdCorrection.settings.depths.size(), 3u);
+    EXPECT_DOUBLE_EQ(session.Model().CtdCorrection().soundSpeed, second.soundSpeed);
+    EXPECT_DOUBLE_EQ(session.Model().CtdCorrection().salinity, second.salinity);
+    EXPECT_EQ(session.Model().CtdCorrection().depths.size(), 3u);
     EXPECT_EQ(session.ctdCorrection.selectedCast, 0);
     form.selectedCast = 1;
     StoreStationCtd(form, session, false, true);
-    EXPECT_EQ(session.ctdCorrection.settings.soundSpeed, 0);
-    EXPECT_EQ(session.ctdCorrection.settings.salinity, 0);
+    EXPECT_EQ(session.Model().CtdCorrection().soundSpeed, 0);
+    EXPECT_EQ(session.Model().CtdCorrection().salinity, 0);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The stationary discharge summary window: a page lists a measurement's row and the four
+// statistics rows by the catalogue's column set and follows its column changes; the
+// report and export buttons run the program's commands.
+#include <gtest/gtest.h>
+
+#include "base/localizer.h"
+#include "platform/ui/demo_shots.h"
+#include "platform/ui/window.h"
+#include "stationary/station_parameter_catalog.h"
+#include "stationary/station_session.h"
+#include "stationary/station_strings.h"
+#include "stationary/ui/station_discharge_summary_window.h"
+#include "tests/support/station_report_section.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+class StationSummaryWindowTest : public ::testing::Test {
+protected:
+    StationSummaryWindowTest() {
+        SetProgramStringModule(&StationaryStringModule());
+        for (int set = 0; set < 4; ++set) catalog.ResetListPreset(set);
+        test::FillReportSection(session);
+        parent.Create(nullptr, {0, 0, 1200, 300}, "Summary", ui::kStyleVisible);
+        window.Create(&parent, parent.GetClientRect(), "DischargeSummaryWindow",
+                      ui::kStyleChild | ui::kStyleVisible);
+    }
+    ~StationSummaryWindowTest() override {
+        window.Destroy();
+        parent.Destroy();
+        SetProgramStringModule(nullptr);
+    }
+
+    Localizer localizer;
+    StationParameterCatalog catalog{localizer, 0};
+    StationSession session{&localizer};
+    ui::Window parent;
+    StationDischargeSummaryWindow window{catalog};
+};
+
+TEST_F(StationSummaryWindowTest, APageShowsTheMeasurementAndFollowsItsColumns) {
+    using Tab = StationDischargeSummaryTab;
+    EXPECT_EQ(window.ShownPage(), nullptr) << "no tab before the first measurement";
+    Tab& page = window.Page(1);
+    page.Refresh({&session});
+    ui::demo::Pump();
+    const size_t columns = page.Summary().Columns()->size();
+    ASSERT_EQ(page.GetColumnCount(Tab::kListId), int(columns));
+    ASSERT_EQ(page.GetItemCount(Tab::kListId), 1 + 4);
+    const std::vector<SummaryRow>& rows = page.Summary().Rows();
+    for (size_t c = 2; c < columns; ++c)
+        EXPECT_EQ(page.GetRowText(Tab::kListId, 0, int(c)), rows[0].cells[c].text) << c;
+    EXPECT_EQ(page.GetRowText(Tab::kListId, 3, 8), "Std Dev");
+
+    // A column chosen from the menu appears; copying leaves the columns.
+    page.RunMenuCommand(10048 + 8001);
+    EXPECT_EQ(page.GetColumnCount(Tab::kListId), int(columns) + 1);
+    page.RunMenuCommand(Tab::kCommandCopy);
+    page.RunMenuCommand(10048 + 8001);
+    EXPECT_EQ(page.GetColumnCount(Tab::kListId), int(columns));
+    EXPECT_EQ(page.GetItemCount(Tab::kListId), 1 + 4) << "the rows are filled again";
+
+    std::vector<int> ran;
+    window.runCommand = [&](int id) { ran.push_back(id); };
+    EXPECT_TRUE(window.RunCommand(StationDischargeSummaryWindow::kReport));
+    EXPECT_TRUE(window.RunCommand(StationDischargeSummaryWindow::kExportAscii));
+    EXPECT_FALSE(window.RunCommand(1));
+    EXPECT_EQ(ran, (std::vector<int>{27253, 27255}));
+}
+
+}  // namespace
+}  // namespace tessaro
