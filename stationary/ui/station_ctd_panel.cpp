@@ -69,6 +69,10 @@ void StationCtdGraphs::Place(const platform::ui::Rect& area) {
     }
 }
 
+void StationCtdGraphs::Release() {
+    for (auto& graph : graphs_) graph.reset();
+}
+
 void StationCtdGraphs::Plot(StationSession& session) {
     std::vector<CtdCast>& casts = session.CtdCasts();
     for (size_t i = 0; i < casts.size(); ++i)

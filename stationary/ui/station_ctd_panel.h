@@ -46,6 +46,9 @@ public:
     bool Create(StationParameterCatalog& catalog, platform::ui::Window& parent);
     // Side by side in the rectangle, equal widths.
     void Place(const platform::ui::Rect& area);
+    // Deletes the graphs with their plot windows; the parent calls it as it is destroyed,
+    // before its child windows go (a graph's layers belong to its window).
+    void Release();
     // Every cast of the session to each graph in order: the first replaces the picture,
     // each is drawn when its box is set. Nothing without casts.
     void Plot(StationSession& session);

@@ -147,6 +147,7 @@ protected:
         Refresh();
         return true;
     }
+    void OnDestroy() override { graphs_.Release(); }
     void OnSize(int width, int height) override {
         const int panelHeight = height / 3;
         if (panel_.Panel().IsWindow()) panel_.Panel().Move({0, 0, width, panelHeight});
