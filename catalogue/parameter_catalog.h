@@ -91,10 +91,6 @@ public:
     void SetLanguage(int language);
     void BuildEntries();
 
-    // A CTD profile point's value in display units for ids 10185 to 10191; false and 0
-    // for other ids.
-    bool GetCtdValue(const CtdProfilePoint& point, int32_t id, double& value) const;
-
     // ---- listeners ----
     // False for a handler already registered (or null); otherwise appends it.
     bool AddListener(UiEventHandler* handler);

@@ -93,6 +93,25 @@ bool ParameterTable::GetConversion(int32_t id, double& scale, double& offset) co
     return GetEntryConversion(FindEntry(id), scale, offset);
 }
 
+bool ParameterTable::GetCtdValue(const CtdProfilePoint& point, int32_t id, double& value) const {
+    value = 0.0;
+    double raw = 0.0;
+    switch (id) {
+        case 10185: raw = double(point.number); break;
+        case 10186: raw = point.conductivity; break;
+        case 10187: raw = point.temperature; break;
+        case 10188: raw = point.pressure; break;
+        case 10189: raw = point.depth; break;
+        case 10190: raw = point.soundSpeed; break;
+        case 10191: raw = point.salinity; break;
+        default: return false;
+    }
+    double scale = 1.0, offset = 0.0;
+    if (!GetConversion(id, scale, offset)) return false;
+    value = raw * scale + offset;
+    return true;
+}
+
 bool ParameterTable::DisplayToRaw(int32_t id, double value, double& raw) const {
     const ParameterEntry* e = FindEntry(id);
     if (e == nullptr) return false;

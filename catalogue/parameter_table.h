@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ctd_cast.h"
 #include "base/listener_list.h"
 #include "catalogue/parameter_value_source.h"
 #include "processing/transect_summary.h"
@@ -110,6 +111,9 @@ public:
                             double& offset) const override;
     // The raw value of a value in display units: (value - offset) / (raw scale x factor).
     bool DisplayToRaw(int32_t id, double value, double& raw) const;
+    // A CTD profile point's value in display units for ids 10185 to 10191 (both
+    // programs' catalogues carry them); false and 0 for other ids.
+    bool GetCtdValue(const CtdProfilePoint& point, int32_t id, double& value) const;
 
     // ---- error texts ----
     // The codes 15000 ("Unknown error"), 15001 to 15024 and 15028 to 15045.

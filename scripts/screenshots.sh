@@ -23,6 +23,7 @@ cmake --build build/shots --target station_graphs_demo
 cmake --build build/shots --target station_instrument_demo
 cmake --build build/shots --target station_plots_demo
 cmake --build build/shots --target station_pages_demo
+cmake --build build/shots --target station_series_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
@@ -80,6 +81,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_plots_
 # file under review and connected.
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_pages_demo --shots "$out" \
     --views Resources/Views/
+# The discharge series and the summary track plot in their stationary forms on a
+# synthetic section (no window of the program creates them).
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/ui/station_series_demo --shots "$out"
 # The start page with recent files, and the system page of a simulated instrument.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/app/ui/session_pages_demo . "$out/start_page.png" "$out/system_page.png"
@@ -495,6 +499,16 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO
 TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/tessaro_stationary_settings.png" \
 TESSARO_CLOSE_AFTER_MS=3000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+# The CTD page of a recorded ".sta" with three casts loaded into it (copies of one cast
+# file): the cast table above the temperature, salinity and sound-speed graphs.
+station_files=$(mktemp -d)
+cp tests/fuzz/corpus/fuzz_station_load/stations_and_samples.sta "$station_files/Section.sta"
+for k in 1 2 3; do cp tests/fuzz/corpus/fuzz_station_load/cast.ctd "$station_files/cast$k.ctd"; done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_FILES="$station_files/Section.sta|$station_files/cast1.ctd|$station_files/cast2.ctd|$station_files/cast3.ctd" \
+TESSARO_SCREENSHOT="$out/stationary_ctd_page.png" TESSARO_CLOSE_AFTER_MS=4000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+rm -rf "$station_files"
 rm -rf "$home"
 # TessaroStationary connected to the simulated stationary instrument ("FileNewManual"
 # over the named port): F5 starts the section, the start edge's and the first station's

@@ -19,8 +19,20 @@ CtdGraphHandler::~CtdGraphHandler() {
 }
 
 void CtdGraphHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph) {
-    colors_.assign(kCtdCastColors.begin(), kCtdCastColors.end());
     Attach(catalog, std::move(graph));
+    values_ = catalog;
+    AddLayers(catalog);
+}
+
+void CtdGraphHandler::CreateLayers(ParameterTable* values, IGraphCatalog* graphs,
+                                   std::unique_ptr<IGraph> graph) {
+    AttachToGraphCatalog(graphs, std::move(graph));
+    values_ = values;
+    AddLayers(nullptr);
+}
+
+void CtdGraphHandler::AddLayers(ParameterCatalog* legendCatalog) {
+    colors_.assign(kCtdCastColors.begin(), kCtdCastColors.end());
     xRange_ = yRange_ = {0, 0, 1.0, 1};
     xParameters_ = {kCtdSalinity, kCtdTemperature, kCtdSoundSpeed};
     yParameters_ = {kCtdDepth};
@@ -29,7 +41,7 @@ void CtdGraphHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IG
     grid_ = g->AddNewLayer<GridLayer>("gridlayerleft");
     elements_ = g->AddNewLayer<ElementLayer>("elementlayerleft");
     lines_ = g->AddNewLayer<LineLayer>("linelayerleft");
-    legend_ = g->AddNewLayer<LegendLayer>("legendlayer", catalog, GetSession());
+    legend_ = g->AddNewLayer<LegendLayer>("legendlayer", legendCatalog, GetSession());
     g->ShowRightYAxis(false);
 }
 
@@ -72,10 +84,11 @@ void CtdGraphHandler::AddCast(const DynArray<CtdProfilePoint>* cast, bool first,
 
 void CtdGraphHandler::DrawCurrentCast() {
     IGraph* graph = GetGraph();
-    ParameterCatalog* catalog = GetCatalog();
-    if (!cast_ || !graph || !catalog || !lines_) return;
+    ParameterTable* catalog = values_;
+    IGraphCatalog* legends = GetGraphCatalog();
+    if (!cast_ || !graph || !catalog || !legends || !lines_) return;
     graph->GetYAxis().SetTitle(catalog->GetCaptionById(kCtdDepth, true, false, -1, 0));
-    if (!catalog->UpdateCaption(parameter_)) return;
+    if (!legends->GraphLegendItem(parameter_)) return;
     const int32_t code = colors_.empty() ? 0 : colors_[size_t(colorIndex_)];
     auto series = std::make_unique<LineSeries>(ArgbOf(GetSeriesColor(code), 0xFF), 2.0f, false,
                                                LineSeries::kSolid);

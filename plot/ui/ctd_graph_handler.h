@@ -16,6 +16,10 @@
 // down to their deepest record with a margin (unless the depth entry's automatic scale
 // is off, then its fixed range).
 //
+// The stationary program builds it over its own catalogue (the second CreateLayers):
+// values and captions from that catalogue's table, legends and plot set-up through its
+// graph interface, its events handed over by the owner (stationary/ui).
+//
 // Ownership: the handler owns its plot window; the cast records belong to the session's
 // cast list and are read during AddCast only. User-interface thread only.
 #pragma once
@@ -47,6 +51,11 @@ public:
     // "linelayerleft" and "legendlayer", the right y axis off, both ranges 0 to 0 with
     // step 1 and 1 decimal, the choices x 10191, 10187, 10190 and y 10189.
     void CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // The same over a catalogue that calls its listeners its own way (the stationary
+    // one): the plot window set up from graphs, the values, captions and ranges read
+    // from values, no catalogue listener (the owner hands its events to OnUiEvent).
+    // Both must outlive the handler.
+    void CreateLayers(ParameterTable* values, IGraphCatalog* graphs, std::unique_ptr<IGraph> graph);
     // The quantity on the x axis (10187, 10191 or 10190).
     void SetParameter(int32_t parameter) { parameter_ = parameter; }
     int32_t parameter() const { return parameter_; }
@@ -72,7 +81,11 @@ public:
     LineLayer* lineLayer() const { return lines_; }
 
 private:
+    // The colour list, the ranges, the choices and the layers on the attached plot.
+    void AddLayers(ParameterCatalog* legendCatalog);
     void DrawCurrentCast();
+
+    ParameterTable* values_ = nullptr;
 
     GridLayer* grid_ = nullptr;
     LineLayer* lines_ = nullptr;

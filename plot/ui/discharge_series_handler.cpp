@@ -25,6 +25,18 @@ bool HasExtentRule(int32_t x) { return x == kSeriesBySample || x == kSeriesByTim
 void DischargeSeriesHandler::CreateLayers(ParameterCatalog* catalog,
                                           std::unique_ptr<IGraph> graph) {
     CreateSideLayers(catalog, std::move(graph), "legendlayer");
+    values_ = catalog;
+    SetChoices();
+}
+
+void DischargeSeriesHandler::CreateLayers(ParameterTable* values, IGraphCatalog* graphs,
+                                          DisplaySettings* display, std::unique_ptr<IGraph> graph) {
+    CreateSideLayers(graphs, display, std::move(graph), "legendlayer");
+    values_ = values;
+    SetChoices();
+}
+
+void DischargeSeriesHandler::SetChoices() {
     list_ = nullptr;
     // Only the x parameters with a bar extent: any other would put every bar at 0 to 1.
     xParameters_ = {kSeriesBySample, kSeriesByTime};
@@ -51,7 +63,8 @@ bool DischargeSeriesHandler::TakesCommonX(int32_t parameter) const {
 void DischargeSeriesHandler::Update() {
     IGraph* graph = GetGraph();
     GraphLayout* l = layout();
-    if (!list_ || !graph || !GetCatalog() || !l || !legend_ || !GraphParentVisible()) {
+    if (!list_ || !graph || !values_ || !GetGraphCatalog() || !l || !legend_ ||
+        !GraphParentVisible()) {
         needsUpdate_ = true;
         return;
     }
@@ -59,7 +72,7 @@ void DischargeSeriesHandler::Update() {
 }
 
 void DischargeSeriesHandler::DrawSeries(const Side& side) {
-    ParameterCatalog& catalog = *GetCatalog();
+    ParameterTable& catalog = *values_;
     IGraph& graph = *GetGraph();
     const int32_t q = side.parameter;
     const int32_t x = layout()->xAxis;
@@ -68,7 +81,7 @@ void DischargeSeriesHandler::DrawSeries(const Side& side) {
         *side.range = {0, 0, 0, 0};
         return;
     }
-    LegendItem* def = catalog.UpdateCaption(q);
+    LegendItem* def = GetGraphCatalog()->GraphLegendItem(q);
     if (!def) return;
     legend_->Add(def);
     if (list_->Count() == 0) return;
@@ -82,10 +95,10 @@ void DischargeSeriesHandler::DrawSeries(const Side& side) {
         const TransectEntry& t = *list_->GetItem(i);
         double v = 0, start = 0, duration = 0;
         int32_t precision = 0;
-        catalog.GetTransectValue(t.record, q, v, precision, t.referenceIndex);
+        catalog.ReadTransectValue(t.record, q, t.referenceIndex, v, precision);
         if (x == kSeriesByTime) {
-            catalog.GetTransectValue(t.record, kStartDate, start, precision, t.referenceIndex);
-            catalog.GetTransectValue(t.record, kDuration, duration, precision, t.referenceIndex);
+            catalog.ReadTransectValue(t.record, kStartDate, t.referenceIndex, start, precision);
+            catalog.ReadTransectValue(t.record, kDuration, t.referenceIndex, duration, precision);
             start /= kUsPerSecond;
             duration /= kUsPerSecond;
         }

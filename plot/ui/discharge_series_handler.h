@@ -8,7 +8,9 @@
 // SetLayout and SetSession, and hands it the transect list with SetTransectList. The
 // list is borrowed and must outlive the handler or be replaced by null first; the
 // layers belong to the plot window. Updates follow the session and the catalogue and
-// are deferred while the plot's page is hidden. User-interface thread only.
+// are deferred while the plot's page is hidden. The stationary program builds it over
+// its own catalogue (the second CreateLayers, SetStationaryEvents; stationary/ui).
+// User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,12 @@ public:
     // "legendlayer", all ranges 0 to 0 with step 1 and 1 decimal, and the parameter
     // choices: x 10035 and 10006, y 10000 and 10053.
     void CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph);
+    // The same over a catalogue that calls its listeners its own way (the stationary
+    // one): values, captions and ranges read from values, the legends and the plot set-up
+    // from graphs, the common x-axis parameter from display; no catalogue listener (the
+    // owner hands its events to OnUiEvent). All three must outlive the handler.
+    void CreateLayers(ParameterTable* values, IGraphCatalog* graphs, DisplaySettings* display,
+                      std::unique_ptr<IGraph> graph);
     // The transects to draw (null: none); updates.
     void SetTransectList(TransectList* list);
     TransectList* transectList() const { return list_; }
@@ -55,7 +63,9 @@ protected:
 
 private:
     void DrawSeries(const Side& side);
+    void SetChoices();
 
+    ParameterTable* values_ = nullptr;
     TransectList* list_ = nullptr;
     bool stationaryEvents_ = false;
 };

@@ -22,12 +22,12 @@ TwoAxisGraphHandler::~TwoAxisGraphHandler() {
 
 int32_t TwoAxisGraphHandler::OnUiEvent(int32_t code, int32_t value) {
     GraphLayout* l = layout();
-    if (!l || !GetCatalog()) return 0;
+    if (!l || !commonDisplay_) return 0;
     if (code == kUiDisplayChanged) {
         Update();
     } else if (code == kUiLegendChanged) {
         if (value == -5) {
-            const int32_t common = GetCatalog()->GetDisplaySettings().xAxisParameter;
+            const int32_t common = commonDisplay_->xAxisParameter;
             if (TakesCommonX(common)) l->xAxis = common;
             Update();
         } else if (value == l->graphId) {
@@ -42,6 +42,18 @@ int32_t TwoAxisGraphHandler::OnUiEvent(int32_t code, int32_t value) {
 void TwoAxisGraphHandler::CreateSideLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph,
                                            const char* legendName) {
     Attach(catalog, std::move(graph));
+    commonDisplay_ = catalog ? &catalog->GetDisplaySettings() : nullptr;
+    AddSideLayers(catalog, legendName);
+}
+
+void TwoAxisGraphHandler::CreateSideLayers(IGraphCatalog* graphs, DisplaySettings* display,
+                                           std::unique_ptr<IGraph> graph, const char* legendName) {
+    AttachToGraphCatalog(graphs, std::move(graph));
+    commonDisplay_ = display;
+    AddSideLayers(nullptr, legendName);
+}
+
+void TwoAxisGraphHandler::AddSideLayers(ParameterCatalog* legendCatalog, const char* legendName) {
     xRange_ = yRange_ = rightRange_ = {0, 0, 1.0, 1};
     IGraph* g = GetGraph();
     if (!g) return;
@@ -51,7 +63,7 @@ void TwoAxisGraphHandler::CreateSideLayers(ParameterCatalog* catalog, std::uniqu
     elementsRight_ = g->AddNewLayer<ElementLayer>("elementlayerright");
     lineLeft_ = g->AddNewLayer<LineLayer>("linelayerleft");
     lineRight_ = g->AddNewLayer<LineLayer>("linelayerright");
-    legend_ = g->AddNewLayer<LegendLayer>(legendName, catalog, GetSession());
+    legend_ = g->AddNewLayer<LegendLayer>(legendName, legendCatalog, GetSession());
 }
 
 void TwoAxisGraphHandler::RebuildSides(const std::function<void(const Side&)>& drawSide) {

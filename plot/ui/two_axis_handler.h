@@ -67,6 +67,11 @@ protected:
     // name.
     void CreateSideLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph,
                           const char* legendName);
+    // The same over a catalogue that calls its listeners its own way (the stationary
+    // one): the plot window set up from graphs, the common x-axis parameter read from
+    // display, no catalogue listener (the owner hands its events to OnUiEvent).
+    void CreateSideLayers(IGraphCatalog* graphs, DisplaySettings* display,
+                          std::unique_ptr<IGraph> graph, const char* legendName);
     // Clears the layers, zeroes the x range when both sides show "None", draws the left
     // and then the right side, places the legend, shows the right grid only without a
     // left quantity, points each side at its range and redraws. Needs the plot window,
@@ -78,6 +83,8 @@ protected:
     int32_t SideAxisDoubleClick(int x, int y, bool otherSideSecond);
 
     AxisRange rightRange_;
+    // Where the common x-axis parameter of code 3 with -5 is read (the catalogue's).
+    DisplaySettings* commonDisplay_ = nullptr;
     GridLayer* gridLeft_ = nullptr;
     GridLayer* gridRight_ = nullptr;
     ElementLayer* elementsLeft_ = nullptr;
@@ -85,6 +92,9 @@ protected:
     LineLayer* lineLeft_ = nullptr;
     LineLayer* lineRight_ = nullptr;
     LegendLayer* legend_ = nullptr;
+
+private:
+    void AddSideLayers(ParameterCatalog* legendCatalog, const char* legendName);
 };
 
 }  // namespace tessaro

@@ -7,19 +7,47 @@
 // TESSARO_RUN_COMMANDS, TESSARO_SCREENSHOT, TESSARO_DIALOG_SCREENSHOT(_AFTER),
 // TESSARO_ANSWER_DIALOGS, TESSARO_DIALOG_ENTRIES, TESSARO_UI_MODE, TESSARO_CONNECT_PORT
 // ("<device>@<rate>": new connections take that port), TESSARO_TOOL_PAGE (the processing
-// toolbox's page shown first, its index in the page combo) and the file-dialog folders.
+// toolbox's page shown first, its index in the page combo), the file-dialog folders, and
+// TESSARO_OPEN_FILES=<paths> ("|" between them): once the frame exists each is opened as
+// the frame opens a chosen file, a ".ctd" cast into the current measurement (or a window
+// of its own when there is none).
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
 #include "base/time_base.h"
 #include "link/debug_console.h"
 #include "platform/ui/application.h"
+#include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_toolbox_window.h"
 #include "stationary/ui/stationary_profile.h"
 #include "stationary/ui/stationary_program.h"
+
+namespace {
+
+bool IsCtdCastPath(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".ctd") == 0;
+}
+
+void OpenStartupFiles(tessaro::StationFrameCommands& commands, const std::string& joined) {
+    std::vector<std::string> paths;
+    for (size_t from = 0; from <= joined.size();) {
+        size_t to = joined.find('|', from);
+        if (to == std::string::npos) to = joined.size();
+        if (to > from) paths.push_back(joined.substr(from, to - from));
+        from = to + 1;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const bool cast = IsCtdCastPath(paths[i]);
+        const bool lastCast = cast && (i + 1 == paths.size() || !IsCtdCastPath(paths[i + 1]));
+        commands.OpenDataFile(paths[i], cast, lastCast);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::ui::Application toolkit(argc, argv);
@@ -41,9 +69,12 @@ int main(int argc, char** argv) {
         int toolPage = 0;
         (void)std::from_chars(toolPageText.data(), toolPageText.data() + toolPageText.size(),
                               toolPage);
-        app.SetFrameReady([&program, toolPage](tessaro::Application& a) {
+        const std::string openFiles = tessaro::TakeEnvironment("TESSARO_OPEN_FILES", true);
+        app.SetFrameReady([&program, toolPage, openFiles](tessaro::Application& a) {
             program.Attach(*a.Frame());
             if (toolPage > 0 && program.Toolbox()) program.Toolbox()->SelectPage(toolPage);
+            if (!openFiles.empty() && program.FileCommands())
+                OpenStartupFiles(*program.FileCommands(), openFiles);
         });
         app.Init();
         app.Run();

@@ -117,30 +117,41 @@ private:
     std::unique_ptr<Child> child_;
 };
 
-// The CTD panel: "ctd.htm" filled with the session's casts, reloaded when its tab is
-// selected and when the session's state or data change while it is shown.
+// The CTD panel: "ctd.htm" filled with the session's casts over the top third, the
+// three CTD graphs below; reloaded when its tab is selected and when the session's state
+// or data change while it is shown. A cast's box toggled redraws only the graphs.
 class CtdPage final : public StationTabPage {
 public:
     explicit CtdPage(const StationPageContext& context)
         : StationTabPage(context, station_page::kCtd, station_page::kCtdTitle) {}
 
     int32_t OnSessionEvent(int32_t event, int32_t a, int32_t b) override {
-        if ((event == kSessionTabSelection || event == kSessionDataChanged ||
-             event == kSessionNewData || event == kSessionChangedByWindow) &&
-            IsWindow() && IsVisible())
+        if (!IsWindow() || !IsVisible()) return 0;
+        if (event == kSessionTabSelection && a == StationCtdGraphs::kCastToggled)
+            graphs_.Plot(Context().session);
+        else if (event == kSessionTabSelection || event == kSessionDataChanged ||
+                 event == kSessionNewData || event == kSessionChangedByWindow)
             Refresh();
         return 0;
     }
+
+    const StationCtdGraphs& Graphs() const { return graphs_; }
 
 protected:
     bool OnCreate() override {
         panel_.SetCommandRegistry(&Context().app.Commands());
         panel_.Create(*this, GetClientRect());
+        graphs_.Create(Context().catalog, *this);
+        const ui::Rect r = GetClientRect();
+        OnSize(r.right - r.left, r.bottom - r.top);
         Refresh();
         return true;
     }
+    void OnDestroy() override { graphs_.Release(); }
     void OnSize(int width, int height) override {
-        if (panel_.Panel().IsWindow()) panel_.Panel().Move({0, 0, width, height});
+        const int panelHeight = height / 3;
+        if (panel_.Panel().IsWindow()) panel_.Panel().Move({0, 0, width, panelHeight});
+        graphs_.Place({0, panelHeight, width, height});
     }
 
 private:
@@ -150,9 +161,11 @@ private:
                                 c.catalog) &&
             panel_.Panel().IsWindow())
             panel_.Panel().Update();
+        graphs_.Plot(c.session);
     }
 
     HtmlWnd panel_;
+    StationCtdGraphs graphs_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/system.h"
+#include "stationary/ui/station_ctd_panel.h"
 
 namespace tessaro {
 
@@ -136,6 +137,7 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
         case SessionOp::kStationTemplate: LoadStationTemplate(); break;
         case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
         case SessionOp::kToggleRawDownload: rawDataDownload = !rawDataDownload; break;
+        case SessionOp::kToggleCtdFile: ToggleStationCtdCast(*session_, a); break;
         case SessionOp::kToggleRecorderFile:
             if (a >= 0 && size_t(a) < recorderSelected.size())
                 recorderSelected[size_t(a)] = recorderSelected[size_t(a)] ? 0 : 1;
