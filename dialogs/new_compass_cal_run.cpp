@@ -28,22 +28,39 @@ int64_t NowMs() {
 
 }  // namespace
 
-// ---- the host over a session ----
+// ---- the hosts ----
 
-SessionCompassCalHost::~SessionCompassCalHost() { connection_.SetCompassDevices(nullptr, nullptr); }
+ConnectionCompassCalHost::~ConnectionCompassCalHost() {
+    connection_.SetCompassDevices(nullptr, nullptr);
+}
 
-void SessionCompassCalHost::SendHotCal() {
+void ConnectionCompassCalHost::SendHotCal() {
     connection_.SendCommand("Compass_HotCal2", nullptr, nullptr, status_);
 }
 
-bool SessionCompassCalHost::OpenCompassGate(IGateDevice& device) {
+bool ConnectionCompassCalHost::OpenCompassGate(IGateDevice& device) {
     connection_.SetCompassDevices(nullptr, &device);
     if (connection_.OpenCompassGate(true, status_)) return true;
     if (connection_.Gate()) connection_.CloseCompassGate(true);
     return false;
 }
 
-bool SessionCompassCalHost::CloseCompassGate() { return connection_.CloseCompassGate(true); }
+bool ConnectionCompassCalHost::CloseCompassGate() { return connection_.CloseCompassGate(true); }
+
+int64_t ConnectionCompassCalHost::InstrumentTime() {
+    return connection_.GetInstrumentTime(status_);
+}
+
+bool ConnectionCompassCalHost::SendRecord(ZtsNamedRecord& record) {
+    ErrorEntry slot;
+    return connection_.SendSettings(record, slot, status_);
+}
+
+ZtsNamedRecord* ConnectionCompassCalHost::BoundRecord(ZtsNamedRecord& record) {
+    return record.Definition() && record.record.GetData() ? &record : nullptr;
+}
+
+// ---- the host over a session ----
 
 void SessionCompassCalHost::ReadAlignment(double out[9]) {
     ReadCompassAlignment(session_.InfoRecord(), out);
@@ -59,23 +76,18 @@ void ReadCompassAlignment(const ZtsNamedRecord& info, double out[9]) {
 }
 
 ZtsNamedRecord* SessionCompassCalHost::CalibrationRecord() {
-    ZtsNamedRecord& r = session_.CompassCalibrationRecord();
-    return r.Definition() && r.record.GetData() ? &r : nullptr;
+    return BoundRecord(session_.CompassCalibrationRecord());
 }
 
 bool SessionCompassCalHost::SendCalibrationRecord() {
-    ErrorEntry slot;
-    return connection_.SendSettings(session_.CompassCalibrationRecord(), slot, status_);
+    return SendRecord(session_.CompassCalibrationRecord());
 }
 
 SetupModel* SessionCompassCalHost::Setup() { return &session_.Transect().setup; }
 
 bool SessionCompassCalHost::SendSetupResults() {
-    ErrorEntry slot;
-    return connection_.SendSettings(session_.Transect().setup.ResultsRecord(), slot, status_);
+    return SendRecord(session_.Transect().setup.ResultsRecord());
 }
-
-int64_t SessionCompassCalHost::InstrumentTime() { return connection_.GetInstrumentTime(status_); }
 
 void SessionCompassCalHost::SetCompassCalText(const std::u16string& text) {
     session_.SetCompassCalText(text);

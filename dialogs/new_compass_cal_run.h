@@ -64,25 +64,43 @@ public:
 // (the identity for elements that are absent).
 void ReadCompassAlignment(const ZtsNamedRecord& info, double out[9]);
 
-// The host over a measurement session and its connection.
-class SessionCompassCalHost final : public INewCompassCalHost {
+// What every program's host does the same way over its instrument connection: the hot
+// calibration command, the compass gate lent to the device (handed back on destruction),
+// the instrument's time and one send of a record. The connection and the status handler
+// are borrowed.
+class ConnectionCompassCalHost : public INewCompassCalHost {
 public:
-    // clearAccepted clears the application's compass-calibration-accepted flag (may be empty).
-    SessionCompassCalHost(Session& session, SystemConnection& connection, IStatusHandler* status,
-                          std::function<void()> clearAccepted = {})
-        : session_(session), connection_(connection), status_(status),
-          clearAccepted_(std::move(clearAccepted)) {}
-    ~SessionCompassCalHost() override;
+    ConnectionCompassCalHost(SystemConnection& connection, IStatusHandler* status)
+        : connection_(connection), status_(status) {}
+    ~ConnectionCompassCalHost() override;
 
     void SendHotCal() override;
     bool OpenCompassGate(IGateDevice& device) override;
     bool CloseCompassGate() override;
+    int64_t InstrumentTime() override;
+
+protected:
+    bool SendRecord(ZtsNamedRecord& record);
+    // The record when it has a definition and data, else null.
+    static ZtsNamedRecord* BoundRecord(ZtsNamedRecord& record);
+    SystemConnection& connection_;
+    IStatusHandler* status_;
+};
+
+// The host over a measurement session and its connection.
+class SessionCompassCalHost final : public ConnectionCompassCalHost {
+public:
+    // clearAccepted clears the application's compass-calibration-accepted flag (may be empty).
+    SessionCompassCalHost(Session& session, SystemConnection& connection, IStatusHandler* status,
+                          std::function<void()> clearAccepted = {})
+        : ConnectionCompassCalHost(connection, status), session_(session),
+          clearAccepted_(std::move(clearAccepted)) {}
+
     void ReadAlignment(double out[9]) override;
     ZtsNamedRecord* CalibrationRecord() override;
     bool SendCalibrationRecord() override;
     SetupModel* Setup() override;
     bool SendSetupResults() override;
-    int64_t InstrumentTime() override;
     void SetCompassCalText(const std::u16string& text) override;
     void ClearCompassAccepted() override {
         if (clearAccepted_) clearAccepted_();
@@ -92,8 +110,6 @@ public:
 
 private:
     Session& session_;
-    SystemConnection& connection_;
-    IStatusHandler* status_;
     std::function<void()> clearAccepted_;
 };
 

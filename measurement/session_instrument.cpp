@@ -7,6 +7,7 @@
 
 #include "compass/calibration_summary.h"
 #include "measurement/command_retry.h"
+#include "measurement/radio_power.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 #include "measurement/system_connection.h"
@@ -125,14 +126,19 @@ int32_t Session::SetRawOutputVelocityEnable(int32_t value, bool send, IStatusHan
 }
 
 uint8_t Session::SetRadioTransmitPower(int32_t level, bool send) {
-    if (level == radioTransmitPower) return 0;
+    return ApplyRadioTransmitPower(connection_, radioTransmitPower, level, send);
+}
+
+uint8_t ApplyRadioTransmitPower(SystemConnection* connection, int32_t& current, int32_t level,
+                                bool send) {
+    if (level == current) return 0;
     if (!send) {
-        radioTransmitPower = level;
+        current = level;
         return 0;
     }
-    if (!connection_) return kStateFailed;
-    const uint8_t result = connection_->StatusChannel().SetState(uint8_t(level));
-    radioTransmitPower = level;
+    if (!connection) return kStateFailed;
+    const uint8_t result = connection->StatusChannel().SetState(uint8_t(level));
+    current = level;
     return result;
 }
 

@@ -559,6 +559,24 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroSt
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
+# TessaroStationary's "CompassCalibration" on a stationary instrument with the newer
+# compass module on its gate: the module's dialog presses "Start", "Stop" 8 s later
+# (computed, stored, shown with its plots), is saved and closed.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+sim_out="$home/sim.out"
+build/shots/sim/tessaro-sim --rate 57600 --stationary --gate-compass-module --line "text 2 Rio-0042" \
+    --line "version 412" --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,CompassCalibration@5000" \
+TESSARO_COMPASS_SHOT="$out/stationary_new_compass.png@8000" TESSARO_CLOSE_AFTER_MS=20000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+rm -rf "$home"
 # The quality-control panel of a live session whose instrument reports a low battery
 # (the same start as above), then the pitch and roll report (Ctrl+Shift+C) of the
 # recording it made, opened again.

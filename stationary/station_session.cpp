@@ -9,6 +9,7 @@
 #include "catalogue/setup_entry_table.h"
 #include "compass/calibration_summary.h"
 #include "measurement/command_retry.h"
+#include "measurement/radio_power.h"
 #include "measurement/system_connection.h"
 
 namespace tessaro {
@@ -59,7 +60,8 @@ void StationSession::SetLink(SystemConnection* connection, StationDataCollector*
 }
 
 int32_t StationSession::Notify(int32_t event, int32_t a, int32_t b) {
-    return listeners_.CallEach([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
+    return listeners_.CallEach(
+        [&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
 }
 
 // ---- instrument ------------------------------------------------------------------------------
@@ -103,6 +105,16 @@ int32_t StationSession::ReadInstrumentState(IStatusHandler* status) {
         IsBound(compassCalibration_))
         compassCalibrationText =
             FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCrLf);
+    // Which compass the instrument carries: the newer module reports version 3 or later
+    // in its runtime record (an instrument without the record has the older compass).
+    compassModule = 0;
+    if (RetryCommand([&] { return link.GetVariable(compassRuntime_, false, slot, status); }) &&
+        IsBound(compassRuntime_)) {
+        ZtsValue moduleVersion;
+        if (compassRuntime_.record.GetField("version", nullptr, moduleVersion) &&
+            !moduleVersion.IsNoData() && moduleVersion.ToDouble() >= 3.0)
+            compassModule = 1;
+    }
 
     uint32_t raw = 0;
     if (commands.GetRawRecordStatus(&raw, status)) rawRecordStatus = raw;
@@ -116,6 +128,10 @@ int32_t StationSession::ReadInstrumentState(IStatusHandler* status) {
         RetryCommand([&] { return commands.GetFileName(instrumentFileName, status); });
     pipelineFeature = commands.IsKeystepEnabled(status) ? 1 : 0;
     return named ? 1 : 0;
+}
+
+uint8_t StationSession::SetRadioTransmitPower(int32_t level, bool send) {
+    return ApplyRadioTransmitPower(connection_, radioTransmitPower, level, send);
 }
 
 int32_t StationSession::SendSetup(uint16_t velocityReference, uint16_t trackReference,

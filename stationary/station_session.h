@@ -132,6 +132,17 @@ public:
     int32_t SendStationarySetup(IStatusHandler* status);
     int32_t RestoreInstrumentSetup(IStatusHandler* status);
     int32_t DisableCellScreening(IStatusHandler* status);
+    // The instrument's records that the compass calibrations read and send.
+    ZtsNamedRecord& InfoRecord() { return infoRecord_; }
+    ZtsNamedRecord& CompassCalibrationRecord() { return compassCalibration_; }
+    // The newer compass module: the compass runtime record of the instrument reports
+    // version 3 or later (read after connecting), or the opened file's last sample
+    // carries the compass limits and magnetic error.
+    bool ReportsNewerCompass() const { return compassModule != 0 || compassExtrasPresent != 0; }
+    // Records the radio's transmit power (10, 19 or 22) when it differs from the current
+    // one and, with send, sends it through the status channel; the state byte of the
+    // reply, 0 when nothing was sent, 0x82 without a link to send it on.
+    uint8_t SetRadioTransmitPower(int32_t level, bool send);
 
     // ---- files ----
     // Creates "<folder>/<name>.sta" (the name reduced to a safe base name) with the
@@ -234,6 +245,8 @@ public:
     int32_t locked = 0;
     int32_t modified = 0;
     uint8_t compassExtrasPresent = 0;
+    uint8_t compassModule = 0;        // the compass runtime record reports version 3 or later
+    int32_t radioTransmitPower = 10;  // the radio modem's transmit-power code
     uint16_t stationIdCounter = 0;
     uint8_t useGps = 0;
     uint8_t islandFlag = 0;

@@ -24,22 +24,17 @@ std::string UtilitiesSerialNumber(InstrumentSession& session);
 // handler, the firmware version and the serial number; the run's utilities form.
 CompassCalRunContext UtilitiesCompassContext(InstrumentSession& session, IStatusHandler* status);
 
-class UtilitiesCompassCalHost final : public INewCompassCalHost {
+class UtilitiesCompassCalHost final : public ConnectionCompassCalHost {
 public:
     UtilitiesCompassCalHost(InstrumentSession& session, IStatusHandler* status)
-        : session_(session), status_(status) {}
-    ~UtilitiesCompassCalHost() override;
+        : ConnectionCompassCalHost(session.Connection(), status), session_(session) {}
 
-    void SendHotCal() override;
-    bool OpenCompassGate(IGateDevice& device) override;
-    bool CloseCompassGate() override;
     void ReadAlignment(double out[9]) override;
     ZtsNamedRecord* CalibrationRecord() override;
     bool SendCalibrationRecord() override;
     // No set-up in this program.
     SetupModel* Setup() override { return nullptr; }
     bool SendSetupResults() override { return true; }
-    int64_t InstrumentTime() override;
     void SetCompassCalText(const std::u16string&) override {}
     void ClearCompassAccepted() override {}
     uint16_t SystemVersion() override;
@@ -47,7 +42,6 @@ public:
 
 private:
     InstrumentSession& session_;
-    IStatusHandler* status_;
 };
 
 }  // namespace tessaro

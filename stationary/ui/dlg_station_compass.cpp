@@ -8,9 +8,11 @@
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "dialogs/ui/dlg_compass.h"
+#include "dialogs/ui/dlg_new_compass.h"
 #include "platform/ui/message_box.h"
 #include "plot/plot_font.h"
 #include "plot/ui/graph.h"
+#include "stationary/station_compass_cal_host.h"
 #include "stationary/station_parameter_catalog.h"
 #include "stationary/station_session.h"
 
@@ -232,7 +234,7 @@ void DlgStationCompass::OnDestroy() {
 int RunStationCompassCalibration(ui::Window* owner, StationSession& session,
                                  StationParameterCatalog& catalog,
                                  const StationCompassRequest& request) {
-    if (session.compassExtrasPresent) {
+    if (session.ReportsNewerCompass()) {
         if (!request.newCompass) {
             Log(LogLevel::Warning, kTag, "the compass module's calibration is not available");
             return -1;
@@ -252,6 +254,20 @@ int RunStationCompassCalibration(ui::Window* owner, StationSession& session,
     context.documentsFolder = request.documentsFolder;
     DlgStationCompass dlg(context, catalog);
     return dlg.Run(owner);
+}
+
+int RunStationNewCompass(ui::Window* owner, StationSession& session,
+                         const StationCompassRequest& request,
+                         std::function<void()> clearAccepted) {
+    if (!request.connection) return -1;
+    StationCompassCalHost host(session, *request.connection, request.status,
+                               std::move(clearAccepted));
+    NewCompassRunOptions options;
+    options.documentsFolder = request.documentsFolder;
+    CDlgNewCompass dlg(host, CDlgNewCompass::kLive, options);
+    InstallNewCompassShot();
+    dlg.Run(owner);
+    return ui::kIdCancel;
 }
 
 }  // namespace tessaro

@@ -98,17 +98,27 @@ struct StationCompassRequest {
     IStatusHandler* status = nullptr;
     IErrorHandler* errors = nullptr;
     std::string documentsFolder;  // empty: the user's documents folder
-    // Runs the newer compass module's dialog (the session's CompassExtrasPresent set);
+    // Runs the newer compass module's dialog (the session reports the newer compass);
     // unset: that compass is not served and nothing opens.
     std::function<void(platform::ui::Window* owner)> newCompass;
 };
 
 // The session window's "CompassCalibration": the newer module's dialog when the session
-// has the compass extras, otherwise DlgStationCompass over the session's set-up model
+// reports the newer compass, otherwise DlgStationCompass over the session's set-up model
 // with the instrument's serial number and set-up record length. kIdCancel when a dialog
 // ran, -1 when none did.
 int RunStationCompassCalibration(platform::ui::Window* owner, StationSession& session,
                                  StationParameterCatalog& catalog,
                                  const StationCompassRequest& request);
+
+// The newer compass module's "Compass Calibration" (CDlgNewCompass in its live mode) over
+// the session and the request's connection (StationCompassCalHost): the stored
+// calibration, a run computed on the PC, its ".ccal" file below the request's documents
+// folder, the record stored and sent. clearAccepted clears the program's
+// compass-calibration-accepted flag (may be empty). kIdCancel once it ran, -1 without a
+// connection.
+int RunStationNewCompass(platform::ui::Window* owner, StationSession& session,
+                         const StationCompassRequest& request,
+                         std::function<void()> clearAccepted = {});
 
 }  // namespace tessaro

@@ -67,6 +67,7 @@ StationPageHost HostOf(const StationPageContext& context) {
         view.live = window->Controller().PreviewTimer() != 0;
         view.finished = steps.finished;
         view.radioLink = window->RadioLinkOpen();
+        view.radioPower = window->GetStationSession()->radioTransmitPower;
         view.templateLoaded = steps.templateLoaded;
         view.templateName = steps.templateName;
         view.downloadRawData = window->rawDataDownload;

@@ -37,6 +37,7 @@ StationSessionWindow::StationSessionWindow(Application& app, StationParameterCat
     steps_ = std::make_unique<StationStepMachine>(*session_, *controller_,
                                                   static_cast<IStationStepPrompts&>(*this));
     steps_->connected = [this] { return HasLiveLink(); };
+    steps_->newerCompass = [this] { return session_->ReportsNewerCompass(); };
     listening_ = catalog_.AddListener(this);
 }
 

@@ -40,6 +40,7 @@
 namespace tessaro {
 
 class Application;
+struct StationDialogContext;
 
 class StationSessionWindow final : public IStationSessionWindow,
                                    public platform::ui::Window,
@@ -130,6 +131,11 @@ public:
     // The port name and rate text of the link ("COM3", "460800").
     const std::pair<std::string, std::string>& ConnectionNames() const { return connectionNames_; }
     bool RadioLinkOpen() const { return radioLink_; }
+    // What the settings, site-information and service dialogs get of this window: its
+    // session and catalogue, the link while it is open, the measurement's end, the
+    // projection-line and compass dialogs, the live transect list's track reference and
+    // the radio's transmit power (station_session_window_dialogs.cpp).
+    StationDialogContext SessionDialogContext();
     uint32_t CommandState() const { return commandState_ | steps_->commandState; }
     void LinkTick();
     // Continues an interrupted measurement from a chosen ".sta" file (path empty: asked)

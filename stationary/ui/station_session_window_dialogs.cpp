@@ -7,12 +7,13 @@
 #include "stationary/ui/station_session_window.h"
 
 #include "app/ui/application.h"
+#include "measurement/transect_list.h"
 
 namespace tessaro {
 
 namespace ui = platform::ui;
 
-int StationSessionWindow::RunSessionDialog(SessionOp op) {
+StationDialogContext StationSessionWindow::SessionDialogContext() {
     StationDialogContext c;
     c.app = &app_;
     c.owner = this;
@@ -39,18 +40,44 @@ int StationSessionWindow::RunSessionDialog(SessionOp op) {
     InstallProjectionLineHook(hooks, *session_, catalog_.GetLocalizer());
     c.projectionLine = hooks.projectionLine;
 
-    c.compassModule = (CommandState() & StationStepMachine::kNewerCompassFlag) != 0;
-    c.runOlderCompass = [this, live](ui::Window* owner) {
-        StationCompassRequest request;
+    c.compassModule = session_->ReportsNewerCompass();
+    const auto request = [this, live] {
+        StationCompassRequest r;
         if (live) {
-            request.connection = &link_->Connection();
-            request.link = link_->Stream();
+            r.connection = &link_->Connection();
+            r.link = link_->Stream();
         }
-        request.status = &app_.StatusBridge();
-        request.errors = app_.StatusBridge().GetErrorHandler();
-        request.documentsFolder = documentsFolder;
-        return RunStationCompassCalibration(owner, *session_, catalog_, request);
+        r.status = &app_.StatusBridge();
+        r.errors = app_.StatusBridge().GetErrorHandler();
+        r.documentsFolder = documentsFolder;
+        return r;
     };
+    const auto clearAccepted = [this] { app_.SetCompassCalResult(0); };
+    c.runCompassModule = [this, request, clearAccepted](ui::Window* owner) {
+        return RunStationNewCompass(owner, *session_, request(), clearAccepted);
+    };
+    c.runOlderCompass = [this, request, clearAccepted](ui::Window* owner) {
+        StationCompassRequest r = request();
+        r.newCompass = [this, r, clearAccepted](ui::Window* o) {
+            RunStationNewCompass(o, *session_, r, clearAccepted);
+        };
+        return RunStationCompassCalibration(owner, *session_, catalog_, r);
+    };
+
+    // System settings on an open link: the live transect list takes the track reference;
+    // the radio's transmit power is sent over a radio link.
+    c.setTransectReference = [this](uint16_t reference) {
+        app_.Transects(1).SetReference(int16_t(reference), true);
+    };
+    c.systemContext.radioPower = session_->radioTransmitPower;
+    c.setTransmitPower = [this](int power) {
+        session_->SetRadioTransmitPower(power, radioLink_ && HasLiveLink());
+    };
+    return c;
+}
+
+int StationSessionWindow::RunSessionDialog(SessionOp op) {
+    StationDialogContext c = SessionDialogContext();
     return RunStationSessionDialog(c, op);
 }
 

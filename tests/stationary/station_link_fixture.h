@@ -72,6 +72,7 @@ protected:
         river = std::make_shared<sim::SimRiverService>();
         live = std::make_shared<sim::SimLiveSamples>();
         services = {river, live};
+        services.insert(services.end(), extraServices.begin(), extraServices.end());
         ASSERT_NO_FATAL_FAILURE(Connect(std::string(sim::SimRiverService::kInstrumentScript) +
                                         sim::kStationaryScript + "text 2 Rio-0042\nversion 151\n" +
                                         "var Time 13" + Hex64(kStationInstrumentTime) + "\n" +
@@ -122,6 +123,8 @@ protected:
     // Fine steps: a 2000 ms wait for an answer that comes still polls often enough on
     // a loaded machine.
     SteppingWaitClock clock{5};
+    // Services the instrument offers besides the measurement commands and the samples.
+    std::vector<std::shared_ptr<sim::SimService>> extraServices;
     ZcpSystemInfo info;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimLiveSamples> live;
