@@ -3,8 +3,10 @@
 # targets it runs, in its own tree under build/):
 #  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs
 #     and benchmarks, and every benchmark run once on a small input (tests labelled
-#     "bench"). The unit tests are not built here: they build and run once, in the asan
-#     tree (building them at -O2 as well took more than half of this tree's compile time);
+#     "bench"). The unit tests build and run in the asan tree (building them at -O2 as
+#     well took more than half of this tree's compile time), but for those that measure
+#     the heap through mallinfo2, which the sanitizers' allocator does not fill in: they
+#     skip there and run here (names ending in "MemoryFlat" or holding "MemoryStaysFlat");
 #  2. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
 #     (tests labelled "fuzz"); the sanitizers stop at their first report;
 #  3. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface): the
@@ -16,7 +18,7 @@
 #     following the locale. "numbers" is every test folder's label but those whose code
 #     only computes (numbers in, numbers out, no text): see tessaro_test's NO_NUMBERS in
 #     cmake/Tessaro.cmake. Leak checks were made in stage 4 and are off here.
-# Every unit test therefore runs in stages 4 and 5 at least. Exits non-zero on the first
+# Every unit test thus runs in at least one stage. Exits non-zero on the first
 # failure. Compiles go through ccache when it is installed (its cache is CCACHE_DIR, by
 # default ccache's own per-user folder). The last line of the output is a ctest summary.
 # Every tree is a unity build (TESSARO_UNITY: each library and test executable compiles
@@ -62,10 +64,13 @@ run_tests() {
 }
 
 stage "release: build the libraries, programs and benchmarks"
-configure release -DCMAKE_BUILD_TYPE=Release -DTESSARO_BUILD_TESTS=OFF
-cmake --build build/release -j "$jobs"
-stage "release: benchmark smoke runs"
+configure release -DCMAKE_BUILD_TYPE=Release
+# The test executables holding the heap measurements (see the header) and nothing else.
+heap_test_executables=(test_app_ui test_plot test_stationary_ui)
+cmake --build build/release -j "$jobs" --target tessaro_all_but_tests "${heap_test_executables[@]}"
+stage "release: benchmark smoke runs and the heap measurements"
 run_tests --test-dir build/release -L bench
+run_tests --test-dir build/release -R 'MemoryFlat$|MemoryStaysFlat'
 
 stage "fuzz: build the harnesses (clang)"
 CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DTESSARO_FUZZ=ON \
