@@ -21,6 +21,11 @@ endif()
 if(TESSARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every test case runs in a process of its own, so the start of an executable counts
+  # once per case: linked position-dependent, the dynamic loader has no relative
+  # relocations to apply (about 290,000 in a test executable), which takes about 30 %
+  # off each start. What the sanitizers check is the same.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 if(TESSARO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -114,10 +119,22 @@ function(tessaro_library name)
   tessaro_unity(${name})
 endfunction()
 
-# tessaro_test(<name> [DEPS <libs>...])
+# tessaro_test(<name> [NO_NUMBERS] [DEPS <libs>...] [SOURCES <files>...]
+#              [THREADED <files>...] [PROPERTIES <test properties>...])
 # One GoogleTest executable made of every .cpp in the calling folder.
+# Its tests carry the label "numbers" (CI reruns them under a German locale, see
+# scripts/test.sh) unless NO_NUMBERS says they neither read nor write numbers as text:
+# no file, wire, settings or shown text, only numbers in and numbers out. The label is
+# the test folder's, so it covers the folders below it as well.
+# THREADED names the folder's test files (file names, no folder) whose tests start
+# threads: the live path, sessions against the simulator, recorders, scanners, the
+# timer thread. They build into <name>_threads, whose tests carry the label "threads",
+# with the folder's other sources that are no test of their own (*.cpp not ending in
+# _test.cpp); CI's ThreadSanitizer stage builds only such executables. Whatever the
+# folder sets on <name> afterwards (definitions, libraries, dependencies) is given to
+# <name>_threads as well, at the end of the folder.
 function(tessaro_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_NUMBERS" "" "DEPS;SOURCES;PROPERTIES;THREADED" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -126,16 +143,61 @@ function(tessaro_test name)
   if(NOT srcs)
     return()
   endif()
+  set(threaded_srcs "")
+  if(ARG_THREADED)
+    set(shared_srcs ${srcs})
+    list(FILTER shared_srcs EXCLUDE REGEX "_test\\.cpp$")
+    foreach(file IN LISTS ARG_THREADED)
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      if(NOT path IN_LIST srcs)
+        message(FATAL_ERROR "tessaro_test(${name}): THREADED ${file} is not one of its sources")
+      endif()
+      list(REMOVE_ITEM srcs ${path})
+      list(APPEND threaded_srcs ${path})
+    endforeach()
+    list(APPEND threaded_srcs ${shared_srcs})
+  endif()
+  _tessaro_test_executable(${name} "${srcs}" "${ARG_DEPS}" "${ARG_PROPERTIES}")
+  if(threaded_srcs)
+    _tessaro_test_executable(${name}_threads "${threaded_srcs}" "${ARG_DEPS}"
+                             "${ARG_PROPERTIES};LABELS;threads")
+    # A deferred call reads its arguments when it runs: the names are put in now.
+    cmake_language(EVAL CODE
+                   "cmake_language(DEFER CALL _tessaro_copy_test_settings ${name} ${name}_threads)")
+  endif()
+  # A second label cannot pass through the discovered tests' properties (a list there is
+  # split into words), so "numbers" is set on the folder, whose tests all take it.
+  if(NOT ARG_NO_NUMBERS)
+    set_property(DIRECTORY APPEND PROPERTY LABELS numbers)
+  endif()
+endfunction()
+
+function(_tessaro_test_executable name srcs deps properties)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
   tessaro_unity(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${properties})
   # CI's ThreadSanitizer stage builds only the executables whose tests carry the
   # "threads" label (target tessaro_threads_tests, made in tests/CMakeLists.txt).
-  if("threads" IN_LIST ARG_PROPERTIES)
+  if("threads" IN_LIST properties)
     set_property(GLOBAL APPEND PROPERTY TESSARO_THREAD_TESTS ${name})
+  endif()
+endfunction()
+
+# The threaded half of a test folder builds as its other half does.
+function(_tessaro_copy_test_settings from to)
+  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES
+                   LINK_OPTIONS)
+    get_target_property(value ${from} ${property})
+    if(value)
+      set_target_properties(${to} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  get_target_property(dependencies ${from} MANUALLY_ADDED_DEPENDENCIES)
+  if(dependencies)
+    add_dependencies(${to} ${dependencies})
   endif()
 endfunction()
 

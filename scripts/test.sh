@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs, stage by stage (each stage builds only the
 # targets it runs, in its own tree under build/):
-#  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs,
-#     unit tests and benchmarks; runs the unit tests and every benchmark once on a
-#     small input (tests labelled "bench");
-#  2. locale: the unit tests of the release tree once more under LANG=de_DE.UTF-8, so
-#     numbers in files, on the wire and in settings cannot start following the locale;
-#  3. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
+#  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs
+#     and benchmarks, and every benchmark run once on a small input (tests labelled
+#     "bench"). The unit tests build and run in the asan tree (building them at -O2 as
+#     well took more than half of this tree's compile time), but for those that measure
+#     the heap through mallinfo2, which the sanitizers' allocator does not fill in: they
+#     skip there and run here (names ending in "MemoryFlat" or holding "MemoryStaysFlat");
+#  2. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
 #     (tests labelled "fuzz"); the sanitizers stop at their first report;
-#  4. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface);
-#  5. asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero on the first failure. Compiles go through ccache when it is installed
-# (its cache is CCACHE_DIR, by default ccache's own per-user folder). The last line of
-# the output is a ctest summary. Every tree is a unity build (TESSARO_UNITY: each
-# library and test executable compiles in batches of sources, see cmake/Tessaro.cmake),
-# which roughly thirds the compile time of a cold run. TESSARO_JOBS overrides the number of parallel jobs.
+#  3. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface): the
+#     test executables of the code that starts threads (live path, sessions against the
+#     simulator, recorders, scanners, schedulers);
+#  4. asan: every unit test under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  5. locale: the asan tree's tests labelled "numbers" once more under LANG=de_DE.UTF-8,
+#     so numbers in files, on the wire, in settings and in shown texts cannot start
+#     following the locale. "numbers" is every test folder's label but those whose code
+#     only computes (numbers in, numbers out, no text): see tessaro_test's NO_NUMBERS in
+#     cmake/Tessaro.cmake. Leak checks were made in stage 4 and are off here.
+# Every unit test thus runs in at least one stage. Exits non-zero on the first
+# failure. Compiles go through ccache when it is installed (its cache is CCACHE_DIR, by
+# default ccache's own per-user folder). The last line of the output is a ctest summary.
+# Every tree is a unity build (TESSARO_UNITY: each library and test executable compiles
+# in batches of sources, see cmake/Tessaro.cmake), which roughly thirds the compile time
+# of a cold run. TESSARO_JOBS overrides the number of parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -54,19 +63,14 @@ run_tests() {
   ctest --no-tests=error --output-on-failure -j "$jobs" "$@"
 }
 
-stage "release: build"
+stage "release: build the libraries, programs and benchmarks"
 configure release -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$jobs"
-stage "release: unit tests and benchmark smoke runs"
-run_tests --test-dir build/release
-
-stage "locale: every unit test of the release tree under de_DE.UTF-8"
-# An unknown locale would silently fall back to "C" and prove nothing.
-if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
-  echo "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)" >&2
-  exit 1
-fi
-LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 run_tests --test-dir build/release -LE bench
+# The test executables holding the heap measurements (see the header) and nothing else.
+heap_test_executables=(test_app_ui test_plot test_stationary_ui)
+cmake --build build/release -j "$jobs" --target tessaro_all_but_tests "${heap_test_executables[@]}"
+stage "release: benchmark smoke runs and the heap measurements"
+run_tests --test-dir build/release -L bench
+run_tests --test-dir build/release -R 'MemoryFlat$|MemoryStaysFlat'
 
 stage "fuzz: build the harnesses (clang)"
 CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DTESSARO_FUZZ=ON \
@@ -88,3 +92,12 @@ cmake --build build/asan -j "$jobs"
 if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
 stage "asan: run every test"
 run_tests --test-dir build/asan
+
+stage "locale: the tests labelled numbers under de_DE.UTF-8 (asan tree)"
+# An unknown locale would silently fall back to "C" and prove nothing.
+if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
+  echo "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)" >&2
+  exit 1
+fi
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    run_tests --test-dir build/asan -L numbers

@@ -30,7 +30,9 @@ TEST_F(StationLinkTest, AnUnacknowledgedStartFailsAtOnceAndTheElapsedTimeCountsF
     ASSERT_NO_FATAL_FAILURE(Start());
     river->Silence("River_StartEx");
     clock.SleepMs(500000);  // long before the start
+    FastOnceSent("River_StartEx");
     ASSERT_FALSE(collector->Start(true, 1, 1, 0, &events, 5));
+    clock.SetFastStep(0, nullptr);
     EXPECT_EQ(CountOf("River_StartEx"), 1u) << "no second send after a missing acknowledgement";
     EXPECT_FALSE(collector->Running());
     ASSERT_FALSE(events.events.empty());
@@ -78,7 +80,11 @@ TEST_F(StationLinkTest, FailedCommandsGiveTheirStatusIdsAndCodes) {
         events.events.clear();
         events.errors.clear();
         const size_t before = CountOf(c.silenced);
+        // Every send of the silenced command waits its whole time-out: each pass of
+        // those waits counts for more, so nine of them end in a few seconds.
+        FastOnceSent(c.silenced);
         EXPECT_FALSE(c.run());
+        clock.SetFastStep(0, nullptr);
         EXPECT_EQ(CountOf(c.silenced) - before, c.sends);
         ASSERT_FALSE(events.events.empty());
         EXPECT_EQ(events.events.back(), c.event);

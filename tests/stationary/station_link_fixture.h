@@ -64,6 +64,12 @@ inline std::string Hex64(int64_t v) {
     return s;
 }
 
+// The stepping clock's usual step, and its step once a command silenced on purpose has
+// been sent: each 20 s wait for it then ends after 500 passes (each about a
+// millisecond of the reader's wait) instead of 4000.
+inline constexpr uint64_t kStationClockStepMs = 5;
+inline constexpr uint64_t kSilencedCommandStepMs = 40;
+
 inline const int64_t kStationInstrumentTime = CalendarToTime(2026, 3, 7, 14, 5, 9);
 
 class StationLinkTest : public SimLinkTest {
@@ -114,6 +120,13 @@ protected:
             if (r.name == name && n-- == 0) return r.payload;
         return {};
     }
+    // The clock takes the larger step once the instrument has received `silenced` more
+    // often than it had so far (it answers nothing to it).
+    void FastOnceSent(const std::string& silenced) {
+        const size_t sent = CountOf(silenced);
+        clock.SetFastStep(kSilencedCommandStepMs,
+                          [this, silenced, sent] { return CountOf(silenced) > sent; });
+    }
     size_t CountOf(const std::string& name) {
         size_t n = 0;
         for (const auto& r : river->Names()) n += r == name;
@@ -122,7 +135,7 @@ protected:
 
     // Fine steps: a 2000 ms wait for an answer that comes still polls often enough on
     // a loaded machine.
-    SteppingWaitClock clock{5};
+    SteppingWaitClock clock{kStationClockStepMs};
     // Services the instrument offers besides the measurement commands and the samples.
     std::vector<std::shared_ptr<sim::SimService>> extraServices;
     ZcpSystemInfo info;

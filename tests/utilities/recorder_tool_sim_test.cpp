@@ -16,6 +16,7 @@
 #include "sim/sim_instrument.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
 #include "utilities/data_folders.h"
@@ -174,8 +175,13 @@ TEST_F(RecorderTest, AFailingSecondFileIsReportedAndLeavesNoPartialFile) {
 TEST_F(RecorderTest, AnInstrumentLostAfterTheSpeedRaiseIsReportedAndTheLinkGoesBackTo57600) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto tool = Tool(false);
+    // Nothing answers from here on: each reading of the client's clock is a second, so
+    // the waits for the lost instrument run out without being slept through.
+    SteppingWaitClock clock(1000);
+    session.Client().SetClock(&clock);
     instrument->SetSilent(true);
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::InstrumentLost);
+    session.Client().SetClock(nullptr);
     EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kLostAfterSpeedUp});
     EXPECT_EQ(session.Port()->GetBaudRate(), 57600u);
     EXPECT_FALSE(fs::exists(DayFolder()));

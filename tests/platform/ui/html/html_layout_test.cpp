@@ -47,7 +47,9 @@ TEST(HtmlLayout, FontsDoNotPileUpOverManyRebuilds) {
     layout.Render(400);
     const size_t fonts = layout.LiveFontCount();
     ASSERT_GT(fonts, 0u);
-    for (int i = 1; i <= 20000; ++i) {
+    // The live fonts are counted exactly, so one font kept per rebuild shows after the
+    // first; two thousand rebuilds leave nothing to a font that goes only later.
+    for (int i = 1; i <= 2000; ++i) {
         doc.FindById("v")->SetText(std::to_string(i));
         ASSERT_TRUE(layout.Build(doc));
         layout.Render(400);
