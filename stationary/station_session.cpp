@@ -59,7 +59,8 @@ void StationSession::SetLink(SystemConnection* connection, StationDataCollector*
 }
 
 int32_t StationSession::Notify(int32_t event, int32_t a, int32_t b) {
-    return listeners_.CallEach([&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
+    return listeners_.CallEach(
+        [&](SessionEventHandler& h) { return h.OnSessionEvent(event, a, b); });
 }
 
 // ---- instrument ------------------------------------------------------------------------------
@@ -257,6 +258,12 @@ int32_t StationSession::MoveCursor(int32_t kind) {
     list.cursor = target;
     Notify(kStationEventCursorMoved);
     return 1;
+}
+
+void StationSession::ScaleDisplayRange(int32_t direction) {
+    if (direction == 0) displayRange_ *= kDisplayRangeFactor;
+    else if (direction == 1) displayRange_ /= kDisplayRangeFactor;
+    Notify(kStationEventDisplayRangeScaled);
 }
 
 void StationSession::CopyStationRecord(int target, int source) {
