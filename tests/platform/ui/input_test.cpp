@@ -100,7 +100,8 @@ TEST(Input, PlusAndMinusKeysHaveTheCodesOfTheirKeyboardPart) {
     struct KeyFilter : ui::IMessageFilter {
         std::vector<std::pair<int64_t, int64_t>> keys;  // code, modifiers
         bool PreTranslateMessage(const ui::Message& m) override {
-            if (m.id == ui::kMsgKeyDown) keys.emplace_back(m.a, m.b);
+            // The modifier keys themselves have no code.
+            if (m.id == ui::kMsgKeyDown && m.a != 0) keys.emplace_back(m.a, m.b);
             return false;
         }
     } filter;
@@ -119,8 +120,11 @@ TEST(Input, PlusAndMinusKeysHaveTheCodesOfTheirKeyboardPart) {
                                                                       {ui::kKeyPadPlus, ctrl},
                                                                       {ui::kKeyMinus, ctrl},
                                                                       {ui::kKeyPadMinus, 0}}));
-    EXPECT_EQ(p.keys, (std::vector<int>{ui::kKeyPlus, ui::kKeyPlus, ui::kKeyPadPlus,
-                                        ui::kKeyMinus, ui::kKeyPadMinus}))
+    std::vector<int> windowKeys;
+    for (int k : p.keys)
+        if (k != 0) windowKeys.push_back(k);
+    EXPECT_EQ(windowKeys, (std::vector<int>{ui::kKeyPlus, ui::kKeyPlus, ui::kKeyPadPlus,
+                                            ui::kKeyMinus, ui::kKeyPadMinus}))
         << "the window sees the same codes";
 }
 
