@@ -275,6 +275,12 @@ int32_t StationSession::MoveCursor(int32_t kind) {
     return 1;
 }
 
+void StationSession::ScaleDisplayRange(int32_t direction) {
+    if (direction == 0) displayRange_ *= kDisplayRangeFactor;
+    else if (direction == 1) displayRange_ /= kDisplayRangeFactor;
+    Notify(kStationEventDisplayRangeScaled);
+}
+
 void StationSession::CopyStationRecord(int target, int source) {
     StationRecord* to = model_.stations.At(target);
     const StationRecord* from = model_.stations.At(source);

@@ -49,6 +49,7 @@ enum StationSessionEvent : int32_t {
     kStationEventNewData = 3,
     kStationEventChangedByWindow = 10,
     kStationEventLinkIndicator = 13,
+    kStationEventDisplayRangeScaled = 14,
 };
 
 // Step commands of ComputeNextStep.
@@ -209,6 +210,12 @@ public:
     StationRecord* StationAt(int index);
     int32_t MoveCursor(int32_t kind);
     void CopyStationRecord(int target, int source);
+    // The display range factor: direction 0 multiplies it by 1.2, 1 divides it by 1.2,
+    // any other leaves it; event 14 follows in every case.
+    static constexpr double kInitialDisplayRange = 0.00005;
+    static constexpr double kDisplayRangeFactor = 1.2;
+    void ScaleDisplayRange(int32_t direction);
+    double GetDisplayRange() const { return displayRange_; }
 
     // ---- acceptance (station_acceptance.cpp) ----
     // Finalises the last station after the user accepted its results: marks it a
@@ -286,6 +293,7 @@ private:
     bool fileOpen_ = false;
     std::string filePath_;
     ErrorList loadErrors_;
+    double displayRange_ = kInitialDisplayRange;
     std::vector<CtdCast> ctdCasts_;
     ZtsNamedRecord infoRecord_{"Info"};
     ZtsNamedRecord systemRecord_{"System"};

@@ -106,6 +106,9 @@ bool StationStepMachine::SendStep(int32_t newStep) {
         const ErrorEntry& error = collector ? collector->LastError() : ErrorEntry{};
         prompts_.Tell(t::kConnectionLost, t::kConnectionErrorCaption);
         prompts_.FinishStatus(error.code, error.text);
+        // The result closed the command's own level; the step's "Starting a station"
+        // would be left up with no operation behind it.
+        prompts_.HideStatus();
         return false;
     }
     if (!name.empty()) session_.instrumentFileName = name;

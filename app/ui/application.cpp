@@ -97,6 +97,9 @@ private:
 
 Application::Application(const ProgramProfile& profile) : profile_(profile) {
     settings_.SetRules(profile_.minimumSettingsVersion, profile_.recentFiles);
+    // The stationary program's progress window: a result closes one level only, so an
+    // operation nested in another leaves the outer one's window up.
+    statusDlg_.waitClosesOneLevel = !profile_.movingBoat;
 }
 
 Application::~Application() {

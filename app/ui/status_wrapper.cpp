@@ -20,7 +20,11 @@ void ShowStatusWindow(StatusDlg& dlg, const std::u16string& text, bool cancel, b
 }
 
 void FinishStatusWindow(StatusDlg& dlg, const std::u16string& text) {
+    const bool shown = dlg.NestingCount() > 0;
     dlg.Show(u"");
+    // A result of an operation whose window is up takes no level of its own: its wait
+    // closes the operation's level (where the press closes one level only).
+    if (shown) dlg.Hide(false);
     dlg.WaitForButton(text, Localizer::LoadStringW(25008));
 }
 

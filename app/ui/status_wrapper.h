@@ -28,7 +28,10 @@ class StatusDlgController;
 void ShowStatusWindow(StatusDlg& dlg, const std::u16string& text, bool cancel, bool progress,
                       bool list);
 // Shows the final text with the button "Close" (string 25008) and waits until it is
-// pressed; the window is then hidden, its nesting, messages and cancel flag reset.
+// pressed; the window is then hidden, its nesting, messages and cancel flag reset. Where
+// the press closes one level only (StatusDlgController::waitClosesOneLevel) the result
+// closes the level of the operation that shows it; shown on a hidden window, the result
+// opens and closes a level of its own.
 void FinishStatusWindow(StatusDlg& dlg, const std::u16string& text);
 
 class StatusHandlerWrapper : public IStatusHandlerW, public IErrorHandlerExW {

@@ -48,10 +48,10 @@ ui::DialogTemplate StatusDlg::Template() {
 
 int StatusDlg::ImageOfKind(int32_t kind) {
     switch (kind) {
-    case 1: return 3;
-    case 3: return 1;
-    case 4: return 2;
-    default: return 6;
+        case 1: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        default: return 6;
     }
 }
 
@@ -90,14 +90,13 @@ bool StatusDlg::OnCommand(int id, int code) {
     return false;
 }
 
-void StatusDlg::OnDestroy() {
-    DestroyItem(kMessageList);
-}
+void StatusDlg::OnDestroy() { DestroyItem(kMessageList); }
 
 void StatusDlg::OnPaint(ui::Graphics& g) {
     // The modal frame of a captionless pop-up.
     const ui::Rect r = GetClientRect();
-    g.DrawRectangle(ui::Pen(ui::Color::Rgb(0x69, 0x69, 0x69)), {0.5f, 0.5f, float(r.Width() - 1), float(r.Height() - 1)});
+    g.DrawRectangle(ui::Pen(ui::Color::Rgb(0x69, 0x69, 0x69)),
+                    {0.5f, 0.5f, float(r.Width() - 1), float(r.Height() - 1)});
 }
 
 void StatusDlg::Layout() {
@@ -137,11 +136,12 @@ void StatusDlg::Layout() {
 }
 
 void StatusDlg::RepaintOwner() {
-    if (controller_.ownerWindow && controller_.ownerWindow->IsWindow()) controller_.ownerWindow->Update();
+    if (controller_.ownerWindow && controller_.ownerWindow->IsWindow())
+        controller_.ownerWindow->Update();
 }
 
-void StatusDlg::Begin(ui::Window* owner, const std::u16string& text, bool showCancel, bool showProgress,
-                      bool showList) {
+void StatusDlg::Begin(ui::Window* owner, const std::u16string& text, bool showCancel,
+                      bool showProgress, bool showList) {
     controller_.ownerWindow = owner;
     SetFlag(showCancel_, showCancel);
     SetFlag(showList_, showList);
@@ -174,13 +174,16 @@ void StatusDlg::Show(const std::u16string& buttonText) {
     RepaintOwner();
 }
 
-void StatusDlg::Hide(bool force) {
+int StatusDlg::Hide(bool force) {
     controller_.nestingCount = force ? 0 : std::max(0, controller_.nestingCount - 1);
     if (controller_.nestingCount == 0) {
         if (IsVisible()) Window::Show(false);
         ClearMessages();
     }
+    return controller_.nestingCount;
 }
+
+int StatusDlg::NestingCount() const { return controller_.nestingCount; }
 
 void StatusDlg::SetStatusText(const std::u16string& text) {
     if (controller_.mirrorPending) CopyPendingMessages();
@@ -235,7 +238,8 @@ void StatusDlg::AddMessage(const StatusMessage& message) {
     messages_.push_back(message);
     StatusMessage& m = messages_.back();
     if (IsWindow() && HasItem(kMessageList)) {
-        m.index = InsertRow(kMessageList, GetItemCount(kMessageList), Utf16ToUtf8(m.text), ImageOfKind(m.kind));
+        m.index = InsertRow(kMessageList, GetItemCount(kMessageList), Utf16ToUtf8(m.text),
+                            ImageOfKind(m.kind));
         SetColumnWidth(kMessageList, 0, ItemClientWidth(kMessageList));
         EnsureRowVisible(kMessageList, m.index);
     }
@@ -244,7 +248,8 @@ void StatusDlg::AddMessage(const StatusMessage& message) {
 void StatusDlg::CopyPendingMessages() {
     const std::vector<StatusMessage>& pending = controller_.pendingMessages;
     // Whatever their own kind, pending messages are listed as kind 3.
-    for (size_t i = pendingIndex_; i < pending.size(); ++i) AddMessage(StatusMessage(pending[i].text, 3));
+    for (size_t i = pendingIndex_; i < pending.size(); ++i)
+        AddMessage(StatusMessage(pending[i].text, 3));
     pendingIndex_ = pending.size();
 }
 
@@ -288,13 +293,18 @@ void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& 
         SetItemText(kCancelButton, Utf16ToUtf8(buttonText));
         // A window hidden or destroyed meanwhile (the program closing under it) has no
         // button left to press: the wait ends with it.
-        while (IsWindow() && controller_.nestingCount > 0 && !PumpMessages(1000)) {
-        }
+        while (IsWindow() && controller_.nestingCount > 0 && !PumpMessages(1000)) {}
+    }
+    cancelled_ = false;
+    if (IsWindow()) CheckItem(kCancelButton, false);
+    if (controller_.waitClosesOneLevel) {
+        // One level closes; an outer operation keeps its window and its messages.
+        Hide(false);
+        return;
     }
     controller_.nestingCount = 0;
     if (IsVisible()) Window::Show(false);
     ClearMessages();
-    cancelled_ = false;
 }
 
 StatusDlgController::StatusDlgController() : dialog_(*this) {}

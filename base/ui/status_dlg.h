@@ -37,10 +37,13 @@ public:
     // The dialog as data (dialog units).
     static platform::ui::DialogTemplate Template();
 
-    void Begin(platform::ui::Window* owner, const std::u16string& text, bool showCancel, bool showProgress,
-               bool showList);
+    void Begin(platform::ui::Window* owner, const std::u16string& text, bool showCancel,
+               bool showProgress, bool showList);
     void Show(const std::u16string& buttonText);
-    void Hide(bool force);
+    // Lowers the nesting by one (forced: to 0); at 0 the window is hidden and its
+    // messages cleared. Returns the levels still open.
+    int Hide(bool force);
+    int NestingCount() const;
     void SetStatusText(const std::u16string& text);
     void SetProgressRange(int low, int high);
     void SetProgressPos(int pos);
@@ -69,7 +72,9 @@ public:
     // cancelled (a quit request cancels too and is consumed).
     bool PumpMessages(uint32_t ms);
     // Shows the final text, relabels the button and waits until it is pressed; then
-    // hides the window and resets the nesting, the messages and the cancel flag.
+    // hides the window and resets the nesting, the messages and the cancel flag. Under
+    // the controller's waitClosesOneLevel the press closes one level only, and the
+    // window stays up (its messages kept) while an outer level is open.
     void WaitForButton(const std::u16string& text, const std::u16string& buttonText);
 
     // The image a message kind is listed with.
@@ -114,6 +119,9 @@ public:
     int nestingCount = 0;
     bool mirrorPending = true;  // pending messages are copied into the shown list
     bool logStatus = true;      // status texts are also listed as messages
+    // The stationary program's rule: a final text closes the level of the operation
+    // that shows it, not the levels of the operations around it.
+    bool waitClosesOneLevel = false;
     std::vector<StatusMessage> pendingMessages;
 
 private:

@@ -71,7 +71,7 @@ bool IsMouseEvent(QEvent::Type t) {
 
 }  // namespace
 
-int KeyCodeFromQt(int k) {
+int KeyCodeFromQt(int k, bool keypad) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return kKeyF1 + (k - Qt::Key_F1);
@@ -91,6 +91,10 @@ int KeyCodeFromQt(int k) {
     case Qt::Key_Down: return kKeyDown;
     case Qt::Key_Insert: return kKeyInsert;
     case Qt::Key_Delete: return kKeyDelete;
+    case Qt::Key_Plus: return keypad ? kKeyPadPlus : kKeyPlus;
+    case Qt::Key_Equal: return kKeyPlus;  // the key that gives "+" with Shift
+    case Qt::Key_Minus: return keypad ? kKeyPadMinus : kKeyMinus;
+    case Qt::Key_Underscore: return kKeyMinus;
     default: return 0;
     }
 }
@@ -213,7 +217,7 @@ bool AppObject::FilterInput(QObject* obj, QEvent* e) {
     if (IsKeyEvent(t)) {
         auto* ke = static_cast<QKeyEvent*>(e);
         m.id = t == QEvent::KeyPress ? kMsgKeyDown : kMsgKeyUp;
-        m.a = KeyCodeFromQt(ke->key());
+        m.a = KeyCodeFromQt(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
         m.b = ModifiersFromQt(ke->modifiers());
     } else {
         QPoint pos;

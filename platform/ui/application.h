@@ -56,7 +56,12 @@ inline constexpr int kKeyRight = 0x27;
 inline constexpr int kKeyDown = 0x28;
 inline constexpr int kKeyInsert = 0x2D;
 inline constexpr int kKeyDelete = 0x2E;
+inline constexpr int kKeyPadPlus = 0x6B;
+inline constexpr int kKeyPadMinus = 0x6D;
 inline constexpr int kKeyF1 = 0x70;  // F1..F12 are consecutive
+// The main keyboard's plus and minus keys, whatever the layout puts beside them.
+inline constexpr int kKeyPlus = 0xBB;
+inline constexpr int kKeyMinus = 0xBD;
 
 // Modifier bits in b of key and mouse messages.
 inline constexpr int64_t kModShift = 1;

@@ -60,7 +60,9 @@ QPrinter* NativePrinter(Printer& printer);
 QCursor ToQtCursor(CursorKind cursor);
 
 // Translates between key codes and Qt keys.
-int KeyCodeFromQt(int qtKey);
+// The key code of a Qt key; keypad (Qt::KeypadModifier in modifiers) tells the
+// numeric pad's plus and minus from the main keyboard's.
+int KeyCodeFromQt(int qtKey, bool keypad = false);
 int64_t ModifiersFromQt(int qtModifiers);
 
 }  // namespace platform::ui

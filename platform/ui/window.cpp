@@ -354,7 +354,7 @@ protected:
     bool DispatchKey(uint32_t msg, QKeyEvent* e) {
         KeyEvent k;
         k.message = msg;
-        k.key = KeyCodeFromQt(e->key());
+        k.key = KeyCodeFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
         k.modifiers = ModifiersFromQt(e->modifiers());
         k.autoRepeat = e->isAutoRepeat();
         if (WindowAccess::Key(*owner_, k)) return true;

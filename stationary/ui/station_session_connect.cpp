@@ -185,8 +185,9 @@ bool StationSessionWindow::Connect(bool manual) {
     radioLink_ = false;
 
     const auto fail = [&](uint32_t text) {
+        // The result closes its own level; a failed connection leaves none open.
         if (text) frontEnd_->FinishStatusById(text);
-        else frontEnd_->HideStatus(true);
+        frontEnd_->HideStatus(true);
         link_->Bind(nullptr);
         link_->SetStream(nullptr);
         return false;

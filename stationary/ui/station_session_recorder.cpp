@@ -72,11 +72,13 @@ bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
     using O = RecorderDownloadReport::Outcome;
     if (report.outcome == O::NoFolder) {
         frontEnd_->FinishStatusById(kStringNoDocuments);
+        frontEnd_->HideStatus(true);
         return false;
     }
     frontEnd_->FinishStatusById(report.outcome == O::Failed      ? rt::kFailedSome
                                 : report.outcome == O::Cancelled ? rt::kCancelled
                                                                  : rt::kAllDownloaded);
+    frontEnd_->HideStatus(true);
     lastDownload_ = report;
     // The folder goes to the desktop's file manager as one argument; nothing is run.
     if (openFolder) openFolder(report.folder);

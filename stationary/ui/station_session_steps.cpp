@@ -178,6 +178,16 @@ bool StationSessionWindow::KeyDown(int key, bool ctrl, bool shift) {
         case kKeyF11:
             steps_->StepKey(stepKeyClock ? stepKeyClock() : SteadyMicroseconds());
             return true;
+        case ui::kKeyPadPlus:
+        case ui::kKeyPlus:
+            if (!ctrl) return false;
+            session_->ScaleDisplayRange(0);
+            return true;
+        case ui::kKeyPadMinus:
+        case ui::kKeyMinus:
+            if (!ctrl) return false;
+            session_->ScaleDisplayRange(1);
+            return true;
         case kKeyF8: steps_->EndOrAbortKey(); return true;
         case kKeyF12:
             if (!ctrl) return false;

@@ -226,7 +226,8 @@ constexpr int kMovingBoatLanguage[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
 std::span<const FrameLanguage> Languages() {
     static const std::array<FrameLanguage, 16> languages = [] {
         std::array<FrameLanguage, 16> list{};
-        for (size_t i = 0; i < list.size(); ++i) list[i] = FrameLanguages()[size_t(kMovingBoatLanguage[i])];
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = FrameLanguages()[size_t(kMovingBoatLanguage[i])];
         return list;
     }();
     return languages;
@@ -296,6 +297,14 @@ const StringEntry kProgramEnglishUs[] = {
     {kStrCompress, "Compress files (CTRL+C)"},
     {kStrFileManager, "Show Bravik File Manager (CTRL+M)"},
     {kStrAbout, "About Tessaro Stationary Dido"},
+    // The station steps' texts, where the moving-boat program's table gives these
+    // numbers other texts.
+    {26956, "Starting a station"},
+    {26957, "Stopping a station"},
+    {27025,
+     "Connection is lost with the Tessaro system. \nClose the software, check the "
+     "connection and reopen the measurement file."},
+    {27069, "Are you sure you want to End Transect and close measurement file?"},
 };
 const StringTable kProgramTableEnglishUs{1033, kProgramEnglishUs,
                                          sizeof kProgramEnglishUs / sizeof kProgramEnglishUs[0]};

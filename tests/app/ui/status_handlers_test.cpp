@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/ui/application.h"
+#include "app/ui/program_profile.h"
 #include "base/localizer.h"
 #include "platform/ui/application.h"
 
@@ -124,6 +125,39 @@ TEST_F(StatusHandlersTest, FinishStatusWaitsForClose) {
     EXPECT_EQ(dlg().StatusText(), u"25008,Close");
     EXPECT_FALSE(dlg().IsVisible());
     EXPECT_EQ(app.StatusDialog().nestingCount, 0);
+}
+
+// A program other than the moving-boat one (the stationary program): a result closes
+// the level of the operation that shows it, so the operation around it keeps its window.
+TEST(StatusResultsOfTheStationaryProgram, AResultClosesOnlyItsOwnOperationsLevel) {
+    static const ProgramProfile stationary = [] {
+        ProgramProfile p = MovingBoatProfile();
+        p.movingBoat = false;
+        return p;
+    }();
+    Application app{stationary};
+    app.Language().SetLanguage(0);
+    app.WireStatusHandlers();
+    StatusDlg& dlg = app.StatusDialog().Dialog();
+    const auto pressClose = [&] {
+        ui::Application::Instance()->Post([&] { dlg.ClickItem(StatusDlg::kCancelButton); });
+    };
+    struct Case {
+        int shownBefore;  // levels open when the result is shown
+        int openAfter;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownBefore);
+        for (int i = 0; i < c.shownBefore; ++i) app.ShowStatusById(25002, true, false, false);
+        // A cancel pressed during the operation is not the press that closes its result.
+        if (c.shownBefore > 0) dlg.ClickItem(StatusDlg::kCancelButton);
+        pressClose();
+        app.FinishStatusById(25008);
+        EXPECT_EQ(app.StatusDialog().nestingCount, c.openAfter);
+        EXPECT_EQ(dlg.IsVisible(), c.openAfter > 0);
+        EXPECT_FALSE(dlg.IsCancelled());
+        dlg.Hide(true);
+    }
 }
 
 }  // namespace

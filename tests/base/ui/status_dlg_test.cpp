@@ -192,6 +192,28 @@ TEST_F(StatusDlgTest, WaitForButtonEndsEverything) {
     EXPECT_TRUE(dlg.Messages().empty());
 }
 
+TEST_F(StatusDlgTest, WhereAPressClosesOneLevelEachShowNeedsItsOwnHide) {
+    controller.waitClosesOneLevel = true;
+    dlg.Begin(nullptr, u"Connecting", true, false, true);
+    dlg.Show(u"Cancel");
+    dlg.Show(u"Cancel");
+    dlg.AddMessage(StatusMessage(u"outer", 1));
+    const size_t listed = dlg.Messages().size();
+    Later([this] { QTest::mouseClick(Native(StatusDlg::kCancelButton), Qt::LeftButton); });
+    dlg.WaitForButton(u"Inner result", u"Close");
+    EXPECT_EQ(controller.nestingCount, 2);
+    EXPECT_TRUE(dlg.IsVisible()) << "the outer operations keep their window";
+    EXPECT_FALSE(dlg.IsCancelled()) << "the press is not taken for the outer cancel";
+    EXPECT_FALSE(dlg.IsItemChecked(StatusDlg::kCancelButton));
+    EXPECT_EQ(dlg.Messages().size(), listed) << "the outer operations' messages stay";
+    EXPECT_EQ(dlg.Hide(false), 1);
+    EXPECT_TRUE(dlg.IsVisible());
+    EXPECT_EQ(dlg.Hide(false), 0) << "the last hide closes the window";
+    EXPECT_FALSE(dlg.IsVisible());
+    EXPECT_TRUE(dlg.Messages().empty());
+    EXPECT_EQ(dlg.Hide(false), 0) << "never below 0";
+}
+
 TEST_F(StatusDlgTest, WaitForButtonEndsWhenTheDialogIsHiddenUnderIt) {
     // The program closing while the final text waits for its button: the wait ends
     // instead of sleeping on without a window to press.

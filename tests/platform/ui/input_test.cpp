@@ -94,6 +94,40 @@ TEST(Input, KeysPassTheFilterChainBeforeTheWindow) {
     EXPECT_EQ(p.mouse[0].pos.y, 40);
 }
 
+TEST(Input, PlusAndMinusKeysHaveTheCodesOfTheirKeyboardPart) {
+    Panel p;
+    ASSERT_TRUE(p.Create(nullptr, {0, 0, 100, 100}, "plus", ui::kStyleVisible));
+    struct KeyFilter : ui::IMessageFilter {
+        std::vector<std::pair<int64_t, int64_t>> keys;  // code, modifiers
+        bool PreTranslateMessage(const ui::Message& m) override {
+            // The modifier keys themselves have no code.
+            if (m.id == ui::kMsgKeyDown && m.a != 0) keys.emplace_back(m.a, m.b);
+            return false;
+        }
+    } filter;
+    ui::Application& app = *ui::Application::Instance();
+    app.AddMessageFilter(&filter);
+    QWidget* w = ui::NativeWidget(p);
+    QTest::keyClick(w, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Minus, Qt::KeypadModifier);
+    app.RemoveMessageFilter(&filter);
+    const int64_t ctrl = ui::kModControl;
+    EXPECT_EQ(filter.keys, (std::vector<std::pair<int64_t, int64_t>>{{ui::kKeyPlus, ctrl},
+                                                                      {ui::kKeyPlus, ctrl},
+                                                                      {ui::kKeyPadPlus, ctrl},
+                                                                      {ui::kKeyMinus, ctrl},
+                                                                      {ui::kKeyPadMinus, 0}}));
+    std::vector<int> windowKeys;
+    for (int k : p.keys)
+        if (k != 0) windowKeys.push_back(k);
+    EXPECT_EQ(windowKeys, (std::vector<int>{ui::kKeyPlus, ui::kKeyPlus, ui::kKeyPadPlus,
+                                            ui::kKeyMinus, ui::kKeyPadMinus}))
+        << "the window sees the same codes";
+}
+
 TEST(Input, LeavingTheWindowAndTheWheelDeltaReachTheirReceivers) {
     Panel p;
     ASSERT_TRUE(p.Create(nullptr, {0, 0, 100, 100}, "leave", ui::kStyleVisible));

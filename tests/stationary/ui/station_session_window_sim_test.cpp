@@ -1,0 +1,476 @@
+// The stationary session window of the running program against the simulated stationary
+// instrument over a real pseudo-terminal, its dialogs answered through the platform's
+// dialog and message-box hooks: a section from a new connection through three stations
+// to End Transect and its reopened file, the preview of thousands of timer ticks between
+// stations, the recorder download's skip rules and file names, the display range keys,
+// and the progress window left closed after a failed step command.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ui/application.h"
+#include "app/ui/main_frame.h"
+#include "base/localizer.h"
+#include "base/string_tables.h"
+#include "link/scan_device.h"
+#include "measurement/recorder_download.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/message_box.h"
+#include "sim/sim_files.h"
+#include "sim/sim_instrument.h"
+#include "sim/sim_live_samples.h"
+#include "sim/sim_river.h"
+#include "sim/sim_stationary.h"
+#include "stationary/station_strings.h"
+#include "stationary/ui/dlg_station_entry.h"
+#include "stationary/ui/dlg_station_results.h"
+#include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_session_window.h"
+#include "stationary/ui/stationary_profile.h"
+#include "tests/stationary/station_link_fixture.h"
+#include "tests/support/stepping_wait_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+namespace rt = recorder_download_text;
+
+// The averaging time typed into each station's dialog (the dialog's least).
+constexpr const char* kTypedAveragingTime = "5";
+constexpr int kAveragingTimeItem = 1303;
+
+// The application's own front end, with every result's "Close" pressed as it is shown
+// and the results kept in order.
+class ClosingFrontEnd final : public ISessionFrontEnd {
+public:
+    ClosingFrontEnd(Application& app, ui::Window* owner, std::vector<std::string>& results)
+        : app_(app), inner_(MakeApplicationFrontEnd(app, owner)), results_(results) {}
+    void ShowStatusById(uint32_t id, bool cancel) override { inner_->ShowStatusById(id, cancel); }
+    void ShowStatusText(const std::string& text) override { inner_->ShowStatusText(text); }
+    void HideStatus(bool completely) override { inner_->HideStatus(completely); }
+    void FinishStatusById(uint32_t id) override {
+        results_.push_back(std::to_string(id));
+        PressCloseSoon();
+        inner_->FinishStatusById(id);
+    }
+    void FinishStatusText(const std::string& text) override {
+        results_.push_back(text);
+        PressCloseSoon();
+        inner_->FinishStatusText(text);
+    }
+    bool StatusCancelled() override { return inner_->StatusCancelled(); }
+    void ShowProgressById(uint32_t id) override { inner_->ShowProgressById(id); }
+    void Inform(uint32_t textId, uint32_t captionId, bool warning,
+                const std::string& arg) override {
+        inner_->Inform(textId, captionId, warning, arg);
+    }
+    bool SelectPortManually(int16_t*, bool*, bool*) override { return false; }
+    bool SelectSystem(const ScanRequest&, const std::string&, ScanTableEntry&) override {
+        return false;
+    }
+    bool SelectBtDevice(BtModem&, std::string*) override { return false; }
+
+private:
+    void PressCloseSoon() {
+        Application& app = app_;
+        ui::Application::Instance()->Post(
+            [&app] { app.StatusDialog().Dialog().ClickItem(StatusDlg::kCancelButton); });
+    }
+    Application& app_;
+    std::unique_ptr<ISessionFrontEnd> inner_;
+    std::vector<std::string>& results_;
+};
+
+int64_t StationStepKeyNow() {
+    static int64_t now = 0;
+    return now += 2'000'000;  // each press two seconds after the one before
+}
+
+// 2026-03-07 14:05 UTC, the instrument's own day.
+int64_t StationDownloadDay() { return kStationInstrumentTime; }
+
+class StationSessionWindowSim : public ::testing::Test {
+protected:
+    StationSessionWindowSim() {
+        SetProgramStringModule(&StationaryProgramStringModule());
+        Localizer::SetLanguageTable(StationaryLanguageTable());
+        app.WireStatusHandlers();
+        catalog = std::make_unique<StationParameterCatalog>(app.Language(), 0);
+        frame = std::make_unique<CMainFrame>(app);
+        container =
+            std::make_unique<StationWindowContainer>(app, *catalog, StationaryProfile().startPage);
+        container->SetFactory(&factory);
+        host.Create(nullptr, {0, 0, 1000, 700}, "host", 0);
+        host.Show(true);
+        container->CreateIn(host);
+        commands = std::make_unique<StationFrameCommands>(app, *frame, *container);
+        commands->SetMemoryLoad([] { return 10; });
+        factory.prepare = [this](StationSessionWindow& w) {
+            w.SetPresetLink(entry);
+            w.GetStationSession()->documentsFolder = folder.Path();
+            w.documentsFolder = folder.Path();
+            w.utcClock = &StationDownloadDay;
+            w.stepKeyClock = &StationStepKeyNow;
+            w.openFolder = [this](const std::string& where) { openedFolders.push_back(where); };
+            w.frameCommand = [this](int32_t command) { frameCommands.push_back(command); };
+            w.SetFrontEnd(std::make_unique<ClosingFrontEnd>(app, &w, results));
+        };
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdYes) return ui::kIdYes;
+            return r.defaultId;
+        });
+        ui::SetDialogHook([this](ui::Dialog& d) { Answer(d); });
+    }
+    ~StationSessionWindowSim() override {
+        ui::SetDialogHook({});
+        ui::SetMessageBoxHook({});
+        commands.reset();
+        container.reset();
+        frame.reset();
+        host.Destroy();
+        ui::Application::Instance()->ProcessPendingEvents();
+        if (instrument) instrument->Stop();
+        Localizer::SetLanguageTable({});
+        SetProgramStringModule(nullptr);
+    }
+
+    void StartInstrument() {
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(
+            std::string("rate 57600\ntext 1 TQ-S1\n") + sim::SimRiverService::kInstrumentScript +
+                sim::kStationaryScript + "text 2 Rio-0042\nversion 401\nvar Time 13" +
+                Hex64(kStationInstrumentTime) + "\n",
+            &reason))
+            << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        river = std::make_shared<sim::SimRiverService>();
+        live = std::make_shared<sim::SimLiveSamples>();
+        files = std::make_shared<sim::SimFileService>();
+        instrument->AddService(river);
+        instrument->AddService(live);
+        instrument->AddService(files);
+        ASSERT_TRUE(instrument->Start());
+        ASSERT_TRUE(ParseSerialPortEntry(instrument->DevicePath() + "@57600", entry));
+    }
+
+    // "FileNew": a window connected to the instrument and prepared.
+    StationSessionWindow* Connected() {
+        StationSessionWindow* w = commands->NewConnection(false);
+        EXPECT_NE(w, nullptr) << (results.empty() ? std::string() : results.back());
+        if (w) {
+            EXPECT_TRUE(w->HasLiveLink());
+        }
+        return w;
+    }
+
+    // The station dialogs: an averaging time and OK, or the end of the section; the
+    // results are accepted. Anything else is cancelled and named.
+    void Answer(ui::Dialog& d) {
+        if (dynamic_cast<DlgStationEntry*>(&d)) {
+            ++entryDialogs;
+            if (endSectionAt == entryDialogs) {
+                d.ClickItem(DlgStationEntry::kEndEdge);
+            } else if (cancelAt == entryDialogs) {
+                d.ClickItem(DlgStationEntry::kCancel);
+            } else {
+                d.SetItemText(kAveragingTimeItem, kTypedAveragingTime);
+                d.ClickItem(DlgStationEntry::kOk);
+            }
+        } else if (dynamic_cast<DlgStationMeasurementResults*>(&d)) {
+            ++resultDialogs;
+            d.ClickItem(DlgStationMeasurementResults::kAccept);
+        } else {
+            unexpectedDialogs.push_back(d.GetText());
+        }
+        if (!d.Ended()) {
+            unexpectedDialogs.push_back("left open: " + d.GetText());
+            d.EndDialog(ui::kIdCancel);
+        }
+    }
+
+    // Sample after sample as the instrument streams them (numbered from 1 in each file
+    // it opens, carrying the step the host set); one timer tick of the window each time.
+    void Tick(StationSessionWindow& w) {
+        if (river->FilesOpened() != filesOpened) {
+            filesOpened = river->FilesOpened();
+            sampleNumber = 0;
+        }
+        if (live->Idle())
+            live->Queue(sim::MeasurementFrames(
+                sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step())));
+        w.PollTick();
+    }
+    // Ticks until the station being averaged has ended and its results were taken.
+    void MeasureStation(StationSessionWindow& w) {
+        ASSERT_EQ(w.GetStationSession()->Model().step, 3) << "a station is averaging";
+        const int before = resultDialogs;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (resultDialogs == before && std::chrono::steady_clock::now() < until) {
+            Tick(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(resultDialogs, before) << "the station did not end within 20 s";
+    }
+    void PressKey(StationSessionWindow& w, int key, int64_t modifiers = 0) {
+        ui::Message m;
+        m.target = w.Handle();
+        m.id = ui::kMsgKeyDown;
+        m.a = key;
+        m.b = modifiers;
+        EXPECT_TRUE(w.FilterMessage(m)) << "key " << key;
+    }
+    int ActiveStations(const StationSession& s) const {
+        int n = 0;
+        for (const StationRecord& r : s.Model().stations.records)
+            n += r.data.stationSetup.isStationMeasurement != 0;
+        return n;
+    }
+
+    TempFolder folder;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::shared_ptr<sim::SimRiverService> river;
+    std::shared_ptr<sim::SimLiveSamples> live;
+    std::shared_ptr<sim::SimFileService> files;
+    ScanTableEntry entry;
+    uint32_t sampleNumber = 0;
+    uint32_t filesOpened = 0;
+    SteppingWaitClock silentClock{200};
+
+    Application app{StationaryProfile()};
+    std::unique_ptr<StationParameterCatalog> catalog;
+    std::unique_ptr<CMainFrame> frame;
+    StationWindowFactory factory;
+    std::unique_ptr<StationWindowContainer> container;
+    ui::Window host;
+    std::unique_ptr<StationFrameCommands> commands;
+
+    int entryDialogs = 0, resultDialogs = 0;
+    int endSectionAt = 0;  // the station dialog that ends the section (0: none)
+    int cancelAt = 0;      // the station dialog that is cancelled (0: none)
+    std::vector<std::string> unexpectedDialogs, boxes, results, openedFolders;
+    std::vector<int32_t> frameCommands;
+};
+
+TEST_F(StationSessionWindowSim, ASectionFromANewConnectionToEndTransectReopensWithItsStations) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    EXPECT_EQ(w.ConnectionNames().first, "COM" + std::to_string(entry.port));
+
+    // The start edge, then the first station: averaging.
+    endSectionAt = 5;  // edge, three stations, then the dialog that ends the section
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_EQ(s.Model().step, 3) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
+    EXPECT_GE(w.FindTab(station_page::kSamples), 0);
+    EXPECT_GE(w.FindTab(station_page::kTransect), 0);
+    for (int station = 1; station <= 3; ++station) {
+        SCOPED_TRACE(station);
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        // The station's averaging time of samples, and it ended on the tick after.
+        const StationRecord* last = s.GetLastSample();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->data.stationSetup.stationAvgTime, 5);
+        EXPECT_EQ(last->data.stationSetup.stationSampleCount, 5);
+        if (station < 3) {
+            ASSERT_EQ(s.Model().step, 3) << "the next station averaging";
+        }
+    }
+    // The fifth dialog chose the end of the section: the end edge, confirmed.
+    ASSERT_EQ(s.Model().step, 6);
+    EXPECT_EQ(entryDialogs, 6) << "start edge, three stations, the end choice, end edge";
+    EXPECT_EQ(ActiveStations(s), 5) << "two edges and three stations";
+    ASSERT_TRUE(s.FileOpen());
+    const std::string path = s.FilePath();
+    EXPECT_EQ(path.rfind(s.GetStationDataFolder(), 0), 0u) << path << " in the data folder";
+    EXPECT_EQ(path.rfind(folder.Path(), 0), 0u) << path;
+    EXPECT_EQ(fs::path(path).extension(), ".sta");
+
+    // F5 from the end edge: End Transect, asked and answered Yes.
+    boxes.clear();
+    PressKey(w, ui::kKeyF1 + 4);
+    EXPECT_EQ(s.Model().step, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("End Transect"), std::string::npos) << boxes[0];
+    EXPECT_EQ(frameCommands, std::vector<int32_t>{27253}) << "the discharge summary report";
+    EXPECT_FALSE(s.FileOpen());
+    EXPECT_FALSE(w.HasLiveLink()) << "the link is given up";
+    const std::vector<std::string> names = river->Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "River_Stop"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "River_Step"), 6);
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+    EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible());
+    EXPECT_EQ(app.StatusDialog().nestingCount, 0);
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+
+    // Reopened from the file, the same stations at the same places.
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    ASSERT_NE(reopened, nullptr);
+    const StationSession& r = *reopened->GetStationSession();
+    // Each station as it was measured: its kind (edge or not), its step and its place.
+    const auto shape = [](const StationSession& from) {
+        std::vector<std::vector<int32_t>> out;
+        for (const StationRecord& k : from.Model().stations.records)
+            out.push_back({int32_t(k.data.stationSetup.isEdge), int32_t(k.data.step),
+                           k.data.stationSetup.midLocationInTNTHMM});
+        return out;
+    };
+    ASSERT_EQ(r.Model().stations.Count(), 5);
+    EXPECT_EQ(shape(r), shape(s));
+    EXPECT_EQ(r.Model().samples.Count(), 15) << "each station's five samples";
+}
+
+TEST_F(StationSessionWindowSim, TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    // The start edge and a first station; the second station's dialog is cancelled, so
+    // the live preview runs between stations.
+    cancelAt = 3;
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_EQ(s.Model().step, 5);
+    ASSERT_NE(w.Controller().PreviewTimer(), 0u) << "the live timer runs";
+
+    struct Counts {
+        int stations, samples, tabs;
+        size_t errors, casts;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto count = [&] {
+        return Counts{s.Stations().Count(), s.Model().samples.Count(), w.TabCount(),
+                      s.LoadErrors().Count(), s.CtdCasts().size()};
+    };
+    for (int i = 0; i < 500; ++i) Tick(w);
+    const Counts before = count();
+    const uint64_t taken = w.Link().Collector().SamplesTaken();
+    for (int i = 0; i < 20000; ++i) Tick(w);
+    EXPECT_GT(w.Link().Collector().SamplesTaken(), taken + 100) << "the preview took samples";
+    EXPECT_EQ(s.Model().step, 5);
+    const Counts after = count();
+    EXPECT_EQ(after, before) << "stations " << before.stations << " -> " << after.stations
+                             << ", samples " << before.samples << " -> " << after.samples;
+}
+
+TEST_F(StationSessionWindowSim, DownloadsKeepRawDataSkipDiagnosticsAndWriteOnlyWholeBareFiles) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    files->PutFile({"rawData_001.bin", 0, 0, std::string(3000, 'r')});
+    files->PutFile({"RiverAdp_002.log", 0, 0, std::string(2000, 'd')});
+    files->PutFile({"../escape.sta", 0, 0, "outside"});
+    files->PutFile({"gone.sta", 0, 0, std::string(1500, 'g')});
+    files->FailReadsOf("gone.sta");
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    const std::string day = folder.Path() + "/Bravik Data/2026_03_07/";
+
+    struct Case {
+        const char* legend;
+        uint8_t admin;
+        bool rawFlag;
+        int diagnostics;
+        bool raw, adp;  // what is copied
+    } cases[] = {
+        {"normal mode: rawData kept, RiverAdp skipped", 0, false, 0, true, false},
+        {"admin without the raw-data flag skips rawData", 1, false, 0, false, false},
+        {"admin with the flag keeps it", 1, true, 0, true, false},
+        {"diagnostics keep RiverAdp", 0, false, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        fs::remove_all(folder.Path() + "/Bravik Data");
+        results.clear();
+        openedFolders.clear();
+        app.SetAdminMode(c.admin);
+        app.SetDiagnosticsMode(c.diagnostics);
+        w.rawDataDownload = c.rawFlag;
+        w.Run(SessionOp::kDownloadRecorderFiles, 1, 0);  // "DownloadNew": every file
+        EXPECT_EQ(fs::exists(day + "rawData_001.bin"), c.raw);
+        EXPECT_EQ(fs::exists(day + "RiverAdp_002.log"), c.adp);
+        if (c.raw) {
+            EXPECT_EQ(fs::file_size(day + "rawData_001.bin"), 3000u);
+        }
+        EXPECT_FALSE(fs::exists(folder.Path() + "/Bravik Data/escape.sta"));
+        EXPECT_FALSE(fs::exists(day + "gone.sta")) << "a failed read leaves no file";
+        if (fs::exists(day)) {
+            for (const auto& f : fs::directory_iterator(day)) {
+                EXPECT_NE(f.path().extension(), ".part") << f.path();
+            }
+        }
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0], std::to_string(rt::kFailedSome)) << "the refused and failed files";
+        EXPECT_EQ(openedFolders, std::vector<std::string>{day});
+        EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible());
+        EXPECT_EQ(app.StatusDialog().nestingCount, 0);
+    }
+    // Only the files ticked: none ticked is a warning and nothing read.
+    boxes.clear();
+    fs::remove_all(folder.Path() + "/Bravik Data");
+    w.Run(SessionOp::kDownloadRecorderFiles, 2, 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(fs::exists(day));
+}
+
+TEST_F(StationSessionWindowSim, CtrlPlusAndMinusScaleTheDisplayRange) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    const StationSession& s = *w.GetStationSession();
+    const double initial = StationSession::kInitialDisplayRange;
+    EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial);
+    PressKey(w, ui::kKeyPlus, ui::kModControl);
+    EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial * 1.2);
+    PressKey(w, ui::kKeyPadPlus, ui::kModControl);
+    EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial * 1.2 * 1.2);
+    PressKey(w, ui::kKeyMinus, ui::kModControl);
+    PressKey(w, ui::kKeyPadMinus, ui::kModControl);
+    EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial);
+    // Without Ctrl the keys are the page's.
+    ui::Message plain;
+    plain.id = ui::kMsgKeyDown;
+    plain.a = ui::kKeyPlus;
+    w.FilterMessage(plain);
+    EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial);
+}
+
+TEST_F(StationSessionWindowSim, AFailedStepCommandLeavesTheProgressWindowClosed) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_EQ(s.Model().step, 3);
+    // The instrument goes silent: stopping the station fails with the connection lost
+    // (the command's waits run on a stepping clock).
+    w.Link().Client().SetClock(&silentClock);
+    instrument->SetSilent(true);
+    boxes.clear();
+    PressKey(w, ui::kKeyF1 + 4);
+    EXPECT_EQ(s.Model().step, 3) << "the step stays";
+    ASSERT_FALSE(results.empty()) << "the command's error as the result";
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("Connection is lost"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible());
+    EXPECT_EQ(app.StatusDialog().nestingCount, 0);
+}
+
+}  // namespace
+}  // namespace tessaro
