@@ -91,6 +91,11 @@ public:
     static std::u16string LoadStringW(uint32_t id, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
                                       const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
                                       const char16_t* a5 = nullptr);
+    // String id in the given language (an export's, say), or as LoadStringW in the current
+    // language for null.
+    static std::u16string LoadStringFor(uint32_t id, const Localizer* language = nullptr) {
+        return language ? LoadStringIn(language->LanguageId(), id) : LoadStringW(id);
+    }
     // As LoadStringW, as a heap-held narrow (UTF-8) text of at most 259 bytes, null
     // when empty; the caller frees it with FreeText.
     static char* LoadStringA(uint32_t id, const char* a1 = nullptr, const char* a2 = nullptr,

@@ -31,12 +31,6 @@ const UnitClassInfo kUnitClasses[] = {
 constexpr int32_t kErrorFirst = 15000;
 constexpr int32_t kErrorUnknownTextId = 27012;
 
-// String id in the given language (an export's), or in the current language for null.
-std::u16string Str(uint32_t id, const Localizer* language = nullptr) {
-    return language ? Localizer::LoadStringIn(language->LanguageId(), id)
-                    : Localizer::LoadStringW(id);
-}
-
 std::u16string Number(int n) {
     const std::string s = std::to_string(n);
     return std::u16string(s.begin(), s.end());
@@ -147,7 +141,7 @@ std::u16string ParameterTable::GetUnitLabel(const Localizer& language,
 std::u16string ParameterTable::UnitLabelIn(const Localizer* language,
                                            const ParameterEntry* entry) const {
     if (entry == nullptr) return {};
-    return Str(
+    return Localizer::LoadStringFor(
         uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitTextId : entry->englishUnitTextId),
         language);
 }
@@ -155,7 +149,7 @@ std::u16string ParameterTable::UnitLabelIn(const Localizer* language,
 std::u16string ParameterTable::GetCaption(const Localizer& language,
                                           const ParameterEntry* entry) const {
     if (entry == nullptr) return {};
-    return Str(uint32_t(entry->nameTextId), &language);
+    return Localizer::LoadStringFor(uint32_t(entry->nameTextId), &language);
 }
 
 std::u16string ParameterTable::GetUnitLabelById(int32_t id) const {
@@ -166,7 +160,7 @@ std::u16string ParameterTable::GetCaption(const ParameterEntry* entry, bool with
                                           bool unitOnNewLine, int component,
                                           int coordinateSystem) const {
     if (entry == nullptr) return {};
-    std::u16string text = Str(uint32_t(entry->nameTextId));
+    std::u16string text = Localizer::LoadStringFor(uint32_t(entry->nameTextId));
     const std::u16string label = GetComponentLabel(entry->id, component, coordinateSystem);
     if (!label.empty()) text += u" " + label;
     if (withUnit) {
@@ -190,9 +184,10 @@ std::u16string ParameterTable::GetGroupName(const Localizer& language, int32_t g
 }
 
 std::u16string ParameterTable::GroupNameIn(const Localizer* language, int32_t group) const {
-    if (group >= 11001 && group <= 11010) return Str(uint32_t(26605 + (group - 11001)), language);
-    if (group == 11011) return Str(26721, language);
-    if (group == 11012) return Str(27323, language);
+    if (group >= 11001 && group <= 11010)
+        return Localizer::LoadStringFor(uint32_t(26605 + (group - 11001)), language);
+    if (group == 11011) return Localizer::LoadStringFor(26721, language);
+    if (group == 11012) return Localizer::LoadStringFor(27323, language);
     return {};
 }
 
@@ -205,9 +200,11 @@ std::u16string ParameterTable::GetComponentLabel(int32_t id, int component,
         case 10007:
             if (coordinateSystem == 0) return number();
             if (component > 3) return {};
-            if (coordinateSystem == 1) return Str(uint32_t(26634 + component));  // X Y Z D
+            if (coordinateSystem == 1)
+                return Localizer::LoadStringFor(uint32_t(26634 + component));  // X Y Z D
             if (coordinateSystem == 2)
-                return Str(component == 3 ? 26637u : uint32_t(26638 + component));
+                return Localizer::LoadStringFor(component == 3 ? 26637u
+                                                               : uint32_t(26638 + component));
             return {};
         case 10012:
         case 10020:
@@ -216,8 +213,12 @@ std::u16string ParameterTable::GetComponentLabel(int32_t id, int component,
         case 10073:
         case 10075:
         case 10152:
-        case 10154: return component <= 1 ? Str(uint32_t(26634 + component)) : std::u16string();
-        case 10182: return component <= 2 ? Str(uint32_t(26083 + component)) : std::u16string();
+        case 10154:
+            return component <= 1 ? Localizer::LoadStringFor(uint32_t(26634 + component))
+                                  : std::u16string();
+        case 10182:
+            return component <= 2 ? Localizer::LoadStringFor(uint32_t(26083 + component))
+                                  : std::u16string();
         default: return {};
     }
 }

@@ -19,12 +19,6 @@ namespace tessaro {
 
 namespace {
 
-// String id in the given language (an export's), or in the current language for null.
-std::u16string Str(uint32_t id, const Localizer* language = nullptr) {
-    return language ? Localizer::LoadStringIn(language->LanguageId(), id)
-                    : Localizer::LoadStringW(id);
-}
-
 std::u16string Ascii(const char* text) {
     std::u16string out;
     for (const char* p = text; *p; ++p) out.push_back(char16_t(static_cast<unsigned char>(*p)));
@@ -111,7 +105,7 @@ std::u16string WaterModeLabel(int32_t code, const Localizer* language = nullptr)
         case 2: return u"3MHz IC";
         case 3: return u"1MHz HD";
         case 4: return u"1MHz IC";
-        default: return Str(26702, language);  // "InValid"
+        default: return Localizer::LoadStringFor(26702, language);  // "InValid"
     }
 }
 
@@ -121,8 +115,8 @@ std::u16string TrackReferenceLabel(int32_t code, const Localizer* language = nul
         case 2: return u"1MHz BT";
         case 3: return u"GGA";
         case 4: return u"VTG";
-        case 5: return Str(26584, language);  // "System"
-        default: return Str(26702, language);
+        case 5: return Localizer::LoadStringFor(26584, language);  // "System"
+        default: return Localizer::LoadStringFor(26702, language);
     }
 }
 
@@ -131,13 +125,14 @@ std::u16string DepthReferenceLabel(int32_t code, const Localizer* language = nul
         case 1: return u"VB";
         case 2: return u"3MHz";
         case 3: return u"1MHz";
-        default: return Str(26702, language);
+        default: return Localizer::LoadStringFor(26702, language);
     }
 }
 
 std::u16string ProcessText(uint16_t process, const Localizer* language = nullptr) {
     if (process == 0) return u"?";
-    if (process >= 1 && process <= 7) return Str(26618 + (process - 1), language);
+    if (process >= 1 && process <= 7)
+        return Localizer::LoadStringFor(26618 + (process - 1), language);
     return {};
 }
 
@@ -148,28 +143,28 @@ std::u16string StepText(const SampleData& d) {
         return Ascii(std::to_string(row.sampleNumber).c_str());
     };
     switch (d.process) {
-        case 0: return Str(26625);  // "Select a Process"
+        case 0: return Localizer::LoadStringFor(26625);  // "Select a Process"
         case 1:
             switch (d.step) {
-                case 0: return Str(26626);
-                case 1: return Str(26627);
+                case 0: return Localizer::LoadStringFor(26626);
+                case 1: return Localizer::LoadStringFor(26627);
                 case 2: return Localizer::LoadStringW(26628, edgeCount(0).c_str());
-                case 3: return Str(26629);
+                case 3: return Localizer::LoadStringFor(26629);
                 case 4: return Localizer::LoadStringW(26630, edgeCount(1).c_str());
                 default: return {};
             }
         case 2:
             switch (d.step) {
-                case 0: return Str(26626);  // "Standby"
-                case 1: return Str(26631);  // "Start Edge"
-                case 2: return Str(26632);  // "Ready"
-                case 3: return Str(26627);  // "Profiling"
-                case 5: return Str(26633);  // "End Edge"
+                case 0: return Localizer::LoadStringFor(26626);  // "Standby"
+                case 1: return Localizer::LoadStringFor(26631);  // "Start Edge"
+                case 2: return Localizer::LoadStringFor(26632);  // "Ready"
+                case 3: return Localizer::LoadStringFor(26627);  // "Profiling"
+                case 5: return Localizer::LoadStringFor(26633);  // "End Edge"
                 default: return {};
             }
-        case 3: return Str(26619);  // "Stationary"
-        case 4: return Str(26621);
-        case 5: return Str(26622);
+        case 3: return Localizer::LoadStringFor(26619);  // "Stationary"
+        case 4: return Localizer::LoadStringFor(26621);
+        case 5: return Localizer::LoadStringFor(26622);
         default: return {};
     }
 }
@@ -194,7 +189,9 @@ void ParameterCatalog::ClearLabelLists() {
 void ParameterCatalog::BuildLabelLists() {
     ClearLabelLists();
     auto add = [&](LabelList list, std::initializer_list<int32_t> ids) {
-        for (int32_t id : ids) labelLists_[size_t(list)].push_back(id < 0 ? std::u16string() : Str(uint32_t(id)));
+        for (int32_t id : ids)
+            labelLists_[size_t(list)].push_back(id < 0 ? std::u16string()
+                                                       : Localizer::LoadStringFor(uint32_t(id)));
     };
     add(LabelList::kVelocityReference, {26584, 26585, 26586, 26587});
     add(LabelList::kTrackReference, {26584, 26585, 26586, 26587});
@@ -229,9 +226,10 @@ std::u16string ParameterCatalog::GetSetupUnitLabelById(const Localizer& language
 std::u16string ParameterCatalog::SetupUnitLabelIn(const Localizer* language,
                                                   const SetupEntry* entry) const {
     if (entry == nullptr) return {};
-    return Str(uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitStringId
-                                                   : entry->englishUnitStringId),
-               language);
+    return Localizer::LoadStringFor(
+        uint32_t(unitSystem == kUnitsMetric ? entry->metricUnitStringId
+                                            : entry->englishUnitStringId),
+        language);
 }
 
 std::u16string ParameterCatalog::GetSetupUnitLabelById(int32_t id) const {
@@ -241,7 +239,7 @@ std::u16string ParameterCatalog::GetSetupUnitLabelById(int32_t id) const {
 std::u16string ParameterCatalog::GetSetupCaption(const SetupEntry* entry, bool withUnit,
                                                  bool unitOnNewLine) const {
     if (entry == nullptr) return {};
-    std::u16string text = Str(uint32_t(entry->labelStringId));
+    std::u16string text = Localizer::LoadStringFor(uint32_t(entry->labelStringId));
     if (withUnit) {
         const std::u16string unit = GetSetupUnitLabel(entry);
         if (!unit.empty()) text += (unitOnNewLine ? u"\n(" : u" (") + unit + u")";
@@ -447,7 +445,7 @@ std::u16string FormatPackedDate(uint32_t dateWord) {
 }
 
 std::u16string FormatSurfaceType(uint32_t surface) {
-    return surface <= 2 ? Str(26615 + surface) : std::u16string();
+    return surface <= 2 ? Localizer::LoadStringFor(26615 + surface) : std::u16string();
 }
 
 std::u16string FormatSampleSurfaceType(const SampleData& sample) {

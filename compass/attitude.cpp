@@ -1,6 +1,7 @@
 #include "compass/attitude.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "base/numeric.h"
 
@@ -8,14 +9,11 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegrees = 180.0 / kPi;
+constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 Vector3 Cross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-
-double Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 Vector3 Scaled(const Vector3& v, double k) { return {v.x * k, v.y * k, v.z * k}; }
 
@@ -35,8 +33,8 @@ Attitude ComputeAttitude(const Vector3& a, const Vector3& m, const double alignm
                          int32_t orientation) {
     const Vector3 am = Cross(a, m);
     const Vector3 ama = Cross(am, a);
-    const Vector3 rows[3] = {Scaled(am, 1.0 / Length(am)), Scaled(ama, 1.0 / Length(ama)),
-                             Scaled(a, -1.0 / Length(a))};
+    const Vector3 rows[3] = {Scaled(am, 1.0 / am.Length()), Scaled(ama, 1.0 / ama.Length()),
+                             Scaled(a, -1.0 / a.Length())};
     double b[9];
     for (int r = 0; r < 3; ++r) {
         const double c[3] = {rows[r].x, rows[r].y, rows[r].z};
@@ -48,7 +46,8 @@ Attitude ComputeAttitude(const Vector3& a, const Vector3& m, const double alignm
     Attitude out;
     const double pitch = std::atan2(b[6], t * std::sqrt(b[7] * b[7] + b[8] * b[8]));
     const double roll = std::atan2(s * b[7], t * std::sqrt(b[6] * b[6] + b[8] * b[8]));
-    const double heading = std::atan2(b[5] * b[7] - b[4] * b[8], b[8] * b[1] - b[7] * b[2]) + kPi;
+    const double heading =
+        std::atan2(b[5] * b[7] - b[4] * b[8], b[8] * b[1] - b[7] * b[2]) + std::numbers::pi;
     out.heading = heading * kDegrees;
     out.pitch = pitch * kDegrees;
     out.roll = roll * kDegrees;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "base/text.h"
 #include "base/time_base.h"
@@ -13,13 +14,10 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInvalidScore = 1000;
 constexpr double kSpreadCells[4] = {0, 3, 6, 10};
 constexpr double kAutoCellSizes[] = {1.0, 1.5, 2.0, 3.0, 4.0};
-
-double Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 std::string Fixed(double x, int decimals) {
     char buffer[512];
@@ -162,7 +160,7 @@ double ValueSpread(const std::vector<double>& values, double* mean) {
 double MagnitudeSpread(const std::vector<Vector3>& vectors, double* mean) {
     std::vector<double> lengths;
     lengths.reserve(vectors.size());
-    for (const Vector3& v : vectors) lengths.push_back(Length(v));
+    for (const Vector3& v : vectors) lengths.push_back(v.Length());
     return ValueSpread(lengths, mean);
 }
 
@@ -392,7 +390,7 @@ void CalibrationEngine::ComputeStatistics(CalibrationSolution& s, double pointsP
     }
     s.pointsPerCell = pointsPerCell < 1 ? 1 : pointsPerCell;
     s.score = 0.15 * s.spread[0] + 0.35 * s.spread[1] + 0.30 * s.spread[2] + 0.20 * s.spread[3];
-    s.calibrationError = std::atan(s.spread[2] / 100) * 180 / kPi;
+    s.calibrationError = std::atan(s.spread[2] / 100) * 180 / std::numbers::pi;
 }
 
 void CalibrationEngine::ComputeCalibratedAttitudes(const MagCalibration& calibration) {
@@ -436,7 +434,7 @@ void CalibrationEngine::ComputeSectorErrors() {
     const size_t n = std::min(current_.calibratedFitPoints.size(), calibratedAttitudes_.size());
     const double mean = current_.meanMagnitude;
     for (size_t i = 0; i < n; ++i) {
-        const double deviation = (Length(current_.calibratedFitPoints[i]) - mean) / mean * 100;
+        const double deviation = (current_.calibratedFitPoints[i].Length() - mean) / mean * 100;
         const Attitude& a = calibratedAttitudes_[i];
         if (!std::isfinite(a.heading) || !std::isfinite(a.pitch) || !std::isfinite(a.roll)) continue;
         int h = int(a.heading);
@@ -462,7 +460,7 @@ void CalibrationEngine::ComputeSectorErrors() {
         }
         double error = kNaN;
         if (w > 0) {
-            error = std::atan(weighted / w / 100) * 180 / kPi;
+            error = std::atan(weighted / w / 100) * 180 / std::numbers::pi;
             if (std::fabs(error) > largest) largest = std::fabs(error);
         }
         sectorErrors_[size_t(k)].error = error;

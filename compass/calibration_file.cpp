@@ -18,14 +18,14 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCalFileNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kTimeFormat = "[Y]/[M]/[D] [h]:[m]:[s]";
 constexpr const char* kSentenceLetters = "CPRXYZUVWT";
 constexpr size_t kLineBuffer = 16384;
 // Names read from a file are kept to this length.
 constexpr size_t kMaxNameLength = 255;
 
-std::string Fixed(double x, int decimals) {
+std::string FixedDecimals(double x, int decimals) {
     char buffer[512];
     RealToText(buffer, sizeof buffer, x, 'f', decimals);
     return buffer;
@@ -62,15 +62,16 @@ std::vector<double> Numbers(const std::string& text) {
 
 // "$X%.1fY%.1fZ%.1fU%.1fV%.1fW%.1f": magnetometer, then accelerometer.
 std::string Sentence(const CalibrationSample& s) {
-    return "$X" + Fixed(s.mag.x, 1) + "Y" + Fixed(s.mag.y, 1) + "Z" + Fixed(s.mag.z, 1) + "U" + Fixed(s.accel.x, 1) +
-           "V" + Fixed(s.accel.y, 1) + "W" + Fixed(s.accel.z, 1);
+    return "$X" + FixedDecimals(s.mag.x, 1) + "Y" + FixedDecimals(s.mag.y, 1) + "Z" +
+           FixedDecimals(s.mag.z, 1) + "U" + FixedDecimals(s.accel.x, 1) + "V" +
+           FixedDecimals(s.accel.y, 1) + "W" + FixedDecimals(s.accel.z, 1);
 }
 
 std::string NumberList(const double* v, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
         if (i) out += ',';
-        out += Fixed(v[i], 6);
+        out += FixedDecimals(v[i], 6);
     }
     return out;
 }
@@ -154,9 +155,9 @@ bool CalibrationEngine::SaveText(const std::string& path) const {
     for (const CalibrationSample& s : samples_) line(Sentence(s));
     char time[64];
     line(std::string("CAL_TIME:") + FormatTimeText(startTime_, kTimeFormat, time, sizeof time));
-    line("CAL_DURATION:" + Fixed(double(duration_) / 1e6, 2));
+    line("CAL_DURATION:" + FixedDecimals(double(duration_) / 1e6, 2));
     line("SOLUTION:" + current_.name);
-    line("PPC:" + Fixed(current_.pointsPerCell, 4));
+    line("PPC:" + FixedDecimals(current_.pointsPerCell, 4));
     line("CO:" + std::to_string(compassOrientation_));
     line("SystemOrientation:" + std::to_string(systemOrientation_));
     line("AlignmentMatrix:" + NumberList(alignment_, 9));
@@ -167,7 +168,9 @@ bool CalibrationEngine::SaveText(const std::string& path) const {
     line("MPCALM:" + NumberList(mpcalm, 15));
     for (const CheckPoint& cp : checkPoints_) {
         CalibrationSample s{cp.accel, cp.mag};
-        line("CHECK:" + (std::isnan(cp.referenceHeading) ? std::string() : "$REF" + Fixed(cp.referenceHeading, 1)) +
+        line("CHECK:" +
+             (std::isnan(cp.referenceHeading) ? std::string()
+                                              : "$REF" + FixedDecimals(cp.referenceHeading, 1)) +
              Sentence(s));
     }
     const bool flushed = out.Flush();
@@ -215,7 +218,7 @@ bool CalibrationEngine::LoadText(const std::string& path) {
             }
         } else if (StartsNoCase(line, "CHECK:", &rest)) {
             std::string text = Trim(rest);
-            double reference = kNaN;
+            double reference = kCalFileNaN;
             if (text.compare(0, 4, "$REF") == 0) {
                 const size_t dollar = text.find('$', 4);
                 if (dollar == std::string::npos) continue;

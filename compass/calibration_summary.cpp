@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kStringPassed = 27275;
 constexpr uint32_t kStringFailed = 27276;
 constexpr uint32_t kStringError = 27374;
-constexpr uint32_t kStringMeanMagnitude = 27377;
+constexpr uint32_t kSummaryMeanMagnitudeText = 27377;
 constexpr uint32_t kStringPitch = 25155;
 constexpr uint32_t kStringRoll = 25156;
 constexpr double kPassLimitDegrees = 0.5;
@@ -80,7 +80,8 @@ std::u16string FormatCompassCalSummary(const ZtsRecord* record, SummaryLayout la
     g_summaryPassed.store(passed ? 1 : 0);
     std::u16string text = Localizer::LoadStringW(passed ? kStringPassed : kStringFailed) + u" " + end;
     text += Localizer::LoadStringW(kStringError) + u": " + Fixed2(s.calibrationError) + u" deg" + end;
-    text += Localizer::LoadStringW(kStringMeanMagnitude) + u": " + Fixed2(s.meanMagnitude) + end;
+    text +=
+        Localizer::LoadStringW(kSummaryMeanMagnitudeText) + u": " + Fixed2(s.meanMagnitude) + end;
     const std::u16string pitch = Localizer::LoadStringW(kStringPitch) + u": " + Whole(engine.PitchMin()) + u"/" +
                                  Whole(engine.PitchMax());
     const std::u16string roll = Localizer::LoadStringW(kStringRoll) + u": " + Whole(engine.RollMin()) + u"/" +

@@ -14,7 +14,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr char kTag[] = "compass";
+constexpr char kCalReportLogTag[] = "compass";
 constexpr uint16_t kEnglishUs = 1033;
 
 // String-table ids of the report texts.
@@ -223,7 +223,7 @@ std::string CompassCalFolder(const std::string& documentsFolder, const std::tm& 
 }
 
 void CompassCalLog::Report(uint32_t code, const char* text, const std::string& path) {
-    Log(LogLevel::Error, kTag, "%s (%s)", text, path.c_str());
+    Log(LogLevel::Error, kCalReportLogTag, "%s (%s)", text, path.c_str());
     if (errors_) errors_->ReportError(code, text);
 }
 

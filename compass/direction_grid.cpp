@@ -1,12 +1,12 @@
 #include "compass/direction_grid.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace tessaro {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 double Magnitude(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -16,21 +16,21 @@ double Magnitude(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.
 void DirectionGrid::Build(double cellSizeDegrees) {
     bands_.clear();
     bandHeight_ = 0;
-    const double quotient = kPi / (cellSizeDegrees * kRadiansPerDegree);
+    const double quotient = std::numbers::pi / (cellSizeDegrees * kRadiansPerDegree);
     // Truncation: 1.5 and 3 degrees give 119 and 59 bands, as the quotient falls just
     // below the whole number.
     if (!(quotient >= 1) || quotient > 1e6) return;
     const int n = int(quotient);
-    bandHeight_ = kPi / n;
+    bandHeight_ = std::numbers::pi / n;
     bands_.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         GridBand& band = bands_[size_t(i)];
-        band.startLatitude = -kPi / 2 + i * bandHeight_;
+        band.startLatitude = -std::numbers::pi / 2 + i * bandHeight_;
         const double b = band.startLatitude;
         const double edge = b >= 0 ? std::fabs(b) : std::fabs(b) - bandHeight_;
-        long count = std::lround(2 * kPi * std::cos(edge) / bandHeight_);
+        long count = std::lround(2 * std::numbers::pi * std::cos(edge) / bandHeight_);
         if (count < 1) count = 1;
-        band.cellWidth = 2 * kPi / double(count);
+        band.cellWidth = 2 * std::numbers::pi / double(count);
         band.cells.resize(size_t(count));
     }
 }
@@ -41,7 +41,7 @@ void DirectionGrid::Add(const Vector3& v) {
     double latitude = std::asin(std::fabs(v.z) / length);
     if (v.z < 0) latitude = -latitude;
     double longitude = std::atan2(v.y, v.x);
-    if (longitude < 0) longitude += 2 * kPi;
+    if (longitude < 0) longitude += 2 * std::numbers::pi;
     const int n = int(bands_.size());
     const double bandPosition = latitude / bandHeight_ + n / 2.0;
     int band = std::isnan(bandPosition) ? 0 : int(bandPosition);

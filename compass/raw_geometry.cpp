@@ -18,13 +18,16 @@ int16_t Trunc16(double x) {
 
 double Sign(double x, uint8_t flag) { return flag ? x : -x; }
 
-void Cross(double ax, double ay, double az, double mx, double my, double mz, double c[3]) {
+void CrossComponents(double ax, double ay, double az, double mx, double my, double mz,
+                     double c[3]) {
     c[0] = ay * mz - az * my;
     c[1] = az * mx - ax * mz;
     c[2] = ax * my - ay * mx;
 }
 
-void CrossOf(const RawVector& a, const RawVector& m, double c[3]) { Cross(a.x, a.y, a.z, m.x, m.y, m.z, c); }
+void CrossOf(const RawVector& a, const RawVector& m, double c[3]) {
+    CrossComponents(a.x, a.y, a.z, m.x, m.y, m.z, c);
+}
 
 uint8_t Bump(uint8_t v) { return v < 255 ? uint8_t(v + 1) : v; }
 
@@ -101,7 +104,7 @@ void ComputeRawRotationMatrix(const RawVector& a, const RawVector& m, uint8_t fl
                               RawRotationMatrix* matrix) {
     double c[3], n[3];
     CrossOf(a, m, c);
-    Cross(c[0], c[1], c[2], a.x, a.y, a.z, n);
+    CrossComponents(c[0], c[1], c[2], a.x, a.y, a.z, n);
     const double lc = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     const double la = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
@@ -197,7 +200,7 @@ void ComputeHeadingPitchRoll(const double u[3], const double w[3], const double 
     *pitch = Trunc16(std::atan2(-U[0], -U[2]) * kCompassDegrees * 10) / 10.0;
     *roll = Trunc16(std::atan2(-U[1], -U[2]) * kCompassDegrees * 10) / 10.0;
     double c[3];
-    Cross(U[0], U[1], U[2], W[0], W[1], W[2], c);
+    CrossComponents(U[0], U[1], U[2], W[0], W[1], W[2], c);
     double h = std::atan2(-c[1], -c[0]) * kCompassDegrees - 90;
     if (h < 0) h += 360;
     *heading = h;

@@ -21,7 +21,7 @@ namespace {
 constexpr platform::SerialTimeouts kPortTimeouts{100000, 10000, 10000, 100, 500};
 constexpr platform::SerialTimeouts kPathTimeouts{100000, 10000, 10000, 10000, 10000};
 
-constexpr uint32_t kDiscardPiece = 128;
+constexpr uint32_t kComDiscardPiece = 128;
 // DrainOutput gives up when the pending count has not gone down for this long
 // (flow control holding the line).
 constexpr uint32_t kDrainStallMs = 1000;
@@ -63,11 +63,11 @@ uint32_t ComPortDriver::BytesPendingOut() {
 }
 
 void ComPortDriver::DiscardInput() {
-    uint8_t piece[kDiscardPiece];
+    uint8_t piece[kComDiscardPiece];
     // Only what is waiting now; bytes arriving meanwhile stay.
     uint32_t left = BytesAvailable();
     while (left > 0) {
-        const uint32_t n = std::min(left, kDiscardPiece);
+        const uint32_t n = std::min(left, kComDiscardPiece);
         uint32_t got = 0;
         if (!Read(piece, n, &got)) break;
         left -= n;

@@ -10,7 +10,7 @@
 
 namespace tessaro {
 
-namespace t = moving_bed_text;
+namespace verdict_text = moving_bed_text;
 
 namespace {
 
@@ -40,7 +40,8 @@ std::string LocalNumber(const Localizer& language, double value, int decimals) {
 
 std::string LoopDirectionLine(const Localizer& language, const LoopCalculator& loop) {
     return Localizer::LoadStringUtf8(
-        t::kDirectionDifference, LocalNumber(language, NumberOrZero(loop.directionDifference), 1));
+        verdict_text::kDirectionDifference,
+        LocalNumber(language, NumberOrZero(loop.directionDifference), 1));
 }
 
 LoopVerdict EvaluateLoop(const LoopCalculator& loop, double movingBedVelocity, int32_t unitSystem,
@@ -76,15 +77,16 @@ LoopVerdict EvaluateLoop(const LoopCalculator& loop, double movingBedVelocity, i
         v.notValid = 1;
     }
     if (v.notValid) {
-        v.verdict = Text(t::kLoopNotValid) + end + Text(t::kConsiderSuggestions);
+        v.verdict =
+            Text(verdict_text::kLoopNotValid) + end + Text(verdict_text::kConsiderSuggestions);
     } else if (movingBedVelocity > kMinimumMovingBedVelocity && loop.closurePercent > 1.0) {
-        v.verdict = Text(t::kLoopIndicatesMovingBed);
+        v.verdict = Text(verdict_text::kLoopIndicatesMovingBed);
         v.noCorrection = 0;
     } else if (movingBedVelocity > kMinimumMovingBedVelocity) {
-        v.verdict = Text(t::kNoCorrectionBelowOnePercent);
+        v.verdict = Text(verdict_text::kNoCorrectionBelowOnePercent);
         v.noCorrection = 1;
     } else {
-        v.verdict = Text(t::kNoCorrectionBelowMinimum);
+        v.verdict = Text(verdict_text::kNoCorrectionBelowMinimum);
         v.noCorrection = 1;
     }
     return v;
@@ -112,9 +114,9 @@ uint32_t SmbaFileRefusal(const std::string& path, const SmbaResultList& analysed
     const std::string name = BaseName(path);
     const std::string stem = name.substr(0, name.rfind('.'));
     if (stem.size() >= 5 && CompareTextNoCase(stem.substr(0, 5).c_str(), "loop_") == 0)
-        return t::kSmbaNotAnSmbaFile;
+        return verdict_text::kSmbaNotAnSmbaFile;
     for (int i = 0; i < analysed.GetCount(); ++i)
-        if (BaseName(analysed[i].name) == name) return t::kSmbaAlreadyOpened;
+        if (BaseName(analysed[i].name) == name) return verdict_text::kSmbaAlreadyOpened;
     return 0;
 }
 
@@ -124,7 +126,7 @@ uint32_t MarkSmbaRecommendations(SmbaResultList& analysed) {
         analysed[i].correctionRecommended = analysed[i].potentialError > 1.0 ? 1 : 0;
         any = any || analysed[i].correctionRecommended;
     }
-    return any ? t::kSmbaCorrectionWarning : t::kSmbaNoCorrection;
+    return any ? verdict_text::kSmbaCorrectionWarning : verdict_text::kSmbaNoCorrection;
 }
 
 }  // namespace tessaro

@@ -10,7 +10,7 @@
 
 namespace tessaro {
 
-namespace t = recorder_download_text;
+namespace download_text = recorder_download_text;
 
 bool SkipRecorderFile(const std::string& name, const RecorderDownloadRequest& request) {
     if (request.accessLevel >= 1 && !request.rawDataDownload &&
@@ -61,8 +61,9 @@ RecorderDownloadReport DownloadRecorder(ZfsClient& fileSystem, const RecorderFil
         const RecorderFetch r = FetchRecorderFile(fileSystem, report.folder, entry->name);
         if (r == RecorderFetch::Done) {
             report.downloaded.push_back(entry->name);
-            ShowStatusText(status,
-                           (entry->name + Localizer::LoadStringUtf8(t::kDownloaded)).c_str());
+            ShowStatusText(
+                status,
+                (entry->name + Localizer::LoadStringUtf8(download_text::kDownloaded)).c_str());
             continue;
         }
         if (r == RecorderFetch::Failed && AskAbort(status, 0)) {
@@ -70,8 +71,9 @@ RecorderDownloadReport DownloadRecorder(ZfsClient& fileSystem, const RecorderFil
             break;
         }
         (r == RecorderFetch::Refused ? report.refused : report.failed).push_back(entry->name);
-        ReportStatusError(status, 1,
-                          (Localizer::LoadStringUtf8(t::kUnableToDownload) + entry->name).c_str());
+        ReportStatusError(
+            status, 1,
+            (Localizer::LoadStringUtf8(download_text::kUnableToDownload) + entry->name).c_str());
     }
     using O = RecorderDownloadReport::Outcome;
     const bool anyFailed = !report.failed.empty() || !report.refused.empty();

@@ -12,14 +12,14 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kAttempts = 3;
+constexpr int kCollectorAttempts = 3;
 constexpr uint8_t kDataDword = kZtsDword;
 constexpr uint8_t kDataTime64 = kZtsTime64;
 constexpr uint8_t kDataString = kZtsString;
-constexpr uint8_t kDataCustom = 15;
+constexpr uint8_t kCollectorCustomData = 15;
 constexpr uint32_t kSiteInfoAckMs = kRiverResultMs;
 
-void ShowEvent(IStatusHandler* status, uint32_t id) {
+void ShowCollectorEvent(IStatusHandler* status, uint32_t id) {
     if (status) status->ShowMessageById(id, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -42,13 +42,13 @@ void RiverDataCollector::SetLastError(IErrorHandler* handler, uint32_t code, con
 
 bool RiverDataCollector::Fail(IStatusHandler* status, uint32_t event, ErrorId id) {
     if (!status) return false;
-    ShowEvent(status, event);
+    ShowCollectorEvent(status, event);
     SetLastError(status->GetErrorHandler(), ErrorCode(id), ErrorText(id));
     return false;
 }
 
 bool RiverDataCollector::FailEvent(IStatusHandler* status, uint32_t event) {
-    ShowEvent(status, event);
+    ShowCollectorEvent(status, event);
     return false;
 }
 
@@ -62,7 +62,7 @@ bool RiverDataCollector::TextCommand(const char* name, int attempts, IStatusHand
 }
 
 bool RiverDataCollector::ValueCommand(const char* name, uint32_t value, IStatusHandler* status) {
-    for (int i = 0; i < kAttempts; ++i) {
+    for (int i = 0; i < kCollectorAttempts; ++i) {
         if (connection_.SendCommandWithValue(name, value, status)) return true;
     }
     return false;
@@ -80,7 +80,7 @@ bool RiverDataCollector::WriteCommand(const char* name, int attempts, bool flush
 bool RiverDataCollector::WriteBlock(const char* name, const void* data, uint32_t size) {
     ZcpClient& client = connection_.Client();
     client.FlushReader();
-    return client.SendCommandData(name, kZcpCommand_Command, kDataCustom, data, size);
+    return client.SendCommandData(name, kZcpCommand_Command, kCollectorCustomData, data, size);
 }
 
 ZcpPacket* RiverDataCollector::WaitResult(uint32_t ms, IStatusHandler* status, uint8_t kind) {
@@ -92,11 +92,11 @@ ZcpPacket* RiverDataCollector::WaitResult(uint32_t ms, IStatusHandler* status, u
 // ---- single commands -------------------------------------------------------------------------
 
 bool RiverDataCollector::SetDefault(IStatusHandler*) {
-    return WriteCommand("River_SetDefault", kAttempts, false);
+    return WriteCommand("River_SetDefault", kCollectorAttempts, false);
 }
 
 bool RiverDataCollector::Stop(bool send, IStatusHandler* status) {
-    if (send && !TextCommand("River_Stop", kAttempts, status)) {
+    if (send && !TextCommand("River_Stop", kCollectorAttempts, status)) {
         return Fail(status, kRiverEventStopFailed, ErrorId::RiverStopFailed);
     }
     started_ = false;
@@ -131,21 +131,21 @@ bool RiverDataCollector::SendStart(IStatusHandler* status) {
 }
 
 bool RiverDataCollector::CloseFile(IStatusHandler* status) {
-    if (TextCommand("River_Close", kAttempts, status)) return true;
+    if (TextCommand("River_Close", kCollectorAttempts, status)) return true;
     return Fail(status, kRiverEventCloseFileFailed, ErrorId::RiverCloseFileFailed);
 }
 
 bool RiverDataCollector::ClearSummary(IStatusHandler* status) {
-    ShowEvent(status, kRiverEventClearSummary);
+    ShowCollectorEvent(status, kRiverEventClearSummary);
     if (TextCommand("River_ClearSummary", 1, status)) return true;
     return Fail(status, kRiverEventClearSummaryFailed, ErrorId::RiverClearSummaryFailed);
 }
 
 bool RiverDataCollector::GetStatus(RiverStatus* out, IStatusHandler* status) {
-    if (!WriteCommand("River_GetStatus", kAttempts, false)) {
+    if (!WriteCommand("River_GetStatus", kCollectorAttempts, false)) {
         return Fail(status, kRiverEventStatusFailed, ErrorId::RiverGetStatusFailed);
     }
-    ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataCustom);
+    ZcpPacket* packet = WaitResult(kRiverResultMs, status, kCollectorCustomData);
     RiverStatus s{};
     if (!packet || !packet->ReadUInt32(&s.process) || !packet->ReadUInt32(&s.step)) return false;
     if (out) *out = s;
@@ -153,24 +153,24 @@ bool RiverDataCollector::GetStatus(RiverStatus* out, IStatusHandler* status) {
 }
 
 bool RiverDataCollector::StartSystemTest(IStatusHandler* status) {
-    if (WriteCommand("River_BIT", kAttempts, false)) return true;
+    if (WriteCommand("River_BIT", kCollectorAttempts, false)) return true;
     return Fail(status, kRiverEventSystemTestFailed, ErrorId::RiverSystemTestFailed);
 }
 
 bool RiverDataCollector::GetSystemTestData(uint8_t (&out)[kSystemTestDataSize],
                                            IStatusHandler* status, uint32_t waitMs) {
-    ZcpPacket* packet = WaitResult(waitMs, status, kDataCustom);
+    ZcpPacket* packet = WaitResult(waitMs, status, kCollectorCustomData);
     if (!packet || !packet->Read(out, kSystemTestDataSize))
         return FailEvent(status, kRiverEventSystemTestDataFailed);
     return true;
 }
 
 bool RiverDataCollector::GetRawRecordStatus(uint32_t* out, IStatusHandler* status) {
-    ShowEvent(status, kRiverEventRawDataStatus);
+    ShowCollectorEvent(status, kRiverEventRawDataStatus);
     if (!WriteCommand("River_RawRecordStatus", 1, true)) {
         return Fail(status, kRiverEventRawDataStatusFailed, ErrorId::RiverRawRecordStatusFailed);
     }
-    ZcpPacket* packet = WaitResult(kRiverLongResultMs, status, kDataCustom);
+    ZcpPacket* packet = WaitResult(kRiverLongResultMs, status, kCollectorCustomData);
     uint32_t value = 0;
     if (!packet || !packet->ReadUInt32(&value))
         return FailEvent(status, kRiverEventRawDataStatusFailed);
@@ -179,12 +179,12 @@ bool RiverDataCollector::GetRawRecordStatus(uint32_t* out, IStatusHandler* statu
 }
 
 bool RiverDataCollector::GetRawOutputVelocityStatus(uint32_t* out, IStatusHandler* status) {
-    ShowEvent(status, kRiverEventRawVelocityStatus);
+    ShowCollectorEvent(status, kRiverEventRawVelocityStatus);
     if (!WriteCommand("River_RawOutputVelocityStatus", 1, true)) {
         return Fail(status, kRiverEventRawVelocityStatusFailed,
                     ErrorId::RiverRawVelocityStatusFailed);
     }
-    ZcpPacket* packet = WaitResult(kRiverLongResultMs, status, kDataCustom);
+    ZcpPacket* packet = WaitResult(kRiverLongResultMs, status, kCollectorCustomData);
     uint32_t value = 0;
     if (!packet || !packet->ReadUInt32(&value))
         return FailEvent(status, kRiverEventRawVelocityStatusFailed);
@@ -204,7 +204,7 @@ bool RiverDataCollector::GetFileName(std::string& out, IStatusHandler* status) {
 
 SiteInfoResult RiverDataCollector::PutSiteInfo(const uint8_t* block, uint32_t length,
                                                IStatusHandler* status) {
-    ShowEvent(status, kRiverEventPutSiteInfo);
+    ShowCollectorEvent(status, kRiverEventPutSiteInfo);
     if (!WriteBlock("River_PutSiteInfo", block, length)) {
         if (status) {
             SetLastError(status->GetErrorHandler(), ErrorCode(ErrorId::RiverPutSiteInfoFailed),
@@ -231,7 +231,7 @@ SiteInfoResult RiverDataCollector::PutSiteInfo(const uint8_t* block, uint32_t le
 
 bool RiverDataCollector::GetSiteInfo(uint8_t* block, uint32_t room, uint32_t* length,
                                      IStatusHandler* status) {
-    ShowEvent(status, kRiverEventGetSiteInfo);
+    ShowCollectorEvent(status, kRiverEventGetSiteInfo);
     if (!WriteCommand("River_GetSiteInfo", 1, true)) {
         if (status) {
             SetLastError(status->GetErrorHandler(), ErrorCode(ErrorId::RiverGetSiteInfoFailed),
@@ -239,7 +239,7 @@ bool RiverDataCollector::GetSiteInfo(uint8_t* block, uint32_t room, uint32_t* le
         }
         return false;
     }
-    ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataCustom);
+    ZcpPacket* packet = WaitResult(kRiverResultMs, status, kCollectorCustomData);
     if (!packet) return false;
     const uint32_t n = packet->Remaining() < room ? packet->Remaining() : room;
     if (n > 0 && block) packet->Read(block, n);
@@ -248,8 +248,8 @@ bool RiverDataCollector::GetSiteInfo(uint8_t* block, uint32_t room, uint32_t* le
 }
 
 bool RiverDataCollector::GetStationCount(uint32_t* out, IStatusHandler* status) {
-    ShowEvent(status, kRiverEventStationCount);
-    if (!WriteCommand("River_GetStationCount", kAttempts, true)) {
+    ShowCollectorEvent(status, kRiverEventStationCount);
+    if (!WriteCommand("River_GetStationCount", kCollectorAttempts, true)) {
         return Fail(status, kRiverEventStationCountFailed, ErrorId::RiverStationCountFailed);
     }
     ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataDword);
@@ -260,7 +260,7 @@ bool RiverDataCollector::GetStationCount(uint32_t* out, IStatusHandler* status) 
 }
 
 bool RiverDataCollector::GetSummaryTimes(std::vector<int64_t>& out, IStatusHandler* status) {
-    ShowEvent(status, kRiverEventSummaryCount);
+    ShowCollectorEvent(status, kRiverEventSummaryCount);
     if (!WriteCommand("River_GetSummaryTimes", 1, true)) {
         return Fail(status, kRiverEventSummaryCountFailed, ErrorId::RiverSummaryCountFailed);
     }
@@ -274,7 +274,7 @@ bool RiverDataCollector::GetSummaryTimes(std::vector<int64_t>& out, IStatusHandl
 }
 
 bool RiverDataCollector::EnableSummary(uint32_t a, uint32_t b, uint32_t c, IStatusHandler* status) {
-    ShowEvent(status, kRiverEventEnableSummary);
+    ShowCollectorEvent(status, kRiverEventEnableSummary);
     block_.clear();
     Put32(block_, a);
     Put32(block_, b);
@@ -288,7 +288,7 @@ bool RiverDataCollector::EnableSummary(uint32_t a, uint32_t b, uint32_t c, IStat
 
 bool RiverDataCollector::PutStation(uint32_t index, const uint8_t (&header)[kStationHeaderSize],
                                     IStatusHandler* status) {
-    ShowEvent(status, kRiverEventPutSiteInfo);
+    ShowCollectorEvent(status, kRiverEventPutSiteInfo);
     block_.clear();
     Put32(block_, index);
     block_.insert(block_.end(), header, header + kStationHeaderSize);
@@ -304,7 +304,7 @@ bool RiverDataCollector::PutStation(uint32_t index, const uint8_t (&header)[kSta
 
 bool RiverDataCollector::GetStation(uint32_t index, uint32_t mode,
                                     uint8_t (&header)[kStationHeaderSize], IStatusHandler* status) {
-    ShowEvent(status, kRiverEventGetStation);
+    ShowCollectorEvent(status, kRiverEventGetStation);
     block_.clear();
     Put32(block_, index);
     Put32(block_, mode);
@@ -316,7 +316,7 @@ bool RiverDataCollector::GetStation(uint32_t index, uint32_t mode,
         return false;
     }
     if (mode == 0) {
-        ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataCustom);
+        ZcpPacket* packet = WaitResult(kRiverResultMs, status, kCollectorCustomData);
         return packet && packet->Read(header, kStationHeaderSize);
     }
     if (mode != 1) return false;
@@ -350,7 +350,7 @@ bool RiverDataCollector::Start(bool startFlag, uint32_t process, uint32_t step,
         ZcpClient& client = connection_.Client();
         client.FlushReader();
         bool written = false;
-        for (int i = 0; i < kAttempts && !written; ++i) {
+        for (int i = 0; i < kCollectorAttempts && !written; ++i) {
             written = client.SendCommandData("River_StartEx", kZcpCommand_Command, kDataDword,
                                              bytes, sizeof bytes);
         }
@@ -388,7 +388,7 @@ bool RiverDataCollector::ReadFileTime(int64_t* time, IStatusHandler* status) {
 
 bool RiverDataCollector::CreateInstrumentFile(const std::string& name, const char* second,
                                               IStatusHandler* status) {
-    for (int i = 0; i < kAttempts; ++i) {
+    for (int i = 0; i < kCollectorAttempts; ++i) {
         if (connection_.SendCommand("River_New", name.c_str(), second, status)) return true;
     }
     return Fail(status, kRiverEventNewFileFailed, ErrorId::RiverNewFileFailed);
@@ -410,37 +410,37 @@ bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,
     std::string& name = fileName ? *fileName : scratch;
     name.clear();
     if (targetProcess == 0 || (targetProcess == 1 && targetStep == 0)) {
-        ShowEvent(status, kRiverEventStopping);
+        ShowCollectorEvent(status, kRiverEventStopping);
         return Stop(true, status);
     }
     if (targetProcess == 1) {
         switch (targetStep) {
             case 1:
                 if (currentStep == 4) {
-                    ShowEvent(status, kRiverEventEndTransect);
+                    ShowCollectorEvent(status, kRiverEventEndTransect);
                     if (!SetStep(0, status) || !CloseFile(status)) return false;
                     if (!SetStep(1, status))
                         return Fail(status, kRiverEventEndTransectFailed,
                                     ErrorId::RiverStepEndTransectFailed);
                     return true;
                 }
-                ShowEvent(status, kRiverEventStarting);
+                ShowCollectorEvent(status, kRiverEventStarting);
                 return Start(true, 1, 1, outputFormat, status, kRiverRunLimit, true);
             case 2:
-                ShowEvent(status, kRiverEventStartEdge);
+                ShowCollectorEvent(status, kRiverEventStartEdge);
                 if (!NewFile(name, prefix, status)) return false;
                 if (!SetStep(2, status))
                     return Fail(status, kRiverEventStartEdgeFailed,
                                 ErrorId::RiverStepStartEdgeFailed);
                 return true;
             case 3:
-                ShowEvent(status, kRiverEventStartMoving);
+                ShowCollectorEvent(status, kRiverEventStartMoving);
                 if (!SetStep(3, status))
                     return Fail(status, kRiverEventStartMovingFailed,
                                 ErrorId::RiverStepMovingFailed);
                 return true;
             case 4:
-                ShowEvent(status, kRiverEventEndEdge);
+                ShowCollectorEvent(status, kRiverEventEndEdge);
                 if (!SetStep(4, status))
                     return Fail(status, kRiverEventEndEdgeFailed, ErrorId::RiverStepEndEdgeFailed);
                 return true;
@@ -450,7 +450,7 @@ bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,
     if (targetProcess == 2) {
         switch (targetStep) {
             case 0:
-                ShowEvent(status, kRiverEventStopping);
+                ShowCollectorEvent(status, kRiverEventStopping);
                 if (!Stop(true, status)) return false;
                 return currentProcess == 2 || SetProcess(2, status);
             case 1:
@@ -458,7 +458,7 @@ bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,
                 return SetStep(1, status) && NewFile(name, prefix, status);
             case 3:
                 if (currentProcess != 2 && !SetProcess(2, status)) return false;
-                ShowEvent(status, kRiverEventStarting);
+                ShowCollectorEvent(status, kRiverEventStarting);
                 return Start(true, 2, 3, outputFormat, status, runLimit, true);
             case 5:
             case 6: return SetStep(uint32_t(targetStep), status);
@@ -470,7 +470,7 @@ bool RiverDataCollector::AdvanceStep(int32_t targetProcess, int32_t targetStep,
 
 bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version,
                                       IStatusHandler* status) {
-    ShowEvent(status, kRiverEventGetSummaries);
+    ShowCollectorEvent(status, kRiverEventGetSummaries);
     std::vector<int64_t> times;
     if (!GetSummaryTimes(times, status)) return false;
     const uint32_t size = version <= 150 ? kOldTransectSummarySize : kTransectSummarySize;
@@ -483,7 +483,7 @@ bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version,
         uint8_t t[8];
         std::memcpy(t, &time, 8);
         client.SendCommandData("River_GetSummary", kZcpCommand_Command, kDataTime64, t, 8);
-        ZcpPacket* packet = WaitResult(kRiverResultMs, status, kDataCustom);
+        ZcpPacket* packet = WaitResult(kRiverResultMs, status, kCollectorCustomData);
         // Older instruments send the first 368 bytes; the rest of the record stays zero.
         uint8_t record[kTransectSummarySize] = {};
         if (!packet || !packet->Read(record, size))
@@ -500,13 +500,13 @@ bool RiverDataCollector::GetSummaries(ISummarySink& sink, uint16_t version,
 bool RiverDataCollector::SetSingleBtBatch(IStatusHandler* status) {
     ZtsNamedRecord setup("riveradpsetup");
     bool read = false;
-    for (int i = 0; i < kAttempts && !read; ++i)
+    for (int i = 0; i < kCollectorAttempts && !read; ++i)
         read = connection_.GetVariable(setup, false, lastError_, status);
     if (!read) return false;
     const ZtsValue one(int32_t(1));
     setup.record.SetField("HFBTbatchesPerSequence", nullptr, one);
     setup.record.SetField("LFBTbatchesPerSequence", nullptr, one);
-    for (int i = 0; i < kAttempts; ++i) {
+    for (int i = 0; i < kCollectorAttempts; ++i) {
         if (connection_.SendSettings(setup, lastError_, status)) return true;
     }
     return false;
@@ -516,7 +516,7 @@ bool RiverDataCollector::ReadOption(const char* field, IStatusHandler* status) {
     ZtsNamedRecord options("applicationoptions");
     ErrorEntry error;
     bool read = false;
-    for (int i = 0; i < kAttempts && !read; ++i)
+    for (int i = 0; i < kCollectorAttempts && !read; ++i)
         read = connection_.GetVariable(options, false, error, status);
     ZtsValue value;
     return read && options.record.GetField(field, nullptr, value) && !value.IsNoData() &&

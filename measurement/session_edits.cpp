@@ -6,7 +6,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kSetupTrackReference = 20005;
+constexpr int32_t kEditsTrackReferenceId = 20005;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ int32_t CycleTrackReference(Session& session) {
     if (!session.HasDataFilePath()) return 0;
     ZtsValue v;
     const int32_t current =
-        session.Transect().setup.GetValue(kSetupTrackReference, v) ? v.ToInt32() : 0;
+        session.Transect().setup.GetValue(kEditsTrackReferenceId, v) ? v.ToInt32() : 0;
     const int32_t next = current >= 1 && current < 3 ? current + 1 : 1;
     session.SetReferences(uint16_t(next), true);
     session.modified = 1;

@@ -17,8 +17,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kAttempts = 3;
-constexpr int32_t kSetupTrackReference = 20005;
+constexpr int kInstrumentAttempts = 3;
+constexpr int32_t kInstrumentTrackReferenceId = 20005;
 constexpr int32_t kSetupVelocityReference = 20006;
 constexpr int32_t kSetupUseCompositeTracks = 20042;
 constexpr int32_t kSetupHeadingSource = 20043;
@@ -33,7 +33,7 @@ constexpr uint8_t kStateFailed = 0x82;
 
 template <typename F>
 bool Try(F&& attempt) {
-    return RetryCommand(attempt, kAttempts);
+    return RetryCommand(attempt, kInstrumentAttempts);
 }
 
 bool IsBound(const ZtsNamedRecord& r) { return r.record.GetDefinition() && r.record.GetData(); }
@@ -285,7 +285,7 @@ int32_t Session::SetReferences(uint16_t value, bool force) {
     ZtsValue v;
     v.SetWord(value);
     transect_.setup.SetValue(kSetupVelocityReference, v);
-    transect_.setup.SetValue(kSetupTrackReference, v);
+    transect_.setup.SetValue(kInstrumentTrackReferenceId, v);
     transect_.SelectResults();
     return 1;
 }
@@ -298,7 +298,7 @@ int32_t Session::FetchSummaries(TransectList& list, IStatusHandler* status, bool
         Try([&] { return collector_->GetSummaries(list, systemInfo_.definitionVersion, status); });
     ZtsValue track;
     const int16_t reference =
-        transect_.setup.GetValue(kSetupTrackReference, track) ? track.ToInt16() : int16_t(0);
+        transect_.setup.GetValue(kInstrumentTrackReferenceId, track) ? track.ToInt16() : int16_t(0);
     list.SetReference(reference, allEntries);
     return ok ? 1 : 0;
 }
@@ -336,7 +336,7 @@ int32_t Session::ListRecorderFiles(IStatusHandler* status) {
     ZfsFileList files;
     ZfsListingSummary summary;
     bool ok = false;
-    for (int i = 0; i < kAttempts && !ok; ++i) {
+    for (int i = 0; i < kInstrumentAttempts && !ok; ++i) {
         files.clear();
         summary = {};
         ok = fileSystem_.EnumFiles("", files, summary);

@@ -30,11 +30,11 @@ ui::HatchStyle HatchOf(int32_t style) {
     }
 }
 
-struct PixelBox {
+struct ElementPixelBox {
     int minX, maxX, minY, maxY;
 };
 
-bool Meets(const PixelBox& b, int left, int top, int right, int bottom) {
+bool Meets(const ElementPixelBox& b, int left, int top, int right, int bottom) {
     return b.maxX >= left && b.minX < right && b.maxY >= top && b.minY < bottom;
 }
 
@@ -133,7 +133,7 @@ void ElementLayer::Draw(ui::Graphics& g, int left, int top, int right, int botto
             const auto& e = static_cast<const PolygonElement&>(*element);
             if (e.vertices.empty()) break;
             pts.clear();
-            PixelBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            ElementPixelBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
             int lastX = 0, lastY = 0;
             for (const PointD& v : e.vertices) {
                 const int x = PixelX(v.x), y = PixelY(v.y);
@@ -153,7 +153,7 @@ void ElementLayer::Draw(ui::Graphics& g, int left, int top, int right, int botto
             const auto& e = static_cast<const PolylineElement&>(*element);
             if (e.vertices.size() < 2) break;
             pts.clear();
-            PixelBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            ElementPixelBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
             for (size_t i = 0; i < e.vertices.size(); ++i) {
                 const int x = PixelX(e.vertices[i].x), y = PixelY(e.vertices[i].y);
                 box = {std::min(box.minX, x), std::max(box.maxX, x), std::min(box.minY, y), std::max(box.maxY, y)};

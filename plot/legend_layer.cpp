@@ -14,12 +14,12 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int32_t kPitch = 10002;
-constexpr int32_t kRoll = 10003;
+constexpr int32_t kLegendPitch = 10002;
+constexpr int32_t kLegendRoll = 10003;
 constexpr int32_t kMagneticError = 10192;
 constexpr int32_t kBottomTrackVelocity = 10101;
 constexpr int32_t kVelocity = 10001;
-constexpr int kSymbol = 10;  // symbol box and line step, pixels
+constexpr int kLegendSymbol = 10;  // symbol box and line step, pixels
 constexpr size_t kMaxEntryText = 260;
 
 // How many lines the name of an item takes (the code legends list their codes).
@@ -105,7 +105,7 @@ LegendItem* LegendLayer::Add(LegendItem* item) {
 
 bool LegendLayer::IsOneSymbolItem(const LegendItem& item) const {
     if (item.kind == kLegendTitle) return false;
-    return item.kind == kLegendOneComponent || item.id == kPitch || item.id == kRoll ||
+    return item.kind == kLegendOneComponent || item.id == kLegendPitch || item.id == kLegendRoll ||
            item.id == kMagneticError;
 }
 
@@ -158,10 +158,11 @@ void LegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom
         int h = 2 * s, w = 0;
         for (const LegendItem* item : items_) {
             Shown one{item, Utf16ToUtf8(item->caption), IsOneSymbolItem(*item), EntryTexts(*item)};
-            h += NameLines(item->id) * (s + kSymbol) + int(one.entries.size()) * (s + kSymbol);
-            w = std::max(w, TextWidth(g, one.name, font) + (one.oneSymbol ? kSymbol : 0));
+            h += NameLines(item->id) * (s + kLegendSymbol) +
+                 int(one.entries.size()) * (s + kLegendSymbol);
+            w = std::max(w, TextWidth(g, one.name, font) + (one.oneSymbol ? kLegendSymbol : 0));
             for (const std::string& e : one.entries)
-                w = std::max(w, TextWidth(g, e, font) + kSymbol);
+                w = std::max(w, TextWidth(g, e, font) + kLegendSymbol);
             shown.push_back(std::move(one));
         }
         rect_ = CornerBox(area, corner_, w + 3 * s, h);
@@ -172,16 +173,17 @@ void LegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom
         for (const Shown& one : shown) {
             const int firstCode = one.item->stops.empty() ? 0 : one.item->stops.front().colour;
             if (one.oneSymbol)
-                DrawLegendSymbol(g, x0, y + 1, kSymbol, kSymbol, one.item->drawStyle,
+                DrawLegendSymbol(g, x0, y + 1, kLegendSymbol, kLegendSymbol, one.item->drawStyle,
                                  GetSeriesColor(firstCode));
             g.DrawString(one.name, font, text,
-                         {float(x0 + (one.oneSymbol ? kSymbol : 0)), float(y), 0, 0});
-            y += NameLines(one.item->id) * (s + kSymbol);
+                         {float(x0 + (one.oneSymbol ? kLegendSymbol : 0)), float(y), 0, 0});
+            y += NameLines(one.item->id) * (s + kLegendSymbol);
             for (size_t i = 0; i < one.entries.size(); ++i) {
-                DrawLegendSymbol(g, x0, y + 1, kSymbol, kSymbol, one.item->drawStyle,
+                DrawLegendSymbol(g, x0, y + 1, kLegendSymbol, kLegendSymbol, one.item->drawStyle,
                                  GetSeriesColor(one.item->stops[i].colour));
-                g.DrawString(one.entries[i], font, text, {float(x0 + kSymbol), float(y), 0, 0});
-                y += s + kSymbol;
+                g.DrawString(one.entries[i], font, text,
+                             {float(x0 + kLegendSymbol), float(y), 0, 0});
+                y += s + kLegendSymbol;
             }
         }
     }

@@ -13,8 +13,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kInvalid = kSampleInvalidSigned;
-
 // Bytes the edge statistics read in "SystemStatus".
 constexpr size_t kSystemStatusGoodCells = 7;
 
@@ -196,8 +194,8 @@ void BottomTrackEarthVelocity(const SampleData& sample, int32_t out[4]) {
     const auto bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
     int32_t v[4];
     for (int i = 0; i < 4; ++i) {
-        if (bt.vel[i] == kInvalid) {
-            std::fill_n(out, 4, kInvalid);
+        if (bt.vel[i] == kSampleInvalidWide) {
+            std::fill_n(out, 4, kSampleInvalidWide);
             return;
         }
         v[i] = bt.vel[i];
@@ -262,7 +260,7 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
     ++e.samples;
     e.elapsed = SaturatingDifference(sample.sampleTime, e.firstTime);
     std::copy_n(current, 4, e.velocity);
-    if (current[0] == kInvalid) return;
+    if (current[0] == kSampleInvalidWide) return;
 
     if (!e.started) {
         e.started = 1;

@@ -9,12 +9,7 @@
 
 namespace tessaro {
 
-namespace {
-
-constexpr int32_t kInvalid = kSampleInvalidSigned;
-constexpr double kInvalidWater = 32767.0;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- The processor ---------------------------------------------------------------------------
 
@@ -92,7 +87,7 @@ void NavigationProcessor::LoadReferenceVelocity(const NavigationContext& context
             if (system >= kCoordinateSlots) break;
             for (uint32_t j = 0; j < kSampleBeams; ++j) {
                 const int32_t v = processed.btVelocity[system][j];
-                reference_[j] = v == kInvalid ? 0.0 : double(float(v * 0.001));
+                reference_[j] = v == kSampleInvalidWide ? 0.0 : double(float(v * 0.001));
             }
             break;
         }
@@ -122,8 +117,9 @@ void NavigationProcessor::StoreWaterVelocity(const NavigationContext& context) {
     for (uint32_t i = 0; i < cells; ++i) {
         for (uint32_t j = 0; j < kSampleBeams; ++j) {
             const double w = water_[j][i];
-            const int32_t value =
-                sample.velocityMask[i] != 0 || w == kInvalidWater ? kInvalid : RoundToInt(w * 1000);
+            const int32_t value = sample.velocityMask[i] != 0 || w == kSampleInvalidReal
+                                      ? kSampleInvalidWide
+                                      : RoundToInt(w * 1000);
             sample.processedVelocity[j][i] = value;
             sample.vel[j][i] = int16_t(uint16_t(uint32_t(value) & 0xFFFF));
         }

@@ -13,7 +13,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kInvalid = kSampleInvalidSigned;
 constexpr double kPressureDbar = 10.0;
 
 SetupBlock SetupOf(const ProcessingConfiguration& configuration) {
@@ -95,9 +94,10 @@ void ToUtm(ConfigurationResult& r, double latitude, double longitude, double* ea
 
 double SetupSoundSpeed(const SetupBlock& setup, int16_t sampleTemperature) {
     if (setup.useFixedSoundSpeed != 0) return setup.fixedSoundSpeed;
-    const double temperature = setup.useMeasuredTemperature != 0 && sampleTemperature != kInvalid
-                                   ? sampleTemperature * 0.01
-                                   : double(setup.userTemperature);
+    const double temperature =
+        setup.useMeasuredTemperature != 0 && sampleTemperature != kSampleInvalidWide
+            ? sampleTemperature * 0.01
+            : double(setup.userTemperature);
     return SoundSpeedUnesco(setup.userSalinity, temperature, kPressureDbar);
 }
 
@@ -281,7 +281,7 @@ bool SampleReprocessor::RebuildEarthMatrix(ReprocessContext& context,
         Matrix3ToMatrix4Fixed(m3, out);
     };
     // Without pitch and roll no matrix can be built: the sample keeps its own.
-    if (sensors.pitch == kInvalid || sensors.roll == kInvalid) return true;
+    if (sensors.pitch == kSampleInvalidWide || sensors.roll == kSampleInvalidWide) return true;
 
     if (setup_.headingSource == 2) {
         if (sensors.hdtHeading != kNoGpsHeading) {
@@ -335,7 +335,7 @@ void SampleReprocessor::TransformProfile(ReprocessContext& context,
             std::trunc(double(result.waterDepth - result.firstCellDepth) / double(result.cellSize));
         if (n >= 1 && n < double(cells)) {
             for (uint32_t i = uint32_t(n); i < cells; ++i) {
-                for (uint32_t j = 0; j < kSampleBeams; ++j) slot[j][i] = kInvalid;
+                for (uint32_t j = 0; j < kSampleBeams; ++j) slot[j][i] = kSampleInvalidWide;
             }
         }
     }
@@ -358,9 +358,9 @@ void SampleReprocessor::SetReferenceVelocity(ReprocessContext& context, Reproces
             result.duration = sampleDuration;
             const uint16_t system = setup_.coordinateSystem;
             for (uint32_t j = 0; j < kSampleBeams; ++j) {
-                const int32_t v =
-                    system < kCoordinateSlots ? processed.btVelocity[system][j] : kInvalid;
-                reference[j] = v == kInvalid ? 0.0 : v * 0.001;
+                const int32_t v = system < kCoordinateSlots ? processed.btVelocity[system][j]
+                                                            : kSampleInvalidWide;
+                reference[j] = v == kSampleInvalidWide ? 0.0 : v * 0.001;
             }
             break;
         }

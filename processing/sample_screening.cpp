@@ -12,8 +12,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int16_t kInvalid = kSampleInvalidSigned;
-
 uint32_t CellCount(const SampleBlockRefs& sample) {
     return std::min<uint32_t>(sample.adpProfile.ncells, kSampleCells);
 }
@@ -92,8 +90,8 @@ void ScreenBottomTrack(ProcessingSettings& settings, const SampleBlockRefs& samp
             if (JumpedDown(previous, current, t.btRangeJump)) depth |= kScreenMinBtRange;
         }
         settings.previousBtRange[i] = int32_t(bt.beamRange[i]);
-        if (bt.vel[i] == kInvalid) ++invalid;
-        if (bt.beamRange[i] == uint32_t(kInvalid)) ++invalid;
+        if (bt.vel[i] == kSampleInvalidSigned) ++invalid;
+        if (bt.beamRange[i] == uint32_t(kSampleInvalidSigned)) ++invalid;
     }
     if (invalid > 1) velocity |= kScreenPercentGood;
     sample.screen.btDepth = depth == 0 ? kScreenPassed : depth;
@@ -272,20 +270,20 @@ void StatusAccumulator::Update(SampleData& sample) {
         status.btStatus = 1;
     } else {
         int invalid = 0;
-        for (int i = 0; i < 4; ++i) invalid += bt.vel[i] == kInvalid ? 1 : 0;
+        for (int i = 0; i < 4; ++i) invalid += bt.vel[i] == kSampleInvalidSigned ? 1 : 0;
         status.btStatus = invalid <= 1 ? 2 : 3;
     }
     status.depthStatus = vb.goodPings != 0 ? 2 : bt.goodPings != 0 ? 3 : 1;
 
     uint8_t system = kSystemStatusOk;
-    if (sensors.heading == kSampleNoneUnsigned || sensors.pitch == kInvalid ||
-        sensors.roll == kInvalid)
+    if (sensors.heading == kSampleNoneUnsigned || sensors.pitch == kSampleInvalidSigned ||
+        sensors.roll == kSampleInvalidSigned)
         system |= kSystemStatusCompass;
     if (sample.status[2] != 0) system |= kSystemStatusFlag;
     for (int i = 0; i < 9; ++i) {
         if (!NoiseLevelPlausible(sensors.beamNoiseLevel[i])) system |= kSystemStatusNoise;
     }
-    if (sensors.temperature == kInvalid) {
+    if (sensors.temperature == kSampleInvalidSigned) {
         system |= kSystemStatusTemperature;
     } else {
         // Only valid temperatures count towards the spread of the pass.

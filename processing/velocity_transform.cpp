@@ -10,9 +10,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kInvalid = kSampleInvalidSigned;
-constexpr double kInvalidWater = 32767.0;
-
 // The matrices of a sample copied out of its packed "System" block (so they are
 // aligned): the instrument matrix of a transducer configuration and the earth matrix.
 struct SampleMatrices {
@@ -32,7 +29,7 @@ SampleMatrices LoadMatrices(const uint8_t (&systemBlock)[304], int type) {
 
 // value x ratio rounded half away from zero; the invalid marker stays.
 int32_t ScaleBeam(int32_t value, double ratio) {
-    if (value == kInvalid) return kInvalid;
+    if (value == kSampleInvalidWide) return kSampleInvalidWide;
     return ratio == 1.0 ? value : RoundToInt(ratio * value);
 }
 
@@ -187,7 +184,8 @@ void TransformProfileCells(const SampleBlockRefs& sample, uint16_t system, float
         int16_t beams[4] = {sample.vel[0][i], sample.vel[1][i], sample.vel[2][i], sample.vel[3][i]};
         const int s =
             instrument ? SolveThreeBeam(true, kSampleInvalidSigned, beams, instrument) : 0;
-        int32_t out[4] = {kInvalid, kInvalid, kInvalid, kInvalid};
+        int32_t out[4] = {kSampleInvalidWide, kSampleInvalidWide, kSampleInvalidWide,
+                          kSampleInvalidWide};
         if (s != 0) {
             if (system == kCoordinatesXyz) {
                 TransformBeamsXyz(m, beams, s, out, ratio);
@@ -205,7 +203,7 @@ void ComputeWaterVelocities(const SampleData& sample, const ProcessedSample& pro
     // Cells and components this sample does not fill are invalid, never a value left by
     // an earlier sample.
     for (auto& component : water)
-        std::fill(std::begin(component), std::end(component), kInvalidWater);
+        std::fill(std::begin(component), std::end(component), kSampleInvalidReal);
     if (system >= kCoordinateSlots) return;
     const double scale = sample.adpProfile.velUnits != 0 ? 0.0001 : 0.001;
     const uint32_t components =
@@ -215,7 +213,7 @@ void ComputeWaterVelocities(const SampleData& sample, const ProcessedSample& pro
     for (uint32_t j = 0; j < components; ++j) {
         for (uint32_t i = 0; i < cells; ++i) {
             const int32_t v = processed.velocity[system][j][i];
-            if (v != kInvalid) {
+            if (v != kSampleInvalidWide) {
                 water[j][i] = scale * v - reference[j];
             } else if (cellInvalid != nullptr) {
                 cellInvalid[i] = 1;

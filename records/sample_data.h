@@ -147,7 +147,9 @@ static_assert(offsetof(SampleData, processedVelocity) == 8312);
 inline constexpr int16_t kSampleNoneSigned = 32639;   // 0x7F7F: compass and radio words
 inline constexpr uint16_t kSampleNoneUnsigned = 0xFFFF;
 inline constexpr int16_t kSampleInvalidSigned = 32767;  // invalid velocity, range, angle
-inline constexpr size_t kStationVelCorrectionWord = 8;  // "Vel Correction", a float
+inline constexpr int32_t kSampleInvalidWide = kSampleInvalidSigned;  // the same in 32-bit fields
+inline constexpr double kSampleInvalidReal = 32767.0;                // the same in computed doubles
+inline constexpr size_t kStationVelCorrectionWord = 8;               // "Vel Correction", a float
 
 // The sample's bytes exactly as laid out (10360 bytes), and back. FromBytes answers
 // false and leaves the sample unchanged unless exactly kSampleDataSize bytes are given.

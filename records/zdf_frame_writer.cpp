@@ -10,7 +10,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr char kSampleInfoName[] = "SampleInfo";
+constexpr char kWriterSampleInfoName[] = "SampleInfo";
 
 }  // namespace
 
@@ -106,7 +106,8 @@ bool ZdfFrameWriter::SendSampleInfoList(const SampleRecordInfo* const* descripti
         if (!d) return false;
         block.assign(d->SerializedSize(), 0);
         if (!d->Serialize(block.data(), uint32_t(block.size()))) return false;
-        if (!results.SendResult(kSampleInfoName, kZcpKind_Custom, block.data(), uint32_t(block.size()), 0)) {
+        if (!results.SendResult(kWriterSampleInfoName, kZcpKind_Custom, block.data(),
+                                uint32_t(block.size()), 0)) {
             return false;
         }
     }

@@ -11,10 +11,10 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kTotalQ = 10053;
-constexpr int32_t kLoopQ = 10118;
-constexpr int32_t kSmbaQ = 10176;
-constexpr int32_t kTemperature = 10005;
+constexpr int32_t kTableTotalQ = 10053;
+constexpr int32_t kTableLoopQ = 10118;
+constexpr int32_t kTableSmbaQ = 10176;
+constexpr int32_t kTableTemperature = 10005;
 constexpr int kFormatCheckBox = kColumnFormatCheckBox;
 constexpr int kFormatIcon = 9;
 constexpr uint32_t kStringMean = 26887;
@@ -100,19 +100,19 @@ SummaryCell DischargeSummaryTable::TransectCell(TransectEntry& entry,
         return cell;
     }
     double scale = 1.0, offset = 0.0;
-    if (id == kLoopQ || id == kSmbaQ) {
-        const bool has = session && (id == kLoopQ ? session->loopCorrectionApplied
-                                                  : session->smbaCorrectionApplied);
+    if (id == kTableLoopQ || id == kTableSmbaQ) {
+        const bool has = session && (id == kTableLoopQ ? session->loopCorrectionApplied
+                                                       : session->smbaCorrectionApplied);
         if (!has) {
             cell.text = "--";
             return cell;
         }
         catalog_.GetEntryConversion(catalog_.FindEntry(id), scale, offset);
-        const double q = id == kLoopQ ? session->loopCorrection : session->smbaCorrection;
+        const double q = id == kTableLoopQ ? session->loopCorrection : session->smbaCorrection;
         cell.text = Number(q * scale + offset, 3);
         return cell;
     }
-    if (id == kTemperature) {
+    if (id == kTableTemperature) {
         const SampleRecord* last = session ? session->GetLastSample() : nullptr;
         cell.text = last ? Utf16ToUtf8(catalog_.FormatSampleValue(last, id)) : "--";
         return cell;
@@ -151,14 +151,14 @@ void DischargeSummaryTable::SetHighlight(bool on) {
 
 void DischargeSummaryTable::Recolour() {
     double mean = 0.0;
-    catalog_.GetSummaryValue(list_.Means(), kTotalQ, mean, 0);
+    catalog_.GetSummaryValue(list_.Means(), kTableTotalQ, mean, 0);
     for (size_t r = 0; r < rows_.size(); ++r) {
         SummaryRow& row = rows_[r];
         bool outlying = false;
         if (highlight_ && int(r) < transectRows_) {
             TransectEntry& entry = *list_.GetItem(int(r));
             double q = 0.0;
-            catalog_.GetSummaryValue(entry.record, kTotalQ, q, entry.referenceIndex);
+            catalog_.GetSummaryValue(entry.record, kTableTotalQ, q, entry.referenceIndex);
             outlying = entry.record.use != 0 && (q < 0.95 * mean || q > 1.05 * mean);
         }
         row.text = outlying ? kRed : kWindowText;
@@ -170,7 +170,7 @@ void DischargeSummaryTable::ComputeSessionStatistics() {
     const auto finish = [](SummaryStatistics& s) {
         s.cov = s.mean == 0.0 ? 0.0 : s.stdDev / s.mean;
     };
-    for (const int32_t id : {kLoopQ, kSmbaQ}) {
+    for (const int32_t id : {kTableLoopQ, kTableSmbaQ}) {
         double scale = 1.0, offset = 0.0;
         catalog_.GetEntryConversion(catalog_.FindEntry(id), scale, offset);
         std::vector<float> x;
@@ -178,25 +178,25 @@ void DischargeSummaryTable::ComputeSessionStatistics() {
             const TransectEntry& entry = *list_.GetItem(r);
             Session* s = SessionOf(entry);
             if (entry.record.use == 0 || !s) continue;
-            if (id == kLoopQ && s->loopCorrectionApplied)
+            if (id == kTableLoopQ && s->loopCorrectionApplied)
                 x.push_back(float(s->loopCorrection * scale + offset));
-            if (id == kSmbaQ && s->smbaCorrectionApplied)
+            if (id == kTableSmbaQ && s->smbaCorrectionApplied)
                 x.push_back(float(s->smbaCorrection * scale + offset));
         }
-        SummaryStatistics& out = id == kLoopQ ? loop_ : smba_;
+        SummaryStatistics& out = id == kTableLoopQ ? loop_ : smba_;
         out = {};
         if (!x.empty()) {
             out.mean = MeanOfFloats(x.data(), uint32_t(x.size()));
             out.stdDev = StdDevOfFloats(x.data(), uint32_t(x.size()));
             finish(out);
         }
-        double* stored = id == kLoopQ ? list_.loopStatistics : list_.smbaStatistics;
+        double* stored = id == kTableLoopQ ? list_.loopStatistics : list_.smbaStatistics;
         stored[0] = out.mean;
         stored[1] = out.stdDev;
         stored[2] = out.cov;
     }
     double scale = 1.0, offset = 0.0;
-    catalog_.GetEntryConversion(catalog_.FindEntry(kTemperature), scale, offset);
+    catalog_.GetEntryConversion(catalog_.FindEntry(kTableTemperature), scale, offset);
     std::vector<double> t;
     for (int r = 0; r < list_.Count(); ++r) {
         const TransectEntry& entry = *list_.GetItem(r);
@@ -204,7 +204,7 @@ void DischargeSummaryTable::ComputeSessionStatistics() {
         if (entry.record.use == 0 || !s) continue;
         const SampleRecord* last = s->GetLastSample();
         double raw = 0.0;
-        if (!last || !catalog_.GetSampleRawValue(*last, kTemperature, raw)) {
+        if (!last || !catalog_.GetSampleRawValue(*last, kTableTemperature, raw)) {
             t.push_back(0.0);  // no last sample counts as 0 degrees
             continue;
         }
@@ -235,12 +235,12 @@ void DischargeSummaryTable::FillStatisticsRow(SummaryRow& row, int kind,
     for (int c = kLabelColumn + 1; c < last; ++c) {
         const int32_t id = columns[size_t(c)].parameterId;
         std::string& text = row.cells[size_t(c)].text;
-        const SummaryStatistics* own = id == kLoopQ         ? &loop_
-                                       : id == kSmbaQ       ? &smba_
-                                       : id == kTemperature ? &temperature_
-                                                            : nullptr;
-        const bool shown =
-            (id != kLoopQ || context.loopTestLoaded) && (id != kSmbaQ || context.smbaTestLoaded);
+        const SummaryStatistics* own = id == kTableLoopQ         ? &loop_
+                                       : id == kTableSmbaQ       ? &smba_
+                                       : id == kTableTemperature ? &temperature_
+                                                                 : nullptr;
+        const bool shown = (id != kTableLoopQ || context.loopTestLoaded) &&
+                           (id != kTableSmbaQ || context.smbaTestLoaded);
         if (kind == 3) {
             double cov = 0.0;
             if (own) cov = shown ? own->cov : 0.0;
@@ -253,7 +253,7 @@ void DischargeSummaryTable::FillStatisticsRow(SummaryRow& row, int kind,
             continue;
         }
         if (own) {
-            text = Number(kind == 1 ? own->mean : own->stdDev, id == kTemperature ? 1 : 3);
+            text = Number(kind == 1 ? own->mean : own->stdDev, id == kTableTemperature ? 1 : 3);
             continue;
         }
         text = Utf16ToUtf8(

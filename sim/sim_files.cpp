@@ -23,7 +23,7 @@ void Put(std::vector<uint8_t>& v, uint64_t x, int bytes) {
     for (int i = 0; i < bytes; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
 
-void PutString(std::vector<uint8_t>& v, const std::string& s) {
+void FilesPutString(std::vector<uint8_t>& v, const std::string& s) {
     Put(v, s.size() + 1, 2);
     v.insert(v.end(), s.begin(), s.end());
     v.push_back(0);
@@ -306,7 +306,7 @@ void SimFileService::EnumFolders() {
     results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_FirstFragment);
     for (const std::string& f : folders) {
         std::vector<uint8_t> v;
-        PutString(v, f);
+        FilesPutString(v, f);
         results_.SendResult(nullptr, kZcpKind_String, v.data(), uint32_t(v.size()), 0);
     }
     const uint32_t count = uint32_t(folders.size());
@@ -334,7 +334,7 @@ void SimFileService::EnumFiles(ZcpPacket& packet) {
     results_.SendResult(nullptr, kZcpKind_Dword, &second, 4, kZcpResult_FirstFragment);
     for (const SimFile& f : files) {
         std::vector<uint8_t> v;
-        PutString(v, f.name);
+        FilesPutString(v, f.name);
         Put(v, uint64_t(f.time), 8);
         Put(v, f.bytes.size(), 8);
         Put(v, f.attributes, 4);
@@ -420,7 +420,7 @@ void SimFileService::FastEnum(ZcpPacket& packet) {
     if (!packet.ReadUInt8(&n) || packet.Remaining() < uint32_t(n) + 16u) {
         std::vector<uint8_t> e;
         Put(e, kZcpErrInvalidParameter, 4);
-        PutString(e, kZcpTextInvalidParameter);
+        FilesPutString(e, kZcpTextInvalidParameter);
         writer_.Send(kListingPacket, kListingError, e.data(), uint16_t(e.size()));
         return;
     }
@@ -432,7 +432,7 @@ void SimFileService::FastEnum(ZcpPacket& packet) {
         if (!known) {
             std::vector<uint8_t> e;
             Put(e, kSimErrNoSuchFolder, 4);
-            PutString(e, kSimTextNoSuchFolder);
+            FilesPutString(e, kSimTextNoSuchFolder);
             writer_.Send(kListingPacket, kListingError, e.data(), uint16_t(e.size()));
             return;
         }

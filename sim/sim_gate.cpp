@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace tessaro {
 
@@ -17,7 +18,6 @@ constexpr size_t kPendingLimit = 16384;
 constexpr uint32_t kCatchUpFixes = 5;
 constexpr double kMetresPerDegree = 111320.0;
 constexpr double kKnotsPerMetreSecond = 3600.0 / 1852.0;
-constexpr double kPi = 3.14159265358979323846;
 
 void AppendUnsigned(std::string& s, uint64_t value, int width) {
     char digits[24];
@@ -228,11 +228,12 @@ bool SimGatePort::OpenFails() {
 SimGpsPort::SimGpsPort(uint32_t intervalMs, const SimTrack& track) : SimGatePort(intervalMs, 4800), track_(track) {}
 
 void SimGpsPort::PositionAt(uint32_t n, double* latitude, double* longitude) const {
-    const double course = track_.course * kPi / 180.0;
+    const double course = track_.course * std::numbers::pi / 180.0;
     const double distance = track_.speed * double(n);
     *latitude = track_.latitude + distance * std::cos(course) / kMetresPerDegree;
     *longitude = track_.longitude +
-                 distance * std::sin(course) / (kMetresPerDegree * std::cos(track_.latitude * kPi / 180.0));
+                 distance * std::sin(course) /
+                     (kMetresPerDegree * std::cos(track_.latitude * std::numbers::pi / 180.0));
 }
 
 std::string SimGpsPort::FixOutput(uint32_t n) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "processing/sample_blocks.h"
 
@@ -9,8 +10,7 @@ namespace tessaro::sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = 111320.0;  // of latitude, on the sphere the fixes use
+constexpr double kSurveyMetresPerDegree = 111320.0;  // of latitude, on the sphere the fixes use
 constexpr int16_t kInvalidVelocity = 32767;
 constexpr uint16_t kNoHeading = 0xFFFF;
 constexpr uint32_t kStepMoving = 3;
@@ -29,7 +29,7 @@ double Cross(EastNorth a, EastNorth b) { return a.east * b.north - a.north * b.e
 
 // An instrument-frame (x, y) pair turned into east and north by the heading.
 EastNorth ToEarth(double x, double y, double headingDegrees) {
-    const double h = headingDegrees * kPi / 180.0;
+    const double h = headingDegrees * std::numbers::pi / 180.0;
     return {x * std::cos(h) + y * std::sin(h), -x * std::sin(h) + y * std::cos(h)};
 }
 
@@ -80,9 +80,10 @@ bool Displacement(const SampleData& s, int reference, double seconds, double hea
     const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
     if (gps.latitudeStart == 0 && gps.longitudeStart == 0) return false;
     const double metresEast =
-        kMetresPerDegree * std::cos(0.5 * (gps.latitudeStart + gps.latitudeEnd) * kPi / 180.0);
+        kSurveyMetresPerDegree *
+        std::cos(0.5 * (gps.latitudeStart + gps.latitudeEnd) * std::numbers::pi / 180.0);
     out = {(gps.longitudeEnd - gps.longitudeStart) * metresEast,
-           (gps.latitudeEnd - gps.latitudeStart) * kMetresPerDegree};
+           (gps.latitudeEnd - gps.latitudeStart) * kSurveyMetresPerDegree};
     return true;
 }
 
@@ -141,7 +142,7 @@ void SimOnboardSurvey::Fill(SampleData& s) {
         row.meanFlowVel[0] = float(mean.east);
         row.meanFlowVel[1] = float(mean.north);
         row.waterSpeed = float(std::hypot(mean.east, mean.north));
-        double angle = std::atan2(mean.east, mean.north) * 180.0 / kPi;
+        double angle = std::atan2(mean.east, mean.north) * 180.0 / std::numbers::pi;
         if (angle < 0) angle += 360.0;
         row.meanFlowAngle = float(angle);
 

@@ -9,7 +9,7 @@ namespace {
 
 bool Read32(ZcpPacket& packet, uint32_t* out) { return packet.ReadUInt32(out); }
 
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
+void RiverPut32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
 
@@ -172,8 +172,8 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
         // ---- requests answered with a result ----
         std::vector<uint8_t> r;
         if (name == "River_GetStatus") {
-            Put32(r, process_);
-            Put32(r, step_);
+            RiverPut32(r, process_);
+            RiverPut32(r, step_);
             out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_BIT") {
             // Battery, SD card, compass and temperature flags, then the rest of the block.
@@ -185,7 +185,7 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             for (uint32_t i = uint32_t(r.size()); i < kTestDataSize; ++i) r.push_back(uint8_t(0xB0 + i));
             out.SendResult(nullptr, kZcpKind_Custom, r.data(), uint32_t(r.size()), kZcpResult_OnePacket);
         } else if (name == "River_RawRecordStatus" || name == "River_RawOutputVelocityStatus") {
-            Put32(r, name == "River_RawRecordStatus" ? rawRecord_ : rawVelocity_);
+            RiverPut32(r, name == "River_RawRecordStatus" ? rawRecord_ : rawVelocity_);
             out.SendResult(nullptr, kZcpKind_Custom, r.data(), 4, kZcpResult_OnePacket);
         } else if (name == "River_GetFileName") {
             out.SendTextResult(fileName_.c_str());
@@ -193,7 +193,7 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
             out.SendResult(nullptr, kZcpKind_Custom, siteBlock_.data(), uint32_t(siteBlock_.size()),
                            kZcpResult_OnePacket);
         } else if (name == "River_GetStationCount") {
-            Put32(r, uint32_t(stations_.size()));
+            RiverPut32(r, uint32_t(stations_.size()));
             out.SendResult(nullptr, kZcpKind_Dword, r.data(), 4, kZcpResult_OnePacket);
         } else if (name == "River_GetSummaryTimes") {
             for (const auto& [time, record] : summaries_) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint8_t kFixedRecordFlag = 0x80;
 
-bool Fail(std::string* reason, const std::string& text) {
+bool SamplingFail(std::string* reason, const std::string& text) {
     if (reason) *reason = text;
     return false;
 }
@@ -43,18 +43,20 @@ bool ParseFields(std::istringstream& in, SampleRecordInfo& record, std::string* 
     std::string word;
     while (in >> word) {
         const size_t colon = word.find(':');
-        if (colon == std::string::npos || colon == 0) return Fail(reason, "field <name>:<type>[*<count>]");
+        if (colon == std::string::npos || colon == 0)
+            return SamplingFail(reason, "field <name>:<type>[*<count>]");
         std::string type = word.substr(colon + 1);
         uint32_t count = 1;
         const size_t star = type.find('*');
         if (star != std::string::npos) {
             if (!ParseNumber(type.substr(star + 1), count) || count == 0 || count > 0xFFFF) {
-                return Fail(reason, "bad field count");
+                return SamplingFail(reason, "bad field count");
             }
             type.resize(star);
         }
         const uint8_t kind = ZtsKindFromName(type.c_str());
-        if (!IsZtsScalarKind(kind)) return Fail(reason, "field type must be a number type: " + type);
+        if (!IsZtsScalarKind(kind))
+            return SamplingFail(reason, "field type must be a number type: " + type);
         record.AddField(word.substr(0, colon).c_str(), "", kind, uint16_t(count));
     }
     record.UpdateSizes();
@@ -103,7 +105,8 @@ bool SimSamplingConfig::ApplyLine(const std::string& line, std::string* reason) 
     if (word == "stream") {
         std::string kind, name;
         in >> kind >> name;
-        if (!ParseNumber(kind, n) || n > 255 || name.empty()) return Fail(reason, "stream <kind> <record> <fields>");
+        if (!ParseNumber(kind, n) || n > 255 || name.empty())
+            return SamplingFail(reason, "stream <kind> <record> <fields>");
         SimStream stream;
         stream.kind = uint8_t(n);
         const uint16_t id = uint16_t(1 + 16 * streams.size());
@@ -116,9 +119,9 @@ bool SimSamplingConfig::ApplyLine(const std::string& line, std::string* reason) 
     if (word == "sub") {
         std::string which, id, name;
         in >> which >> id >> name;
-        if (streams.empty()) return Fail(reason, "sub before any stream");
+        if (streams.empty()) return SamplingFail(reason, "sub before any stream");
         if ((which != "fixed" && which != "table") || !ParseNumber(id, n) || n > 0xFFFF || name.empty()) {
-            return Fail(reason, "sub fixed|table <table-id> <record> <fields>");
+            return SamplingFail(reason, "sub fixed|table <table-id> <record> <fields>");
         }
         SampleInfo& info = streams.back().info;
         const bool fixed = which == "fixed";
@@ -133,7 +136,8 @@ bool SimSamplingConfig::ApplyLine(const std::string& line, std::string* reason) 
     if (word == "sampling") {
         std::string what, subtype;
         in >> what >> subtype;
-        if (!ParseNumber(subtype, n) || n > 255) return Fail(reason, "sampling <fault> <subtype>");
+        if (!ParseNumber(subtype, n) || n > 255)
+            return SamplingFail(reason, "sampling <fault> <subtype>");
         const uint8_t s = uint8_t(n);
         if (what == "silent") {
             silent.insert(s);
@@ -143,7 +147,8 @@ bool SimSamplingConfig::ApplyLine(const std::string& line, std::string* reason) 
             std::string code;
             in >> code;
             SimCommand entry;
-            if (!ParseNumber(code, entry.code)) return Fail(reason, "sampling " + what + " <subtype> <code> <text>");
+            if (!ParseNumber(code, entry.code))
+                return SamplingFail(reason, "sampling " + what + " <subtype> <code> <text>");
             entry.isError = what == "error";
             entry.text = RestOf(in);
             if (entry.isError) {
@@ -152,11 +157,11 @@ bool SimSamplingConfig::ApplyLine(const std::string& line, std::string* reason) 
                 messages[s].push_back(entry);
             }
         } else {
-            return Fail(reason, "unknown sampling fault: " + what);
+            return SamplingFail(reason, "unknown sampling fault: " + what);
         }
         return true;
     }
-    return Fail(reason, "unknown line: " + word);
+    return SamplingFail(reason, "unknown line: " + word);
 }
 
 bool SimSamplingConfig::ApplyScript(const std::string& script, std::string* reason) {

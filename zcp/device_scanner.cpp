@@ -18,11 +18,10 @@ constexpr uint32_t kBridgeListMs = 5000;
 constexpr uint32_t kBridgeConnectMs = 5000;
 constexpr uint16_t kBridgeChannel = 1;
 
-bool StartsNoCase(const std::string& text, const char* prefix) {
+bool DeviceNameStartsNoCase(const std::string& text, const char* prefix) {
     const std::string p = prefix;
     return text.size() >= p.size() && TextEqualsNoCase(text.substr(0, p.size()), p);
 }
-
 
 }  // namespace
 
@@ -244,7 +243,7 @@ void DeviceScanner::BluetoothThread() {
             platform::CriticalSectionLock hold(tableLock_);
             for (const ScanDevice& d : results.devices) {
                 if (Stopping() || allPorts_.load()) break;
-                if (StartsNoCase(d.rawName, kInstrumentBtPrefix)) {
+                if (DeviceNameStartsNoCase(d.rawName, kInstrumentBtPrefix)) {
                     working = ScanTableEntry(d);
                     working.linkKind = kScanLinkBluetoothDirect;
                     working.viaAddress = d.address;

@@ -13,10 +13,6 @@ constexpr uint8_t kCountKind = 6;   // uint16
 constexpr uint8_t kTextKind = 1;    // strings
 constexpr uint8_t kBlockKind = 15;  // custom data
 
-uint8_t KindOfResult(uint8_t subtype) {
-    return uint8_t((subtype & kZcpResult_KindMask) >> kZcpResult_KindShift);
-}
-
 void PutU16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
@@ -152,8 +148,8 @@ bool DlsClient::ReadCountedList(std::vector<Item>& list, uint8_t itemKind, bool 
     ZcpPacket* first = client_->WaitForResult(0, timeoutMs_, abort_, &error_);
     if (!first) return false;
     uint16_t count = 0;
-    if (!(first->Subtype() & kZcpResult_FirstFragment) || KindOfResult(first->Subtype()) != kCountKind ||
-        !first->ReadUInt16(&count)) {
+    if (!(first->Subtype() & kZcpResult_FirstFragment) ||
+        ZcpResultKind(first->Subtype()) != kCountKind || !first->ReadUInt16(&count)) {
         return Fail(kZcpErrInvalidResponse, "Invalid response.");
     }
     list.reserve(count);
@@ -180,7 +176,7 @@ bool DlsClient::ReadCountedList(std::vector<Item>& list, uint8_t itemKind, bool 
             if (strictCount && list.size() < count) return Fail(kZcpErrInvalidResponse, "Invalid response.");
             return true;
         }
-        if (list.size() >= count || KindOfResult(subtype) != itemKind) {
+        if (list.size() >= count || ZcpResultKind(subtype) != itemKind) {
             return Fail(kZcpErrInvalidResponse, "Invalid response.");
         }
         if (subtype & kZcpResult_Named) p->ReadStringInPlace();

@@ -17,8 +17,6 @@ constexpr uint32_t kReadAnswerWaitMs = 1500;
 constexpr uint32_t kLoaderWaitMs = 2000;
 constexpr uint8_t kRawLoaderBytes[2] = {0xF8, 0xF8};
 
-uint8_t KindOf(const ZcpPacket& p) { return (p.Subtype() & kZcpResult_KindMask) >> kZcpResult_KindShift; }
-
 }  // namespace
 
 bool FlsClient::SetError(uint32_t code, const char* text) {
@@ -121,7 +119,8 @@ bool FlsClient::WriteFirmware(const char* options, IFileStream& source, const ch
     if (!p) return SetWaitError(e);
     uint16_t block = kFlsLargestWriteBlock;
     uint16_t asked = 0;
-    if (KindOf(*p) == kZcpKind_Word && p->ReadUInt16(&asked)) block = asked < kFlsLargestWriteBlock ? asked : kFlsLargestWriteBlock;
+    if (ZcpResultKind(p->Subtype()) == kZcpKind_Word && p->ReadUInt16(&asked))
+        block = asked < kFlsLargestWriteBlock ? asked : kFlsLargestWriteBlock;
     FileTransfer transfer;
     transfer.Init(client_);
     transfer.SetClock(clock_);
@@ -162,9 +161,9 @@ bool FlsClient::VerifyFirmware(IBaseStream& source, const char* image) {
         if (!p) return SetWaitError(e);
     }
     uint32_t size = 0;
-    if (KindOf(*p) == kZcpKind_Dword) {
+    if (ZcpResultKind(p->Subtype()) == kZcpKind_Dword) {
         if (p->Remaining() < 4 || !p->ReadUInt32(&size)) return SetError(kZcpErrInvalidResponse, kFlsTextInvalidReadResponse);
-    } else if (KindOf(*p) == kZcpKind_Qword) {
+    } else if (ZcpResultKind(p->Subtype()) == kZcpKind_Qword) {
         uint64_t big = 0;
         if (p->Remaining() < 8 || !p->Read64(&big)) return SetError(kZcpErrInvalidResponse, kFlsTextInvalidReadResponse);
         size = uint32_t(big);
@@ -192,9 +191,9 @@ bool FlsClient::FlsProgramDevice(const char* device) {
         p = client_->WaitForResult(0, kCommandWaitMs, status_, &e);
         if (!p) return SetWaitError(e);
         if (p->Subtype() & kZcpResult_LastFragment) return true;
-        if (KindOf(*p) == kZcpKind_String) {
+        if (ZcpResultKind(p->Subtype()) == kZcpKind_String) {
             if (const char* text = p->ReadStringInPlace()) ShowDetailText(status_, text);
-        } else if (KindOf(*p) == kZcpKind_Dword) {
+        } else if (ZcpResultKind(p->Subtype()) == kZcpKind_Dword) {
             uint32_t position = 0, total = 0;
             if (p->ReadUInt32(&position) && p->ReadUInt32(&total)) ShowProgress(status_, position, total);
         }

@@ -13,9 +13,6 @@ constexpr char kBadGet[] = "Invalid response to 'get' command.";
 constexpr char kUnrecognizedGet[] = "'Get' failed: Unrecognized response";
 constexpr char kBadTiming[] = "Invalid response.";
 
-uint8_t KindOf(const ZcpPacket& packet) {
-    return uint8_t((packet.Subtype() & kZcpResult_KindMask) >> kZcpResult_KindShift);
-}
 bool IsFirst(const ZcpPacket& packet) { return (packet.Subtype() & kZcpResult_FirstFragment) != 0; }
 bool IsLast(const ZcpPacket& packet) { return (packet.Subtype() & kZcpResult_LastFragment) != 0; }
 
@@ -235,14 +232,15 @@ bool SamplingClient::GetSensorStructures(SensorStructureList& list) {
     ZcpPacket* packet = WaitResult(0, kResultWaitMs);
     if (!packet) return false;
     uint16_t count = 0;
-    if (KindOf(*packet) != kZcpKind_Word || !IsFirst(*packet) || !packet->ReadUInt16(&count)) {
+    if (ZcpResultKind(packet->Subtype()) != kZcpKind_Word || !IsFirst(*packet) ||
+        !packet->ReadUInt16(&count)) {
         SetError(kZcpErrInvalidResponse, kBadStructures);
         return false;
     }
     for (uint16_t i = 0; i < count; ++i) {
         packet = WaitResult(0, kResultWaitMs);
         if (!packet) return false;
-        if (KindOf(*packet) != kZcpKind_String || IsLast(*packet)) {
+        if (ZcpResultKind(packet->Subtype()) != kZcpKind_String || IsLast(*packet)) {
             SetError(kZcpErrInvalidResponse, kBadStructures);
             return false;
         }
@@ -258,8 +256,8 @@ bool SamplingClient::GetSensorStructures(SensorStructureList& list) {
     packet = WaitResult(0, kResultWaitMs);
     if (!packet) return false;
     uint16_t repeated = 0;
-    if (KindOf(*packet) != kZcpKind_Word || !IsLast(*packet) || !packet->ReadUInt16(&repeated) ||
-        repeated != count) {
+    if (ZcpResultKind(packet->Subtype()) != kZcpKind_Word || !IsLast(*packet) ||
+        !packet->ReadUInt16(&repeated) || repeated != count) {
         SetError(kZcpErrInvalidResponse, kBadStructures);
         return false;
     }
@@ -273,7 +271,7 @@ bool SamplingClient::GetStructureData(SensorStructure& structure) {
         SetError(kZcpErrInvalidResponse, kUnrecognizedGet);
         return false;
     }
-    const uint8_t kind = KindOf(*packet);
+    const uint8_t kind = ZcpResultKind(packet->Subtype());
     if (kind == kZcpKind_Custom) {
         const uint32_t n = packet->Remaining();
         if (!structure.SetSize(uint16_t(n))) {

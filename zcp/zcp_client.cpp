@@ -16,8 +16,6 @@ constexpr uint32_t kFirstSystemInfoWaitMs = 3000;
 constexpr uint8_t kDataString = 1;
 constexpr uint8_t kDataCustom = 15;
 
-uint8_t KindOf(uint8_t subtype) { return (subtype & kZcpResult_KindMask) >> kZcpResult_KindShift; }
-
 }  // namespace
 
 // ---- short and full system information -----------------------------------------------
@@ -229,7 +227,7 @@ ZcpPacket* ZcpClient::WaitForResult(uint8_t kind, uint32_t milliseconds, IAbortH
         }
         return nullptr;
     }
-    if (kind != 0 && KindOf(subtype) != kind) {
+    if (kind != 0 && ZcpResultKind(subtype) != kind) {
         SetError(error, ErrorId::ZcpInvalidResponseFormat);
         return nullptr;
     }
@@ -316,10 +314,10 @@ bool ZcpClient::GetValueBytes(const char* name, ByteArray& value, uint8_t* kind,
         return false;
     }
     const uint8_t subtype = packet->Subtype();
-    if (KindOf(subtype) != 0 || (subtype & kZcpResult_LastFragment)) {
+    if (ZcpResultKind(subtype) != 0 || (subtype & kZcpResult_LastFragment)) {
         if (!value.SetSize(int32_t(packet->Remaining()))) return false;
         packet->Read(value.GetData(), packet->Remaining());
-        if (kind) *kind = KindOf(subtype);
+        if (kind) *kind = ZcpResultKind(subtype);
         return true;
     }
     // A fragmented value: header, then fragments of kind 0 up to the one with bit 7.

@@ -39,10 +39,10 @@ SteadyClock g_steadyClock;
 
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v) {
+void TransferPut32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-void Put16(uint8_t* p, uint16_t v) {
+void TransferPut16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
@@ -186,7 +186,7 @@ bool FileTransfer::SendRequest(uint8_t subtype, const void* data, uint16_t lengt
 
 bool FileTransfer::SendWriteData(uint32_t position, const uint8_t* data, uint16_t length) {
     if (buffer_.size() < size_t(length) + 4) buffer_.resize(size_t(length) + 4);
-    Put32(buffer_.data(), position);
+    TransferPut32(buffer_.data(), position);
     if (length) std::memcpy(buffer_.data() + 4, data, length);
     lastWritePosition_ = position;
     lastWriteLength_ = length;
@@ -198,13 +198,13 @@ bool FileTransfer::SendChecksumRequest(uint64_t position, uint16_t length) {
     endOfFile_ = false;
     requestPosition_ = position;
     if ((position >> 32) == 0) {
-        Put32(p, uint32_t(position));
-        Put16(p + 4, length);
+        TransferPut32(p, uint32_t(position));
+        TransferPut16(p + 4, length);
         return SendRequest(kTransfer_ChecksumRequest, p, 6);
     }
-    Put32(p, uint32_t(position));
-    Put32(p + 4, uint32_t(position >> 32));
-    Put16(p + 8, length);
+    TransferPut32(p, uint32_t(position));
+    TransferPut32(p + 4, uint32_t(position >> 32));
+    TransferPut16(p + 8, length);
     return SendRequest(kTransfer_ChecksumRequest, p, 10);
 }
 
@@ -212,16 +212,16 @@ bool FileTransfer::SendBlockRequest(uint64_t position, uint16_t length, bool com
     uint8_t p[12];
     endOfFile_ = false;
     requestPosition_ = position;
-    Put32(p, uint32_t(position));
-    Put32(p + 4, uint32_t(position >> 32));
-    Put16(p + 8, length);
-    Put16(p + 10, compression ? 1 : 0);
+    TransferPut32(p, uint32_t(position));
+    TransferPut32(p + 4, uint32_t(position >> 32));
+    TransferPut16(p + 8, length);
+    TransferPut16(p + 10, compression ? 1 : 0);
     return SendRequest(kTransfer_BlockRequest, p, 12);
 }
 
 bool FileTransfer::SendWriteEnd(uint32_t total) {
     uint8_t p[4];
-    Put32(p, total);
+    TransferPut32(p, total);
     return SendRequest(kTransfer_WriteEnd, p, 4);
 }
 

@@ -65,6 +65,10 @@ inline constexpr uint8_t kZcpKind_Qword = 10;
 inline constexpr uint8_t kZcpKind_Time64 = 13;
 inline constexpr uint8_t kZcpKind_ZtsInfo = 14;
 inline constexpr uint8_t kZcpKind_Custom = 15;
+// The value kind a result's subtype carries (one of kZcpKind_...).
+inline constexpr uint8_t ZcpResultKind(uint8_t subtype) {
+    return uint8_t((subtype & kZcpResult_KindMask) >> kZcpResult_KindShift);
+}
 // Values below this size go in one result or one Set; larger ones in pieces this big.
 inline constexpr uint32_t kZcpFragmentSize = 4096;
 

@@ -12,10 +12,10 @@ namespace tessaro {
 
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) {
+void ServerPut32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-void Put16(uint8_t* p, uint16_t v) {
+void ServerPut16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
@@ -64,15 +64,15 @@ void FileTransferServer::Send(uint8_t subtype, const void* data, uint32_t length
 
 void FileTransferServer::SendPosition(uint8_t subtype) {
     uint8_t p[4];
-    Put32(p, uint32_t(position_));
+    ServerPut32(p, uint32_t(position_));
     Send(subtype, p, 4);
 }
 
 void FileTransferServer::SendError(uint32_t code, const char* text) {
     const size_t n = text ? std::min<size_t>(std::strlen(text), 1000) : 0;
     std::vector<uint8_t> p(4 + 2 + n + 1, 0);
-    Put32(p.data(), code);
-    Put16(p.data() + 4, uint16_t(n + 1));
+    ServerPut32(p.data(), code);
+    ServerPut16(p.data() + 4, uint16_t(n + 1));
     if (n) std::memcpy(p.data() + 6, text, n);
     Send(kTransfer_Error, p.data(), uint32_t(p.size()));
 }
@@ -201,8 +201,8 @@ void FileTransferServer::HandleBlockRequest(ZcpPacket& packet) {
         SendError(kTransferErrFileRead, kTransferTextServiceRead);
         return;
     }
-    Put32(block_.data(), uint32_t(position_));
-    Put32(block_.data() + 4, uint32_t(position_ >> 32));
+    ServerPut32(block_.data(), uint32_t(position_));
+    ServerPut32(block_.data() + 4, uint32_t(position_ >> 32));
     position_ += got;
     Send(kTransfer_Block, block_.data(), got + 8);
 }
@@ -240,16 +240,16 @@ bool FileTransferServer::SendCompressed(uint32_t length, bool* ended) {
     size_t packed = 0;
     if (!LzoCompress(plain, got, compressed_.data() + 12, compressed_.size() - 12, work_, &packed) ||
         packed > got) {
-        Put32(block_.data(), uint32_t(start));
-        Put32(block_.data() + 4, uint32_t(start >> 32));
+        ServerPut32(block_.data(), uint32_t(start));
+        ServerPut32(block_.data() + 4, uint32_t(start >> 32));
         Send(kTransfer_Block, block_.data(), got + 8);
         return true;
     }
     uint8_t* h = compressed_.data();
-    Put32(h, uint32_t(start));
-    Put32(h + 4, uint32_t(start >> 32));
-    Put16(h + 8, uint16_t(got));
-    Put16(h + 10, ZcpChecksum(plain, got));
+    ServerPut32(h, uint32_t(start));
+    ServerPut32(h + 4, uint32_t(start >> 32));
+    ServerPut16(h + 8, uint16_t(got));
+    ServerPut16(h + 10, ZcpChecksum(plain, got));
     Send(kTransfer_CompressedBlock, h, uint32_t(12 + packed));
     return true;
 }
@@ -275,15 +275,15 @@ void FileTransferServer::HandleChecksumRequest(ZcpPacket& packet) {
     position_ += got;
     uint8_t p[14];
     if (high == 0) {
-        Put32(p, low);
-        Put16(p + 4, uint16_t(got));
-        Put32(p + 6, adler);
+        ServerPut32(p, low);
+        ServerPut16(p + 4, uint16_t(got));
+        ServerPut32(p + 6, adler);
         Send(kTransfer_Checksum, p, 10);
     } else {
-        Put32(p, low);
-        Put32(p + 4, high);
-        Put16(p + 8, uint16_t(got));
-        Put32(p + 10, adler);
+        ServerPut32(p, low);
+        ServerPut32(p + 4, high);
+        ServerPut16(p + 8, uint16_t(got));
+        ServerPut32(p + 10, adler);
         Send(kTransfer_Checksum, p, 14);
     }
 }

@@ -18,8 +18,6 @@ constexpr uint32_t kResultWaitMs = 5000;
 constexpr uint32_t kFormatStepWaitMs = 10000;
 constexpr uint32_t kTransferEndWaitMs = 5000;
 constexpr char kFileNameTimeFormat[] = "[Y][M][D]_[H][m][s]";
-
-uint8_t KindOf(const ZcpPacket& p) { return (p.Subtype() & kZcpResult_KindMask) >> kZcpResult_KindShift; }
 bool IsFirstFragment(const ZcpPacket& p) {
     return (p.Subtype() & kZcpResult_FirstFragment) && !(p.Subtype() & kZcpResult_LastFragment);
 }
@@ -35,7 +33,7 @@ TransferOptions DefaultOptions() { return TransferOptions{2048, 3, 60000}; }
 
 bool WriteText(ByteWriter& w, const std::string& s) { return w.WriteString(s.c_str()); }
 
-bool ReadText(ByteReader& r, std::string& out) {
+bool ReadListingText(ByteReader& r, std::string& out) {
     char* t = nullptr;
     if (!r.ReadString(t)) return false;
     out = TextOrEmpty(t);
@@ -148,19 +146,20 @@ bool ZfsFolderListing::Write(ByteWriter& w) const {
 
 bool ZfsFolderListing::Read(ByteReader& r) {
     uint32_t n = 0;
-    if (!ReadText(r, folderName) || !r.ReadUInt32(n)) return false;
+    if (!ReadListingText(r, folderName) || !r.ReadUInt32(n)) return false;
     texts.clear();
     files.clear();
     for (uint32_t i = 0; i < n; ++i) {
         std::string t;
-        if (!ReadText(r, t)) return false;
+        if (!ReadListingText(r, t)) return false;
         texts.push_back(std::move(t));
     }
     if (!r.ReadUInt32(n)) return false;
     for (uint32_t i = 0; i < n; ++i) {
         ZfsFileEntry f;
         uint64_t time = 0;
-        if (!ReadText(r, f.name) || !r.ReadUInt64(time) || !r.ReadUInt64(f.size) || !r.ReadUInt32(f.attributes)) {
+        if (!ReadListingText(r, f.name) || !r.ReadUInt64(time) || !r.ReadUInt64(f.size) ||
+            !r.ReadUInt32(f.attributes)) {
             return false;
         }
         f.time = int64_t(time);
@@ -240,7 +239,8 @@ bool ZfsClient::EnumFiles(const char* folder, ZfsFileList& files, ZfsListingSumm
     ZcpPacket* first = WaitFirstFragment(true);
     if (!first) return false;
     uint32_t second = 0;
-    if (KindOf(*first) == kZcpKind_Dword && first->ReadUInt32(&second)) summary.secondCount = second;
+    if (ZcpResultKind(first->Subtype()) == kZcpKind_Dword && first->ReadUInt32(&second))
+        summary.secondCount = second;
     uint32_t received = 0;
     for (;;) {
         if (AskAbort(status_, 0)) return false;
@@ -351,7 +351,8 @@ bool ZfsClient::FormatVolume() {
         p = client_->WaitForResult(0, kFormatStepWaitMs, status_, &e);
         if (!p) return SetWaitError(e);
         if (IsLastFragment(*p)) return true;
-        if (KindOf(*p) != kZcpKind_Dword) return SetError(kZcpErrInvalidResponse, "Format failed: invalid 'file' packet");
+        if (ZcpResultKind(p->Subtype()) != kZcpKind_Dword)
+            return SetError(kZcpErrInvalidResponse, "Format failed: invalid 'file' packet");
         uint32_t position = 0, total = 0;
         if (p->ReadUInt32(&position) && p->ReadUInt32(&total)) ShowProgress(status_, position, total);
     }

@@ -19,7 +19,7 @@ void PutId(uint8_t* at, int16_t id) {
     at[1] = uint8_t(uint16_t(id) >> 8);
 }
 
-void PutU32(uint8_t* at, uint32_t v) {
+void GatePutU32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 
@@ -154,7 +154,7 @@ void ZgsClientGate::SetBaudRate(uint32_t baud) {
     if (!Usable()) return;
     owner_->Pump(0, nullptr);
     uint8_t rate[4];
-    PutU32(rate, baud);
+    GatePutU32(rate, baud);
     if (!SendWithId(kZgsSetBaud, rate, sizeof rate)) return;
     ZgsAnswer answer;
     if (owner_->Pump(owner_->timeouts_.requestMs, &answer) && answer.subtype == kZgsDone) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 #include "platform/ui/menu.h"
 
@@ -24,12 +25,11 @@ ui::Bitmap SearchFrame(int frame) {
     ui::Bitmap bmp(35, 35, ui::Color(0x00000000u));
     ui::Graphics g(bmp);
     g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
-    constexpr double kPi = 3.14159265358979323846;
     for (int i = 0; i < 8; ++i) {
         const int age = (i - frame * 2 + 8) % 8;  // 0: the head of the sweep
         const uint8_t shade = uint8_t(age == 0 ? 0x1E : age == 7 ? 0x5A : age == 6 ? 0x96 : 0xC8);
         const ui::Color c = ui::Color::Rgb(shade, uint8_t(shade / 2 + 0x50), 0xD8);
-        const double a = i * kPi / 4;
+        const double a = i * std::numbers::pi / 4;
         const float x = float(17.5 + 12 * std::cos(a)), y = float(17.5 + 12 * std::sin(a));
         const float r = age == 0 ? 4.0f : 3.0f;
         g.FillEllipse(ui::Brush::Solid(c), {x - r, y - r, 2 * r, 2 * r});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace tessaro {
@@ -13,7 +14,6 @@ namespace {
 constexpr uint32_t kCircleArgb = 0xFFA9A9A9;
 constexpr uint32_t kPointerArgb = 0xFFFF0000;
 constexpr float kPointerWidth = 4.0f;
-constexpr double kPi = 3.14159265358979323846;
 
 // A pie of the ellipse in the rectangle as a polygon: the centre and the arc, angles
 // clockwise from the x axis on the screen.
@@ -24,7 +24,7 @@ std::vector<ui::PointF> PiePolygon(float left, float top, float width, float hei
     std::vector<ui::PointF> pts{{cx, cy}};
     const int steps = std::max(2, int(std::ceil(std::fabs(sweep))));
     for (int i = 0; i <= steps; ++i) {
-        const double a = (start + sweep * float(i) / float(steps)) * kPi / 180;
+        const double a = (start + sweep * float(i) / float(steps)) * std::numbers::pi / 180;
         pts.push_back({cx + rx * float(std::cos(a)), cy + ry * float(std::sin(a))});
     }
     return pts;

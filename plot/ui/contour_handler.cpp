@@ -19,28 +19,28 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kVbSignal = 10008;
+constexpr int32_t kContourVbSignal = 10008;
 constexpr int32_t kSampleNumber = 10035;
-constexpr int32_t kTrack = 10056;
+constexpr int32_t kContourTrack = 10056;
 constexpr int32_t kDmg = 10057;
-constexpr int32_t kDepth = 10059;
-constexpr int32_t kCellStart = 10066;
-constexpr int32_t kCellSize = 10067;
-constexpr int32_t kStartTrack = 10071;
-constexpr int32_t kEndTrack = 10072;
+constexpr int32_t kContourDepth = 10059;
+constexpr int32_t kContourCellStart = 10066;
+constexpr int32_t kContourCellSize = 10067;
+constexpr int32_t kContourStartTrack = 10071;
+constexpr int32_t kContourEndTrack = 10072;
 constexpr int32_t kSurface = 10107;
 constexpr int32_t kIceThickness = 10108;
 constexpr int32_t kSurfaceToIce = 10109;
 constexpr int32_t kSurfaceToSlush = 10110;
 constexpr int32_t kDepthStatus = 10123;
-constexpr int32_t kStartDmg = 10128;
+constexpr int32_t kContourStartDmg = 10128;
 constexpr int32_t kGoodCellIndex = 10137;
-constexpr int32_t kStartLocation = 10162;
-constexpr int32_t kMidLocation = 10163;
-constexpr int32_t kEndLocation = 10164;
+constexpr int32_t kContourStartLocation = 10162;
+constexpr int32_t kContourMidLocation = 10163;
+constexpr int32_t kContourEndLocation = 10164;
 
 constexpr uint32_t kGrey = 0xFF808080;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kContourWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 
 // The six colours of the scale, lowest first.
@@ -54,7 +54,7 @@ bool IsStation(const SampleRecord& s) { return s.data.process == 2; }
 }  // namespace
 
 bool ContourHasExtentRule(int32_t xParameter) {
-    return xParameter == kSampleNumber || xParameter == kTrack || xParameter == kDmg;
+    return xParameter == kSampleNumber || xParameter == kContourTrack || xParameter == kDmg;
 }
 
 ContourHandler::~ContourHandler() { scale_.Clear(); }
@@ -92,8 +92,8 @@ void ContourHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGr
     stepFilter_ = kInTransectOnly;
     xRange_ = {0, 0, 1.0, 1};
     yRange_ = {0, 0, 1.0, 1};
-    xParameters_ = {kTrack, kSampleNumber, kDmg};
-    yParameters_ = {kDepth};
+    xParameters_ = {kContourTrack, kSampleNumber, kDmg};
+    yParameters_ = {kContourDepth};
     zParameters_ = {10001, 10012, 10007, 10036, 10084, 10133};
 }
 
@@ -162,9 +162,10 @@ void ContourHandler::Update() {
         selection = box.get();
         elements_->Add(std::move(box));
     }
-    const uint32_t bedFill = stations ? kWhite : kGrey;
+    const uint32_t bedFill = stations ? kContourWhite : kGrey;
     const int32_t z = l->zAxis;
-    const bool bed = z != kVbSignal && transect.processingSettings.thresholds.cellScreening != 0;
+    const bool bed =
+        z != kContourVbSignal && transect.processingSettings.thresholds.cellScreening != 0;
     LineSeries* cellLine = nullptr;
     PolygonElement* bedPolygon = nullptr;
     const size_t room = size_t(std::max(c, 0)) + 4;
@@ -189,7 +190,7 @@ void ContourHandler::Update() {
     double xStart = 0, xMid = 0.5, xEnd = 1.0;
     double xMin = 999999.9, xMax = -999999.9, yMin = 0, yMax = 0;
     double colorMin = 999999.9, colorMax = -999999.9;
-    if (z == kVbSignal) {
+    if (z == kContourVbSignal) {
         colorMin = 0;
         colorMax = 100;
     }
@@ -199,7 +200,7 @@ void ContourHandler::Update() {
     const int last = stations ? list.Count() - 1 : std::min(c, list.Count() - 1);
     for (int i = 0; i <= last; ++i) {
         const SampleRecord& s = *list.At(i);
-        const double d = SampleValue(s, kDepth);
+        const double d = SampleValue(s, kContourDepth);
         if (s.data.process == 1 && !StepDrawn(stepFilter_, s.data.step, startEdge)) continue;
         const bool station = IsStation(s);
         if (l->xAxis == kSampleNumber) {
@@ -207,15 +208,15 @@ void ContourHandler::Update() {
             xStart = xMid - 0.5;
             xEnd = xMid + 0.5;
         } else if (station) {
-            xStart = SampleValue(s, kStartLocation);
-            xMid = SampleValue(s, kMidLocation);
-            xEnd = SampleValue(s, kEndLocation);
-        } else if (l->xAxis == kTrack) {
-            xStart = SampleValue(s, kStartTrack);
-            xEnd = SampleValue(s, kEndTrack);
+            xStart = SampleValue(s, kContourStartLocation);
+            xMid = SampleValue(s, kContourMidLocation);
+            xEnd = SampleValue(s, kContourEndLocation);
+        } else if (l->xAxis == kContourTrack) {
+            xStart = SampleValue(s, kContourStartTrack);
+            xEnd = SampleValue(s, kContourEndTrack);
             xMid = (xStart + xEnd) / 2;
         } else if (l->xAxis == kDmg) {
-            xStart = SampleValue(s, kStartDmg);
+            xStart = SampleValue(s, kContourStartDmg);
             xEnd = SampleValue(s, kDmg);
             xMid = (xStart + xEnd) / 2;
         }
@@ -226,8 +227,8 @@ void ContourHandler::Update() {
                 const double u = SampleValue(s, kSurfaceToIce);
                 const double w = SampleValue(s, kSurfaceToSlush);
                 elements_->Add(std::make_unique<RectangleElement>(
-                    float(xStart), float(xEnd), float(u - t), float(u), kWhite, 0xFF87CEEB, 1.0f, 0,
-                    4, 1, 0xFF87CEEB));
+                    float(xStart), float(xEnd), float(u - t), float(u), kContourWhite, 0xFF87CEEB,
+                    1.0f, 0, 4, 1, 0xFF87CEEB));
                 yMin = std::min(yMin, u - t);
                 if (kind == 2 && u < w)
                     elements_->Add(std::make_unique<RectangleElement>(
@@ -235,8 +236,8 @@ void ContourHandler::Update() {
                         2.0f, 0, 4, 1, 0xFF00008B));
             }
         }
-        const double a = SampleValue(s, kCellStart);
-        const double cz = SampleValue(s, kCellSize);
+        const double a = SampleValue(s, kContourCellStart);
+        const double cz = SampleValue(s, kContourCellSize);
         const double g = SampleValue(s, kGoodCellIndex);
 
         auto column = std::make_unique<ContourColumn>();
@@ -255,7 +256,7 @@ void ContourHandler::Update() {
         col->yTop = a;
         col->cellHeight = cz;
         col->yBottom = a + cz * n;
-        if (z != kVbSignal) {
+        if (z != kContourVbSignal) {
             CellStatistics st;
             st.Add(col->values.data(), col->flags.data(), col->values.size());
             colorMin = std::min(colorMin, st.minimum);
@@ -287,12 +288,12 @@ void ContourHandler::Update() {
         depthLine->points.push_back({xEnd, d});
         if (station) {
             elements_->Add(std::make_unique<RectangleElement>(
-                float(xStart), float(xEnd), float(a), float(r), kWhite, kWhite, 2.0f,
-                RectangleElement::kStyleOutlineOnly, 4, -1, kWhite));
+                float(xStart), float(xEnd), float(a), float(r), kContourWhite, kContourWhite, 2.0f,
+                RectangleElement::kStyleOutlineOnly, 4, -1, kContourWhite));
             if (i == c && selection) {
-                *selection =
-                    RectangleElement(float(xStart), float(xEnd), float(a), float(r), kWhite, kWhite,
-                                     2.0f, RectangleElement::kStyleDiagonalCross, 4, -1, kWhite);
+                *selection = RectangleElement(
+                    float(xStart), float(xEnd), float(a), float(r), kContourWhite, kContourWhite,
+                    2.0f, RectangleElement::kStyleDiagonalCross, 4, -1, kContourWhite);
             }
         }
         xMin = std::min(xMin, xStart);
@@ -301,7 +302,7 @@ void ContourHandler::Update() {
     }
     contour_->ShrinkToFit();
 
-    if (z != kVbSignal) {
+    if (z != kContourVbSignal) {
         if (totals.count < 2) {
             colorMin = 0;
             colorMax = 1;
@@ -357,7 +358,7 @@ void ContourHandler::Update() {
         lo = std::floor(lo / k) * k;
         hi = std::ceil(hi / k) * k;
     }
-    if (zEntry && zEntry->autoScale == 0 && z != kVbSignal) {
+    if (zEntry && zEntry->autoScale == 0 && z != kContourVbSignal) {
         const DisplayRange fixed = GetDisplayRange(*zEntry, units);
         lo = fixed.minimum;
         hi = fixed.maximum;

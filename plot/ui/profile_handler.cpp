@@ -23,11 +23,11 @@ namespace {
 
 constexpr int32_t kVelocity = 10001;
 constexpr int32_t kVelStdDev = 10007;
-constexpr int32_t kVbSignal = 10008;
-constexpr int32_t kSnr = 10012;
-constexpr int32_t kDepth = 10059;
-constexpr int32_t kCellStart = 10066;
-constexpr int32_t kCellSize = 10067;
+constexpr int32_t kProfileVbSignal = 10008;
+constexpr int32_t kProfileSnr = 10012;
+constexpr int32_t kProfileDepth = 10059;
+constexpr int32_t kProfileCellStart = 10066;
+constexpr int32_t kProfileCellSize = 10067;
 constexpr int32_t kDischarge = 10138;
 constexpr int32_t kPowerLaw = 10139;
 constexpr int32_t kTopFit = 10140;
@@ -171,8 +171,8 @@ void ProfileHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGr
     stepMode_ = 0;
     xRange_ = {0, 0, 1.0, 1};
     yRange_ = {0, 0, 1.0, 1};
-    xParameters_ = {kVelocity, kSnr, kVelStdDev, 10036, 10084, 10133, kDischarge};
-    yParameters_ = {kDepth};
+    xParameters_ = {kVelocity, kProfileSnr, kVelStdDev, 10036, 10084, 10133, kDischarge};
+    yParameters_ = {kProfileDepth};
 }
 
 int ProfileHandler::PickSample(const SampleList& list, int32_t mode, int32_t startEdge) {
@@ -215,7 +215,7 @@ void ProfileHandler::AddExtrapolationCurve(const SampleRecord& sample, int32_t f
     double valueScale = 1, depthScale = 1, offset = 0;
     catalog.GetConversion(kDischarge, valueScale, offset);
     offset = 0;
-    catalog.GetConversion(kDepth, depthScale, offset);
+    catalog.GetConversion(kProfileDepth, depthScale, offset);
     std::vector<double> values, depths;
     if (!ExtrapolationCurve(sample, fit, valueScale, depthScale, values, depths)) return;
     CellStatistics st;
@@ -276,7 +276,7 @@ void ProfileHandler::Update() {
         title.kind = kLegendTitle;
         title.drawStyle = def->drawStyle;
         title.caption = def->caption;
-        if (x == kSnr)
+        if (x == kProfileSnr)
             title.caption += WaterModeText(int(SampleValueOf(*catalog, sample, kWaterProfiling)));
         entries_.push_back(std::move(title));
         for (size_t j = 0; j < def->stops.size(); ++j) {
@@ -292,14 +292,14 @@ void ProfileHandler::Update() {
     } else {
         legend_->Add(def);
     }
-    legend_->SetShowEntries(x != kVbSignal);
+    legend_->SetShowEntries(x != kProfileVbSignal);
 
-    const double a = SampleValueOf(*catalog, sample, kCellStart);
-    const double z = SampleValueOf(*catalog, sample, kCellSize);
-    const double d = SampleValueOf(*catalog, sample, kDepth);
+    const double a = SampleValueOf(*catalog, sample, kProfileCellStart);
+    const double z = SampleValueOf(*catalog, sample, kProfileCellSize);
+    const double d = SampleValueOf(*catalog, sample, kProfileDepth);
     double xMin = 999999.9, xMax = -999999.9, yMin = 0, yMax = 0;
 
-    if (x == kVbSignal) {
+    if (x == kProfileVbSignal) {
         xMin = -100;
         xMax = 100;
         upper_->Reserve(size_t(n));
@@ -348,14 +348,14 @@ void ProfileHandler::Update() {
         const SampleRecord& s = *list.At(i);
         if (stepMode_ == 1 && !(s.data.process == 1 && s.data.step == 2)) continue;
         if (stepMode_ == 2 && !(s.data.process == 1 && s.data.step == 4)) continue;
-        yMax = std::max(yMax, SampleValueOf(*catalog, s, kDepth));
+        yMax = std::max(yMax, SampleValueOf(*catalog, s, kProfileDepth));
     }
 
     const int32_t units = catalog->unitSystem;
     double xStep = 1.0, yStep = 1.0;
     const bool xAuto = !xEntry || xEntry->autoScale != 0;
     const bool yAuto = !yEntry || yEntry->autoScale != 0;
-    if (!xAuto && x != kVbSignal) {
+    if (!xAuto && x != kProfileVbSignal) {
         const DisplayRange fixed = GetDisplayRange(*xEntry, units);
         xMin = fixed.minimum;
         xMax = fixed.maximum;

@@ -9,8 +9,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kRange = 10065;
-constexpr uint32_t kDurationInSeconds = 27263;
+constexpr int32_t kSmbaRange = 10065;
+constexpr uint32_t kSmbaDurationInSeconds = 27263;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void SmbaMethodGraphHandler::AddSeries(std::vector<double> values, bool first,
     }
     seriesName_ = name;
     if (l->yAxisLeft == kNoParameter && l->yAxisRight == kNoParameter) xRange_ = {0, 0, 0, 0};
-    l->yAxisLeft = kRange;
+    l->yAxisLeft = kSmbaRange;
     DrawSeries();
     values_.clear();
     needsUpdate_ = false;
@@ -87,7 +87,7 @@ void SmbaMethodGraphHandler::DrawSeries() {
     const SeriesAxes axes = TimeSeriesAxes(running_, nullptr, nullptr);
     xRange_ = axes.x;
     yRange_ = axes.y;
-    graph.GetXAxis().SetTitle(Localizer::LoadStringW(kDurationInSeconds));
+    graph.GetXAxis().SetTitle(Localizer::LoadStringW(kSmbaDurationInSeconds));
     graph.SetRanges(&xRange_, &yRange_);
 }
 

@@ -31,7 +31,7 @@ constexpr int32_t kTrackPoint = 10075;
 constexpr int32_t kMeanVel = 10081;
 constexpr int32_t kUtmStart = 10152;
 constexpr int32_t kUtm = 10154;
-constexpr int32_t kMidLocation = 10163;
+constexpr int32_t kTrackMidLocation = 10163;
 constexpr int32_t kSetupCoordinates = 20004;
 constexpr int32_t kSetupTrackReference = 20005;
 constexpr int32_t kSetupDepthReference = 20007;
@@ -432,7 +432,7 @@ void TrackBase::DrawStationTrack(const PlotTrack& track, const SampleList& list,
         const SampleRecord& s = *list.At(i);
         if (s.data.process == 0) continue;
         const ConfigurationResult* r = ResultOf(s, key);
-        const double x = SampleValue(s, kMidLocation, 0, r, ref);
+        const double x = SampleValue(s, kTrackMidLocation, 0, r, ref);
         if (vectors) {
             const PointD end{x + vectorScale_ * SampleValue(s, kNormVel, 0, r, ref),
                              vectorScale_ * SampleValue(s, kNormVel, 1, r, ref)};

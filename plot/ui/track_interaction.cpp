@@ -20,9 +20,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.28084;
-constexpr int32_t kSetupCoordinates = 20004;
-constexpr int32_t kSetupTrackReference = 20005;
+constexpr double kInteractionFeetPerMetre = 3.28084;
+constexpr int32_t kInteractionCoordinatesId = 20004;
+constexpr int32_t kInteractionTrackReferenceId = 20005;
 
 std::string DegreesMinutesSeconds(double v) {
     // The sign apart from the digits, so that a value between -1 and 0 keeps it.
@@ -211,7 +211,8 @@ void TrackBase::CtdToolTip(const ParameterCatalog& catalog, const CtdCast& cast,
     else t += "\nTemperature(degC) = " + PlainNumberText(cast.meanTemperature, 3);
     t += "\nSalinity(PSS) = " + PlainNumberText(cast.meanSalinity, 3);
     if (english)
-        t += "\nSoundSpeed(ft/s) = " + PlainNumberText(cast.meanSoundSpeed * kFeetPerMetre, 3);
+        t += "\nSoundSpeed(ft/s) = " +
+             PlainNumberText(cast.meanSoundSpeed * kInteractionFeetPerMetre, 3);
     else t += "\nSoundSpeed(m/s) = " + PlainNumberText(cast.meanSoundSpeed, 3);
     *text = t;
 }
@@ -330,8 +331,8 @@ void TrackBase::RunTrackCommand(int32_t coordinates, int32_t reference) {
     if (HasTrack(reference, coordinates)) {
         ZtsValue v;
         const SetupModel& setup = session->Transect().setup;
-        const int32_t cs = setup.GetValue(kSetupCoordinates, v) ? v.ToInt32() : 0;
-        const int32_t ref = setup.GetValue(kSetupTrackReference, v) ? v.ToInt32() : 0;
+        const int32_t cs = setup.GetValue(kInteractionCoordinatesId, v) ? v.ToInt32() : 0;
+        const int32_t ref = setup.GetValue(kInteractionTrackReferenceId, v) ? v.ToInt32() : 0;
         // The measurement's own track cannot be taken away.
         if (cs == 2 && ref != 0 && coordinates == 2 && reference == ref) return;
         pairs.Remove(coordinates, reference);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 
 #include "compass/calibration_summary.h"
@@ -16,8 +17,7 @@
 namespace tessaro {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const double kEngineIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // The sensor readings of an instrument turned by heading h, pitch p and roll r (radians)
 // in a field f, the magnetometer distorted by the soft-iron matrix and hard-iron offset.
@@ -41,13 +41,15 @@ std::vector<CalibrationSample> Turning(const Distortion& d) {
     std::vector<CalibrationSample> out;
     for (int h = 0; h < 360; h += 10)
         for (int p = -60; p <= 60; p += 15)
-            for (int r = -60; r <= 60; r += 20) out.push_back(SampleAt(h * kPi / 180, p * kPi / 180, r * kPi / 180, d));
+            for (int r = -60; r <= 60; r += 20)
+                out.push_back(SampleAt(h * std::numbers::pi / 180, p * std::numbers::pi / 180,
+                                       r * std::numbers::pi / 180, d));
     return out;
 }
 
 CalibrationEngine Started() {
     CalibrationEngine e;
-    e.Start(3, 0, kIdentity, CompassCalBlock{}, CompassCalBlock{});
+    e.Start(3, 0, kEngineIdentity, CompassCalBlock{}, CompassCalBlock{});
     return e;
 }
 
@@ -131,7 +133,7 @@ TEST(CalibrationEngine, HardIronSphereAndNoCorrection) {
 std::vector<CalibrationSample> LevelAt(const std::vector<int>& headings) {
     std::vector<CalibrationSample> out;
     for (int h : headings) {
-        const double a = h * kPi / 180, k = 1 + 0.001 * (h / 10);
+        const double a = h * std::numbers::pi / 180, k = 1 + 0.001 * (h / 10);
         out.push_back({{0, 0, 1}, {k * std::cos(a), -k * std::sin(a), 0.5 * k}});
     }
     return out;
@@ -167,7 +169,8 @@ TEST(CalibrationEngine, SectorErrorsNeedHeadingsAllRound) {
     // Samples all tilted by more than 20 degrees leave the table empty.
     CalibrationEngine tilted = Started();
     std::vector<CalibrationSample> steep;
-    for (int h = 0; h < 360; h += 5) steep.push_back(SampleAt(h * kPi / 180, 0.6, 0, Distortion()));
+    for (int h = 0; h < 360; h += 5)
+        steep.push_back(SampleAt(h * std::numbers::pi / 180, 0.6, 0, Distortion()));
     tilted.AddSamples(steep.data(), steep.size());
     tilted.Compute(0, kCalModeZero);
     EXPECT_TRUE(std::isnan(tilted.GetCurrentSolution().calibrationError));

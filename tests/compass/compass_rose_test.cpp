@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "compass/compass_rose.h"
 
 namespace tessaro {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 CompassRose Rose(int32_t mode, int32_t step = CompassRose::kDefaultStep) {
     CompassRose rose;
@@ -34,10 +33,10 @@ TEST(CompassRose, HeadingsCountInTheirSectorAndWrapRoundAtBothEnds) {
     } cases[] = {
         {"-0.01 rad is 359 degrees, the last sector", -0.01, 89},
         {"0 is the first sector", 0.0, 0},
-        {"90 degrees (with 180 / 3.14159)", kPi / 2, 22},
-        {"2 pi gives 360 degrees and wraps to sector 0", 2 * kPi, 0},
-        {"just above 2 pi wraps too", 2 * kPi + 0.05, 0},
-        {"a turn and a half below zero", -3 * kPi, 45},
+        {"90 degrees (with 180 / 3.14159)", std::numbers::pi / 2, 22},
+        {"2 pi gives 360 degrees and wraps to sector 0", 2 * std::numbers::pi, 0},
+        {"just above 2 pi wraps too", 2 * std::numbers::pi + 0.05, 0},
+        {"a turn and a half below zero", -3 * std::numbers::pi, 45},
     };
     for (const Case& c : cases) {
         CompassRose rose = Rose(CompassRose::kHeading);
@@ -60,9 +59,10 @@ TEST(CompassRose, TheCoverageCountIsAnsweredAndNoHeadingIndexesPastTheLastBin) {
     } cases[] = {
         {"-0.0001 rad lands in the last bin", -0.0001, 10, 35},
         {"1.5708 rad (about 90.0 degrees) adds to bin 9 at 10 degrees", 1.5708, 10, 9},
-        {"just under 2 pi (360.0003 with the rose's factor) wraps to bin 0", 2 * kPi - 1e-9, 4, 0},
+        {"just under 2 pi (360.0003 with the rose's factor) wraps to bin 0",
+         2 * std::numbers::pi - 1e-9, 4, 0},
         {"a tiny negative angle plus 360 is 360.0 and wraps to bin 0", -1e-17, 4, 0},
-        {"just under 2 pi in one-degree bins", 2 * kPi - 1e-9, 1, 0},
+        {"just under 2 pi in one-degree bins", 2 * std::numbers::pi - 1e-9, 1, 0},
     };
     for (const Case& c : cases) {
         CompassRose rose = Rose(CompassRose::kHeading, c.step);

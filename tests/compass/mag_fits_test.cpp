@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
 namespace tessaro {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 Eigen::Matrix3d Turn(double yaw, double pitch, double roll) {
     return (Eigen::AngleAxisd(yaw, Eigen::Vector3d::UnitZ()) * Eigen::AngleAxisd(pitch, Eigen::Vector3d::UnitY()) *
@@ -95,7 +94,7 @@ TEST(FitEllipse, RecoversCentreAxesAndAngle) {
     const double a1 = 50, a2 = 30, x0 = 12, y0 = -7, theta = 0.4;
     Eigen::MatrixXd p(200, 2);
     for (int i = 0; i < 200; ++i) {
-        const double t = 2 * kPi * i / 200;
+        const double t = 2 * std::numbers::pi * i / 200;
         const double u = a1 * std::cos(t), v = a2 * std::sin(t);
         p(i, 0) = x0 + u * std::cos(theta) - v * std::sin(theta);
         p(i, 1) = y0 + u * std::sin(theta) + v * std::cos(theta);
@@ -105,7 +104,7 @@ TEST(FitEllipse, RecoversCentreAxesAndAngle) {
     EXPECT_NEAR(e.y0, y0, 1e-6);
     EXPECT_NEAR(std::max(e.a1, e.a2), a1, 1e-6);
     EXPECT_NEAR(std::min(e.a1, e.a2), a2, 1e-6);
-    EXPECT_NEAR(std::remainder(e.theta - theta, kPi / 2), 0, 1e-6);
+    EXPECT_NEAR(std::remainder(e.theta - theta, std::numbers::pi / 2), 0, 1e-6);
 
     // Collinear points describe no ellipse: whatever comes back, nothing breaks.
     Eigen::MatrixXd line(10, 2);
@@ -117,7 +116,8 @@ TEST(EllipseFromConic, AnglesOfSymmetricCases) {
     // 4 x^2 + y^2 = 4: axis-aligned, theta 0.
     EXPECT_DOUBLE_EQ(EllipseFromConic({4, 0, 1, 0, 0, -4}).theta, 0);
     // a = c with b != 0: plus or minus pi / 4.
-    EXPECT_NEAR(std::fabs(EllipseFromConic({2, 1, 2, 0, 0, -3}).theta), kPi / 4, 1e-12);
+    EXPECT_NEAR(std::fabs(EllipseFromConic({2, 1, 2, 0, 0, -3}).theta), std::numbers::pi / 4,
+                1e-12);
     // A circle: angle 0 and equal axes.
     const EllipseParams circle = EllipseFromConic({1, 0, 1, 0, 0, -9});
     EXPECT_EQ(circle.theta, 0);
@@ -168,7 +168,7 @@ TEST(FitPlaneEllipse, CentreInThePlaneOrOnTheParallelPlane) {
     const Eigen::Matrix3d r = Turn(0, 0, 0.3);
     std::vector<double> x, y, z;
     for (int i = 0; i < 100; ++i) {
-        const double t = 2 * kPi * i / 100;
+        const double t = 2 * std::numbers::pi * i / 100;
         const Eigen::Vector3d p = Eigen::Vector3d(5, 5, 20) + r * Eigen::Vector3d(100 * std::cos(t), 100 * std::sin(t), 0);
         x.push_back(p.x()), y.push_back(p.y()), z.push_back(p.z());
     }

@@ -28,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char kInstrument[] = "text 2 Rio-0042\nversion 151\n";
+const char kLiveSamplesInstrument[] = "text 2 Rio-0042\nversion 151\n";
 
 // A patterned sample that passes the plausibility test.
 SampleData LiveSample(uint32_t n, uint8_t cells) {
@@ -115,7 +115,7 @@ protected:
         stations = std::make_shared<sim::SimStationService>();
         services = {live};
         if (withStations) services = {live, stations, std::make_shared<sim::SimRiverService>()};
-        ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+        ASSERT_NO_FATAL_FAILURE(Connect(kLiveSamplesInstrument));
         connection = std::make_unique<SystemConnection>(client, info);
         collector = std::make_unique<RiverDataCollector>(*connection);
         ASSERT_NE(collector->EnableDataQueue(true), nullptr);
@@ -230,7 +230,7 @@ private:
     std::vector<std::string> calls_;
 };
 
-class ProgressRecorder final : public IStatusHandler {
+class LiveProgressRecorder final : public IStatusHandler {
 public:
     bool IsAborted(uint32_t) override { return false; }
     void SetStatusText(const char*) override {}
@@ -268,7 +268,7 @@ TEST_F(LiveSamplesTest, OnlyStationsWithChangedHeadersAreFetchedAndNewOnesAppend
     stations->SetStation(3, sim::SimStationService::MakeStation(3, 7));
 
     StationReceiver receiver;
-    ProgressRecorder progress;
+    LiveProgressRecorder progress;
     collector->SetReceivers(&list, &receiver);
     ASSERT_TRUE(collector->StationThreadMain(&progress));
     EXPECT_EQ(stations->Fetches(), (std::vector<uint32_t>{1, 3}));
@@ -294,7 +294,7 @@ TEST_F(LiveSamplesTest, NoStationsGiveStartEmptyProgressAndEnd) {
     ASSERT_NO_FATAL_FAILURE(Start());
     SampleList list;
     StationReceiver receiver;
-    ProgressRecorder progress;
+    LiveProgressRecorder progress;
     collector->SetReceivers(&list, &receiver);
     ASSERT_TRUE(collector->StationThreadMain(&progress));
     EXPECT_EQ(receiver.Calls(), (std::vector<std::string>{"start", "end"}));
@@ -306,7 +306,7 @@ TEST_F(LiveSamplesTest, AFailedStationCountEndsAtOnceWithoutTheReceiver) {
     ASSERT_NO_FATAL_FAILURE(Start(false));
     SampleList list;
     StationReceiver receiver;
-    ProgressRecorder progress;
+    LiveProgressRecorder progress;
     collector->SetReceivers(&list, &receiver);
     EXPECT_FALSE(collector->StationThreadMain(&progress));
     EXPECT_TRUE(receiver.Calls().empty());
@@ -337,7 +337,7 @@ TEST_F(LiveSamplesTest, AStopAfterTwoOfFiveStationsReportsFullProgressAndSucceed
         int ends = 0;
     } stopper(*collector);
     SampleList list;
-    ProgressRecorder progress;
+    LiveProgressRecorder progress;
     collector->SetReceivers(&list, &stopper);
     EXPECT_TRUE(collector->StationThreadMain(&progress));
     using P = std::pair<uint32_t, uint32_t>;

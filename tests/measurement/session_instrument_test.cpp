@@ -26,13 +26,13 @@ namespace tessaro {
 namespace {
 
 // The variables of an instrument with the measurement commands come from the simulator.
-const std::string kInstrument = std::string(
-                                    "rate 115200\n"
-                                    "text 1 TQ-K4\n"
-                                    "text 2 Rio-0042\n"
-                                    "version 151\n"
-                                    "services 01 02 7C 75 76\n") +
-                                sim::SimRiverService::kInstrumentScript;
+const std::string kSessionInstrumentScript = std::string(
+                                                 "rate 115200\n"
+                                                 "text 1 TQ-K4\n"
+                                                 "text 2 Rio-0042\n"
+                                                 "version 151\n"
+                                                 "services 01 02 7C 75 76\n") +
+                                             sim::SimRiverService::kInstrumentScript;
 
 std::vector<uint8_t> FloatBytes(float f) {
     std::vector<uint8_t> b(4);
@@ -55,7 +55,7 @@ protected:
         ASSERT_FALSE(cache.Path().empty());
         SetSystemCacheFolder(cache.Path());
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+        ASSERT_TRUE(config.ApplyScript(kSessionInstrumentScript, &reason)) << reason;
         config.variables["compassRuntimeInfo"] = sim::SimVariable{15, FloatBytes(compassVersion)};
         instrument = std::make_unique<sim::SimInstrument>(config);
         river = std::make_shared<sim::SimRiverService>();
@@ -180,7 +180,9 @@ TEST(SessionLinkTeardown, GoesDownCleanlyWithTheGpsGateStillOpen) {
     SetSystemCacheFolder(cache.Path());
     sim::SimConfig config;
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript(kInstrument + "services 01 02 73 7C 75 76\n", &reason)) << reason;
+    ASSERT_TRUE(
+        config.ApplyScript(kSessionInstrumentScript + "services 01 02 73 7C 75 76\n", &reason))
+        << reason;
     sim::SimInstrument instrument(config);
     instrument.AddService(std::make_shared<sim::SimGateService>(20));
     ASSERT_TRUE(instrument.Start());

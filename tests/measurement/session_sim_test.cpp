@@ -17,7 +17,7 @@
 namespace tessaro {
 namespace {
 
-const char kInstrument[] =
+const char kSessionSimInstrument[] =
     "rate 115200\n"
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
@@ -57,7 +57,7 @@ class SessionSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+        ASSERT_TRUE(config.ApplyScript(kSessionSimInstrument, &reason)) << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
         samples = std::make_shared<sim::SimSampleStream>();
         instrument->AddService(samples);

@@ -29,7 +29,7 @@
 namespace tessaro {
 namespace {
 
-const char kInstrument[] =
+const char kConnectionSimInstrument[] =
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
     "version 151\n"
@@ -43,7 +43,7 @@ using Events = RecordingEvents;
 
 class ConnectionTest : public SimLinkTest {
 protected:
-    void Start(const std::string& script = kInstrument, uint32_t rate = 115200) {
+    void Start(const std::string& script = kConnectionSimInstrument, uint32_t rate = 115200) {
         ASSERT_FALSE(cache.Path().empty());
         SetSystemCacheFolder(cache.Path());
         ASSERT_NO_FATAL_FAILURE(Connect("rate " + std::to_string(rate) + "\n" + script, rate));
@@ -104,7 +104,8 @@ TEST_F(ConnectionTest, ConnectReadsTheSystemAndLaterConnectionsUseTheCachedDefin
 }
 
 TEST_F(ConnectionTest, AnInstrumentsSystemNameStaysInsideTheCacheFolder) {
-    ASSERT_NO_FATAL_FAILURE(Start(std::string(kInstrument) + "text 2 ../../outside\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start(std::string(kConnectionSimInstrument) + "text 2 ../../outside\n"));
     ASSERT_TRUE(connection->Connect(&port, &events));
     EXPECT_EQ(info.texts[1], "../../outside");
     ZtsNamedRecord options("applicationoptions");
@@ -311,7 +312,7 @@ TEST(SessionLink, TheConnectionAndTheCommandsRunOverTheSessionsRoutedLink) {
     SetSystemCacheFolder(cache.Path());
     sim::SimConfig config;
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+    ASSERT_TRUE(config.ApplyScript(kConnectionSimInstrument, &reason)) << reason;
     sim::SimInstrument instrument(config);
     auto river = std::make_shared<sim::SimRiverService>();
     instrument.AddService(river);

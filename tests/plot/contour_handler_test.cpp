@@ -19,7 +19,7 @@
 namespace tessaro {
 namespace {
 
-constexpr int32_t kGraphId = 512 | 0x20;
+constexpr int32_t kContourGraphId = 512 | 0x20;
 
 // A contour whose link state and station values the test sets.
 class TestContour : public ContourHandler {
@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         PlotHandlerFixture::SetUp();
         layout = &catalog.GetDisplaySettings().GetTabWindowLayout(512).GetGraphLayout(
-            kGraphId, 10056, 10059, 10000, 10001, 0);
+            kContourGraphId, 10056, 10059, 10000, 10001, 0);
         handler.CreateLayers(&catalog, NewGraph());
         ASSERT_NE(handler.GetGraph(), nullptr);
         handler.SetLayout(layout);

@@ -16,14 +16,14 @@
 namespace tessaro {
 namespace {
 
-constexpr int32_t kGraphId = 512 | 0x30;
+constexpr int32_t kProfileGraphId = 512 | 0x30;
 
 class ProfileHandlerTest : public PlotHandlerFixture {
 protected:
     void SetUp() override {
         PlotHandlerFixture::SetUp();
         layout = &catalog.GetDisplaySettings().GetTabWindowLayout(512).GetGraphLayout(
-            kGraphId, 10001, 10059, 10000, 10000, 0);
+            kProfileGraphId, 10001, 10059, 10000, 10000, 0);
         handler.CreateLayers(&catalog, NewGraph());
         ASSERT_NE(handler.GetGraph(), nullptr);
         handler.SetLayout(layout);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -15,21 +16,20 @@
 namespace tessaro {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kCells = 10;
-constexpr float kCellSize = 0.5f, kFirstCellDepth = 0.5f, kDepth = 6.0f;
+constexpr float kLoopCellSize = 0.5f, kLoopFirstCellDepth = 0.5f, kLoopDepth = 6.0f;
 
 // A counted sample: step 3, earth coordinates, ten valid cells of the given water
 // velocity, the boat moving at (boatE, boatN) over the ground.
-SampleRecord MakeSample(double dt, double boatE, double boatN, double waterE, double waterN) {
+SampleRecord MakeLoopSample(double dt, double boatE, double boatN, double waterE, double waterN) {
     SampleRecord r;
     r.data.step = 3;
     ProcessingConfiguration config;
     config.SetKey(2, 1, 1, 1);
     ConfigurationResult* res = r.processed.SelectResult(config);
-    res->cellSize = kCellSize;
-    res->firstCellDepth = kFirstCellDepth;
-    res->waterDepth = kDepth;
+    res->cellSize = kLoopCellSize;
+    res->firstCellDepth = kLoopFirstCellDepth;
+    res->waterDepth = kLoopDepth;
     res->firstGoodCell = 0;
     res->lastGoodCell = kCells - 1;
     res->goodCellCount = kCells;
@@ -60,7 +60,7 @@ SampleList MakeLoop(int n, double dt, double closure) {
         const double t = (k + 1) * dt;
         const bool out = t <= total / 2;
         const double speed = 1.0 + 0.001 * (k % 7);
-        SampleRecord r = MakeSample(dt, out ? speed : -speed, 0, 0, 1);
+        SampleRecord r = MakeLoopSample(dt, out ? speed : -speed, 0, 0, 1);
         ConfigurationResult& res = Result(r);
         res.endPosition[0] = float(out ? t : total - t);
         res.endPosition[1] = float(-drift * t);
@@ -80,7 +80,8 @@ TEST(LoopMovingBed, VelocityIsClosureOverElapsedSecondsWhateverTheRate) {
 
         loop.ComputeStatistics(list);
         EXPECT_DOUBLE_EQ(loop.elapsed, 500.0) << dt;
-        EXPECT_NEAR(loop.closureDirection, kPi * LoopCalculator::kDegreesPerRadian, 1e-9);
+        EXPECT_NEAR(loop.closureDirection, std::numbers::pi * LoopCalculator::kDegreesPerRadian,
+                    1e-9);
         EXPECT_EQ(loop.meanFlowDirection, 0.0);
         EXPECT_DOUBLE_EQ(loop.meanWaterVelocity, 1.0);
         EXPECT_EQ(loop.closurePercent, 0.0);  // 0.01 m/s lies below the threshold
@@ -104,7 +105,7 @@ TEST(LoopMovingBed, DirectionMethodFromOutboundAndReturnFlow) {
     // Outbound cells alternate +-2 degrees about north, return cells flow at 20 degrees.
     const int n = 500;
     SampleList list = MakeLoop(n, 1.0, 5.0);
-    const double a = 2 * kPi / 180, b = 20 * kPi / 180;
+    const double a = 2 * std::numbers::pi / 180, b = 20 * std::numbers::pi / 180;
     for (int k = 0; k < n; ++k) {
         ConfigurationResult& res = *list.At(k)->processed.Current();
         for (int i = 0; i < kCells; ++i) {
@@ -146,7 +147,7 @@ TEST(LoopMovingBed, BottomTrackRepeatsCountAsLost) {
     for (const Case& c : cases) {
         SampleList list;
         for (size_t k = 0; k < c.values.size(); ++k) {
-            SampleRecord r = MakeSample(1, 1, 0, 0, 1);
+            SampleRecord r = MakeLoopSample(1, 1, 0, 0, 1);
             r.processed.btVelocity[2][0] = -c.values[k];  // the value is minus component 0
             Result(r).endPosition[0] = float(k);
             list.Add(r);
@@ -164,11 +165,11 @@ TEST(LoopMovingBed, DegenerateLoopsAreUndeterminedNeverNaN) {
     // no sample.
     SampleList closed, straight;
     for (int k = 0; k < 21; ++k) {
-        SampleRecord r = MakeSample(1, k < 10 ? 1 : -1, 0, 0, 1);
+        SampleRecord r = MakeLoopSample(1, k < 10 ? 1 : -1, 0, 0, 1);
         Result(r).endPosition[0] = float(k <= 10 ? k : 20 - k);
         Result(r).distanceMadeGood = Result(r).endPosition[0];
         closed.Add(r);
-        SampleRecord s = MakeSample(1, 1, 0, 0, 1);
+        SampleRecord s = MakeLoopSample(1, 1, 0, 0, 1);
         Result(s).endPosition[0] = float(k + 1);
         Result(s).distanceMadeGood = float(k + 1);
         straight.Add(s);
@@ -192,7 +193,7 @@ TEST(LoopMovingBed, DegenerateLoopsAreUndeterminedNeverNaN) {
     EXPECT_NEAR(loop.closurePercent, 100.0, 1e-9);  // 21 m in 21 s over 1 m/s of water
 
     SampleList none;
-    none.Add(MakeSample(1, 1, 0, 0, 1));
+    none.Add(MakeLoopSample(1, 1, 0, 0, 1));
     none.At(0)->data.step = 2;  // an edge: not counted
     loop.btLossFlag = 1;
     loop.ComputeStatistics(none);
@@ -203,21 +204,21 @@ TEST(LoopMovingBed, DegenerateLoopsAreUndeterminedNeverNaN) {
 }
 
 TEST(MovingBed, NearBedVelocityFollowsTheTwoDeepestValidCells) {
-    SampleRecord r = MakeSample(1, 1, 0, 0, 1);
+    SampleRecord r = MakeLoopSample(1, 1, 0, 0, 1);
     ConfigurationResult& res = Result(r);
     for (int i = 0; i < kCells; ++i) res.waterVelocity[0][i] = 0.1 * i;
     res.cellInvalid[9] = 1;
     double e = 0, n = 0;
     NearBedVelocity(r, &e, &n);
-    const double z = ((8.5 + 7.5) / 2) * kCellSize + kFirstCellDepth;
-    const double t = std::pow(0.1 * kDepth / (kDepth - z), 1.0 / 6);
+    const double z = ((8.5 + 7.5) / 2) * kLoopCellSize + kLoopFirstCellDepth;
+    const double t = std::pow(0.1 * kLoopDepth / (kLoopDepth - z), 1.0 / 6);
     EXPECT_NEAR(e, 0.75 * t, 1e-12);
     EXPECT_NEAR(n, t, 1e-12);
 
     for (int i = 0; i < 8; ++i) res.cellInvalid[i] = 1;  // only cell 8 left
     NearBedVelocity(r, &e, &n);
-    const double z8 = 8.5 * kCellSize + kFirstCellDepth;
-    EXPECT_NEAR(e, 0.8 * std::pow(0.1 * kDepth / (kDepth - z8), 1.0 / 6), 1e-12);
+    const double z8 = 8.5 * kLoopCellSize + kLoopFirstCellDepth;
+    EXPECT_NEAR(e, 0.8 * std::pow(0.1 * kLoopDepth / (kLoopDepth - z8), 1.0 / 6), 1e-12);
 
     res.cellInvalid[8] = 1;  // none
     NearBedVelocity(r, &e, &n);
@@ -236,8 +237,8 @@ TEST(MovingBed, NearBedVelocityFollowsTheTwoDeepestValidCells) {
 
 TEST(MovingBed, MeanNearBedSpeedSkipsSamplesWithOneGoodCell) {
     SampleList list;
-    list.Add(MakeSample(1, 1, 0, 0, 1));
-    SampleRecord single = MakeSample(1, 1, 0, 5, 0);
+    list.Add(MakeLoopSample(1, 1, 0, 0, 1));
+    SampleRecord single = MakeLoopSample(1, 1, 0, 5, 0);
     Result(single).firstGoodCell = Result(single).lastGoodCell = 3;
     list.Add(single);
     double e = 0, n = 0;
@@ -251,7 +252,7 @@ TEST(MovingBed, MeanNearBedSpeedSkipsSamplesWithOneGoodCell) {
 // gives the ratio 1 + m.
 TEST(MovingBed, CorrectionsFollowTheGeometry) {
     SampleList list;
-    for (int k = 0; k < 5; ++k) list.Add(MakeSample(1, 1, 0, 0, 1));
+    for (int k = 0; k < 5; ++k) list.Add(MakeLoopSample(1, 1, 0, 0, 1));
     ConfigurationResult& last = *list.At(4)->processed.Current();
     last.totalTop = 2;
     last.totalMeasured = 6;
@@ -282,7 +283,7 @@ TEST(MovingBed, CorrectionsFollowTheGeometry) {
 SampleList BiasedRun(int n, double bias) {
     SampleList list;
     for (int k = 0; k < n; ++k) {
-        SampleRecord r = MakeSample(1, 1, 0, 0, 1);
+        SampleRecord r = MakeLoopSample(1, 1, 0, 0, 1);
         r.processed.btVelocity[2][0] = 0;
         r.processed.btVelocity[2][1] = int32_t(std::lround(bias * 1000));
         Result(r).waterDepth = float(8 + k % 3);

@@ -16,9 +16,10 @@ namespace {
 
 namespace ui = platform::ui;
 
-const std::string kTemplate = std::string(TESSARO_SOURCE_DIR) + "/Resources/Reports/summary.htm";
+const std::string kMovingBedTemplate =
+    std::string(TESSARO_SOURCE_DIR) + "/Resources/Reports/summary.htm";
 
-std::vector<std::vector<std::string>> Rows(ui::HtmlDocument& doc, const char* table) {
+std::vector<std::vector<std::string>> MovingBedRows(ui::HtmlDocument& doc, const char* table) {
     std::vector<std::vector<std::string>> rows;
     ui::HtmlElement* t = doc.FindById(table);
     if (!t) return rows;
@@ -66,7 +67,7 @@ protected:
         smba.Add(Smba("Smba_20240517101500r.tsdr", 1.2, 300.0));
     }
     void Fill() {
-        ASSERT_TRUE(doc.LoadFile(kTemplate));
+        ASSERT_TRUE(doc.LoadFile(kMovingBedTemplate));
         HtmlReportPage page(doc);
         auto report = MakeReport();
         SummaryReportSources s = Sources();
@@ -88,7 +89,7 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
     EXPECT_FALSE(doc.FindById("trSmbaMethod")->HasAttribute("hidden"));
 
     // The SMBA rows: 59.9 s shows as 59; one test above 1 % gives the warning.
-    const auto rows = Rows(doc, "tblSmbaMethodResults");
+    const auto rows = MovingBedRows(doc, "tblSmbaMethodResults");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Smba_20240517100000r.tsdr", "1.235", "59",
                                                  "0.004", "0.513", "2.750", "0.80"}));
@@ -97,7 +98,7 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
     EXPECT_EQ(rows[2], std::vector<std::string>{Localizer::LoadStringUtf8(27167)});
 
     // The loop: the result and the message (the header row is the template's own).
-    const auto loopRows = Rows(doc, "tblLoopMethodResults");
+    const auto loopRows = MovingBedRows(doc, "tblLoopMethodResults");
     ASSERT_EQ(loopRows.size(), 2u);
     EXPECT_EQ(loopRows[0].size(), 7u);
     ASSERT_EQ(loopRows[1].size(), 1u);
@@ -110,7 +111,7 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
 TEST_F(SummaryMovingBedTest, TheLoopIsComputedInItsStandardConfigurationAndItsSetupKept) {
     // In Bottom-Track, ENU, without composite tracks.
     Fill();
-    const auto standard = Rows(doc, "tblLoopMethodResults");
+    const auto standard = MovingBedRows(doc, "tblLoopMethodResults");
     const int32_t invalid = loop->loopResultsInvalid, noCorrection = loop->noLoopCorrection;
 
     // The same file recorded with the GPS reference, composite tracks and XYZ.
@@ -120,7 +121,7 @@ TEST_F(SummaryMovingBedTest, TheLoopIsComputedInItsStandardConfigurationAndItsSe
     loop->loopResultsInvalid = 7;
     loop->noLoopCorrection = 7;
     Fill();
-    EXPECT_EQ(Rows(doc, "tblLoopMethodResults"), standard);
+    EXPECT_EQ(MovingBedRows(doc, "tblLoopMethodResults"), standard);
     EXPECT_EQ(loop->loopResultsInvalid, invalid);
     // A test that is not valid leaves the no-correction flag as it was.
     if (!invalid) {
@@ -136,7 +137,7 @@ TEST_F(SummaryMovingBedTest, SmbaTestsBelowOnePercentRecommendNothingAndNoTestsH
     smba[1].potentialError = 0.9;
     smba[1].correctionRecommended = 0;
     Fill();
-    EXPECT_EQ(Rows(doc, "tblSmbaMethodResults").back(),
+    EXPECT_EQ(MovingBedRows(doc, "tblSmbaMethodResults").back(),
               std::vector<std::string>{"No correction is recommended."});
     smba.RemoveAll();
     loop->isLoopTest = 0;

@@ -18,7 +18,7 @@ namespace tessaro {
 
 namespace {
 
-const char kInstrument[] =
+const char kDeviceScannerInstrument[] =
     "rate 115200\n"
     "text 1 TQ-K4\n"
     "text 2 TQ\n"
@@ -38,7 +38,7 @@ class DeviceScannerSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+        ASSERT_TRUE(config.ApplyScript(kDeviceScannerInstrument, &reason)) << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
         ASSERT_TRUE(instrument->Start());
         radio = std::make_unique<sim::SimRadioModem>(

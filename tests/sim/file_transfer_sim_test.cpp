@@ -15,7 +15,7 @@ namespace tessaro {
 
 namespace {
 
-const char kInstrument[] =
+const char kFileTransferInstrument[] =
     "rate 921600\n"
     "text 2 Rio-0042\n"
     "version 7\n";
@@ -69,7 +69,7 @@ protected:
     void Start(const std::string& extra = "") {
         recorder = std::make_shared<sim::SimFileService>();
         services.push_back(recorder);
-        ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + extra, 921600));
+        ASSERT_NO_FATAL_FAILURE(Connect(kFileTransferInstrument + extra, 921600));
         reader.Attach(&port, 65541);  // room for the largest block reply
         zfs.Attach(&client);
         zfs.SetTransferClock(&clock);

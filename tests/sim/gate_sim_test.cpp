@@ -18,7 +18,7 @@ namespace tessaro {
 
 namespace {
 
-const char kInstrument[] = "rate 115200\ntext 2 Rio-0042\n";
+const char kGateInstrument[] = "rate 115200\ntext 2 Rio-0042\n";
 
 // Short waits: the simulated service answers at once or not at all.
 ZgsTimeouts ShortTimeouts() {
@@ -97,7 +97,7 @@ protected:
         gates = std::make_shared<sim::SimGateService>(intervalMs);
         gates->AddPort("Aux", "no serial line", std::make_shared<sim::SimCompassPort>(intervalMs), false);
         services.push_back(gates);
-        ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+        ASSERT_NO_FATAL_FAILURE(Connect(kGateInstrument));
         zgs.SetTimeouts(ShortTimeouts());
         zgs.Attach(&client, &status);
     }

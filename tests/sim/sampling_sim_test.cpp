@@ -19,7 +19,7 @@ namespace {
 
 // A prepared instrument (state 1) with two configuration stamps, two sensor structures
 // (one small, one large enough to come in fragments) and two sample streams.
-const char kInstrument[] =
+const char kSamplingInstrument[] =
     "text 2 Rio-0042\n"
     "text 5 K4X\n"
     "version 7\n"
@@ -68,7 +68,7 @@ protected:
 // ---- description and cache ----
 
 TEST_F(SamplingSimTest, DescriptionIsGatheredAndBothCacheFilesAreWritten) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument));
     InstrumentInfo info;
     ZtsDefinitionList defs;
     ASSERT_TRUE(Describe(info, defs, cache.Path())) << sampling.GetLastError().text;
@@ -121,7 +121,7 @@ TEST_F(SamplingSimTest, DescriptionIsGatheredAndBothCacheFilesAreWritten) {
 }
 
 TEST_F(SamplingSimTest, SecondConnectionAsksOnlyForTheSystemInformation) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument));
     {
         InstrumentInfo info;
         ZtsDefinitionList defs;
@@ -165,7 +165,7 @@ TEST_F(SamplingSimTest, RepeatedConnectionAsksByStateAndStamps) {
         TearDown();
         config = sim::SimConfig{};
         sensors = sim::SimSamplingConfig{};
-        ASSERT_NO_FATAL_FAILURE(Start(std::string(kInstrument) + c.lines));
+        ASSERT_NO_FATAL_FAILURE(Start(std::string(kSamplingInstrument) + c.lines));
         const std::string folder = cache.File(std::to_string(&c - cases));
         ASSERT_TRUE(std::filesystem::create_directory(folder));
         InstrumentInfo first;
@@ -187,7 +187,7 @@ TEST_F(SamplingSimTest, RepeatedConnectionAsksByStateAndStamps) {
 }
 
 TEST_F(SamplingSimTest, WithoutACacheFolderNothingIsWrittenAndEverythingIsAsked) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument));
     for (int round = 0; round < 2; ++round) {
         InstrumentInfo info;
         ZtsDefinitionList defs;
@@ -200,7 +200,8 @@ TEST_F(SamplingSimTest, WithoutACacheFolderNothingIsWrittenAndEverythingIsAsked)
 }
 
 TEST_F(SamplingSimTest, NamesWithSeparatorsStayInsideTheCacheFolder) {
-    const std::string script = std::string(kInstrument) + "text 2 ../../x/..\ntext 5 a/../b\n";
+    const std::string script =
+        std::string(kSamplingInstrument) + "text 2 ../../x/..\ntext 5 a/../b\n";
     ASSERT_NO_FATAL_FAILURE(Start(script));
     const std::string folder = cache.File("cache");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
@@ -223,7 +224,7 @@ TEST_F(SamplingSimTest, NamesWithSeparatorsStayInsideTheCacheFolder) {
 // A damaged file is ignored: the description is asked for again and the file written
 // anew.
 TEST_F(SamplingSimTest, DamagedCacheFilesAreIgnoredAndReplaced) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument));
     {
         InstrumentInfo info;
         ZtsDefinitionList defs;
@@ -282,7 +283,7 @@ TEST_F(SamplingSimTest, DamagedCacheFilesAreIgnoredAndReplaced) {
 // ---- sampling ----
 
 TEST_F(SamplingSimTest, SamplingStartsStopsAndReportsItsStatus) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument));
     SamplingStatus status;
     ASSERT_TRUE(sampling.GetStatus(&status)) << sampling.GetLastError().text;
     EXPECT_EQ(status.state, 1);
@@ -314,7 +315,7 @@ TEST_F(SamplingSimTest, SamplingStartsStopsAndReportsItsStatus) {
 }
 
 TEST_F(SamplingSimTest, PreparingHandsTheServiceMessagesToTheMessageHandler) {
-    const std::string script = std::string(kInstrument) + "number-b 0\n";
+    const std::string script = std::string(kSamplingInstrument) + "number-b 0\n";
     ASSERT_NO_FATAL_FAILURE(Start(script, std::string(kSensors) +
                                               "sampling message 1 7 Warming up\n"
                                               "sampling error 1 0 Compass not calibrated\n"));
@@ -335,11 +336,11 @@ TEST_F(SamplingSimTest, PreparingHandsTheServiceMessagesToTheMessageHandler) {
 }
 
 TEST_F(SamplingSimTest, FailedStatusRepliesSetThePartsErrors) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument, std::string(kSensors) +
-                                                   "sampling short 23\n"
-                                                   "sampling message 31 5 Still busy\n"
-                                                   "sampling error 31 801 Cannot stop now\n"
-                                                   "sampling error 11 3 Not prepared\n"));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument, std::string(kSensors) +
+                                                           "sampling short 23\n"
+                                                           "sampling message 31 5 Still busy\n"
+                                                           "sampling error 31 801 Cannot stop now\n"
+                                                           "sampling error 11 3 Not prepared\n"));
     SamplingStatus status;
     status.value = 99;
     EXPECT_FALSE(sampling.GetStatus(&status));
@@ -358,10 +359,10 @@ TEST_F(SamplingSimTest, FailedStatusRepliesSetThePartsErrors) {
 }
 
 TEST_F(SamplingSimTest, StatusWaitWithoutAReplyEndsWithTheTimeoutError) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument, std::string(kSensors) +
-                                                   "sampling silent 23\n"
-                                                   "sampling message 31 5 Still busy\n"
-                                                   "sampling silent 31\n"));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument, std::string(kSensors) +
+                                                           "sampling silent 23\n"
+                                                           "sampling message 31 5 Still busy\n"
+                                                           "sampling silent 31\n"));
     sampling.SetStatusWaits(150, 100);
     struct Errors final : IErrorHandler {
         void ReportError(uint32_t code, const char*) override { codes.push_back(code); }
@@ -393,7 +394,7 @@ TEST_F(SamplingSimTest, StatusWaitWithoutAReplyEndsWithTheTimeoutError) {
 }
 
 TEST_F(SamplingSimTest, StreamQueriesOutsideTheListFail) {
-    ASSERT_NO_FATAL_FAILURE(Start(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Start(kSamplingInstrument));
     SampleStream entry;
     EXPECT_FALSE(GetSampleStream(sampling, 2, entry));
     EXPECT_EQ(sampling.GetLastError().code, kSamplingErrInvalidStream);

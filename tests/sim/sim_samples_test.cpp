@@ -16,7 +16,7 @@ namespace tessaro {
 
 namespace {
 
-const char kInstrument[] =
+const char kSimSamplesInstrument[] =
     "rate 115200\n"
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         stream = std::make_shared<sim::SimSampleStream>();
         services.push_back(stream);
-        Connect(kInstrument);
+        Connect(kSimSamplesInstrument);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(client.EnableRouter(65536));
         frames = client.GetRouter()->OpenChannel(kZdfFramePacketType, true, 65536);

@@ -15,7 +15,7 @@ namespace tessaro {
 
 namespace {
 
-const char kInstrument[] =
+const char kSocketInstrument[] =
     "rate 115200\n"
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
@@ -30,7 +30,7 @@ class SocketSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript(kInstrument, &reason)) << reason;
+        ASSERT_TRUE(config.ApplyScript(kSocketInstrument, &reason)) << reason;
         server = std::make_unique<sim::SimTcpServer>(config);
         ASSERT_TRUE(server->Start());
         ASSERT_NE(server->Port(), 0);

@@ -20,7 +20,7 @@ namespace {
 // may hold the instrument's thread back for seconds.
 constexpr uint32_t kWaitMs = 10000;
 
-const char kInstrument[] =
+const char kZcpClientInstrument[] =
     "rate 115200\n"
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
@@ -47,7 +47,7 @@ std::vector<std::string> Connecting(const std::vector<std::string>& details) {
 // ---- baud-rate search and change ----
 
 TEST_F(SimLinkTest, SearchFindsTheInstrumentInTheListOrder) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument, 9600));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument, 9600));
     ZcpBaudSearch search(&port, &client, &status);
     ZcpSystemInfo info;
     ASSERT_TRUE(search.Find(&info, 0));
@@ -64,14 +64,14 @@ TEST_F(SimLinkTest, SearchFindsTheInstrumentInTheListOrder) {
 }
 
 TEST_F(SimLinkTest, SearchTriesThePreferredRateFirst) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument, 9600));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument, 9600));
     ZcpBaudSearch search(&port, &client, &status);
     ASSERT_TRUE(search.Find(nullptr, 115200));
     EXPECT_EQ(Connecting(status.Details()), std::vector<std::string>{"115200"});
 }
 
 TEST_F(SimLinkTest, SearchWithoutAnAnswerRestoresThePortRate) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault silent\n"), 57600));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault silent\n"), 57600));
     ZcpBaudSearch search(&port, &client, &status);
     // A full search of a silent line takes seconds; stop it once three rates were tried
     // (or after 20 s, when the test fails).
@@ -90,7 +90,7 @@ TEST_F(SimLinkTest, SearchWithoutAnAnswerRestoresThePortRate) {
 }
 
 TEST_F(SimLinkTest, NegotiationMovesTheLinkTo460800) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     ASSERT_TRUE(client.NegotiateBaudRate(460800, &port, &status));
     EXPECT_EQ(port.GetBaudRate(), 460800u);
     EXPECT_EQ(instrument->ListenRate(), 460800u);
@@ -102,7 +102,7 @@ TEST_F(SimLinkTest, NegotiationMovesTheLinkTo460800) {
 }
 
 TEST_F(SimLinkTest, CorruptedEchoFallsBackTo115200) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault corrupt-echo\n")));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault corrupt-echo\n")));
     ASSERT_TRUE(client.NegotiateBaudRate(460800, &port, &status));
     EXPECT_EQ(port.GetBaudRate(), 115200u);
     EXPECT_EQ(instrument->ListenRate(), 115200u);
@@ -114,7 +114,7 @@ TEST_F(SimLinkTest, CorruptedEchoFallsBackTo115200) {
 }
 
 TEST_F(SimLinkTest, EchoFailureIsReportedAndReverted) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault corrupt-echo\n")));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault corrupt-echo\n")));
     ZcpBaudRateChange change(&port, &client, nullptr);
     ErrorEntry error;
     EXPECT_FALSE(change.Apply(921600, &error));
@@ -129,7 +129,7 @@ TEST_F(SimLinkTest, EchoFailureIsReportedAndReverted) {
 }
 
 TEST_F(SimLinkTest, RefusedRateGives519WithTheInstrumentsText) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("refuse 460800\n")));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("refuse 460800\n")));
     ZcpBaudRateChange change(&port, &client, nullptr);
     ErrorEntry error;
     EXPECT_FALSE(change.Apply(460800, &error));
@@ -145,7 +145,7 @@ TEST_F(SimLinkTest, RefusedRateGives519WithTheInstrumentsText) {
 // ---- system information, commands, variables, definitions ----
 
 TEST_F(SimLinkTest, SystemInformationDecodesTextsAndServices) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     ZcpSystemInfo info;
     ErrorEntry error;
     ASSERT_TRUE(client.GetSystemInfo(info, 500, nullptr, &error, 5000)) << error.text;
@@ -172,7 +172,7 @@ TEST_F(SimLinkTest, SystemInformationDecodesTextsAndServices) {
 }
 
 TEST_F(SimLinkTest, CommandsAnswerResultsAndErrors) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     ErrorEntry error;
     ASSERT_TRUE(client.SendCommand("sysversion"));
     ZcpPacket* result = client.WaitForResult(kZtsString, 1000, nullptr, &error);
@@ -191,7 +191,7 @@ TEST_F(SimLinkTest, CommandsAnswerResultsAndErrors) {
 }
 
 TEST_F(SimLinkTest, LargeValueArrivesInFragments) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     ByteArray value;
     uint8_t kind = 0;
     ErrorEntry error;
@@ -216,7 +216,7 @@ TEST_F(SimLinkTest, LargeValueArrivesInFragments) {
 }
 
 TEST_F(SimLinkTest, LargeSetGoesOutInChunks) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     std::vector<uint8_t> data(10000, 0);
     for (uint32_t i = 0; i < 9000; ++i) data[i] = uint8_t(i % 7 + 1);
     ErrorEntry error;
@@ -233,7 +233,7 @@ TEST_F(SimLinkTest, LargeSetGoesOutInChunks) {
 }
 
 TEST_F(SimLinkTest, ScalarValueIsStoredIntoAPrimitiveRecord) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     ZtsTypeDef asDouble(kZtsDouble, 8);
     uint8_t storage[8] = {};
     ZtsRecord record(&asDouble, storage, 8);
@@ -245,7 +245,7 @@ TEST_F(SimLinkTest, ScalarValueIsStoredIntoAPrimitiveRecord) {
 }
 
 TEST_F(SimLinkTest, GetTypeInfoReturnsTheStructure) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     ErrorEntry error;
     std::unique_ptr<ZtsStructureDef> def =
         ZcpGetTypeInfo(client, "sensorinfo", 1000, nullptr, &error);
@@ -264,7 +264,7 @@ TEST_F(SimLinkTest, GetTypeInfoReturnsTheStructure) {
 // ---- status channel ----
 
 TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     // Without a channel the state can still be asked for on the client itself.
     EXPECT_TRUE(ZcpQueryStatus(&client, 1000));
     ZcpStatusChannel channel;
@@ -335,7 +335,7 @@ TEST_F(SimLinkTest, StatusChannelReadsStateStatusReportsAndEvents) {
 
 TEST_F(SimLinkTest, EventEntriesBeforeTheAcknowledgementAreNotCollected) {
     // The instrument sends an entry of key 99 just before it acknowledges the request.
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault early-event 99\n")));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault early-event 99\n")));
     ZcpStatusChannel channel;
     channel.Attach(&client);
     ASSERT_TRUE(channel.RequestEvents());
@@ -356,7 +356,7 @@ TEST_F(SimLinkTest, EventEntriesBeforeTheAcknowledgementAreNotCollected) {
 // ---- time-outs, aborts and line faults ----
 
 TEST_F(SimLinkTest, SilentInstrumentTimesOutWith754) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault silent\n")));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault silent\n")));
     ASSERT_TRUE(client.SendCommand("SysVersion"));
     ErrorEntry error;
     platform::Stopwatch watch;
@@ -384,7 +384,7 @@ private:
 };
 
 TEST_F(SimLinkTest, AbortStopsAWaitAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument + std::string("fault silent\n")));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault silent\n")));
     ASSERT_TRUE(client.SendCommand("SysVersion"));
     AbortAfter abort(30);
     ErrorEntry error;
@@ -395,7 +395,7 @@ TEST_F(SimLinkTest, AbortStopsAWaitAtOnce) {
 }
 
 TEST_F(SimLinkTest, LineFaultsCostTheAnswerNotTheLink) {
-    ASSERT_NO_FATAL_FAILURE(Connect(kInstrument));
+    ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument));
     struct Case {
         const char* legend;
         void (*apply)(sim::SimInstrument&);

@@ -44,7 +44,7 @@ public:
     std::function<void(const SentPacket&)> onSend;
 };
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
+std::vector<uint8_t> ByteList(std::initializer_list<int> list) {
     std::vector<uint8_t> v;
     for (int b : list) v.push_back(uint8_t(b));
     return v;
@@ -92,32 +92,44 @@ TEST_F(ClientTest, SendersBuildTheExactPackets) {
         std::vector<uint8_t> payload;
     };
     const Case cases[] = {
-        {"command without texts", [](C& c, R&, const uint8_t*) { return c.SendCommand("FlsAutoRun"); },
-         2, 0, Str("FlsAutoRun")},
-        {"command with one text", [](C& c, R&, const uint8_t*) { return c.SendCommand("FlsAutoRun", "x"); },
-         2, 8, Cat(Str("FlsAutoRun"), Bytes({2, 0, 'x', 0}))},
+        {"command without texts",
+         [](C& c, R&, const uint8_t*) { return c.SendCommand("FlsAutoRun"); }, 2, 0,
+         Str("FlsAutoRun")},
+        {"command with one text",
+         [](C& c, R&, const uint8_t*) { return c.SendCommand("FlsAutoRun", "x"); }, 2, 8,
+         Cat(Str("FlsAutoRun"), ByteList({2, 0, 'x', 0}))},
         {"get", [](C& c, R&, const uint8_t*) { return c.SendGet("V"); }, 2, 2, Str("V")},
         {"getInfo", [](C& c, R&, const uint8_t*) { return c.SendGetVarInfo("V"); }, 2, 1, Str("V")},
         {"set of custom data", [](C& c, R&, const uint8_t* d) { return c.SendSet("V", 15, d, 3); },
-         2, 3 + 8 * 15, Cat(Str("V"), Bytes({0xAA, 0xBB, 0xCC}))},
+         2, 3 + 8 * 15, Cat(Str("V"), ByteList({0xAA, 0xBB, 0xCC}))},
         {"data type above 15 becomes 15",
          [](C& c, R&, const uint8_t* d) { return c.SendCommandData("V", 0, 17, d, 1); }, 2, 8 * 15,
-         Cat(Str("V"), Bytes({0xAA}))},
-        {"SetEx chunk", [](C& c, R&, const uint8_t* d) { return c.SendSetChunk("V", 15, d, 10000, 9000, 4096, 3); },
-         2, 4 + 8 * 15, Cat(Str("V"), Bytes({0x10, 0x27, 0x28, 0x23, 0x00, 0x10, 3, 0, 0xAA, 0xBB, 0xCC}))},
-        {"named result", [](C&, R& r, const uint8_t* d) { return r.SendResult("V", 4, d, 1, 0xC0); },
-         3, 4 * 4 + 0xC0 + 2, Cat(Str("V"), Bytes({0xAA}))},
-        {"empty name is no name", [](C&, R& r, const uint8_t* d) { return r.SendResult("", 4, d, 1, 0xC0); },
-         3, 4 * 4 + 0xC0, Bytes({0xAA})},
-        {"text result", [](C&, R& r, const uint8_t*) { return r.SendTextResult("ok"); }, 3, 0xC4, Str("ok")},
+         Cat(Str("V"), ByteList({0xAA}))},
+        {"SetEx chunk",
+         [](C& c, R&, const uint8_t* d) {
+             return c.SendSetChunk("V", 15, d, 10000, 9000, 4096, 3);
+         },
+         2, 4 + 8 * 15,
+         Cat(Str("V"), ByteList({0x10, 0x27, 0x28, 0x23, 0x00, 0x10, 3, 0, 0xAA, 0xBB, 0xCC}))},
+        {"named result",
+         [](C&, R& r, const uint8_t* d) { return r.SendResult("V", 4, d, 1, 0xC0); }, 3,
+         4 * 4 + 0xC0 + 2, Cat(Str("V"), ByteList({0xAA}))},
+        {"empty name is no name",
+         [](C&, R& r, const uint8_t* d) { return r.SendResult("", 4, d, 1, 0xC0); }, 3,
+         4 * 4 + 0xC0, ByteList({0xAA})},
+        {"text result", [](C&, R& r, const uint8_t*) { return r.SendTextResult("ok"); }, 3, 0xC4,
+         Str("ok")},
         {"error", [](C&, R& r, const uint8_t*) { return r.SendError(601, "bad"); }, 3, 5,
-         Cat(Bytes({0x59, 0x02, 0, 0}), Str("bad"))},
-        {"error from the table", [](C&, R& r, const uint8_t*) { return r.SendError(ErrorId::ZcpInvalidDataFormat); },
-         3, 5, Cat(Bytes({0x04, 0x02, 0, 0}), Str("Invalid data format."))},
-        {"unknown command", [](C&, R& r, const uint8_t*) { return r.SendUnknownCommand("Q"); }, 3, 3, Str("Q")},
-        {"debug message", [](C&, R& r, const uint8_t*) { return r.SendDebugMessage("d"); }, 5, 0, Str("d")},
-        {"unexpected message", [](C&, R& r, const uint8_t*) { return r.SendUnexpectedMessage("u"); }, 4, 0,
-         Str("u")},
+         Cat(ByteList({0x59, 0x02, 0, 0}), Str("bad"))},
+        {"error from the table",
+         [](C&, R& r, const uint8_t*) { return r.SendError(ErrorId::ZcpInvalidDataFormat); }, 3, 5,
+         Cat(ByteList({0x04, 0x02, 0, 0}), Str("Invalid data format."))},
+        {"unknown command", [](C&, R& r, const uint8_t*) { return r.SendUnknownCommand("Q"); }, 3,
+         3, Str("Q")},
+        {"debug message", [](C&, R& r, const uint8_t*) { return r.SendDebugMessage("d"); }, 5, 0,
+         Str("d")},
+        {"unexpected message",
+         [](C&, R& r, const uint8_t*) { return r.SendUnexpectedMessage("u"); }, 4, 0, Str("u")},
     };
     for (const Case& c : cases) {
         writer.sent.clear();
@@ -135,7 +147,7 @@ TEST_F(ClientTest, LargeValueGoesOutAsHeaderAndFragments) {
     ASSERT_TRUE(responder.SendValue("Cal", 15, value.data(), 6000));
     ASSERT_EQ(writer.sent.size(), 3u);
     EXPECT_EQ(writer.sent[0].subtype, 0x40 + 2);
-    EXPECT_EQ(writer.sent[0].payload, Cat(Str("Cal"), Bytes({0x70, 0x17, 0x04, 0x10, 15})));
+    EXPECT_EQ(writer.sent[0].payload, Cat(Str("Cal"), ByteList({0x70, 0x17, 0x04, 0x10, 15})));
     EXPECT_EQ(writer.sent[1].subtype, 0);
     EXPECT_EQ(writer.sent[1].payload.size(), 4096u);
     EXPECT_EQ(writer.sent[2].subtype, 0x80);
@@ -158,15 +170,15 @@ TEST_F(ClientTest, ResultErrorsAndKinds) {
         const char* text;
     };
     const Case cases[] = {
-        {"unknown command with a code gives 517", 0x07, Cat(Bytes({5, 0, 0, 0}), Str("Foo")), 0, false, 517,
-         "Unknown command : Foo"},
+        {"unknown command with a code gives 517", 0x07, Cat(ByteList({5, 0, 0, 0}), Str("Foo")), 0,
+         false, 517, "Unknown command : Foo"},
         {"unknown command", 0x03, Str("Foo"), 0, false, 517, "Unknown command : Foo"},
-        {"instrument's own code", 0x05, Cat(Bytes({0x59, 0x02, 0, 0}), Str("No firmware.")), 0, false, 601,
-         "No firmware."},
-        {"code missing", 0x05, Bytes({1, 0}), 0, false, 0, ""},
-        {"wrong kind", 0xC0 + 6 * 4, Bytes({1, 2}), 8, false, 514, "Invalid response format."},
-        {"wanted kind", 0xC0 + 8 * 4, Bytes({1, 2, 3, 4}), 8, true, 99, "untouched"},
-        {"any kind", 0xC0 + 6 * 4, Bytes({1, 2}), 0, true, 99, "untouched"},
+        {"instrument's own code", 0x05, Cat(ByteList({0x59, 0x02, 0, 0}), Str("No firmware.")), 0,
+         false, 601, "No firmware."},
+        {"code missing", 0x05, ByteList({1, 0}), 0, false, 0, ""},
+        {"wrong kind", 0xC0 + 6 * 4, ByteList({1, 2}), 8, false, 514, "Invalid response format."},
+        {"wanted kind", 0xC0 + 8 * 4, ByteList({1, 2, 3, 4}), 8, true, 99, "untouched"},
+        {"any kind", 0xC0 + 6 * 4, ByteList({1, 2}), 0, true, 99, "untouched"},
     };
     for (const Case& c : cases) {
         ErrorEntry error;
@@ -183,10 +195,10 @@ TEST_F(ClientTest, ResultErrorsAndKinds) {
 }
 
 TEST_F(ClientTest, WaitsDropOtherTypesButKeepTheShortInformation) {
-    const std::vector<uint8_t> shortInfo =
-        Cat(Cat(Cat(Str("Rio-7"), Bytes({3, 0})), Str("K2")), Bytes({0x00, 0xC2, 0x01, 0x00}));
+    const std::vector<uint8_t> shortInfo = Cat(Cat(Cat(Str("Rio-7"), ByteList({3, 0})), Str("K2")),
+                                               ByteList({0x00, 0xC2, 0x01, 0x00}));
     Answer(1, 2, shortInfo);
-    Answer(124, 71, Bytes({1}));
+    Answer(124, 71, ByteList({1}));
     Answer(3, 0xC4, Str("done"));
     ErrorEntry error;
     ASSERT_NE(client.WaitForResult(0, 100, nullptr, &error), nullptr);
@@ -203,7 +215,7 @@ TEST_F(ClientTest, WaitsDropOtherTypesButKeepTheShortInformation) {
 
 TEST_F(ClientTest, FragmentedGetIsAssembledAndChecked) {
     const auto header = [](int total, int used, int kind) {
-        return Cat(Str("Cal"), Bytes({total & 0xFF, total >> 8, used & 0xFF, used >> 8, kind}));
+        return Cat(Str("Cal"), ByteList({total & 0xFF, total >> 8, used & 0xFF, used >> 8, kind}));
     };
     std::vector<uint8_t> first(4096, 0x11), last(4, 0x22);
     Answer(3, 0x42, header(6000, 4100, 15));
@@ -223,7 +235,7 @@ TEST_F(ClientTest, FragmentedGetIsAssembledAndChecked) {
         std::vector<std::pair<uint8_t, std::vector<uint8_t>>> answers;
     };
     const Case bad[] = {
-        {"other name", {{0x42, Cat(Str("Other"), Bytes({0x70, 0x17, 4, 0, 15}))}}},
+        {"other name", {{0x42, Cat(Str("Other"), ByteList({0x70, 0x17, 4, 0, 15}))}}},
         {"used above total", {{0x42, header(4, 5, 15)}}},
         {"kind not custom data", {{0x42, header(6000, 4, 8)}}},
         {"fragment with a kind", {{0x42, header(6000, 4, 15)}, {0x84, last}}},
@@ -245,7 +257,8 @@ TEST_F(ClientTest, EmptyValuesComeBackEmpty) {
     };
     const Case cases[] = {
         {"one packet without value bytes", {{0xC0 + 15 * 4 + 2, Str("V")}}},
-        {"fragmented with a total of 0", {{0x42, Cat(Str("V"), Bytes({0, 0, 0, 0, 15}))}, {0x80, {}}}},
+        {"fragmented with a total of 0",
+         {{0x42, Cat(Str("V"), ByteList({0, 0, 0, 0, 15}))}, {0x80, {}}}},
     };
     for (const Case& c : cases) {
         for (const int32_t before : {0, 7}) {  // a fresh value (no block yet), or one with bytes
@@ -285,13 +298,15 @@ void AnswerSystemInformation(ZcpPacketQueue& queue, const SentPacket& sent, int6
     if (sent.type != 1) return;
     std::vector<uint8_t> p;
     if (sent.subtype == 1) {
-        p = Cat(Cat(Cat(Str("Rio-7"), Bytes({3, 0})), Str("K2")), Bytes({0x00, 0xC2, 0x01, 0x00, 9, 0}));
+        p = Cat(Cat(Cat(Str("Rio-7"), ByteList({3, 0})), Str("K2")),
+                ByteList({0x00, 0xC2, 0x01, 0x00, 9, 0}));
         p.resize(p.size() + 8, 0);  // value C
         for (int i = 0; i < 8; ++i) p.push_back(uint8_t(uint64_t(clock) >> (8 * i)));
         p.resize(p.size() + 4, 0);  // number D
         queue.Push(GetTimeUs(), 1, 2, p.data(), uint16_t(p.size()));
     } else if (sent.subtype == 5) {
-        p = Cat(Cat(Cat(Cat(Cat(Str("a"), Str("Rio-7")), Str("c")), Str("d")), Str("K2")), Bytes({3, 0}));
+        p = Cat(Cat(Cat(Cat(Cat(Str("a"), Str("Rio-7")), Str("c")), Str("d")), Str("K2")),
+                ByteList({3, 0}));
         queue.Push(GetTimeUs(), 1, 4, p.data(), uint16_t(p.size()));
         const uint8_t services[2] = {0x01, 0x7C};
         queue.Push(GetTimeUs(), 1, 6, services, 2);
@@ -418,7 +433,7 @@ TEST_F(ClientTest, SearchSkipsARateThePortRefuses) {
     EXPECT_FALSE(search.TryRates(rates, 2, 0, 1, nullptr));
     EXPECT_EQ(port.written, std::vector<uint32_t>{921600});  // the two wake bytes
     ASSERT_EQ(writer.sent.size(), 1u);
-    EXPECT_EQ(writer.sent[0].payload, Bytes({0x00, 0x10, 0x0E, 0x00}));
+    EXPECT_EQ(writer.sent[0].payload, ByteList({0x00, 0x10, 0x0E, 0x00}));
     // Negotiation needs a stream.
     EXPECT_FALSE(client.NegotiateBaudRate(460800, nullptr, nullptr));
 }
@@ -462,7 +477,7 @@ TEST(ZcpStatusChannelRecords, StateStatusAndEvents) {
     ZcpStatusEventList list;
     EXPECT_FALSE(channel.MergeEvents(list));
 
-    const std::vector<uint8_t> error = Cat(Bytes({0x10, 0x27, 0, 0}), Str("Busy"));
+    const std::vector<uint8_t> error = Cat(ByteList({0x10, 0x27, 0, 0}), Str("Busy"));
     channel.OnPacket(Packet(p, 51, error));
     EXPECT_EQ(channel.LastErrorCode(), 10000u);
     EXPECT_EQ(channel.LastErrorText(), "Busy");

@@ -151,7 +151,9 @@ void WriteForEngine(const HtmlElement* e, std::vector<const HtmlElement*>* index
 }
 
 QString Q(const char* s) { return QString::fromUtf8(s ? s : ""); }
-QColor Color(const litehtml::web_color& c) { return QColor(c.red, c.green, c.blue, c.alpha); }
+QColor WebColorToQColor(const litehtml::web_color& c) {
+    return QColor(c.red, c.green, c.blue, c.alpha);
+}
 
 // A font the engine asked for, with the metrics every text call needs.
 struct EngineFont {
@@ -217,7 +219,7 @@ public:
         auto* p = reinterpret_cast<QPainter*>(hdc);
         const EngineFont& f = *reinterpret_cast<EngineFont*>(hFont);
         p->setFont(f.font);
-        p->setPen(Color(color));
+        p->setPen(WebColorToQColor(color));
         p->drawText(pos.x, pos.y + f.metrics.ascent(), Q(text));
     }
     int pt_to_px(int pt) const override { return pt * 96 / 72; }
@@ -226,7 +228,7 @@ public:
     void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
         auto* p = reinterpret_cast<QPainter*>(hdc);
         p->setPen(Qt::NoPen);
-        p->setBrush(Color(marker.color));
+        p->setBrush(WebColorToQColor(marker.color));
         p->drawEllipse(QRect(marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height));
         p->setBrush(Qt::NoBrush);
     }
@@ -246,7 +248,7 @@ public:
     void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
         auto* p = reinterpret_cast<QPainter*>(hdc);
         const QRect clip(bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height);
-        if (bg.color.alpha) p->fillRect(clip, Color(bg.color));
+        if (bg.color.alpha) p->fillRect(clip, WebColorToQColor(bg.color));
         if (!bg.image.empty()) {
             if (QImage* img = Image(bg.image.c_str())) {
                 p->save();
@@ -262,7 +264,7 @@ public:
         auto side = [&](const litehtml::border& s, QRect rect) {
             if (s.width <= 0 || s.style == litehtml::border_style_none || s.style == litehtml::border_style_hidden)
                 return;
-            p->fillRect(rect, Color(s.color));
+            p->fillRect(rect, WebColorToQColor(s.color));
         };
         side(b.top, QRect(r.x, r.y, r.width, b.top.width));
         side(b.bottom, QRect(r.x, r.y + r.height - b.bottom.width, r.width, b.bottom.width));

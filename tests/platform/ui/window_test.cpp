@@ -16,8 +16,8 @@ using ui_test::AppEnvironment;
 
 namespace {
 
-struct HookGuard {
-    ~HookGuard() { ui::ClearTestHooks(); }
+struct WindowHookGuard {
+    ~WindowHookGuard() { ui::ClearTestHooks(); }
 };
 
 ui::DialogTemplate SampleTemplate() {
@@ -80,7 +80,7 @@ protected:
 };
 
 TEST(Dialog, ModalFromTemplateAnsweredByHook) {
-    HookGuard guard;
+    WindowHookGuard guard;
     std::string staticText;
     ui::Rect editRect;
     ui::SetDialogHook([&](ui::Dialog& d) {
@@ -109,7 +109,7 @@ TEST(Dialog, ModalFromTemplateAnsweredByHook) {
 }
 
 TEST(Dialog, TellsItsDefaultButtonAndWhetherItHasEnded) {
-    HookGuard guard;
+    WindowHookGuard guard;
     int defaultId = 0;
     bool endedBefore = true, endedAfter = false;
     ui::SetDialogHook([&](ui::Dialog& d) {
@@ -126,7 +126,7 @@ TEST(Dialog, TellsItsDefaultButtonAndWhetherItHasEnded) {
 }
 
 TEST(Dialog, EscapeCancelsAndControlsOutsideTheTemplateAreAbsent) {
-    HookGuard guard;
+    WindowHookGuard guard;
     bool missingEmpty = false;
     ui::SetDialogHook([&](ui::Dialog& d) {
         missingEmpty = d.GetItemText(999).empty() && !d.HasItem(999);
@@ -188,7 +188,7 @@ TEST(Window, IconCollectsItsSizes) {
 }
 
 TEST(Window, TimerFiresAndKeepsRunningUnderAModalDialog) {
-    HookGuard guard;
+    WindowHookGuard guard;
     TimerWindow w;
     ASSERT_TRUE(w.Create(nullptr, {10, 10, 110, 110}, "timers", ui::kStyleVisible));
     w.SetTimer(7, 5);
@@ -271,7 +271,7 @@ TEST(Application, QuitInsideAPumpIsConsumedThere) {
 }
 
 TEST(Menu, TrackIsAnsweredByTheHook) {
-    HookGuard guard;
+    WindowHookGuard guard;
     ui::Menu menu;
     menu.Append(10, "Open");
     menu.AppendSeparator();
@@ -295,7 +295,7 @@ TEST(Menu, TrackIsAnsweredByTheHook) {
 }
 
 TEST(MessageBox, ButtonsCarryTranslatedTexts) {
-    HookGuard guard;
+    WindowHookGuard guard;
     ui::MessageBoxRequest seen;
     ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
         seen = r;

@@ -28,7 +28,7 @@ namespace {
 using Dlg = DlgConnectBlueTooth;
 
 // Pumps the loop until done (or ms), and says whether it got there.
-bool PumpUntil(const std::function<bool()>& done, uint32_t ms = 10000) {
+bool PumpUntilBluetoothShows(const std::function<bool()>& done, uint32_t ms = 10000) {
     ui::Application::Instance()->PumpEvents(ms, nullptr, done);
     return done();
 }
@@ -79,17 +79,17 @@ TEST_F(BluetoothDialogTest, SelectsTheFirstSystemAtOnceSearchesAgainFromEmptyAnd
         auto& dlg = static_cast<Dlg&>(d);
         caption = d.GetText();
         againEnabledWhileSearching = d.IsItemEnabled(Dlg::kSearchAgain);
-        ASSERT_TRUE(PumpUntil([&] { return d.GetItemCount(Dlg::kDeviceList) > 0; }));
+        ASSERT_TRUE(PumpUntilBluetoothShows([&] { return d.GetItemCount(Dlg::kDeviceList) > 0; }));
         selectedWithFirstRow = d.GetSelectedRows(Dlg::kDeviceList) == std::vector<int>{0};
         searchingText = d.GetItemText(Dlg::kSearchText);
-        ASSERT_TRUE(PumpUntil([&] { return !dlg.Searching(); }));
+        ASSERT_TRUE(PumpUntilBluetoothShows([&] { return !dlg.Searching(); }));
         completeText = d.GetItemText(Dlg::kSearchText);
         EXPECT_TRUE(d.IsItemEnabled(Dlg::kSearchAgain));
 
         d.ClickItem(Dlg::kSearchAgain);
         rowsAfterSearchAgain = d.GetItemCount(Dlg::kDeviceList);
         againDisabledAfterClick = !d.IsItemEnabled(Dlg::kSearchAgain) && dlg.Searching();
-        ASSERT_TRUE(PumpUntil([&] { return !dlg.Searching(); }));
+        ASSERT_TRUE(PumpUntilBluetoothShows([&] { return !dlg.Searching(); }));
         for (int r = 0; r < d.GetItemCount(Dlg::kDeviceList); ++r)
             rows.push_back(d.GetRowText(Dlg::kDeviceList, r, 0));
         ClickRow(d, Dlg::kDeviceList, 1);
@@ -117,7 +117,7 @@ TEST_F(BluetoothDialogTest, ConnectRightAfterTheFirstSystemIsListedTakesIt) {
     ASSERT_NO_FATAL_FAILURE(Open({{"0001950A1B2C", "VexBT:TQ-Rio 0042", "0042"},
                                   {"0001950A1B2E", "VexBT:TQ-Delta 0043", "0043"}}));
     ui::SetDialogHook([&](ui::Dialog& d) {
-        ASSERT_TRUE(PumpUntil([&] { return d.GetItemCount(Dlg::kDeviceList) > 0; }));
+        ASSERT_TRUE(PumpUntilBluetoothShows([&] { return d.GetItemCount(Dlg::kDeviceList) > 0; }));
         d.ClickItem(Dlg::kConnect);
     });
     std::string address;
@@ -131,7 +131,7 @@ TEST_F(BluetoothDialogTest, NoSystemFoundEndsAtSearchCompleteAndConnectDoesNothi
     bool stayedOpen = false;
     ui::SetDialogHook([&](ui::Dialog& d) {
         auto& dlg = static_cast<Dlg&>(d);
-        ASSERT_TRUE(PumpUntil([&] { return !dlg.Searching(); }));
+        ASSERT_TRUE(PumpUntilBluetoothShows([&] { return !dlg.Searching(); }));
         text = d.GetItemText(Dlg::kSearchText);
         EXPECT_EQ(d.GetItemCount(Dlg::kDeviceList), 0);
         d.ClickItem(Dlg::kConnect);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kList = DlgConnectSerial::kDeviceList;
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t ms = 20000) {
+bool PumpUntilSerialShows(const std::function<bool()>& done, uint32_t ms = 20000) {
     ui::Application::Instance()->PumpEvents(ms, nullptr, done);
     return done();
 }
@@ -90,14 +90,15 @@ TEST_F(SystemDialogTest, ListsTheScannersDevicesOneRowPerKeyAndAnswersTheChosenO
     int rows = 0;
     ui::SetDialogHook([&](ui::Dialog& d) {
         caption = d.GetText();
-        ASSERT_TRUE(PumpUntil([&] {
+        ASSERT_TRUE(PumpUntilSerialShows([&] {
             return RowOfKey(d, "K4X") >= 0 && RowOfKey(d, "1001") >= 0 && RowOfKey(d, "1002") >= 0;
-        })) << d.GetItemCount(kList) << " rows";
+        })) << d.GetItemCount(kList)
+            << " rows";
         // The same device reported again, with its key in other letters, adds no row.
         ScanTableEntry again = dlg.Rows().front().entry;
         for (char& c : again.key) c = char(std::tolower(static_cast<unsigned char>(c)));
         dlg.DeviceCallback(again);
-        PumpUntil([] { return false; }, 100);
+        PumpUntilSerialShows([] { return false; }, 100);
         rows = d.GetItemCount(kList);
         for (int r = 0; r < rows; ++r) keys.insert(d.GetRowText(kList, r, 1));
         EXPECT_EQ(size_t(rows), dlg.Rows().size());
@@ -110,13 +111,13 @@ TEST_F(SystemDialogTest, ListsTheScannersDevicesOneRowPerKeyAndAnswersTheChosenO
         ScanTableEntry gone = dlg.Rows()[size_t(RowOfKey(d, "1002"))].entry;
         gone.removed = true;
         dlg.DeviceCallback(gone);
-        ASSERT_TRUE(PumpUntil([&] { return RowOfKey(d, "1002") < 0; }, 2000));
+        ASSERT_TRUE(PumpUntilSerialShows([&] { return RowOfKey(d, "1002") < 0; }, 2000));
         EXPECT_EQ(dlg.RememberedSelection(), "");
         ScanTableEntry fresh;
         fresh.linkKind = kScanLinkBluetooth;
         fresh.key = "0099";
         dlg.OnDeviceAdded(fresh);
-        ASSERT_TRUE(PumpUntil([&] { return RowOfKey(d, "0099") >= 0; }, 2000));
+        ASSERT_TRUE(PumpUntilSerialShows([&] { return RowOfKey(d, "0099") >= 0; }, 2000));
         EXPECT_EQ(d.GetRowText(kList, RowOfKey(d, "0099"), 0), "?");  // no name
         EXPECT_TRUE(Selected(d).empty());
 
@@ -146,7 +147,7 @@ TEST_F(SystemDialogTest, ThePortBoxTakesDigitsOnly) {
         for (const char* typed : {"12a", "", "-12", "99999"}) {
             d.SetItemText(DlgConnectSerial::kPortCombo, typed);
             d.ClickItem(DlgConnectSerial::kComConnect);
-            PumpUntil([] { return false; }, 20);
+            PumpUntilSerialShows([] { return false; }, 20);
             if (!d.IsModal()) return;
         }
         stayedOpen = true;
@@ -171,7 +172,7 @@ TEST_F(SystemDialogTest, ThePortBoxListsThePortsThatOpenAndAnswersTheChosenOne) 
     int selected = -1;
     ui::SetDialogHook([&](ui::Dialog& d) {
         std::vector<uint32_t> open;
-        ASSERT_TRUE(PumpUntil([&] {
+        ASSERT_TRUE(PumpUntilSerialShows([&] {
             scanner->CopyPortList(open);
             return !open.empty();
         }));
