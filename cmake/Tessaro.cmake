@@ -62,7 +62,7 @@ set(TESSARO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity translation 
 # Folders (and their test folders) still compiled file by file: their internal names
 # are not yet unique across the library. They are to be made unity-safe next, folder
 # by folder, each leaving this list once its library and tests build as unity builds.
-set(TESSARO_UNITY_PENDING stationary plot reports sim
+set(TESSARO_UNITY_PENDING plot reports sim
     platform/ui base/ui link zcp records processing catalogue compass measurement)
 
 # tessaro_unity(<target>): a unity build of <target> when TESSARO_UNITY is on and its

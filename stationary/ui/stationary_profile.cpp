@@ -226,7 +226,8 @@ constexpr int kMovingBoatLanguage[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
 std::span<const FrameLanguage> Languages() {
     static const std::array<FrameLanguage, 16> languages = [] {
         std::array<FrameLanguage, 16> list{};
-        for (size_t i = 0; i < list.size(); ++i) list[i] = FrameLanguages()[size_t(kMovingBoatLanguage[i])];
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = FrameLanguages()[size_t(kMovingBoatLanguage[i])];
         return list;
     }();
     return languages;
@@ -234,7 +235,7 @@ std::span<const FrameLanguage> Languages() {
 
 // Start-page texts of this program.
 enum ProgramString : uint32_t {
-    kStrCaption = 128,
+    kStationaryProfileStrCaption = 128,
     kStrConnect = 27353,
     kStrConnectManual = 27354,
     kStrRestartInPc = 27350,
@@ -287,7 +288,7 @@ constexpr const char* kTabletLinks[] = {
 constexpr const char* kHidden[] = {"aShowHideDischargeSummary", "aShowQuickStart"};
 
 const StringEntry kProgramEnglishUs[] = {
-    {kStrCaption, "Tessaro Stationary Dido"},
+    {kStationaryProfileStrCaption, "Tessaro Stationary Dido"},
     {kStrConnect, "Connect to system (auto detect CTRL+N)"},
     {kStrConnectManual, "Connect to system (manual CTRL+SHIFT+N)"},
     {kStrRestartInPc, "Restart in PC display mode"},
