@@ -64,10 +64,10 @@ find_package(Threads REQUIRED)
 # file-local statics, namespace aliases) must therefore be unique within a library.
 option(TESSARO_UNITY "Build the libraries and tests as unity builds (CI)" OFF)
 set(TESSARO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity translation unit")
-# Folders (and their test folders) still compiled file by file: their internal names
-# are not yet unique across the library. They are to be made unity-safe next, folder
-# by folder, each leaving this list once its library and tests build as unity builds.
-set(TESSARO_UNITY_PENDING stationary app/ui dialogs/ui app dialogs utilities)
+# Folders (and their test folders) compiled file by file even in a unity build: every
+# folder is unity-safe now, so the list is empty; a folder goes on it only while a
+# clash in it is being renamed away.
+set(TESSARO_UNITY_PENDING)
 
 # tessaro_unity(<target>): a unity build of <target> when TESSARO_UNITY is on and its
 # folder is not pending.

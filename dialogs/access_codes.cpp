@@ -11,8 +11,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr const char* kLogTag = "admin";
-constexpr const char* kMethod = "pbkdf2-sha256";
+constexpr const char* kAccessLogTag = "admin";
+constexpr const char* kAccessHashMethod = "pbkdf2-sha256";
 constexpr uint32_t kMaxIterations = 10000000;
 
 std::string Lowered(std::string_view text) {
@@ -31,7 +31,7 @@ bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 }
 
 template <class T>
-bool ReadNumber(const std::string& word, T& value) {
+bool ReadAccessNumber(const std::string& word, T& value) {
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc() && end == word.data() + word.size();
 }
@@ -48,7 +48,8 @@ bool AccessCodes::Load(const std::string& path) {
     if (in.bad()) return false;
     Parse(text.str());
     if (skipped_ > 0)
-        Log(LogLevel::Warning, kLogTag, "%s: %zu line(s) not understood", path.c_str(), skipped_);
+        Log(LogLevel::Warning, kAccessLogTag, "%s: %zu line(s) not understood", path.c_str(),
+            skipped_);
     return true;
 }
 
@@ -64,9 +65,9 @@ void AccessCodes::Parse(std::string_view text) {
         Entry e{};
         unsigned levelValue = 0;
         const bool ok = (words >> method >> iterations >> salt >> digest) && !(words >> extra) &&
-                        ReadNumber(level, levelValue) &&
+                        ReadAccessNumber(level, levelValue) &&
                         (levelValue == 1 || levelValue == 2 || levelValue == 16) &&
-                        method == kMethod && ReadNumber(iterations, e.iterations) &&
+                        method == kAccessHashMethod && ReadAccessNumber(iterations, e.iterations) &&
                         e.iterations > 0 && e.iterations <= kMaxIterations &&
                         FromHex(salt, e.salt) && !e.salt.empty() && FromHex(digest, e.digest) &&
                         !e.digest.empty();
@@ -94,8 +95,8 @@ uint8_t AccessCodes::LevelOf(std::string_view typed) const {
 std::string AccessCodes::MakeLine(uint8_t level, std::string_view code,
                                   const std::vector<uint8_t>& salt, uint32_t iterations) {
     const std::vector<uint8_t> digest = Pbkdf2Sha256(Lowered(code), salt, iterations, 32);
-    return std::to_string(level) + " " + kMethod + " " + std::to_string(iterations) + " " +
-           ToHex(salt.data(), salt.size()) + " " + ToHex(digest.data(), digest.size());
+    return std::to_string(level) + " " + kAccessHashMethod + " " + std::to_string(iterations) +
+           " " + ToHex(salt.data(), salt.size()) + " " + ToHex(digest.data(), digest.size());
 }
 
 std::string AccessCodesPath(const std::string& programFolder) {

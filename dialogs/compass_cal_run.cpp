@@ -15,7 +15,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr char kTag[] = "compass-cal";
+constexpr char kCompassCalLogTag[] = "compass-cal";
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 // The compass's configuration is written within this time.
 constexpr uint32_t kConfigureMs = 10000;
@@ -119,7 +119,7 @@ CompassCalStart CompassCalRun::Start() {
     // definition list: the session's bound records (set-up, system results) point into
     // that list, and a reload would leave them on freed definitions.
     if (!connection || !connection->Probe(context_.link, kConnectWaitMs, context_.status)) {
-        Log(LogLevel::Warning, kTag, "the instrument did not answer the connection");
+        Log(LogLevel::Warning, kCompassCalLogTag, "the instrument did not answer the connection");
         return CompassCalStart::kConnectionFailed;
     }
     // Only a time-out stops the start here; an instrument that refuses the command still
@@ -139,13 +139,13 @@ CompassCalStart CompassCalRun::Start() {
     // A compass that cannot be identified, configured or started leaves nothing open.
     CompassIdentity identity;
     if (!driver_.Identify(identity)) {
-        Log(LogLevel::Warning, kTag, "the compass could not be identified");
+        Log(LogLevel::Warning, kCompassCalLogTag, "the compass could not be identified");
         CloseGate();
         return CompassCalStart::kCompassFailed;
     }
     if (identity.version < kDetailedScoreVersion) scoreType_ = kCompassScoreVerdict;
     if (!driver_.Configure(kConfigureMs) || !driver_.StartCalibration()) {
-        Log(LogLevel::Warning, kTag, "the compass could not be configured or started");
+        Log(LogLevel::Warning, kCompassCalLogTag, "the compass could not be configured or started");
         CloseGate();
         return CompassCalStart::kCompassFailed;
     }

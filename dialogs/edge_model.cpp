@@ -1,6 +1,7 @@
 #include "dialogs/edge_model.h"
 
 #include "catalogue/setup_model.h"
+#include "dialogs/setup_values.h"
 #include "processing/setup_block.h"
 #include "records/zts_types.h"
 
@@ -8,11 +9,11 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kStartEdge = 20001;
+constexpr int32_t kEdgeStartEdge = 20001;
 // Per bank: distance, user flow, method; auto-edge profile count and show flag.
 constexpr int32_t kDistance[2] = {20011, 20014};
 constexpr int32_t kFlow[2] = {20012, 20015};
-constexpr int32_t kMethod[2] = {20013, 20016};
+constexpr int32_t kEdgeModelMethod[2] = {20013, 20016};
 constexpr int32_t kProfiles[2] = {20036, 20038};
 constexpr int32_t kShowDialog[2] = {20037, 20039};
 // Per edge (0 start, 1 end): gauge height and its observation time.
@@ -21,36 +22,24 @@ constexpr int32_t kGaugeTime[2] = {20054, 20055};
 constexpr double kGaugeMetres = 0.0001;
 constexpr double kGaugeFeet = 0.000328084;
 
-bool Read(const SetupModel& setup, int32_t id, const char* unit, ZtsValue& v) {
+bool ReadEdgeValue(const SetupModel& setup, int32_t id, const char* unit, ZtsValue& v) {
     return setup.GetValue(id, v, unit) && !v.IsNoData();
 }
 
-double ReadNumber(const SetupModel& setup, int32_t id, const char* unit) {
+double ReadEdgeNumber(const SetupModel& setup, int32_t id, const char* unit) {
     ZtsValue v;
-    return Read(setup, id, unit, v) ? v.ToDouble() : 0.0;
+    return ReadEdgeValue(setup, id, unit, v) ? v.ToDouble() : 0.0;
 }
 
-int ReadIndex(const SetupModel& setup, int32_t id) {
+int ReadEdgeIndex(const SetupModel& setup, int32_t id) {
     ZtsValue v;
-    return Read(setup, id, nullptr, v) ? v.ToInt32() : -1;
+    return ReadEdgeValue(setup, id, nullptr, v) ? v.ToInt32() : -1;
 }
 
 int64_t ReadTime(const SetupModel& setup, int32_t id) {
     ZtsValue v;
-    if (!Read(setup, id, nullptr, v)) return 0;
+    if (!ReadEdgeValue(setup, id, nullptr, v)) return 0;
     return v.GetKind() == kZtsTime64 ? v.ToTime64() : v.ToInt64();
-}
-
-void WriteWord(SetupModel& setup, int32_t id, int x) {
-    ZtsValue v;
-    v.SetWord(uint16_t(x));
-    setup.SetValue(id, v);
-}
-
-void WriteByte(SetupModel& setup, int32_t id, int x) {
-    ZtsValue v;
-    v.SetByte(uint8_t(x));
-    setup.SetValue(id, v);
 }
 
 void WriteTime(SetupModel& setup, int32_t id, int64_t t) {
@@ -76,14 +65,14 @@ double EdgeModel::GaugeStored(double shown) const {
 
 BankInputs EdgeModel::LoadBank(int bank) const {
     BankInputs b;
-    b.method = ReadIndex(setup_, kMethod[bank]);
-    b.distance = ReadNumber(setup_, kDistance[bank], LengthUnit());
-    b.flow = ReadNumber(setup_, kFlow[bank], FlowUnit());
+    b.method = ReadEdgeIndex(setup_, kEdgeModelMethod[bank]);
+    b.distance = ReadEdgeNumber(setup_, kDistance[bank], LengthUnit());
+    b.flow = ReadEdgeNumber(setup_, kFlow[bank], FlowUnit());
     return b;
 }
 
 void EdgeModel::StoreBank(int bank, const BankInputs& inputs) const {
-    if (inputs.method >= 0) WriteWord(setup_, kMethod[bank], inputs.method);
+    if (inputs.method >= 0) WriteSetupWord(setup_, kEdgeModelMethod[bank], inputs.method);
     setup_.SetValue(kDistance[bank], ZtsValue(inputs.distance), LengthUnit());
     setup_.SetValue(kFlow[bank], ZtsValue(inputs.flow), FlowUnit());
 }
@@ -92,14 +81,14 @@ EdgeSettingsFields EdgeModel::LoadSettings(int64_t now) const {
     EdgeSettingsFields f;
     f.banks[0] = LoadBank(0);
     f.banks[1] = LoadBank(1);
-    f.startEdge = ReadIndex(setup_, kStartEdge);
+    f.startEdge = ReadEdgeIndex(setup_, kEdgeStartEdge);
     if (GaugeInLayout()) {
-        f.profiles = ReadIndex(setup_, kProfiles[0]);
+        f.profiles = ReadEdgeIndex(setup_, kProfiles[0]);
         if (f.profiles < 0) f.profiles = 0;
         f.autoEdge = f.profiles != 0;
-        f.showEdgeDialog = ReadIndex(setup_, kShowDialog[0]) > 0;
-        f.startGauge = GaugeShown(ReadNumber(setup_, kGauge[0], "m"));
-        f.endGauge = GaugeShown(ReadNumber(setup_, kGauge[1], "m"));
+        f.showEdgeDialog = ReadEdgeIndex(setup_, kShowDialog[0]) > 0;
+        f.startGauge = GaugeShown(ReadEdgeNumber(setup_, kGauge[0], "m"));
+        f.endGauge = GaugeShown(ReadEdgeNumber(setup_, kGauge[1], "m"));
         f.startTime = connected_ ? now : ReadTime(setup_, kGaugeTime[0]);
         f.endTime = connected_ ? now : ReadTime(setup_, kGaugeTime[1]);
     }
@@ -118,11 +107,11 @@ void EdgeModel::StoreSettings(const EdgeSettingsFields& f) const {
     for (int bank = 0; bank < 2; ++bank) {
         StoreBank(bank, f.banks[bank]);
         if (layout) {
-            WriteByte(setup_, kProfiles[bank], profiles);
-            WriteByte(setup_, kShowDialog[bank], f.showEdgeDialog ? 1 : 0);
+            WriteSetupByte(setup_, kProfiles[bank], profiles);
+            WriteSetupByte(setup_, kShowDialog[bank], f.showEdgeDialog ? 1 : 0);
         }
     }
-    if (f.startEdge >= 0) WriteWord(setup_, kStartEdge, f.startEdge);
+    if (f.startEdge >= 0) WriteSetupWord(setup_, kEdgeStartEdge, f.startEdge);
     if (!layout) return;
     setup_.SetValue(kGauge[0], ZtsValue(GaugeStored(f.startGauge)), "m");
     WriteTime(setup_, kGaugeTime[0], f.startTime);
@@ -131,12 +120,12 @@ void EdgeModel::StoreSettings(const EdgeSettingsFields& f) const {
 }
 
 int EdgeModel::InitialBank(bool startEdge) const {
-    const int start = ReadIndex(setup_, kStartEdge) == 1 ? 1 : 0;
+    const int start = ReadEdgeIndex(setup_, kEdgeStartEdge) == 1 ? 1 : 0;
     return startEdge ? start : 1 - start;
 }
 
 bool EdgeModel::AutoEdgeOn() const {
-    return GaugeInLayout() && ReadIndex(setup_, kProfiles[0]) > 0;
+    return GaugeInLayout() && ReadEdgeIndex(setup_, kProfiles[0]) > 0;
 }
 
 EdgeFields EdgeModel::LoadEdge(bool startEdge, int bank, int64_t now) const {
@@ -145,7 +134,7 @@ EdgeFields EdgeModel::LoadEdge(bool startEdge, int bank, int64_t now) const {
     f.inputs = LoadBank(f.bank);
     const int edge = startEdge ? 0 : 1;
     if (GaugeInLayout()) {
-        f.gauge = GaugeShown(ReadNumber(setup_, kGauge[edge], "m"));
+        f.gauge = GaugeShown(ReadEdgeNumber(setup_, kGauge[edge], "m"));
         f.time = connected_ ? now : ReadTime(setup_, kGaugeTime[edge]);
     }
     f.showEdgeDialog = AutoEdgeOn();
@@ -154,15 +143,15 @@ EdgeFields EdgeModel::LoadEdge(bool startEdge, int bank, int64_t now) const {
 
 bool EdgeModel::StoreEdge(bool startEdge, const EdgeFields& f) const {
     const int bank = f.bank == 1 ? 1 : 0;
-    if (startEdge) WriteWord(setup_, kStartEdge, bank);
+    if (startEdge) WriteSetupWord(setup_, kEdgeStartEdge, bank);
     StoreBank(bank, f.inputs);
     if (!GaugeInLayout()) return false;
     const int edge = startEdge ? 0 : 1;
     setup_.SetValue(kGauge[edge], ZtsValue(GaugeStored(f.gauge)), "m");
     WriteTime(setup_, kGaugeTime[edge], f.time);
     if (f.showEdgeDialog) return false;
-    WriteByte(setup_, kShowDialog[0], 0);
-    WriteByte(setup_, kShowDialog[1], 0);
+    WriteSetupByte(setup_, kShowDialog[0], 0);
+    WriteSetupByte(setup_, kShowDialog[1], 0);
     return true;
 }
 

@@ -14,14 +14,16 @@ namespace {
 using namespace extrapolation_setup;
 
 // The stored value, 0 when the record does not hold it.
-double Read(const SetupModel& setup, int32_t id) {
+double ReadExtrapolationValue(const SetupModel& setup, int32_t id) {
     ZtsValue v;
     if (!setup.GetValue(id, v) || v.IsNoData()) return 0;
     const double x = v.ToDouble();
     return std::isfinite(x) ? x : 0;
 }
 
-int ReadWhole(const SetupModel& setup, int32_t id) { return int(std::lround(Read(setup, id))); }
+int ReadWhole(const SetupModel& setup, int32_t id) {
+    return int(std::lround(ReadExtrapolationValue(setup, id)));
+}
 
 // A stored index as a list item: -1 when the list has no such item.
 int ItemOf(int stored, int items) { return stored >= 0 && stored < items ? stored : -1; }
@@ -48,7 +50,7 @@ ExtrapolationForm LoadExtrapolation(const SetupModel& setup) {
     ExtrapolationForm f;
     f.topMethod = ItemOf(ReadWhole(setup, kTopFitType), 3);
     f.topCells = ItemOf(ReadWhole(setup, kTopEntireProfile), 2);
-    f.topExponent = Read(setup, kTopExponent);
+    f.topExponent = ReadExtrapolationValue(setup, kTopExponent);
     f.topCellCount = ReadWhole(setup, kTopCells);
     int bottomFit = ReadWhole(setup, kBottomFitType);
     int bottomEntire = ReadWhole(setup, kBottomEntireProfile);
@@ -58,13 +60,13 @@ ExtrapolationForm LoadExtrapolation(const SetupModel& setup) {
     }
     f.bottomMethod = ItemOf(bottomFit - 1, 2);
     f.bottomCells = ItemOf(bottomEntire, 2);
-    f.bottomExponent = Read(setup, kBottomExponent);
+    f.bottomExponent = ReadExtrapolationValue(setup, kBottomExponent);
     f.bottomCellCount = ReadWhole(setup, kBottomCells);
     f.bottomPercentage = ReadWhole(setup, kBottomPercentage);
     if (f.bottomPercentage == 0) f.bottomPercentage = kDefaultBottomPercentage;
     f.discard = ItemOf(ReadWhole(setup, kDiscardType), 2);
     f.discardCellCount = ReadWhole(setup, kDiscardCells);
-    f.discardPercent = Read(setup, kDiscardPercent);
+    f.discardPercent = ReadExtrapolationValue(setup, kDiscardPercent);
     return f;
 }
 

@@ -18,7 +18,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr char kTag[] = "new-compass-cal";
+constexpr char kNewCompassCalLogTag[] = "new-compass-cal";
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -214,7 +214,7 @@ NewCompassStart NewCompassCalRun::Start() {
     ZcpCompassCalBlock factory, temperature;
     if (!module_.Prepare(&version) || !module_.Configure(true) ||
         !module_.GetInfo(serial, &factory, &temperature)) {
-        Log(LogLevel::Warning, kTag, "the compass module could not be prepared: %s",
+        Log(LogLevel::Warning, kNewCompassCalLogTag, "the compass module could not be prepared: %s",
             module_.LastError().text.c_str());
         CloseGate();
         return NewCompassStart::kModuleFailed;
@@ -225,8 +225,8 @@ NewCompassStart NewCompassCalRun::Start() {
     };
     engine_->Start(0, 0, alignment, block(factory), block(temperature));
     if (!module_.StartSampling()) {
-        Log(LogLevel::Warning, kTag, "the compass module did not start sampling: %s",
-            module_.LastError().text.c_str());
+        Log(LogLevel::Warning, kNewCompassCalLogTag,
+            "the compass module did not start sampling: %s", module_.LastError().text.c_str());
         CloseGate();
         return NewCompassStart::kModuleFailed;
     }
@@ -274,8 +274,8 @@ NewCompassStop NewCompassCalRun::Stop(bool compute) {
     engine_->Compute(-1, kCalModeAuto);
     ccalPath_ = MakeCcalPath(host_.SerialNumber(), options_.documentsFolder);
     if (!ccalPath_.empty() && !engine_->SaveText(ccalPath_))
-        Log(LogLevel::Warning, kTag, "the calibration file could not be written: %s",
-            ccalPath_.c_str());
+        Log(LogLevel::Warning, kNewCompassCalLogTag,
+            "the calibration file could not be written: %s", ccalPath_.c_str());
     if (std::isnan(engine_->GetCurrentSolution().calibrationError))
         return NewCompassStop::kNoNumber;
 

@@ -3,6 +3,7 @@
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/setup_model.h"
 #include "dialogs/setup_apply.h"
+#include "dialogs/setup_values.h"
 #include "measurement/session.h"
 #include "records/zts_types.h"
 
@@ -10,23 +11,17 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kStartEdge = 20001;
-constexpr int32_t kCoordinateSystem = 20004;
-constexpr int32_t kTrackReference = 20005;
-constexpr int32_t kVelocityReference = 20006;
-constexpr int32_t kDepthReference = 20007;
-constexpr int32_t kRatedDischarge = 20017;
-constexpr int32_t kQuality = 20029;
+constexpr int32_t kChoicesStartEdge = 20001;
+constexpr int32_t kChoicesCoordinateSystem = 20004;
+constexpr int32_t kChoicesTrackReference = 20005;
+constexpr int32_t kChoicesVelocityReference = 20006;
+constexpr int32_t kChoicesDepthReference = 20007;
+constexpr int32_t kChoicesRatedDischarge = 20017;
+constexpr int32_t kChoicesQuality = 20029;
 constexpr int kBottomTrack = 1;
 constexpr int kGpsNo = 2;
 // Code 1 of the catalogue's listeners: the views read the settings again.
 constexpr int32_t kCatalogRedraw = 1;
-
-void WriteWord(SetupModel& setup, int32_t id, int x) {
-    ZtsValue v;
-    v.SetWord(uint16_t(x));
-    setup.SetValue(id, v);
-}
 
 }  // namespace
 
@@ -37,18 +32,20 @@ int SetupChoice(const SetupModel& setup, int32_t id) {
 }
 
 ReferenceChoice LoadReferences(const SetupModel& setup) {
-    return {SetupChoice(setup, kCoordinateSystem), SetupChoice(setup, kTrackReference),
-            SetupChoice(setup, kDepthReference)};
+    return {SetupChoice(setup, kChoicesCoordinateSystem),
+            SetupChoice(setup, kChoicesTrackReference), SetupChoice(setup, kChoicesDepthReference)};
 }
 
 void StoreReferences(Session& session, const ReferenceChoice& choice) {
     SetupModel& setup = session.Transect().setup;
-    if (choice.coordinateSystem >= 0) WriteWord(setup, kCoordinateSystem, choice.coordinateSystem);
+    if (choice.coordinateSystem >= 0)
+        WriteSetupWord(setup, kChoicesCoordinateSystem, choice.coordinateSystem);
     if (choice.track >= 0) {
-        WriteWord(setup, kVelocityReference, choice.track);
-        WriteWord(setup, kTrackReference, choice.track);
+        WriteSetupWord(setup, kChoicesVelocityReference, choice.track);
+        WriteSetupWord(setup, kChoicesTrackReference, choice.track);
     }
-    if (choice.depthReference >= 0) WriteWord(setup, kDepthReference, choice.depthReference);
+    if (choice.depthReference >= 0)
+        WriteSetupWord(setup, kChoicesDepthReference, choice.depthReference);
     if (choice.track >= 0) session.SetReferences(uint16_t(choice.track), false);
 }
 
@@ -67,9 +64,9 @@ GpsSelectResult ApplyGpsSelect(Session& session, ParameterCatalog& catalog, int 
     result.changed = true;
     session.SetGpsConnectedStatus(uint8_t(position + 1), status);
     SetupModel& setup = session.Transect().setup;
-    if (position + 1 == kGpsNo && SetupChoice(setup, kTrackReference) != kBottomTrack) {
-        WriteWord(setup, kTrackReference, kBottomTrack);
-        WriteWord(setup, kVelocityReference, kBottomTrack);
+    if (position + 1 == kGpsNo && SetupChoice(setup, kChoicesTrackReference) != kBottomTrack) {
+        WriteSetupWord(setup, kChoicesTrackReference, kBottomTrack);
+        WriteSetupWord(setup, kChoicesVelocityReference, kBottomTrack);
         result.referencesReset = true;
         // A measurement of a file has no instrument to send to: it is reprocessed.
         const SetupApplyResult sent = SendOrReprocessSetup(session, status);
@@ -107,10 +104,10 @@ CompositeTracksResult ApplyCompositeTracks(Session& session, ParameterCatalog& c
 
 MeasurementSettingsChoice LoadMeasurementSettings(const SetupModel& setup, bool metric) {
     MeasurementSettingsChoice c;
-    c.startEdge = SetupChoice(setup, kStartEdge);
-    c.quality = SetupChoice(setup, kQuality);
+    c.startEdge = SetupChoice(setup, kChoicesStartEdge);
+    c.quality = SetupChoice(setup, kChoicesQuality);
     ZtsValue v;
-    if (setup.GetValue(kRatedDischarge, v, metric ? "cms" : "cfs") && !v.IsNoData()) {
+    if (setup.GetValue(kChoicesRatedDischarge, v, metric ? "cms" : "cfs") && !v.IsNoData()) {
         c.ratedDischarge = v.ToDouble();
         c.ratedRead = true;
     }
@@ -118,9 +115,9 @@ MeasurementSettingsChoice LoadMeasurementSettings(const SetupModel& setup, bool 
 }
 
 void StoreMeasurementSettings(SetupModel& setup, const MeasurementSettingsChoice& c, bool metric) {
-    if (c.startEdge >= 0) WriteWord(setup, kStartEdge, c.startEdge);
-    setup.SetValue(kRatedDischarge, ZtsValue(c.ratedDischarge), metric ? "cms" : "cfs");
-    if (c.quality >= 0) WriteWord(setup, kQuality, c.quality);
+    if (c.startEdge >= 0) WriteSetupWord(setup, kChoicesStartEdge, c.startEdge);
+    setup.SetValue(kChoicesRatedDischarge, ZtsValue(c.ratedDischarge), metric ? "cms" : "cfs");
+    if (c.quality >= 0) WriteSetupWord(setup, kChoicesQuality, c.quality);
 }
 
 }  // namespace tessaro

@@ -9,7 +9,7 @@ namespace tessaro {
 namespace {
 
 constexpr int32_t kSetupTrackReference = 20005;
-constexpr int32_t kSetupDisableAutoVelocity = 20031;
+constexpr int32_t kApplyDisableAutoVelocity = 20031;
 constexpr int32_t kSetupEdgeProfiles = 20036;
 constexpr int32_t kSetupShowEdgeDialog = 20037;
 
@@ -78,10 +78,10 @@ SetupApplyResult ApplySetupDialog(Session& session, SetupDialogKind kind, IStatu
 }
 
 bool ForceFixedProfile(Session& session, IStatusHandler* status, SetupApplyResult* result) {
-    if (SetupInteger(session, kSetupDisableAutoVelocity, 0) != 0) return false;
+    if (SetupInteger(session, kApplyDisableAutoVelocity, 0) != 0) return false;
     ZtsValue on;
     on.SetByte(1);
-    if (!session.Transect().setup.SetValue(kSetupDisableAutoVelocity, on)) return false;
+    if (!session.Transect().setup.SetValue(kApplyDisableAutoVelocity, on)) return false;
     const SetupApplyResult r = SendOrReprocessSetup(session, status);
     if (result) *result = r;
     return true;

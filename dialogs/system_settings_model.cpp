@@ -5,44 +5,43 @@
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/setup_entry_table.h"
 #include "catalogue/setup_model.h"
+#include "dialogs/setup_values.h"
 #include "processing/setup_block.h"
 #include "records/zts_types.h"
 
 namespace tessaro {
 
-namespace c = system_settings_ctl;
-
 namespace {
 
-constexpr int32_t kDeclination = 20002;
-constexpr int32_t kCoordinateSystem = 20004;
-constexpr int32_t kTrackReference = 20005;
-constexpr int32_t kVelocityReference = 20006;
-constexpr int32_t kDepthReference = 20007;
-constexpr int32_t kSalinity = 20008;
-constexpr int32_t kTransducerDepth = 20009;
-constexpr int32_t kScreeningDistance = 20010;
-constexpr int32_t kKeystep = 20031;
-constexpr int32_t kUserTemperature = 20032;
-constexpr int32_t kFixedSoundSpeed = 20033;
-constexpr int32_t kUseMeasuredTemperature = 20034;
-constexpr int32_t kUseFixedSoundSpeed = 20035;
-constexpr int32_t kHeadingCorrection = 20044;
-constexpr int32_t kHdtCorrection = 20049;
-constexpr int32_t kOffsetX = 20050;
-constexpr int32_t kOffsetY = 20051;
+constexpr int32_t kSystemSetupDeclination = 20002;
+constexpr int32_t kSystemSetupCoordinateSystem = 20004;
+constexpr int32_t kSystemSetupTrackReference = 20005;
+constexpr int32_t kSystemSetupVelocityReference = 20006;
+constexpr int32_t kSystemSetupDepthReference = 20007;
+constexpr int32_t kSystemSetupSalinity = 20008;
+constexpr int32_t kSystemSetupTransducerDepth = 20009;
+constexpr int32_t kSystemSetupScreeningDistance = 20010;
+constexpr int32_t kSystemSetupKeystep = 20031;
+constexpr int32_t kSystemSetupUserTemperature = 20032;
+constexpr int32_t kSystemSetupFixedSoundSpeed = 20033;
+constexpr int32_t kSystemSetupUseMeasuredTemperature = 20034;
+constexpr int32_t kSystemSetupUseFixedSoundSpeed = 20035;
+constexpr int32_t kSystemSetupHeadingCorrection = 20044;
+constexpr int32_t kSystemSetupHdtCorrection = 20049;
+constexpr int32_t kSystemSetupOffsetX = 20050;
+constexpr int32_t kSystemSetupOffsetY = 20051;
 // The catalogue's velocity and temperature parameters convert the limits.
-constexpr int32_t kVelocityParameter = 10001;
-constexpr int32_t kTemperatureParameter = 10005;
+constexpr int32_t kSystemSetupVelocityParameter = 10001;
+constexpr int32_t kSystemSetupTemperatureParameter = 10005;
 
-bool ReadNumber(const SetupModel& setup, int32_t id, const char* unit, double& out) {
+bool ReadSettingsNumber(const SetupModel& setup, int32_t id, const char* unit, double& out) {
     ZtsValue v;
     if (!setup.GetValue(id, v, unit) || v.IsNoData()) return false;
     out = v.ToDouble();
     return true;
 }
 
-bool ReadIndex(const SetupModel& setup, int32_t id, int& out) {
+bool ReadSettingsIndex(const SetupModel& setup, int32_t id, int& out) {
     ZtsValue v;
     if (!setup.GetValue(id, v) || v.IsNoData()) return false;
     out = v.ToInt32();
@@ -51,12 +50,6 @@ bool ReadIndex(const SetupModel& setup, int32_t id, int& out) {
 
 void WriteNumber(SetupModel& setup, int32_t id, double x, const char* unit) {
     setup.SetValue(id, ZtsValue(x), unit);
-}
-
-void WriteWord(SetupModel& setup, int32_t id, int index) {
-    ZtsValue v;
-    v.SetWord(uint16_t(index));
-    setup.SetValue(id, v);
 }
 
 void WriteFlag(SetupModel& setup, int32_t id, bool flag) {
@@ -78,24 +71,29 @@ SystemSettingsModel::SystemSettingsModel(ParameterCatalog& catalog, SetupModel& 
     : catalog_(catalog), setup_(setup), ctx_(ctx) {}
 
 std::vector<int> SystemSettingsModel::DisabledAtStart() const {
-    if (!ctx_.connected) return {c::kKeystepLabel, c::kKeystep};
+    if (!ctx_.connected) return {system_settings_ctl::kKeystepLabel, system_settings_ctl::kKeystep};
     if (ctx_.setupLength <= kSetupVersionBasic)
-        return {c::kTemperatureLabel,
-                c::kSpeedLabel,
-                c::kTemperature,
-                c::kSoundSpeed,
-                c::kUserTemperatureCheck,
-                c::kFixedSpeedCheck,
-                c::kHeadingCorrectionLabel,
-                c::kHeadingCorrection,
-                c::kHdtCorrectionLabel,
-                c::kHdtCorrection};
+        return {system_settings_ctl::kTemperatureLabel,
+                system_settings_ctl::kSpeedLabel,
+                system_settings_ctl::kTemperature,
+                system_settings_ctl::kSoundSpeed,
+                system_settings_ctl::kUserTemperatureCheck,
+                system_settings_ctl::kFixedSpeedCheck,
+                system_settings_ctl::kHeadingCorrectionLabel,
+                system_settings_ctl::kHeadingCorrection,
+                system_settings_ctl::kHdtCorrectionLabel,
+                system_settings_ctl::kHdtCorrection};
     if (ctx_.setupLength <= kSetupVersionSoundSpeed)
-        return {
-            c::kHdtCorrectionLabel, c::kHdtCorrection, c::kOffsetXLabel, c::kOffsetX,
-            c::kOffsetYLabel,       c::kOffsetY,       c::kShowXy,       c::kHeadingCorrectionLabel,
-            c::kHeadingCorrection};
-    return {c::kHeadingCorrectionLabel, c::kHeadingCorrection};
+        return {system_settings_ctl::kHdtCorrectionLabel,
+                system_settings_ctl::kHdtCorrection,
+                system_settings_ctl::kOffsetXLabel,
+                system_settings_ctl::kOffsetX,
+                system_settings_ctl::kOffsetYLabel,
+                system_settings_ctl::kOffsetY,
+                system_settings_ctl::kShowXy,
+                system_settings_ctl::kHeadingCorrectionLabel,
+                system_settings_ctl::kHeadingCorrection};
+    return {system_settings_ctl::kHeadingCorrectionLabel, system_settings_ctl::kHeadingCorrection};
 }
 
 bool SystemSettingsModel::SoundSpeedInLayout() const {
@@ -120,39 +118,47 @@ SystemSettingsLoad SystemSettingsModel::Load() const {
     SystemSettingsLoad load;
     SystemSettingsFields& f = load.fields;
     const auto number = [&](int32_t id, const char* unit, int control, double& out) {
-        if (!ReadNumber(setup_, id, unit, out)) load.missing.push_back(control);
+        if (!ReadSettingsNumber(setup_, id, unit, out)) load.missing.push_back(control);
     };
     const auto index = [&](int32_t id, int control, int& out) {
-        if (!ReadIndex(setup_, id, out)) load.missing.push_back(control);
+        if (!ReadSettingsIndex(setup_, id, out)) load.missing.push_back(control);
     };
-    number(kDeclination, "deg", c::kDeclination, f.declination);
-    number(kSalinity, "ppt", c::kSalinity, f.salinity);
-    number(kTransducerDepth, LengthUnit(), c::kDepth, f.depth);
-    number(kScreeningDistance, LengthUnit(), c::kScreening, f.screening);
-    index(kCoordinateSystem, c::kCoord, f.coordinateSystem);
-    index(kTrackReference, c::kTrack, f.track);
-    index(kDepthReference, c::kDepthRef, f.depthReference);
-    index(kKeystep, c::kKeystep, f.keystep);
+    number(kSystemSetupDeclination, "deg", system_settings_ctl::kDeclination, f.declination);
+    number(kSystemSetupSalinity, "ppt", system_settings_ctl::kSalinity, f.salinity);
+    number(kSystemSetupTransducerDepth, LengthUnit(), system_settings_ctl::kDepth, f.depth);
+    number(kSystemSetupScreeningDistance, LengthUnit(), system_settings_ctl::kScreening,
+           f.screening);
+    index(kSystemSetupCoordinateSystem, system_settings_ctl::kCoord, f.coordinateSystem);
+    index(kSystemSetupTrackReference, system_settings_ctl::kTrack, f.track);
+    index(kSystemSetupDepthReference, system_settings_ctl::kDepthRef, f.depthReference);
+    index(kSystemSetupKeystep, system_settings_ctl::kKeystep, f.keystep);
     if (SoundSpeedInLayout()) {
         load.soundSpeedLoaded = true;
-        number(kUserTemperature, TemperatureUnit(), c::kTemperature, f.temperature);
-        number(kFixedSoundSpeed, SpeedUnit(), c::kSoundSpeed, f.soundSpeed);
+        number(kSystemSetupUserTemperature, TemperatureUnit(), system_settings_ctl::kTemperature,
+               f.temperature);
+        number(kSystemSetupFixedSoundSpeed, SpeedUnit(), system_settings_ctl::kSoundSpeed,
+               f.soundSpeed);
         int measured = 1, fixed = 0;
-        ReadIndex(setup_, kUseMeasuredTemperature, measured);
-        ReadIndex(setup_, kUseFixedSoundSpeed, fixed);
+        ReadSettingsIndex(setup_, kSystemSetupUseMeasuredTemperature, measured);
+        ReadSettingsIndex(setup_, kSystemSetupUseFixedSoundSpeed, fixed);
         f.userTemperature = measured == 0;
         f.fixedSoundSpeed = fixed != 0;
     } else {
-        load.missing.insert(load.missing.end(), {c::kTemperature, c::kSoundSpeed});
+        load.missing.insert(load.missing.end(),
+                            {system_settings_ctl::kTemperature, system_settings_ctl::kSoundSpeed});
     }
     if (OffsetsInLayout()) {
-        number(kHeadingCorrection, "deg", c::kHeadingCorrection, f.headingCorrection);
-        number(kHdtCorrection, "deg", c::kHdtCorrection, f.hdtCorrection);
-        number(kOffsetX, LengthUnit(), c::kOffsetX, f.offsetX);
-        number(kOffsetY, LengthUnit(), c::kOffsetY, f.offsetY);
+        number(kSystemSetupHeadingCorrection, "deg", system_settings_ctl::kHeadingCorrection,
+               f.headingCorrection);
+        number(kSystemSetupHdtCorrection, "deg", system_settings_ctl::kHdtCorrection,
+               f.hdtCorrection);
+        number(kSystemSetupOffsetX, LengthUnit(), system_settings_ctl::kOffsetX, f.offsetX);
+        number(kSystemSetupOffsetY, LengthUnit(), system_settings_ctl::kOffsetY, f.offsetY);
     } else {
-        load.missing.insert(load.missing.end(),
-                            {c::kHeadingCorrection, c::kHdtCorrection, c::kOffsetX, c::kOffsetY});
+        load.missing.insert(
+            load.missing.end(),
+            {system_settings_ctl::kHeadingCorrection, system_settings_ctl::kHdtCorrection,
+             system_settings_ctl::kOffsetX, system_settings_ctl::kOffsetY});
     }
     f.radioLevel = RadioLevelShown(ctx_.radioLevel);
     return load;
@@ -167,11 +173,11 @@ void SystemSettingsModel::Limits(int32_t id, double rawMin, double rawMax, doubl
 }
 
 void SystemSettingsModel::SpeedLimits(double& minimum, double& maximum) const {
-    Limits(kVelocityParameter, 1200, 1800, minimum, maximum);
+    Limits(kSystemSetupVelocityParameter, 1200, 1800, minimum, maximum);
 }
 
 void SystemSettingsModel::TemperatureLimits(double& minimum, double& maximum) const {
-    Limits(kTemperatureParameter, -1000, 10000, minimum, maximum);
+    Limits(kSystemSetupTemperatureParameter, -1000, 10000, minimum, maximum);
 }
 
 SystemSettingsCheck SystemSettingsModel::Check(const SystemSettingsFields& f) const {
@@ -211,31 +217,33 @@ SystemSettingsCheck SystemSettingsModel::Check(const SystemSettingsFields& f) co
 }
 
 void SystemSettingsModel::Store(const SystemSettingsFields& f) const {
-    WriteNumber(setup_, kDeclination, f.declination, "deg");
-    WriteNumber(setup_, kSalinity, f.salinity, "ppt");
-    WriteNumber(setup_, kTransducerDepth, f.depth, LengthUnit());
-    WriteNumber(setup_, kScreeningDistance, f.screening, LengthUnit());
+    WriteNumber(setup_, kSystemSetupDeclination, f.declination, "deg");
+    WriteNumber(setup_, kSystemSetupSalinity, f.salinity, "ppt");
+    WriteNumber(setup_, kSystemSetupTransducerDepth, f.depth, LengthUnit());
+    WriteNumber(setup_, kSystemSetupScreeningDistance, f.screening, LengthUnit());
     // A list without a selection stores nothing.
-    if (f.coordinateSystem >= 0) WriteWord(setup_, kCoordinateSystem, f.coordinateSystem);
+    if (f.coordinateSystem >= 0)
+        WriteSetupWord(setup_, kSystemSetupCoordinateSystem, f.coordinateSystem);
     if (f.track >= 0) {
-        WriteWord(setup_, kVelocityReference, f.track);
-        WriteWord(setup_, kTrackReference, f.track);
+        WriteSetupWord(setup_, kSystemSetupVelocityReference, f.track);
+        WriteSetupWord(setup_, kSystemSetupTrackReference, f.track);
     }
-    if (f.depthReference >= 0) WriteWord(setup_, kDepthReference, f.depthReference);
+    if (f.depthReference >= 0) WriteSetupWord(setup_, kSystemSetupDepthReference, f.depthReference);
     if (SoundSpeedInLayout()) {
-        WriteFlag(setup_, kUseMeasuredTemperature, !f.userTemperature);
-        WriteFlag(setup_, kUseFixedSoundSpeed, f.fixedSoundSpeed);
+        WriteFlag(setup_, kSystemSetupUseMeasuredTemperature, !f.userTemperature);
+        WriteFlag(setup_, kSystemSetupUseFixedSoundSpeed, f.fixedSoundSpeed);
         if (f.userTemperature)
-            WriteNumber(setup_, kUserTemperature, f.temperature, TemperatureUnit());
-        if (f.fixedSoundSpeed) WriteNumber(setup_, kFixedSoundSpeed, f.soundSpeed, SpeedUnit());
+            WriteNumber(setup_, kSystemSetupUserTemperature, f.temperature, TemperatureUnit());
+        if (f.fixedSoundSpeed)
+            WriteNumber(setup_, kSystemSetupFixedSoundSpeed, f.soundSpeed, SpeedUnit());
     }
     if (OffsetsInLayout()) {
-        WriteNumber(setup_, kHeadingCorrection, f.headingCorrection, "deg");
-        WriteNumber(setup_, kHdtCorrection, f.hdtCorrection, "deg");
-        WriteNumber(setup_, kOffsetX, f.offsetX, LengthUnit());
-        WriteNumber(setup_, kOffsetY, f.offsetY, LengthUnit());
+        WriteNumber(setup_, kSystemSetupHeadingCorrection, f.headingCorrection, "deg");
+        WriteNumber(setup_, kSystemSetupHdtCorrection, f.hdtCorrection, "deg");
+        WriteNumber(setup_, kSystemSetupOffsetX, f.offsetX, LengthUnit());
+        WriteNumber(setup_, kSystemSetupOffsetY, f.offsetY, LengthUnit());
     }
-    if (f.keystep >= 0) WriteWord(setup_, kKeystep, f.keystep);
+    if (f.keystep >= 0) WriteSetupWord(setup_, kSystemSetupKeystep, f.keystep);
 }
 
 }  // namespace tessaro

@@ -17,8 +17,8 @@ using namespace tool_text;
 
 constexpr int32_t kEventChangedByWindow = 10;
 // The catalogue's velocity and temperature entries give the limits' conversions.
-constexpr int32_t kVelocityParameter = 10001;
-constexpr int32_t kTemperatureParameter = 10005;
+constexpr int32_t kToolVelocityParameter = 10001;
+constexpr int32_t kToolTemperatureParameter = 10005;
 
 double ReadDouble(const SetupModel& setup, int32_t id, const char* units) {
     ZtsValue v;
@@ -33,12 +33,6 @@ int ReadInt(const SetupModel& setup, int32_t id) {
 
 void WriteDouble(SetupModel& setup, int32_t id, double x, const char* units) {
     setup.SetValue(id, ZtsValue(x), units);
-}
-
-void WriteByte(SetupModel& setup, int32_t id, bool x) {
-    ZtsValue v;
-    v.SetByte(x ? 1 : 0);
-    setup.SetValue(id, v);
 }
 
 // A limit as the messages print it ("%0.0f"), independent of the locale.
@@ -154,13 +148,13 @@ bool SystemSettingsPageModel::Validate(SystemSettingsForm& form, Session* s) {
     if (form.salinity < 0 || form.salinity > 45) return refuse(kSalinityRange, kInvalidEntry);
 
     double scale = 1, offset = 0;
-    if (context_.catalog) context_.catalog->GetConversion(kVelocityParameter, scale, offset);
+    if (context_.catalog) context_.catalog->GetConversion(kToolVelocityParameter, scale, offset);
     const double minSpeed = 1200 * scale + offset, maxSpeed = 1800 * scale + offset;
     if (form.fixedSoundSpeedOn &&
         (form.fixedSoundSpeed < minSpeed || form.fixedSoundSpeed > maxSpeed))
         return refuse(kSoundSpeedRange, kInvalidEntry, WholeText(minSpeed), WholeText(maxSpeed));
     scale = 1, offset = 0;
-    if (context_.catalog) context_.catalog->GetConversion(kTemperatureParameter, scale, offset);
+    if (context_.catalog) context_.catalog->GetConversion(kToolTemperatureParameter, scale, offset);
     const double minTemperature = offset - 1000 * scale, maxTemperature = offset + 10000 * scale;
     if (form.userTemperatureOn &&
         (form.userTemperature < minTemperature || form.userTemperature > maxTemperature))
@@ -204,8 +198,8 @@ void SystemSettingsPageModel::WriteSetup(Session& s) const {
     WriteSetupWord(setup, kTrackReference, trackReference_);
     WriteSetupWord(setup, kCoordinateSystem, kept_.coordinateSystem);
     WriteSetupWord(setup, kDepthReference, kept_.depthReference);
-    WriteByte(setup, kUseMeasuredTemperature, !kept_.userTemperatureOn);
-    WriteByte(setup, kUseFixedSoundSpeed, kept_.fixedSoundSpeedOn);
+    WriteSetupByte(setup, kUseMeasuredTemperature, !kept_.userTemperatureOn);
+    WriteSetupByte(setup, kUseFixedSoundSpeed, kept_.fixedSoundSpeedOn);
     WriteSetupWord(setup, kHeadingSource, kept_.headingSource);
     if (kept_.userTemperatureOn)
         WriteDouble(setup, kUserTemperature, kept_.userTemperature, metric ? "C" : "F");
@@ -232,7 +226,7 @@ bool SystemSettingsPageModel::Store(Session* s) {
             WriteSetup(*loop);
             WriteSetupWord(loop->Transect().setup, kCoordinateSystem, 2);
             loop->SetReferences(1, true);
-            WriteByte(loop->Transect().setup, kUseCompositeTracks, false);
+            WriteSetupByte(loop->Transect().setup, kUseCompositeTracks, false);
             loop->compositeTracks = 0;
             loop->Transect().Reprocess(false, false);
             s->Transect().Reprocess(false, false);

@@ -11,12 +11,13 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint32_t kOutputFormat = 1;
+constexpr uint32_t kProjectionLineOutputFormat = 1;
 // "River_StartEx" 999999, 1, 1: sampling without a measurement file.
-constexpr uint32_t kStartFirst = 999999, kStartSecond = 1, kStartThird = 1;
+constexpr uint32_t kProjectionLineStartFirst = 999999, kProjectionLineStartSecond = 1,
+                   kProjectionLineStartThird = 1;
 constexpr uint32_t kConnectMs = 4000;
 
-double Mean(const std::vector<double>& values) {
+double ProjectionLineMean(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
@@ -39,7 +40,8 @@ ProjectionLineRun::StartResult ProjectionLineRun::Start(int point) {
     // records are bound to.
     if (!connection_ || !collector_ || !link_ || !connection_->Probe(link_, kConnectMs, status_))
         return StartResult::kConnectFailed;
-    if (!collector_->Start(true, kStartSecond, kStartThird, kOutputFormat, status_, kStartFirst))
+    if (!collector_->Start(true, kProjectionLineStartSecond, kProjectionLineStartThird,
+                           kProjectionLineOutputFormat, status_, kProjectionLineStartFirst))
         return StartResult::kStartFailed;
     collector_->EnableDataQueue(true);
     Point& p = points_[point];
@@ -83,8 +85,8 @@ void ProjectionLineRun::AddFix(const SampleGpsBlock& gps) {
     UtmPosition utm = LatLonToUtm(kGrs80, gps.latitudeEnd, gps.longitudeEnd);
     p.eastings.push_back(utm.easting);
     p.northings.push_back(utm.northing);
-    utm.easting = Mean(p.eastings);
-    utm.northing = Mean(p.northings);
+    utm.easting = ProjectionLineMean(p.eastings);
+    utm.northing = ProjectionLineMean(p.northings);
     UtmToLatLon(kGrs80, utm, &p.latitude, &p.longitude);
     ++p.counter;
 }

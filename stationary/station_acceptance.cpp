@@ -15,8 +15,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kIdLocation = 10163;
-constexpr double kFeetPerMetre = 3.28084;
+constexpr int32_t kStationAcceptanceIdLocation = 10163;
+constexpr double kStationAcceptanceFeetPerMetre = 3.28084;
 
 }  // namespace
 
@@ -91,13 +91,13 @@ int32_t StationSession::AcceptLastStation(const StationParameterCatalog& catalog
             const bool english = catalog.unitSystem == kUnitsEnglish;
             double previousLocation = 0;
             int32_t precision = 0;
-            catalog.GetSampleValue(*stations.At(previousIndex), kIdLocation, previousLocation,
-                                   precision);
-            if (english) previousLocation /= kFeetPerMetre;
+            catalog.GetSampleValue(*stations.At(previousIndex), kStationAcceptanceIdLocation,
+                                   previousLocation, precision);
+            if (english) previousLocation /= kStationAcceptanceFeetPerMetre;
             double location =
                 LocationFromDistance(previousLocation, d, model_.ascending != 0, reversed);
-            if (english) location *= kFeetPerMetre;
-            catalog.StoreDisplayValue(last->data, kIdLocation, location);
+            if (english) location *= kStationAcceptanceFeetPerMetre;
+            catalog.StoreDisplayValue(last->data, kStationAcceptanceIdLocation, location);
         }
     }
 

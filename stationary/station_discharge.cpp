@@ -17,7 +17,7 @@ constexpr double kDegreesToRadiansStation = 0.0174532925199433;
 constexpr double kRadiansToDegreesStation = 57.29577951308232;
 constexpr float kThetaEarlyFirmware = 1.5707964f;  // pi / 2
 constexpr float kThetaLateFirmware = 4.712389f;    // 3 pi / 2
-constexpr int8_t kFirmwareV = 'V';
+constexpr int8_t kStationDischargeFirmwareV = 'V';
 
 int32_t Location(const StationRecord& r) { return r.data.stationSetup.midLocationInTNTHMM; }
 
@@ -183,7 +183,8 @@ float SectionAngle(const StationRecord& station) {
         const double azimuth = UserSetupHead(station.data).taglineAzimuth * 0.01;
         return float((90.0 - azimuth) * kDegreesToRadiansStation);
     }
-    return FirmwareLetter(station.data) >= kFirmwareV ? kThetaLateFirmware : kThetaEarlyFirmware;
+    return FirmwareLetter(station.data) >= kStationDischargeFirmwareV ? kThetaLateFirmware
+                                                                      : kThetaEarlyFirmware;
 }
 
 void RotateLayerVelocities(StationRecord& station) {

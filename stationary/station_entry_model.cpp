@@ -16,7 +16,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kIdLocation = 10163;
+constexpr int32_t kStationEntryModelIdLocation = 10163;
 constexpr int32_t kIdUserDepth = 10060;
 constexpr int32_t kIdTransducerDepth = 10106;
 constexpr int32_t kIdIceThickness = 10108;
@@ -31,7 +31,7 @@ constexpr int32_t kIdCorrection = 10105;
 constexpr int32_t kIdGpsQuality = 10116;
 constexpr int32_t kIdFirstExtrapolation = 10192;  // 10192 .. 10204
 constexpr int32_t kSetupStartEdge = 20001;
-constexpr int32_t kSetupDischargeMethod = 20032;
+constexpr int32_t kStationEntryModelSetupDischargeMethod = 20032;
 constexpr uint32_t kStrYesNoCaptionEndEdge = kStrEntryEndEdgeButton;
 // The duplicate window: 0.05 display units either side, bounds included.
 constexpr double kDuplicateWindow = 0.05;
@@ -57,7 +57,7 @@ std::array<double, 13> ExtrapolationValues(const StationSetup& s) {
 }  // namespace
 
 const std::array<StationEntryRow, kStationEntryRowCount> kStationEntryRows = {{
-    {1053, 1054, 0, kIdLocation},
+    {1053, 1054, 0, kStationEntryModelIdLocation},
     {1117, 1118, 1142, kIdUserDepth},
     {1251, 1298, 1143, kIdTransducerDepth},
     {1249, 1296, 1144, kIdScreening},
@@ -299,7 +299,7 @@ std::u16string StationEntryModel::RowText(int row) const {
     int32_t precision = 0;
     catalog_.GetSampleValue(record_, id, value, precision);
     double method = 0;
-    model_.setup.GetRawValue(kSetupDischargeMethod, method);
+    model_.setup.GetRawValue(kStationEntryModelSetupDischargeMethod, method);
     if (id == kIdCorrection && IsEdgeEntry(kind_) && method == 1) return FormatNumber(0, 2);
     return FormatNumber(value, precision);
 }
@@ -328,7 +328,7 @@ bool StationEntryModel::RowChanged(const StationEntryForm& form, int row) const 
 double StationEntryModel::Location(const StationRecord& r) const {
     double value = 0;
     int32_t precision = 0;
-    catalog_.GetSampleValue(r, kIdLocation, value, precision);
+    catalog_.GetSampleValue(r, kStationEntryModelIdLocation, value, precision);
     return value;
 }
 
@@ -434,7 +434,7 @@ bool StationEntryModel::CheckLocation(const StationEntryForm& form, StationEntry
     const std::vector<EntryStation> candidates = ListView(true);
     double unused = 0;
     int32_t precision = 0;
-    catalog_.GetSampleValue(record_, kIdLocation, unused, precision);
+    catalog_.GetSampleValue(record_, kStationEntryModelIdLocation, unused, precision);
     std::vector<std::u16string> texts;
     for (size_t i = 0; i < candidates.size(); ++i)
         texts.push_back(FormatNumber(candidates[i].location, precision));
@@ -475,7 +475,7 @@ bool StationEntryModel::Validate(const StationEntryForm& form, StationEntryPromp
         if (!RowChanged(form, row)) continue;
         const int32_t id = kStationEntryRows[size_t(row)].id;
         const double v = ReadNumber(form.texts[size_t(row)]);
-        if (id == kIdLocation) {
+        if (id == kStationEntryModelIdLocation) {
             if (!CheckLocation(form, prompts, v)) return false;
             context_.templateDeparted = context_.templateDeparted || context_.templateInUse;
             continue;
@@ -503,7 +503,7 @@ bool StationEntryModel::Validate(const StationEntryForm& form, StationEntryPromp
 
 void StationEntryModel::Store(const StationEntryForm& form) {
     double method = 0;
-    model_.setup.GetRawValue(kSetupDischargeMethod, method);
+    model_.setup.GetRawValue(kStationEntryModelSetupDischargeMethod, method);
     const StationSetup before = record_.data.stationSetup;
     for (int row = 0; row < kStationEntryRowCount; ++row) {
         if (!RowChanged(form, row)) continue;

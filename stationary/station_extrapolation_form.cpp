@@ -11,7 +11,7 @@ constexpr int32_t kDefaultPercentage = 20;
 
 int32_t ShownPercentage(uint8_t stored) { return stored == 0 ? kDefaultPercentage : stored; }
 
-uint8_t Byte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+uint8_t StationExtrapolationFormByte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 }  // namespace
 
@@ -69,24 +69,24 @@ void SaveStationExtrapolation(const StationExtrapolationForm& f, bool openWater,
         s.nFitTypeTop = 1;
         s.nEntireProfileTop = kCellSelectionPercent;
     } else {
-        s.nFitTypeTop = Byte(f.topMethod);
-        s.nEntireProfileTop = Byte(v.topCells);
+        s.nFitTypeTop = StationExtrapolationFormByte(f.topMethod);
+        s.nEntireProfileTop = StationExtrapolationFormByte(v.topCells);
     }
     s.dExponentTop = float(f.topExponent);
     s.nCellsTop = f.topCellCount;
-    s.nPercentageTop = Byte(f.topPercentage);
+    s.nPercentageTop = StationExtrapolationFormByte(f.topPercentage);
     const int bottomFit = f.bottomMethod + 1;
     if (bottomFit == 2) {
         s.nFitTypeBot = 1;
         s.nEntireProfileBot = kCellSelectionPercent;
     } else {
-        s.nFitTypeBot = Byte(bottomFit);
-        s.nEntireProfileBot = Byte(v.bottomCells);
+        s.nFitTypeBot = StationExtrapolationFormByte(bottomFit);
+        s.nEntireProfileBot = StationExtrapolationFormByte(v.bottomCells);
     }
     s.dExponentBot = float(f.bottomExponent);
     s.nCellsBot = f.bottomCellCount;
-    s.nPercentageBot = Byte(f.bottomPercentage);
-    s.nDiscardType = Byte(f.discard);
+    s.nPercentageBot = StationExtrapolationFormByte(f.bottomPercentage);
+    s.nDiscardType = StationExtrapolationFormByte(f.discard);
     s.nDiscardCells = f.discardCells;
     s.dDiscardPercent = float(f.discardPercent);
 }

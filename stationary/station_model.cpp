@@ -16,11 +16,11 @@ namespace tessaro {
 
 namespace {
 
-constexpr char kLogTag[] = "station";
+constexpr char kStationModelLogTag[] = "station";
 constexpr int32_t kDischargeMethodId = 20032;
 constexpr int8_t kFirmwareR = 'R';
 constexpr int8_t kFirmwareT = 'T';
-constexpr int8_t kFirmwareV = 'V';
+constexpr int8_t kStationModelFirmwareV = 'V';
 constexpr uint16_t kStepStartEdge = 1;
 constexpr uint16_t kStepEndEdge = 6;
 constexpr uint32_t kDefaultFrequencyHz = 1000 * 1000;  // 1000 kHz
@@ -273,7 +273,7 @@ void StationModel::ConvertOlderFirmware(StationRecord& station, int8_t letter) {
     }
     if (saturated) {
         conversionSaturated = true;
-        Log(LogLevel::Warning, kLogTag,
+        Log(LogLevel::Warning, kStationModelLogTag,
             "station %u: a length of firmware '%c' does not fit in tenths of a millimetre; held "
             "at its limit",
             unsigned(s.stationId), char(letter));
@@ -314,7 +314,7 @@ StationRecord* StationModel::ProcessStationSamples(const StationRecord& station,
                 MetresToTenthsSaturating<uint16_t>(head.screeningDistanceInM, conversionSaturated);
             s.enableCompass = int32_t(head.coordinateSystem) - 1;
         }
-        if (letter >= kFirmwareV) {
+        if (letter >= kStationModelFirmwareV) {
             SampleSystemBlock system = LoadBlock<SampleSystemBlock>(c.data.system);
             system.firmwareVersion = letter;
             StoreBlock(system, c.data.system);

@@ -19,7 +19,7 @@ namespace tessaro {
 namespace {
 
 // String id in the given language, or in the current language for null.
-std::u16string Str(uint32_t id, const Localizer* language = nullptr) {
+std::u16string StationParameterTextsStr(uint32_t id, const Localizer* language = nullptr) {
     return language ? Localizer::LoadStringIn(language->LanguageId(), id)
                     : Localizer::LoadStringW(id);
 }
@@ -28,13 +28,13 @@ constexpr uint32_t kStrInvalid = 26702;  // "InValid"
 
 std::u16string StepText(uint16_t step, const Localizer* language) {
     switch (step) {
-        case 0: return Str(26626, language);  // "Standby"
-        case 1: return Str(26631, language);  // "Start Edge"
-        case 2: return Str(26632, language);  // "Ready"
-        case 3: return Str(26627, language);  // "Profiling"
-        case 6: return Str(26633, language);  // "End Edge"
-        case 8: return Str(kStrIslandStartEdge, language);
-        case 9: return Str(kStrIslandEndEdge, language);
+        case 0: return StationParameterTextsStr(26626, language);  // "Standby"
+        case 1: return StationParameterTextsStr(26631, language);  // "Start Edge"
+        case 2: return StationParameterTextsStr(26632, language);  // "Ready"
+        case 3: return StationParameterTextsStr(26627, language);  // "Profiling"
+        case 6: return StationParameterTextsStr(26633, language);  // "End Edge"
+        case 8: return StationParameterTextsStr(kStrIslandStartEdge, language);
+        case 9: return StationParameterTextsStr(kStrIslandEndEdge, language);
         default: return {};
     }
 }
@@ -45,7 +45,7 @@ std::u16string WaterProfilingText(int32_t mode, const Localizer* language) {
         case 2: return u"3MHz IC";
         case 3: return u"1MHz HD";
         case 4: return u"1MHz IC";
-        default: return Str(kStrInvalid, language);
+        default: return StationParameterTextsStr(kStrInvalid, language);
     }
 }
 
@@ -54,7 +54,7 @@ std::u16string DepthReferenceText(int32_t value, const Localizer* language) {
         case 1: return u"VB";
         case 2: return u"3MHz";
         case 3: return u"1MHz";
-        default: return Str(kStrInvalid, language);
+        default: return StationParameterTextsStr(kStrInvalid, language);
     }
 }
 
@@ -83,7 +83,7 @@ bool ChoiceListOfSetupId(int32_t id, StationChoiceList& list) {
 
 // "Open Water", "Ice", "Ice + Slush".
 std::u16string SurfaceText(uint32_t surface, const Localizer* language) {
-    return surface <= 2 ? Str(26615 + surface, language) : std::u16string();
+    return surface <= 2 ? StationParameterTextsStr(26615 + surface, language) : std::u16string();
 }
 
 }  // namespace
@@ -93,15 +93,15 @@ std::u16string StationParameterCatalog::GetTrackReferenceText(int32_t value,
     switch (value) {
         case 1: return u"3MHz BT";
         case 2: return u"1MHz BT";
-        case 3: return Str(kStrSystemDefault, language);
-        default: return Str(kStrInvalid, language);
+        case 3: return StationParameterTextsStr(kStrSystemDefault, language);
+        default: return StationParameterTextsStr(kStrInvalid, language);
     }
 }
 
 bool StationParameterCatalog::GetProfileTypeText(int32_t type, std::u16string& text,
                                                  const Localizer* language) const {
     switch (type) {
-        case 0: text = Str(kStrInvalid, language); return true;
+        case 0: text = StationParameterTextsStr(kStrInvalid, language); return true;
         case 1: text = u"IC"; return true;
         case 2: text = u"HD"; return true;
         default: return false;
@@ -112,11 +112,14 @@ std::u16string StationParameterCatalog::GetTopFitTypeText(const StationSampleDat
                                                           const Localizer* language) const {
     const StationSetup& s = sample.stationSetup;
     switch (s.nFitTypeTop) {
-        case 0: return Str(26599, language);  // "Constant"
+        case 0: return StationParameterTextsStr(26599, language);  // "Constant"
         case 1:
-            return s.surfaceType != 0 && s.nEntireProfileTop == 2 ? Str(kStrNoSlip, language)
-                                                                  : Str(26600, language);
-        case 2: return s.surfaceType == 0 ? Str(kStrThreePointSlope, language) : std::u16string();
+            return s.surfaceType != 0 && s.nEntireProfileTop == 2
+                       ? StationParameterTextsStr(kStrNoSlip, language)
+                       : StationParameterTextsStr(26600, language);
+        case 2:
+            return s.surfaceType == 0 ? StationParameterTextsStr(kStrThreePointSlope, language)
+                                      : std::u16string();
         default: return {};
     }
 }
@@ -125,8 +128,10 @@ std::u16string StationParameterCatalog::GetBottomFitTypeText(const StationSample
                                                              const Localizer* language) const {
     const StationSetup& s = sample.stationSetup;
     switch (s.nFitTypeBot) {
-        case 0: return Str(26599, language);
-        case 1: return s.nEntireProfileBot == 2 ? Str(kStrNoSlip, language) : Str(26600, language);
+        case 0: return StationParameterTextsStr(26599, language);
+        case 1:
+            return s.nEntireProfileBot == 2 ? StationParameterTextsStr(kStrNoSlip, language)
+                                            : StationParameterTextsStr(26600, language);
         default: return {};
     }
 }
@@ -172,7 +177,8 @@ bool StationParameterCatalog::SampleTextIn(const Localizer* language, const Stat
         return buffer;
     };
     auto pick = [language](uint32_t value, std::initializer_list<uint32_t> ids) -> std::u16string {
-        return value < ids.size() ? Str(ids.begin()[value], language) : std::u16string();
+        return value < ids.size() ? StationParameterTextsStr(ids.begin()[value], language)
+                                  : std::u16string();
     };
     switch (id) {
         case 10006: text = time(d.sampleTime); return true;
@@ -185,7 +191,7 @@ bool StationParameterCatalog::SampleTextIn(const Localizer* language, const Stat
         case 10047:
             text = FormatDuration(int64_t(UserSetupHead(d).avgInterval) * d.sampleNumber * 1000);
             return true;
-        case 10085: text = Str(26619, language); return true;  // "Stationary"
+        case 10085: text = StationParameterTextsStr(26619, language); return true;  // "Stationary"
         case 10086: text = StepText(d.step, language); return true;
         case 10088: text = pick(s.useGps, {25007, 25006}); return true;  // "No", "Yes"
         case 10089: text = s.active != 0 ? u"1" : u"0"; return true;
@@ -198,8 +204,8 @@ bool StationParameterCatalog::SampleTextIn(const Localizer* language, const Stat
         case 10124: return GetProfileTypeText(d.adpProfile.velocityProfileType, text, language);
         case 10146: text = time(s.gaugeHeightObservationTime); return true;
         case 10147:
-            text = s.enableCompass == 0   ? Str(26590, language)
-                   : s.enableCompass == 1 ? Str(26591, language)
+            text = s.enableCompass == 0   ? StationParameterTextsStr(26590, language)
+                   : s.enableCompass == 1 ? StationParameterTextsStr(26591, language)
                                           : u"";
             return true;
         case 10192: text = GetTopFitTypeText(d, language); return true;
@@ -213,7 +219,8 @@ bool StationParameterCatalog::SampleTextIn(const Localizer* language, const Stat
         return true;
     }
     if (id >= 10077 && id <= 10080 && latLonFormat == 0) text = FormatDegreesMinutesSeconds(value);
-    else if (id == 10205 && std::isnan(value)) text = Str(kStrNotAvailable, language);
+    else if (id == 10205 && std::isnan(value))
+        text = StationParameterTextsStr(kStrNotAvailable, language);
     else text = formats.LocalNumberText(value, precision);
     return true;
 }

@@ -59,7 +59,7 @@ double At(const T (&array)[N], int i) {
     return i >= 0 && size_t(i) < N ? double(array[i]) : 0.0;
 }
 
-const ConfigurationResult* ActiveBlock(const StationProfile& p) {
+const ConfigurationResult* StationParameterValuesActiveBlock(const StationProfile& p) {
     return p.active >= 0 && size_t(p.active) < p.configurations.size()
                ? &p.configurations[size_t(p.active)]
                : nullptr;
@@ -147,7 +147,7 @@ int32_t StationParameterCatalog::WaterProfilingMode(const StationRecord& sample)
 
 int32_t StationParameterCatalog::TrackReferenceValue(const StationRecord& sample) const {
     const InstrumentFields f(sample.data);
-    const ConfigurationResult* active = ActiveBlock(sample.profile);
+    const ConfigurationResult* active = StationParameterValuesActiveBlock(sample.profile);
     const int r = active ? active->configuration.TrackReference() : f.setup.trackReference;
     if (r == 0) return 3;
     if (r != 1) return 0;
@@ -158,7 +158,7 @@ int32_t StationParameterCatalog::TrackReferenceValue(const StationRecord& sample
 
 int32_t StationParameterCatalog::DepthReferenceValue(const StationRecord& sample) const {
     const InstrumentFields f(sample.data);
-    const ConfigurationResult* active = ActiveBlock(sample.profile);
+    const ConfigurationResult* active = StationParameterValuesActiveBlock(sample.profile);
     const int r = active ? active->configuration.DepthReference() : f.setup.depthReference;
     const double f2 = FrequencyOf(f.system, f.bt.transducerType);
     const int32_t frequencyValue = f2 == 1000.0 ? 3 : f2 == 3000.0 ? 2 : 0;
@@ -183,7 +183,7 @@ bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int
     const StationSetup& ss = sd.stationSetup;
     const InstrumentFields f(rd);
     const ConfigurationResult* b =
-        processedValues != 0 ? nullptr : (block ? block : ActiveBlock(p));
+        processedValues != 0 ? nullptr : (block ? block : StationParameterValuesActiveBlock(p));
     if (reference < 0) reference = f.setup.trackReference;
     const SampleSurveyRow sv = SurveyOf(sd, reference);
     const bool st = stationary && stationaryResults != 0;
@@ -507,7 +507,7 @@ bool StationParameterCatalog::GetCellValues(const StationRecord& sample, int32_t
     const StationSampleData& sd = sample.data;
     const StationProfile& p = sample.profile;
     const StationMovingResult& mr = sd.movingResult;
-    const bool block = processedValues == 0 && ActiveBlock(p) != nullptr;
+    const bool block = processedValues == 0 && StationParameterValuesActiveBlock(p) != nullptr;
     const bool st = stationary && stationaryResults != 0;
 
     int first = 0, rows = 1;

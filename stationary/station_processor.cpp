@@ -18,7 +18,7 @@ namespace tessaro {
 namespace {
 
 constexpr int32_t kInvalidRaw = kSampleInvalidSigned;
-constexpr double kInvalidVelocity = 32767.0;
+constexpr double kStationProcessorInvalidVelocity = 32767.0;
 constexpr double kCountEpsilon = 1.1920928955078125e-7;  // 2^-23
 constexpr double kKnotsToMmPerS = -514.444;              // apparent ground velocity
 constexpr double kMinimumCoordinate = 0.001;
@@ -249,7 +249,7 @@ void ComputeCellVelocities(StationRecord& record) {
         for (uint32_t i = 0; i < cells; ++i) {
             const int32_t v = p.cellVelocityRaw[set][j][i];
             if (v == kInvalidRaw) {
-                p.cellVelocity[j][i] = kInvalidVelocity;
+                p.cellVelocity[j][i] = kStationProcessorInvalidVelocity;
                 p.cellMask[i] = 1;
             } else {
                 p.cellVelocity[j][i] = v * scale - p.track.referenceVelocity[j];

@@ -27,7 +27,7 @@ ZtsValue Word(uint16_t v) {
     z.SetWord(v);
     return z;
 }
-ZtsValue Byte(uint8_t v) {
+ZtsValue StationSessionByte(uint8_t v) {
     ZtsValue z;
     z.SetByte(v);
     return z;
@@ -146,16 +146,16 @@ int32_t StationSession::SendSetup(uint16_t velocityReference, uint16_t trackRefe
     setup.SetValue(20010, ZtsValue(0.0), "m");
     setup.SetValue(20001, Word(0));
     setup.SetValue(20017, ZtsValue(0.0), "cms");
-    setup.SetValue(20029, Byte(0));
+    setup.SetValue(20029, StationSessionByte(0));
     setup.SetValue(20018, Word(1));
-    setup.SetValue(20019, Byte(0));
+    setup.SetValue(20019, StationSessionByte(0));
     setup.SetValue(20020, ZtsValue(1.0f / 6.0f));
     setup.SetValue(20021, ZtsValue(int32_t(1)));
     setup.SetValue(20022, Word(1));
-    setup.SetValue(20023, Byte(0));
+    setup.SetValue(20023, StationSessionByte(0));
     setup.SetValue(20024, ZtsValue(1.0f / 6.0f));
     setup.SetValue(20025, ZtsValue(int32_t(1)));
-    setup.SetValue(20026, Byte(1));
+    setup.SetValue(20026, StationSessionByte(1));
     setup.SetValue(20027, ZtsValue(int32_t(1)));
     setup.SetValue(20028, ZtsValue(10.0f));
     setup.StoreSetup(setupRecordLength);

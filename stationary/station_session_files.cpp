@@ -27,7 +27,7 @@ namespace {
 constexpr char kStationaryFolderName[] = "StationaryDataFiles";
 constexpr char kWspLocked[] = "Locked";
 constexpr char kSiteInfoExtension[] = ".stasiteinfo";
-constexpr int32_t kSetupDischargeMethod = 20032;
+constexpr int32_t kStationSessionFilesSetupDischargeMethod = 20032;
 
 // The path without the extension of its file-name part (whole without one).
 std::string PathStem(const std::string& path) {
@@ -44,7 +44,7 @@ std::unique_ptr<File> CreateExportFile(const std::string& path) {
     return file;
 }
 
-std::string FixedText(const char* text, size_t size) {
+std::string StationSessionFilesFixedText(const char* text, size_t size) {
     return std::string(text, strnlen(text, size));
 }
 
@@ -128,9 +128,10 @@ int32_t StationSession::OpenSiteInfoFile(const std::string& path, StationStartTe
         return 0;
     }
     const ZdffStartSection& start = reader.Start();
-    out.texts[0] = FixedText(start.text1, sizeof start.text1);
-    out.texts[1] = out.texts[2] = out.texts[3] = FixedText(start.text2, sizeof start.text2);
-    out.texts[4] = FixedText(start.text3, sizeof start.text3);
+    out.texts[0] = StationSessionFilesFixedText(start.text1, sizeof start.text1);
+    out.texts[1] = out.texts[2] = out.texts[3] =
+        StationSessionFilesFixedText(start.text2, sizeof start.text2);
+    out.texts[4] = StationSessionFilesFixedText(start.text3, sizeof start.text3);
     out.recordLength = start.definitionVersion;
     if (progress) progress->SetProgress(0, 100);
     const std::vector<SectionEntry>& index = reader.Index();
@@ -203,7 +204,7 @@ StationExportResult StationSession::ExportMatFile(StationParameterCatalog& catal
     const CatalogExportValues values(catalog);
     MatExporter exporter;
     double method = 0.0;
-    model_.setup.GetRawValue(kSetupDischargeMethod, method);
+    model_.setup.GetRawValue(kStationSessionFilesSetupDischargeMethod, method);
     exporter.Init(
         values, MatExportOptions{
                     .stationary = true, .progress = progress, .dischargeMethod = int64_t(method)});

@@ -20,7 +20,7 @@ constexpr uint32_t kStrMustBeLess = 26239;
 constexpr uint32_t kStrCharacters = 26240;
 constexpr int kSystemTestTypes = 5;
 
-std::string Fixed2(double v) {
+std::string StationSettingsDialogsFixed2(double v) {
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
     return std::string(buffer, r.ptr);
@@ -116,7 +116,8 @@ std::string StationCompassResultText(bool loaded, const std::string& fileName,
     CompassCalReport().FormatVerdict(score, narrow, wide, false);
     const std::string text =
         "File Name: " + fileName + "\r\r" + Utf16ToUtf8(wide) + "\r" +
-        Localizer::LoadStringUtf8(kStrScore, Fixed2(score.m), std::to_string(score.q));
+        Localizer::LoadStringUtf8(kStrScore, StationSettingsDialogsFixed2(score.m),
+                                  std::to_string(score.q));
     return text.substr(0, 519);
 }
 

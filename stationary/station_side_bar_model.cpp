@@ -12,18 +12,20 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint32_t kStrStartMeasurement = 27168;  // "Start a Measurement"
+constexpr uint32_t kStationSideBarModelStrStartMeasurement = 27168;  // "Start a Measurement"
 constexpr uint32_t kStrEndEdge = 27172;
 constexpr uint32_t kStrEndTransect = 27173;
 constexpr uint32_t kStrStopSystem = 27174;
-constexpr uint32_t kStrNextStation = 27175;
+constexpr uint32_t kStationSideBarModelStrNextStation = 27175;
 constexpr uint32_t kStrKeyF5 = 27178;  // "[F5]"
 constexpr uint32_t kStrKeyF8 = 27179;  // "[F8]"
 
 bool IsSampleId(int32_t id) { return id >= 10000 && id <= 10210; }
 bool IsSetupId(int32_t id) { return id >= 20000 && id <= 20039; }
 bool IsGroupId(int32_t id) { return id >= 11000 && id <= 11013; }
-bool FirstComponentOnly(int32_t id) { return id == 10002 || id == 10003 || id == 10205; }
+bool StationSideBarModelFirstComponentOnly(int32_t id) {
+    return id == 10002 || id == 10003 || id == 10205;
+}
 
 const std::vector<int32_t> kOfferedIds = {
     10006, 10047, 10053, 10059, 10099, 10100, 10061, 10004, 10002, 10003, 10005,
@@ -75,7 +77,7 @@ StepButtons StationStepButtonsFor(int32_t step) {
     b.second = {true, 3, 0, 0, {}};
     switch (step) {
         case 0:
-            b.first.textId = kStrStartMeasurement;
+            b.first.textId = kStationSideBarModelStrStartMeasurement;
             b.second = {};
             break;
         case 1: b.startEdgeArmed = true; [[fallthrough]];
@@ -84,7 +86,7 @@ StepButtons StationStepButtonsFor(int32_t step) {
         case 5:
         case 8:
         case 9:
-            b.first.textId = kStrNextStation;
+            b.first.textId = kStationSideBarModelStrNextStation;
             b.second.textId = kStrEndEdge;
             break;
         case 3:
@@ -308,7 +310,7 @@ void StationSideBarTable::AddRows(std::vector<SideBarRow>& rows, int32_t id,
     if (!entry) return;
     int n = std::max(1, int(entry->components));
     const bool whole = n < 2;
-    if (FirstComponentOnly(id)) n = 1;
+    if (StationSideBarModelFirstComponentOnly(id)) n = 1;
     for (int i = 0; i < n; ++i) {
         SideBarRow row;
         row.caption = Utf16ToUtf8(catalog_.GetCaptionById(id, true, false, whole ? -2 : i, 0));

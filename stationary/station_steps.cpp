@@ -4,13 +4,11 @@
 
 namespace tessaro {
 
-namespace t = station_step_text;
-
 namespace {
 
-constexpr const char* kLogTag = "stations";
+constexpr const char* kStationStepsLogTag = "stations";
 // Surface types of a station.
-constexpr uint8_t kOpenWater = 0;
+constexpr uint8_t kStationStepsOpenWater = 0;
 constexpr int32_t kStationProcess = 2;
 
 // The instrument command of a new step (none for the others).
@@ -67,8 +65,8 @@ void StationStepMachine::ChangeStep(int32_t command, int32_t argument) {
     if (depth_ > 0) {
         // A key or timer inside one of the change's own dialogs: the change under way
         // decides what happens next.
-        Log(LogLevel::Info, kLogTag, "step command %d while a step change runs: not taken",
-            int(command));
+        Log(LogLevel::Info, kStationStepsLogTag,
+            "step command %d while a step change runs: not taken", int(command));
         return;
     }
     const std::shared_ptr<bool> alive = session_.Alive();
@@ -98,13 +96,14 @@ bool StationStepMachine::SendStep(int32_t newStep) {
     StationDataCollector* collector = session_.Collector();
     const int32_t kind = StepCommandKind(newStep);
     if (kind == kStationStepNone) return true;
-    if (kind == kStationStepStop) prompts_.ShowStatus(t::kStopping);
+    if (kind == kStationStepStop) prompts_.ShowStatus(station_step_text::kStopping);
     std::string name;
     const bool sent = collector && collector->AdvanceStep(kind, kOutputFormat, &name,
                                                           prompts_.Status(), kStartValueC);
     if (!sent) {
         const ErrorEntry& error = collector ? collector->LastError() : ErrorEntry{};
-        prompts_.Tell(t::kConnectionLost, t::kConnectionErrorCaption);
+        prompts_.Tell(station_step_text::kConnectionLost,
+                      station_step_text::kConnectionErrorCaption);
         prompts_.FinishStatus(error.code, error.text);
         // The result closed the command's own level; the step's "Starting a station"
         // would be left up with no operation behind it.
@@ -125,7 +124,9 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     StationModel& model = session_.Model();
 
     if (command == 0) {
-        if (!prompts_.Ask(t::kAbortQuestion, t::kAbortCaption) || !*alive) return;
+        if (!prompts_.Ask(station_step_text::kAbortQuestion, station_step_text::kAbortCaption) ||
+            !*alive)
+            return;
         if (session_.GetLastSample()) {
             controller_.StopRecording();
             stationEndPending_ = false;
@@ -151,10 +152,13 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
             next.step = 8;
         }
     }
-    if (next.step == 0 && !prompts_.Ask(t::kEndQuestion, t::kEndCaption)) return;
+    if (next.step == 0 &&
+        !prompts_.Ask(station_step_text::kEndQuestion, station_step_text::kEndCaption))
+        return;
     if (!*alive) return;
     if (next.step == 6) StopLiveTimer();
-    prompts_.ShowStatus(next.step == 4 ? t::kStoppingStation : t::kStartingStation);
+    prompts_.ShowStatus(next.step == 4 ? station_step_text::kStoppingStation
+                                       : station_step_text::kStartingStation);
     if (next.step == 1) started = true;
     if (!SendStep(next.step) || !*alive) return;
 
@@ -230,7 +234,7 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
 void StationStepMachine::EndMeasurement() {
     commandState &= ~kNewerCompassFlag;
     session_.CloseFile();
-    prompts_.ShowStatus(t::kStopping);
+    prompts_.ShowStatus(station_step_text::kStopping);
     controller_.StopStationTimer();
     controller_.StopRecording();
     prompts_.TimersChanged();
@@ -305,7 +309,7 @@ void StationStepMachine::PrepareNewStation(StationRecord& record) {
     work.sensorDepthInTNTHMM = slot.sensorDepthInTNTHMM;
     if (slot.surfaceType != work.surfaceType) {
         work.nFitTypeTop = work.nFitTypeBot = 1;
-        if (slot.surfaceType != kOpenWater) {
+        if (slot.surfaceType != kStationStepsOpenWater) {
             work.nEntireProfileTop = work.nEntireProfileBot = 2;
             if (work.nPercentageTop == 0) work.nPercentageTop = 20;
             if (work.nPercentageBot == 0) work.nPercentageBot = 20;

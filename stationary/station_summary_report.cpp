@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kLatitude = 10079;
 constexpr int32_t kLongitude = 10080;
-constexpr int32_t kTemperature = 10005;
+constexpr int32_t kStationSummaryReportTemperature = 10005;
 constexpr int32_t kFlowAngle = 10042;
 constexpr int32_t kPercentOfTotal = 10054;
 constexpr int32_t kDepth = 10059;
@@ -29,21 +29,21 @@ constexpr int32_t kGaugeHeight = 10144;
 constexpr int32_t kVelocityProfile = 10158;
 constexpr int32_t kStationQ = 10171;
 constexpr int32_t kWidth = 10174;
-constexpr int32_t kRatedDischarge = 20017;
-constexpr int32_t kUserTemperature = 20033;
-constexpr int32_t kFixedSoundSpeed = 20034;
-constexpr int32_t kUseMeasuredTemperature = 20035;
-constexpr int32_t kUseFixedSoundSpeed = 20036;
-constexpr int32_t kWaterTemperature = 20037;
-constexpr double kFeetPerMetre = 3.28084;
+constexpr int32_t kStationSummaryReportRatedDischarge = 20017;
+constexpr int32_t kStationSummaryReportUserTemperature = 20033;
+constexpr int32_t kStationSummaryReportFixedSoundSpeed = 20034;
+constexpr int32_t kStationSummaryReportUseMeasuredTemperature = 20035;
+constexpr int32_t kStationSummaryReportUseFixedSoundSpeed = 20036;
+constexpr int32_t kStationSummaryReportWaterTemperature = 20037;
+constexpr double kStationSummaryReportFeetPerMetre = 3.28084;
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kNoValue = "--";
 
-struct FixedText {
+struct StationSummaryReportFixedText {
     const char* id;
     uint32_t string;
 };
-constexpr FixedText kFixedTexts[] = {
+constexpr StationSummaryReportFixedText kFixedTexts[] = {
     {"aPrint", 26892},
     {"tdPageTitle", 26850},
     {"spanDate", kStrStationDateMeasured},
@@ -75,8 +75,11 @@ constexpr FixedText kFixedTexts[] = {
 };
 
 // The units block: label string and parameter.
-constexpr std::pair<uint32_t, int32_t> kUnitRows[] = {
-    {26862, 10056}, {26886, 10001}, {26869, kArea}, {26864, 10053}, {26410, kTemperature}};
+constexpr std::pair<uint32_t, int32_t> kUnitRows[] = {{26862, 10056},
+                                                      {26886, 10001},
+                                                      {26869, kArea},
+                                                      {26864, 10053},
+                                                      {26410, kStationSummaryReportTemperature}};
 
 // The text file's station-table header, after "#".
 constexpr uint32_t kHeaderBefore[] = {26861, kStrStationLocation};
@@ -84,7 +87,7 @@ constexpr uint32_t kHeaderGps[] = {26461, 26460};
 constexpr uint32_t kHeaderAfter[] = {kStrWaterSurfaceType, 26410, 26442, kStrFlowAngle,
                                      kStrMeanVelocity,     26440, 26528, 26434};
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string StationSummaryReportStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
 // "%.2f" of the version in hundredths, whatever the language.
@@ -222,7 +225,7 @@ StationDischargeResults StationSummaryReport::Results() const {
         if (IsContributing(*s)) {
             ++contributing;
             angles += Value(*s, kFlowAngle);
-            temperatures += Value(*s, kTemperature);
+            temperatures += Value(*s, kStationSummaryReportTemperature);
         }
         pending += q;
         if (const double gauge = Value(*s, kGaugeHeight); gauge != 0) {
@@ -230,13 +233,13 @@ StationDischargeResults StationSummaryReport::Results() const {
             pending = 0;
         }
     }
-    if (catalog_.unitSystem == kUnitsEnglish) r.maxDepth *= kFeetPerMetre;
+    if (catalog_.unitSystem == kUnitsEnglish) r.maxDepth *= kStationSummaryReportFeetPerMetre;
     // An area of 0 has no mean velocity (shown "--" rather than a division by zero).
     r.meanVelocity = r.totalArea != 0 ? r.totalQ / r.totalArea : std::nan("");
     r.meanFlowAngle = contributing ? angles / contributing : 0;
     r.meanTemperature = contributing ? temperatures / contributing : 0;
-    r.ratedDischarge = SetupValue(kRatedDischarge);
-    r.independentTemperature = SetupValue(kWaterTemperature);
+    r.ratedDischarge = SetupValue(kStationSummaryReportRatedDischarge);
+    r.independentTemperature = SetupValue(kStationSummaryReportWaterTemperature);
     r.meanGaugeHeight = r.totalQ != 0 ? weighted / r.totalQ : 0;
     return r;
 }
@@ -263,9 +266,11 @@ bool StationSummaryReport::SiteLine(int32_t key, std::string& label, std::string
 }
 
 std::vector<int32_t> StationSummaryReport::SetupIds() const {
-    std::vector<int32_t> ids = {20003, 20008, kRatedDischarge, 20032, 20029};
-    if (SetupValue(kUseMeasuredTemperature) == 0) ids.push_back(kUserTemperature);
-    if (SetupValue(kUseFixedSoundSpeed) != 0) ids.push_back(kFixedSoundSpeed);
+    std::vector<int32_t> ids = {20003, 20008, kStationSummaryReportRatedDischarge, 20032, 20029};
+    if (SetupValue(kStationSummaryReportUseMeasuredTemperature) == 0)
+        ids.push_back(kStationSummaryReportUserTemperature);
+    if (SetupValue(kStationSummaryReportUseFixedSoundSpeed) != 0)
+        ids.push_back(kStationSummaryReportFixedSoundSpeed);
     return ids;
 }
 
@@ -287,13 +292,15 @@ std::vector<StationSummaryReport::UncertaintyRow> StationSummaryReport::Uncertai
     const auto isoText = [&](double x) { return state_.finished ? kNoValue : Percent(x); };
     const auto statsText = [&](double x) { return x == 0 ? kNoValue : Percent(x); };
     return {
-        {Str(26442), isoText(iso.depth), statsText(stats.depth)},
-        {Str(26404), isoText(iso.velocity), statsText(stats.velocity)},
-        {Str(26438), isoText(iso.width), statsText(stats.width)},
-        {Str(26444), isoText(iso.cells), kNoValue},
-        {Str(kStrStationCount), isoText(iso.stations), kNoValue},
-        {Str(kStrStationInstrument), isoText(iso.instrument), statsText(stats.instrument)},
-        {Str(kStrStationOverall), isoText(iso.overall), statsText(stats.overall)},
+        {StationSummaryReportStr(26442), isoText(iso.depth), statsText(stats.depth)},
+        {StationSummaryReportStr(26404), isoText(iso.velocity), statsText(stats.velocity)},
+        {StationSummaryReportStr(26438), isoText(iso.width), statsText(stats.width)},
+        {StationSummaryReportStr(26444), isoText(iso.cells), kNoValue},
+        {StationSummaryReportStr(kStrStationCount), isoText(iso.stations), kNoValue},
+        {StationSummaryReportStr(kStrStationInstrument), isoText(iso.instrument),
+         statsText(stats.instrument)},
+        {StationSummaryReportStr(kStrStationOverall), isoText(iso.overall),
+         statsText(stats.overall)},
     };
 }
 
@@ -317,12 +324,13 @@ std::string StationSummaryReport::StationCell(const StationRecord& r, int32_t id
         }
         return Number(depth - cover, precision);
     }
-    if (id == kSurfaceType && s.isEdge != 0) return Str(kStrNotAvailable);
+    if (id == kSurfaceType && s.isEdge != 0) return StationSummaryReportStr(kStrNotAvailable);
     return Text(r, id);
 }
 
 void StationSummaryReport::FillReportPage(IReportPage& page) {
-    for (const FixedText& t : kFixedTexts) page.SetText(page.FindById(t.id), Str(t.string));
+    for (const StationSummaryReportFixedText& t : kFixedTexts)
+        page.SetText(page.FindById(t.id), StationSummaryReportStr(t.string));
 
     const auto siteRows = [&](const char* table, std::initializer_list<int32_t> keys) {
         IReportPage::Element t = page.FindById(table);
@@ -334,9 +342,10 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
     siteRows("tblMeasurementInformation", {13004, 13005, 13006});
 
     IReportPage::Element system = page.FindById("tblSystemInformation");
-    AddRow(page, system, Str(26882), state_.systemType, false);
-    AddRow(page, system, Str(26883), state_.serialNumber, false);
-    AddRow(page, system, Str(26884), FirmwareText(state_.firmwareVersion), false);
+    AddRow(page, system, StationSummaryReportStr(26882), state_.systemType, false);
+    AddRow(page, system, StationSummaryReportStr(26883), state_.serialNumber, false);
+    AddRow(page, system, StationSummaryReportStr(26884), FirmwareText(state_.firmwareVersion),
+           false);
 
     IReportPage::Element setup = page.FindById("tblSystemSetup");
     for (int32_t id : SetupIds())
@@ -345,7 +354,8 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
 
     IReportPage::Element units = page.FindById("tblUnits");
     for (const auto& [label, id] : kUnitRows)
-        AddRow(page, units, Str(label), U8(catalog_.GetUnitLabelById(id)), false);
+        AddRow(page, units, StationSummaryReportStr(label), U8(catalog_.GetUnitLabelById(id)),
+               false);
 
     IReportPage::Element settings = page.FindById("tblDischargeSettings");
     for (int32_t id : {20005, 20007}) {
@@ -362,23 +372,25 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
     const auto number = [&](const std::string& label, double value) {
         AddRow(page, results, label, Number(value, 3), true);
     };
-    number(Str(kStrStationTotalArea), r.totalArea);
-    number(Str(kStrMeanVelocity), r.meanVelocity);
-    number(Str(kStrStationTotalWidth), r.totalWidth);
-    number(Str(26433), r.totalQ);
-    number(Str(27322) + (metric ? "(m)" : "(ft)"), r.maxDepth);
-    number(Str(kStrStationMaxVelocity) + (metric ? "(m/s)" : "(ft/s)"), r.maxVelocity);
-    number(Str(kStrStationMeanFlowAngle), r.meanFlowAngle);
-    number(Str(26562), r.ratedDischarge);
+    number(StationSummaryReportStr(kStrStationTotalArea), r.totalArea);
+    number(StationSummaryReportStr(kStrMeanVelocity), r.meanVelocity);
+    number(StationSummaryReportStr(kStrStationTotalWidth), r.totalWidth);
+    number(StationSummaryReportStr(26433), r.totalQ);
+    number(StationSummaryReportStr(27322) + (metric ? "(m)" : "(ft)"), r.maxDepth);
+    number(StationSummaryReportStr(kStrStationMaxVelocity) + (metric ? "(m/s)" : "(ft/s)"),
+           r.maxVelocity);
+    number(StationSummaryReportStr(kStrStationMeanFlowAngle), r.meanFlowAngle);
+    number(StationSummaryReportStr(26562), r.ratedDischarge);
     if (r.ratedDischarge > 0)
-        number(Str(kStrStationDifferenceQ), (r.totalQ - r.ratedDischarge) / r.ratedDischarge * 100);
-    number(Str(kStrStationIndependentTemperature), r.independentTemperature);
-    number(Str(kStrStationMeanTemperature), r.meanTemperature);
-    number(Str(kStrStationMeanGaugeHeight), r.meanGaugeHeight);
+        number(StationSummaryReportStr(kStrStationDifferenceQ),
+               (r.totalQ - r.ratedDischarge) / r.ratedDischarge * 100);
+    number(StationSummaryReportStr(kStrStationIndependentTemperature), r.independentTemperature);
+    number(StationSummaryReportStr(kStrStationMeanTemperature), r.meanTemperature);
+    number(StationSummaryReportStr(kStrStationMeanGaugeHeight), r.meanGaugeHeight);
 
     IReportPage::Element uncertainty = page.FindById("tblDischargeUncertainty");
-    AddCells(page, uncertainty, Str(kStrStationCategory), Str(kStrStationIso),
-             Str(kStrStationStats));
+    AddCells(page, uncertainty, StationSummaryReportStr(kStrStationCategory),
+             StationSummaryReportStr(kStrStationIso), StationSummaryReportStr(kStrStationStats));
     for (const UncertaintyRow& row : UncertaintyRows())
         AddCells(page, uncertainty, row.label, row.iso, row.stats);
 
@@ -401,7 +413,7 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
         IReportPage::Element cell = page.AppendElement(page.AppendElement(table, "tr"), "td");
         page.SetAttribute(cell, "colspan", "10");
         page.SetAttribute(cell, "width", "100%");
-        page.SetText(cell, Str(kStrStationLocked));
+        page.SetText(cell, StationSummaryReportStr(kStrStationLocked));
     }
 
     if (std::string label, comments; SiteLine(kStationSiteComments, label, comments)) {
@@ -413,16 +425,19 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
     page.SetText(page.FindById("spanSoftwareNameVersion"), versionText_);
     page.SetText(page.FindById("spanDateGenerated"), MeasurementDate());
     if (covered) page.SetText(page.FindById("tdDepth"), kStationEffectiveDepthHeader);
-    if (r.ratedDischarge > 0) page.SetText(page.FindById("tdPercentDischarge"), Str(26508));
+    if (r.ratedDischarge > 0)
+        page.SetText(page.FindById("tdPercentDischarge"), StationSummaryReportStr(26508));
 }
 
 std::string StationSummaryReport::TextReport() const {
-    std::string out = Str(26850);
+    std::string out = StationSummaryReportStr(26850);
     const auto line = [&](const std::string& label, const std::string& value) {
         out += kCrLf + label + "; " + value;
     };
-    const auto section = [&](uint32_t title) { out += std::string(kCrLf) + kCrLf + Str(title); };
-    out += kCrLf + Str(kStrStationDateMeasured) + MeasurementDate();
+    const auto section = [&](uint32_t title) {
+        out += std::string(kCrLf) + kCrLf + StationSummaryReportStr(title);
+    };
+    out += kCrLf + StationSummaryReportStr(kStrStationDateMeasured) + MeasurementDate();
 
     const auto siteLines = [&](std::initializer_list<int32_t> keys) {
         for (int32_t key : keys)
@@ -434,9 +449,9 @@ std::string StationSummaryReport::TextReport() const {
     siteLines({13004, 13005, 13006});
 
     section(26854);
-    out += kCrLf + Str(26882) + ";" + state_.systemType;
-    out += kCrLf + Str(26883) + ";" + state_.serialNumber;
-    out += kCrLf + Str(26884) + ";" + FirmwareText(state_.firmwareVersion);
+    out += kCrLf + StationSummaryReportStr(26882) + ";" + state_.systemType;
+    out += kCrLf + StationSummaryReportStr(26883) + ";" + state_.serialNumber;
+    out += kCrLf + StationSummaryReportStr(26884) + ";" + FirmwareText(state_.firmwareVersion);
 
     const auto setupLines = [&](const std::vector<int32_t>& ids) {
         for (int32_t id : ids)
@@ -445,25 +460,27 @@ std::string StationSummaryReport::TextReport() const {
     section(26855);
     setupLines(SetupIds());
     section(26856);
-    for (const auto& [label, id] : kUnitRows) line(Str(label), U8(catalog_.GetUnitLabelById(id)));
+    for (const auto& [label, id] : kUnitRows)
+        line(StationSummaryReportStr(label), U8(catalog_.GetUnitLabelById(id)));
     section(26857);
     setupLines({20005, 20013, 20007, 20016});
 
     section(26858);
     const StationDischargeResults r = Results();
-    line(Str(kStrStationTotalArea), Number(r.totalArea, 2));
-    line(Str(kStrMeanVelocity), Number(r.meanVelocity, 2));
-    line(Str(kStrStationTotalWidth), Number(r.totalWidth, 2));
-    line(Str(26433), Number(r.totalQ, 2));
-    line(Str(26562), Number(r.ratedDischarge, 2));
+    line(StationSummaryReportStr(kStrStationTotalArea), Number(r.totalArea, 2));
+    line(StationSummaryReportStr(kStrMeanVelocity), Number(r.meanVelocity, 2));
+    line(StationSummaryReportStr(kStrStationTotalWidth), Number(r.totalWidth, 2));
+    line(StationSummaryReportStr(26433), Number(r.totalQ, 2));
+    line(StationSummaryReportStr(26562), Number(r.ratedDischarge, 2));
     if (r.ratedDischarge > 0)
-        line(Str(kStrStationDifferenceQ),
+        line(StationSummaryReportStr(kStrStationDifferenceQ),
              Number((r.totalQ - r.ratedDischarge) / r.ratedDischarge * 100, 2));
-    line(Str(kStrStationMeanGaugeHeight), Number(r.meanGaugeHeight, 2));
+    line(StationSummaryReportStr(kStrStationMeanGaugeHeight), Number(r.meanGaugeHeight, 2));
 
     section(kStrStationUncertainty);
-    out += kCrLf + Str(kStrStationCategory) + "; " + Str(kStrStationIso) + "; " +
-           Str(kStrStationStats);
+    out += kCrLf + StationSummaryReportStr(kStrStationCategory) + "; " +
+           StationSummaryReportStr(kStrStationIso) + "; " +
+           StationSummaryReportStr(kStrStationStats);
     for (const UncertaintyRow& row : UncertaintyRows())
         out += kCrLf + row.label + "; " + row.iso + "; " + row.stats;
 
@@ -472,10 +489,10 @@ std::string StationSummaryReport::TextReport() const {
         session_ ? session_->Model().stations.records : std::vector<StationRecord>{};
     const bool gps = !all.empty() && all.front().data.stationSetup.useGps != 0;
     out += std::string(kCrLf) + "#\t";
-    for (uint32_t id : kHeaderBefore) out += Str(id) + "\t";
+    for (uint32_t id : kHeaderBefore) out += StationSummaryReportStr(id) + "\t";
     if (gps)
-        for (uint32_t id : kHeaderGps) out += Str(id) + "\t";
-    for (uint32_t id : kHeaderAfter) out += Str(id) + "\t";
+        for (uint32_t id : kHeaderGps) out += StationSummaryReportStr(id) + "\t";
+    for (uint32_t id : kHeaderAfter) out += StationSummaryReportStr(id) + "\t";
     for (const StationRecord* s : Active()) {
         out += kCrLf;
         for (const ParameterColumn& column : catalog_.SummaryColumns(1)) {
@@ -489,7 +506,7 @@ std::string StationSummaryReport::TextReport() const {
     if (std::string label, comments; SiteLine(kStationSiteComments, label, comments))
         line(label, comments);
     section(26880);
-    out += kCrLf + Str(kStrStationReportGenerated) + versionText_;
+    out += kCrLf + StationSummaryReportStr(kStrStationReportGenerated) + versionText_;
     return ToLatin1(Utf8ToUtf16(out));
 }
 

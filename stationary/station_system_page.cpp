@@ -18,21 +18,21 @@ namespace tessaro {
 namespace {
 
 constexpr int32_t kTransducerDepth = 20009;
-constexpr int32_t kRatedDischarge = 20017;
-constexpr int32_t kQuality = 20029;
+constexpr int32_t kStationSystemPageRatedDischarge = 20017;
+constexpr int32_t kStationSystemPageQuality = 20029;
 constexpr int32_t kKeystep = 20031;
-constexpr int32_t kTemperature = 20033;
+constexpr int32_t kStationSystemPageTemperature = 20033;
 constexpr int32_t kSoundSpeed = 20034;
-constexpr int32_t kUseMeasuredTemperature = 20035;
-constexpr int32_t kUseFixedSoundSpeed = 20036;
-constexpr int32_t kWaterTemperature = 20037;
+constexpr int32_t kStationSystemPageUseMeasuredTemperature = 20035;
+constexpr int32_t kStationSystemPageUseFixedSoundSpeed = 20036;
+constexpr int32_t kStationSystemPageWaterTemperature = 20037;
 constexpr int32_t kRadioPower = 20038;
-constexpr int32_t kTransducerDepthParameter = 10106;
+constexpr int32_t kStationSystemPageTransducerDepthParameter = 10106;
 constexpr uint16_t kShortLayout = 102;
 
 constexpr uint32_t kStrSystemType = 26784, kStrSerialNumber = 26785, kStrFirmware = 26786;
 constexpr uint32_t kStrRecordRawEnabled = 26804, kStrRecordRawDisabled = 26805;
-constexpr uint32_t kStrStartMeasurement = 26964;  // "Start Measurement"
+constexpr uint32_t kStationSystemPageStrStartMeasurement = 26964;  // "Start Measurement"
 // The site field's own label id reads "Low-Power" in the shared tables; the moving-boat
 // field of the same meaning has the right text.
 constexpr uint32_t kStrSoftwareVersion = 27382;
@@ -87,7 +87,7 @@ constexpr PageText kSecondTexts[] = {
     {"spanDownloadRawData", 26816},
 };
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string StationSystemPageStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 std::string Fixed(double value, int decimals) {
     char out[32];
@@ -158,12 +158,15 @@ bool StationSystemSetupRow(const StationSession& session, const StationParameter
     if (!entry) return false;
     const bool liveOrDone = state.connected || state.finished;
     if (id == kKeystep && !state.pulseOption) return false;
-    if (liveOrDone ? id == kQuality : id == kTransducerDepth) return false;
+    if (liveOrDone ? id == kStationSystemPageQuality : id == kTransducerDepth) return false;
     if (liveOrDone && state.setupLayoutLength <= kShortLayout &&
-        (id == kTemperature || id == kSoundSpeed))
+        (id == kStationSystemPageTemperature || id == kSoundSpeed))
         return false;
-    if (id == kTemperature && SetupFlag(session, kUseMeasuredTemperature)) return false;
-    if (id == kSoundSpeed && !SetupFlag(session, kUseFixedSoundSpeed)) return false;
+    if (id == kStationSystemPageTemperature &&
+        SetupFlag(session, kStationSystemPageUseMeasuredTemperature))
+        return false;
+    if (id == kSoundSpeed && !SetupFlag(session, kStationSystemPageUseFixedSoundSpeed))
+        return false;
     if (id == kRadioPower && !state.radioLink) return false;
 
     row = {};
@@ -173,20 +176,20 @@ bool StationSystemSetupRow(const StationSession& session, const StationParameter
     row.caption = Utf16ToUtf8(caption);
     if (id == kTransducerDepth) {
         double scale = 1.0, offset = 0.0;
-        if (!catalog.FindEntry(kTransducerDepthParameter) ||
-            !catalog.GetConversion(kTransducerDepthParameter, scale, offset))
+        if (!catalog.FindEntry(kStationSystemPageTransducerDepthParameter) ||
+            !catalog.GetConversion(kStationSystemPageTransducerDepthParameter, scale, offset))
             return false;
         const double value = offset + scale * double(catalog.transducerDepth);
         row.value = Utf16ToUtf8(catalog.GetLocalizer().LocalNumberText(value, 3));
     } else if (id == kRadioPower) {
-        row.value = Str(state.radioPower == 10   ? kStrSystemRadioLow
-                        : state.radioPower == 19 ? kStrSystemRadioMedium
-                                                 : kStrSystemRadioHigh);
+        row.value = StationSystemPageStr(state.radioPower == 10   ? kStrSystemRadioLow
+                                         : state.radioPower == 19 ? kStrSystemRadioMedium
+                                                                  : kStrSystemRadioHigh);
     } else {
         row.value = Utf16ToUtf8(catalog.FormatCurrentSetupValue(session.Model().setup, entry));
     }
     row.changed = !liveOrDone && session.Model().setup.IsChangedFromField(id);
-    if ((id == kWaterTemperature || id == kRatedDischarge) &&
+    if ((id == kStationSystemPageWaterTemperature || id == kStationSystemPageRatedDischarge) &&
         (row.value == "0.0" || row.value == "0.00")) {
         row.value = "--";
         row.red = true;
@@ -198,26 +201,27 @@ StationSystemPageModel BuildStationSystemPage(StationSession& session,
                                               const StationParameterCatalog& catalog,
                                               const StationSystemPageState& state) {
     StationSystemPageModel m;
-    for (const PageText& t : kFirstTexts) m.texts.emplace_back(t.id, Str(t.text));
+    for (const PageText& t : kFirstTexts) m.texts.emplace_back(t.id, StationSystemPageStr(t.text));
     // Not translated.
     m.texts.emplace_back("aStationTemplate",
                          state.connected ? "Retrieve Station Template" : "Save Station Template");
 
     const ZcpSystemInfo& info = session.systemInfo;
-    m.systemInfo.push_back({Str(kStrSystemType), info.texts[3], false, false});
-    m.systemInfo.push_back({Str(kStrSerialNumber), info.texts[4], false, false});
-    m.systemInfo.push_back(
-        {Str(kStrFirmware), Fixed(info.definitionVersion / 100.0, 2), false, false});
+    m.systemInfo.push_back({StationSystemPageStr(kStrSystemType), info.texts[3], false, false});
+    m.systemInfo.push_back({StationSystemPageStr(kStrSerialNumber), info.texts[4], false, false});
+    m.systemInfo.push_back({StationSystemPageStr(kStrFirmware),
+                            Fixed(info.definitionVersion / 100.0, 2), false, false});
     SiteInformation& site = session.Model().siteInfo;
     if (site.FindEntry(kStationSiteSoftwareVersion)) {
         if (state.connected) StoreSoftwareVersion(session, state.softwareVersion);
         std::u16string version;
         site.GetField(kStationSiteSoftwareVersion, version, info.definitionVersion);
         if (!version.empty())
-            m.systemInfo.push_back({Str(kStrSoftwareVersion), Utf16ToUtf8(version), false, false});
+            m.systemInfo.push_back(
+                {StationSystemPageStr(kStrSoftwareVersion), Utf16ToUtf8(version), false, false});
     }
 
-    for (const PageText& t : kSecondTexts) m.texts.emplace_back(t.id, Str(t.text));
+    for (const PageText& t : kSecondTexts) m.texts.emplace_back(t.id, StationSystemPageStr(t.text));
     for (auto& [id, text] : m.texts)
         if (id == "aUpdateFirmware" && state.radioLink) text.clear();
 
@@ -265,12 +269,12 @@ StationSystemPageModel BuildStationSystemPage(StationSession& session,
             Localizer::LoadStringUtf8(kStrSystemTemplateLoaded, state.templateName));
     if (state.connected) {
         m.recordRawChecked = state.recordRawData;
-        m.texts.emplace_back(
-            "divRecordRawDataDisplay",
-            Str(state.recordRawData ? kStrRecordRawEnabled : kStrRecordRawDisabled));
+        m.texts.emplace_back("divRecordRawDataDisplay",
+                             StationSystemPageStr(state.recordRawData ? kStrRecordRawEnabled
+                                                                      : kStrRecordRawDisabled));
     }
     m.downloadRawChecked = state.downloadRawData;
-    m.texts.emplace_back("hrefStart", Str(kStrStartMeasurement));
+    m.texts.emplace_back("hrefStart", StationSystemPageStr(kStationSystemPageStrStartMeasurement));
     m.measurementType = state.measurementType;
     return m;
 }

@@ -12,31 +12,29 @@
 
 namespace tessaro {
 
-namespace c = station_system_ctl;
-
 namespace {
 
-constexpr int32_t kStartEdge = 20001;
+constexpr int32_t kStationSystemSettingsStartEdge = 20001;
 constexpr int32_t kDeclination = 20002;
-constexpr int32_t kAzimuth = 20003;
-constexpr int32_t kCoordinateSystem = 20004;
-constexpr int32_t kTrackReference = 20005;
-constexpr int32_t kVelocityReference = 20006;
-constexpr int32_t kDepthReference = 20007;
-constexpr int32_t kSalinity = 20008;
-constexpr int32_t kSensorDepth = 20009;
+constexpr int32_t kStationSystemSettingsAzimuth = 20003;
+constexpr int32_t kStationSystemSettingsCoordinateSystem = 20004;
+constexpr int32_t kStationSystemSettingsTrackReference = 20005;
+constexpr int32_t kStationSystemSettingsVelocityReference = 20006;
+constexpr int32_t kStationSystemSettingsDepthReference = 20007;
+constexpr int32_t kStationSystemSettingsSalinity = 20008;
+constexpr int32_t kStationSystemSettingsSensorDepth = 20009;
 constexpr int32_t kScreeningDistance = 20010;
-constexpr int32_t kRatedDischarge = 20017;
-constexpr int32_t kQuality = 20029;
+constexpr int32_t kStationSystemSettingsRatedDischarge = 20017;
+constexpr int32_t kStationSystemSettingsQuality = 20029;
 constexpr int32_t kPcMethod = 20031;
-constexpr int32_t kDischargeMethod = 20032;
-constexpr int32_t kUserTemperature = 20033;
-constexpr int32_t kFixedSoundSpeed = 20034;
-constexpr int32_t kUseMeasuredTemperature = 20035;
-constexpr int32_t kUseFixedSoundSpeed = 20036;
+constexpr int32_t kStationSystemSettingsDischargeMethod = 20032;
+constexpr int32_t kStationSystemSettingsUserTemperature = 20033;
+constexpr int32_t kStationSystemSettingsFixedSoundSpeed = 20034;
+constexpr int32_t kStationSystemSettingsUseMeasuredTemperature = 20035;
+constexpr int32_t kStationSystemSettingsUseFixedSoundSpeed = 20036;
 constexpr int32_t kVelocityParameter = 10001;
 constexpr int32_t kTemperatureParameter = 10005;
-constexpr int32_t kTransducerDepthParameter = 10106;
+constexpr int32_t kStationSystemSettingsTransducerDepthParameter = 10106;
 
 // The fixed English texts of the zero-azimuth question.
 constexpr char kZeroAzimuthText[] =
@@ -90,25 +88,30 @@ StationSystemLoad StationSystemSettingsModel::Load() const {
     const StationSetupModel& setup = session_.Model().setup;
     const SetupModel& river = setup.Model();
     const bool metric = Metric();
-    load.azimuth = setup.GetDisplayValue(kAzimuth, f.azimuth, metric);
-    load.salinity = ReadRiver(river, kSalinity, "ppt", f.salinity);
+    load.azimuth = setup.GetDisplayValue(kStationSystemSettingsAzimuth, f.azimuth, metric);
+    load.salinity = ReadRiver(river, kStationSystemSettingsSalinity, "ppt", f.salinity);
     if (SoundRowsInUse()) {
-        load.temperature = ReadRiver(river, kUserTemperature, metric ? "C" : "F", f.temperature);
-        load.soundSpeed = ReadRiver(river, kFixedSoundSpeed, metric ? "m/s" : "ft/s", f.soundSpeed);
+        load.temperature = ReadRiver(river, kStationSystemSettingsUserTemperature,
+                                     metric ? "C" : "F", f.temperature);
+        load.soundSpeed = ReadRiver(river, kStationSystemSettingsFixedSoundSpeed,
+                                    metric ? "m/s" : "ft/s", f.soundSpeed);
         double measured = 1, fixed = 0;
-        ReadRiver(river, kUseMeasuredTemperature, nullptr, measured);
-        ReadRiver(river, kUseFixedSoundSpeed, nullptr, fixed);
+        ReadRiver(river, kStationSystemSettingsUseMeasuredTemperature, nullptr, measured);
+        ReadRiver(river, kStationSystemSettingsUseFixedSoundSpeed, nullptr, fixed);
         f.userTemperature = measured == 0;
         f.fixedSoundSpeed = fixed != 0;
     }
     double v = 0;
-    if (setup.GetDisplayValue(kTrackReference, v, metric)) f.track = int(v);
-    if (setup.GetDisplayValue(kDepthReference, v, metric)) f.depthReference = int(v);
-    if (setup.GetDisplayValue(kDischargeMethod, v, metric)) f.dischargeMethod = int(v);
+    if (setup.GetDisplayValue(kStationSystemSettingsTrackReference, v, metric)) f.track = int(v);
+    if (setup.GetDisplayValue(kStationSystemSettingsDepthReference, v, metric))
+        f.depthReference = int(v);
+    if (setup.GetDisplayValue(kStationSystemSettingsDischargeMethod, v, metric))
+        f.dischargeMethod = int(v);
     if (ctx_.pcMethodOption && ReadRiver(river, kPcMethod, nullptr, v)) f.pcMethod = int(v);
     if (ctx_.connected) {
         double scale = 1, offset = 0;
-        load.depth = catalog_.GetConversion(kTransducerDepthParameter, scale, offset);
+        load.depth =
+            catalog_.GetConversion(kStationSystemSettingsTransducerDepthParameter, scale, offset);
         f.depth = double(catalog_.transducerDepth) * scale + offset;
     }
     f.radioPower = RadioShown(ctx_.radioPower);
@@ -168,7 +171,8 @@ StationSystemCheck StationSystemSettingsModel::CheckAfterQuestion(
 }
 
 bool StationSystemSettingsModel::CanStore() const {
-    return !ctx_.connected || catalog_.FindEntry(kTransducerDepthParameter) != nullptr;
+    return !ctx_.connected ||
+           catalog_.FindEntry(kStationSystemSettingsTransducerDepthParameter) != nullptr;
 }
 
 bool StationSystemSettingsModel::Store(const StationSystemFields& f) const {
@@ -178,35 +182,39 @@ bool StationSystemSettingsModel::Store(const StationSystemFields& f) const {
     const bool metric = Metric();
     const char* length = metric ? "m" : "ft";
 
-    for (int32_t id : {kVelocityReference, kTrackReference, kCoordinateSystem, kDepthReference})
+    for (int32_t id :
+         {kStationSystemSettingsVelocityReference, kStationSystemSettingsTrackReference,
+          kStationSystemSettingsCoordinateSystem, kStationSystemSettingsDepthReference})
         WriteSetupWord(river, id, 0);
     WriteNumber(river, kDeclination, 0, "deg");
-    WriteNumber(river, kSensorDepth, f.depth, length);
+    WriteNumber(river, kStationSystemSettingsSensorDepth, f.depth, length);
     WriteNumber(river, kScreeningDistance, ctx_.fixedSensorModel ? ctx_.sensorOffset + f.depth : 0,
                 length);
     // The start edge goes out as 0, as the stationary set-up the session sends.
-    WriteSetupWord(river, kStartEdge, 0);
-    WriteNumber(river, kRatedDischarge, 0, "cms");
-    WriteSetupByte(river, kQuality, 0);
-    WriteNumber(river, kSalinity, f.salinity, "ppt");
+    WriteSetupWord(river, kStationSystemSettingsStartEdge, 0);
+    WriteNumber(river, kStationSystemSettingsRatedDischarge, 0, "cms");
+    WriteSetupByte(river, kStationSystemSettingsQuality, 0);
+    WriteNumber(river, kStationSystemSettingsSalinity, f.salinity, "ppt");
     if (SoundRowsInUse()) {
-        WriteSetupByte(river, kUseMeasuredTemperature, f.userTemperature ? 0 : 1);
-        WriteSetupByte(river, kUseFixedSoundSpeed, f.fixedSoundSpeed ? 1 : 0);
+        WriteSetupByte(river, kStationSystemSettingsUseMeasuredTemperature,
+                       f.userTemperature ? 0 : 1);
+        WriteSetupByte(river, kStationSystemSettingsUseFixedSoundSpeed, f.fixedSoundSpeed ? 1 : 0);
         if (f.userTemperature)
-            WriteNumber(river, kUserTemperature, f.temperature, metric ? "C" : "F");
-        WriteNumber(river, kFixedSoundSpeed, f.fixedSoundSpeed ? f.soundSpeed : 0,
-                    metric ? "m/s" : "ft/s");
+            WriteNumber(river, kStationSystemSettingsUserTemperature, f.temperature,
+                        metric ? "C" : "F");
+        WriteNumber(river, kStationSystemSettingsFixedSoundSpeed,
+                    f.fixedSoundSpeed ? f.soundSpeed : 0, metric ? "m/s" : "ft/s");
     }
-    setup.SetDisplayValue(kAzimuth, f.azimuth, metric, false);
-    setup.SetDisplayValue(kTrackReference, f.track, metric, false);
-    setup.SetDisplayValue(kVelocityReference, f.track, metric, false);
-    setup.SetDisplayValue(kDepthReference, f.depthReference, metric, false);
-    setup.SetDisplayValue(kDischargeMethod, f.dischargeMethod, metric, false);
+    setup.SetDisplayValue(kStationSystemSettingsAzimuth, f.azimuth, metric, false);
+    setup.SetDisplayValue(kStationSystemSettingsTrackReference, f.track, metric, false);
+    setup.SetDisplayValue(kStationSystemSettingsVelocityReference, f.track, metric, false);
+    setup.SetDisplayValue(kStationSystemSettingsDepthReference, f.depthReference, metric, false);
+    setup.SetDisplayValue(kStationSystemSettingsDischargeMethod, f.dischargeMethod, metric, false);
     if (ctx_.pcMethodOption) WriteSetupByte(river, kPcMethod, f.pcMethod);
     if (ctx_.connected) {
         catalog_.dischargeMethod = f.dischargeMethod;
         double raw = 0;
-        catalog_.DisplayToRaw(kTransducerDepthParameter, f.depth, raw);
+        catalog_.DisplayToRaw(kStationSystemSettingsTransducerDepthParameter, f.depth, raw);
         catalog_.transducerDepth = uint32_t(std::max(0.0, std::trunc(raw)));
     }
     session_.Model().ReprocessAllSamples();

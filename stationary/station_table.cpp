@@ -16,9 +16,11 @@ constexpr int32_t kEditOnOff = 2;
 constexpr int32_t kWaterSurfaceType = 10107;
 constexpr int32_t kProfileType = 10124;
 constexpr int32_t kVelocityCorrection = 10105;
-constexpr int32_t kDischargeMethod = 20032;
+constexpr int32_t kStationTableDischargeMethod = 20032;
 
-bool FirstComponentOnly(int32_t id) { return id == 10002 || id == 10003 || id == 10205; }
+bool StationTableFirstComponentOnly(int32_t id) {
+    return id == 10002 || id == 10003 || id == 10205;
+}
 bool IsEdge(const StationRecord& s) {
     return s.data.stationSetup.isEdge != 0 || s.data.stationSetup.isIslandEdge != 0;
 }
@@ -40,7 +42,7 @@ ParameterColumnList* StationTable::List() const {
 
 int StationTable::ColumnsOf(int32_t id) const {
     const ParameterEntry* entry = catalog_.FindEntry(id);
-    if (!entry || FirstComponentOnly(id)) return 1;
+    if (!entry || StationTableFirstComponentOnly(id)) return 1;
     return std::max(1, int(entry->components));
 }
 
@@ -114,7 +116,7 @@ std::vector<StationCell> StationTable::RowCells(const StationRecord& station,
 
 std::vector<std::vector<StationCell>> StationTable::Rows(const StationModel& model) const {
     double method = 0.0;
-    model.setup.GetRawValue(kDischargeMethod, method);
+    model.setup.GetRawValue(kStationTableDischargeMethod, method);
     std::vector<std::vector<StationCell>> rows;
     rows.reserve(model.stations.records.size());
     for (const StationRecord& s : model.stations.records)

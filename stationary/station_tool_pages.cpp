@@ -11,29 +11,39 @@ namespace tessaro {
 
 namespace {
 
-constexpr int32_t kStartEdge = 20001;
-constexpr int32_t kAzimuth = 20003;
-constexpr int32_t kCoordinateSystem = 20004;
-constexpr int32_t kTrackReference = 20005;
-constexpr int32_t kVelocityReference = 20006;
-constexpr int32_t kDepthReference = 20007;
-constexpr int32_t kSalinity = 20008;
-constexpr int32_t kSensorDepth = 20009;
-constexpr int32_t kRatedDischarge = 20017;
-constexpr int32_t kQuality = 20029;
-constexpr int32_t kDischargeMethod = 20032;
-constexpr int32_t kUserTemperature = 20033;
-constexpr int32_t kFixedSoundSpeed = 20034;
-constexpr int32_t kUseMeasuredTemperature = 20035;
-constexpr int32_t kUseFixedSoundSpeed = 20036;
-constexpr int32_t kWaterTemperature = 20037;
+constexpr int32_t kStationToolPagesStartEdge = 20001;
+constexpr int32_t kStationToolPagesAzimuth = 20003;
+constexpr int32_t kStationToolPagesCoordinateSystem = 20004;
+constexpr int32_t kStationToolPagesTrackReference = 20005;
+constexpr int32_t kStationToolPagesVelocityReference = 20006;
+constexpr int32_t kStationToolPagesDepthReference = 20007;
+constexpr int32_t kStationToolPagesSalinity = 20008;
+constexpr int32_t kStationToolPagesSensorDepth = 20009;
+constexpr int32_t kStationToolPagesRatedDischarge = 20017;
+constexpr int32_t kStationToolPagesQuality = 20029;
+constexpr int32_t kStationToolPagesDischargeMethod = 20032;
+constexpr int32_t kStationToolPagesUserTemperature = 20033;
+constexpr int32_t kStationToolPagesFixedSoundSpeed = 20034;
+constexpr int32_t kStationToolPagesUseMeasuredTemperature = 20035;
+constexpr int32_t kStationToolPagesUseFixedSoundSpeed = 20036;
+constexpr int32_t kStationToolPagesWaterTemperature = 20037;
 
 // The set-up parameters "Reset to Field" restores on the system-settings page.
-constexpr int32_t kFieldIds[] = {kSalinity,           kAzimuth,           kStartEdge,
-                                 kRatedDischarge,     kQuality,           kWaterTemperature,
-                                 kTrackReference,     kVelocityReference, kDepthReference,
-                                 kCoordinateSystem,   kDischargeMethod,   kUseMeasuredTemperature,
-                                 kUseFixedSoundSpeed, kUserTemperature,   kFixedSoundSpeed};
+constexpr int32_t kFieldIds[] = {kStationToolPagesSalinity,
+                                 kStationToolPagesAzimuth,
+                                 kStationToolPagesStartEdge,
+                                 kStationToolPagesRatedDischarge,
+                                 kStationToolPagesQuality,
+                                 kStationToolPagesWaterTemperature,
+                                 kStationToolPagesTrackReference,
+                                 kStationToolPagesVelocityReference,
+                                 kStationToolPagesDepthReference,
+                                 kStationToolPagesCoordinateSystem,
+                                 kStationToolPagesDischargeMethod,
+                                 kStationToolPagesUseMeasuredTemperature,
+                                 kStationToolPagesUseFixedSoundSpeed,
+                                 kStationToolPagesUserTemperature,
+                                 kStationToolPagesFixedSoundSpeed};
 
 double Read(const SetupModel& setup, int32_t id, const char* unit) {
     ZtsValue v;
@@ -57,16 +67,18 @@ StationToolSystemForm StationToolSystemPage::Load(const StationSession& s) const
     const StationSetupModel& setup = s.Model().setup;
     const SetupModel& river = setup.Model();
     StationToolSystemForm f;
-    setup.GetDisplayValue(kAzimuth, f.azimuth, metric);
-    f.salinity = Read(river, kSalinity, "ppt");
-    f.temperature = Read(river, kUserTemperature, metric ? "C" : "F");
-    f.soundSpeed = Read(river, kFixedSoundSpeed, metric ? "m/s" : "ft/s");
-    f.userTemperature = Read(river, kUseMeasuredTemperature, nullptr) == 0;
-    f.fixedSoundSpeed = Read(river, kUseFixedSoundSpeed, nullptr) != 0;
+    setup.GetDisplayValue(kStationToolPagesAzimuth, f.azimuth, metric);
+    f.salinity = Read(river, kStationToolPagesSalinity, "ppt");
+    f.temperature = Read(river, kStationToolPagesUserTemperature, metric ? "C" : "F");
+    f.soundSpeed = Read(river, kStationToolPagesFixedSoundSpeed, metric ? "m/s" : "ft/s");
+    f.userTemperature = Read(river, kStationToolPagesUseMeasuredTemperature, nullptr) == 0;
+    f.fixedSoundSpeed = Read(river, kStationToolPagesUseFixedSoundSpeed, nullptr) != 0;
     double v = 0;
-    if (setup.GetDisplayValue(kDischargeMethod, v, metric)) f.dischargeMethod = int(v);
-    if (setup.GetDisplayValue(kTrackReference, v, metric)) f.track = v == 1 ? 1 : 0;
-    if (setup.GetDisplayValue(kDepthReference, v, metric)) f.depthReference = v == 1 ? 1 : 0;
+    if (setup.GetDisplayValue(kStationToolPagesDischargeMethod, v, metric))
+        f.dischargeMethod = int(v);
+    if (setup.GetDisplayValue(kStationToolPagesTrackReference, v, metric)) f.track = v == 1 ? 1 : 0;
+    if (setup.GetDisplayValue(kStationToolPagesDepthReference, v, metric))
+        f.depthReference = v == 1 ? 1 : 0;
     return f;
 }
 
@@ -96,18 +108,20 @@ void StationToolSystemPage::Store(const StationToolSystemForm& form, StationSess
     const bool metric = Metric(catalog_);
     StationSetupModel& setup = s.Model().setup;
     SetupModel& river = setup.Model();
-    setup.SetDisplayValue(kAzimuth, form.azimuth, metric, false);
-    river.SetValue(kSalinity, ZtsValue(form.salinity), "ppt");
-    setup.SetDisplayValue(kVelocityReference, form.track, metric, false);
-    setup.SetDisplayValue(kTrackReference, form.track, metric, false);
-    setup.SetDisplayValue(kDepthReference, form.depthReference, metric, false);
-    setup.SetDisplayValue(kDischargeMethod, form.dischargeMethod, metric, false);
-    WriteSetupByte(river, kUseMeasuredTemperature, form.userTemperature ? 0 : 1);
-    WriteSetupByte(river, kUseFixedSoundSpeed, form.fixedSoundSpeed ? 1 : 0);
+    setup.SetDisplayValue(kStationToolPagesAzimuth, form.azimuth, metric, false);
+    river.SetValue(kStationToolPagesSalinity, ZtsValue(form.salinity), "ppt");
+    setup.SetDisplayValue(kStationToolPagesVelocityReference, form.track, metric, false);
+    setup.SetDisplayValue(kStationToolPagesTrackReference, form.track, metric, false);
+    setup.SetDisplayValue(kStationToolPagesDepthReference, form.depthReference, metric, false);
+    setup.SetDisplayValue(kStationToolPagesDischargeMethod, form.dischargeMethod, metric, false);
+    WriteSetupByte(river, kStationToolPagesUseMeasuredTemperature, form.userTemperature ? 0 : 1);
+    WriteSetupByte(river, kStationToolPagesUseFixedSoundSpeed, form.fixedSoundSpeed ? 1 : 0);
     if (form.userTemperature)
-        river.SetValue(kUserTemperature, ZtsValue(form.temperature), metric ? "C" : "F");
+        river.SetValue(kStationToolPagesUserTemperature, ZtsValue(form.temperature),
+                       metric ? "C" : "F");
     if (form.fixedSoundSpeed)
-        river.SetValue(kFixedSoundSpeed, ZtsValue(form.soundSpeed), metric ? "m/s" : "ft/s");
+        river.SetValue(kStationToolPagesFixedSoundSpeed, ZtsValue(form.soundSpeed),
+                       metric ? "m/s" : "ft/s");
 }
 
 void StationToolSystemPage::ResetToField(StationSession& s) const {
@@ -118,8 +132,8 @@ void StationToolSystemPage::ResetToField(StationSession& s) const {
     }
     // The track reference read back goes to the water reference as well.
     double track = 0;
-    setup.GetDisplayValue(kTrackReference, track, true);
-    setup.SetDisplayValue(kVelocityReference, track, true, false);
+    setup.GetDisplayValue(kStationToolPagesTrackReference, track, true);
+    setup.SetDisplayValue(kStationToolPagesVelocityReference, track, true, false);
     s.Notify(kStationEventChangedByWindow);
 }
 
@@ -153,7 +167,7 @@ void ResetStationThresholds(StationSession& s) {
 }
 
 double StationTransducerDepth(const StationSession& s, bool metric) {
-    return Read(s.Model().setup.Model(), kSensorDepth, metric ? "m" : "ft");
+    return Read(s.Model().setup.Model(), kStationToolPagesSensorDepth, metric ? "m" : "ft");
 }
 
 void StoreStationCtd(const StationToolCtdForm& form, StationSession& s, bool connected,

@@ -9,11 +9,11 @@ namespace tessaro {
 
 namespace {
 
-constexpr double kInvalidVelocity = 32767.0;
+constexpr double kStationUncertaintyInvalidVelocity = 32767.0;
 
 double Square(double x) { return x * x; }
 
-double Mean(const std::vector<double>& values) {
+double StationUncertaintyMean(const std::vector<double>& values) {
     if (values.empty()) return 0.0;
     double sum = 0;
     for (double v : values) sum += v;
@@ -52,7 +52,8 @@ double StationVelocityTerm(const StationRecord& station, const std::vector<Stati
         series1.clear();
         for (size_t i = 0; i < used; ++i) {
             const StationSampleData& d = found[i]->data;
-            if (d.avgVel[0][k] == kInvalidVelocity) continue;  // no value: not counted
+            if (d.avgVel[0][k] == kStationUncertaintyInvalidVelocity)
+                continue;  // no value: not counted
             series0.push_back(d.avgVel[0][k]);
             series1.push_back(d.avgVel[1][k]);
         }
@@ -60,11 +61,14 @@ double StationVelocityTerm(const StationRecord& station, const std::vector<Stati
         s1[size_t(k)] = SampleStandardDeviation(series1);
         const double v0 = station.profile.cellVelocity[0][k];
         const double v1 = station.profile.cellVelocity[1][k];
-        if (v0 != kInvalidVelocity && v1 != kInvalidVelocity) speed.push_back(std::hypot(v0, v1));
+        if (v0 != kStationUncertaintyInvalidVelocity && v1 != kStationUncertaintyInvalidVelocity)
+            speed.push_back(std::hypot(v0, v1));
     }
     if (found.empty()) return 0.0;
-    const double e = std::sqrt((Square(Mean(s0)) + Square(Mean(s1))) / double(found.size()));
-    const double v = Mean(speed);
+    const double e =
+        std::sqrt((Square(StationUncertaintyMean(s0)) + Square(StationUncertaintyMean(s1))) /
+                  double(found.size()));
+    const double v = StationUncertaintyMean(speed);
     return v > 0 ? e / v : 0.0;
 }
 
@@ -93,7 +97,7 @@ double IsoStationsTerm(size_t stationCount) {
 
 double SampleStandardDeviation(const std::vector<double>& values) {
     if (values.size() < 2) return 0.0;
-    const double mean = Mean(values);
+    const double mean = StationUncertaintyMean(values);
     double sum = 0;
     for (double v : values) sum += Square(v - mean);
     return std::sqrt(sum / double(values.size() - 1));

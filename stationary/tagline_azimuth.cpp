@@ -13,13 +13,14 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint32_t kOutputFormat = 1;
+constexpr uint32_t kTaglineAzimuthOutputFormat = 1;
 // "River_StartEx" 999999, 1, 1: sampling without a measurement file.
-constexpr uint32_t kStartFirst = 999999, kStartSecond = 1, kStartThird = 1;
+constexpr uint32_t kTaglineAzimuthStartFirst = 999999, kTaglineAzimuthStartSecond = 1,
+                   kTaglineAzimuthStartThird = 1;
 constexpr uint32_t kTaglineConnectMs = 4000;
 constexpr double kHundredthsPerTurn = 36000.0;
 
-std::string Fixed2(double v) {
+std::string TaglineAzimuthFixed2(double v) {
     char buffer[32];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
     return std::string(buffer, r.ptr);
@@ -35,7 +36,8 @@ TaglineAzimuthRun::StartResult TaglineAzimuthRun::Start() {
     if (!connection_ || !collector_ || !link_ ||
         !connection_->Probe(link_, kTaglineConnectMs, status_))
         return StartResult::kConnectFailed;
-    if (!collector_->Start(true, kStartSecond, kStartThird, kOutputFormat, status_, kStartFirst))
+    if (!collector_->Start(true, kTaglineAzimuthStartSecond, kTaglineAzimuthStartThird,
+                           kTaglineAzimuthOutputFormat, status_, kTaglineAzimuthStartFirst))
         return StartResult::kStartFailed;
     collector_->EnableDataQueue(true);
     acquiring_ = true;
@@ -86,7 +88,7 @@ double TaglineAzimuthRun::AzimuthOf(uint16_t meanHeading) {
 std::string TaglineAzimuthRun::ResultText() const {
     if (!shown_) return {};
     const auto line = [](uint32_t id, double value) {
-        return Localizer::LoadStringUtf8(id) + " = " + Fixed2(value) + "\n\n";
+        return Localizer::LoadStringUtf8(id) + " = " + TaglineAzimuthFixed2(value) + "\n\n";
     };
     return line(kStrTaglineHeading, lastHeading_ * 0.01) +
            line(kStrTaglineAverage, meanHeading_ * 0.01) + line(kStrTaglineAzimuth, azimuth_) +

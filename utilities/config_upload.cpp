@@ -8,8 +8,6 @@ namespace tessaro {
 
 namespace {
 
-namespace t = upload_text;
-
 std::string Trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
@@ -132,7 +130,7 @@ bool ConfigUploader::SendConfigNode(std::string prefix, const VexLib::Collection
         if (value.size() > 259) value.resize(259);
         ShowStatusText(status_, (prefix + "...").c_str());
         if (!SendLine(prefix + node.GetName(i) + "=" + value + "\r")) return false;
-        ShowStatusText(status_, Localizer::LoadStringUtf8(t::kSuccess).c_str());
+        ShowStatusText(status_, Localizer::LoadStringUtf8(upload_text::kSuccess).c_str());
     }
     return true;
 }
@@ -140,21 +138,21 @@ bool ConfigUploader::SendConfigNode(std::string prefix, const VexLib::Collection
 bool ConfigUploader::SendConfigFile(const std::string& path, const std::string& accessNumber) {
     tree_.RemoveAll();
     if (!ReadIniFile(tree_, path) || CountIniKeys(tree_) == 0) {
-        ui_.ShowFinalMessageById(t::kConfigUnreadable);
+        ui_.ShowFinalMessageById(upload_text::kConfigUnreadable);
         return false;
     }
     if (!ValidAccessNumber(accessNumber)) {
-        ui_.ShowFinalMessageById(t::kNoAccessNumber);
+        ui_.ShowFinalMessageById(upload_text::kNoAccessNumber);
         return false;
     }
-    ui_.ShowStatusById(t::kSystemAccess, true, false, false);
+    ui_.ShowStatusById(upload_text::kSystemAccess, true, false, false);
     // Every one of the five steps goes out whatever the earlier ones answered.
     bool ok = SendLine("SystemAccess " + accessNumber + "\r");
     ok = SendLine("runtimeCfg.autoSavecfg=0\r") && ok;
     ok = SendConfigNode({}, tree_) && ok;
     ok = SendLine("runtimeCfg.autoSavecfg=1\r") && ok;
     ok = SendLine("resetCfg\r") && ok;
-    ui_.ShowFinalMessageById(ok ? t::kProgramDone : t::kProgramFailed);
+    ui_.ShowFinalMessageById(ok ? upload_text::kProgramDone : upload_text::kProgramFailed);
     return ok;
 }
 
@@ -163,24 +161,24 @@ bool ConfigUploader::SendCustomOutputFile(const std::string& path) {
     if (!ReadCustomOutputFile(path, &text)) return false;
     std::vector<std::string> pieces;
     if (!SplitCustomOutput(text, &pieces)) {
-        ui_.ShowFinalMessageById(t::kOutputLineTooLong);
+        ui_.ShowFinalMessageById(upload_text::kOutputLineTooLong);
         return false;
     }
-    ui_.ShowStatusById(t::kResetOutput, true, false, false);
+    ui_.ShowStatusById(upload_text::kResetOutput, true, false, false);
     ZcpClient& client = connection_.Client();
     if (!client.SendCommand("OutFormat_Reset") || !connection_.WaitOk(kCommandWaitMs, status_)) {
-        ui_.ShowFinalMessageById(t::kResetOutputFailed);
+        ui_.ShowFinalMessageById(upload_text::kResetOutputFailed);
         return false;
     }
-    ShowStatusText(status_, Localizer::LoadStringUtf8(t::kProgramOutput).c_str());
+    ShowStatusText(status_, Localizer::LoadStringUtf8(upload_text::kProgramOutput).c_str());
     for (const std::string& piece : pieces) {
         if (!client.SendCommand("OutFormat_Add", piece.c_str(), "", "") ||
             !connection_.WaitOk(kCommandWaitMs, status_)) {
-            ui_.ShowFinalMessageById(t::kSetOutputFailed);
+            ui_.ShowFinalMessageById(upload_text::kSetOutputFailed);
             return false;
         }
     }
-    ui_.ShowFinalMessageById(t::kOutputSent);
+    ui_.ShowFinalMessageById(upload_text::kOutputSent);
     return true;
 }
 

@@ -6,8 +6,6 @@
 
 namespace tessaro {
 
-namespace t = utilities_text;
-
 std::string InstrumentFirmwareUpgrade::ConfirmText(const std::string& path, uint64_t size) const {
     const ZcpSystemInfo& info = session_.SystemInfo();
     FirmwareUpdateRequest request;
@@ -28,14 +26,15 @@ bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {
     if (!image || !CheckFirmwareImage(*image, FirmwareImageName(path), model, &error)) {
         if (!image)
             error.Set(ErrorCode(ErrorId::TransferFileRead), ErrorText(ErrorId::TransferFileRead));
-        ui_.ShowStatusById(t::kUpdatingFirmware, false, false, true);
+        ui_.ShowStatusById(utilities_text::kUpdatingFirmware, false, false, true);
         ReportStatusError(status_, error.code, error.text.c_str());
-        ui_.ShowFinalMessageById(t::kFirmwareUpdateFailed);
+        ui_.ShowFinalMessageById(utilities_text::kFirmwareUpdateFailed);
         return false;
     }
-    if (!files_.Confirm(ConfirmText(path, image->GetSize()), t::kConfirmCaption)) return false;
+    if (!files_.Confirm(ConfirmText(path, image->GetSize()), utilities_text::kConfirmCaption))
+        return false;
 
-    ui_.ShowStatusById(t::kUpdatingFirmware, true, true, true);
+    ui_.ShowStatusById(utilities_text::kUpdatingFirmware, true, true, true);
     if (status_) status_->IsAborted(0);
     SystemConnection::UpgradeOptions options;
     options.loaderChecks = 2;
@@ -44,7 +43,7 @@ bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {
     bool started = false;
     if (!connection.UpgradeFirmware(session_.LinkStream(), *image, path, status_, &started,
                                     options)) {
-        ui_.ShowFinalMessageById(t::kFirmwareUpdateFailed);
+        ui_.ShowFinalMessageById(utilities_text::kFirmwareUpdateFailed);
         return false;
     }
     image.reset();

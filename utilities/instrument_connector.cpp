@@ -8,8 +8,6 @@
 
 namespace tessaro {
 
-namespace t = utilities_text;
-
 namespace {
 
 constexpr uint32_t kResetRate = 57600;
@@ -54,7 +52,7 @@ bool InstrumentConnector::Connect(bool selectOnly) {
     }
     // A port that did not open shows at the probe.
 
-    ui_.ShowStatusById(t::kOpenComPort, true, false, false);
+    ui_.ShowStatusById(utilities_text::kOpenComPort, true, false, false);
     session_.SetStream(session_.LinkStream());
     ZcpClient& client = session_.Client();
     if (kind == kScanLinkChosenBtModem) {
@@ -73,7 +71,7 @@ bool InstrumentConnector::Connect(bool selectOnly) {
         case kScanLinkRadioModem:
             port.SetFlowControl(true, false);
             if (!ConnectRadioLink(selected_, &session_.Connection().StatusChannel())) {
-                ui_.ShowFinalMessageById(t::kLinkFailed);
+                ui_.ShowFinalMessageById(utilities_text::kLinkFailed);
                 return false;
             }
             // The keep-alive packets are never sent: nothing asks for them.
@@ -82,7 +80,7 @@ bool InstrumentConnector::Connect(bool selectOnly) {
         case kScanLinkBluetoothBridge:
         case kScanLinkBluetoothDirect:
             if (!ConnectBtSocket(kind == kScanLinkBluetoothDirect)) {
-                ui_.ShowFinalMessageById(t::kLinkFailed);
+                ui_.ShowFinalMessageById(utilities_text::kLinkFailed);
                 return false;
             }
             session_.SetOverSocket(true);
@@ -103,7 +101,8 @@ bool InstrumentConnector::Connect(bool selectOnly) {
 }
 
 bool InstrumentConnector::ConnectBtModem(bool reconnect, const std::string& address) {
-    if (status_) status_->SetStatusText(Localizer::LoadStringUtf8(t::kConnectingModem).c_str());
+    if (status_)
+        status_->SetStatusText(Localizer::LoadStringUtf8(utilities_text::kConnectingModem).c_str());
     BtModem& modem = session_.Modem();
     ComPortDriver& port = Port();
     modem.Attach(&port, &session_.Client(), status_);
@@ -120,11 +119,11 @@ bool InstrumentConnector::ConnectBtModem(bool reconnect, const std::string& addr
         for (int i = 0; i < kModemAttempts && !found; ++i)
             found = modem.FindBaudRate(true, kResetRate);
         if (!found) {
-            ui_.ShowFinalMessageById(t::kModemNotFound);
+            ui_.ShowFinalMessageById(utilities_text::kModemNotFound);
             return false;
         }
         if (port.GetBaudRate() < kResetRate && !modem.FindBaudRate(true, 0)) {
-            ui_.ShowFinalMessageById(t::kModemNotConfigured);
+            ui_.ShowFinalMessageById(utilities_text::kModemNotConfigured);
             return false;
         }
     }
@@ -134,16 +133,16 @@ bool InstrumentConnector::ConnectBtModem(bool reconnect, const std::string& addr
     if (!master) {
         if (IErrorHandler* errors = ErrorHandlerOf(status_))
             errors->ReportError(0, "Modem not found.");
-        ui_.ShowFinalMessageById(t::kModemNotFound);
+        ui_.ShowFinalMessageById(utilities_text::kModemNotFound);
         return false;
     }
-    ui_.ShowStatusById(t::kConnecting, true, false, false);
+    ui_.ShowStatusById(utilities_text::kConnecting, true, false, false);
     if (modem.Dial(address)) {
         ui_.CloseStatus();
         return true;
     }
     // A dial that fails is a failed connection, on a first connection too.
-    ui_.ShowFinalMessageById(t::kNoSystemFound);
+    ui_.ShowFinalMessageById(utilities_text::kNoSystemFound);
     return false;
 }
 
@@ -209,7 +208,7 @@ void InstrumentConnector::Disconnect() {
 // ---- probing -------------------------------------------------------------------------------
 
 bool InstrumentConnector::ProbeSystem() {
-    ui_.ShowStatusById(t::kConnecting, true, false, false);
+    ui_.ShowStatusById(utilities_text::kConnecting, true, false, false);
     SystemConnection& connection = session_.Connection();
     if (connection.Probe(session_.LinkStream(), 1000, status_)) {
         connected_ = true;
@@ -217,11 +216,11 @@ bool InstrumentConnector::ProbeSystem() {
         ui_.CloseStatus();
     } else {
         connected_ = false;
-        ui_.ShowFinalMessageById(t::kNoSystemFound);
+        ui_.ShowFinalMessageById(utilities_text::kNoSystemFound);
     }
     // Only an instrument that answered says which firmware it runs.
     if (connected_ && session_.SystemInfo().definitionVersion < kCurrentFirmwareNumber)
-        ui_.Inform(t::kOldFirmware, t::kWarningCaption, true);
+        ui_.Inform(utilities_text::kOldFirmware, utilities_text::kWarningCaption, true);
     return connected_;
 }
 
@@ -243,36 +242,37 @@ void InstrumentConnector::ResetBaudRate() {
     if (!PrepareInstrument()) return;
     ComPortDriver& port = Port();
     if (port.GetBaudRate() == kResetRate) {
-        ui_.Inform(t::kBaudAlready57600, t::kBaudCaption, false);
+        ui_.Inform(utilities_text::kBaudAlready57600, utilities_text::kBaudCaption, false);
         return;
     }
-    if (!ui_.AskYesNo(t::kAskResetBaud, t::kAskResetBaudCaption)) return;
-    ui_.ShowStatusById(t::kChangingBaud, false, false, false);
+    if (!ui_.AskYesNo(utilities_text::kAskResetBaud, utilities_text::kAskResetBaudCaption)) return;
+    ui_.ShowStatusById(utilities_text::kChangingBaud, false, false, false);
     ZcpBaudRateChange change(&port, &session_.Client(), status_);
     ErrorEntry error;
     if (!change.Apply(kResetRate, &error)) {
         if (status_)
-            status_->ShowMessageById(t::kBaudResetFailed, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr);
-        ui_.ShowFinalMessageById(t::kBaudResetFailed);
+            status_->ShowMessageById(utilities_text::kBaudResetFailed, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr);
+        ui_.ShowFinalMessageById(utilities_text::kBaudResetFailed);
         return;
     }
     port.SetBaudRate(kResetRate);
     settings_.StoreBaudRateReset();
     linkText_ = LinkText::Reset;
-    ui_.ShowFinalMessageById(t::kBaudReset);
+    ui_.ShowFinalMessageById(utilities_text::kBaudReset);
 }
 
 void InstrumentConnector::ResetSystem() {
-    if (!ui_.AskYesNo(t::kAskResetSystem, t::kAskResetSystemCaption)) return;
-    ui_.ShowStatusById(t::kResettingSystem, false, false, false);
+    if (!ui_.AskYesNo(utilities_text::kAskResetSystem, utilities_text::kAskResetSystemCaption))
+        return;
+    ui_.ShowStatusById(utilities_text::kResettingSystem, false, false, false);
     SystemConnection& connection = session_.Connection();
     bool ok = false;
     if (selected_.linkKind == kScanLinkBluetooth) {
         connection.SendResetRequest(&Port(), status_);
         ok = ConnectBtModem(true, "");
         if (ok) {
-            ui_.ShowStatusById(t::kConnecting, true, false, false);
+            ui_.ShowStatusById(utilities_text::kConnecting, true, false, false);
             ok = connection.Probe(session_.LinkStream(), 1000, status_);
         }
     } else {
@@ -280,17 +280,17 @@ void InstrumentConnector::ResetSystem() {
         if (ok) StopSamplingIfRunning();
     }
     if (!ok) {
-        ui_.ShowFinalMessageById(t::kSystemResetFailed);
+        ui_.ShowFinalMessageById(utilities_text::kSystemResetFailed);
         return;
     }
     settings_.StoreBaudRateReset();
     linkText_ = LinkText::Reset;
-    ui_.ShowFinalMessageById(t::kSystemReset);
+    ui_.ShowFinalMessageById(utilities_text::kSystemReset);
 }
 
 void InstrumentConnector::SetSystemTime() {
     if (!PrepareInstrument()) return;
-    ui_.ShowStatusById(t::kGettingTime, true, false, false);
+    ui_.ShowStatusById(utilities_text::kGettingTime, true, false, false);
     if (status_) status_->IsAborted(0);
     SystemConnection& connection = session_.Connection();
     int64_t instrumentTime = 0;
@@ -299,20 +299,21 @@ void InstrumentConnector::SetSystemTime() {
     if (read == SystemConnection::TimeRead::NoReply) {
         const ErrorEntry& error = connection.LastError();
         if (errors) errors->ReportError(error.code, error.text.c_str());
-        ui_.ShowFinalMessageById(t::kTimeNotGot);
+        ui_.ShowFinalMessageById(utilities_text::kTimeNotGot);
         return;
     }
     if (read == SystemConnection::TimeRead::BadFormat) {
         if (errors) errors->ReportError(0, "Invalid time format");
-        ui_.ShowFinalMessageById(t::kTimeNotRead);
+        ui_.ShowFinalMessageById(utilities_text::kTimeNotRead);
         return;
     }
     ui_.CloseStatus();
     int64_t time = 0;
     if (!ui_.RunSetTime(instrumentTime, &time)) return;
-    ui_.ShowStatusById(t::kSettingTime, false, false, false);
+    ui_.ShowStatusById(utilities_text::kSettingTime, false, false, false);
     if (status_) status_->IsAborted(0);
-    ui_.ShowFinalMessageById(connection.SetTime(&time, status_) ? t::kTimeSet : t::kTimeNotSet);
+    ui_.ShowFinalMessageById(connection.SetTime(&time, status_) ? utilities_text::kTimeSet
+                                                                : utilities_text::kTimeNotSet);
 }
 
 // ---- texts -------------------------------------------------------------------------------
@@ -320,13 +321,15 @@ void InstrumentConnector::SetSystemTime() {
 std::string InstrumentConnector::ConnectionText() const {
     switch (linkText_) {
         case LinkText::Connected:
-            return Localizer::LoadStringUtf8(t::kConnectedTo, std::to_string(selected_.port),
+            return Localizer::LoadStringUtf8(utilities_text::kConnectedTo,
+                                             std::to_string(selected_.port),
                                              std::to_string(selected_.baud));
         case LinkText::Reset:
-            return Localizer::LoadStringUtf8(t::kConnectedAt57600, std::to_string(selected_.port));
+            return Localizer::LoadStringUtf8(utilities_text::kConnectedAt57600,
+                                             std::to_string(selected_.port));
         case LinkText::None: break;
     }
-    return Localizer::LoadStringUtf8(t::kNotConnected);
+    return Localizer::LoadStringUtf8(utilities_text::kNotConnected);
 }
 
 std::string InstrumentConnector::SystemText() const {
@@ -337,9 +340,9 @@ std::string InstrumentConnector::SystemText() const {
     const auto done = std::to_chars(version, version + sizeof version,
                                     info.definitionVersion / 100.0, std::chars_format::fixed, 2);
     const std::string versionText(version, done.ptr);
-    return Localizer::LoadStringUtf8(t::kSystemLabel) + info.texts[1] + " (" + info.texts[2] +
-           Localizer::LoadStringUtf8(t::kSerialLabel) + info.texts[4] +
-           Localizer::LoadStringUtf8(t::kFirmwareLabel) + versionText;
+    return Localizer::LoadStringUtf8(utilities_text::kSystemLabel) + info.texts[1] + " (" +
+           info.texts[2] + Localizer::LoadStringUtf8(utilities_text::kSerialLabel) + info.texts[4] +
+           Localizer::LoadStringUtf8(utilities_text::kFirmwareLabel) + versionText;
 }
 
 uint8_t InstrumentConnector::CheckedPowerLevel() const {

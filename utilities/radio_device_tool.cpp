@@ -12,11 +12,9 @@
 
 namespace tessaro {
 
-namespace t = utilities_text;
-
 namespace {
 
-constexpr const char* kLogTag = "radio";
+constexpr const char* kRadioToolLogTag = "radio";
 constexpr uint32_t kReceiveBuffer = 16399;
 constexpr uint32_t kFileFailedCode = 564;
 constexpr const char* kLoaderName = "SBOOT";
@@ -160,14 +158,16 @@ bool RadioDeviceTool::OpenDevicePort(const ScanTableEntry& device) {
 }
 
 void RadioDeviceTool::ShowResult(bool success, bool pairing) {
-    ui_.ShowFinalMessageById(pairing ? (success ? t::kPaired : t::kPairFailed)
-                                     : (success ? t::kUpgradeSuccessful : t::kUpgradeFailed));
+    ui_.ShowFinalMessageById(
+        pairing ? (success ? utilities_text::kPaired : utilities_text::kPairFailed)
+                : (success ? utilities_text::kUpgradeSuccessful : utilities_text::kUpgradeFailed));
 }
 
 int RadioDeviceTool::FindLoader(uint8_t flags, ScanTableEntry* loader) {
     for (;;) {
-        if (SearchFor(kLoaderName, "", flags, 0, t::kSearching, false) != Search::Found) {
-            ui_.ShowFinalMessageById(t::kSearchTimeout);
+        if (SearchFor(kLoaderName, "", flags, 0, utilities_text::kSearching, false) !=
+            Search::Found) {
+            ui_.ShowFinalMessageById(utilities_text::kSearchTimeout);
             return kTimedOut;
         }
         ScanTableEntry first, second;
@@ -181,17 +181,18 @@ int RadioDeviceTool::FindLoader(uint8_t flags, ScanTableEntry* loader) {
         ClearFound();
         if (two) {
             // Which loader would take the image is not clear: the user decides.
-            if (files_.Confirm(Localizer::LoadStringUtf8(t::kSecondLoader, Describe(second),
-                                                         IdentityText(IdentityOf(second))),
-                               t::kConfirmCaption))
+            if (files_.Confirm(
+                    Localizer::LoadStringUtf8(utilities_text::kSecondLoader, Describe(second),
+                                              IdentityText(IdentityOf(second))),
+                    utilities_text::kConfirmCaption))
                 continue;
             ui_.CloseStatus();
             return kDone;
         }
         if (!files_.Confirm(
-                Localizer::LoadStringUtf8(t::kConfirmLoader, kLoaderName, Describe(first),
-                                          IdentityText(IdentityOf(first))),
-                t::kConfirmCaption)) {
+                Localizer::LoadStringUtf8(utilities_text::kConfirmLoader, kLoaderName,
+                                          Describe(first), IdentityText(IdentityOf(first))),
+                utilities_text::kConfirmCaption)) {
             ui_.CloseStatus();
             return kDone;
         }
@@ -212,7 +213,7 @@ int RadioDeviceTool::UpgradeFirmware() {
     std::unique_ptr<File> image = OpenRadioImage(path, &error);
     if (!image) {
         ReportStatusError(status_, kFileFailedCode,
-                          Localizer::LoadStringUtf8(t::kCouldNotOpenFile).c_str());
+                          Localizer::LoadStringUtf8(utilities_text::kCouldNotOpenFile).c_str());
         ReportStatusError(status_, error.code, error.text.c_str());
         ui_.CloseStatus();
         return kFileFailed;
@@ -222,20 +223,22 @@ int RadioDeviceTool::UpgradeFirmware() {
         session_.Connection().StatusChannel().SendCommand23();
         if (!session_.OverSocket() && session_.Port()) session_.Port()->Close();
     }
-    static constexpr uint32_t kPrompts[] = {t::kPowerCycleModem, t::kReconnectPcm,
-                                            t::kPowerCycleBase, t::kPowerCycleBridge};
-    static constexpr uint32_t kFoundTexts[] = {t::kModemFound, t::kPcmFound, t::kBaseFound,
-                                               t::kBridgeFound};
+    static constexpr uint32_t kPrompts[] = {
+        utilities_text::kPowerCycleModem, utilities_text::kReconnectPcm,
+        utilities_text::kPowerCycleBase, utilities_text::kPowerCycleBridge};
+    static constexpr uint32_t kFoundTexts[] = {
+        utilities_text::kModemFound, utilities_text::kPcmFound, utilities_text::kBaseFound,
+        utilities_text::kBridgeFound};
     ui_.ShowFinalMessageById(kPrompts[job_]);
     // The bar follows the search, the write and the verify of every job.
-    ui_.ShowStatusById(t::kSearching, true, true, false);
+    ui_.ShowStatusById(utilities_text::kSearching, true, true, false);
 
     ScanTableEntry loader;
     const int search = FindLoader(overRadio ? kScanRadioModemThread : kScanAllPorts, &loader);
     if (search != kFound) return search;
     Status(kFoundTexts[job_]);
     if (!OpenDevicePort(loader)) {
-        ui_.ShowFinalMessageById(t::kOpenPortFailed);
+        ui_.ShowFinalMessageById(utilities_text::kOpenPortFailed);
         return kStepFailed;
     }
     const uint64_t identity = overRadio ? IdentityOf(loader) : 0;
@@ -258,39 +261,40 @@ int RadioDeviceTool::UpgradeFirmware() {
         client.EnableRouter(kRouterQueue);
         channel.Attach(&client);
         linked = connector_.ConnectRadioLink(loader, &channel);
-        if (!linked) fail(t::kModemLinkFailed, kStepFailed);
+        if (!linked) fail(utilities_text::kModemLinkFailed, kStepFailed);
     }
     if (linked) {
         bool entered = false;
         for (uint32_t i = 0; i < kEnterAttempts && !entered; ++i) entered = radio.Enter();
         if (!entered) {
-            fail(t::kNoLoaderMode, kStepFailed);
+            fail(utilities_text::kNoLoaderMode, kStepFailed);
         } else {
-            Status(t::kWritingFirmware);
+            Status(utilities_text::kWritingFirmware);
             if (!radio.Write(image.get())) {
-                fail(t::kNoLoaderMode, kStepFailed);
+                fail(utilities_text::kNoLoaderMode, kStepFailed);
             } else {
-                Log(LogLevel::Info, kLogTag, "%llu bytes written to the loader at COM%u",
+                Log(LogLevel::Info, kRadioToolLogTag, "%llu bytes written to the loader at COM%u",
                     static_cast<unsigned long long>(image->GetSize()), unsigned(loader.port));
-                Status(t::kVerifyingFirmware);
-                if (!radio.Verify(image.get())) fail(t::kVerifyFailed, kStepFailed);
+                Status(utilities_text::kVerifyingFirmware);
+                if (!radio.Verify(image.get())) fail(utilities_text::kVerifyFailed, kStepFailed);
             }
         }
     }
     if (result == kDone && job_ == kUsbRadio) {
-        ui_.ShowFinalMessageById(t::kPowerCycleModem);
-        ui_.ShowStatusById(t::kSearching, false, false, false);
+        ui_.ShowFinalMessageById(utilities_text::kPowerCycleModem);
+        ui_.ShowStatusById(utilities_text::kSearching, false, false, false);
         port_.Close();
-        const Search back = SearchFor(kModemName, "", kScanAllPorts, 0, t::kSearching, true);
+        const Search back =
+            SearchFor(kModemName, "", kScanAllPorts, 0, utilities_text::kSearching, true);
         if (back == Search::TimedOut) {
-            fail(t::kSearchTimeout, kTimedOut);
+            fail(utilities_text::kSearchTimeout, kTimedOut);
         } else {
             ShowResult(back == Search::Found, false);
             if (!session_.OverSocket() && session_.Port()) session_.Port()->Close();
         }
     } else if (result == kDone) {
         if (!radio.Run()) {
-            fail(t::kRerunFailed, kStepFailed);
+            fail(utilities_text::kRerunFailed, kStepFailed);
         } else {
             channel.Attach(nullptr);
             client.Attach(nullptr, nullptr);
@@ -298,12 +302,12 @@ int RadioDeviceTool::UpgradeFirmware() {
             if (job_ == kBridge) {
                 ShowResult(true, false);
             } else {
-                if (job_ == kPcm) ui_.ShowFinalMessageById(t::kReconnectTq);
-                ui_.ShowStatusById(t::kSearchingDots, job_ == kPcm, false, false);
+                if (job_ == kPcm) ui_.ShowFinalMessageById(utilities_text::kReconnectTq);
+                ui_.ShowStatusById(utilities_text::kSearchingDots, job_ == kPcm, false, false);
                 const Search back =
                     SearchFor(job_ == kPcm ? kPcmName : kBaseName, "", kScanRadioModemThread,
-                              identity, t::kSearchingDots, true);
-                if (back == Search::TimedOut) fail(t::kSearchTimeout, kTimedOut);
+                              identity, utilities_text::kSearchingDots, true);
+                if (back == Search::TimedOut) fail(utilities_text::kSearchTimeout, kTimedOut);
                 else ShowResult(back == Search::Found, false);
             }
         }
@@ -323,11 +327,11 @@ int RadioDeviceTool::PairBase() {
     if (!connector_.Connect(true)) return kDone;
     const uint64_t identity = IdentityOf(connector_.SelectedDevice());
     connector_.Disconnect();  // also forgets the selected device
-    ui_.ShowFinalMessageById(t::kPowerCycleBase);
-    ui_.ShowStatusById(t::kSearching, true, false, false);
-    if (SearchFor(kBaseName, kPcmName, kScanRadioModemThread, 0, t::kSearching, false) !=
-        Search::Found) {
-        ui_.ShowFinalMessageById(t::kSearchTimeout);
+    ui_.ShowFinalMessageById(utilities_text::kPowerCycleBase);
+    ui_.ShowStatusById(utilities_text::kSearching, true, false, false);
+    if (SearchFor(kBaseName, kPcmName, kScanRadioModemThread, 0, utilities_text::kSearching,
+                  false) != Search::Found) {
+        ui_.ShowFinalMessageById(utilities_text::kSearchTimeout);
         return kTimedOut;
     }
     ScanTableEntry base;
@@ -335,17 +339,17 @@ int RadioDeviceTool::PairBase() {
         platform::CriticalSectionLock hold(lock_);
         base = found_;
     }
-    Status(t::kPcmFound);
+    Status(utilities_text::kPcmFound);
     ClearFound();
     // The instrument's identity goes only to the base the user agreed to.
-    if (!files_.Confirm(Localizer::LoadStringUtf8(t::kConfirmBase, Describe(base),
+    if (!files_.Confirm(Localizer::LoadStringUtf8(utilities_text::kConfirmBase, Describe(base),
                                                   IdentityText(IdentityOf(base))),
-                        t::kConfirmCaption)) {
+                        utilities_text::kConfirmCaption)) {
         ui_.CloseStatus();
         return kDone;
     }
     if (!OpenDevicePort(base)) {
-        ui_.ShowFinalMessageById(t::kOpenPortFailed);
+        ui_.ShowFinalMessageById(utilities_text::kOpenPortFailed);
         return kStepFailed;
     }
     int result = kDone;
@@ -368,7 +372,7 @@ int RadioDeviceTool::PairBase() {
             port_.Close();
             ShowResult(paired, true);
         } else {
-            ui_.ShowFinalMessageById(t::kModemLinkFailed);
+            ui_.ShowFinalMessageById(utilities_text::kModemLinkFailed);
             result = kStepFailed;
         }
         channel.Attach(nullptr);

@@ -18,7 +18,6 @@ namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
-namespace t = recorder_text;
 
 int64_t UtcNowUs() {
     using namespace std::chrono;
@@ -61,15 +60,15 @@ std::string RecorderTool::SpaceText() const {
     char percent[24];
     std::snprintf(percent, sizeof percent, "%u%%",
                   unsigned(total_ == 0 ? 0 : free_ * 100 / total_));
-    return Localizer::LoadStringUtf8(t::kTotalSpace) + RecorderSizeText(total_) +
-           Localizer::LoadStringUtf8(t::kFreeSpace) + RecorderSizeText(free_) +
-           Localizer::LoadStringUtf8(t::kFreePercent, percent);
+    return Localizer::LoadStringUtf8(recorder_text::kTotalSpace) + RecorderSizeText(total_) +
+           Localizer::LoadStringUtf8(recorder_text::kFreeSpace) + RecorderSizeText(free_) +
+           Localizer::LoadStringUtf8(recorder_text::kFreePercent, percent);
 }
 
 bool RecorderTool::RaiseSpeed() {
     ComPortDriver* port = session_.Port();
-    ui_.ShowStatusById(t::kConnecting, true, false, false);
-    ShowStatusText(status_, Localizer::LoadStringUtf8(t::kFasterBaud).c_str());
+    ui_.ShowStatusById(recorder_text::kConnecting, true, false, false);
+    ShowStatusText(status_, Localizer::LoadStringUtf8(recorder_text::kFasterBaud).c_str());
     ZcpClient& client = session_.Client();
     client.NegotiateBaudRate(kHighestRate, port, status_);
     ZcpBaudSearch search(port, &client, status_);
@@ -82,14 +81,14 @@ bool RecorderTool::RaiseSpeed() {
     port->SetBaudRate(kUsualRate);
     ZcpBaudSearch again(port, &client, status_);
     again.TryRates(&kUsualRate, 1, 100, 2, &session_.SystemInfo());
-    ui_.ShowFinalMessageById(t::kLostAfterSpeedUp);
+    ui_.ShowFinalMessageById(recorder_text::kLostAfterSpeedUp);
     return false;
 }
 
 void RecorderTool::RestoreSpeed() {
     ComPortDriver* port = session_.Port();
     if (port->GetBaudRate() == kUsualRate) return;
-    ui_.ShowStatusById(t::kOldBaud, true, false, false);
+    ui_.ShowStatusById(recorder_text::kOldBaud, true, false, false);
     ZcpBaudRateChange change(port, &session_.Client(), status_);
     ErrorEntry error;
     if (change.Apply(kUsualRate, &error)) port->SetBaudRate(kUsualRate);
@@ -112,7 +111,7 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
         for (int row : rows)
             if (row >= 0 && size_t(row) < files_.size()) wanted.push_back(&files_[size_t(row)]);
         if (wanted.empty()) {
-            ui_.Inform(t::kNoFilesSelected, t::kNoFilesCaption, true);
+            ui_.Inform(recorder_text::kNoFilesSelected, recorder_text::kNoFilesCaption, true);
             return Result::NoSelection;
         }
     }
@@ -128,36 +127,38 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
         return Result::NoFolder;
     }
 
-    ui_.ShowStatusById(t::kDownloading, true, true, true);
+    ui_.ShowStatusById(recorder_text::kDownloading, true, true, true);
     session_.FileSystem().SetErrorHandler(status_);
     bool failed = false, cancelled = false;
     for (const ZfsFileEntry* entry : wanted) {
         if (FetchFile(*entry, &cancelled)) {
-            ShowStatusText(status_,
-                           (entry->name + Localizer::LoadStringUtf8(t::kDownloaded)).c_str());
+            ShowStatusText(
+                status_,
+                (entry->name + Localizer::LoadStringUtf8(recorder_text::kDownloaded)).c_str());
             continue;
         }
         if (cancelled) break;
         failed = true;
-        ReportStatusError(status_, 1,
-                          (Localizer::LoadStringUtf8(t::kUnableToDownload) + entry->name).c_str());
+        ReportStatusError(
+            status_, 1,
+            (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + entry->name).c_str());
     }
     if (raise) RestoreSpeed();
-    ui_.ShowFinalMessageById(failed      ? t::kFailedSome
-                             : cancelled ? t::kCancelled
-                                         : t::kAllDownloaded);
+    ui_.ShowFinalMessageById(failed      ? recorder_text::kFailedSome
+                             : cancelled ? recorder_text::kCancelled
+                                         : recorder_text::kAllDownloaded);
     if (openFolder) openFolder(folder_);
     return failed ? Result::Failed : cancelled ? Result::Cancelled : Result::Done;
 }
 
 bool RecorderTool::Format() {
-    if (!ui_.AskYesNo(t::kAskFormat, t::kAskFormatCaption)) return false;
-    ui_.ShowStatusById(t::kFormatting, false, true, false);
+    if (!ui_.AskYesNo(recorder_text::kAskFormat, recorder_text::kAskFormatCaption)) return false;
+    ui_.ShowStatusById(recorder_text::kFormatting, false, true, false);
     AskAbort(status_, 0);
     ZfsClient& fs = session_.FileSystem();
     fs.SetErrorHandler(status_);
     if (!fs.FormatVolume()) {
-        ui_.ShowFinalMessageById(t::kFormatFailed);
+        ui_.ShowFinalMessageById(recorder_text::kFormatFailed);
         return false;
     }
     Fill();

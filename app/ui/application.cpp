@@ -25,7 +25,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "app";
+constexpr const char* kApplicationLogTag = "app";
 
 // Runs the automation's timed steps; a hidden window of its own so that the frame
 // carries nothing for it.
@@ -63,21 +63,21 @@ protected:
                 toolkit->PostMessage(frame_.Handle(), ui::kMsgKeyUp, key, modifiers);
             } else if (const std::string file = AutomationShotFile(name); !file.empty()) {
                 const bool saved = ui::GrabScreenToPng(file);
-                Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+                Log(saved ? LogLevel::Info : LogLevel::Error, kApplicationLogTag, "%s %s",
                     saved ? "saved" : "could not save", file.c_str());
             } else if (const int tab = AutomationTabIndex(name); tab >= 0) {
                 ISessionWindowContainer* windows = frame_.SessionWindows();
                 ISessionWindow* window =
                     windows ? windows->GetAt(windows->GetActiveIndex()) : nullptr;
                 if (window && tab < window->TabCount()) window->SelectTab(tab);
-                else Log(LogLevel::Warning, kLogTag, "no page %d to select", tab);
+                else Log(LogLevel::Warning, kApplicationLogTag, "no page %d to select", tab);
             } else if (!commands_.Dispatch(name.c_str(), nullptr)) {
-                Log(LogLevel::Warning, kLogTag, "no command %s", name.c_str());
+                Log(LogLevel::Warning, kApplicationLogTag, "no command %s", name.c_str());
             }
         } else if (id == kShot) {
             frame_.Update();
             const bool saved = ui::GrabToPng(frame_, automation_.screenshot);
-            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+            Log(saved ? LogLevel::Info : LogLevel::Error, kApplicationLogTag, "%s %s",
                 saved ? "saved" : "could not save", automation_.screenshot.c_str());
         } else if (id == kClose && frame_.IsWindow()) {
             frame_.PostClose();
@@ -121,7 +121,8 @@ void Application::Init() {
         const std::string folder = base + "/" + kCacheFolder + "/" + kCacheSubfolder;
         if (platform::MakeFolderPath(folder)) cacheFolder_ = folder;
     }
-    if (cacheFolder_.empty()) Log(LogLevel::Warning, kLogTag, "no folder for the definition cache");
+    if (cacheFolder_.empty())
+        Log(LogLevel::Warning, kApplicationLogTag, "no folder for the definition cache");
 }
 
 std::string Application::SettingsPath() const {
@@ -142,8 +143,9 @@ void Application::LoadSettings() {
     settingsProblem_.clear();
     settings_.LoadSettings(path, FallbackSettingsPath(), &settingsProblem_);
     if (!settingsProblem_.empty())
-        Log(LogLevel::Warning, kLogTag, "settings file %s could not be read (%s); defaults used",
-            path.c_str(), settingsProblem_.c_str());
+        Log(LogLevel::Warning, kApplicationLogTag,
+            "settings file %s could not be read (%s); defaults used", path.c_str(),
+            settingsProblem_.c_str());
 }
 
 namespace {
@@ -169,8 +171,8 @@ bool Application::SaveSettings() {
     if (frame_ && !displayStore_) store = std::make_unique<CatalogSettingsStore>(frame_->Catalog());
     const bool saved = settings_.SaveSettings(path, displayStore_ ? displayStore_ : store.get());
     if (!saved)
-        Log(LogLevel::Error, kLogTag, "settings not saved%s%s", path.empty() ? "" : " to ",
-            path.c_str());
+        Log(LogLevel::Error, kApplicationLogTag, "settings not saved%s%s",
+            path.empty() ? "" : " to ", path.c_str());
     return saved;
 }
 
@@ -182,11 +184,11 @@ void Application::SaveSettingsAndRestart() {
 void Application::Restart() {
     const std::string self = platform::ProgramPath();
     if (self.empty()) {
-        Log(LogLevel::Error, kLogTag, "no restart: the program's own path is unknown");
+        Log(LogLevel::Error, kApplicationLogTag, "no restart: the program's own path is unknown");
         return;
     }
     if (!platform::StartProgram(self))
-        Log(LogLevel::Error, kLogTag, "could not start %s again", self.c_str());
+        Log(LogLevel::Error, kApplicationLogTag, "could not start %s again", self.c_str());
 }
 
 void Application::DecideTabletMode() {
@@ -218,7 +220,9 @@ void Application::CreateSessionWindows() {
         ScanTableEntry entry;
         if (ParseSerialPortEntry(automation_.connectPort, entry))
             sessionCommands_->SetPresetLink(entry);
-        else Log(LogLevel::Warning, kLogTag, "no serial port %s", automation_.connectPort.c_str());
+        else
+            Log(LogLevel::Warning, kApplicationLogTag, "no serial port %s",
+                automation_.connectPort.c_str());
     }
     sessionCommands_->Install();
     InstallGisShapeFile(*frame_);
@@ -256,7 +260,7 @@ int Application::Run() {
     if (profile_.movingBoat)
         sessionWindows_ = std::make_unique<SessionWindowContainer>(*this, frame_->Catalog());
     if (!frame_->CreateFrame()) {
-        Log(LogLevel::Error, kLogTag, "the main window could not be created");
+        Log(LogLevel::Error, kApplicationLogTag, "the main window could not be created");
         return 0;
     }
     CreateSessionWindows();
@@ -271,7 +275,8 @@ int Application::Run() {
     toolkit->OnStopSignal([this] {
         if (frame_ && frame_->IsWindow()) frame_->PostClose();
     });
-    Log(LogLevel::Info, kLogTag, "started in %s mode", IsTabletMode() ? "tablet" : "desktop");
+    Log(LogLevel::Info, kApplicationLogTag, "started in %s mode",
+        IsTabletMode() ? "tablet" : "desktop");
 
     toolkit->AddMessageFilter(frame_.get());
     toolkit->AddIdleHandler(frame_.get());
@@ -293,31 +298,32 @@ int Application::Run() {
             if (const int id = dialog.DefaultButtonId(); id != 0) dialog.ClickItem(id);
             // A dialog that refuses its entries as they stand is cancelled.
             if (!dialog.Ended()) {
-                Log(LogLevel::Info, kLogTag, "dialog \"%s\" refused its entries: cancelled",
-                    dialog.GetText().c_str());
+                Log(LogLevel::Info, kApplicationLogTag,
+                    "dialog \"%s\" refused its entries: cancelled", dialog.GetText().c_str());
                 dialog.EndDialog(ui::kIdCancel);
             }
         });
         ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
-            Log(LogLevel::Info, kLogTag, "message box answered: %s", request.text.c_str());
+            Log(LogLevel::Info, kApplicationLogTag, "message box answered: %s",
+                request.text.c_str());
             return request.defaultId;
         });
     }
     if (!automation_.openDialogFolder.empty() || !automation_.saveDialogFolder.empty()) {
-        ui::SetFileDialogHook(
-            [folder = automation_.openDialogFolder,
-             saveFolder = automation_.saveDialogFolder](const ui::FileDialogRequest& r) {
-                if (r.kind == ui::FileDialogKind::Save) {
-                    if (saveFolder.empty() || r.suggestedName.empty()) return std::string();
-                    const std::string file = saveFolder + "/" + r.suggestedName;
-                    Log(LogLevel::Info, kLogTag, "save dialog answered: %s", file.c_str());
-                    return file;
-                }
-                if (r.kind != ui::FileDialogKind::Open || folder.empty()) return std::string();
-                const std::string file = NewestFileFor(folder, r.filter);
-                Log(LogLevel::Info, kLogTag, "open dialog answered: %s", file.c_str());
+        ui::SetFileDialogHook([folder = automation_.openDialogFolder,
+                               saveFolder =
+                                   automation_.saveDialogFolder](const ui::FileDialogRequest& r) {
+            if (r.kind == ui::FileDialogKind::Save) {
+                if (saveFolder.empty() || r.suggestedName.empty()) return std::string();
+                const std::string file = saveFolder + "/" + r.suggestedName;
+                Log(LogLevel::Info, kApplicationLogTag, "save dialog answered: %s", file.c_str());
                 return file;
-            });
+            }
+            if (r.kind != ui::FileDialogKind::Open || folder.empty()) return std::string();
+            const std::string file = NewestFileFor(folder, r.filter);
+            Log(LogLevel::Info, kApplicationLogTag, "open dialog answered: %s", file.c_str());
+            return file;
+        });
     }
     if (!automation_.dialogShot.empty()) {
         const std::string file = automation_.dialogShot;
@@ -335,7 +341,7 @@ int Application::Run() {
                 ui::Application::Instance()->PumpEvents(uint32_t(wait), nullptr,
                                                         [&dialog] { return dialog.Ended(); });
             const bool saved = ui::GrabToPng(dialog, shot);
-            Log(saved ? LogLevel::Info : LogLevel::Error, kLogTag, "%s %s",
+            Log(saved ? LogLevel::Info : LogLevel::Error, kApplicationLogTag, "%s %s",
                 saved ? "saved" : "could not save", shot.c_str());
             dialog.EndDialog(ui::kIdCancel);
         });
@@ -349,7 +355,7 @@ int Application::Run() {
         if (command.empty()) continue;
         toolkit->Post([this, command] {
             if (!commands_.Dispatch(command.c_str(), nullptr))
-                Log(LogLevel::Warning, kLogTag, "no command %s", command.c_str());
+                Log(LogLevel::Warning, kApplicationLogTag, "no command %s", command.c_str());
         });
     }
     toolkit->Run();

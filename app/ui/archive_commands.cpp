@@ -20,11 +20,10 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = archive_text;
 
 namespace {
 
-constexpr const char* kLogTag = "archive";
+constexpr const char* kArchiveLogTag = "archive";
 
 CalendarTime LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -89,7 +88,8 @@ std::vector<std::string> ArchiveCommands::CollectFilesForArchive() {
     bool mixed = false;
     std::vector<std::string> files = CollectArchiveFiles(dataFiles, &mixed);
     if (mixed)
-        LocalizerUi::MessageBoxFromStrings(&frame_, t::kMixedFolders, t::kWarningCaption,
+        LocalizerUi::MessageBoxFromStrings(&frame_, archive_text::kMixedFolders,
+                                           archive_text::kWarningCaption,
                                            ui::kMbOk | ui::kMbIconWarning);
     return files;
 }
@@ -97,7 +97,7 @@ std::vector<std::string> ArchiveCommands::CollectFilesForArchive() {
 bool ArchiveCommands::CompressFiles(const std::vector<std::string>& files) {
     if (files.empty()) return false;
     ui::SaveFileOptions ask;
-    ask.title = Localizer::LoadStringUtf8(t::kSaveTitle);
+    ask.title = Localizer::LoadStringUtf8(archive_text::kSaveTitle);
     ask.filter = kFilter;
     ask.suggestedName = ArchiveDefaultName(LocalNow());
     ask.initialFolder = std::filesystem::path(files.front()).parent_path().string();
@@ -105,21 +105,22 @@ bool ArchiveCommands::CompressFiles(const std::vector<std::string>& files) {
     const std::string path = ui::AskSaveFile(&frame_, ask);
     if (path.empty()) return false;
 
-    app_.ShowStatusById(t::kCompressing, false, false, false);
-    const std::string compressing = Localizer::LoadStringUtf8(t::kCompressing);
+    app_.ShowStatusById(archive_text::kCompressing, false, false, false);
+    const std::string compressing = Localizer::LoadStringUtf8(archive_text::kCompressing);
     app_.StatusBridge().SetDetailText(compressing.c_str());
     const ArchiveWriteResult r = WriteArchive(files, path);
     app_.StatusDialog().Dialog().Hide(false);
     if (!r.ok) {
         // A failed archive is removed and said to have failed, never left half-written.
         const std::string why = r.failedFile.empty() ? r.error : r.error + ": " + r.failedFile;
-        Log(LogLevel::Warning, kLogTag, "%s: %s", path.c_str(), why.c_str());
-        LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(t::kWriteFailed, path, why),
-                                Localizer::LoadStringUtf8(t::kWarningCaption),
+        Log(LogLevel::Warning, kArchiveLogTag, "%s: %s", path.c_str(), why.c_str());
+        LocalizerUi::MessageBox(&frame_,
+                                Localizer::LoadStringUtf8(archive_text::kWriteFailed, path, why),
+                                Localizer::LoadStringUtf8(archive_text::kWarningCaption),
                                 ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
-    Log(LogLevel::Info, kLogTag, "%zu files packed into %s", files.size(), path.c_str());
+    Log(LogLevel::Info, kArchiveLogTag, "%zu files packed into %s", files.size(), path.c_str());
     return true;
 }
 
@@ -128,7 +129,7 @@ bool ArchiveCommands::DecompressArchive(const std::string& given) {
     std::string archive = given;
     if (archive.empty()) {
         ui::OpenFileOptions ask;
-        ask.title = Localizer::LoadStringUtf8(t::kOpenTitle);
+        ask.title = Localizer::LoadStringUtf8(archive_text::kOpenTitle);
         ask.filter = kFilter;
         ask.initialFolder =
             node.GetValue(FileOpener::kDefaultPathKey, VexLib::Variant::Text("")).ToText();
@@ -141,16 +142,16 @@ bool ArchiveCommands::DecompressArchive(const std::string& given) {
         VexLib::Variant::Text(std::filesystem::path(archive).parent_path().string() + "/"));
 
     const ArchiveUnpackResult r = UnpackArchive(archive);
-    const std::string caption = Localizer::LoadStringUtf8(t::kWarningCaption);
+    const std::string caption = Localizer::LoadStringUtf8(archive_text::kWarningCaption);
     if (!r.refused.empty())
-        LocalizerUi::MessageBox(&frame_,
-                                Localizer::LoadStringUtf8(t::kMembersRefused, Joined(r.refused)),
-                                caption, ui::kMbOk | ui::kMbIconWarning);
+        LocalizerUi::MessageBox(
+            &frame_, Localizer::LoadStringUtf8(archive_text::kMembersRefused, Joined(r.refused)),
+            caption, ui::kMbOk | ui::kMbIconWarning);
     if (!r.ok) {
-        Log(LogLevel::Warning, kLogTag, "%s: %s", archive.c_str(), r.error.c_str());
-        LocalizerUi::MessageBox(&frame_,
-                                Localizer::LoadStringUtf8(t::kUnpackFailed, archive, r.error),
-                                caption, ui::kMbOk | ui::kMbIconWarning);
+        Log(LogLevel::Warning, kArchiveLogTag, "%s: %s", archive.c_str(), r.error.c_str());
+        LocalizerUi::MessageBox(
+            &frame_, Localizer::LoadStringUtf8(archive_text::kUnpackFailed, archive, r.error),
+            caption, ui::kMbOk | ui::kMbIconWarning);
     }
     if (r.folder.empty()) return false;
     node.SetValue(FileOpener::kDefaultPathKey, VexLib::Variant::Text(r.folder + "/"));
@@ -183,7 +184,8 @@ void ArchiveCommands::RunMenuCommand(int command) {
     }
     if (command != kDecompressCommand) return;
     if (container_.GetCount() > 0) {
-        if (LocalizerUi::MessageBoxFromStrings(&frame_, t::kCloseQuestion, t::kWarningCaption,
+        if (LocalizerUi::MessageBoxFromStrings(&frame_, archive_text::kCloseQuestion,
+                                               archive_text::kWarningCaption,
                                                ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
             return;
         while (container_.GetCount() > 0) {

@@ -26,37 +26,37 @@ std::string Fixed(double value, int decimals) {
     return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("0");
 }
 
-std::string Decimal(size_t value) { return std::to_string(value); }
+std::string CtdDecimal(size_t value) { return std::to_string(value); }
 
-struct Label {
+struct CtdLabel {
     const char* id;
     uint32_t text;
     enum Suffix { kNone, kDepth, kTemperature, kSpeed } suffix;
 };
-constexpr Label kLabels[] = {
-    {"tdSerialNumber", 26783, Label::kNone},
-    {"tdCastTime", 26832, Label::kNone},
-    {"tdLatitude", 26461, Label::kNone},
-    {"tdLongitude", 26460, Label::kNone},
-    {"tdMaxDepth", 26833, Label::kDepth},
-    {"tdMinTemperature", 26834, Label::kTemperature},
-    {"tdMaxTemperature", 26835, Label::kTemperature},
-    {"tdAvgTemperature", 26836, Label::kTemperature},
-    {"tdMinSalinity", 26837, Label::kNone},
-    {"tdMaxSalinity", 26838, Label::kNone},
-    {"tdAvgSalinity", 26839, Label::kNone},
-    {"tdMinSoundSpeed", 26840, Label::kSpeed},
-    {"tdMaxSoundSpeed", 26841, Label::kSpeed},
-    {"tdAvgSoundSpeed", 26842, Label::kSpeed},
+constexpr CtdLabel kLabels[] = {
+    {"tdSerialNumber", 26783, CtdLabel::kNone},
+    {"tdCastTime", 26832, CtdLabel::kNone},
+    {"tdLatitude", 26461, CtdLabel::kNone},
+    {"tdLongitude", 26460, CtdLabel::kNone},
+    {"tdMaxDepth", 26833, CtdLabel::kDepth},
+    {"tdMinTemperature", 26834, CtdLabel::kTemperature},
+    {"tdMaxTemperature", 26835, CtdLabel::kTemperature},
+    {"tdAvgTemperature", 26836, CtdLabel::kTemperature},
+    {"tdMinSalinity", 26837, CtdLabel::kNone},
+    {"tdMaxSalinity", 26838, CtdLabel::kNone},
+    {"tdAvgSalinity", 26839, CtdLabel::kNone},
+    {"tdMinSoundSpeed", 26840, CtdLabel::kSpeed},
+    {"tdMaxSoundSpeed", 26841, CtdLabel::kSpeed},
+    {"tdAvgSoundSpeed", 26842, CtdLabel::kSpeed},
 };
 
-std::string UnitSuffix(Label::Suffix suffix, bool metric) {
+std::string UnitSuffix(CtdLabel::Suffix suffix, bool metric) {
     uint32_t unit = 0;
     switch (suffix) {
-        case Label::kDepth: unit = metric ? 26540 : 26541; break;
-        case Label::kTemperature: unit = metric ? 26532 : 26533; break;
-        case Label::kSpeed: unit = metric ? 26529 : 26530; break;
-        case Label::kNone: return {};
+        case CtdLabel::kDepth: unit = metric ? 26540 : 26541; break;
+        case CtdLabel::kTemperature: unit = metric ? 26532 : 26533; break;
+        case CtdLabel::kSpeed: unit = metric ? 26529 : 26530; break;
+        case CtdLabel::kNone: return {};
     }
     return " (" + Localizer::LoadStringUtf8(unit) + ")";
 }
@@ -121,7 +121,7 @@ std::string FormatCastCoordinate(double degrees) {
 void FillCtdPage(ui::HtmlDocument& page, std::vector<CtdCast>& casts, int32_t unitSystem,
                  const Localizer& language, uint32_t castTimeLabel) {
     const bool metric = unitSystem == kUnitsMetric;
-    for (const Label& label : kLabels) {
+    for (const CtdLabel& label : kLabels) {
         const uint32_t text =
             std::string_view(label.id) == "tdCastTime" ? castTimeLabel : label.text;
         if (ui::HtmlElement* e = page.FindById(label.id))
@@ -145,14 +145,14 @@ void FillCtdPage(ui::HtmlDocument& page, std::vector<CtdCast>& casts, int32_t un
         if (!table) continue;
         ui::HtmlElement* row = table->AppendElement("tr");
         row->SetAttribute("role", "option");
-        row->SetAttribute("value", Decimal(i));
+        row->SetAttribute("value", CtdDecimal(i));
         row->SetAttribute("class", "CtdFileRow");
         row->SetAttribute("selected", "1");
         row->SetAttribute("align", "center");
         ui::HtmlElement* box = row->AppendElement("td")->AppendElement("input");
         box->SetAttribute("type", "checkbox");
         box->SetAttribute("href", "SelectCtdFile");
-        box->SetAttribute("param1", Decimal(i));
+        box->SetAttribute("param1", CtdDecimal(i));
         if (cast.kind != 0) box->SetAttribute("checked", "true");
         ui::HtmlElement* swatch = row->AppendElement("td");
         swatch->SetText("--");

@@ -22,20 +22,19 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = open_text;
 
 namespace {
 
-constexpr const char* kLogTag = "open";
+constexpr const char* kOpenerLogTag = "open";
 constexpr int32_t kSetupCoordinateSystem = 20004;
-constexpr int32_t kSetupTrackReference = 20005;
+constexpr int32_t kOpenerTrackReference = 20005;
 constexpr int32_t kSetupCompositeTracks = 20042;
 // The SMBA method dialog keeps six results per test file; these two feed the correction.
 
 // Set the first time a file is opened in this process.
 bool gScannerStopped = false;
 
-bool IsRegularFile(const std::string& path) {
+bool OpenerIsRegularFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(path), error);
 }
@@ -52,7 +51,7 @@ SavedReferences SaveReferences(Session& session) {
     SavedReferences saved;
     SetupModel& setup = session.Transect().setup;
     setup.GetValue(kSetupCoordinateSystem, saved.coordinateSystem);
-    setup.GetValue(kSetupTrackReference, saved.trackReference);
+    setup.GetValue(kOpenerTrackReference, saved.trackReference);
     setup.GetValue(kSetupCompositeTracks, saved.compositeTracks);
     return saved;
 }
@@ -116,14 +115,14 @@ bool FileOpener::OpenFile(const OpenRequest& asked) {
         gScannerStopped = true;
         if (stopScanner_) stopScanner_();
     }
-    if (!IsRegularFile(asked.path)) {
-        LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(t::kFileMissing, asked.path),
-                                Localizer::LoadStringUtf8(t::kErrorCaption),
-                                ui::kMbOk | ui::kMbIconWarning);
+    if (!OpenerIsRegularFile(asked.path)) {
+        LocalizerUi::MessageBox(
+            &frame_, Localizer::LoadStringUtf8(open_text::kFileMissing, asked.path),
+            Localizer::LoadStringUtf8(open_text::kErrorCaption), ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
     if (memoryLoad_ && memoryLoad_() > kMemoryLimitPercent) {
-        LocalizerUi::MessageBoxFromStrings(&frame_, t::kMemoryFull, 0, ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(&frame_, open_text::kMemoryFull, 0, ui::kMbOk);
         return false;
     }
     OpenRequest request = asked;
@@ -155,7 +154,7 @@ bool FileOpener::OpenFile(const OpenRequest& asked) {
 void FileOpener::RunLoopResults(Session& session) {
     const SessionDialogHooks& hooks = app_.SessionDialogs();
     if (!hooks.runLoopResults) {
-        Log(LogLevel::Info, kLogTag, "loop results: the dialog is not available yet");
+        Log(LogLevel::Info, kOpenerLogTag, "loop results: the dialog is not available yet");
         return;
     }
     const SavedReferences saved = SaveReferences(session);
@@ -171,7 +170,7 @@ void FileOpener::RunLoopResults(Session& session) {
 void FileOpener::RunSmbaResults(Session& session) {
     const SessionDialogHooks& hooks = app_.SessionDialogs();
     if (!hooks.runSmbaResults) {
-        Log(LogLevel::Info, kLogTag, "SMBA results: the dialog is not available yet");
+        Log(LogLevel::Info, kOpenerLogTag, "SMBA results: the dialog is not available yet");
         return;
     }
     const SavedReferences saved = SaveReferences(session);
@@ -226,7 +225,7 @@ std::vector<std::string> FileOpener::AskFiles(uint32_t descriptionId, const char
     const std::string description = Localizer::LoadStringUtf8(
         descriptionId, bar == std::string::npos ? shown : shown.substr(0, bar));
     ui::OpenFileOptions ask;
-    ask.title = Localizer::LoadStringUtf8(t::kSelectFiles);
+    ask.title = Localizer::LoadStringUtf8(open_text::kSelectFiles);
     ask.filter = description + (bar == std::string::npos ? std::string() : shown.substr(bar));
     ask.initialFolder = folder;
     ask.multiple = multiple;
@@ -249,7 +248,7 @@ std::vector<std::string> FileOpener::SortForOpening(std::vector<std::string> pat
 
 void FileOpener::OpenDataFiles() {
     for (const std::string& path :
-         SortForOpening(AskFiles(t::kDataFiles, kDataFilter, kDefaultPathKey, true))) {
+         SortForOpening(AskFiles(open_text::kDataFiles, kDataFilter, kDefaultPathKey, true))) {
         OpenRequest request;
         request.path = path;
         OpenFile(request);
@@ -258,20 +257,20 @@ void FileOpener::OpenDataFiles() {
 
 void FileOpener::OpenGisShapeFile() {
     const std::vector<std::string> chosen =
-        AskFiles(t::kGisFiles, "(*.shp)|*.shp|", kDefaultGisPathKey, true);
+        AskFiles(open_text::kGisFiles, "(*.shp)|*.shp|", kDefaultGisPathKey, true);
     if (chosen.empty()) return;
     ParameterCatalog& catalog = frame_.Catalog();
     if (!catalog.GetBackgroundMap()) catalog.SetBackgroundMap(std::make_unique<GisBackgroundMap>());
     // Only the first map is shown; its UTF-8 path is used as it stands.
     if (catalog.LoadGisMap(chosen.front()) != 0)
         LocalizerUi::MessageBox(
-            &frame_, Localizer::LoadStringUtf8(t::kMapUnreadable, chosen.front()),
-            Localizer::LoadStringUtf8(t::kWarningCaption), ui::kMbOk | ui::kMbIconWarning);
+            &frame_, Localizer::LoadStringUtf8(open_text::kMapUnreadable, chosen.front()),
+            Localizer::LoadStringUtf8(open_text::kWarningCaption), ui::kMbOk | ui::kMbIconWarning);
 }
 
 void FileOpener::OpenCtdFiles() {
     const std::vector<std::string> chosen =
-        AskFiles(t::kCtdFiles, "(*.ctd)|*.ctd|", kDefaultPathKey, true);
+        AskFiles(open_text::kCtdFiles, "(*.ctd)|*.ctd|", kDefaultPathKey, true);
     for (size_t i = 0; i < chosen.size(); ++i) {
         OpenRequest request;
         request.path = chosen[i];
@@ -283,11 +282,12 @@ void FileOpener::OpenCtdFiles() {
 
 void FileOpener::LoadLoopMethodFile() {
     if (app_.SmbaResults().GetCount() > 0) {
-        LocalizerUi::MessageBoxFromStrings(&frame_, t::kSmbaOpen, t::kWarningCaption, ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(&frame_, open_text::kSmbaOpen,
+                                           open_text::kWarningCaption, ui::kMbOk);
         return;
     }
     const std::vector<std::string> chosen =
-        AskFiles(t::kDataFiles, kDataFilter, kDefaultPathKey, false);
+        AskFiles(open_text::kDataFiles, kDataFilter, kDefaultPathKey, false);
     if (chosen.empty()) return;
     if (ISessionWindow* loop = container_.GetLoopWindow()) container_.RemoveSessionWindow(loop);
     OpenRequest request;
@@ -307,18 +307,19 @@ void FileOpener::LoadSmbaMethodFile() {
             continue;
         }
         if (smbaAnalysisDone_) {
-            if (LocalizerUi::MessageBoxFromStrings(&frame_, t::kSmbaRestart, t::kWarningCaption,
+            if (LocalizerUi::MessageBoxFromStrings(&frame_, open_text::kSmbaRestart,
+                                                   open_text::kWarningCaption,
                                                    ui::kMbYesNo) != ui::kIdYes)
                 return;
             app_.SmbaResults().RemoveAll();
         }
         if (container_.GetLoopWindow()) {
-            LocalizerUi::MessageBoxFromStrings(&frame_, t::kLoopOpen, t::kWarningCaption,
-                                               ui::kMbOk);
+            LocalizerUi::MessageBoxFromStrings(&frame_, open_text::kLoopOpen,
+                                               open_text::kWarningCaption, ui::kMbOk);
             return;
         }
         const std::vector<std::string> chosen =
-            AskFiles(t::kDataFiles, kDataFilter, kDefaultPathKey, false);
+            AskFiles(open_text::kDataFiles, kDataFilter, kDefaultPathKey, false);
         if (chosen.empty()) return;
         OpenRequest request;
         request.path = chosen.front();

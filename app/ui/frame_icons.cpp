@@ -20,7 +20,7 @@ constexpr ui::Color kPaper = ui::Color::Rgb(0xFF, 0xFF, 0xFF);
 constexpr ui::Color kWarm = ui::Color::Rgb(0xE0, 0x7A, 0x1F);
 
 // Draws on a 0..1 grid scaled to the bitmap.
-struct Glyph {
+struct FrameGlyph {
     ui::Graphics& g;
     float s;
     ui::Pen Line(ui::Color c, float w = 0.085f) const { return ui::Pen(c, std::max(1.0f, s * w)); }
@@ -56,21 +56,21 @@ struct Glyph {
 };
 
 // A sheet of paper with a folded corner.
-void Sheet(const Glyph& d, float x, float y, float w, float h) {
+void Sheet(const FrameGlyph& d, float x, float y, float w, float h) {
     d.Poly(kPaper, {{x, y}, {x + w * 0.7f, y}, {x + w, y + h * 0.25f}, {x + w, y + h}, {x, y + h}},
            true);
     d.Poly(kInk, {{x, y}, {x + w * 0.7f, y}, {x + w, y + h * 0.25f}, {x + w, y + h}, {x, y + h}},
            false);
 }
 
-void Globe(const Glyph& d) {
+void Globe(const FrameGlyph& d) {
     d.Disc(kPaper, 0.5f, 0.5f, 0.42f, true);
     d.Disc(kAccent, 0.5f, 0.5f, 0.42f, false);
     d.g.DrawEllipse(d.Line(kAccent, 0.05f), d.R(0.32f, 0.08f, 0.36f, 0.84f));
     d.g.DrawLine(d.Line(kAccent, 0.05f), d.P(0.08f, 0.5f), d.P(0.92f, 0.5f));
 }
 
-void Draw(const Glyph& d, int image) {
+void Draw(const FrameGlyph& d, int image) {
     switch (image) {
         case kImgConnect:  // a plug and its socket
             d.Box(kInk, 0.10f, 0.38f, 0.30f, 0.26f, true);
@@ -80,8 +80,14 @@ void Draw(const Glyph& d, int image) {
             d.Lines(kAccent, {{0.76f, 0.51f}, {0.94f, 0.51f}});
             break;
         case kImgOpen:  // an open folder
-            d.Poly(kInk, {{0.06f, 0.22f}, {0.36f, 0.22f}, {0.44f, 0.32f}, {0.86f, 0.32f},
-                          {0.86f, 0.80f}, {0.06f, 0.80f}}, false);
+            d.Poly(kInk,
+                   {{0.06f, 0.22f},
+                    {0.36f, 0.22f},
+                    {0.44f, 0.32f},
+                    {0.86f, 0.32f},
+                    {0.86f, 0.80f},
+                    {0.06f, 0.80f}},
+                   false);
             d.Poly(kAccent, {{0.20f, 0.46f}, {0.96f, 0.46f}, {0.84f, 0.80f}, {0.06f, 0.80f}}, true);
             break;
         case kImgArchive:  // a box with a lid
@@ -105,8 +111,16 @@ void Draw(const Glyph& d, int image) {
             d.Lines(kPaper, {{0.50f, 0.60f}, {0.50f, 0.82f}}, 0.05f);
             break;
         case kImgGisFile:  // a map fold with a pin
-            d.Poly(kInk, {{0.06f, 0.24f}, {0.36f, 0.14f}, {0.64f, 0.24f}, {0.94f, 0.14f},
-                          {0.94f, 0.80f}, {0.64f, 0.90f}, {0.36f, 0.80f}, {0.06f, 0.90f}}, false);
+            d.Poly(kInk,
+                   {{0.06f, 0.24f},
+                    {0.36f, 0.14f},
+                    {0.64f, 0.24f},
+                    {0.94f, 0.14f},
+                    {0.94f, 0.80f},
+                    {0.64f, 0.90f},
+                    {0.36f, 0.80f},
+                    {0.06f, 0.90f}},
+                   false);
             d.Disc(kWarm, 0.50f, 0.44f, 0.13f, true);
             d.Disc(kPaper, 0.50f, 0.44f, 0.05f, true);
             break;
@@ -123,8 +137,9 @@ void Draw(const Glyph& d, int image) {
             constexpr float kPi = 3.14159265f;
             for (int i = 0; i < 8; ++i) {
                 const float a = float(i) * kPi / 4.0f;
-                d.Lines(kInk, {{0.5f + 0.26f * std::cos(a), 0.5f + 0.26f * std::sin(a)},
-                               {0.5f + 0.42f * std::cos(a), 0.5f + 0.42f * std::sin(a)}},
+                d.Lines(kInk,
+                        {{0.5f + 0.26f * std::cos(a), 0.5f + 0.26f * std::sin(a)},
+                         {0.5f + 0.42f * std::cos(a), 0.5f + 0.42f * std::sin(a)}},
                         0.14f);
             }
             d.Disc(kInk, 0.5f, 0.5f, 0.28f, true);
@@ -181,13 +196,14 @@ ui::Bitmap DrawFrameImage(int image, int size) {
     ui::Graphics g(bitmap);
     g.Clear(ui::Color(0x00000000u));
     g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);
-    Draw(Glyph{g, float(size)}, image);
+    Draw(FrameGlyph{g, float(size)}, image);
     return bitmap;
 }
 
 ui::ImageList MakeFrameImages(int size) {
     ui::ImageList images(size, size);
-    for (int i = 0; i < kImgLanguageFirst + kFrameLanguages; ++i) images.Add(DrawFrameImage(i, size));
+    for (int i = 0; i < kImgLanguageFirst + kFrameLanguages; ++i)
+        images.Add(DrawFrameImage(i, size));
     return images;
 }
 

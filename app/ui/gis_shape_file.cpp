@@ -14,7 +14,7 @@
 namespace tessaro {
 
 namespace {
-constexpr const char* kLogTag = "gis";
+constexpr const char* kGisShapeLogTag = "gis";
 constexpr uint32_t kGisFilesDescription = 27235;  // "GIS Shape Files %1"
 }  // namespace
 
@@ -22,7 +22,7 @@ bool LoadGisShapeFile(ParameterCatalog& catalog, const std::string& path) {
     if (!dynamic_cast<GisBackgroundMap*>(catalog.GetBackgroundMap()))
         catalog.SetBackgroundMap(std::make_unique<GisBackgroundMap>());
     if (catalog.LoadGisMap(path) != 0) {
-        Log(LogLevel::Warning, kLogTag, "the map file %s could not be read", path.c_str());
+        Log(LogLevel::Warning, kGisShapeLogTag, "the map file %s could not be read", path.c_str());
         return false;
     }
     return true;

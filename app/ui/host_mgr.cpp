@@ -16,7 +16,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "filemanager";
+constexpr const char* kHostMgrLogTag = "filemanager";
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 24;
 constexpr int kButtonWidth = 90;
@@ -31,7 +31,7 @@ bool HostMgr::CreateToolWindow(ui::Window* owner) {
     if (IsWindow()) return true;
     if (!Create(owner, kInitialRect, kTitle,
                 ui::kStyleCaption | ui::kStyleTool | ui::kStyleResizable)) {
-        Log(LogLevel::Error, kLogTag, "the file manager's window could not be created");
+        Log(LogLevel::Error, kHostMgrLogTag, "the file manager's window could not be created");
         return false;
     }
     CenterOnParent();
@@ -196,7 +196,7 @@ std::vector<std::string> HandleFileManagerFiles(ui::Window* owner, const std::st
             taken.push_back(path);
         } else {
             refused += "\n" + path + " (" + reason + ")";
-            Log(LogLevel::Warning, kLogTag, "refused %s: %s", path.c_str(), reason.c_str());
+            Log(LogLevel::Warning, kHostMgrLogTag, "refused %s: %s", path.c_str(), reason.c_str());
         }
     }
     if (!refused.empty())

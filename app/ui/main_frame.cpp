@@ -25,14 +25,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "frame";
+constexpr const char* kFrameLogTag = "frame";
 constexpr uint32_t kStringCaption = 128;
 constexpr uint32_t kStringDischargeSummary = 27086;
 constexpr uint32_t kStringQuickStart = 27146;
 constexpr uint32_t kStringDocumentation = 27145;
 constexpr uint32_t kStringAbout = 27147;
-constexpr uint32_t kStringLoopFile = 27258;
-constexpr uint32_t kStringSmbaFile = 27260;
+constexpr uint32_t kFrameStringLoopFile = 27258;
+constexpr uint32_t kFrameStringSmbaFile = 27260;
 constexpr uint32_t kStringMethodFileTip = 27191;
 constexpr const char* kAdminModeNeeded = "Please enable Admin mode";
 constexpr int kCyclePeriodProposed = 2000;
@@ -98,8 +98,7 @@ private:
 };
 
 CMainFrame::CMainFrame(IFrameHost& app)
-    : app_(app),
-      catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
+    : app_(app), catalog_(std::make_unique<ParameterCatalog>(app.Language(), app.GetLanguage())),
       containerPane_(std::make_unique<FramePane>(false)),
       toolPane_(std::make_unique<FramePane>(true)),
       summaryPane_(std::make_unique<FramePane>(true)) {
@@ -152,8 +151,9 @@ bool CMainFrame::CreateFrame() {
         return false;
     for (int size : {16, 24, 32, 48, 64, 128}) AddIcon(DrawProgramIcon(size));
     // Never so narrow that the toolbars run into the tool window.
-    SetMinimumSize({std::max(kMinimumWidth, mainBar_.Width() + secondBar_.Width() + kToolWindowWidth + 16),
-                    kMinimumHeight});
+    SetMinimumSize(
+        {std::max(kMinimumWidth, mainBar_.Width() + secondBar_.Width() + kToolWindowWidth + 16),
+         kMinimumHeight});
     ApplyPlacement();
     UpdateLayout();
     return true;
@@ -211,7 +211,8 @@ void CMainFrame::CreateTabletBoxes() {
 
 void CMainFrame::CreateSessionTabs() {
     const int height = IsTabletMode() ? kTabletItemHeight : kTabHeight;
-    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "", ui::kStyleVisible);
+    CreateControl(ui::ControlKind::TabStrip, kTabStripId, {0, 0, 95, height}, "",
+                  ui::kStyleVisible);
 }
 
 void CMainFrame::CreateToolBars() {
@@ -247,7 +248,8 @@ void CMainFrame::ApplyPlacement() {
         return static_cast<int>(wp.PeekValue(name, VexLib::Variant::I4(-1)).ToInt64());
     };
     const int x = peek("x"), y = peek("y"), w = peek("w"), h = peek("h");
-    int show = static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
+    int show =
+        static_cast<int>(wp.GetValue("showCmd", VexLib::Variant::Int(kShowMaximized)).ToInt64());
     if (show != kShowNormal && show != kShowMaximized) show = kShowMaximized;
     placementShow_ = show;
     if (x == -1 || w <= 0 || h <= 0) {
@@ -304,7 +306,8 @@ void CMainFrame::UpdateLayout() {
     const int buttonHeight = mainBar_.ButtonHeight();
     const int bandBottom = client.top + buttonHeight + 2;
     const int mainLeft = client.left + (tablet ? kTabletToolBarIndent : 0);
-    mainBar_.Move({mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
+    mainBar_.Move(
+        {mainLeft, client.top + 1, mainLeft + mainBar_.Width(), client.top + 1 + buttonHeight});
 
     int right = client.right;
     // Tablet mode: the minimise-or-close box at the band's right edge, the menu box in
@@ -517,9 +520,7 @@ void CMainFrame::SetHook(FrameOp op, FrameHook hook) {
     UpdateCommandStates();
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void CMainFrame::UpdateCommandStates() {
     if (!mainBar_.IsWindow()) return;
@@ -533,8 +534,8 @@ void CMainFrame::UpdateCommandStates() {
     if (!profile.movingBoat) return;
     // The moving-boat drop-downs: the archive menu, and either kind of method file.
     mainBar_.EnableButton(cmd::kArchive, IsAvailable(FrameOp::kArchiveMenu));
-    mainBar_.EnableButton(cmd::kMethodFile,
-                          IsAvailable(FrameOp::kLoadLoopMethodFile) || IsAvailable(FrameOp::kLoadSmbaMethodFile));
+    mainBar_.EnableButton(cmd::kMethodFile, IsAvailable(FrameOp::kLoadLoopMethodFile) ||
+                                                IsAvailable(FrameOp::kLoadSmbaMethodFile));
 }
 
 bool CMainFrame::IsAvailable(FrameOp op) const {
@@ -543,8 +544,7 @@ bool CMainFrame::IsAvailable(FrameOp op) const {
         case FrameOp::kToggleDischargeSummary:
         case FrameOp::kHideDischargeSummary:
         case FrameOp::kToggleUiModeAndRestart:
-        case FrameOp::kPitchRollReport:
-            return true;
+        case FrameOp::kPitchRollReport: return true;
         default: {
             const auto index = static_cast<size_t>(op);
             return index < hooks_.size() && static_cast<bool>(hooks_[index]);
@@ -559,7 +559,7 @@ int CMainFrame::RunHook(FrameOp op, const std::string& text, int value) {
         // Not yet available: nothing is done, and that is said once.
         if (!toldUnavailable_[index]) {
             toldUnavailable_[index] = true;
-            Log(LogLevel::Info, kLogTag, "command %d: not available yet", int(index));
+            Log(LogLevel::Info, kFrameLogTag, "command %d: not available yet", int(index));
         }
         return 0;
     }
@@ -677,7 +677,8 @@ int64_t CMainFrame::OnNotify(int id, ui::Notify& notify) {
                 ui::Menu menu;
                 menu.Append(27389, Localizer::LoadStringUtf8(29085));
                 menu.Append(27390, Localizer::LoadStringUtf8(29086));
-                if (const int chosen = menu.Track(this, screen)) RunHook(FrameOp::kArchiveMenu, {}, chosen);
+                if (const int chosen = menu.Track(this, screen))
+                    RunHook(FrameOp::kArchiveMenu, {}, chosen);
                 break;
             }
             case cmd::kLanguage: ShowLanguageMenu(screen); break;
@@ -714,8 +715,8 @@ void CMainFrame::ShowDocumentationMenu(ui::Point screen) {
 
 void CMainFrame::ShowMethodFileMenu(ui::Point screen) {
     ui::Menu menu;
-    menu.Append(cmd::kMenuLoopFile, Localizer::LoadStringUtf8(kStringLoopFile));
-    menu.Append(cmd::kMenuSmbaFile, Localizer::LoadStringUtf8(kStringSmbaFile));
+    menu.Append(cmd::kMenuLoopFile, Localizer::LoadStringUtf8(kFrameStringLoopFile));
+    menu.Append(cmd::kMenuSmbaFile, Localizer::LoadStringUtf8(kFrameStringSmbaFile));
     menu.Enable(cmd::kMenuLoopFile, IsAvailable(FrameOp::kLoadLoopMethodFile));
     menu.Enable(cmd::kMenuSmbaFile, IsAvailable(FrameOp::kLoadSmbaMethodFile));
     switch (menu.Track(this, screen)) {

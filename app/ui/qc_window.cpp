@@ -9,7 +9,7 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
-const ui::Color kWindow = ui::Color::Rgb(255, 255, 255);
+const ui::Color kQcWindowBackground = ui::Color::Rgb(255, 255, 255);
 
 // A colour reference (0x00BBGGRR) as a colour.
 ui::Color FromColourReference(uint32_t c) {
@@ -69,7 +69,7 @@ void QcWindow::CheckAllSamples() {
 
 void QcWindow::AddRow(int row, const QcMessage& message) {
     InsertRow(kListId, row, message.text);
-    SetCellColors(kListId, row, -1, FromColourReference(message.colour), kWindow);
+    SetCellColors(kListId, row, -1, FromColourReference(message.colour), kQcWindowBackground);
 }
 
 void QcWindow::ShowNoWarnings() {

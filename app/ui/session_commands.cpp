@@ -16,14 +16,13 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = session_text;
 
 namespace {
 
-constexpr const char* kLogTag = "session";
+constexpr const char* kSessionCommandsLogTag = "session";
 constexpr int32_t kSetupStartEdge = 20001;
-constexpr uint16_t kSumaraVersion = 199;
-constexpr uint16_t kCompassFeedbackVersion = 202;
+constexpr uint16_t kCommandsSumaraVersion = 199;
+constexpr uint16_t kCommandsCompassFeedbackVersion = 202;
 
 // The instrument's identity through its own record form (it has no copy).
 void CopySystemInfo(const ZcpSystemInfo& from, ZcpSystemInfo& to) {
@@ -108,11 +107,12 @@ void SessionCommands::CloseFailed(SessionWindow* window) {
 
 void SessionCommands::WarnOldDataFormat(uint16_t version) {
     uint32_t text = 0;
-    if (version <= kSumaraVersion) text = t::kSumaraFirmware;
-    else if (version <= kCompassFeedbackVersion) text = t::kCompassFirmware;
+    if (version <= kCommandsSumaraVersion) text = session_text::kSumaraFirmware;
+    else if (version <= kCommandsCompassFeedbackVersion) text = session_text::kCompassFirmware;
     if (text)
         LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(text, kFirmwareTarget),
-                                Localizer::LoadStringUtf8(t::kWarningCaption), ui::kMbOk);
+                                Localizer::LoadStringUtf8(session_text::kWarningCaption),
+                                ui::kMbOk);
 }
 
 SessionWindow* SessionCommands::NewConnection(bool manual) {
@@ -218,8 +218,9 @@ void SessionCommands::ToggleDiagnosticsMode() { tessaro::ToggleDiagnosticsMode(a
 void ToggleDiagnosticsMode(Application& app, ui::Window& owner) {
     const int mode = app.GetDiagnosticsMode() == 0 ? 1 : 0;
     app.SetDiagnosticsMode(mode);
-    LocalizerUi::MessageBoxFromStrings(&owner, mode ? t::kDiagnosticsOn : t::kDiagnosticsOff,
-                                       t::kDiagnosticsCaption, ui::kMbOk);
+    LocalizerUi::MessageBoxFromStrings(
+        &owner, mode ? session_text::kDiagnosticsOn : session_text::kDiagnosticsOff,
+        session_text::kDiagnosticsCaption, ui::kMbOk);
 }
 
 bool SessionCommands::ShowManual() { return OpenUserManual(app_.Settings()); }
@@ -232,12 +233,13 @@ bool OpenUserManual(AppSettings& settings) {
             .ToText();
     if (!ui::IsWebAddress(address)) {
         // Only a web address is handed to the desktop: a setting cannot start a program.
-        Log(LogLevel::Warning, kLogTag, "the manual's address is no http or https address: %s",
-            address.c_str());
+        Log(LogLevel::Warning, kSessionCommandsLogTag,
+            "the manual's address is no http or https address: %s", address.c_str());
         return false;
     }
     if (!ui::OpenWithDesktop(ui::DesktopTarget::WebAddress, address)) {
-        Log(LogLevel::Warning, kLogTag, "the desktop could not open %s", address.c_str());
+        Log(LogLevel::Warning, kSessionCommandsLogTag, "the desktop could not open %s",
+            address.c_str());
         return false;
     }
     return true;

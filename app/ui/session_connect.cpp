@@ -14,11 +14,9 @@
 
 namespace tessaro {
 
-namespace t = session_text;
-
 namespace {
 
-constexpr const char* kLogTag = "session";
+constexpr const char* kSessionConnectLogTag = "session";
 constexpr int kPortOpenTries = 5;
 constexpr uint32_t kPortOpenAttempts = 20;
 constexpr uint32_t kPortRetryMs = 200;
@@ -30,8 +28,8 @@ constexpr uint8_t kRadioLinking = 3;
 constexpr uint8_t kRadioLinked = 4;
 constexpr size_t kRadioPowerByte = 24;
 constexpr uint16_t kOldestCurrentFirmware = 391;
-constexpr uint16_t kSumaraVersion = 199;
-constexpr uint16_t kCompassFeedbackVersion = 202;
+constexpr uint16_t kConnectSumaraVersion = 199;
+constexpr uint16_t kConnectCompassFeedbackVersion = 202;
 constexpr uint16_t kCollectionStateVersion = 104;
 constexpr uint16_t kGpsVersion = 153;
 constexpr uint8_t kBatteryReport = 5;
@@ -43,7 +41,7 @@ constexpr double kLowSensorVolts = 13.0;
 constexpr uint32_t kSensorReplyMs = 3000;
 constexpr int kCommandTries = 3;
 constexpr uint32_t kGpsRate = 38400;
-constexpr int32_t kSetupTrackReference = 20005;
+constexpr int32_t kConnectTrackReference = 20005;
 constexpr int32_t kSetupGpsApplication = 20045;
 constexpr uint8_t kStatusReportRequest = 15;
 
@@ -79,10 +77,10 @@ bool SessionWindow::OpenPort() {
     if (opened) return true;
     // Said at once, with the serial layer's reason, rather than as a silent instrument.
     const std::string name = "COM" + std::to_string(link_.port);
-    Log(LogLevel::Error, kLogTag, "%s could not be opened: %s", name.c_str(),
+    Log(LogLevel::Error, kSessionConnectLogTag, "%s could not be opened: %s", name.c_str(),
         port->LastOpenErrorText().c_str());
     frontEnd_->HideStatus(true);
-    frontEnd_->Inform(t::kPortNotOpened, t::kWarningCaption, true,
+    frontEnd_->Inform(session_text::kPortNotOpened, session_text::kWarningCaption, true,
                       name + ": " + port->LastOpenErrorText());
     return false;
 }
@@ -142,7 +140,7 @@ bool SessionWindow::Connect(bool manual) {
         connection_->StatusChannel().Attach(&session_->Client());
         baudText_ = std::to_string(link_.baud);
     }
-    frontEnd_->ShowStatusById(t::kConnecting, true);
+    frontEnd_->ShowStatusById(session_text::kConnecting, true);
     radioLink_ = false;
 
     bool linked = true;
@@ -160,7 +158,7 @@ bool SessionWindow::Connect(bool manual) {
         default: break;
     }
     if (!linked) {
-        frontEnd_->FinishStatusById(t::kLinkFailed);
+        frontEnd_->FinishStatusById(session_text::kLinkFailed);
         return false;
     }
 
@@ -181,7 +179,7 @@ bool SessionWindow::Connect(bool manual) {
         StoreConnectionSettings();
     } else if (kind == kScanLinkBluetooth || kind == kScanLinkRadioModem ||
                kind == kScanLinkBluetoothBridge) {
-        frontEnd_->FinishStatusById(t::kLinkFailed);
+        frontEnd_->FinishStatusById(session_text::kLinkFailed);
         return false;
     } else if (!IsSocketLink(kind) && SearchBaudRate()) {
         baudText_ = std::to_string(port->GetBaudRate());
@@ -190,19 +188,19 @@ bool SessionWindow::Connect(bool manual) {
         StoreConnectionSettings();
     } else {
         if (frontEnd_->StatusCancelled()) frontEnd_->HideStatus(true);
-        else frontEnd_->FinishStatusById(t::kNoSystemFound);
+        else frontEnd_->FinishStatusById(session_text::kNoSystemFound);
         return false;
     }
 
     if (session_->SystemInfo().definitionVersion < kOldestCurrentFirmware)
-        frontEnd_->Inform(t::kOldFirmware, t::kWarningCaption, true, {});
+        frontEnd_->Inform(session_text::kOldFirmware, session_text::kWarningCaption, true, {});
     StartStatusReports();
     NotifySession(kSessionDataChanged, 0, 0);
     return true;
 }
 
 bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice) {
-    frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(t::kConnectingModem));
+    frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(session_text::kConnectingModem));
     modem_.Attach(session_->SerialPort(), &session_->Client(), Status());
     IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
     bool found = false;
@@ -210,7 +208,7 @@ bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice
         found = modem_.FindBaudRate(true, kManualBaud);
     if (!found) {
         if (errors) errors->ReportError(0, "Modem not found.");
-        frontEnd_->FinishStatusById(t::kModemNotFound);
+        frontEnd_->FinishStatusById(session_text::kModemNotFound);
         return false;
     }
     std::string target = address;
@@ -218,7 +216,7 @@ bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice
         frontEnd_->HideStatus(false);
         if (!frontEnd_->SelectBtDevice(modem_, &target)) return false;
         link_.address = target;
-        frontEnd_->ShowStatusById(t::kConnecting, true);
+        frontEnd_->ShowStatusById(session_text::kConnecting, true);
     }
     if (modem_.Dial(target)) return true;
     if (errors) errors->ReportError(0, "System not found.");
@@ -286,27 +284,27 @@ bool SessionWindow::GetSiteInfoFromInstrument() {
 bool SessionWindow::RunGpsDetection() {
     const auto fail = [&](uint32_t text) {
         frontEnd_->HideStatus(true);
-        frontEnd_->Inform(text, t::kGpsErrorCaption, true, {});
+        frontEnd_->Inform(text, session_text::kGpsErrorCaption, true, {});
         return false;
     };
     if (!gps_) return true;  // no receiver to ask: nothing is changed
     connection_->SetGpsConfigurator(gps_.get());
     if (!connection_->OpenGpsGate(Status())) {
         connection_->SetGpsConfigurator(nullptr);
-        return fail(t::kGpsNotFound);
+        return fail(session_text::kGpsNotFound);
     }
     gps_->SetPortRate();
-    frontEnd_->ShowStatusById(t::kGettingGpsApplication, false);
+    frontEnd_->ShowStatusById(session_text::kGettingGpsApplication, false);
     const uint32_t application = gps_->DetectApplication();
     const bool enabled = gps_->EnableMessages();
     if (!enabled) {
         connection_->CloseGpsGate();
         connection_->SetGpsConfigurator(nullptr);
-        return fail(t::kGpsMessagesOff);
+        return fail(session_text::kGpsMessagesOff);
     }
     const bool closed = connection_->CloseGpsGate();
     connection_->SetGpsConfigurator(nullptr);
-    if (!closed) return fail(t::kGpsGateNotClosed);
+    if (!closed) return fail(session_text::kGpsGateNotClosed);
     SetupModel& setup = session_->Transect().setup;
     ZtsValue value;
     value.SetByte(uint8_t(application));
@@ -318,18 +316,18 @@ bool SessionWindow::RunGpsDetection() {
 }
 
 bool SessionWindow::InitAfterConnect(bool full) {
-    frontEnd_->ShowStatusById(t::kGettingInfo, false);
+    frontEnd_->ShowStatusById(session_text::kGettingInfo, false);
     const uint16_t version = session_->SystemInfo().definitionVersion;
     TransectList& transects = app_.Transects(1);
     const auto fetchSummaries = [&] {
         if (session_->FetchSummaries(transects, Status(), true)) return;
         NotifySession(kSessionDataChanged, 0, 0);
-        frontEnd_->FinishStatusById(t::kNoSummaryUpdate);
+        frontEnd_->FinishStatusById(session_text::kNoSummaryUpdate);
         frontEnd_->ShowStatusText({});
     };
     if (full) {
         if (!session_->ReadInstrumentState(Status())) {
-            frontEnd_->FinishStatusById(t::kNoConfiguration);
+            frontEnd_->FinishStatusById(session_text::kNoConfiguration);
             frontEnd_->HideStatus(true);
             return false;
         }
@@ -337,17 +335,18 @@ bool SessionWindow::InitAfterConnect(bool full) {
         if (version > kCollectionStateVersion) {
             if (ps.step > 1) {
                 frontEnd_->HideStatus(false);
-                frontEnd_->Inform(t::kStillProfiling, t::kWarningCaption, true, {});
+                frontEnd_->Inform(session_text::kStillProfiling, session_text::kWarningCaption,
+                                  true, {});
                 session_->gapFlag = 1;
             }
             if (ps.step == 0) CheckBatteryVoltage();
         }
         ZtsValue reference;
-        if (session_->Transect().setup.GetValue(kSetupTrackReference, reference))
+        if (session_->Transect().setup.GetValue(kConnectTrackReference, reference))
             transects.SetReference(int16_t(reference.ToInt32()), true);
         NotifySession(kSessionDataChanged, 0, 0);
         if (!session_->ListRecorderFiles(Status())) {
-            frontEnd_->FinishStatusById(t::kNoRecorderStatus);
+            frontEnd_->FinishStatusById(session_text::kNoRecorderStatus);
             NotifySession(kSessionChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
             frontEnd_->HideStatus(true);
             return false;
@@ -371,7 +370,7 @@ bool SessionWindow::InitAfterConnect(bool full) {
         }
         if (!read(session_->CompassCalibrationRecord()) ||
             !read(session_->CompassRuntimeRecord())) {
-            frontEnd_->FinishStatusById(t::kLinkFailed);
+            frontEnd_->FinishStatusById(session_text::kLinkFailed);
             frontEnd_->HideStatus(true);
             return false;
         }
@@ -383,7 +382,7 @@ bool SessionWindow::InitAfterConnect(bool full) {
     const ProcessStep ps = session_->GetProcessStep();
     const bool collecting = (ps.process == 1 && ps.step != 0) || (ps.process == 2 && ps.step == 3);
     if (!ResumeCollection(0, collecting && full ? 1 : 0)) {
-        frontEnd_->FinishStatusById(t::kCannotStart);
+        frontEnd_->FinishStatusById(session_text::kCannotStart);
         frontEnd_->HideStatus(true);
         return false;
     }
@@ -397,12 +396,12 @@ bool SessionWindow::CheckBatteryVoltage() {
     IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
     const auto unreadable = [&] {
         if (errors)
-            errors->ReportError(t::kNoRiverStatus,
-                                Localizer::LoadStringUtf8(t::kNoRiverStatus).c_str());
+            errors->ReportError(session_text::kNoRiverStatus,
+                                Localizer::LoadStringUtf8(session_text::kNoRiverStatus).c_str());
         return false;
     };
     const auto low = [&] {
-        frontEnd_->Inform(t::kBatteryLow, t::kWarningCaption, true, {});
+        frontEnd_->Inform(session_text::kBatteryLow, session_text::kWarningCaption, true, {});
         return false;
     };
     if (kind == kScanLinkRadioModem) {
@@ -456,7 +455,7 @@ bool SessionWindow::StopLink(bool sendStop) {
     if (!collector_->Stop(sendStop, Status())) {
         const std::u16string text = catalog_.ErrorText(int32_t(collector_->LastError().code));
         frontEnd_->HideStatus(true);
-        frontEnd_->Inform(0, t::kWarningCaption, true, Utf16ToUtf8(text));
+        frontEnd_->Inform(0, session_text::kWarningCaption, true, Utf16ToUtf8(text));
         return false;
     }
     session_->StopRecording();

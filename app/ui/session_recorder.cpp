@@ -23,7 +23,7 @@ namespace {
 
 namespace rt = recorder_download_text;
 
-constexpr const char* kLogTag = "session";
+constexpr const char* kSessionRecorderLogTag = "session";
 constexpr uint32_t kStringFormatQuestion = 25229;
 constexpr uint32_t kStringFormatCaption = 25230;
 constexpr uint32_t kStringFormatting = 25231;
@@ -84,7 +84,8 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
     const RecorderDownloadReport report =
         DownloadRecorder(session_->FileSystem(), session_->RecorderFiles(), request, Status());
     for (const std::string& name : report.refused)
-        Log(LogLevel::Warning, kLogTag, "recorder file name refused: %s", name.c_str());
+        Log(LogLevel::Warning, kSessionRecorderLogTag, "recorder file name refused: %s",
+            name.c_str());
 
     if (raise && port->GetBaudRate() != kManualBaud) {
         frontEnd_->ShowStatusById(rt::kOldBaud, false);
@@ -107,7 +108,8 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
     // The folder goes to the desktop's file manager as one argument; nothing is run.
     if (openFolder) openFolder(report.folder);
     else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder))
-        Log(LogLevel::Info, kLogTag, "the desktop could not open %s", report.folder.c_str());
+        Log(LogLevel::Info, kSessionRecorderLogTag, "the desktop could not open %s",
+            report.folder.c_str());
     return true;
 }
 

@@ -13,14 +13,13 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = session_text;
 
 namespace {
 
 constexpr char kSiteExtension[] = ".siteinfo";
 constexpr uint16_t kNarrowSiteVersion = 150;
 
-bool IsRegularFile(const std::string& path) {
+bool SiteFileIsRegular(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(path), error);
 }
@@ -37,9 +36,9 @@ void SessionWindow::SaveSiteInformation() {
     const SiteInformation::Block block = session_->Transect().siteInfo.GetBlock();
     if (block.empty()) return;
     ui::SaveFileOptions ask;
-    ask.title = Localizer::LoadStringUtf8(t::kSaveTitle);
-    ask.filter =
-        Localizer::LoadStringUtf8(t::kSiteFilesDescription, "(*.siteinfo)") + "|*.siteinfo|";
+    ask.title = Localizer::LoadStringUtf8(session_text::kSaveTitle);
+    ask.filter = Localizer::LoadStringUtf8(session_text::kSiteFilesDescription, "(*.siteinfo)") +
+                 "|*.siteinfo|";
     ask.suggestedName = "*.siteinfo";
     const std::string chosen = ui::AskSaveFile(this, ask);
     if (chosen.empty()) return;
@@ -53,12 +52,12 @@ void SessionWindow::SaveSiteInformation() {
 void SessionWindow::OpenSiteInformation() {
     std::string folder;
     std::vector<std::string> paths;
-    if (!OpenFileDialog(this, Localizer::LoadStringUtf8(t::kSelectFiles),
+    if (!OpenFileDialog(this, Localizer::LoadStringUtf8(session_text::kSelectFiles),
                         "(*.siteinfo;*.siteinfo)|*.siteinfo;*.siteinfo|", folder, paths, false) ||
         paths.empty())
         return;
     const std::string& path = paths.front();
-    if (!IsRegularFile(path)) return;
+    if (!SiteFileIsRegular(path)) return;
     SiteInfoSummary summary;
     if (session_->ReadSiteInfoFromDataFile(Utf8ToUtf16(path), summary, Status())) {
         if (session_->IsConnected()) session_->PutSiteInfoToInstrument(Status());
@@ -67,7 +66,7 @@ void SessionWindow::OpenSiteInformation() {
     const uint16_t own = session_->SystemInfo().definitionVersion;
     if ((own <= kNarrowSiteVersion) != (summary.version <= kNarrowSiteVersion) &&
         summary.version != 0)
-        frontEnd_->Inform(t::kSiteIncompatible, t::kWarningCaption, true, {});
+        frontEnd_->Inform(session_text::kSiteIncompatible, session_text::kWarningCaption, true, {});
 }
 
 bool SessionWindow::OpenFileDialog(ui::Window* owner, const std::string& title,

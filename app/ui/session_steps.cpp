@@ -15,11 +15,10 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = session_text;
 
 namespace {
 
-constexpr const char* kLogTag = "session";
+constexpr const char* kSessionStepsLogTag = "session";
 constexpr uint32_t kStepWaitMs = 999999999;
 constexpr uint32_t kOutputFormat = 1;
 constexpr int kResultAttempts = 3;
@@ -76,8 +75,8 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     // link raised inside the status window's loop) is dropped: the instrument is
     // between two steps.
     if (stepping_) {
-        Log(LogLevel::Info, kLogTag, "step command %d ignored: a step change is under way",
-            int(command));
+        Log(LogLevel::Info, kSessionStepsLogTag,
+            "step command %d ignored: a step change is under way", int(command));
         return;
     }
     struct SteppingScope {
@@ -88,7 +87,9 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     const std::shared_ptr<bool> alive = alive_;
 
     if (command == kStepStop) {
-        if (!frontEnd_->AskYesNo(t::kAbortQuestion, t::kAbortCaption, true) || !*alive) return;
+        if (!frontEnd_->AskYesNo(session_text::kAbortQuestion, session_text::kAbortCaption, true) ||
+            !*alive)
+            return;
         startEdgeArmed_ = true;
         endEdgeArmed_ = true;
         session_->lastRecordedNumber = 0;
@@ -117,7 +118,7 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
                                  kOutputFormat, "", Status(), kStepWaitMs, &fileName)) {
         if (!*alive) return;
         const ErrorEntry& last = collector_->LastError();
-        if (last.code == kSessionErrUnknown) frontEnd_->FinishStatusById(t::kSendFailed);
+        if (last.code == kSessionErrUnknown) frontEnd_->FinishStatusById(session_text::kSendFailed);
         else FinishWithError(last.code, last.text);
         return;
     }
@@ -141,10 +142,10 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     if (!collecting) {
         session_->StopRecording();
         StopDataTimer();
-        frontEnd_->ShowStatusById(t::kStopping, false);
+        frontEnd_->ShowStatusById(session_text::kStopping, false);
         if (!session_->ListRecorderFiles(Status())) {
             if (!*alive) return;
-            frontEnd_->FinishStatusById(t::kNoRecorderStatus);
+            frontEnd_->FinishStatusById(session_text::kNoRecorderStatus);
             NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
             return;
         }
@@ -182,7 +183,7 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
         const bool startEdge = next.step == 2;
         if (session_->edgeAlarmEnabled && !session_->edgeAlarmMode) {
             if (startEdge) {
-                frontEnd_->ShowStatusById(t::kSettingEdge, false);
+                frontEnd_->ShowStatusById(session_text::kSettingEdge, false);
                 StoreAndSendSetup();
             }
         } else {
@@ -242,7 +243,7 @@ bool SessionWindow::RunEdgeDialog(bool startEdge) {
     }
     // Without the dialog the edge's settings go out as they stand, as the automatic
     // edge does.
-    frontEnd_->ShowStatusById(t::kSettingEdge, false);
+    frontEnd_->ShowStatusById(session_text::kSettingEdge, false);
     return StoreAndSendSetup();
 }
 
@@ -265,7 +266,7 @@ bool SessionWindow::ForceTestSettings(bool coordinates, TestSettings& saved) {
     saved.changed = saved.trackReference != 1 || saved.compositeTracks != 0 ||
                     (coordinates && saved.coordinateSystem != 2);
     if (!saved.changed) return true;
-    frontEnd_->ShowStatusById(t::kUpdatingSettings, false);
+    frontEnd_->ShowStatusById(session_text::kUpdatingSettings, false);
     WriteTestSettings(coordinates, 1, 0, 2);
     return StoreAndSendSetup();
 }
@@ -287,7 +288,7 @@ void SessionWindow::WriteTestSettings(bool coordinates, int32_t reference, int32
 
 void SessionWindow::RestoreTestSettings(bool coordinates, const TestSettings& saved) {
     if (!saved.changed) return;
-    frontEnd_->ShowStatusById(t::kUpdatingSettings, false);
+    frontEnd_->ShowStatusById(session_text::kUpdatingSettings, false);
     WriteTestSettings(coordinates, saved.trackReference, saved.compositeTracks,
                       saved.coordinateSystem);
     StoreAndSendSetup();
@@ -301,7 +302,7 @@ void SessionWindow::AfterTest() {
 void SessionWindow::RunLoopTest() {
     const SessionDialogHooks& hooks = app_.SessionDialogs();
     if (!hooks.runLoopMethod) {
-        Log(LogLevel::Info, kLogTag, "loop test: its dialog is not available yet");
+        Log(LogLevel::Info, kSessionStepsLogTag, "loop test: its dialog is not available yet");
         return;
     }
     const std::shared_ptr<bool> alive = alive_;
@@ -322,7 +323,7 @@ void SessionWindow::RunLoopTest() {
 void SessionWindow::RunSmbaTest() {
     const SessionDialogHooks& hooks = app_.SessionDialogs();
     if (!hooks.runSmbaCriteria || !hooks.runSmbaMethod) {
-        Log(LogLevel::Info, kLogTag, "SMBA test: its dialogs are not available yet");
+        Log(LogLevel::Info, kSessionStepsLogTag, "SMBA test: its dialogs are not available yet");
         return;
     }
     const std::shared_ptr<bool> alive = alive_;
@@ -345,13 +346,13 @@ void SessionWindow::RunSmbaTest() {
 // ---- stations ----
 
 bool SessionWindow::SyncStations() {
-    frontEnd_->ShowStatusById(t::kGetStationCount, false);
+    frontEnd_->ShowStatusById(session_text::kGetStationCount, false);
     collector_->SetReceivers(&session_->StationList(), session_.get(), &session_->Lock());
     if (collector_->StationThreadMain(Status())) {
         frontEnd_->HideStatus(false);
         return true;
     }
-    frontEnd_->FinishStatusById(t::kStationSyncFailed);
+    frontEnd_->FinishStatusById(session_text::kStationSyncFailed);
     return false;
 }
 
@@ -381,7 +382,7 @@ bool SessionWindow::RetrieveStationData(int32_t index, bool* endPressed) {
     }
     const SessionDialogHooks& hooks = app_.SessionDialogs();
     if (!hooks.runStationDialog) {
-        Log(LogLevel::Info, kLogTag, "station dialog: not available yet");
+        Log(LogLevel::Info, kSessionStepsLogTag, "station dialog: not available yet");
         return false;
     }
     const int result =

@@ -27,7 +27,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "session";
+constexpr const char* kSessionWindowLogTag = "session";
 constexpr uint32_t kTitleSystem = 27078;
 constexpr uint32_t kTitleEdges = 27079;
 constexpr uint32_t kTitleSamples = 27080;
@@ -205,7 +205,8 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             // of its own.
             const auto& run = app_.SessionDialogs().runCompassCalibration;
             if (!run) {
-                Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+                Log(LogLevel::Info, kSessionWindowLogTag, "session command %d: not available yet",
+                    int(op));
                 break;
             }
             const bool review = op == SessionOp::kOpenCompassCalibration;
@@ -221,7 +222,8 @@ void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
                 service && service(*this, catalog_, op) >= 0)
                 break;
             // The window's dialogs and commands come with their own windows.
-            Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+            Log(LogLevel::Info, kSessionWindowLogTag, "session command %d: not available yet",
+                int(op));
             break;
     }
 }

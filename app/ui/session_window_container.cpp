@@ -26,8 +26,8 @@ constexpr uint32_t kStringLoadingData = 26919;
 constexpr uint32_t kStringNoData = 27052;
 constexpr uint32_t kStringErrorOpening = 27053;
 constexpr uint32_t kStringWarning = 27068;
-constexpr uint32_t kStringLoopFile = 27087;
-constexpr uint32_t kStringSmbaFile = 27098;
+constexpr uint32_t kContainerStringLoopFile = 27087;
+constexpr uint32_t kContainerStringSmbaFile = 27098;
 constexpr uint32_t kStringMissingSamples = 27071;
 constexpr uint32_t kStringCloseLocked = 27054;
 constexpr uint32_t kStringChangesLost = 27055;
@@ -383,9 +383,9 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
         return nullptr;
     };
     if (!(request.activate && request.loopTest) && StartsWithNoCase(baseName.c_str(), "Loop_"))
-        return refuse(kStringLoopFile);
+        return refuse(kContainerStringLoopFile);
     if (!(request.activate && request.smbaTest) && StartsWithNoCase(baseName.c_str(), "Smba_"))
-        return refuse(kStringSmbaFile);
+        return refuse(kContainerStringSmbaFile);
 
     std::unique_ptr<ISessionWindow> window =
         factory_ ? factory_->MakeSessionWindow(app_, catalog_, request.path, baseName,

@@ -19,17 +19,17 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
-constexpr int32_t kSnr = 10012;
-constexpr int32_t kDepth = 10059;
+constexpr int32_t kSideBarSnr = 10012;
+constexpr int32_t kSideBarDepth = 10059;
 constexpr int32_t kBaseSignal = 10024;
 constexpr uint32_t kAddAllQuestion = 27056;
 constexpr uint32_t kChangeCaption = 27057;
 constexpr uint32_t kResetQuestion = 27058;
 constexpr uint32_t kResetItem = 27132;
 constexpr uint32_t kAddAllItem = 27133;
-const ui::Color kWindow = ui::Color::Rgb(255, 255, 255);
-const ui::Color kWindowText = ui::Color::Rgb(0, 0, 0);
-const ui::Color kHeaderText = ui::Color::Rgb(255, 255, 255);
+const ui::Color kSideBarWindow = ui::Color::Rgb(255, 255, 255);
+const ui::Color kSideBarWindowText = ui::Color::Rgb(0, 0, 0);
+const ui::Color kSideBarHeaderText = ui::Color::Rgb(255, 255, 255);
 const ui::Color kHeaderBack = ui::Color::Rgb(70, 100, 149);
 
 ui::Rect ToRect(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -93,8 +93,8 @@ bool SideBar::OnCreate() {
                             ui::kStyleChild | (indicators_->GetBits() ? ui::kStyleVisible : 0));
     // The profile plot and its stored axes.
     TabWindowLayout& page = catalog_.GetDisplaySettings().GetTabWindowLayout(kLayoutId);
-    GraphLayout& layout =
-        page.GetGraphLayout(kLayoutId | 0x20, kSnr, kDepth, kNoParameter, kNoParameter, -2);
+    GraphLayout& layout = page.GetGraphLayout(kLayoutId | 0x20, kSideBarSnr, kSideBarDepth,
+                                              kNoParameter, kNoParameter, -2);
     profile_ = std::make_unique<ProfileHandler>();
     if (auto graph = CreateGraph(this, &font_, false)) {
         graph->SetText("Profile");
@@ -131,7 +131,7 @@ void SideBar::OnDestroy() {
 }
 
 void SideBar::OnPaint(ui::Graphics& g) {
-    g.Clear(kWindow);
+    g.Clear(kSideBarWindow);
     if (listRect_.Width() > 0) DrawListShadow(g, listRect_);
 }
 
@@ -424,8 +424,8 @@ void WriteSideBarRows(ui::Window& owner, int listId, std::vector<SideBarRow>& sh
         if (was.caption != r.caption) owner.SetRowText(listId, row, 0, r.caption);
         if (was.value != r.value) owner.SetRowText(listId, row, 1, r.value);
         if (was.header != r.header || was.caption == "\x01")
-            owner.SetCellColors(listId, row, -1, r.header ? kHeaderText : kWindowText,
-                                r.header ? kHeaderBack : kWindow);
+            owner.SetCellColors(listId, row, -1, r.header ? kSideBarHeaderText : kSideBarWindowText,
+                                r.header ? kHeaderBack : kSideBarWindow);
         was = r;
     }
 }

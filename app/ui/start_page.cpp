@@ -15,7 +15,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr PanelText kTexts[] = {
+constexpr PanelText kStartPageTexts[] = {
     {"divConnectionOptions", 26750},
     {"aConnect", 27380},
     {"aConnectManual", 27381},
@@ -62,7 +62,7 @@ std::string RecentFileText(int position, const std::string& path) {
 
 const StartPageTexts& MovingBoatStartPageTexts() {
     static const StartPageTexts texts{
-        kTexts,
+        kStartPageTexts,
         kStringRestartInPc,
         kStringRestartInTablet,
         std::span<const char* const>(kStartPageLinks.begin(), kStartPageLinks.size()),

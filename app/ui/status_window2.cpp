@@ -12,9 +12,9 @@ namespace {
 
 // What a picture shows: its symbol, main colour, second colour and frame (the animated
 // states move a highlight; the battery shows its number of bars).
-enum class Glyph { Wireless, BottomTrack, Gga, Vtg, Depth, System, Battery, Collection };
+enum class StatusGlyph { Wireless, BottomTrack, Gga, Vtg, Depth, System, Battery, Collection };
 struct IconLook {
-    Glyph glyph;
+    StatusGlyph glyph;
     ui::Color main;
     ui::Color second;
     int frame;
@@ -31,51 +31,51 @@ const ui::Color kNone = ui::Color(0x00000000u);
 
 bool LookOf(uint16_t id, IconLook& look) {
     static const std::map<uint16_t, IconLook> kLooks = {
-        {306, {Glyph::Wireless, kGrey, kNone, 0}},
-        {322, {Glyph::Wireless, kDarkBlue, kNone, 0}},
-        {307, {Glyph::Wireless, kBlue, kNone, 0}},
-        {321, {Glyph::Wireless, kGrey, kRed, 0}},
-        {318, {Glyph::BottomTrack, kGrey, kNone, -1}},
-        {319, {Glyph::BottomTrack, kRed, kNone, -1}},
-        {317, {Glyph::BottomTrack, kBlue, kNone, 0}},
-        {313, {Glyph::BottomTrack, kBlue, kNone, 1}},
-        {338, {Glyph::BottomTrack, kBlue, kNone, 2}},
-        {339, {Glyph::BottomTrack, kBlue, kNone, 3}},
-        {350, {Glyph::BottomTrack, kYellow, kNone, -1}},
-        {327, {Glyph::Gga, kGrey, kBlack, 0}},
-        {328, {Glyph::Gga, kRed, kNone, 0}},
-        {329, {Glyph::Gga, kYellow, kNone, 0}},
-        {330, {Glyph::Gga, kBlue, kGreen, 0}},
-        {331, {Glyph::Gga, kBlue, kNone, 0}},
-        {352, {Glyph::Vtg, kGrey, kNone, 0}},
-        {353, {Glyph::Vtg, kRed, kNone, 0}},
-        {355, {Glyph::Vtg, kYellow, kNone, 0}},
-        {354, {Glyph::Vtg, kGreen, kNone, 0}},
-        {351, {Glyph::Vtg, kBlue, kNone, 0}},
-        {326, {Glyph::Depth, kGrey, kNone, -1}},
-        {325, {Glyph::Depth, kRed, kNone, -1}},
-        {333, {Glyph::Depth, kBlue, kNone, 0}},
-        {336, {Glyph::Depth, kBlue, kNone, 1}},
-        {335, {Glyph::Depth, kBlue, kNone, 2}},
-        {334, {Glyph::Depth, kBlue, kNone, 3}},
-        {337, {Glyph::Depth, kBlue, kNone, 4}},
-        {387, {Glyph::Depth, kBlue, kNone, -1}},
-        {357, {Glyph::System, kBlack, kYellow, 0}},
-        {392, {Glyph::System, kRed, kNone, 0}},
-        {382, {Glyph::Battery, kGrey, kNone, -1}},
-        {373, {Glyph::Battery, kGrey, kNone, 0}},
-        {374, {Glyph::Battery, kRed, kNone, 1}},
-        {375, {Glyph::Battery, kYellow, kNone, 2}},
-        {376, {Glyph::Battery, kYellow, kNone, 3}},
-        {377, {Glyph::Battery, kBlue, kNone, 4}},
-        {378, {Glyph::Battery, kBlue, kNone, 5}},
-        {366, {Glyph::Collection, kBlue, kNone, 0}},
-        {367, {Glyph::Collection, kBlue, kNone, 1}},
-        {368, {Glyph::Collection, kBlue, kNone, 2}},
-        {369, {Glyph::Collection, kBlue, kNone, 3}},
-        {370, {Glyph::Collection, kBlue, kNone, 4}},
-        {371, {Glyph::Collection, kBlue, kNone, 5}},
-        {379, {Glyph::Collection, kRed, kNone, -1}},
+        {306, {StatusGlyph::Wireless, kGrey, kNone, 0}},
+        {322, {StatusGlyph::Wireless, kDarkBlue, kNone, 0}},
+        {307, {StatusGlyph::Wireless, kBlue, kNone, 0}},
+        {321, {StatusGlyph::Wireless, kGrey, kRed, 0}},
+        {318, {StatusGlyph::BottomTrack, kGrey, kNone, -1}},
+        {319, {StatusGlyph::BottomTrack, kRed, kNone, -1}},
+        {317, {StatusGlyph::BottomTrack, kBlue, kNone, 0}},
+        {313, {StatusGlyph::BottomTrack, kBlue, kNone, 1}},
+        {338, {StatusGlyph::BottomTrack, kBlue, kNone, 2}},
+        {339, {StatusGlyph::BottomTrack, kBlue, kNone, 3}},
+        {350, {StatusGlyph::BottomTrack, kYellow, kNone, -1}},
+        {327, {StatusGlyph::Gga, kGrey, kBlack, 0}},
+        {328, {StatusGlyph::Gga, kRed, kNone, 0}},
+        {329, {StatusGlyph::Gga, kYellow, kNone, 0}},
+        {330, {StatusGlyph::Gga, kBlue, kGreen, 0}},
+        {331, {StatusGlyph::Gga, kBlue, kNone, 0}},
+        {352, {StatusGlyph::Vtg, kGrey, kNone, 0}},
+        {353, {StatusGlyph::Vtg, kRed, kNone, 0}},
+        {355, {StatusGlyph::Vtg, kYellow, kNone, 0}},
+        {354, {StatusGlyph::Vtg, kGreen, kNone, 0}},
+        {351, {StatusGlyph::Vtg, kBlue, kNone, 0}},
+        {326, {StatusGlyph::Depth, kGrey, kNone, -1}},
+        {325, {StatusGlyph::Depth, kRed, kNone, -1}},
+        {333, {StatusGlyph::Depth, kBlue, kNone, 0}},
+        {336, {StatusGlyph::Depth, kBlue, kNone, 1}},
+        {335, {StatusGlyph::Depth, kBlue, kNone, 2}},
+        {334, {StatusGlyph::Depth, kBlue, kNone, 3}},
+        {337, {StatusGlyph::Depth, kBlue, kNone, 4}},
+        {387, {StatusGlyph::Depth, kBlue, kNone, -1}},
+        {357, {StatusGlyph::System, kBlack, kYellow, 0}},
+        {392, {StatusGlyph::System, kRed, kNone, 0}},
+        {382, {StatusGlyph::Battery, kGrey, kNone, -1}},
+        {373, {StatusGlyph::Battery, kGrey, kNone, 0}},
+        {374, {StatusGlyph::Battery, kRed, kNone, 1}},
+        {375, {StatusGlyph::Battery, kYellow, kNone, 2}},
+        {376, {StatusGlyph::Battery, kYellow, kNone, 3}},
+        {377, {StatusGlyph::Battery, kBlue, kNone, 4}},
+        {378, {StatusGlyph::Battery, kBlue, kNone, 5}},
+        {366, {StatusGlyph::Collection, kBlue, kNone, 0}},
+        {367, {StatusGlyph::Collection, kBlue, kNone, 1}},
+        {368, {StatusGlyph::Collection, kBlue, kNone, 2}},
+        {369, {StatusGlyph::Collection, kBlue, kNone, 3}},
+        {370, {StatusGlyph::Collection, kBlue, kNone, 4}},
+        {371, {StatusGlyph::Collection, kBlue, kNone, 5}},
+        {379, {StatusGlyph::Collection, kRed, kNone, -1}},
     };
     const auto it = kLooks.find(id);
     if (it == kLooks.end()) return false;
@@ -88,7 +88,7 @@ ui::Color Lighter(ui::Color c) {
     return ui::Color::Rgb(mix(c.R()), mix(c.G()), mix(c.B()));
 }
 
-void Label(ui::Graphics& g, const char* text, ui::Color colour, float top, float height) {
+void StatusLabel(ui::Graphics& g, const char* text, ui::Color colour, float top, float height) {
     ui::Font font;
     font.pointSize = 9.0f;
     font.pixelSize = true;
@@ -110,7 +110,7 @@ ui::Bitmap DrawPicture(const IconLook& k) {
     g.FillEllipse(ui::Brush::Solid(Lighter(k.main)), {1, 1, 30, 30});
     g.DrawEllipse(ui::Pen(k.main, 1.5f), {1, 1, 30, 30});
     switch (k.glyph) {
-        case Glyph::Wireless:
+        case StatusGlyph::Wireless:
             g.FillEllipse(main, {14, 20, 4, 4});
             g.DrawEllipse(pen, {10, 16, 12, 12});
             g.DrawEllipse(pen, {6, 12, 20, 20});
@@ -122,10 +122,10 @@ ui::Bitmap DrawPicture(const IconLook& k) {
                 g.DrawLine(cross, {23, 7}, {9, 21});
             }
             break;
-        case Glyph::BottomTrack:
-        case Glyph::Depth: {
+        case StatusGlyph::BottomTrack:
+        case StatusGlyph::Depth: {
             // The beams down to the bed; a moving dot on the animated states.
-            const bool bt = k.glyph == Glyph::BottomTrack;
+            const bool bt = k.glyph == StatusGlyph::BottomTrack;
             g.FillRectangle(main, {12, 5, 8, 5});
             if (bt) {
                 g.DrawLine(pen, {14, 10}, {8, 23});
@@ -141,23 +141,23 @@ ui::Bitmap DrawPicture(const IconLook& k) {
             }
             break;
         }
-        case Glyph::Gga:
-        case Glyph::Vtg:
-            Label(g, k.glyph == Glyph::Gga ? "GGA" : "VTG", k.main, 4, 14);
+        case StatusGlyph::Gga:
+        case StatusGlyph::Vtg:
+            StatusLabel(g, k.glyph == StatusGlyph::Gga ? "GGA" : "VTG", k.main, 4, 14);
             g.FillEllipse(ui::Brush::Solid(k.second.A() ? k.second : k.main), {12, 18, 8, 8});
             break;
-        case Glyph::System:
+        case StatusGlyph::System:
             if (k.second.A()) g.FillEllipse(ui::Brush::Solid(k.second), {5, 5, 22, 22});
-            Label(g, "!", k.main, 4, 24);
+            StatusLabel(g, "!", k.main, 4, 24);
             break;
-        case Glyph::Battery: {
+        case StatusGlyph::Battery: {
             g.DrawRectangle(ui::Pen(k.main, 1.5f), {6, 10, 18, 12});
             g.FillRectangle(main, {24, 13, 3, 6});
             for (int bar = 0; bar < k.frame; ++bar)
                 g.FillRectangle(main, {8.0f + 3.0f * float(bar), 12, 2, 8});
             break;
         }
-        case Glyph::Collection: {
+        case StatusGlyph::Collection: {
             // A recording dot with a sweep that moves round on the animated state.
             g.FillEllipse(main, {11, 11, 10, 10});
             if (k.frame >= 0) {

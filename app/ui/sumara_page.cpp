@@ -18,7 +18,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr PanelText kTexts[] = {
+constexpr PanelText kSumaraPageTexts[] = {
     {"aPrint", 26892},
     {"spanFile", 26830},
     {"divPage", 26788},
@@ -217,7 +217,7 @@ void SumaraPage::Fill(ui::HtmlDocument& page, const SumaraPageState& state,
     results_ = results;
     someIncomplete_ = compassIncomplete_ = setTimeIncomplete_ = systemTestIncomplete_ = false;
 
-    SetPanelTexts(page, kTexts);
+    SetPanelTexts(page, kSumaraPageTexts);
     if (ui::HtmlElement* table = EmptyTable("tblSiteInformation"))
         for (int32_t id : kSiteIds) AddSiteRow(table, id);
     UpdateSiteInformationStep();

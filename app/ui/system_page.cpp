@@ -20,7 +20,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr PanelText kTexts[] = {
+constexpr PanelText kSystemPageTexts[] = {
     {"aPrint", 26892},
     {"spanFile", 26830},
     {"divPage", 26788},
@@ -55,7 +55,7 @@ constexpr uint32_t kMaxFilesWithSpace = 100001;
 
 ui::HtmlElement* Find(ui::HtmlDocument& page, const char* id) { return page.FindById(id); }
 
-std::string Decimal(int64_t n) { return std::to_string(n); }
+std::string SystemPageDecimal(int64_t n) { return std::to_string(n); }
 
 void AddInfoRow(ui::HtmlElement* table, const std::string& label, const std::string& value) {
     ui::HtmlElement* row = table->AppendElement("tr");
@@ -146,7 +146,7 @@ void FillRecorderFiles(ui::HtmlDocument& page, Session& session, const SystemPag
         const ZfsFileEntry& file = files[i];
         if (IsHiddenFile(file.name, state)) continue;
         // The row's value is the entry's position in the whole list, hidden ones counted.
-        const std::string position = Decimal(int64_t(i));
+        const std::string position = SystemPageDecimal(int64_t(i));
         ui::HtmlElement* row = table->AppendElement("tr");
         row->SetAttribute("role", "option");
         row->SetAttribute("value", position);
@@ -179,7 +179,7 @@ void FillRecorderFiles(ui::HtmlDocument& page, Session& session, const SystemPag
 
 void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageState& state,
                     const Localizer& language, IStatusHandler* status) {
-    SetPanelTexts(page, kTexts);
+    SetPanelTexts(page, kSystemPageTexts);
     if (state.firmwareLinkHidden) SetPanelText(page, "aUpdateFirmware", "");
 
     if (ui::HtmlElement* table = Find(page, "tblSystemInfo")) {

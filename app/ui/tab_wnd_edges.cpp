@@ -14,9 +14,9 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
-constexpr int32_t kSnr = 10012;
-constexpr int32_t kDepth = 10059;
-constexpr int32_t kSpeed = 10084;
+constexpr int32_t kEdgesTabSnr = 10012;
+constexpr int32_t kEdgesTabDepth = 10059;
+constexpr int32_t kEdgesTabSpeed = 10084;
 constexpr uint32_t kTextLeftBank = 26111;
 constexpr uint32_t kTextRightBank = 26112;
 constexpr int kListColumnWidth = 70;
@@ -24,7 +24,7 @@ constexpr int kListColumnWidth = 70;
 constexpr int32_t kProfileLeftBank = 5;
 constexpr int32_t kProfileRightBank = 6;
 const ui::Color kHeader = ui::Color::Rgb(70, 100, 149);
-const ui::Color kHeaderText = ui::Color::Rgb(255, 255, 255);
+const ui::Color kEdgesTabHeaderText = ui::Color::Rgb(255, 255, 255);
 const char* const kColumnTitles[TabWndEdges::kListColumns] = {"Parameter", "Min", "Max", "Range",
                                                               "Std Dev"};
 }  // namespace
@@ -52,7 +52,7 @@ void TabWndEdges::OnPageDestroy() {
 void TabWndEdges::CreateList(int id) {
     CreateControl(ui::ControlKind::ListView, id, {0, 0, 10, 10}, "",
                   ui::kStyleVisible | ui::kCtlNoKeyboard);
-    SetHeaderColors(id, kHeaderText, kHeader);
+    SetHeaderColors(id, kEdgesTabHeaderText, kHeader);
 }
 
 void TabWndEdges::SetupList(int id) {
@@ -108,14 +108,16 @@ void TabWndEdges::CreateGraphs() {
         AddGraph(std::move(track));
     }
     for (const int bank : {0, 1}) {
-        auto profile = MakePageProfile(
-            *this, &font_,
-            page.GetGraphLayout(id(kProfileKind), kSnr, kDepth, kNoParameter, kNoParameter, -2));
+        auto profile =
+            MakePageProfile(*this, &font_,
+                            page.GetGraphLayout(id(kProfileKind), kEdgesTabSnr, kEdgesTabDepth,
+                                                kNoParameter, kNoParameter, -2));
         profile->SetStepMode(bank == 0 ? kProfileLeftBank : kProfileRightBank);
         AddGraph(std::move(profile));
-        auto contour = MakePageContour(*this, &font_,
-                                       page.GetGraphLayout(id(kContourKind), display.xAxisParameter,
-                                                           kDepth, kNoParameter, kSpeed, 0));
+        auto contour =
+            MakePageContour(*this, &font_,
+                            page.GetGraphLayout(id(kContourKind), display.xAxisParameter,
+                                                kEdgesTabDepth, kNoParameter, kEdgesTabSpeed, 0));
         contour->SetStepFilter(bank == 0 ? ContourHandler::kLeftBankEdge
                                          : ContourHandler::kRightBankEdge);
         if (IGraph* g = contour->GetGraph()) {

@@ -9,8 +9,8 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
-constexpr int32_t kDepth = 10059;
-constexpr int32_t kSpeed = 10084;
+constexpr int32_t kGisTabDepth = 10059;
+constexpr int32_t kGisTabSpeed = 10084;
 constexpr int32_t kContourStepFilter = 4;
 }  // namespace
 
@@ -52,7 +52,7 @@ void TabWndGis::CreateGraphs() {
         contour->CreateLayers(catalog, std::move(graph));
     }
     contour->SetLayout(&page.GetGraphLayout(Kind() | n | kContourKind, display.xAxisParameter,
-                                            kDepth, kNoParameter, kSpeed, 0));
+                                            kGisTabDepth, kNoParameter, kGisTabSpeed, 0));
     contour->SetSession(GetSession());
     contour->SetStepFilter(kContourStepFilter);
     if (IGraph* g = contour->GetGraph()) g->ShowLeftYAxis(false);

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int32_t kVbDepth = 10099;
 constexpr int32_t kBtDepth = 10100;
-constexpr int32_t kDepth = 10059;
-constexpr int32_t kSpeed = 10084;
+constexpr int32_t kPlotsTabDepth = 10059;
+constexpr int32_t kPlotsTabSpeed = 10084;
 // The component a time-series or track plot shows (its handler decides what it means);
 // the contour shows component 0.
 constexpr int32_t kAnyComponent = -2;
@@ -102,8 +102,9 @@ void TabWndTransect::CreatePlots() {
     track->SetStepFilter(TrackBase::kWithoutEdges);
     AddGraph(std::move(track));
 
-    GraphLayout& contourLayout = page.GetGraphLayout(
-        NextGraphId(kContourBit), display.xAxisParameter, kDepth, kNoParameter, kSpeed, 0);
+    GraphLayout& contourLayout =
+        page.GetGraphLayout(NextGraphId(kContourBit), display.xAxisParameter, kPlotsTabDepth,
+                            kNoParameter, kPlotsTabSpeed, 0);
     auto contour = MakePageContour(*this, &font_, contourLayout);
     if (IGraph* g = contour->GetGraph())
         g->SetMargins(m.left, m.top, m.right + bands.right, m.bottom);

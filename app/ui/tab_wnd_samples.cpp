@@ -16,10 +16,10 @@ namespace ui = platform::ui;
 
 namespace {
 constexpr int32_t kVelocity = 10001;
-constexpr int32_t kDepth = 10059;
+constexpr int32_t kSamplesTabDepth = 10059;
 constexpr uint32_t kTextCopy = 27105;
 constexpr int kColumnWidth = 70;
-const ui::Color kWindowText = ui::Color::Rgb(0, 0, 0);
+const ui::Color kSamplesTabWindowText = ui::Color::Rgb(0, 0, 0);
 }  // namespace
 
 TabWndSamples::~TabWndSamples() = default;
@@ -59,10 +59,11 @@ void TabWndSamples::CreateGraphs() {
 
     AddGraph(MakePageContour(*this, &font_,
                              page.GetGraphLayout(Kind() | n | kContourKind, display.xAxisParameter,
-                                                 kDepth, kNoParameter, kVelocity, 0)));
-    AddGraph(MakePageProfile(*this, &font_,
-                             page.GetGraphLayout(Kind() | n | kProfileKind, kVelocity, kDepth,
-                                                 kNoParameter, kNoParameter, -2)));
+                                                 kSamplesTabDepth, kNoParameter, kVelocity, 0)));
+    AddGraph(
+        MakePageProfile(*this, &font_,
+                        page.GetGraphLayout(Kind() | n | kProfileKind, kVelocity, kSamplesTabDepth,
+                                            kNoParameter, kNoParameter, -2)));
 }
 
 ContourHandler* TabWndSamples::Contour() const {
@@ -134,7 +135,8 @@ void TabWndSamples::AppendRow(int row, const std::vector<SamplesCell>& cells, bo
     InsertRow(kListId, row, "");
     for (size_t k = 0; k < cells.size(); ++k) SetCell(row, int(k), cells[k]);
     if (shaded && GetCatalog())
-        SetCellColors(kListId, row, -1, kWindowText, ui::Color(GetCatalog()->AlternateRowColour()));
+        SetCellColors(kListId, row, -1, kSamplesTabWindowText,
+                      ui::Color(GetCatalog()->AlternateRowColour()));
 }
 
 void TabWndSamples::SetCell(int row, int column, const SamplesCell& cell) {

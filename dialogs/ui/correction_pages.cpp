@@ -21,19 +21,20 @@ constexpr uint32_t kStringByTimeStamp = 26846;
 constexpr uint32_t kStringDepthMetres = 29957;
 constexpr uint32_t kStringDepthFeet = 29958;
 
-ui::Rect Du(int x, int y, int cx, int cy) {
+ui::Rect CorrectionDu(int x, int y, int cx, int cy) {
     return ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
 }
 
-void SetCaption(ui::Window& w, const ParameterCatalog& catalog, int id, int32_t setupId) {
+void SetCorrectionCaption(ui::Window& w, const ParameterCatalog& catalog, int id, int32_t setupId) {
     w.SetItemText(id, Utf16ToUtf8(catalog.GetSetupCaptionById(setupId, true, false)));
 }
 
 // A label and its value box in one row of a page: the label at the left, the box right.
 // Long captions with their units take two lines.
 void LabelledEdit(ui::Window& w, int label, int edit, int y, uint32_t editStyle = 0) {
-    w.CreateControl(ui::ControlKind::Static, label, Du(4, y, 112, 18), "", ui::kStyleVisible);
-    w.CreateControl(ui::ControlKind::Edit, edit, Du(120, y + 2, 44, 12), "",
+    w.CreateControl(ui::ControlKind::Static, label, CorrectionDu(4, y, 112, 18), "",
+                    ui::kStyleVisible);
+    w.CreateControl(ui::ControlKind::Edit, edit, CorrectionDu(120, y + 2, 44, 12), "",
                     ui::kStyleVisible | editStyle);
 }
 
@@ -59,18 +60,18 @@ bool CDlgToolEdgeEstimates::OnCreate() {
                              kRightDistance, kRightEstimateCaption, kRightEstimate}};
     for (int bank = 0; bank < 2; ++bank) {
         const int top = 2 + bank * 80;
-        CreateControl(ui::ControlKind::GroupBox, groups[bank], Du(2, top, 182, 76), "",
+        CreateControl(ui::ControlKind::GroupBox, groups[bank], CorrectionDu(2, top, 182, 76), "",
                       ui::kStyleVisible);
-        CreateControl(ui::ControlKind::Static, rows[bank][0], Du(8, top + 16, 90, 10), "",
+        CreateControl(ui::ControlKind::Static, rows[bank][0], CorrectionDu(8, top + 16, 90, 10), "",
                       ui::kStyleVisible);
-        CreateControl(ui::ControlKind::ComboBox, rows[bank][1], Du(100, top + 14, 62, 12), "",
-                      ui::kStyleVisible);
+        CreateControl(ui::ControlKind::ComboBox, rows[bank][1], CorrectionDu(100, top + 14, 62, 12),
+                      "", ui::kStyleVisible);
         for (int r = 1; r < 3; ++r) {
             const int y = top + 12 + r * 20;
-            CreateControl(ui::ControlKind::Static, rows[bank][2 * r], Du(8, y, 90, 18), "",
-                          ui::kStyleVisible);
-            CreateControl(ui::ControlKind::Edit, rows[bank][2 * r + 1], Du(118, y + 2, 44, 12), "",
-                          ui::kStyleVisible);
+            CreateControl(ui::ControlKind::Static, rows[bank][2 * r], CorrectionDu(8, y, 90, 18),
+                          "", ui::kStyleVisible);
+            CreateControl(ui::ControlKind::Edit, rows[bank][2 * r + 1],
+                          CorrectionDu(118, y + 2, 44, 12), "", ui::kStyleVisible);
         }
     }
     Retranslate();
@@ -124,7 +125,7 @@ void CDlgToolEdgeEstimates::Refresh() {
         {kLeftEstimateCaption, id::kLeftEstimate},   {kRightMethodCaption, id::kRightMethod},
         {kRightDistanceCaption, id::kRightDistance}, {kRightEstimateCaption, id::kRightEstimate}};
     for (const auto& [control, parameter] : captions)
-        SetCaption(*this, catalog, control, parameter);
+        SetCorrectionCaption(*this, catalog, control, parameter);
     UpdateEnables();
 }
 
@@ -182,11 +183,11 @@ bool CDlgToolHeading::Load() {
     if (!IsWindow()) return true;
     const ParameterCatalog& catalog = *context_.catalog;
     namespace id = tool_setup;
-    SetCaption(*this, catalog, kDeclinationCaption, id::kMagneticDeclination);
-    SetCaption(*this, catalog, kHeadingCorrectionCaption, id::kHeadingCorrection);
-    SetCaption(*this, catalog, kHdtCorrectionCaption, id::kHdtHeadingCorrection);
-    SetCaption(*this, catalog, kOffsetXCaption, id::kOffsetX);
-    SetCaption(*this, catalog, kOffsetYCaption, id::kOffsetY);
+    SetCorrectionCaption(*this, catalog, kDeclinationCaption, id::kMagneticDeclination);
+    SetCorrectionCaption(*this, catalog, kHeadingCorrectionCaption, id::kHeadingCorrection);
+    SetCorrectionCaption(*this, catalog, kHdtCorrectionCaption, id::kHdtHeadingCorrection);
+    SetCorrectionCaption(*this, catalog, kOffsetXCaption, id::kOffsetX);
+    SetCorrectionCaption(*this, catalog, kOffsetYCaption, id::kOffsetY);
     const HeadingForm f = model_.Load(*session_);
     const Localizer& language = Language();
     LocalizerUi::SetDlgItemLocalNumber(*this, kDeclination, f.magneticDeclination, 1, language);
@@ -257,15 +258,18 @@ CDlgToolCtd::CDlgToolCtd(ISessionWindowContainer* container, const ToolPageConte
     : ToolPageWindow<CDlgToolCtd>(container, context), model_(context) {}
 
 bool CDlgToolCtd::OnCreate() {
-    CreateControl(ui::ControlKind::CheckBox, kUseCtd, Du(4, 4, 178, 10), "", ui::kStyleVisible);
+    CreateControl(ui::ControlKind::CheckBox, kUseCtd, CorrectionDu(4, 4, 178, 10), "",
+                  ui::kStyleVisible);
     LabelledEdit(*this, kDepthText, kDepth, 16, ui::kCtlReadOnly);
-    CreateControl(ui::ControlKind::Static, kSoundSpeedText, Du(4, 36, 178, 10), "",
+    CreateControl(ui::ControlKind::Static, kSoundSpeedText, CorrectionDu(4, 36, 178, 10), "",
                   ui::kStyleVisible);
-    CreateControl(ui::ControlKind::ComboBox, kSoundSpeed, Du(4, 48, 178, 12), "",
+    CreateControl(ui::ControlKind::ComboBox, kSoundSpeed, CorrectionDu(4, 48, 178, 12), "",
                   ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Static, kMethodText, Du(4, 66, 178, 10), "", ui::kStyleVisible);
-    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(4, 78, 178, 12), "", ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Frame, kListPlace, Du(4, 96, 178, 148), "", 0);
+    CreateControl(ui::ControlKind::Static, kMethodText, CorrectionDu(4, 66, 178, 10), "",
+                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::ComboBox, kMethod, CorrectionDu(4, 78, 178, 12), "",
+                  ui::kStyleVisible);
+    CreateControl(ui::ControlKind::Frame, kListPlace, CorrectionDu(4, 96, 178, 148), "", 0);
     CreateControl(ui::ControlKind::ListView, kCastList, GetItemRect(kListPlace), "",
                   ui::kStyleVisible);
     InsertColumn(kCastList, 0, "", GetItemRect(kCastList).Width() - 4);

@@ -37,7 +37,7 @@ constexpr uint32_t kStringHeading = 26095;
 // The beam-offsets page's title: its own id, given a text of ours.
 constexpr uint32_t kStringBeamOffsets = 398;
 
-ui::Rect Du(int x, int y, int cx, int cy) {
+ui::Rect DischargeToolDu(int x, int y, int cx, int cy) {
     return ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
 }
 
@@ -202,7 +202,8 @@ void DischargeToolWindow::CreatePages() {
                 make(std::make_unique<CDlgToolAveraging>(container_, pageContext_));
                 break;
         }
-        window->Create(this, Du(0, 0, slot.widthDu, slot.heightDu), "", ui::kStyleChild);
+        window->Create(this, DischargeToolDu(0, 0, slot.widthDu, slot.heightDu), "",
+                       ui::kStyleChild);
         pages_.push_back({std::move(page), slot.titleId, window});
     }
     for (const ToolPage& p : pages_) {

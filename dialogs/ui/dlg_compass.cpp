@@ -24,19 +24,19 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr char kTag[] = "compass-dialog";
+constexpr char kCompassDlgLogTag[] = "compass-dialog";
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 // Strings of the dialog.
-constexpr uint32_t kCaption = 25153;         // "Compass Calibration"
-constexpr uint32_t kUseLastText = 26969;     // "Use Last Compass Calibration"
-constexpr uint32_t kConnectionText = 25158;  // "Please check the connection and try again"
+constexpr uint32_t kCompassDlgCaption = 25153;  // "Compass Calibration"
+constexpr uint32_t kUseLastText = 26969;        // "Use Last Compass Calibration"
+constexpr uint32_t kConnectionText = 25158;     // "Please check the connection and try again"
 constexpr uint32_t kConnectionCaption = 25159;
-constexpr uint32_t kCompassText = 25160;  // "Compass is not responding"
-constexpr uint32_t kCompassCaption = 25161;
-constexpr uint32_t kStopCaption = 25162;    // "Stop"
-constexpr uint32_t kRepeatCaption = 26395;  // "Repeat"
-constexpr uint32_t kLimitText = 27319;      // the 120-second warning
+constexpr uint32_t kCompassDlgCompassText = 25160;  // "Compass is not responding"
+constexpr uint32_t kCompassDlgCompassCaption = 25161;
+constexpr uint32_t kCompassDlgStopCaption = 25162;    // "Stop"
+constexpr uint32_t kCompassDlgRepeatCaption = 26395;  // "Repeat"
+constexpr uint32_t kLimitText = 27319;                // the 120-second warning
 constexpr uint32_t kWarningCaption = 27068;
 constexpr uint32_t kRecommendations[] = {27232, 27242, 27243, 27244, 27245, 27246, 27247, 27248};
 
@@ -55,7 +55,7 @@ constexpr GraphRow kGraphRows[5] = {
 constexpr int32_t kAxisNone = 10000;
 constexpr const char* kStatLabels[5] = {"Min", "Max", "Mean", "Std Dev", "SDev ROC"};
 // Where the pointer of each rose starts on the far side: a needle, two diameters.
-constexpr double kPointerFraction[3] = {0.2, 1.0, 1.0};
+constexpr double kCompassDlgPointerFraction[3] = {0.2, 1.0, 1.0};
 
 // Program automation for screenshots: TESSARO_COMPASS_SHOT="<png>@<ms>" presses "Start"
 // as soon as the dialog shows, saves the dialog that many milliseconds later and presses
@@ -92,18 +92,18 @@ void InstallCompassShot(const CompassShot& shot) {
         dialog.ClickItem(CDlgCompass::kStartStop);
         ui::Application::Instance()->PumpEvents(mine.ms, nullptr, [] { return false; });
         const bool saved = ui::GrabToPng(dialog, mine.file);
-        Log(saved ? LogLevel::Info : LogLevel::Error, kTag, "%s %s",
+        Log(saved ? LogLevel::Info : LogLevel::Error, kCompassDlgLogTag, "%s %s",
             saved ? "saved" : "could not save", mine.file.c_str());
         dialog.ClickItem(CDlgCompass::kClose);
         if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
     });
 }
 
-ui::Rect Shrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
+ui::Rect CompassDlgShrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
 // The utilities form's graphs: heading, pitch and roll.
 constexpr int32_t kUtilitiesGraphParameters[3] = {10004, 10002, 10003};
-constexpr uint32_t kStartCaption = 25157;  // "Start"
+constexpr uint32_t kCompassDlgStartCaption = 25157;  // "Start"
 
 }  // namespace
 
@@ -239,7 +239,7 @@ int CDlgCompass::ValueId(int i) const {
 
 void CDlgCompass::InitUtilities() {
     CenterOnParent();
-    LocalizerUi::TranslateDialog(*this, kCaption);
+    LocalizerUi::TranslateDialog(*this, kCompassDlgCaption);
     CreateUtilitiesGraphs();
     SetItemText(UtilitiesIds::kResultText, CompassRecommendationsText());
     for (size_t i = 0; i < roses_.size(); ++i) {
@@ -247,7 +247,7 @@ void CDlgCompass::InitUtilities() {
         rose.CreateOn(this, GetItemRect(UtilitiesIds::kRoseFrames[i]));
         rose.Rose().SetMode(int32_t(i));
         rose.AddHeading(0);
-        rose.RedrawAt(0, kPointerFraction[i]);
+        rose.RedrawAt(0, kCompassDlgPointerFraction[i]);
     }
     SetRange(UtilitiesIds::kProgress, 0, CompassCalSeconds::kLimit);
     SetPos(UtilitiesIds::kProgress, 0);
@@ -262,11 +262,11 @@ void CDlgCompass::CreateUtilitiesGraphs() {
     for (size_t i = 0; i < 3; ++i) {
         std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, false);
         if (!graph) {
-            Log(LogLevel::Error, kTag, "the plot windows could not be created");
+            Log(LogLevel::Error, kCompassDlgLogTag, "the plot windows could not be created");
             return;
         }
         graph->SetText(CompassCalTimeSeriesHandler::kWindowText);
-        graph->Move(Shrunk(GetItemRect(UtilitiesIds::kGraphFrames[i])));
+        graph->Move(CompassDlgShrunk(GetItemRect(UtilitiesIds::kGraphFrames[i])));
         auto handler =
             std::make_unique<CompassCalTimeSeriesHandler>(CompassCalGraphOptions::Utilities());
         handler->CreateLayers(graphCatalog_, std::move(graph));
@@ -300,7 +300,7 @@ bool CDlgCompass::OnInitDialog() {
     CenterOnParent();
     // Every control takes the string of its id (or nothing): the values, the seconds
     // label and "Use Last Compass Calibration" are thereby emptied.
-    LocalizerUi::TranslateDialog(*this, kCaption);
+    LocalizerUi::TranslateDialog(*this, kCompassDlgCaption);
     SetItemText(kUseLast, Localizer::LoadStringUtf8(kUseLastText));
     ShowItem(kUseLast, false);
     BuildTitle();
@@ -341,7 +341,8 @@ bool CDlgCompass::OnInitDialog() {
 }
 
 void CDlgCompass::BuildTitle() {
-    std::string title = Localizer::LoadStringUtf8(kCaption) + " - S/N = " + run_.ContextSerial();
+    std::string title =
+        Localizer::LoadStringUtf8(kCompassDlgCaption) + " - S/N = " + run_.ContextSerial();
     StoredCompassCal stored;
     if (run_.ReadStored(stored)) {
         title += CompassCalTitleTime(stored.time);
@@ -361,13 +362,13 @@ void CDlgCompass::CreateGraphs() {
     for (size_t i = 0; i < graphs_.size(); ++i) {
         std::unique_ptr<IGraph> graph = CreateGraph(this, &font_, true);
         if (!graph) {
-            Log(LogLevel::Error, kTag, "the plot windows could not be created");
+            Log(LogLevel::Error, kCompassDlgLogTag, "the plot windows could not be created");
             return;
         }
         graph->SetText(CompassCalTimeSeriesHandler::kWindowText);
         graph->ShowRightYAxis(false);
         if (IGraphicsLayer* legend = graph->FindLayer("legendlayer")) legend->SetVisible(false);
-        graph->Move(Shrunk(GetItemRect(kGraphFrames[i])));
+        graph->Move(CompassDlgShrunk(GetItemRect(kGraphFrames[i])));
         auto handler = std::make_unique<CompassCalTimeSeriesHandler>();
         handler->CreateLayers(catalog_, std::move(graph), mode_ == kCalibration);
         if (IGraphicsLayer* legend = handler->GetGraph()->FindLayer("legendlayer"))
@@ -392,7 +393,7 @@ void CDlgCompass::CreateRoses() {
         rose.Rose().SetMode(int32_t(i));
         if (i > 0) rose.Rose().SetLimits(limits_[0], limits_[1], limits_[2], limits_[3]);
         rose.AddHeading(0);
-        rose.RedrawAt(0, kPointerFraction[i]);
+        rose.RedrawAt(0, kCompassDlgPointerFraction[i]);
     }
 }
 
@@ -400,7 +401,7 @@ void CDlgCompass::ResetRoses() {
     for (size_t i = 0; i < roses_.size(); ++i) {
         roses_[i].ResetSectors();
         roses_[i].AddHeading(0);
-        roses_[i].RedrawAt(0, kPointerFraction[i]);
+        roses_[i].RedrawAt(0, kCompassDlgPointerFraction[i]);
     }
 }
 
@@ -450,14 +451,16 @@ void CDlgCompass::StartCalibration() {
     switch (started) {
         case CompassCalStart::kConnectionFailed: Warn(kConnectionText, kConnectionCaption); return;
         case CompassCalStart::kGateFailed:
-        case CompassCalStart::kCompassFailed: Warn(kCompassText, kCompassCaption); return;
+        case CompassCalStart::kCompassFailed:
+            Warn(kCompassDlgCompassText, kCompassDlgCompassCaption);
+            return;
         case CompassCalStart::kStarted: break;
     }
     if (!utilities_) ClearStatistics();
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
     SetItemText(ResultId(), "");
-    SetItemText(kStartStop, Localizer::LoadStringUtf8(kStopCaption));
+    SetItemText(kStartStop, Localizer::LoadStringUtf8(kCompassDlgStopCaption));
     ResetRoses();
     ShowItem(SecondsId(), true);
 }
@@ -469,7 +472,7 @@ void CDlgCompass::OnTimer(int id) {
     const double angles[3] = {h, -p, -r};
     for (size_t i = 0; i < roses_.size(); ++i) {
         roses_[i].AddHeading(angles[i]);
-        roses_[i].RedrawAt(angles[i], kPointerFraction[i]);
+        roses_[i].RedrawAt(angles[i], kCompassDlgPointerFraction[i]);
     }
     if (utilities_) ShowReading(run_.LastSampleCounted(), h * kDegrees, p * kDegrees, r * kDegrees);
     else ShowSample(run_.LastSampleCounted(), h * kDegrees, -p * kDegrees, -r * kDegrees);
@@ -504,12 +507,12 @@ void CDlgCompass::StopCalibration() {
     SetCursor(ui::CursorKind::Arrow);
     SetItemText(ResultId(), Utf16ToUtf8(r.wide));
     if (utilities_) {
-        SetItemText(kStartStop, Localizer::LoadStringUtf8(kStartCaption));
+        SetItemText(kStartStop, Localizer::LoadStringUtf8(kCompassDlgStartCaption));
         return;
     }
     ShowStatistics(r.statistics);
     EnableItem(kUseLast, false);
-    SetItemText(kStartStop, Localizer::LoadStringUtf8(kRepeatCaption));
+    SetItemText(kStartStop, Localizer::LoadStringUtf8(kCompassDlgRepeatCaption));
 }
 
 void CDlgCompass::ClearStatistics() {

@@ -17,11 +17,11 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr char kTag[] = "compass-review";
+constexpr char kCompassReviewLogTag[] = "compass-review";
 constexpr uint32_t kLogFilesText = 27239;  // "CompassCal Files"
 constexpr uint32_t kVerdictScore = 25163;  // "\r\rCalibration score: M%1Q%2"
 constexpr double kRadians = 3.14159265358979323846 / 180;
-constexpr double kPointerFraction[3] = {0.2, 1.0, 1.0};
+constexpr double kReviewPointerFraction[3] = {0.2, 1.0, 1.0};
 // Red, green and yellow.
 constexpr uint32_t kLightColors[3] = {0xFFFF0000, 0xFF00C000, 0xFFFFD700};
 
@@ -82,7 +82,7 @@ bool CDlgCompass::ReviewLog(const std::string& path) {
     const double last[3] = {n ? log.heading[n - 1] : 0, n ? log.pitch[n - 1] : 0,
                             n ? log.roll[n - 1] : 0};
     for (size_t i = 0; i < roses_.size(); ++i)
-        roses_[i].RedrawAt(last[i] * kRadians, kPointerFraction[i]);
+        roses_[i].RedrawAt(last[i] * kRadians, kReviewPointerFraction[i]);
     if (n) ShowSample(false, last[0], last[1], last[2]);
 
     const CompassCalStatistics st = ComputeCompassCalStatistics(run_.Series());
@@ -145,7 +145,8 @@ void CDlgCompass::ReviewCalibrationLog() {
     const size_t slash = chosen.front().find_last_of('/');
     if (slash != std::string::npos) reviewFolder_ = chosen.front().substr(0, slash + 1);
     if (!ReviewLog(chosen.front()))
-        Log(LogLevel::Info, kTag, "not a calibration log: %s", chosen.front().c_str());
+        Log(LogLevel::Info, kCompassReviewLogTag, "not a calibration log: %s",
+            chosen.front().c_str());
 }
 
 void CDlgCompass::OnCriteria() {

@@ -30,7 +30,7 @@ void FillTexts(ui::Window& w, int id, std::initializer_list<uint32_t> texts) {
     for (uint32_t t : texts) w.AddItemString(id, Localizer::LoadStringUtf8(t));
 }
 
-void SetCaption(ui::Window& w, const ParameterCatalog& catalog, int id, int32_t setupId) {
+void SetEdgeCaption(ui::Window& w, const ParameterCatalog& catalog, int id, int32_t setupId) {
     w.SetItemText(id, Utf16ToUtf8(catalog.GetSetupCaptionById(setupId, true, false)));
 }
 
@@ -115,11 +115,11 @@ bool DlgEdgeSettings::OnInitDialog() {
     const int distances[2] = {kLeftDistance, kRightDistance};
     const int flows[2] = {kLeftFlow, kRightFlow};
     for (int bank = 0; bank < 2; ++bank) {
-        SetCaption(*this, catalog_, labels[bank][0], kMethodId[bank]);
-        SetCaption(*this, catalog_, labels[bank][1], kDistanceId[bank]);
-        SetCaption(*this, catalog_, labels[bank][2], kFlowId[bank]);
-        SetCaption(*this, catalog_, labels[bank][3], kGaugeId[bank]);
-        SetCaption(*this, catalog_, labels[bank][4], kTimeId[bank]);
+        SetEdgeCaption(*this, catalog_, labels[bank][0], kMethodId[bank]);
+        SetEdgeCaption(*this, catalog_, labels[bank][1], kDistanceId[bank]);
+        SetEdgeCaption(*this, catalog_, labels[bank][2], kFlowId[bank]);
+        SetEdgeCaption(*this, catalog_, labels[bank][3], kGaugeId[bank]);
+        SetEdgeCaption(*this, catalog_, labels[bank][4], kTimeId[bank]);
         SetCurSel(methods[bank], f.banks[bank].method);
         LocalizerUi::SetDlgItemLocalNumber(*this, distances[bank], f.banks[bank].distance, 2,
                                            localizer);
@@ -269,11 +269,11 @@ bool DlgEdge::OnInitDialog() {
 void DlgEdge::UpdateFields() {
     const int bank = GetCurSel(kBank) == 1 ? 1 : 0;
     const int edge = startEdge_ ? 0 : 1;
-    SetCaption(*this, catalog_, kMethodLabel, kMethodId[bank]);
-    SetCaption(*this, catalog_, kDistanceLabel, kDistanceId[bank]);
-    SetCaption(*this, catalog_, kFlowLabel, kFlowId[bank]);
-    SetCaption(*this, catalog_, kGaugeLabel, kGaugeId[edge]);
-    SetCaption(*this, catalog_, kTimeLabel, kTimeId[edge]);
+    SetEdgeCaption(*this, catalog_, kMethodLabel, kMethodId[bank]);
+    SetEdgeCaption(*this, catalog_, kDistanceLabel, kDistanceId[bank]);
+    SetEdgeCaption(*this, catalog_, kFlowLabel, kFlowId[bank]);
+    SetEdgeCaption(*this, catalog_, kGaugeLabel, kGaugeId[edge]);
+    SetEdgeCaption(*this, catalog_, kTimeLabel, kTimeId[edge]);
     const EdgeFields f = model_.LoadEdge(startEdge_, bank, GetTimeUs());
     const Localizer& localizer = catalog_.GetLocalizer();
     SetCurSel(kMethod, f.inputs.method);

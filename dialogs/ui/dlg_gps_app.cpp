@@ -13,7 +13,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kCaption = 26138;
+constexpr uint32_t kGpsAppCaption = 26138;
 constexpr uint32_t kIsRtk = 26142;
 constexpr uint32_t kToDiff = 26143;
 constexpr uint32_t kIsDiff = 26144;
@@ -23,9 +23,9 @@ constexpr uint32_t kGetApplication = 26147;
 constexpr uint32_t kIsAuto = 30001;
 constexpr uint32_t kMessagesOff = 26139;
 constexpr uint32_t kGateNotClosed = 26140;
-constexpr uint32_t kGpsError = 26141;
-constexpr uint32_t kCheckConnection = 25158;
-constexpr uint32_t kConnectionError = 25159;
+constexpr uint32_t kGpsAppGpsError = 26141;
+constexpr uint32_t kGpsAppCheckConnection = 25158;
+constexpr uint32_t kGpsAppConnectionError = 25159;
 constexpr int32_t kSetupGpsApplication = 20045;
 
 }  // namespace
@@ -60,7 +60,7 @@ CDlgGpsApp::~CDlgGpsApp() { Destroy(); }
 
 ui::DialogTemplate CDlgGpsApp::Template() {
     ui::DialogTemplate t;
-    t.captionId = kCaption;
+    t.captionId = kGpsAppCaption;
     t.cx = 246;
     t.cy = 59;
     t.items = {
@@ -73,7 +73,7 @@ ui::DialogTemplate CDlgGpsApp::Template() {
 
 bool CDlgGpsApp::OnInitDialog() {
     CenterOnParent();
-    LocalizerUi::TranslateDialog(*this, kCaption);
+    LocalizerUi::TranslateDialog(*this, kGpsAppCaption);
     gps_.SetPortRate();
     const uint32_t kind = gps_.DetectApplication();
     if (!session_ && !gps_.Replied()) {
@@ -106,7 +106,7 @@ void CDlgGpsApp::Change() {
         connected = reconnect_();
     }
     if (!connected) {
-        LocalizerUi::MessageBoxFromStrings(this, kCheckConnection, kConnectionError,
+        LocalizerUi::MessageBoxFromStrings(this, kGpsAppCheckConnection, kGpsAppConnectionError,
                                            ui::kMbOk | ui::kMbIconWarning);
         return;
     }
@@ -150,15 +150,15 @@ void CDlgGpsApp::ChangeFinished() {
 void CDlgGpsApp::Close() {
     if (Changing()) return;
     if (!reconnect_()) {
-        LocalizerUi::MessageBoxFromStrings(this, kCheckConnection, kConnectionError,
+        LocalizerUi::MessageBoxFromStrings(this, kGpsAppCheckConnection, kGpsAppConnectionError,
                                            ui::kMbOk | ui::kMbIconWarning);
         return;
     }
     if (!gps_.EnableMessages())
-        LocalizerUi::MessageBoxFromStrings(this, kMessagesOff, kGpsError,
+        LocalizerUi::MessageBoxFromStrings(this, kMessagesOff, kGpsAppGpsError,
                                            ui::kMbOk | ui::kMbIconWarning);
     if (connection_ && !connection_->CloseGpsGate())
-        LocalizerUi::MessageBoxFromStrings(this, kGateNotClosed, kGpsError,
+        LocalizerUi::MessageBoxFromStrings(this, kGateNotClosed, kGpsAppGpsError,
                                            ui::kMbOk | ui::kMbIconWarning);
     EndDialog(ui::kIdCancel);
 }

@@ -17,19 +17,18 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = moving_bed_text;
 
 namespace {
 
-constexpr uint32_t kStringStart = 25157;
-constexpr uint32_t kStringStop = 25162;
-constexpr uint32_t kStringClose = 25008;
+constexpr uint32_t kLoopStringStart = 25157;
+constexpr uint32_t kLoopStringStop = 25162;
+constexpr uint32_t kLoopStringClose = 25008;
 constexpr uint32_t kStringDuration = 29098;
-constexpr uint32_t kStringContinue = 26393;
+constexpr uint32_t kLoopStringContinue = 26393;
 constexpr uint32_t kStringRepeat = 26395;
 constexpr int32_t kDurationParameter = 10047;
 
-std::string S(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string LoopText(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 }  // namespace
 
@@ -64,7 +63,7 @@ ui::DialogTemplate CDlgLoopMethodResults::Template() {
 }
 
 void CDlgLoopMethodResults::ShowResults() {
-    app_.ShowStatusById(t::kProcessingSamples, false, false, false);
+    app_.ShowStatusById(moving_bed_text::kProcessingSamples, false, false, false);
     session_.Transect().Reprocess(false, false);
     app_.StatusDialog().Dialog().Hide(false);
     double factor = 1.0;
@@ -91,7 +90,7 @@ void CDlgLoopMethodResults::ShowResults() {
         {kBadBtLabel, 26695, kBadBt, loop.percentWithoutBt, 2},
     };
     for (const auto& r : rows) {
-        SetItemText(r.label, S(r.text));
+        SetItemText(r.label, LoopText(r.text));
         LocalizerUi::SetDlgItemLocalNumber(*this, r.value, r.number, r.decimals, language);
     }
     const LoopVerdict verdict = EvaluateLoop(loop, movingBed, catalog_.UnitSystem(), "\r\n");
@@ -103,12 +102,12 @@ void CDlgLoopMethodResults::ShowResults() {
 bool CDlgLoopMethodResults::OnInitDialog() {
     CenterOnParent();
     ShowResults();
-    SetText(S(t::kLoopMethod));
+    SetText(LoopText(moving_bed_text::kLoopMethod));
     if (session_.IsConnected()) {
-        SetItemText(kContinue, S(kStringContinue));
-        SetItemText(kRepeat, S(kStringRepeat));
+        SetItemText(kContinue, LoopText(kLoopStringContinue));
+        SetItemText(kRepeat, LoopText(kStringRepeat));
     } else {
-        SetItemText(kRepeat, S(kStringClose));
+        SetItemText(kRepeat, LoopText(kLoopStringClose));
         ShowItem(kContinue, false);
     }
     return true;
@@ -155,10 +154,10 @@ ui::DialogTemplate CDlgLoopMethod::Template() {
 
 bool CDlgLoopMethod::OnInitDialog() {
     CenterOnParent();
-    SetText(S(t::kLoopMethod));
-    SetItemText(kStartStop, S(kStringStart));
-    SetItemText(kClose, S(kStringClose));
-    SetItemText(kDurationLabel, S(kStringDuration));
+    SetText(LoopText(moving_bed_text::kLoopMethod));
+    SetItemText(kStartStop, LoopText(kLoopStringStart));
+    SetItemText(kClose, LoopText(kLoopStringClose));
+    SetItemText(kDurationLabel, LoopText(kStringDuration));
 
     DisplaySettings& display = catalog_.GetDisplaySettings();
     TabWindowLayout& tab = display.GetTabWindowLayout(kLayoutId);
@@ -207,7 +206,7 @@ void CDlgLoopMethod::TimerTick() {
                                          catalog_.GetLocalizer(), current, kDurationParameter, 0))
                                    : std::string());
     if (tick == MovingBedTestRun::Tick::kResultsDue) {
-        SetItemText(kStartStop, S(kStringStart));
+        SetItemText(kStartStop, LoopText(kLoopStringStart));
         FollowTimer();
         const int answer = runResults(this);
         const bool repeat = answer != ui::kIdOk;
@@ -230,10 +229,10 @@ void CDlgLoopMethod::StartStop() {
     NoteTabletClick();
     if (run_.Running()) {
         run_.Stop();
-        SetItemText(kStartStop, S(kStringStart));
+        SetItemText(kStartStop, LoopText(kLoopStringStart));
     } else {
         run_.Start();
-        SetItemText(kStartStop, S(kStringStop));
+        SetItemText(kStartStop, LoopText(kLoopStringStop));
     }
     FollowTimer();
 }

@@ -14,9 +14,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kStringWarning = 27068;
+constexpr uint32_t kManualConfigWarning = 27068;
 constexpr uint32_t kStringCheckConnection = 25158;
-constexpr uint32_t kStringConnectionError = 25159;
+constexpr uint32_t kManualConfigConnectionError = 25159;
 
 bool DisableAutoVelocity(Session& session) {
     ZtsValue v;
@@ -118,7 +118,7 @@ ProfileInputs DlgManualConfiguration::ReadInputs() const {
 
 void DlgManualConfiguration::Warn(uint32_t stringId, const std::string& text) {
     if (stringId)
-        LocalizerUi::MessageBoxFromStrings(this, stringId, kStringWarning,
+        LocalizerUi::MessageBoxFromStrings(this, stringId, kManualConfigWarning,
                                            ui::kMbOk | ui::kMbIconError);
     else LocalizerUi::MessageBox(this, text, "Warning", ui::kMbOk | ui::kMbIconError);
 }
@@ -142,7 +142,8 @@ void DlgManualConfiguration::Ok() {
             return;
         }
         if (outcome.linkMissing) {
-            LocalizerUi::MessageBoxFromStrings(this, kStringCheckConnection, kStringConnectionError,
+            LocalizerUi::MessageBoxFromStrings(this, kStringCheckConnection,
+                                               kManualConfigConnectionError,
                                                ui::kMbOk | ui::kMbIconWarning);
             return;
         }
@@ -152,7 +153,7 @@ void DlgManualConfiguration::Ok() {
         }
         // The instrument took the reset and now runs its defaults: say so, and offer to
         // send the whole sequence again.
-        if (LocalizerUi::MessageBoxFromStrings(this, kStringResetThenFailed, kStringWarning,
+        if (LocalizerUi::MessageBoxFromStrings(this, kStringResetThenFailed, kManualConfigWarning,
                                                ui::kMbRetryCancel | ui::kMbIconError) !=
             ui::kIdRetry)
             return;

@@ -24,19 +24,19 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr char kTag[] = "new-compass-dialog";
+constexpr char kNewCompassLogTag[] = "new-compass-dialog";
 
-constexpr uint32_t kCaption = 25153;         // "Compass Calibration"
-constexpr uint32_t kCompassText = 25160;     // "Compass is not responding"
-constexpr uint32_t kCompassCaption = 25161;  // "Compass Error"
+constexpr uint32_t kNewCompassCaption = 25153;         // "Compass Calibration"
+constexpr uint32_t kNewCompassCompassText = 25160;     // "Compass is not responding"
+constexpr uint32_t kNewCompassCompassCaption = 25161;  // "Compass Error"
 constexpr uint32_t kScoreText = 25191;  // "Score is unacceptable. Please repeat the calibration."
 constexpr uint32_t kSendText = 26971;   // "Failed to connect to the system."
-constexpr uint32_t kStartCaption = 25157;   // "Start"
-constexpr uint32_t kStopCaption = 25162;    // "Stop"
-constexpr uint32_t kRepeatCaption = 26395;  // "Repeat"
-constexpr uint32_t kCloseCaption = 25008;   // "Close"
-constexpr uint32_t kOkCaption = 25001;      // "OK"
-constexpr uint32_t kTimeCaption = 26861;    // "Time"
+constexpr uint32_t kNewCompassStartCaption = 25157;   // "Start"
+constexpr uint32_t kNewCompassStopCaption = 25162;    // "Stop"
+constexpr uint32_t kNewCompassRepeatCaption = 26395;  // "Repeat"
+constexpr uint32_t kCloseCaption = 25008;             // "Close"
+constexpr uint32_t kOkCaption = 25001;                // "OK"
+constexpr uint32_t kTimeCaption = 26861;              // "Time"
 constexpr uint32_t kInstructions = 27242;
 
 int64_t NowMs() {
@@ -53,7 +53,7 @@ std::string Range(double low, double high) {
     return std::string(a) + " / " + b + " deg";
 }
 
-ui::Rect Shrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
+ui::Rect NewCompassShrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ void InstallNewCompassShot() {
         dialog.ClickItem(CDlgNewCompass::kStartStop);
         ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
         const bool saved = ui::GrabToPng(dialog, mine);
-        Log(saved ? LogLevel::Info : LogLevel::Error, kTag, "%s %s",
+        Log(saved ? LogLevel::Info : LogLevel::Error, kNewCompassLogTag, "%s %s",
             saved ? "saved" : "could not save", mine.c_str());
         dialog.ClickItem(CDlgNewCompass::kClose);
         if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
@@ -136,14 +136,14 @@ bool CDlgNewCompass::OnInitDialog() {
             case NewCompassOpen::kShown: PostMessage(kShowResultsMessage, kShowResultsParam); break;
             case NewCompassOpen::kGateFailed:
             case NewCompassOpen::kCloseFailed:
-                Warn(kCompassText, kCompassCaption);
+                Warn(kNewCompassCompassText, kNewCompassCompassCaption);
                 ready = false;
                 break;
         }
         SetCursor(ui::CursorKind::Arrow);
     }
     CenterOnParent();
-    SetText(Localizer::LoadStringUtf8(kCaption));
+    SetText(Localizer::LoadStringUtf8(kNewCompassCaption));
     SetItemText(kPitchLabel, Localizer::LoadStringUtf8(25155));
     SetItemText(kRollLabel, Localizer::LoadStringUtf8(25156));
     SetItemText(kErrorLabel, "");
@@ -153,7 +153,7 @@ bool CDlgNewCompass::OnInitDialog() {
     EnableItem(kZoom, false);
     SetItemText(kTime, Localizer::LoadStringUtf8(kTimeCaption) + ": ");
     SetItemText(kResults, Localizer::LoadStringUtf8(kInstructions));
-    SetItemText(kStartStop, Localizer::LoadStringUtf8(kStartCaption));
+    SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassStartCaption));
     SetItemText(kClose, Localizer::LoadStringUtf8(kCloseCaption));
     SetItemText(kView, "View");
     SetItemText(kPitchRange, "");
@@ -165,9 +165,9 @@ bool CDlgNewCompass::OnInitDialog() {
 }
 
 void CDlgNewCompass::CreatePlots() {
-    pitch_.CreateOn(this, Shrunk(GetItemRect(kPitchFrame)), "Pitch");
-    roll_.CreateOn(this, Shrunk(GetItemRect(kRollFrame)), "Roll");
-    error_.CreateOn(this, Shrunk(GetItemRect(kErrorFrame)), "MagnErr");
+    pitch_.CreateOn(this, NewCompassShrunk(GetItemRect(kPitchFrame)), "Pitch");
+    roll_.CreateOn(this, NewCompassShrunk(GetItemRect(kRollFrame)), "Roll");
+    error_.CreateOn(this, NewCompassShrunk(GetItemRect(kErrorFrame)), "MagnErr");
     plotsMade_ = true;
     error_.SetData(nullptr);
 }
@@ -175,7 +175,7 @@ void CDlgNewCompass::CreatePlots() {
 void CDlgNewCompass::LayoutPlots() {
     if (!plotsMade_) return;
     for (auto [plot, frame] : {std::pair{&pitch_, kPitchFrame}, std::pair{&roll_, kRollFrame}}) {
-        const ui::Rect r = Shrunk(GetItemRect(frame));
+        const ui::Rect r = NewCompassShrunk(GetItemRect(frame));
         plot->Move(r);
         plot->Layout({0, 0, r.Width(), r.Height()}, 90);
     }
@@ -223,7 +223,9 @@ void CDlgNewCompass::StartCalibration() {
     switch (run_.Start()) {
         case NewCompassStart::kStarted: break;
         case NewCompassStart::kGateFailed:
-        case NewCompassStart::kModuleFailed: Warn(kCompassText, kCompassCaption); return;
+        case NewCompassStart::kModuleFailed:
+            Warn(kNewCompassCompassText, kNewCompassCompassCaption);
+            return;
     }
     pitch_.Reset();
     roll_.Reset();
@@ -231,7 +233,7 @@ void CDlgNewCompass::StartCalibration() {
     SetItemText(kPitchRange, "");
     SetItemText(kRollRange, "");
     SetItemText(kResults, "");
-    SetItemText(kStartStop, Localizer::LoadStringUtf8(kStopCaption));
+    SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassStopCaption));
     lastTimeUpdateMs_ = -1;
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
@@ -268,7 +270,7 @@ void CDlgNewCompass::UpdateTimeLabel(bool withDuration) {
 }
 
 void CDlgNewCompass::StopCalibration(bool compute) {
-    SetItemText(kStartStop, Localizer::LoadStringUtf8(kStartCaption));
+    SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassStartCaption));
     SetCursor(ui::CursorKind::Wait);
     KillTimer(kTimerId);
     timerRunning_ = false;
@@ -284,26 +286,26 @@ void CDlgNewCompass::StopCalibration(bool compute) {
     SetCursor(ui::CursorKind::Arrow);
     switch (stop) {
         case NewCompassStop::kStopped: return;
-        case NewCompassStop::kNoUsable: Warn(kScoreText, kCaption); return;
+        case NewCompassStop::kNoUsable: Warn(kScoreText, kNewCompassCaption); return;
         case NewCompassStop::kNoNumber:
             SetItemText(kClose, Localizer::LoadStringUtf8(kOkCaption));
-            SetItemText(kStartStop, Localizer::LoadStringUtf8(kRepeatCaption));
-            Warn(kScoreText, kCaption);
+            SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassRepeatCaption));
+            Warn(kScoreText, kNewCompassCaption);
             return;
         case NewCompassStop::kStoreFailed:
             SetItemText(kClose, Localizer::LoadStringUtf8(kOkCaption));
-            SetItemText(kStartStop, Localizer::LoadStringUtf8(kRepeatCaption));
+            SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassRepeatCaption));
             return;
         case NewCompassStop::kSendFailed:
             SetItemText(kClose, Localizer::LoadStringUtf8(kOkCaption));
-            SetItemText(kStartStop, Localizer::LoadStringUtf8(kRepeatCaption));
+            SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassRepeatCaption));
             ShowResults();
-            Warn(kSendText, kCompassCaption);
+            Warn(kSendText, kNewCompassCompassCaption);
             return;
         case NewCompassStop::kStored:
             SetItemText(kClose, Localizer::LoadStringUtf8(kOkCaption));
             ShowResults();
-            SetItemText(kStartStop, Localizer::LoadStringUtf8(kStartCaption));
+            SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassStartCaption));
             EnableItem(kZoom, true);
             return;
     }
@@ -326,7 +328,7 @@ void CDlgNewCompass::ShowResults() {
 bool CDlgNewCompass::LoadCalibration(const std::string& path) {
     if (!run_.LoadFile(path)) return false;
     if (std::isnan(run_.Engine()->GetCurrentSolution().calibrationError))
-        Warn(kScoreText, kCaption);
+        Warn(kScoreText, kNewCompassCaption);
     SetText(path);
     if (!plotsMade_) CreatePlots();
     ShowResults();

@@ -22,16 +22,15 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = moving_bed_text;
 
 namespace {
 
 constexpr uint32_t kStringOk = 25001;
 constexpr uint32_t kStringCancel = 25002;
-constexpr uint32_t kStringStart = 25157;
-constexpr uint32_t kStringStop = 25162;
-constexpr uint32_t kStringClose = 25008;
-constexpr uint32_t kStringContinue = 26393;
+constexpr uint32_t kSmbaStringStart = 25157;
+constexpr uint32_t kSmbaStringStop = 25162;
+constexpr uint32_t kSmbaStringClose = 25008;
+constexpr uint32_t kSmbaStringContinue = 26393;
 constexpr uint32_t kStringInterval = 27102;
 constexpr uint32_t kStringRequired = 27103;
 constexpr uint32_t kStringCompleted = 27104;
@@ -47,10 +46,10 @@ constexpr uint32_t kStringFileName = 27158;
 constexpr uint32_t kStringSelectFiles = 27233;
 constexpr uint32_t kStringTessaroFiles = 27234;
 
-std::string S(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string SmbaText(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 bool Yes(ui::Window* owner, uint32_t text) {
-    return LocalizerUi::MessageBoxFromStrings(owner, text, t::kWarningCaption,
+    return LocalizerUi::MessageBoxFromStrings(owner, text, moving_bed_text::kWarningCaption,
                                               ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
 }
 
@@ -67,8 +66,8 @@ double Factor(const ParameterCatalog& catalog) {
 std::vector<std::string> ResultCaptions(const ParameterCatalog& catalog) {
     const bool metric = catalog.UnitSystem() == kUnitsMetric;
     const std::string length = metric ? " (m)" : " (ft)", speed = metric ? " (m/s)" : " (ft/s)";
-    return {S(27159) + length, S(27160) + " (sec)", S(27161) + speed,
-            S(27162) + speed,  S(27163) + length,   S(27164) + " (%)"};
+    return {SmbaText(27159) + length, SmbaText(27160) + " (sec)", SmbaText(27161) + speed,
+            SmbaText(27162) + speed,  SmbaText(27163) + length,   SmbaText(27164) + " (%)"};
 }
 
 std::string Fixed(double value, int decimals) {
@@ -103,10 +102,10 @@ bool DlgSmbaCriteria::OnInitDialog() {
     CenterOnParent();
     SetItemText(kSeconds, std::to_string(seconds_));
     SetItemText(kStations, std::to_string(stations_));
-    SetItemText(kSecondsLabel, S(kStringInterval));
-    SetItemText(kStationsLabel, S(kStringRequired));
-    SetItemText(kOk, S(kStringOk));
-    SetItemText(kCancel, S(kStringCancel));
+    SetItemText(kSecondsLabel, SmbaText(kStringInterval));
+    SetItemText(kStationsLabel, SmbaText(kStringRequired));
+    SetItemText(kOk, SmbaText(kStringOk));
+    SetItemText(kCancel, SmbaText(kStringCancel));
     return true;
 }
 
@@ -117,12 +116,12 @@ bool DlgSmbaCriteria::OnCommand(int id, int code) {
             int32_t(Localizer::ReadNumber(Utf8ToUtf16(GetItemText(kStations))));
         switch (CheckSmbaCriteria(seconds, stations)) {
             case SmbaCriteriaCheck::kRefused:
-                LocalizerUi::MessageBoxFromStrings(this, t::kSmbaCriteriaBelowOne,
-                                                   t::kInvalidEntryCaption,
+                LocalizerUi::MessageBoxFromStrings(this, moving_bed_text::kSmbaCriteriaBelowOne,
+                                                   moving_bed_text::kInvalidEntryCaption,
                                                    ui::kMbOk | ui::kMbIconWarning);
                 return true;
             case SmbaCriteriaCheck::kAsk:
-                if (!Yes(this, t::kSmbaShortInterval)) return true;
+                if (!Yes(this, moving_bed_text::kSmbaShortInterval)) return true;
                 break;
             case SmbaCriteriaCheck::kAccepted: break;
         }
@@ -132,7 +131,7 @@ bool DlgSmbaCriteria::OnCommand(int id, int code) {
         return true;
     }
     if (id == kCancel || id == ui::kIdCancel) {
-        if (Yes(this, t::kSmbaCancelQuestion)) EndDialog(ui::kIdCancel);
+        if (Yes(this, moving_bed_text::kSmbaCancelQuestion)) EndDialog(ui::kIdCancel);
         return true;
     }
     return Dialog::OnCommand(id, code);
@@ -160,7 +159,7 @@ ui::DialogTemplate CDlgSmbaMethodRealTimeResults::Template() {
 }
 
 void CDlgSmbaMethodRealTimeResults::ShowResults() {
-    app_.ShowStatusById(t::kProcessingSamples, false, false, false);
+    app_.ShowStatusById(moving_bed_text::kProcessingSamples, false, false, false);
     session_.Transect().Reprocess(false, false);
     app_.StatusDialog().Dialog().Hide(false);
     session_.ComputeSmbaResult();
@@ -171,19 +170,19 @@ void CDlgSmbaMethodRealTimeResults::ShowResults() {
     for (int i = 0; i < 6; ++i)
         LocalizerUi::SetDlgItemLocalNumber(*this, kFirstLabel + 1 + 2 * i, values[i],
                                            i == 1 ? 0 : 2, catalog_.GetLocalizer());
-    SetItemText(kVerdict, S(SmbaVerdictText(r.potentialError)));
+    SetItemText(kVerdict, SmbaText(SmbaVerdictText(r.potentialError)));
 }
 
 bool CDlgSmbaMethodRealTimeResults::OnInitDialog() {
     CenterOnParent();
     ShowResults();
-    SetText(S(t::kSmbaMethod));
+    SetText(SmbaText(moving_bed_text::kSmbaMethod));
     const std::vector<std::string> captions = ResultCaptions(catalog_);
     for (int i = 0; i < 6; ++i) SetItemText(kFirstLabel + 2 * i, captions[size_t(i)]);
-    SetItemText(kContinue, S(kStringContinue));
+    SetItemText(kContinue, SmbaText(kSmbaStringContinue));
     SetItemText(
         kNext, completed_ >= required_
-                   ? S(kStringAddStation)
+                   ? SmbaText(kStringAddStation)
                    : Localizer::LoadStringUtf8(kStringGoToStation, std::to_string(completed_ + 1)));
     return true;
 }
@@ -229,7 +228,7 @@ ui::DialogTemplate CDlgSmbaMethod::Template() {
 
 bool CDlgSmbaMethod::OnInitDialog() {
     CenterOnParent();
-    SetItemText(kClose, S(kStringClose));
+    SetItemText(kClose, SmbaText(kSmbaStringClose));
     DisplaySettings& display = catalog_.GetDisplaySettings();
     TabWindowLayout& tab = display.GetTabWindowLayout(kLayoutId);
     GraphLayout& trackLayout = tab.GetGraphLayout(kLayoutId | 0x50, 10000, 10000, 10000, 10000, -2);
@@ -262,7 +261,8 @@ void CDlgSmbaMethod::UpdateStatus() {
     std::string text;
     const int32_t values[] = {run_.Seconds(), stations_, run_.StationsCompleted()};
     const uint32_t labels[] = {kStringInterval, kStringRequired, kStringCompleted};
-    for (int i = 0; i < 3; ++i) text += S(labels[i]) + " = " + std::to_string(values[i]) + "\n";
+    for (int i = 0; i < 3; ++i)
+        text += SmbaText(labels[i]) + " = " + std::to_string(values[i]) + "\n";
     SetItemText(kStatus, text);
     if (!run_.Running())
         SetItemText(kStartStop,
@@ -335,7 +335,7 @@ bool CDlgSmbaMethod::OnCommand(int id, int code) {
                 StopTest(true);
             } else {
                 run_.Start();
-                SetItemText(kStartStop, S(kStringStop));
+                SetItemText(kStartStop, SmbaText(kSmbaStringStop));
             }
             FollowTimer();
             return true;
@@ -387,18 +387,18 @@ bool CDlgSmbaMethodResults::OnInitDialog() {
     graph_->SetLayout(&layout);
 
     const int width = GetItemRect(kList).Width() / 7;
-    InsertColumn(kList, 0, S(kStringFileName), width);
+    InsertColumn(kList, 0, SmbaText(kStringFileName), width);
     const std::vector<std::string> captions = ResultCaptions(catalog_);
     for (int i = 0; i < 6; ++i) InsertColumn(kList, i + 1, captions[size_t(i)], width);
     AddThisFile();
-    SetText(S(t::kSmbaMethod));
-    SetItemText(kOpenAdditional, S(kStringOpenAdditional));
-    SetItemText(kComplete, S(kStringComplete));
+    SetText(SmbaText(moving_bed_text::kSmbaMethod));
+    SetItemText(kOpenAdditional, SmbaText(kStringOpenAdditional));
+    SetItemText(kComplete, SmbaText(kStringComplete));
     return true;
 }
 
 void CDlgSmbaMethodResults::AddThisFile() {
-    app_.ShowStatusById(t::kProcessingSamples, false, false, false);
+    app_.ShowStatusById(moving_bed_text::kProcessingSamples, false, false, false);
     session_.Transect().Reprocess(false, false);
     app_.StatusDialog().Dialog().Hide(false);
     session_.ComputeSmbaResult();
@@ -420,7 +420,7 @@ void CDlgSmbaMethodResults::AddThisFile() {
         for (int c = 0; c < 6; ++c) SetRowText(kList, row, c + 1, cells[c]);
         graph_->AddSeries(r.series, i == 0, Utf8ToUtf16(r.name));
     }
-    SetItemText(kVerdict, S(MarkSmbaRecommendations(analysed)));
+    SetItemText(kVerdict, SmbaText(MarkSmbaRecommendations(analysed)));
 }
 
 void CDlgSmbaMethodResults::OnDestroy() { graph_.reset(); }
@@ -431,7 +431,7 @@ void CDlgSmbaMethodResults::OpenAdditionalFile() {
         node.GetValue(FileOpener::kDefaultPathKey, VexLib::Variant::Text("")).ToText();
     const std::string filter = FileOpener::kDataFilter;
     ui::OpenFileOptions ask;
-    ask.title = S(kStringSelectFiles);
+    ask.title = SmbaText(kStringSelectFiles);
     ask.filter =
         Localizer::LoadStringUtf8(kStringTessaroFiles, filter.substr(0, filter.find('|'))) +
         filter.substr(filter.find('|'));
@@ -443,7 +443,7 @@ void CDlgSmbaMethodResults::OpenAdditionalFile() {
     node.SetValue(FileOpener::kDefaultPathKey, VexLib::Variant::Text(chosenFolder));
     nextFile_ = chosen.front();
     if (const uint32_t refusal = SmbaFileRefusal(nextFile_, app_.SmbaResults())) {
-        LocalizerUi::MessageBoxFromStrings(this, refusal, t::kWarningCaption,
+        LocalizerUi::MessageBoxFromStrings(this, refusal, moving_bed_text::kWarningCaption,
                                            ui::kMbOk | ui::kMbIconWarning);
         return;
     }

@@ -15,7 +15,6 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace c = system_settings_ctl;
 
 namespace {
 
@@ -38,20 +37,20 @@ struct Row {
     int32_t setupId;
 };
 constexpr Row kRows[] = {
-    {c::kDepthLabel, c::kDepth, 20009},
-    {c::kScreeningLabel, c::kScreening, 20010},
-    {c::kSalinityLabel, c::kSalinity, 20008},
-    {c::kDeclinationLabel, c::kDeclination, 20002},
-    {c::kHeadingCorrectionLabel, c::kHeadingCorrection, 20044},
-    {c::kHdtCorrectionLabel, c::kHdtCorrection, 20049},
-    {c::kOffsetXLabel, c::kOffsetX, 20050},
-    {c::kOffsetYLabel, c::kOffsetY, 20051},
-    {c::kTrackLabel, c::kTrack, 20005},
-    {c::kDepthRefLabel, c::kDepthRef, 20007},
-    {c::kCoordLabel, c::kCoord, 20004},
-    {c::kKeystepLabel, c::kKeystep, 20031},
-    {c::kTemperatureLabel, c::kTemperature, 20032},
-    {c::kSpeedLabel, c::kSoundSpeed, 20033},
+    {system_settings_ctl::kDepthLabel, system_settings_ctl::kDepth, 20009},
+    {system_settings_ctl::kScreeningLabel, system_settings_ctl::kScreening, 20010},
+    {system_settings_ctl::kSalinityLabel, system_settings_ctl::kSalinity, 20008},
+    {system_settings_ctl::kDeclinationLabel, system_settings_ctl::kDeclination, 20002},
+    {system_settings_ctl::kHeadingCorrectionLabel, system_settings_ctl::kHeadingCorrection, 20044},
+    {system_settings_ctl::kHdtCorrectionLabel, system_settings_ctl::kHdtCorrection, 20049},
+    {system_settings_ctl::kOffsetXLabel, system_settings_ctl::kOffsetX, 20050},
+    {system_settings_ctl::kOffsetYLabel, system_settings_ctl::kOffsetY, 20051},
+    {system_settings_ctl::kTrackLabel, system_settings_ctl::kTrack, 20005},
+    {system_settings_ctl::kDepthRefLabel, system_settings_ctl::kDepthRef, 20007},
+    {system_settings_ctl::kCoordLabel, system_settings_ctl::kCoord, 20004},
+    {system_settings_ctl::kKeystepLabel, system_settings_ctl::kKeystep, 20031},
+    {system_settings_ctl::kTemperatureLabel, system_settings_ctl::kTemperature, 20032},
+    {system_settings_ctl::kSpeedLabel, system_settings_ctl::kSoundSpeed, 20033},
 };
 
 }  // namespace
@@ -156,31 +155,33 @@ ui::DialogTemplate DlgSystemSettings::Template() {
         t.items.push_back({K::Static, label, 4, y + 2, 128, 8, ""});
         t.items.push_back({kind, control, 136, y, 70, 12, ""});
     };
-    row(c::kDepthLabel, c::kDepth, 4);
-    row(c::kScreeningLabel, c::kScreening, 22);
-    row(c::kSalinityLabel, c::kSalinity, 40);
-    row(c::kDeclinationLabel, c::kDeclination, 58);
-    row(c::kHeadingCorrectionLabel, c::kHeadingCorrection, 76);
-    row(c::kHdtCorrectionLabel, c::kHdtCorrection, 94);
-    row(c::kOffsetXLabel, c::kOffsetX, 112);
-    row(c::kOffsetYLabel, c::kOffsetY, 130);
-    t.items.push_back({K::Button, c::kShowXy, 4, 148, 125, 15, "Show XY Orientation"});
-    row(c::kTrackLabel, c::kTrack, 166, K::ComboBox);
-    row(c::kDepthRefLabel, c::kDepthRef, 184, K::ComboBox);
-    row(c::kCoordLabel, c::kCoord, 202, K::ComboBox);
-    row(c::kKeystepLabel, c::kKeystep, 220, K::ComboBox);
-    t.items.push_back({K::GroupBox, c::kSoundGroup, 1, 240, 209, 44, ""});
-    t.items.push_back({K::CheckBox, c::kUserTemperatureCheck, 116, 252, 12, 10, ""});
-    t.items.push_back({K::Static, c::kTemperatureLabel, 6, 252, 108, 8, ""});
-    t.items.push_back({K::Edit, c::kTemperature, 136, 250, 70, 12, ""});
-    t.items.push_back({K::CheckBox, c::kFixedSpeedCheck, 116, 270, 12, 10, ""});
-    t.items.push_back({K::Static, c::kSpeedLabel, 6, 270, 108, 8, ""});
-    t.items.push_back({K::Edit, c::kSoundSpeed, 136, 268, 70, 12, ""});
-    t.items.push_back({K::GroupBox, c::kRadioGroup, 0, 286, 211, 28, ""});
+    row(system_settings_ctl::kDepthLabel, system_settings_ctl::kDepth, 4);
+    row(system_settings_ctl::kScreeningLabel, system_settings_ctl::kScreening, 22);
+    row(system_settings_ctl::kSalinityLabel, system_settings_ctl::kSalinity, 40);
+    row(system_settings_ctl::kDeclinationLabel, system_settings_ctl::kDeclination, 58);
+    row(system_settings_ctl::kHeadingCorrectionLabel, system_settings_ctl::kHeadingCorrection, 76);
+    row(system_settings_ctl::kHdtCorrectionLabel, system_settings_ctl::kHdtCorrection, 94);
+    row(system_settings_ctl::kOffsetXLabel, system_settings_ctl::kOffsetX, 112);
+    row(system_settings_ctl::kOffsetYLabel, system_settings_ctl::kOffsetY, 130);
     t.items.push_back(
-        {K::Radio, c::kRadioLow, 8, 298, 60, 10, "", ui::kStyleVisible | ui::kCtlGroup});
-    t.items.push_back({K::Radio, c::kRadioMedium, 74, 298, 60, 10, ""});
-    t.items.push_back({K::Radio, c::kRadioHigh, 140, 298, 64, 10, ""});
+        {K::Button, system_settings_ctl::kShowXy, 4, 148, 125, 15, "Show XY Orientation"});
+    row(system_settings_ctl::kTrackLabel, system_settings_ctl::kTrack, 166, K::ComboBox);
+    row(system_settings_ctl::kDepthRefLabel, system_settings_ctl::kDepthRef, 184, K::ComboBox);
+    row(system_settings_ctl::kCoordLabel, system_settings_ctl::kCoord, 202, K::ComboBox);
+    row(system_settings_ctl::kKeystepLabel, system_settings_ctl::kKeystep, 220, K::ComboBox);
+    t.items.push_back({K::GroupBox, system_settings_ctl::kSoundGroup, 1, 240, 209, 44, ""});
+    t.items.push_back(
+        {K::CheckBox, system_settings_ctl::kUserTemperatureCheck, 116, 252, 12, 10, ""});
+    t.items.push_back({K::Static, system_settings_ctl::kTemperatureLabel, 6, 252, 108, 8, ""});
+    t.items.push_back({K::Edit, system_settings_ctl::kTemperature, 136, 250, 70, 12, ""});
+    t.items.push_back({K::CheckBox, system_settings_ctl::kFixedSpeedCheck, 116, 270, 12, 10, ""});
+    t.items.push_back({K::Static, system_settings_ctl::kSpeedLabel, 6, 270, 108, 8, ""});
+    t.items.push_back({K::Edit, system_settings_ctl::kSoundSpeed, 136, 268, 70, 12, ""});
+    t.items.push_back({K::GroupBox, system_settings_ctl::kRadioGroup, 0, 286, 211, 28, ""});
+    t.items.push_back({K::Radio, system_settings_ctl::kRadioLow, 8, 298, 60, 10, "",
+                       ui::kStyleVisible | ui::kCtlGroup});
+    t.items.push_back({K::Radio, system_settings_ctl::kRadioMedium, 74, 298, 60, 10, ""});
+    t.items.push_back({K::Radio, system_settings_ctl::kRadioHigh, 140, 298, 64, 10, ""});
     t.items.push_back({K::DefButton, kOk, 48, 322, 50, 14, "OK"});
     t.items.push_back({K::Button, kCancel, 112, 322, 50, 14, "Cancel"});
     return t;
@@ -201,13 +202,20 @@ bool DlgSystemSettings::OnInitDialog() {
     for (int id : model_.DisabledAtStart()) EnableItem(id, false);
     for (const Row& r : kRows)
         SetItemText(r.label, Utf16ToUtf8(catalog_.GetSetupCaptionById(r.setupId, true, false)));
-    LocalizerUi::TranslateControl(*this, c::kSoundGroup);
+    LocalizerUi::TranslateControl(*this, system_settings_ctl::kSoundGroup);
 
-    FillChoiceCombo(*this, c::kTrack, catalog_.GetLabelList(LabelList::kTrackReference));
-    FillChoiceCombo(*this, c::kDepthRef, catalog_.GetLabelList(LabelList::kDepthReference));
-    FillChoiceCombo(*this, c::kCoord, catalog_.GetLabelList(LabelList::kCoordinateSystem));
-    FillChoiceCombo(*this, c::kKeystep, catalog_.GetLabelList(LabelList::kEnabledFirst));
-    ApplyTabletItemHeight(*this, {c::kTrack, c::kDepthRef, c::kCoord, c::kKeystep}, true);
+    FillChoiceCombo(*this, system_settings_ctl::kTrack,
+                    catalog_.GetLabelList(LabelList::kTrackReference));
+    FillChoiceCombo(*this, system_settings_ctl::kDepthRef,
+                    catalog_.GetLabelList(LabelList::kDepthReference));
+    FillChoiceCombo(*this, system_settings_ctl::kCoord,
+                    catalog_.GetLabelList(LabelList::kCoordinateSystem));
+    FillChoiceCombo(*this, system_settings_ctl::kKeystep,
+                    catalog_.GetLabelList(LabelList::kEnabledFirst));
+    ApplyTabletItemHeight(*this,
+                          {system_settings_ctl::kTrack, system_settings_ctl::kDepthRef,
+                           system_settings_ctl::kCoord, system_settings_ctl::kKeystep},
+                          true);
 
     const SystemSettingsLoad load = model_.Load();
     const SystemSettingsFields& f = load.fields;
@@ -218,41 +226,48 @@ bool DlgSystemSettings::OnInitDialog() {
     const auto number = [&](int id, double x, int decimals) {
         if (!missing(id)) LocalizerUi::SetDlgItemLocalNumber(*this, id, x, decimals, localizer);
     };
-    number(c::kDeclination, f.declination, 1);
-    number(c::kSalinity, f.salinity, 1);
-    number(c::kDepth, f.depth, 2);
-    number(c::kScreening, f.screening, 2);
-    if (!missing(c::kCoord)) SetCurSel(c::kCoord, f.coordinateSystem);
-    if (!missing(c::kTrack)) SetCurSel(c::kTrack, f.track);
-    if (!missing(c::kDepthRef)) SetCurSel(c::kDepthRef, f.depthReference);
-    if (!missing(c::kKeystep)) SetCurSel(c::kKeystep, f.keystep);
+    number(system_settings_ctl::kDeclination, f.declination, 1);
+    number(system_settings_ctl::kSalinity, f.salinity, 1);
+    number(system_settings_ctl::kDepth, f.depth, 2);
+    number(system_settings_ctl::kScreening, f.screening, 2);
+    if (!missing(system_settings_ctl::kCoord))
+        SetCurSel(system_settings_ctl::kCoord, f.coordinateSystem);
+    if (!missing(system_settings_ctl::kTrack)) SetCurSel(system_settings_ctl::kTrack, f.track);
+    if (!missing(system_settings_ctl::kDepthRef))
+        SetCurSel(system_settings_ctl::kDepthRef, f.depthReference);
+    if (!missing(system_settings_ctl::kKeystep))
+        SetCurSel(system_settings_ctl::kKeystep, f.keystep);
     if (load.soundSpeedLoaded) {
-        number(c::kTemperature, f.temperature, 1);
-        number(c::kSoundSpeed, f.soundSpeed, 2);
-        CheckItem(c::kUserTemperatureCheck, f.userTemperature);
-        CheckItem(c::kFixedSpeedCheck, f.fixedSoundSpeed);
-        if (!f.userTemperature) EnableItem(c::kTemperature, false);
+        number(system_settings_ctl::kTemperature, f.temperature, 1);
+        number(system_settings_ctl::kSoundSpeed, f.soundSpeed, 2);
+        CheckItem(system_settings_ctl::kUserTemperatureCheck, f.userTemperature);
+        CheckItem(system_settings_ctl::kFixedSpeedCheck, f.fixedSoundSpeed);
+        if (!f.userTemperature) EnableItem(system_settings_ctl::kTemperature, false);
         if (f.fixedSoundSpeed) {
-            for (int id : {c::kSalinity, c::kUserTemperatureCheck, c::kTemperature})
+            for (int id :
+                 {system_settings_ctl::kSalinity, system_settings_ctl::kUserTemperatureCheck,
+                  system_settings_ctl::kTemperature})
                 EnableItem(id, false);
         } else {
-            EnableItem(c::kSoundSpeed, false);
+            EnableItem(system_settings_ctl::kSoundSpeed, false);
         }
     }
-    number(c::kHeadingCorrection, f.headingCorrection, 1);
-    number(c::kHdtCorrection, f.hdtCorrection, 1);
-    number(c::kOffsetX, f.offsetX, 2);
-    number(c::kOffsetY, f.offsetY, 2);
-    if (model_.Context().setupLength > 150) EnableItem(c::kTrack, model_.TrackReferenceEnabled());
-    LocalizerUi::TranslateControl(*this, c::kShowXy);
-    SetItemText(c::kShowXy, Localizer::LoadStringUtf8(kStringShowXy));
+    number(system_settings_ctl::kHeadingCorrection, f.headingCorrection, 1);
+    number(system_settings_ctl::kHdtCorrection, f.hdtCorrection, 1);
+    number(system_settings_ctl::kOffsetX, f.offsetX, 2);
+    number(system_settings_ctl::kOffsetY, f.offsetY, 2);
+    if (model_.Context().setupLength > 150)
+        EnableItem(system_settings_ctl::kTrack, model_.TrackReferenceEnabled());
+    LocalizerUi::TranslateControl(*this, system_settings_ctl::kShowXy);
+    SetItemText(system_settings_ctl::kShowXy, Localizer::LoadStringUtf8(kStringShowXy));
 
     if (model_.Context().radioLink) {
-        CheckItem(c::kRadioHigh, f.radioLevel == 22);
-        CheckItem(c::kRadioMedium, f.radioLevel == 19);
-        CheckItem(c::kRadioLow, f.radioLevel != 22 && f.radioLevel != 19);
+        CheckItem(system_settings_ctl::kRadioHigh, f.radioLevel == 22);
+        CheckItem(system_settings_ctl::kRadioMedium, f.radioLevel == 19);
+        CheckItem(system_settings_ctl::kRadioLow, f.radioLevel != 22 && f.radioLevel != 19);
     } else {
-        for (int id : {c::kRadioGroup, c::kRadioLow, c::kRadioMedium, c::kRadioHigh})
+        for (int id : {system_settings_ctl::kRadioGroup, system_settings_ctl::kRadioLow,
+                       system_settings_ctl::kRadioMedium, system_settings_ctl::kRadioHigh})
             ShowItem(id, false);
     }
 
@@ -260,8 +275,9 @@ bool DlgSystemSettings::OnInitDialog() {
     if (session_.markerPresent && InstrumentModelIs(session_, kMirroredModel)) {
         char depthText[32];
         RealToText(depthText, sizeof depthText, f.depth, 'f', 2);
-        depthEdit_.Attach(*this, c::kDepth, c::kScreening, session_.markerValue,
-                          session_.markerText, model_.Context().metric, depthText);
+        depthEdit_.Attach(*this, system_settings_ctl::kDepth, system_settings_ctl::kScreening,
+                          session_.markerValue, session_.markerText, model_.Context().metric,
+                          depthText);
         depthMirrored_ = true;
     }
     return true;
@@ -273,23 +289,25 @@ SystemSettingsFields DlgSystemSettings::ReadFields() const {
         return LocalizerUi::GetDlgItemLocalNumber(*this, id, localizer);
     };
     SystemSettingsFields f;
-    f.declination = number(c::kDeclination);
-    f.headingCorrection = number(c::kHeadingCorrection);
-    f.salinity = number(c::kSalinity);
-    f.depth = number(c::kDepth);
-    f.screening = number(c::kScreening);
-    f.temperature = number(c::kTemperature);
-    f.soundSpeed = number(c::kSoundSpeed);
-    f.hdtCorrection = number(c::kHdtCorrection);
-    f.offsetX = number(c::kOffsetX);
-    f.offsetY = number(c::kOffsetY);
-    f.coordinateSystem = GetCurSel(c::kCoord);
-    f.track = GetCurSel(c::kTrack);
-    f.depthReference = GetCurSel(c::kDepthRef);
-    f.keystep = GetCurSel(c::kKeystep);
-    f.userTemperature = IsItemChecked(c::kUserTemperatureCheck);
-    f.fixedSoundSpeed = IsItemChecked(c::kFixedSpeedCheck);
-    f.radioLevel = IsItemChecked(c::kRadioHigh) ? 22 : IsItemChecked(c::kRadioMedium) ? 19 : 10;
+    f.declination = number(system_settings_ctl::kDeclination);
+    f.headingCorrection = number(system_settings_ctl::kHeadingCorrection);
+    f.salinity = number(system_settings_ctl::kSalinity);
+    f.depth = number(system_settings_ctl::kDepth);
+    f.screening = number(system_settings_ctl::kScreening);
+    f.temperature = number(system_settings_ctl::kTemperature);
+    f.soundSpeed = number(system_settings_ctl::kSoundSpeed);
+    f.hdtCorrection = number(system_settings_ctl::kHdtCorrection);
+    f.offsetX = number(system_settings_ctl::kOffsetX);
+    f.offsetY = number(system_settings_ctl::kOffsetY);
+    f.coordinateSystem = GetCurSel(system_settings_ctl::kCoord);
+    f.track = GetCurSel(system_settings_ctl::kTrack);
+    f.depthReference = GetCurSel(system_settings_ctl::kDepthRef);
+    f.keystep = GetCurSel(system_settings_ctl::kKeystep);
+    f.userTemperature = IsItemChecked(system_settings_ctl::kUserTemperatureCheck);
+    f.fixedSoundSpeed = IsItemChecked(system_settings_ctl::kFixedSpeedCheck);
+    f.radioLevel = IsItemChecked(system_settings_ctl::kRadioHigh)     ? 22
+                   : IsItemChecked(system_settings_ctl::kRadioMedium) ? 19
+                                                                      : 10;
     if (!model_.Context().radioLink) f.radioLevel = 10;
     return f;
 }
@@ -310,18 +328,19 @@ void DlgSystemSettings::OnOk() {
 }
 
 void DlgSystemSettings::OnUserTemperature() {
-    EnableItem(c::kTemperature, IsItemChecked(c::kUserTemperatureCheck));
+    EnableItem(system_settings_ctl::kTemperature,
+               IsItemChecked(system_settings_ctl::kUserTemperatureCheck));
 }
 
 void DlgSystemSettings::OnFixedSoundSpeed() {
-    const bool fixed = IsItemChecked(c::kFixedSpeedCheck);
-    EnableItem(c::kSoundSpeed, fixed);
+    const bool fixed = IsItemChecked(system_settings_ctl::kFixedSpeedCheck);
+    EnableItem(system_settings_ctl::kSoundSpeed, fixed);
     if (!fixed) {
-        EnableItem(c::kSalinity, true);
-        EnableItem(c::kUserTemperatureCheck, true);
+        EnableItem(system_settings_ctl::kSalinity, true);
+        EnableItem(system_settings_ctl::kUserTemperatureCheck, true);
     }
-    CheckItem(c::kUserTemperatureCheck, false);
-    EnableItem(c::kTemperature, false);
+    CheckItem(system_settings_ctl::kUserTemperatureCheck, false);
+    EnableItem(system_settings_ctl::kTemperature, false);
 }
 
 bool DlgSystemSettings::OnCommand(int id, int code) {
@@ -330,15 +349,15 @@ bool DlgSystemSettings::OnCommand(int id, int code) {
         case kOk: OnOk(); return true;
         case kCancel:
         case ui::kIdCancel: EndDialog(ui::kIdCancel); return true;
-        case c::kShowXy: {
+        case system_settings_ctl::kShowXy: {
             DlgXYOrientation xy;
             xy.Run(this);
             return true;
         }
-        case c::kUserTemperatureCheck:
+        case system_settings_ctl::kUserTemperatureCheck:
             if (code == ui::kBnClicked) OnUserTemperature();
             return true;
-        case c::kFixedSpeedCheck:
+        case system_settings_ctl::kFixedSpeedCheck:
             if (code == ui::kBnClicked) OnFixedSoundSpeed();
             return true;
         default: return Dialog::OnCommand(id, code);

@@ -11,8 +11,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kCheckConnection = 25158;
-constexpr uint32_t kConnectionError = 25159;
+constexpr uint32_t kSystemTestCheckConnection = 25158;
+constexpr uint32_t kSystemTestConnectionError = 25159;
 
 // The status texts break their lines with a carriage return.
 std::string StatusText(uint32_t id) {
@@ -63,7 +63,8 @@ void CDlgSystemTest::SetStatus(uint32_t stringId) { SetItemText(kStatus, StatusT
 void CDlgSystemTest::Start() {
     EnableItem(kUseLast, false);
     if (!reconnect_()) {
-        LocalizerUi::MessageBoxFromStrings(this, kCheckConnection, kConnectionError,
+        LocalizerUi::MessageBoxFromStrings(this, kSystemTestCheckConnection,
+                                           kSystemTestConnectionError,
                                            ui::kMbOk | ui::kMbIconWarning);
         return;
     }
@@ -95,7 +96,7 @@ void CDlgSystemTest::OnTimer(int id) {
     SetItemText(kStart, Localizer::LoadStringUtf8(kStringTestRepeat));
     EnableItem(kUseLast, false);
     if (!run_.ResultsSent())
-        LocalizerUi::MessageBoxFromStrings(this, kStringResultsNotSent, kConnectionError,
+        LocalizerUi::MessageBoxFromStrings(this, kStringResultsNotSent, kSystemTestConnectionError,
                                            ui::kMbOk | ui::kMbIconWarning);
 }
 

@@ -18,7 +18,7 @@ constexpr uint32_t kStringThreePoint = 27093;
 constexpr uint32_t kStringNoSlip = 27094;
 constexpr uint32_t kStringCells = 26359;
 
-ui::Rect Du(int x, int y, int cx, int cy) {
+ui::Rect ExtrapolationDu(int x, int y, int cx, int cy) {
     return ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
 }
 
@@ -28,7 +28,7 @@ void ExtrapolationControls::Create(int x, int y) {
     namespace c = extrapolation_ctl;
     using K = ui::ControlKind;
     const auto make = [&](K kind, int id, int dx, int dy, int cx, int cy, bool visible = true) {
-        const ui::Rect r = Du(x + dx, y + dy, cx, cy);
+        const ui::Rect r = ExtrapolationDu(x + dx, y + dy, cx, cy);
         w_.CreateControl(kind, id, r, "", visible ? ui::kStyleVisible : 0);
         placed_.push_back({id, r});
         madeWidth_ = std::max(madeWidth_, r.right);
@@ -65,7 +65,7 @@ void ExtrapolationControls::Create(int x, int y) {
 }
 
 void ExtrapolationControls::Fit(int width) {
-    const int margin = Du(0, 0, 2, 2).Width();
+    const int margin = ExtrapolationDu(0, 0, 2, 2).Width();
     if (madeWidth_ <= 0 || width <= 0) return;
     const double scale = std::min(1.0, double(width - margin) / madeWidth_);
     for (const Placed& p : placed_) {

@@ -26,11 +26,11 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kStringUpdatingSettings = 26915;
-constexpr uint32_t kCheckConnection = 25158;
-constexpr uint32_t kConnectionError = 25159;
+constexpr uint32_t kServiceUpdatingSettings = 26915;
+constexpr uint32_t kServiceCheckConnection = 25158;
+constexpr uint32_t kServiceConnectionError = 25159;
 constexpr uint32_t kGpsNotFound = 27049;
-constexpr uint32_t kGpsError = 26141;
+constexpr uint32_t kServiceGpsError = 26141;
 
 // The stream the window's instrument is reached on: its Bluetooth socket, else the
 // session's serial port.
@@ -50,7 +50,7 @@ std::function<bool()> Reconnect(Application& app, SessionWindow& window, Session
 bool Connected(SessionWindow& window, Session*& session) {
     session = window.GetSession();
     if (session && session->GetConnection() && session->IsConnected()) return true;
-    LocalizerUi::MessageBoxFromStrings(&window, kCheckConnection, kConnectionError,
+    LocalizerUi::MessageBoxFromStrings(&window, kServiceCheckConnection, kServiceConnectionError,
                                        ui::kMbOk | ui::kMbIconWarning);
     return false;
 }
@@ -60,7 +60,7 @@ int ConfigureManually(Application& app, SessionWindow& window, ParameterCatalog&
     if (!session) return 0;
     DlgManualConfiguration dlg(*session, catalog);
     if (dlg.Run(&window) != ui::kIdOk) return ui::kIdCancel;
-    app.ShowStatusById(kStringUpdatingSettings, false, false, false);
+    app.ShowStatusById(kServiceUpdatingSettings, false, false, false);
     SetupApplyResult r;
     if (!ForceFixedProfile(*session, &app.StatusBridge(), &r) || !r.connected || r.sent) {
         app.StatusDialog().Dialog().Hide(false);
@@ -76,15 +76,15 @@ int ChooseGpsApplication(Application& app, SessionWindow& window) {
     SystemConnection& connection = *session->GetConnection();
     const std::function<bool()> reconnect = Reconnect(app, window, *session);
     if (!reconnect()) {
-        LocalizerUi::MessageBoxFromStrings(&window, kCheckConnection, kConnectionError,
-                                           ui::kMbOk | ui::kMbIconWarning);
+        LocalizerUi::MessageBoxFromStrings(&window, kServiceCheckConnection,
+                                           kServiceConnectionError, ui::kMbOk | ui::kMbIconWarning);
         return 0;
     }
     GpsReceiverSetup gps;
     connection.SetGpsConfigurator(&gps);
     if (!connection.OpenGpsGate(&app.StatusBridge())) {
         connection.SetGpsConfigurator(nullptr);
-        LocalizerUi::MessageBoxFromStrings(&window, kGpsNotFound, kGpsError,
+        LocalizerUi::MessageBoxFromStrings(&window, kGpsNotFound, kServiceGpsError,
                                            ui::kMbOk | ui::kMbIconWarning);
         return 0;
     }

@@ -23,8 +23,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kStringUpdatingSettings = 26915;
-constexpr uint32_t kStringConnectionError = 25159;
+constexpr uint32_t kSetupUpdatingSettings = 26915;
+constexpr uint32_t kSetupConnectionError = 25159;
 
 // After a dialog that wrote setup values: send them to a connected instrument with
 // the progress window up, or reprocess the measurement; then events 2 and 10 (what the
@@ -33,12 +33,12 @@ void ApplySetup(Application& app, SessionWindow& window, ParameterCatalog& catal
                 SetupDialogKind kind) {
     Session& session = *window.GetSession();
     const bool connected = session.IsConnected();
-    if (connected) window.FrontEnd().ShowStatusById(kStringUpdatingSettings, false);
+    if (connected) window.FrontEnd().ShowStatusById(kSetupUpdatingSettings, false);
     const SetupApplyResult r = ApplySetupDialog(session, kind, &app.StatusBridge());
     if (connected) {
         window.FrontEnd().HideStatus(false);
         if (!r.sent)
-            window.FrontEnd().Inform(0, kStringConnectionError, true,
+            window.FrontEnd().Inform(0, kSetupConnectionError, true,
                                      Utf16ToUtf8(catalog.ErrorText(int32_t(r.errorCode))));
     }
     if (r.takeTrackReference) app.Transects(1).SetReference(r.trackReference, true);

@@ -22,13 +22,13 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr uint32_t kStringNoTransect = 27088;
-constexpr uint32_t kStringWarning = 27068;
+constexpr uint32_t kSummaryWarning = 27068;
 constexpr uint32_t kStringOpenFailed = 27030;
 constexpr uint32_t kStringError = 27031;
 constexpr uint32_t kStringFilter = 27236;
 constexpr uint32_t kStringSave = 27237;
 constexpr uint16_t kShortSetupRecord = 150;
-constexpr const char* kLogTag = "summary";
+constexpr const char* kSummaryLogTag = "summary";
 
 SummaryReportSources SourcesOf(Application& app) {
     SummaryReportSources s;
@@ -49,7 +49,7 @@ void SetAutomationHook(const SummaryCommandAutomation& a) {
         if (auto* report = dynamic_cast<DlgSummaryReport*>(&dialog)) {
             if (!a.reportPdf.empty()) {
                 report->Panel().Panel().SetPrintFileForTests(a.reportPdf);
-                Log(LogLevel::Info, kLogTag, "printed %s: %d", a.reportPdf.c_str(),
+                Log(LogLevel::Info, kSummaryLogTag, "printed %s: %d", a.reportPdf.c_str(),
                     report->Panel().Print());
             }
             if (!a.reportShot.empty()) ui::GrabToPng(dialog, a.reportShot);
@@ -85,7 +85,7 @@ bool RunSummaryCommand(Application& app, ParameterCatalog& catalog, DischargeSum
     TransectList& list = app.Transects(0);
     if (list.Count() == 0) return false;
     if (!SummaryReport::HasIncludedTransect(&list)) {
-        LocalizerUi::MessageBoxFromStrings(&window, kStringNoTransect, kStringWarning, ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(&window, kStringNoTransect, kSummaryWarning, ui::kMbOk);
         return false;
     }
     ui::Window* owner = active && active->GetWindow() ? active->GetWindow() : &window;
@@ -121,7 +121,7 @@ bool RunSummaryCommand(Application& app, ParameterCatalog& catalog, DischargeSum
     if (path.empty()) return false;
     path = WithDisExtension(path);
     if (!WriteSummaryTextFile(path, report.TextFile())) {
-        Log(LogLevel::Error, kLogTag, "could not write %s", path.c_str());
+        Log(LogLevel::Error, kSummaryLogTag, "could not write %s", path.c_str());
         LocalizerUi::MessageBox(&window, Localizer::LoadStringUtf8(kStringOpenFailed, path),
                                 Localizer::LoadStringUtf8(kStringError), ui::kMbOk);
         return false;

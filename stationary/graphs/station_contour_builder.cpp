@@ -23,8 +23,8 @@ namespace {
 
 using namespace station_id;
 
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kStationContourBuilderBlack = 0xFF000000;
+constexpr uint32_t kStationContourBuilderWhite = 0xFFFFFFFF;
 constexpr uint32_t kBedGrey = 0xFFDCDCDC;
 constexpr uint32_t kSkyBlue = 0xFF87CEEB;
 constexpr uint32_t kSlushBlue = 0xFF0000FF;
@@ -36,7 +36,7 @@ constexpr ColorStop kScaleColors[6] = {
 };
 
 std::unique_ptr<PolygonElement> BlackShape() {
-    return std::make_unique<PolygonElement>(kBlack, false, 0);
+    return std::make_unique<PolygonElement>(kStationContourBuilderBlack, false, 0);
 }
 
 // Appends the polygon's points.
@@ -50,14 +50,15 @@ void AddCoverRectangles(ElementLayer& layer, double xStart, double xEnd, int sur
                         double iceBottom, double slushBottom) {
     if (surfaceType != 1 && surfaceType != 2) return;
     layer.Add(std::make_unique<RectangleElement>(
-        float(xStart), float(xEnd), 0.0f, float(iceBottom), kWhite, kSkyBlue, 1.0f,
-        RectangleElement::kStyleVerticalGradient, 4, -1, kSkyBlue));
+        float(xStart), float(xEnd), 0.0f, float(iceBottom), kStationContourBuilderWhite, kSkyBlue,
+        1.0f, RectangleElement::kStyleVerticalGradient, 4, -1, kSkyBlue));
     // The hatch needs an outline colour other than its own (the same colour would fill
     // the rectangle plainly); the outline is drawn in the hatch colour.
     if (surfaceType == 2 && iceBottom < slushBottom)
         layer.Add(std::make_unique<RectangleElement>(
-            float(xStart), float(xEnd), float(iceBottom), float(slushBottom), kSlushBlue, kBlack,
-            1.0f, RectangleElement::kStyleDiagonalCross, 4, -1, 0x00000000));
+            float(xStart), float(xEnd), float(iceBottom), float(slushBottom), kSlushBlue,
+            kStationContourBuilderBlack, 1.0f, RectangleElement::kStyleDiagonalCross, 4, -1,
+            0x00000000));
 }
 
 bool BuildStationContour(const StationGraphInput& in, const GraphLayout& l,
@@ -114,10 +115,11 @@ bool BuildStationContour(const StationGraphInput& in, const GraphLayout& l,
         endBank = keep(BlackShape());
         for (int k = 0; k < islandStarts; ++k) startIslands.push_back(keep(BlackShape()));
         for (int k = 0; k < islandEnds; ++k) endIslands.push_back(keep(BlackShape()));
-        auto line = std::make_unique<LineSeries>(kWhite, 2.0f, false, LineSeries::kSolid);
+        auto line = std::make_unique<LineSeries>(kStationContourBuilderWhite, 2.0f, false,
+                                                 LineSeries::kSolid);
         goodLine = line.get();
         layers.cellLine->Add(std::move(line));
-        section = keep(std::make_unique<PolygonElement>(kWhite, false, 0));
+        section = keep(std::make_unique<PolygonElement>(kStationContourBuilderWhite, false, 0));
     }
     auto bedSeries = std::make_unique<LineSeries>(kBedGrey, 2.0f, false, LineSeries::kSolid);
     LineSeries* bed = bedSeries.get();
@@ -272,9 +274,10 @@ bool BuildStationContour(const StationGraphInput& in, const GraphLayout& l,
         bed->points.push_back({xEnd, d});
 
         if (i == in.selected)
-            *selection = RectangleElement(float(xStart), float(xEnd), float(cellStart),
-                                          float(lastCellBottom), 0x00000000, kWhite, 2.0f,
-                                          RectangleElement::kStyleOutlineOnly, 4, -1, kWhite);
+            *selection = RectangleElement(
+                float(xStart), float(xEnd), float(cellStart), float(lastCellBottom), 0x00000000,
+                kStationContourBuilderWhite, 2.0f, RectangleElement::kStyleOutlineOnly, 4, -1,
+                kStationContourBuilderWhite);
 
         xMin = std::min({xMin, xStart, xEnd});
         xMax = std::max({xMax, xStart, xEnd});

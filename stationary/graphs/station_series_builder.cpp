@@ -30,7 +30,7 @@ constexpr int32_t kMagneticError = 10205;
 constexpr uint32_t kInvalidTextId = 26702;
 constexpr double kExtentMin = 999999.9;
 constexpr double kExtentMax = -999999.9;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kStationSeriesBuilderWhite = 0xFFFFFFFF;
 
 bool HasLimitLines(int32_t id) { return id == kPitch || id == kRoll || id == kMagneticError; }
 
@@ -180,7 +180,8 @@ StationSeriesResult BuildStationSeries(const StationGraphInput& in, int32_t xPar
                     const uint32_t fill = ArgbOf(GetSeriesColor(LegendColorCode(*item, v)), 0xFF);
                     layers.elements->Add(std::make_unique<RectangleElement>(
                         float(at.x0), float(at.x1), float(v), 0.0f, fill,
-                        in.process == 2 ? kWhite : fill, 1.0f, 0, 4, -1, kWhite));
+                        in.process == 2 ? kStationSeriesBuilderWhite : fill, 1.0f, 0, 4, -1,
+                        kStationSeriesBuilderWhite));
                 }
                 if (!missing) takeY(v);
             }

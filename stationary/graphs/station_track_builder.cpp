@@ -24,7 +24,7 @@ using namespace station_id;
 constexpr int32_t kNormVel = 10063;
 constexpr int32_t kMeanVel = 10081;
 constexpr uint32_t kStrTrueVelocityText = kStrTrueVelocity;
-constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kStationTrackBuilderBlack = 0xFF000000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kRed = 0xFFFF0000;
 
@@ -69,16 +69,17 @@ private:
         // drawing pass follows.
         LineSeries* tagline = nullptr;
         if (drawing_) {
-            auto s = std::make_unique<LineSeries>(kBlack, 1.5f, false, LineSeries::kSolid);
+            auto s = std::make_unique<LineSeries>(kStationTrackBuilderBlack, 1.5f, false,
+                                                  LineSeries::kSolid);
             tagline = s.get();
             if (!lines.Add(std::move(s))) tagline = nullptr;
             const std::u16string units = catalog.GetUnitLabelById(kMeanVel);
             layers_.legend->AddEntry(
-                {Utf16ToUtf8(Localizer::LoadStringW(kStrNormalVelocity) + u"  " + units), kBlack,
-                 kBlue});
+                {Utf16ToUtf8(Localizer::LoadStringW(kStrNormalVelocity) + u"  " + units),
+                 kStationTrackBuilderBlack, kBlue});
             layers_.legend->AddEntry(
-                {Utf16ToUtf8(Localizer::LoadStringW(kStrTrueVelocityText) + u"  " + units), kBlack,
-                 kRed});
+                {Utf16ToUtf8(Localizer::LoadStringW(kStrTrueVelocityText) + u"  " + units),
+                 kStationTrackBuilderBlack, kRed});
         }
         if (options_.showVectors && drawing_)
             lines.Reserve(list.size() * (options_.trueVelocity ? 2 : 1));

@@ -14,7 +14,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string DlgProjectionLineStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 constexpr int kPositionIds[2][2] = {
     {DlgProjectionLine::kStartLatitude, DlgProjectionLine::kStartLongitude},
@@ -85,16 +85,16 @@ void DlgProjectionLine::ShowPoint(int point) {
 
 bool DlgProjectionLine::OnInitDialog() {
     CenterOnParent();
-    SetText(Str(kStrProjectionCaption));
-    for (int i = 0; i < 2; ++i) SetItemText(kButtons[i], Str(kButtonTexts[i]));
+    SetText(DlgProjectionLineStr(kStrProjectionCaption));
+    for (int i = 0; i < 2; ++i) SetItemText(kButtons[i], DlgProjectionLineStr(kButtonTexts[i]));
     SetItemText(kStartLatLabel, "Start Latitude (deg)");
     SetItemText(kStartLonLabel, "Start Longitude (deg)");
     SetItemText(kEndLatLabel, "End Latitude (deg)");
     SetItemText(kEndLonLabel, "End Longitude (deg)");
-    SetItemText(kSatLabel, Str(kStrProjectionSatellites));
-    SetItemText(kQualityLabel, Str(kStrProjectionQuality));
-    SetItemText(kHdopLabel, Str(kStrProjectionHdop));
-    SetItemText(kCounterLabel, Str(kStrProjectionCounter));
+    SetItemText(kSatLabel, DlgProjectionLineStr(kStrProjectionSatellites));
+    SetItemText(kQualityLabel, DlgProjectionLineStr(kStrProjectionQuality));
+    SetItemText(kHdopLabel, DlgProjectionLineStr(kStrProjectionHdop));
+    SetItemText(kCounterLabel, DlgProjectionLineStr(kStrProjectionCounter));
     ShowPoint(0);
     ShowPoint(1);
     for (int id : kFixIds) ShowNumber(id, 0, 0);
@@ -117,13 +117,14 @@ void DlgProjectionLine::StartAcquisition(int point) {
         result = run_.Start(point);
     }
     if (result == ProjectionLineRun::StartResult::kConnectFailed) {
-        LocalizerUi::MessageBox(this, Str(kStrConnectionRetry), Str(kStrConnectionError),
+        LocalizerUi::MessageBox(this, DlgProjectionLineStr(kStrConnectionRetry),
+                                DlgProjectionLineStr(kStrConnectionError),
                                 ui::kMbOk | ui::kMbIconWarning);
         return;
     }
     if (result != ProjectionLineRun::StartResult::kStarted) return;
     SetTimer(kTimer, kTimerMs);
-    SetItemText(kButtons[point], Str(kStrProjectionStop));
+    SetItemText(kButtons[point], DlgProjectionLineStr(kStrProjectionStop));
     EnableItem(kButtons[1 - point], false);
     for (int id : kFixIds) ShowNumber(id, 0, 0);
 }
@@ -133,7 +134,7 @@ bool DlgProjectionLine::StopAcquisition() {
     if (point < 0) return true;
     if (!run_.Stop()) return false;
     KillTimer(kTimer);
-    SetItemText(kButtons[point], Str(kButtonTexts[point]));
+    SetItemText(kButtons[point], DlgProjectionLineStr(kButtonTexts[point]));
     EnableItem(kButtons[1 - point], true);
     return true;
 }
@@ -157,7 +158,8 @@ void DlgProjectionLine::OnTimer(int id) {
 void DlgProjectionLine::OnOk() {
     StopAcquisition();
     if (!run_.BothDifferential() &&
-        LocalizerUi::MessageBox(this, Str(kStrProjectionOneOnly), Str(kStrProjectionWarning),
+        LocalizerUi::MessageBox(this, DlgProjectionLineStr(kStrProjectionOneOnly),
+                                DlgProjectionLineStr(kStrProjectionWarning),
                                 ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdNo)
         return;
     run_.Store();

@@ -19,17 +19,17 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kStrSurfaceNames = 26615;  // "Open Water", "Ice", "Ice + Slush"
-constexpr uint32_t kStrApplyToAll = 26071;
+constexpr uint32_t kDlgStationEntryStrSurfaceNames = 26615;  // "Open Water", "Ice", "Ice + Slush"
+constexpr uint32_t kDlgStationEntryStrApplyToAll = 26071;
 constexpr int32_t kIdScreening = 10117;
 constexpr int32_t kIdSurface = 10107;
 constexpr int32_t kIdCoordinates = 10147;  // "EnableCompass"
 constexpr int32_t kIdObservation = 10146;
 constexpr int32_t kIdIsland = 10148;
 constexpr int32_t kIdGpsQuality = 10116;
-constexpr int32_t kSetupDischargeMethod = 20032;
+constexpr int32_t kDlgStationEntrySetupDischargeMethod = 20032;
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string DlgStationEntryStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 class BoxPrompts : public StationEntryPrompts {
 public:
@@ -151,17 +151,19 @@ bool DlgStationEntry::OnInitDialog() {
     }
     LocalizerUi::TranslateDialog(*this, 0);
     // Texts.
-    for (int box : {1142, 1143, 1144, int(kCoordinatesAll)}) SetItemText(box, Str(kStrApplyToAll));
-    SetItemText(kUseGps, Str(kStrEntryUseGps));
-    SetItemText(kExtrapolation, Str(kStrEntryProfileExtrapolation));
-    SetItemText(kPrevious, Str(kStrEntryPrevious));
-    SetItemText(kNext, Str(kStrEntryNext));
-    SetItemText(kEndEdge, Str(kStrEntryEndEdgeButton));
-    SetItemText(kCancel, Str(25002));
+    for (int box : {1142, 1143, 1144, int(kCoordinatesAll)})
+        SetItemText(box, DlgStationEntryStr(kDlgStationEntryStrApplyToAll));
+    SetItemText(kUseGps, DlgStationEntryStr(kStrEntryUseGps));
+    SetItemText(kExtrapolation, DlgStationEntryStr(kStrEntryProfileExtrapolation));
+    SetItemText(kPrevious, DlgStationEntryStr(kStrEntryPrevious));
+    SetItemText(kNext, DlgStationEntryStr(kStrEntryNext));
+    SetItemText(kEndEdge, DlgStationEntryStr(kStrEntryEndEdgeButton));
+    SetItemText(kCancel, DlgStationEntryStr(25002));
     // Lists.
     for (const std::u16string& bank : catalog_.ChoiceTexts(StationChoiceList::kStartEdge))
         AddItemString(kEdge, Utf16ToUtf8(bank));
-    for (uint32_t i = 0; i < 3; ++i) AddItemString(kSurface, Str(kStrSurfaceNames + i));
+    for (uint32_t i = 0; i < 3; ++i)
+        AddItemString(kSurface, DlgStationEntryStr(kDlgStationEntryStrSurfaceNames + i));
     for (const std::u16string& c : catalog_.ChoiceTexts(StationChoiceList::kCoordinateSystem))
         AddItemString(kCoordinates, Utf16ToUtf8(c));
     ApplyTabletItemHeight(*this, {kEdge, kSurface, kCoordinates}, true);
@@ -176,7 +178,7 @@ bool DlgStationEntry::OnInitDialog() {
     EnableItem(kDistance, !(kind == kEntryStartEdge || !isNew));
     model_.Open();
     double method = 0;
-    stations_.setup.GetRawValue(kSetupDischargeMethod, method);
+    stations_.setup.GetRawValue(kDlgStationEntrySetupDischargeMethod, method);
     if (edgeKind) {
         EnableItem(kSurface, false);
         EnableItem(rows[kRowCorrection].edit, method == 0);
@@ -191,10 +193,11 @@ bool DlgStationEntry::OnInitDialog() {
     for (const StationEntryRow& r : rows)
         SetItemText(r.label, Utf16ToUtf8(catalog_.GetCaptionById(r.id, true, false, -1, 0)));
     const std::string unit = " (" + Utf16ToUtf8(catalog_.GetUnitLabelById(kIdScreening)) + ")";
-    SetItemText(rows[kRowLocation].label, Str(kStrEntryLocationLabel) + unit);
-    SetItemText(kDistanceLabel, Str(kStrEntryDistanceLabel) + unit);
-    SetItemText(rows[kRowTransducerDepth].label, Str(kStrEntryBelowSurfaceLabel) + unit);
-    SetItemText(kBelowIceLabel, Str(kStrEntryBelowIceLabel) + unit);
+    SetItemText(rows[kRowLocation].label, DlgStationEntryStr(kStrEntryLocationLabel) + unit);
+    SetItemText(kDistanceLabel, DlgStationEntryStr(kStrEntryDistanceLabel) + unit);
+    SetItemText(rows[kRowTransducerDepth].label,
+                DlgStationEntryStr(kStrEntryBelowSurfaceLabel) + unit);
+    SetItemText(kBelowIceLabel, DlgStationEntryStr(kStrEntryBelowIceLabel) + unit);
     SetItemText(kSurfaceLabel,
                 Utf16ToUtf8(catalog_.GetCaptionById(kIdSurface, false, false, -1, 0)));
     SetItemText(kCoordinatesLabel,
@@ -248,11 +251,11 @@ void DlgStationEntry::ApplyMode() {
     if (last && !IsActive(*last)) --before;
     const StationEntryMode m =
         StationEntryModeOf(kind, model_.IsNew(), before, record_.data.stationSetup.stationNumber);
-    std::string title = Str(m.titleId);
+    std::string title = DlgStationEntryStr(m.titleId);
     if (m.titleNumber >= 0) title += " " + std::to_string(m.titleNumber);
     SetText(title);
-    SetItemText(kEdgeLabel, Str(m.titleId));
-    SetItemText(kOk, Str(m.okId) + " [Enter]");
+    SetItemText(kEdgeLabel, DlgStationEntryStr(m.titleId));
+    SetItemText(kOk, DlgStationEntryStr(m.okId) + " [Enter]");
     ShowItem(kEdge, m.showEdge);
     ShowItem(kEdgeLabel, m.showEdge);
     EnableItem(kEdge, m.enableEdge);

@@ -13,12 +13,12 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kStrCaption = 26074;  // "Profile Extrapolation"
-constexpr uint32_t kStrApplyToAll = 26071;
+constexpr uint32_t kDlgStationProfileExtrapolationStrCaption = 26074;  // "Profile Extrapolation"
+constexpr uint32_t kDlgStationProfileExtrapolationStrApplyToAll = 26071;
 constexpr uint32_t kStrCellUnit = 26359;  // "cell(s)"
 constexpr char kNotAvailable[] = "N/A";
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string DlgStationProfileExtrapolationStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ DlgStationProfileExtrapolation::~DlgStationProfileExtrapolation() { Destroy(); }
 ui::DialogTemplate DlgStationProfileExtrapolation::Template() {
     using K = ui::ControlKind;
     ui::DialogTemplate t;
-    t.captionId = kStrCaption;
+    t.captionId = kDlgStationProfileExtrapolationStrCaption;
     t.cx = 250;
     t.cy = 196;
     // The group boxes and labels keep the ids of the moving-boat dialog's resource
@@ -75,9 +75,10 @@ bool DlgStationProfileExtrapolation::OnInitDialog() {
     const auto& fits = catalog_.ChoiceTexts(StationChoiceList::kExtrapolationFit);
     for (size_t i = 0; i < fits.size() && i < 2; ++i)
         AddItemString(kTopMethod, Utf16ToUtf8(fits[i]));
-    AddItemString(kTopMethod, Str(openWater_ ? kStrThreePointSlope : kStrNoSlip));
+    AddItemString(kTopMethod,
+                  DlgStationProfileExtrapolationStr(openWater_ ? kStrThreePointSlope : kStrNoSlip));
     if (fits.size() > 1) AddItemString(kBottomMethod, Utf16ToUtf8(fits[1]));
-    AddItemString(kBottomMethod, Str(kStrNoSlip));
+    AddItemString(kBottomMethod, DlgStationProfileExtrapolationStr(kStrNoSlip));
     for (const std::u16string& c : catalog_.ChoiceTexts(StationChoiceList::kExtrapolationCells)) {
         AddItemString(kTopCells, Utf16ToUtf8(c));
         AddItemString(kBottomCells, Utf16ToUtf8(c));
@@ -104,7 +105,8 @@ bool DlgStationProfileExtrapolation::OnInitDialog() {
     EnableItem(kTopCells, false);
     EnableItem(kBottomCells, false);
     Refresh();
-    SetItemText(kApplyAll, Str(kStrApplyToAll));
+    SetItemText(kApplyAll,
+                DlgStationProfileExtrapolationStr(kDlgStationProfileExtrapolationStrApplyToAll));
     ShowItem(kApplyAll, !connected_);
     CheckItem(kApplyAll, applyAll_);
     return true;
@@ -137,8 +139,10 @@ void DlgStationProfileExtrapolation::Refresh() {
     EnableItem(kBottomExponent, v.bottomExponent);
     EnableItem(kTopCellCount, v.topCellCount);
     EnableItem(kBottomCellCount, v.bottomCellCount);
-    SetItemText(kTopUnit, v.topPercentShown ? "%" : Str(kStrCellUnit));
-    SetItemText(kBottomUnit, v.bottomPercentShown ? "%" : Str(kStrCellUnit));
+    SetItemText(kTopUnit,
+                v.topPercentShown ? "%" : DlgStationProfileExtrapolationStr(kStrCellUnit));
+    SetItemText(kBottomUnit,
+                v.bottomPercentShown ? "%" : DlgStationProfileExtrapolationStr(kStrCellUnit));
     SetItemText(kTopNotAvailable, kNotAvailable);
     SetItemText(kBottomNotAvailable, kNotAvailable);
     ShowItem(kTopPercentage, v.topPercentShown);

@@ -13,11 +13,10 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace c = station_system_ctl;
 
 namespace {
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string DlgStationSystemStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 // Picture 413: the boat seen from above, the sensor's connector facing downstream and
 // the tagline across the river.
@@ -81,11 +80,11 @@ double DlgTaglineAzimuth::Run(ui::Window* owner) {
 
 bool DlgTaglineAzimuth::OnInitDialog() {
     CenterOnParent();
-    SetText(Str(kStrTaglineCaption));
+    SetText(DlgStationSystemStr(kStrTaglineCaption));
     for (uint32_t id :
          {kStrTaglinePressStart, kStrTaglineOrient, kStrTaglineRecommended, kStrTaglinePressStop})
-        SetItemText(int(id), Str(id));
-    SetItemText(kStartStop, Str(run_.ButtonTextId()));
+        SetItemText(int(id), DlgStationSystemStr(id));
+    SetItemText(kStartStop, DlgStationSystemStr(run_.ButtonTextId()));
     picture_ = std::make_unique<BoatOrientationPicture>();
     picture_->Create(this, GetItemRect(kPicture), "BoatOrientation",
                      ui::kStyleChild | ui::kStyleVisible);
@@ -99,7 +98,7 @@ void DlgTaglineAzimuth::StartStop() {
     if (run_.Acquiring()) {
         if (run_.Stop()) {
             KillTimer(kTimer);
-            SetItemText(kStartStop, Str(run_.ButtonTextId()));
+            SetItemText(kStartStop, DlgStationSystemStr(run_.ButtonTextId()));
         }
         return;
     }
@@ -109,13 +108,14 @@ void DlgTaglineAzimuth::StartStop() {
         result = run_.Start();
     }
     if (result == TaglineAzimuthRun::StartResult::kConnectFailed) {
-        LocalizerUi::MessageBox(this, Str(kStrConnectionRetry), Str(kStrConnectionError),
+        LocalizerUi::MessageBox(this, DlgStationSystemStr(kStrConnectionRetry),
+                                DlgStationSystemStr(kStrConnectionError),
                                 ui::kMbOk | ui::kMbIconWarning);
         return;
     }
     if (result != TaglineAzimuthRun::StartResult::kStarted) return;
     SetTimer(kTimer, 100);
-    SetItemText(kStartStop, Str(run_.ButtonTextId()));
+    SetItemText(kStartStop, DlgStationSystemStr(run_.ButtonTextId()));
 }
 
 void DlgTaglineAzimuth::OnTimer(int) {
@@ -161,31 +161,32 @@ ui::DialogTemplate DlgStationSystemSettings::Template() {
         t.items.push_back({kind, edit, ex, y, kind == K::ComboBox ? 96 : ew, 12, ""});
         y += 16;
     };
-    row(c::kDepthLabel, c::kDepth);
-    t.items.push_back({K::Button, c::kGetAzimuth, bx, y, 94, 14, ""});
-    row(c::kAzimuthLabel, c::kAzimuth);
-    t.items.push_back({K::Button, c::kGetLine, bx, y, 94, 14, ""});
+    row(station_system_ctl::kDepthLabel, station_system_ctl::kDepth);
+    t.items.push_back({K::Button, station_system_ctl::kGetAzimuth, bx, y, 94, 14, ""});
+    row(station_system_ctl::kAzimuthLabel, station_system_ctl::kAzimuth);
+    t.items.push_back({K::Button, station_system_ctl::kGetLine, bx, y, 94, 14, ""});
     y += 16;
-    row(c::kSalinityLabel, c::kSalinity);
-    row(c::kTrackLabel, c::kTrack, K::ComboBox);
-    row(c::kDepthRefLabel, c::kDepthRef, K::ComboBox);
-    row(c::kMethodLabel, c::kMethod, K::ComboBox);
-    row(c::kPcMethodLabel, c::kPcMethod, K::ComboBox);
-    t.items.push_back({K::GroupBox, c::kSoundGroup, 4, y, 322, 42, ""});
+    row(station_system_ctl::kSalinityLabel, station_system_ctl::kSalinity);
+    row(station_system_ctl::kTrackLabel, station_system_ctl::kTrack, K::ComboBox);
+    row(station_system_ctl::kDepthRefLabel, station_system_ctl::kDepthRef, K::ComboBox);
+    row(station_system_ctl::kMethodLabel, station_system_ctl::kMethod, K::ComboBox);
+    row(station_system_ctl::kPcMethodLabel, station_system_ctl::kPcMethod, K::ComboBox);
+    t.items.push_back({K::GroupBox, station_system_ctl::kSoundGroup, 4, y, 322, 42, ""});
     y += 12;
-    t.items.push_back({K::CheckBox, c::kTemperatureCheck, lx, y, 12, 12, ""});
-    t.items.push_back({K::Static, c::kTemperatureLabel, lx + 14, y + 2, lw - 14, 8, ""});
-    t.items.push_back({K::Edit, c::kTemperature, ex, y, ew, 12, ""});
-    y += 14;
-    t.items.push_back({K::CheckBox, c::kSpeedCheck, lx, y, 12, 12, ""});
-    t.items.push_back({K::Static, c::kSpeedLabel, lx + 14, y + 2, lw - 14, 8, ""});
-    t.items.push_back({K::Edit, c::kSoundSpeed, ex, y, ew, 12, ""});
-    y += 22;
-    t.items.push_back({K::GroupBox, c::kRadioGroup, 4, y, 322, 26, ""});
+    t.items.push_back({K::CheckBox, station_system_ctl::kTemperatureCheck, lx, y, 12, 12, ""});
     t.items.push_back(
-        {K::Radio, c::kRadioHigh, 16, y + 11, 60, 10, "", ui::kStyleVisible | ui::kCtlGroup});
-    t.items.push_back({K::Radio, c::kRadioMedium, 96, y + 11, 60, 10, ""});
-    t.items.push_back({K::Radio, c::kRadioLow, 176, y + 11, 60, 10, ""});
+        {K::Static, station_system_ctl::kTemperatureLabel, lx + 14, y + 2, lw - 14, 8, ""});
+    t.items.push_back({K::Edit, station_system_ctl::kTemperature, ex, y, ew, 12, ""});
+    y += 14;
+    t.items.push_back({K::CheckBox, station_system_ctl::kSpeedCheck, lx, y, 12, 12, ""});
+    t.items.push_back({K::Static, station_system_ctl::kSpeedLabel, lx + 14, y + 2, lw - 14, 8, ""});
+    t.items.push_back({K::Edit, station_system_ctl::kSoundSpeed, ex, y, ew, 12, ""});
+    y += 22;
+    t.items.push_back({K::GroupBox, station_system_ctl::kRadioGroup, 4, y, 322, 26, ""});
+    t.items.push_back({K::Radio, station_system_ctl::kRadioHigh, 16, y + 11, 60, 10, "",
+                       ui::kStyleVisible | ui::kCtlGroup});
+    t.items.push_back({K::Radio, station_system_ctl::kRadioMedium, 96, y + 11, 60, 10, ""});
+    t.items.push_back({K::Radio, station_system_ctl::kRadioLow, 176, y + 11, 60, 10, ""});
     t.items.push_back({K::DefButton, kOk, 100, t.cy - 20, 60, 14, "OK"});
     t.items.push_back({K::Button, kCancel, 170, t.cy - 20, 60, 14, "Cancel"});
     return t;
@@ -201,7 +202,7 @@ void DlgStationSystemSettings::SetNumber(int id, double value, int decimals) {
 
 bool DlgStationSystemSettings::OnInitDialog() {
     CenterOnParent();
-    SetText(Str(kStrSystemCaption));
+    SetText(DlgStationSystemStr(kStrSystemCaption));
     const StationSystemContext& ctx = model_.Context();
     // Captions of set-up parameters: the stationary entry's own label and its unit (the
     // shared tables give several of the label string ids other texts).
@@ -214,79 +215,82 @@ bool DlgStationSystemSettings::OnInitDialog() {
         if (!unit.empty()) text += " (" + unit + ")";
         SetItemText(label, text);
     };
-    caption(c::kDepthLabel, 20009);
-    caption(c::kAzimuthLabel, 20003);
-    caption(c::kSalinityLabel, 20008);
-    caption(c::kTrackLabel, 20005);
-    caption(c::kDepthRefLabel, 20007);
-    caption(c::kMethodLabel, 20032);
-    caption(c::kPcMethodLabel, 20031);
-    caption(c::kTemperatureLabel, 20033);
-    caption(c::kSpeedLabel, 20034);
-    SetItemText(c::kSoundGroup, Str(kStrSystemSoundGroup));
-    ShowItem(c::kPcMethodLabel, ctx.pcMethodOption);
-    ShowItem(c::kPcMethod, ctx.pcMethodOption);
+    caption(station_system_ctl::kDepthLabel, 20009);
+    caption(station_system_ctl::kAzimuthLabel, 20003);
+    caption(station_system_ctl::kSalinityLabel, 20008);
+    caption(station_system_ctl::kTrackLabel, 20005);
+    caption(station_system_ctl::kDepthRefLabel, 20007);
+    caption(station_system_ctl::kMethodLabel, 20032);
+    caption(station_system_ctl::kPcMethodLabel, 20031);
+    caption(station_system_ctl::kTemperatureLabel, 20033);
+    caption(station_system_ctl::kSpeedLabel, 20034);
+    SetItemText(station_system_ctl::kSoundGroup, DlgStationSystemStr(kStrSystemSoundGroup));
+    ShowItem(station_system_ctl::kPcMethodLabel, ctx.pcMethodOption);
+    ShowItem(station_system_ctl::kPcMethod, ctx.pcMethodOption);
 
     const auto fill = [&](int combo, std::initializer_list<const char*> items) {
         for (const char* item : items) AddItemString(combo, item);
     };
-    fill(c::kTrack, {"System (default)", "Bottom-Track"});
-    fill(c::kDepthRef, {"Vertical Beam", "Bottom-Track"});
-    fill(c::kPcMethod, {"Enabled", "Disabled"});
-    fill(c::kMethod, {"Mid-Section", "Mean-Section"});
+    fill(station_system_ctl::kTrack, {"System (default)", "Bottom-Track"});
+    fill(station_system_ctl::kDepthRef, {"Vertical Beam", "Bottom-Track"});
+    fill(station_system_ctl::kPcMethod, {"Enabled", "Disabled"});
+    fill(station_system_ctl::kMethod, {"Mid-Section", "Mean-Section"});
 
     const StationSystemLoad load = model_.Load();
     const StationSystemFields& f = load.fields;
-    if (load.azimuth) SetNumber(c::kAzimuth, f.azimuth, 1);
-    if (load.salinity) SetNumber(c::kSalinity, f.salinity, 1);
+    if (load.azimuth) SetNumber(station_system_ctl::kAzimuth, f.azimuth, 1);
+    if (load.salinity) SetNumber(station_system_ctl::kSalinity, f.salinity, 1);
     if (model_.SoundRowsInUse()) {
-        SetNumber(c::kTemperature, f.temperature, 1);
-        SetNumber(c::kSoundSpeed, f.soundSpeed, 2);
-        CheckItem(c::kTemperatureCheck, f.userTemperature);
-        CheckItem(c::kSpeedCheck, f.fixedSoundSpeed);
-        if (!f.userTemperature) EnableItem(c::kTemperature, false);
+        SetNumber(station_system_ctl::kTemperature, f.temperature, 1);
+        SetNumber(station_system_ctl::kSoundSpeed, f.soundSpeed, 2);
+        CheckItem(station_system_ctl::kTemperatureCheck, f.userTemperature);
+        CheckItem(station_system_ctl::kSpeedCheck, f.fixedSoundSpeed);
+        if (!f.userTemperature) EnableItem(station_system_ctl::kTemperature, false);
         if (!f.fixedSoundSpeed) {
-            EnableItem(c::kSoundSpeed, false);
+            EnableItem(station_system_ctl::kSoundSpeed, false);
         } else {
-            for (int id : {c::kSalinity, c::kTemperatureCheck, c::kTemperature})
+            for (int id : {station_system_ctl::kSalinity, station_system_ctl::kTemperatureCheck,
+                           station_system_ctl::kTemperature})
                 EnableItem(id, false);
         }
     }
-    SetCurSel(c::kTrack, f.track);
-    SetCurSel(c::kDepthRef, f.depthReference);
-    SetCurSel(c::kMethod, f.dischargeMethod);
-    if (ctx.pcMethodOption) SetCurSel(c::kPcMethod, f.pcMethod);
-    SetItemText(c::kGetAzimuth, Str(kStrSystemGetAzimuth));
-    SetItemText(c::kGetLine, Str(kStrSystemGetLine));
+    SetCurSel(station_system_ctl::kTrack, f.track);
+    SetCurSel(station_system_ctl::kDepthRef, f.depthReference);
+    SetCurSel(station_system_ctl::kMethod, f.dischargeMethod);
+    if (ctx.pcMethodOption) SetCurSel(station_system_ctl::kPcMethod, f.pcMethod);
+    SetItemText(station_system_ctl::kGetAzimuth, DlgStationSystemStr(kStrSystemGetAzimuth));
+    SetItemText(station_system_ctl::kGetLine, DlgStationSystemStr(kStrSystemGetLine));
     if (!ctx.connected) {
-        EnableItem(c::kPcMethodLabel, false);
-        EnableItem(c::kPcMethod, false);
-        ShowItem(c::kDepthLabel, false);
-        ShowItem(c::kDepth, false);
-        EnableItem(c::kGetAzimuth, false);
-        EnableItem(c::kGetLine, false);
+        EnableItem(station_system_ctl::kPcMethodLabel, false);
+        EnableItem(station_system_ctl::kPcMethod, false);
+        ShowItem(station_system_ctl::kDepthLabel, false);
+        ShowItem(station_system_ctl::kDepth, false);
+        EnableItem(station_system_ctl::kGetAzimuth, false);
+        EnableItem(station_system_ctl::kGetLine, false);
     } else {
-        SetNumber(c::kDepth, f.depth, 3);
+        SetNumber(station_system_ctl::kDepth, f.depth, 3);
         if (!model_.SoundRowsInUse())
-            for (int id : {c::kTemperatureLabel, c::kSpeedLabel, c::kTemperature, c::kSoundSpeed,
-                           c::kTemperatureCheck, c::kSpeedCheck})
+            for (int id : {station_system_ctl::kTemperatureLabel, station_system_ctl::kSpeedLabel,
+                           station_system_ctl::kTemperature, station_system_ctl::kSoundSpeed,
+                           station_system_ctl::kTemperatureCheck, station_system_ctl::kSpeedCheck})
                 EnableItem(id, false);
     }
-    SetItemText(c::kRadioGroup, Str(kStrSystemRadioPower));
-    SetItemText(c::kRadioHigh, Str(kStrSystemRadioHigh));
-    SetItemText(c::kRadioMedium, Str(kStrSystemRadioMedium));
-    SetItemText(c::kRadioLow, Str(kStrSystemRadioLow));
+    SetItemText(station_system_ctl::kRadioGroup, DlgStationSystemStr(kStrSystemRadioPower));
+    SetItemText(station_system_ctl::kRadioHigh, DlgStationSystemStr(kStrSystemRadioHigh));
+    SetItemText(station_system_ctl::kRadioMedium, DlgStationSystemStr(kStrSystemRadioMedium));
+    SetItemText(station_system_ctl::kRadioLow, DlgStationSystemStr(kStrSystemRadioLow));
     if (ctx.radio) {
-        CheckItem(c::kRadioHigh, f.radioPower == kRadioPowerHigh);
-        CheckItem(c::kRadioMedium, f.radioPower == kRadioPowerMedium);
-        CheckItem(c::kRadioLow, f.radioPower == kRadioPowerLow);
+        CheckItem(station_system_ctl::kRadioHigh, f.radioPower == kRadioPowerHigh);
+        CheckItem(station_system_ctl::kRadioMedium, f.radioPower == kRadioPowerMedium);
+        CheckItem(station_system_ctl::kRadioLow, f.radioPower == kRadioPowerLow);
     } else {
-        for (int id : {c::kRadioGroup, c::kRadioHigh, c::kRadioMedium, c::kRadioLow})
+        for (int id : {station_system_ctl::kRadioGroup, station_system_ctl::kRadioHigh,
+                       station_system_ctl::kRadioMedium, station_system_ctl::kRadioLow})
             ShowItem(id, false);
     }
     if (ctx.connected && ctx.fixedSensorModel) {
-        depthEdit_.Attach(*this, c::kDepth, 0, ctx.sensorOffset, "", model_.Metric(),
-                          GetItemText(c::kDepth));
+        depthEdit_.Attach(*this, station_system_ctl::kDepth, 0, ctx.sensorOffset, "",
+                          model_.Metric(), GetItemText(station_system_ctl::kDepth));
         depthAttached_ = true;
     }
     return true;
@@ -294,34 +298,35 @@ bool DlgStationSystemSettings::OnInitDialog() {
 
 StationSystemFields DlgStationSystemSettings::ReadFields() const {
     StationSystemFields f;
-    f.depth = Number(c::kDepth);
-    f.azimuth = Number(c::kAzimuth);
-    f.salinity = Number(c::kSalinity);
-    f.temperature = Number(c::kTemperature);
-    f.soundSpeed = Number(c::kSoundSpeed);
-    f.userTemperature = IsItemChecked(c::kTemperatureCheck);
-    f.fixedSoundSpeed = IsItemChecked(c::kSpeedCheck);
-    f.track = GetCurSel(c::kTrack);
-    f.depthReference = GetCurSel(c::kDepthRef);
-    f.dischargeMethod = GetCurSel(c::kMethod);
-    f.pcMethod = GetCurSel(c::kPcMethod);
-    f.radioPower = IsItemChecked(c::kRadioHigh)     ? kRadioPowerHigh
-                   : IsItemChecked(c::kRadioMedium) ? kRadioPowerMedium
-                                                    : kRadioPowerLow;
+    f.depth = Number(station_system_ctl::kDepth);
+    f.azimuth = Number(station_system_ctl::kAzimuth);
+    f.salinity = Number(station_system_ctl::kSalinity);
+    f.temperature = Number(station_system_ctl::kTemperature);
+    f.soundSpeed = Number(station_system_ctl::kSoundSpeed);
+    f.userTemperature = IsItemChecked(station_system_ctl::kTemperatureCheck);
+    f.fixedSoundSpeed = IsItemChecked(station_system_ctl::kSpeedCheck);
+    f.track = GetCurSel(station_system_ctl::kTrack);
+    f.depthReference = GetCurSel(station_system_ctl::kDepthRef);
+    f.dischargeMethod = GetCurSel(station_system_ctl::kMethod);
+    f.pcMethod = GetCurSel(station_system_ctl::kPcMethod);
+    f.radioPower = IsItemChecked(station_system_ctl::kRadioHigh)     ? kRadioPowerHigh
+                   : IsItemChecked(station_system_ctl::kRadioMedium) ? kRadioPowerMedium
+                                                                     : kRadioPowerLow;
     return f;
 }
 
 void DlgStationSystemSettings::OnTemperatureCheck() {
-    EnableItem(c::kTemperature, IsItemChecked(c::kTemperatureCheck));
+    EnableItem(station_system_ctl::kTemperature,
+               IsItemChecked(station_system_ctl::kTemperatureCheck));
 }
 
 void DlgStationSystemSettings::OnSpeedCheck() {
-    const bool fixed = IsItemChecked(c::kSpeedCheck);
-    EnableItem(c::kSoundSpeed, fixed);
-    EnableItem(c::kSalinity, !fixed);
-    EnableItem(c::kTemperatureCheck, !fixed);
-    CheckItem(c::kTemperatureCheck, false);
-    EnableItem(c::kTemperature, false);
+    const bool fixed = IsItemChecked(station_system_ctl::kSpeedCheck);
+    EnableItem(station_system_ctl::kSoundSpeed, fixed);
+    EnableItem(station_system_ctl::kSalinity, !fixed);
+    EnableItem(station_system_ctl::kTemperatureCheck, !fixed);
+    CheckItem(station_system_ctl::kTemperatureCheck, false);
+    EnableItem(station_system_ctl::kTemperature, false);
 }
 
 void DlgStationSystemSettings::OnOk() {
@@ -346,30 +351,33 @@ void DlgStationSystemSettings::OnOk() {
 bool DlgStationSystemSettings::OnCommand(int id, int code) {
     if (depthAttached_) depthEdit_.OnEditCommand(id, code);
     switch (id) {
-        case c::kGetAzimuth:
+        case station_system_ctl::kGetAzimuth:
             if (code == ui::kBnClicked) {
                 DlgTaglineAzimuth dlg(hooks_.connection, hooks_.collector, hooks_.link,
                                       hooks_.status);
                 lastAzimuth_ = dlg.Run(this);
-                SetNumber(c::kAzimuth, lastAzimuth_, 1);
+                SetNumber(station_system_ctl::kAzimuth, lastAzimuth_, 1);
             }
             return true;
-        case c::kGetLine:
+        case station_system_ctl::kGetLine:
             if (code == ui::kBnClicked) {
                 if (hooks_.projectionLine) hooks_.projectionLine(this);
                 else
-                    LocalizerUi::MessageBox(this, Str(kStrSystemLineNotAvailable),
-                                            Str(kStrSystemGetLine), ui::kMbOk | ui::kMbIconWarning);
+                    LocalizerUi::MessageBox(this, DlgStationSystemStr(kStrSystemLineNotAvailable),
+                                            DlgStationSystemStr(kStrSystemGetLine),
+                                            ui::kMbOk | ui::kMbIconWarning);
             }
             return true;
-        case c::kRadioHigh:
-        case c::kRadioMedium:
-        case c::kRadioLow:
+        case station_system_ctl::kRadioHigh:
+        case station_system_ctl::kRadioMedium:
+        case station_system_ctl::kRadioLow:
             if (code == ui::kBnClicked)
-                for (int r : {c::kRadioHigh, c::kRadioMedium, c::kRadioLow}) CheckItem(r, r == id);
+                for (int r : {station_system_ctl::kRadioHigh, station_system_ctl::kRadioMedium,
+                              station_system_ctl::kRadioLow})
+                    CheckItem(r, r == id);
             return true;
-        case c::kTemperatureCheck: OnTemperatureCheck(); return true;
-        case c::kSpeedCheck: OnSpeedCheck(); return true;
+        case station_system_ctl::kTemperatureCheck: OnTemperatureCheck(); return true;
+        case station_system_ctl::kSpeedCheck: OnSpeedCheck(); return true;
         case kOk: OnOk(); return true;
         case kCancel:
         case ui::kIdCancel: EndDialog(ui::kIdCancel); return true;

@@ -19,11 +19,12 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kStrSurfaceNames = 26615;  // "Open Water", "Ice", "Ice + Slush"
-constexpr char kTemplateFilter[] = "(*.statemp)|*.statemp|";
+constexpr uint32_t kDlgStationTemplateStrSurfaceNames =
+    26615;  // "Open Water", "Ice", "Ice + Slush"
+constexpr char kDlgStationTemplateTemplateFilter[] = "(*.statemp)|*.statemp|";
 constexpr char kTemplateSaveTitle[] = "Save";
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string DlgStationTemplateStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 }  // namespace
 
@@ -81,7 +82,8 @@ int DlgStationTemplate::EditOf(TemplateField field) {
 
 bool DlgStationTemplate::OnInitDialog() {
     CenterOnParent();
-    for (uint32_t i = 0; i < 3; ++i) AddItemString(kConditions, Str(kStrSurfaceNames + i));
+    for (uint32_t i = 0; i < 3; ++i)
+        AddItemString(kConditions, DlgStationTemplateStr(kDlgStationTemplateStrSurfaceNames + i));
     for (const std::u16string& bank : catalog_.ChoiceTexts(StationChoiceList::kStartEdge))
         AddItemString(kBank, Utf16ToUtf8(bank));
     for (const TemplateFieldRow& row : kTemplateFieldRows)
@@ -90,16 +92,17 @@ bool DlgStationTemplate::OnInitDialog() {
     SetItemText(kConditionsLabel,
                 Utf16ToUtf8(catalog_.GetCaptionById(kParamSurfaceType, false, false, -1, 0)));
     const std::string unit = Utf16ToUtf8(catalog_.GetUnitLabelById(kParamTransducerDepth));
-    SetItemText(kTemplateFieldRows[1].labelId, Str(kStrDepthBelowSurface) + " (" + unit + ")");
-    SetItemText(kBelowIceLabel, Str(kStrDepthBelowIce) + " (" + unit + ")");
-    SetItemText(kPrevious, Str(kStrPreviousStation));
-    SetItemText(kNext, Str(kStrNextStation));
-    SetItemText(kAdd, Str(kStrAddStation));
-    SetItemText(kInsert, Str(kStrInsertStation));
-    SetItemText(kDelete, Str(kStrDeleteStation));
-    SetItemText(kEndEdge, Str(26633));
-    SetItemText(kSaveClose, Str(kStrSaveClose));
-    SetItemText(kCancel, Str(25002));
+    SetItemText(kTemplateFieldRows[1].labelId,
+                DlgStationTemplateStr(kStrDepthBelowSurface) + " (" + unit + ")");
+    SetItemText(kBelowIceLabel, DlgStationTemplateStr(kStrDepthBelowIce) + " (" + unit + ")");
+    SetItemText(kPrevious, DlgStationTemplateStr(kStrPreviousStation));
+    SetItemText(kNext, DlgStationTemplateStr(kStrNextStation));
+    SetItemText(kAdd, DlgStationTemplateStr(kStrAddStation));
+    SetItemText(kInsert, DlgStationTemplateStr(kStrInsertStation));
+    SetItemText(kDelete, DlgStationTemplateStr(kStrDeleteStation));
+    SetItemText(kEndEdge, DlgStationTemplateStr(26633));
+    SetItemText(kSaveClose, DlgStationTemplateStr(kStrSaveClose));
+    SetItemText(kCancel, DlgStationTemplateStr(25002));
     model_.Open();
     LoadControls();
     return true;
@@ -212,7 +215,7 @@ namespace {
 std::string AskTemplatePath(ui::Window* owner) {
     ui::SaveFileOptions options;
     options.title = kTemplateSaveTitle;
-    options.filter = kTemplateFilter;
+    options.filter = kDlgStationTemplateTemplateFilter;
     options.defaultExtension = "statemp";
     const std::string chosen = ui::AskSaveFile(owner, options);
     return chosen.empty() ? chosen : StationTemplatePath(chosen);
@@ -239,7 +242,7 @@ int RunNewStationTemplate(ui::Window* owner, StationParameterCatalog& catalog,
 int RunModifyStationTemplate(ui::Window* owner, StationParameterCatalog& catalog,
                              IErrorHandler* errors, const std::string& initialFolder) {
     ui::OpenFileOptions options;
-    options.filter = kTemplateFilter;
+    options.filter = kDlgStationTemplateTemplateFilter;
     options.initialFolder = initialFolder;
     const std::vector<std::string> chosen = ui::AskOpenFileNames(owner, options);
     if (chosen.empty()) return 0;

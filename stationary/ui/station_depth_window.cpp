@@ -43,7 +43,7 @@ ui::Font BoldFont() {
     return f;
 }
 
-void Label(ui::Graphics& g, const char* text, float x, float y, uint32_t colour) {
+void StationDepthWindowLabel(ui::Graphics& g, const char* text, float x, float y, uint32_t colour) {
     g.DrawString(text, BoldFont(), ui::Brush::Solid(ui::Color(colour)), {x, y, 0, 0});
 }
 
@@ -100,14 +100,15 @@ void StationDepthWindow::DrawPicture(ui::Graphics& g, int px, int py, int pw, in
     const ui::RectF water = rect(l.x0, l.surface, pw, bottomEdge - l.surface);
     g.FillRectangle(gradient(water, kSkyBlue, kNavy), water);
     g.DrawRectangle(ui::Pen(ui::Color(kBlue)), water);
-    Label(g, "Water", float(l.x0 + 4), float((l.surface + l.bottom - 8) / 3),
-          l.waterRed ? kRed : kWhite);
+    StationDepthWindowLabel(g, "Water", float(l.x0 + 4), float((l.surface + l.bottom - 8) / 3),
+                            l.waterRed ? kRed : kWhite);
 
     const ui::RectF bed = rect(l.x0, l.bottom, pw, bottomEdge - l.bottom);
     g.FillRectangle(ui::Brush::Solid(ui::Color(kGrey)), bed);
     g.DrawRectangle(ui::Pen(ui::Color(kBlack)), rect(bed.x, bed.y, bed.width, bed.height - 1));
-    Label(g, "Bottom", float(l.x0 + 4),
-          float(std::min(double(py + ph - 12), (py + ph + l.bottom - 8) / 2)), kWhite);
+    StationDepthWindowLabel(g, "Bottom", float(l.x0 + 4),
+                            float(std::min(double(py + ph - 12), (py + ph + l.bottom - 8) / 2)),
+                            kWhite);
 
     const auto blocks = [&](double top, double bottom, const auto& fill, uint32_t outline) {
         for (const ui::RectF& r : {rect(l.x0, top, l.x25 - l.x0, bottom - top),
@@ -120,16 +121,17 @@ void StationDepthWindow::DrawPicture(ui::Graphics& g, int px, int py, int pw, in
         blocks(
             l.iceTop, l.iceBottom,
             [&](const ui::RectF& r) { g.FillRectangle(gradient(r, kWhite, kSkyBlue), r); }, kBlack);
-        Label(g, "Ice", float(l.x0 + 4), float((l.iceTop + l.iceBottom) / 2),
-              l.iceRed ? kRed : kBlack);
+        StationDepthWindowLabel(g, "Ice", float(l.x0 + 4), float((l.iceTop + l.iceBottom) / 2),
+                                l.iceRed ? kRed : kBlack);
     }
     if (l.slush) {
         blocks(
             l.iceBottom, l.slushBottom,
             [&](const ui::RectF& r) { g.FillRectangle(ui::Brush::Solid(ui::Color(kCyan)), r); },
             kBlue);
-        Label(g, "Slush", float(l.x0 + 4), float((l.iceBottom + l.slushBottom - 8) / 2),
-              l.slushRed ? kRed : kBlack);
+        StationDepthWindowLabel(g, "Slush", float(l.x0 + 4),
+                                float((l.iceBottom + l.slushBottom - 8) / 2),
+                                l.slushRed ? kRed : kBlack);
     }
 
     if (values_.showTransducer) {

@@ -23,11 +23,10 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = station_open_text;
 
 namespace {
 
-constexpr const char* kLogTag = "stations";
+constexpr const char* kStationFrameCommandsLogTag = "stations";
 
 CalendarTime LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -107,14 +106,15 @@ int StationFrameCommands::OpenDataFile(const std::string& path, bool intoActiveS
                                        bool lastOfGroup) {
     if (path.empty()) return 0;
     if (!IsRegularFile(path)) {
-        LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(t::kFileMissing, path),
-                                Localizer::LoadStringUtf8(t::kErrorCaption),
+        LocalizerUi::MessageBox(&frame_,
+                                Localizer::LoadStringUtf8(station_open_text::kFileMissing, path),
+                                Localizer::LoadStringUtf8(station_open_text::kErrorCaption),
                                 ui::kMbOk | ui::kMbIconWarning);
         return 0;
     }
     if (memoryLoad_ && memoryLoad_() >= kMemoryRefusePercent) {
         LocalizerUi::MessageBox(&frame_, kMemoryText, "", ui::kMbOk);
-        LocalizerUi::MessageBoxFromStrings(&frame_, t::kMemoryFull, 0, ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(&frame_, station_open_text::kMemoryFull, 0, ui::kMbOk);
         return 0;
     }
     StationOpenRequest request;
@@ -145,7 +145,7 @@ std::vector<std::string> StationFrameCommands::AskFiles(uint32_t descriptionId, 
     const std::string shown = filter;
     const size_t bar = shown.find('|');
     ui::OpenFileOptions ask;
-    ask.title = Localizer::LoadStringUtf8(t::kSelectFiles);
+    ask.title = Localizer::LoadStringUtf8(station_open_text::kSelectFiles);
     ask.filter = Localizer::LoadStringUtf8(descriptionId, shown.substr(0, bar)) + shown.substr(bar);
     ask.initialFolder = folder;
     ask.multiple = multiple;
@@ -163,26 +163,31 @@ void StationFrameCommands::OpenMeasurementFiles() {
         active && !active->GetStationSession()->instrumentFileName.empty()) {
         const StationStepMachine& steps = active->Steps();
         if (steps.continuedFromFile) {
-            LocalizerUi::MessageBoxFromStrings(&frame_, t::kPreviousFileOpen, 0, ui::kMbOk);
+            LocalizerUi::MessageBoxFromStrings(&frame_, station_open_text::kPreviousFileOpen, 0,
+                                               ui::kMbOk);
             return;
         }
         if (steps.started) {
-            LocalizerUi::MessageBoxFromStrings(&frame_, t::kAlreadyStarted, 0, ui::kMbOk);
+            LocalizerUi::MessageBoxFromStrings(&frame_, station_open_text::kAlreadyStarted, 0,
+                                               ui::kMbOk);
             return;
         }
         if (!steps.finished) {
-            if (LocalizerUi::MessageBoxFromStrings(&frame_, t::kContinueIncomplete, 0,
+            if (LocalizerUi::MessageBoxFromStrings(&frame_, station_open_text::kContinueIncomplete,
+                                                   0,
                                                    ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes)
                 active->ContinueFromFile(true);
             return;
         }
     }
-    for (const std::string& path : SortForOpening(AskFiles(t::kStationFiles, kStationFilter, true)))
+    for (const std::string& path :
+         SortForOpening(AskFiles(station_open_text::kStationFiles, kStationFilter, true)))
         OpenDataFile(path, false, false);
 }
 
 void StationFrameCommands::OpenCtdFiles() {
-    const std::vector<std::string> chosen = AskFiles(t::kCtdFiles, kCtdFilter, true);
+    const std::vector<std::string> chosen =
+        AskFiles(station_open_text::kCtdFiles, kCtdFilter, true);
     for (size_t i = 0; i < chosen.size(); ++i)
         OpenDataFile(chosen[i], true, i + 1 == chosen.size());
 }
@@ -248,7 +253,7 @@ bool StationFrameCommands::CompressFiles(const std::vector<std::string>& files) 
         path = askSave(folder, proposed);
     } else {
         ui::SaveFileOptions ask;
-        ask.title = Localizer::LoadStringUtf8(t::kSaveTitle);
+        ask.title = Localizer::LoadStringUtf8(station_open_text::kSaveTitle);
         ask.filter = "(*.zip)|*.zip";
         ask.suggestedName = proposed;
         ask.initialFolder = folder;
@@ -260,16 +265,18 @@ bool StationFrameCommands::CompressFiles(const std::vector<std::string>& files) 
     if (!r.ok) {
         // A failed archive is removed and said to have failed, never left half-written.
         const std::string why = r.failedFile.empty() ? r.error : r.error + ": " + r.failedFile;
-        Log(LogLevel::Warning, kLogTag, "%s: %s", path.c_str(), why.c_str());
-        LocalizerUi::MessageBox(&frame_, Localizer::LoadStringUtf8(t::kArchiveFailed, path, why),
-                                Localizer::LoadStringUtf8(t::kWarningCaption),
-                                ui::kMbOk | ui::kMbIconWarning);
+        Log(LogLevel::Warning, kStationFrameCommandsLogTag, "%s: %s", path.c_str(), why.c_str());
+        LocalizerUi::MessageBox(
+            &frame_, Localizer::LoadStringUtf8(station_open_text::kArchiveFailed, path, why),
+            Localizer::LoadStringUtf8(station_open_text::kWarningCaption),
+            ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
     const std::string where = std::filesystem::path(path).parent_path().string();
     if (openFolder) openFolder(where);
     else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, where))
-        Log(LogLevel::Info, kLogTag, "the desktop could not open %s", where.c_str());
+        Log(LogLevel::Info, kStationFrameCommandsLogTag, "the desktop could not open %s",
+            where.c_str());
     return true;
 }
 

@@ -21,7 +21,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "summary";
+constexpr const char* kStationReportCommandsLogTag = "summary";
 
 bool Allowed(const StationReportTarget& t) {
     return t.session && StationReportAllowed(t.connected, t.finished);
@@ -89,7 +89,7 @@ int RunStationDisExport(StationParameterCatalog& catalog, const StationReportTar
     report.Attach(&target.session->Model().siteInfo, target.session, StateOf(target));
     std::string message;
     if (!ExportStationDis(report, path, &message)) {
-        Log(LogLevel::Error, kLogTag, "could not write %s", path.c_str());
+        Log(LogLevel::Error, kStationReportCommandsLogTag, "could not write %s", path.c_str());
         LocalizerUi::MessageBox(target.owner, message,
                                 Localizer::LoadStringUtf8(kStrDisErrorCaption), ui::kMbOk);
         return 0;

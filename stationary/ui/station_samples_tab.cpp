@@ -15,9 +15,9 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
-constexpr int32_t kDepth = 10059;
-constexpr int32_t kNone = 10000;
-constexpr int32_t kNormalVelocity = 10158;
+constexpr int32_t kStationSamplesTabDepth = 10059;
+constexpr int32_t kStationSamplesTabNone = 10000;
+constexpr int32_t kStationSamplesTabNormalVelocity = 10158;
 constexpr uint32_t kTextCopy = 27105;
 // The moving-boat catalogue's band colour of odd rows.
 const ui::Color kBand{0xFFF4F7FCu};
@@ -54,8 +54,9 @@ bool StationSamplesTab::OnCreate() {
     font_ = PlotFont(catalog.Font());
     DisplaySettings& display = catalog.GetDisplaySettings();
     TabWindowLayout& page = display.GetTabWindowLayout(kKind);
-    GraphLayout& layout = page.GetGraphLayout(kKind | kContourKind, display.xAxisParameter, kDepth,
-                                              kNone, kNormalVelocity, 0);
+    GraphLayout& layout =
+        page.GetGraphLayout(kKind | kContourKind, display.xAxisParameter, kStationSamplesTabDepth,
+                            kStationSamplesTabNone, kStationSamplesTabNormalVelocity, 0);
     contour_ = std::make_unique<StationContourHandler>();
     if (auto graph = CreateGraph(this, &font_, true)) {
         graph->SetText("Contour");

@@ -15,11 +15,9 @@
 
 namespace tessaro {
 
-namespace t = session_text;
-
 namespace {
 
-constexpr const char* kLogTag = "stations";
+constexpr const char* kStationSessionConnectLogTag = "stations";
 constexpr int kPortOpenTries = 5;
 constexpr uint32_t kPortOpenWaitMs = 20;
 constexpr uint32_t kPortRetryMs = 200;
@@ -35,9 +33,9 @@ constexpr uint16_t kOldestCurrentFirmware = 391;
 constexpr uint8_t kStatusReportRequest = 15;
 constexpr uint32_t kRadioIndicators = 0xC0;
 constexpr uint32_t kOldFirmwareText = 27349;
-constexpr uint32_t kWarningCaption = 26281;
+constexpr uint32_t kStationSessionConnectWarningCaption = 26281;
 constexpr uint32_t kStillProfiling = 27075;
-constexpr int32_t kSetupDischargeMethod = 20032;
+constexpr int32_t kStationSessionConnectSetupDischargeMethod = 20032;
 
 bool IsSocketLink(uint32_t kind) {
     return kind == kScanLinkBluetoothBridge || kind == kScanLinkBluetoothDirect;
@@ -93,9 +91,9 @@ bool StationSessionWindow::OpenPort() {
         if (port.Open(linkEntry_.port, linkEntry_.baud, kPortOpenWaitMs)) return true;
     }
     const std::string name = "COM" + std::to_string(linkEntry_.port);
-    Log(LogLevel::Error, kLogTag, "%s could not be opened: %s", name.c_str(),
+    Log(LogLevel::Error, kStationSessionConnectLogTag, "%s could not be opened: %s", name.c_str(),
         port.LastOpenErrorText().c_str());
-    frontEnd_->Inform(t::kPortNotOpened, t::kWarningCaption, true,
+    frontEnd_->Inform(session_text::kPortNotOpened, session_text::kWarningCaption, true,
                       name + ": " + port.LastOpenErrorText());
     return false;
 }
@@ -111,7 +109,7 @@ bool StationSessionWindow::FindBaudRate() {
 }
 
 bool StationSessionWindow::ConnectBluetoothModem(const std::string& address, bool choose) {
-    frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(t::kConnectingModem));
+    frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(session_text::kConnectingModem));
     BtModem modem;
     modem.Attach(link_->Port(), &link_->Client(), Status());
     IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
@@ -120,23 +118,23 @@ bool StationSessionWindow::ConnectBluetoothModem(const std::string& address, boo
         found = modem.FindBaudRate(true, kManualBaud);
     if (!found) {
         if (errors) errors->ReportError(0, "Modem not found.");
-        frontEnd_->FinishStatusById(t::kModemNotFound);
+        frontEnd_->FinishStatusById(session_text::kModemNotFound);
         return false;
     }
-    frontEnd_->ShowStatusById(t::kConnecting, true);
+    frontEnd_->ShowStatusById(session_text::kConnecting, true);
     std::string target = address;
     if (choose) {
         frontEnd_->HideStatus(true);
         if (!frontEnd_->SelectBtDevice(modem, &target)) return false;
         linkEntry_.address = target;
-        frontEnd_->ShowStatusById(t::kConnecting, true);
+        frontEnd_->ShowStatusById(session_text::kConnecting, true);
     }
     if (modem.Dial(target)) {
         frontEnd_->HideStatus(true);
         return true;
     }
     if (errors) errors->ReportError(0, "System not found.");
-    frontEnd_->FinishStatusById(t::kLinkFailed);
+    frontEnd_->FinishStatusById(session_text::kLinkFailed);
     return false;
 }
 
@@ -181,7 +179,7 @@ bool StationSessionWindow::Connect(bool manual) {
         link_->Bind(session_.get());
     }
     std::string baudText = link_->Port() ? std::to_string(link_->Port()->GetBaudRate()) : "";
-    frontEnd_->ShowStatusById(t::kConnecting, true);
+    frontEnd_->ShowStatusById(session_text::kConnecting, true);
     radioLink_ = false;
 
     const auto fail = [&](uint32_t text) {
@@ -197,15 +195,17 @@ bool StationSessionWindow::Connect(bool manual) {
             if (!ConnectBluetoothModem(linkEntry_.address, manual)) return fail(0);
             break;
         case kScanLinkChosenBtModem:
-            if (!ConnectBluetoothModem(linkEntry_.address, true)) return fail(t::kLinkFailed);
+            if (!ConnectBluetoothModem(linkEntry_.address, true))
+                return fail(session_text::kLinkFailed);
             break;
         case kScanLinkRadioModem:
             link_->Port()->SetFlowControl(true, false);
-            if (!ConnectRadio()) return fail(t::kLinkFailed);
+            if (!ConnectRadio()) return fail(session_text::kLinkFailed);
             break;
         case kScanLinkBluetoothBridge:
         case kScanLinkBluetoothDirect:
-            if (!ConnectSocket(kind == kScanLinkBluetoothDirect)) return fail(t::kLinkFailed);
+            if (!ConnectSocket(kind == kScanLinkBluetoothDirect))
+                return fail(session_text::kLinkFailed);
             break;
         default: break;
     }
@@ -228,17 +228,17 @@ bool StationSessionWindow::Connect(bool manual) {
         StoreConnectionSettings();
     } else if (kind == kScanLinkBluetooth || kind == kScanLinkRadioModem ||
                kind == kScanLinkBluetoothBridge) {
-        return fail(t::kLinkFailed);
+        return fail(session_text::kLinkFailed);
     } else if (!IsSocketLink(kind) && FindBaudRate()) {
         if (kind == kScanLinkSerialPort) raise();
         connectionNames_ = {portName, baudText};
         frontEnd_->HideStatus(true);
         StoreConnectionSettings();
     } else {
-        return fail(frontEnd_->StatusCancelled() ? 0 : t::kNoSystemFound);
+        return fail(frontEnd_->StatusCancelled() ? 0 : session_text::kNoSystemFound);
     }
     if (link_->SystemInfo().definitionVersion < kOldestCurrentFirmware)
-        frontEnd_->Inform(kOldFirmwareText, kWarningCaption, true, {});
+        frontEnd_->Inform(kOldFirmwareText, kStationSessionConnectWarningCaption, true, {});
     if (kind == kScanLinkRadioModem || kind == kScanLinkBluetoothBridge) {
         radioLink_ = true;
         if (IsWindow()) SetTimer(kLinkTimerId, kLinkTimerMs);
@@ -252,13 +252,14 @@ bool StationSessionWindow::Connect(bool manual) {
 bool StationSessionWindow::InitializeInstrument(bool readConfiguration) {
     BusyScope busy(*this);
     const std::shared_ptr<bool> alive = alive_;
-    frontEnd_->ShowStatusById(t::kGettingInfo, true);
+    frontEnd_->ShowStatusById(session_text::kGettingInfo, true);
     if (readConfiguration) {
         ZtsValue method;
         method.SetShort(int16_t(catalog_.dischargeMethod));
-        session_->Model().setup.Model().SetValue(kSetupDischargeMethod, method);
+        session_->Model().setup.Model().SetValue(kStationSessionConnectSetupDischargeMethod,
+                                                 method);
         if (!session_->ReadInstrumentState(Status())) {
-            frontEnd_->FinishStatusById(t::kNoConfiguration);
+            frontEnd_->FinishStatusById(session_text::kNoConfiguration);
             frontEnd_->HideStatus(true);
             return false;
         }
@@ -270,7 +271,8 @@ bool StationSessionWindow::InitializeInstrument(bool readConfiguration) {
     frontEnd_->HideStatus(true);
     const int32_t step = session_->Model().step;
     if (step == 1 || step == 3 || step == 5) {
-        if (frontEnd_->AskYesNo(kStillProfiling, kWarningCaption, true) && ContinueFromFile(false))
+        if (frontEnd_->AskYesNo(kStillProfiling, kStationSessionConnectWarningCaption, true) &&
+            ContinueFromFile(false))
             return true;
         if (!*alive) return false;
         if (controller_->StopSystem(Status())) {

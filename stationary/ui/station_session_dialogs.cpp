@@ -34,7 +34,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "station-dialogs";
+constexpr const char* kStationSessionDialogsLogTag = "station-dialogs";
 constexpr uint32_t kCheckConnection = 25158;
 constexpr uint32_t kConnectionError = 25159;
 constexpr uint32_t kGpsNotFound = 27049;
@@ -45,7 +45,8 @@ constexpr char kSiteInfoSaveFilter[] =
     "Site Information Template Files (*.stasiteinfo)|*.stasiteinfo|";
 constexpr char kSiteInfoOpenFilter[] = "(*.stasiteinfo;*.stasiteinfo)|*.stasiteinfo;*.stasiteinfo|";
 
-std::string Label(const StationParameterCatalog& catalog, int32_t id, bool withUnit) {
+std::string StationSessionDialogsLabel(const StationParameterCatalog& catalog, int32_t id,
+                                       bool withUnit) {
     const SetupEntry* entry = catalog.SetupEntries().FindSetupEntry(id);
     if (!entry) return {};
     std::string text = entry->labelStringId ? Localizer::LoadStringUtf8(entry->labelStringId)
@@ -70,9 +71,9 @@ public:
 protected:
     bool OnInitDialog() override {
         CenterOnParent();
-        SetItemText(D::kCoordLabel, Label(catalog_, 20004, false));
-        SetItemText(D::kTrackLabel, Label(catalog_, 20005, false));
-        SetItemText(D::kDepthLabel, Label(catalog_, 20007, false));
+        SetItemText(D::kCoordLabel, StationSessionDialogsLabel(catalog_, 20004, false));
+        SetItemText(D::kTrackLabel, StationSessionDialogsLabel(catalog_, 20005, false));
+        SetItemText(D::kDepthLabel, StationSessionDialogsLabel(catalog_, 20007, false));
         FillChoiceCombo(*this, D::kCoord,
                         catalog_.ChoiceTexts(StationChoiceList::kCoordinateSystem));
         FillChoiceCombo(*this, D::kTrack, catalog_.ChoiceTexts(StationChoiceList::kTrackReference));
@@ -116,7 +117,7 @@ protected:
     bool OnInitDialog() override {
         CenterOnParent();
         LocalizerUi::TranslateDialog(*this, D::kCaption);
-        SetItemText(D::kRatedLabel, Label(catalog_, 20017, true));
+        SetItemText(D::kRatedLabel, StationSessionDialogsLabel(catalog_, 20017, true));
         ApplyTabletItemHeight(*this, {D::kStartEdge, D::kQuality}, true);
         FillChoiceCombo(*this, D::kStartEdge, catalog_.ChoiceTexts(StationChoiceList::kStartEdge));
         FillChoiceCombo(*this, D::kQuality, catalog_.ChoiceTexts(StationChoiceList::kQuality));
@@ -269,7 +270,8 @@ int SaveSiteInformation(StationDialogContext& c) {
     const std::string chosen = ui::AskSaveFile(c.owner, options);
     if (chosen.empty()) return 0;
     if (SaveStationSiteInformation(*c.session, chosen)) return 1;
-    Log(LogLevel::Error, kLogTag, "site information not written to %s", chosen.c_str());
+    Log(LogLevel::Error, kStationSessionDialogsLogTag, "site information not written to %s",
+        chosen.c_str());
     return 0;
 }
 
@@ -281,7 +283,8 @@ int OpenSiteInformation(StationDialogContext& c) {
     if (chosen.empty()) return 0;
     if (OpenStationSiteInformation(*c.session, chosen.front(), LinkOpen(c), &c.app->StatusBridge()))
         return 1;
-    Log(LogLevel::Warning, kLogTag, "site information not loaded from %s", chosen.front().c_str());
+    Log(LogLevel::Warning, kStationSessionDialogsLogTag, "site information not loaded from %s",
+        chosen.front().c_str());
     return 0;
 }
 
@@ -289,7 +292,8 @@ int CompassCalibration(StationDialogContext& c) {
     if (!RequireLink(c)) return 0;
     if (c.runOlderCompass && !c.compassModule) return c.runOlderCompass(c.owner);
     if (c.runCompassModule) return c.runCompassModule(c.owner);
-    Log(LogLevel::Info, kLogTag, "the compass calibration is not available yet");
+    Log(LogLevel::Info, kStationSessionDialogsLogTag,
+        "the compass calibration is not available yet");
     return 0;
 }
 

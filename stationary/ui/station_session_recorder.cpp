@@ -16,7 +16,7 @@ namespace rt = recorder_download_text;
 
 namespace {
 
-constexpr const char* kLogTag = "stations";
+constexpr const char* kStationSessionRecorderLogTag = "stations";
 constexpr int kListAttempts = 3;
 constexpr uint32_t kStringNoDocuments = 29971;
 
@@ -68,7 +68,8 @@ bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
     const RecorderDownloadReport report =
         DownloadRecorder(link_->FileSystem(), recorderFiles_, request, Status());
     for (const std::string& name : report.refused)
-        Log(LogLevel::Warning, kLogTag, "recorder file name refused: %s", name.c_str());
+        Log(LogLevel::Warning, kStationSessionRecorderLogTag, "recorder file name refused: %s",
+            name.c_str());
     using O = RecorderDownloadReport::Outcome;
     if (report.outcome == O::NoFolder) {
         frontEnd_->FinishStatusById(kStringNoDocuments);
@@ -83,7 +84,8 @@ bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
     // The folder goes to the desktop's file manager as one argument; nothing is run.
     if (openFolder) openFolder(report.folder);
     else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder))
-        Log(LogLevel::Info, kLogTag, "the desktop could not open %s", report.folder.c_str());
+        Log(LogLevel::Info, kStationSessionRecorderLogTag, "the desktop could not open %s",
+            report.folder.c_str());
     return true;
 }
 

@@ -24,17 +24,17 @@ namespace sp = station_page;
 
 namespace {
 
-constexpr const char* kLogTag = "stations";
-constexpr const char* kTemplateFilter = "(*.statemp)|*.statemp|";
+constexpr const char* kStationSessionStepsLogTag = "stations";
+constexpr const char* kStationSessionStepsTemplateFilter = "(*.statemp)|*.statemp|";
 constexpr const char* kTemplateQuestion =
     "Station template has been modified. Do you want save this template?";
-constexpr uint32_t kWarningCaption = 26281;
+constexpr uint32_t kStationSessionStepsWarningCaption = 26281;
 // Keys of the numeric pad and the main keyboard.
 constexpr int kKeyF5 = ui::kKeyF1 + 4;
 constexpr int kKeyF8 = ui::kKeyF1 + 7;
 constexpr int kKeyF11 = ui::kKeyF1 + 10;
 constexpr int kKeyF12 = ui::kKeyF1 + 11;
-constexpr int32_t kDisplayChanged = 2;
+constexpr int32_t kStationSessionStepsDisplayChanged = 2;
 constexpr int32_t kSetupStartEdge = 20001;
 
 int64_t SteadyMicroseconds() {
@@ -91,9 +91,10 @@ void StationSessionWindow::MeasurementEnded() {
 }
 
 bool StationSessionWindow::AskSaveTemplate() {
-    if (!frontEnd_->AskYesNoText(kTemplateQuestion, kWarningCaption)) return false;
+    if (!frontEnd_->AskYesNoText(kTemplateQuestion, kStationSessionStepsWarningCaption))
+        return false;
     ui::SaveFileOptions ask;
-    ask.filter = kTemplateFilter;
+    ask.filter = kStationSessionStepsTemplateFilter;
     ask.defaultExtension = "statemp";
     const std::string chosen = ui::AskSaveFile(this, ask);
     if (chosen.empty()) return false;
@@ -127,7 +128,7 @@ bool StationSessionWindow::LoadStationTemplate(const std::string& given) {
     std::string path = given;
     if (path.empty()) {
         ui::OpenFileOptions ask;
-        ask.filter = kTemplateFilter;
+        ask.filter = kStationSessionStepsTemplateFilter;
         ask.initialFolder =
             node.GetValue(StationFrameCommands::kDefaultPathKey, VexLib::Variant::Text(""))
                 .ToText();
@@ -192,7 +193,7 @@ bool StationSessionWindow::KeyDown(int key, bool ctrl, bool shift) {
         case kKeyF12:
             if (!ctrl) return false;
             catalog_.processedValues = catalog_.processedValues ? 0 : 1;
-            NotifySession(kDisplayChanged, 0, 0);
+            NotifySession(kStationSessionStepsDisplayChanged, 0, 0);
             return true;
         default: return false;
     }
@@ -292,7 +293,9 @@ bool StationSessionWindow::ContinueFromFile(bool restart, const std::string& giv
         steps.started = true;
         frontEnd_->HideStatus(true);
     }
-    if (!ok) Log(LogLevel::Warning, kLogTag, "the continued measurement's start was not taken");
+    if (!ok)
+        Log(LogLevel::Warning, kStationSessionStepsLogTag,
+            "the continued measurement's start was not taken");
     controller_->StartStationTimer();
     SyncTimers();
     const int32_t handle = IsWindow() ? int32_t(Handle()) : 0;

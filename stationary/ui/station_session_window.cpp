@@ -16,7 +16,7 @@ namespace sp = station_page;
 
 namespace {
 
-constexpr const char* kLogTag = "stations";
+constexpr const char* kStationSessionWindowLogTag = "stations";
 // The catalogue's code of a display or language change.
 constexpr int32_t kCatalogDisplayChanged = 1;
 
@@ -145,7 +145,8 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             break;
         default:
             if (RunSessionDialog(op) < 0)
-                Log(LogLevel::Info, kLogTag, "session command %d: not available yet", int(op));
+                Log(LogLevel::Info, kStationSessionWindowLogTag,
+                    "session command %d: not available yet", int(op));
     }
 }
 
@@ -204,7 +205,8 @@ bool StationSessionWindow::OpenPage(int32_t kind) {
     if (!maker) return false;
     std::unique_ptr<StationTabPage> page = maker(PageContext());
     if (IsWindow() && !page->Create(this, {0, 0, 10, 10}, "TabWnd", ui::kStyleChild)) {
-        Log(LogLevel::Error, kLogTag, "the page of kind 0x%x could not be made", unsigned(kind));
+        Log(LogLevel::Error, kStationSessionWindowLogTag, "the page of kind 0x%x could not be made",
+            unsigned(kind));
         return false;
     }
     const std::string title = page->Title();

@@ -21,7 +21,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string Str(uint32_t id) { return Localizer::LoadStringUtf8(id); }
+std::string StationSettingsWindowsStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
 // A set-up entry's caption with its unit: "Rated Discharge (m3/s)".
 std::string SetupCaption(const StationParameterCatalog& catalog, int32_t id) {
@@ -74,8 +74,8 @@ ui::DialogTemplate DlgStationAppSettings::Template() {
 bool DlgStationAppSettings::OnInitDialog() {
     CenterOnParent();
     LocalizerUi::TranslateDialog(*this, 26046);
-    AddItemString(kUnitSystem, Str(26048));
-    AddItemString(kUnitSystem, Str(26049));
+    AddItemString(kUnitSystem, StationSettingsWindowsStr(26048));
+    AddItemString(kUnitSystem, StationSettingsWindowsStr(26049));
     AddItemString(kLatLon, "Decimal Minutes");
     AddItemString(kLatLon, "Decimal Degrees");
     ApplyTabletItemHeight(*this, {kUnitSystem, kLatLon}, true);
@@ -225,7 +225,8 @@ bool DlgStationSiteInformation::OnCommand(int id, int code) {
             if (failed >= 0) {
                 const StationSiteRow& row = kStationSiteRows[size_t(failed)];
                 LocalizerUi::MessageBox(this, StationSiteTooLongText(site_, row.field, version_),
-                                        Str(26117), ui::kMbOk | ui::kMbIconWarning);
+                                        StationSettingsWindowsStr(26117),
+                                        ui::kMbOk | ui::kMbIconWarning);
                 SetItemText(row.edit, "");
                 return true;
             }
@@ -270,13 +271,13 @@ bool DlgStationResults::OnInitDialog() {
     EnableItem(kMScore, false);
     EnableItem(kQScore, false);
     SetItemText(kStatus, NotLoadedText());
-    SetText(Str(26710));
-    SetItemText(kOpenCompass, Str(26706));
-    SetItemText(kMLabel, Str(26708));
+    SetText(StationSettingsWindowsStr(26710));
+    SetItemText(kOpenCompass, StationSettingsWindowsStr(26706));
+    SetItemText(kMLabel, StationSettingsWindowsStr(26708));
     SetItemText(kQLabel, "Qscore");
-    SetItemText(kOpenSystemTest, Str(26707));
-    SetItemText(kOk, Str(25001));
-    SetItemText(kCancel, Str(25002));
+    SetItemText(kOpenSystemTest, StationSettingsWindowsStr(26707));
+    SetItemText(kOk, StationSettingsWindowsStr(25001));
+    SetItemText(kCancel, StationSettingsWindowsStr(25002));
     return true;
 }
 

@@ -23,7 +23,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "stations";
+constexpr const char* kStationWindowContainerLogTag = "stations";
 constexpr uint32_t kStringLoadingData = 26919;
 constexpr uint32_t kStringNoData = 27052;
 constexpr uint32_t kStringErrorOpening = 27053;
@@ -244,8 +244,8 @@ IStationSessionWindow* StationWindowContainer::OpenSessionWindow(
     std::unique_ptr<IStationSessionWindow> window =
         factory_ ? factory_->MakeStationWindow(app_, catalog_, request.path, name) : nullptr;
     if (!window) {
-        Log(LogLevel::Info, kLogTag, "no session window for %s: not available yet",
-            request.path.c_str());
+        Log(LogLevel::Info, kStationWindowContainerLogTag,
+            "no session window for %s: not available yet", request.path.c_str());
         return nullptr;
     }
     StationSession* session = window->GetStationSession();

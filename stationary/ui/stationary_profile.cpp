@@ -235,7 +235,7 @@ std::span<const FrameLanguage> Languages() {
 
 // Start-page texts of this program.
 enum ProgramString : uint32_t {
-    kStrCaption = 128,
+    kStationaryProfileStrCaption = 128,
     kStrConnect = 27353,
     kStrConnectManual = 27354,
     kStrRestartInPc = 27350,
@@ -288,7 +288,7 @@ constexpr const char* kTabletLinks[] = {
 constexpr const char* kHidden[] = {"aShowHideDischargeSummary", "aShowQuickStart"};
 
 const StringEntry kProgramEnglishUs[] = {
-    {kStrCaption, "Tessaro Stationary Dido"},
+    {kStationaryProfileStrCaption, "Tessaro Stationary Dido"},
     {kStrConnect, "Connect to system (auto detect CTRL+N)"},
     {kStrConnectManual, "Connect to system (manual CTRL+SHIFT+N)"},
     {kStrRestartInPc, "Restart in PC display mode"},

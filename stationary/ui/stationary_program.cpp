@@ -22,9 +22,9 @@ namespace tessaro {
 
 namespace {
 
-constexpr const char* kLogTag = "stationary";
+constexpr const char* kStationaryProgramLogTag = "stationary";
 // The catalogue's code for changed display settings.
-constexpr int32_t kDisplayChanged = 1;
+constexpr int32_t kStationaryProgramDisplayChanged = 1;
 
 }  // namespace
 
@@ -75,9 +75,9 @@ void StationaryProgram::LoadSettings(VexLib::CollectionRef node) {
 
 void StationaryProgram::ResetSettings() {
     app_.Settings().ResetSettings(this);
-    EnsureCatalog().Notify(kDisplayChanged, 0);
+    EnsureCatalog().Notify(kStationaryProgramDisplayChanged, 0);
     if (container_) container_->RefreshStartPage();
-    Log(LogLevel::Info, kLogTag, "settings wiped");
+    Log(LogLevel::Info, kStationaryProgramLogTag, "settings wiped");
 }
 
 void StationaryProgram::Attach(CMainFrame& frame) {
@@ -85,7 +85,9 @@ void StationaryProgram::Attach(CMainFrame& frame) {
     StationParameterCatalog& catalog = EnsureCatalog();
     FrameServices services = frame.Services();
     services.languageChanged = [this](int language) { EnsureCatalog().SetLanguage(language); };
-    services.displayChanged = [this] { EnsureCatalog().Notify(kDisplayChanged, 0); };
+    services.displayChanged = [this] {
+        EnsureCatalog().Notify(kStationaryProgramDisplayChanged, 0);
+    };
     frame.SetServices(services);
 
     if (container_) {

@@ -42,7 +42,7 @@ private:
     ParameterCatalog& catalog_;
 };
 
-class Sessions final : public IToolSessions {
+class DischargeToolSessions final : public IToolSessions {
 public:
     int Count() override { return int(list.size()); }
     Session* At(int i) override { return i >= 0 && i < Count() ? list[size_t(i)] : nullptr; }
@@ -73,7 +73,7 @@ protected:
     Localizer localizer;
     ParameterCatalog catalog{localizer, 0};
     TransectList files;
-    Sessions sessions;
+    DischargeToolSessions sessions;
     DischargeTools tools{catalog, files, sessions};
     TestPage page{catalog};
     std::vector<std::unique_ptr<Session>> offline;

@@ -19,8 +19,6 @@
 namespace tessaro {
 namespace {
 
-namespace c = system_settings_ctl;
-
 double Get(const SetupModel& s, int32_t id, const char* unit = nullptr) {
     ZtsValue v;
     EXPECT_TRUE(s.GetValue(id, v, unit));
@@ -51,25 +49,41 @@ TEST_F(SetupModelsTest, TheLinkAndTheLayoutLengthDecideWhichRowsAreDisabled) {
     };
     const Case cases[] = {
         // A file: only the Keystep row, whatever its layout.
-        {false, 102, {c::kKeystepLabel, c::kKeystep}, true, true},
-        {false, 160, {c::kKeystepLabel, c::kKeystep}, true, true},
+        {false,
+         102,
+         {system_settings_ctl::kKeystepLabel, system_settings_ctl::kKeystep},
+         true,
+         true},
+        {false,
+         160,
+         {system_settings_ctl::kKeystepLabel, system_settings_ctl::kKeystep},
+         true,
+         true},
         // 102 bytes: no sound-speed group, no heading corrections.
         {true,
          102,
-         {c::kTemperatureLabel, c::kSpeedLabel, c::kTemperature, c::kSoundSpeed,
-          c::kUserTemperatureCheck, c::kFixedSpeedCheck, c::kHeadingCorrectionLabel,
-          c::kHeadingCorrection, c::kHdtCorrectionLabel, c::kHdtCorrection},
+         {system_settings_ctl::kTemperatureLabel, system_settings_ctl::kSpeedLabel,
+          system_settings_ctl::kTemperature, system_settings_ctl::kSoundSpeed,
+          system_settings_ctl::kUserTemperatureCheck, system_settings_ctl::kFixedSpeedCheck,
+          system_settings_ctl::kHeadingCorrectionLabel, system_settings_ctl::kHeadingCorrection,
+          system_settings_ctl::kHdtCorrectionLabel, system_settings_ctl::kHdtCorrection},
          false,
          false},
         // 150 bytes: no heading corrections, GPS offsets or XY picture.
         {true,
          150,
-         {c::kHdtCorrectionLabel, c::kHdtCorrection, c::kOffsetXLabel, c::kOffsetX,
-          c::kOffsetYLabel, c::kOffsetY, c::kShowXy, c::kHeadingCorrectionLabel,
-          c::kHeadingCorrection},
+         {system_settings_ctl::kHdtCorrectionLabel, system_settings_ctl::kHdtCorrection,
+          system_settings_ctl::kOffsetXLabel, system_settings_ctl::kOffsetX,
+          system_settings_ctl::kOffsetYLabel, system_settings_ctl::kOffsetY,
+          system_settings_ctl::kShowXy, system_settings_ctl::kHeadingCorrectionLabel,
+          system_settings_ctl::kHeadingCorrection},
          true,
          false},
-        {true, 151, {c::kHeadingCorrectionLabel, c::kHeadingCorrection}, true, true},
+        {true,
+         151,
+         {system_settings_ctl::kHeadingCorrectionLabel, system_settings_ctl::kHeadingCorrection},
+         true,
+         true},
     };
     for (const Case& k : cases) {
         SystemSettingsContext ctx;

@@ -55,7 +55,7 @@ private:
     IToolSessions& sessions_;
 };
 
-class Sessions final : public IToolSessions {
+class ToolPageSessions final : public IToolSessions {
 public:
     int Count() override { return int(list.size()); }
     Session* At(int i) override { return i >= 0 && i < Count() ? list[size_t(i)] : nullptr; }
@@ -256,7 +256,7 @@ TEST_F(ToolPagesTest, ApplyWithTheLoopTestSetsItsConfigurationAndTheLoopCorrecte
     loop = Open("Loop_20261215101500r.tsdr", 1);  // recorded in XYZ
     SetValue(*loop, kUseCompositeTracks, 1);
     SetValue(*loop, kTrackReference, 0);
-    Sessions sessions;
+    ToolPageSessions sessions;
     sessions.list = {s.get(), loop.get()};
     TransectList files;
     DischargeTools tools(catalog, files, sessions);
@@ -307,7 +307,7 @@ TEST_F(ToolPagesTest, ApplyWithTheLoopTestSetsItsConfigurationAndTheLoopCorrecte
 TEST_F(ToolPagesTest, ApplyToAllStopsAfterTheRefusedStoreAndTheNextStartsAfresh) {
     loop = Open("Loop_20261215101500r.tsdr");
     std::vector<std::unique_ptr<Session>> open;
-    Sessions sessions;
+    ToolPageSessions sessions;
     for (int i = 0; i < 3; ++i) {
         open.push_back(Open("Bridge_00" + std::to_string(i) + ".tsdr"));
         sessions.list.push_back(open.back().get());
@@ -404,7 +404,7 @@ TEST_F(ToolPagesTest, ResetToFieldOfTheSystemThresholdsAndAveragingPages) {
 
 TEST_F(ToolPagesTest, TheSummaryDischargeFollowsWhatThePagesApply) {
     auto s = Open("Bridge_000.tsdr");
-    Sessions sessions;
+    ToolPageSessions sessions;
     sessions.list = {s.get()};
     TransectList files;
     ASSERT_NE(files.Add(s.get(), false, false, true), nullptr);
@@ -543,7 +543,7 @@ TEST_F(ToolPagesTest, EdgeAndHeadingStoreInDisplayUnitsAndResetToTheField) {
 TEST_F(ToolPagesTest, ANewLeftDistanceReachesTheOpenLoopTestAndItsCorrection) {
     auto s = Open("Bridge_000.tsdr");
     loop = Open("Loop_20261215101500r.tsdr");
-    Sessions sessions;
+    ToolPageSessions sessions;
     sessions.list = {s.get()};
     TransectList files;
     DischargeTools tools(catalog, files, sessions);
@@ -714,7 +714,7 @@ TEST_F(CtdPageTest, ACastAppliedByHandAndByTimeStampChangesTheSoundSpeed) {
     LoadCast(25.0f);
     ASSERT_EQ(ctd.CtdCasts().size(), 2u);
     auto s = Open("Bridge_000.tsdr");
-    Sessions sessions;
+    ToolPageSessions sessions;
     sessions.list = {s.get()};
     TransectList files;
     ASSERT_NE(files.Add(s.get(), false, false, true), nullptr);

@@ -19,11 +19,11 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
+constexpr int kParameterValueSourceEnglishUs = 0;
 
-struct StationaryStrings {
-    StationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
-    ~StationaryStrings() { SetProgramStringModule(nullptr); }
+struct ParameterValueSourceStationaryStrings {
+    ParameterValueSourceStationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
+    ~ParameterValueSourceStationaryStrings() { SetProgramStringModule(nullptr); }
 };
 
 class ValueSourceTest : public ::testing::Test {
@@ -34,10 +34,10 @@ protected:
         station.data.stationSetup.sensorDepthInTNTHMM = 5000;
     }
 
-    StationaryStrings strings;
+    ParameterValueSourceStationaryStrings strings;
     Localizer localizer;
-    ParameterCatalog riverCatalog{localizer, kEnglishUs};
-    StationParameterCatalog stationCatalog{localizer, kEnglishUs};
+    ParameterCatalog riverCatalog{localizer, kParameterValueSourceEnglishUs};
+    StationParameterCatalog stationCatalog{localizer, kParameterValueSourceEnglishUs};
     SampleRecord river;
     StationRecord station;
 };

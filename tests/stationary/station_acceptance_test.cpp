@@ -20,7 +20,7 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
+constexpr int kStationAcceptanceEnglishUs = 0;
 constexpr double kMetresPerDegree = 111000.0;  // close enough to state a tolerance in mm
 
 struct LatLon {
@@ -118,7 +118,7 @@ protected:
 
     const LatLon origin{48.0, 11.0};
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationAcceptanceEnglishUs};
     StationSession session;
     Recorder recorder;
 };

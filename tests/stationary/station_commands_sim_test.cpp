@@ -8,7 +8,7 @@
 namespace tessaro {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using StationCommandsBytes = std::vector<uint8_t>;
 
 TEST_F(StationLinkTest, StartingAStationMeasurementSetsTheFormatStartsAndOpensAFile) {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -16,9 +16,10 @@ TEST_F(StationLinkTest, StartingAStationMeasurementSetsTheFormatStartsAndOpensAF
     ASSERT_TRUE(collector->AdvanceStep(kStationStepStart, 7, &name, &events, 99));
     EXPECT_EQ(river->Names(),
               (std::vector<std::string>{"River_OutputFormat", "River_StartEx", "River_New"}));
-    EXPECT_EQ(Payload("River_OutputFormat"), (Bytes{7, 0, 0, 0}));
+    EXPECT_EQ(Payload("River_OutputFormat"), (StationCommandsBytes{7, 0, 0, 0}));
     // {value C, value A, value B} = {99, 1, 1}.
-    EXPECT_EQ(Payload("River_StartEx"), (Bytes{99, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(Payload("River_StartEx"),
+              (StationCommandsBytes{99, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(name, "20260307140509");
     EXPECT_EQ(river->FileName(), "RiverAdp20260307140509");
     EXPECT_TRUE(collector->Running());
@@ -107,8 +108,8 @@ TEST_F(StationLinkTest, StepKindsSendTheirStepOrNothing) {
     EXPECT_FALSE(collector->AdvanceStep(kStationStepStart, 0, nullptr, nullptr, 0));
     EXPECT_FALSE(collector->AdvanceStep(kStationStepStop, 0, nullptr, nullptr, 0));
     EXPECT_EQ(river->Names().size(), sent);
-    EXPECT_EQ(Payload("River_Step"), (Bytes{2, 0, 0, 0}));
-    EXPECT_EQ(Payload("River_Step", 1), (Bytes{3, 0, 0, 0}));
+    EXPECT_EQ(Payload("River_Step"), (StationCommandsBytes{2, 0, 0, 0}));
+    EXPECT_EQ(Payload("River_Step", 1), (StationCommandsBytes{3, 0, 0, 0}));
 }
 
 TEST_F(StationLinkTest, CellScreeningIsSwitchedInTheInstrumentsVariable) {

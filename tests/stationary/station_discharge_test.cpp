@@ -30,7 +30,7 @@ void SetFirmware(StationRecord& r, char letter) {
 
 // A station whose profile has the given depth and a uniform velocity normal to the
 // section: no compass and firmware 'V', so the normal component is + component 0.
-StationRecord MakeStation(const Spec& s) {
+StationRecord StationDischargeMakeStation(const Spec& s) {
     StationRecord r;
     StationSetup& setup = r.data.stationSetup;
     setup.enableCompass = 0;
@@ -53,7 +53,7 @@ StationRecord MakeStation(const Spec& s) {
 
 std::vector<StationRecord> MakeSection(const std::vector<Spec>& specs) {
     std::vector<StationRecord> list;
-    for (const Spec& s : specs) list.push_back(MakeStation(s));
+    for (const Spec& s : specs) list.push_back(StationDischargeMakeStation(s));
     return list;
 }
 
@@ -267,7 +267,7 @@ TEST(StationDischarge, SectionAngleNormalVelocityAndFlowAngle) {
         {"firmware V without compass: plus component 0", 0, 0, 'V', -0.4f, 0.3f, -53.13f},
     };
     for (const Case& c : cases) {
-        StationRecord r = MakeStation({kStation, 1, 1, 0});
+        StationRecord r = StationDischargeMakeStation({kStation, 1, 1, 0});
         r.data.stationSetup.enableCompass = c.compass;
         SetFirmware(r, c.firmware);
         StationUserSetupHead head = UserSetupHead(r.data);
@@ -313,7 +313,7 @@ TEST(StationDischarge, EdgeWithUserDepthBorrowsTheWaterSideVelocity) {
 }
 
 TEST(StationDischarge, TransectSummaryOfAStationRecord) {
-    StationRecord r = MakeStation({kStation, 2, 1.0, 0.4});
+    StationRecord r = StationDischargeMakeStation({kStation, 2, 1.0, 0.4});
     r.data.sampleNumber = 30;
     StationUserSetupHead head = UserSetupHead(r.data);
     head.avgInterval = 1000;

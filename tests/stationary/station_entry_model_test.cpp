@@ -21,8 +21,8 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
-constexpr int kGerman = 6;
+constexpr int kStationEntryModelEnglishUs = 0;
+constexpr int kStationEntryModelGerman = 6;
 
 // ---- pure rules -----------------------------------------------------------------------
 
@@ -294,7 +294,7 @@ class StationEntryModelTest : public ::testing::Test {
 protected:
     StationEntryModelTest() { SetProgramStringModule(&StationaryStringModule()); }
     ~StationEntryModelTest() override {
-        localizer.SetLanguage(kEnglishUs);
+        localizer.SetLanguage(kStationEntryModelEnglishUs);
         SetProgramStringModule(nullptr);
     }
 
@@ -325,7 +325,7 @@ protected:
     }
 
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationEntryModelEnglishUs};
     StationModel model{catalog.SetupEntries(), &localizer};
     StationRecord record;
     StationEntryContext context;
@@ -338,7 +338,7 @@ TEST_F(StationEntryModelTest, TheRowsShowTheStationInTheLocalForm) {
     StationEntryModel& m = Open(1, kEntryStation);
     EXPECT_EQ(m.RowText(kRowLocation), u"25.00");
     EXPECT_EQ(m.RowText(kRowTransducerDepth), u"0.500");
-    localizer.SetLanguage(kGerman);
+    localizer.SetLanguage(kStationEntryModelGerman);
     EXPECT_EQ(m.RowText(kRowLocation), u"25,00");
     EXPECT_NEAR(BelowIceDepth(m.ReadNumber(u"2,5"), 2, m.ReadNumber(u"0,8"), m.ReadNumber(u"1,1")),
                 1.4, 1e-12)

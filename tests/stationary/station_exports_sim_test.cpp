@@ -70,7 +70,7 @@ protected:
     Localizer localizer;
 };
 
-std::string ReadAll(const std::string& path) {
+std::string StationExportsSimReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -118,7 +118,7 @@ TEST_F(StationExportsSimTest, ARecordedSectionExportsItsMatFileAndReadsBack) {
     if (const char* keep = std::getenv("TESSARO_KEEP_STATION_MAT"))
         fs::copy_file(result.path, keep);
 
-    const MatWalk file(ReadAll(result.path));
+    const MatWalk file(StationExportsSimReadAll(result.path));
     ASSERT_TRUE(file.ok) << file.reason;
     EXPECT_NE(file.Find("SiteInfo")->Field("Gauge_Height"), nullptr);
     const MatNode* item0 = file.Find("MidSection")->Field("Stations")->Field("item_0");

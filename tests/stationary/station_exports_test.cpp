@@ -35,12 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct StationaryStrings {
-    StationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
-    ~StationaryStrings() { SetProgramStringModule(nullptr); }
+struct StationExportsStationaryStrings {
+    StationExportsStationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
+    ~StationExportsStationaryStrings() { SetProgramStringModule(nullptr); }
 };
 
-std::string ReadAll(const std::string& path) {
+std::string StationExportsReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -52,17 +52,17 @@ using test::Lines;
 
 // Regenerates the golden files instead of comparing (TESSARO_UPDATE_GOLDEN=1); the
 // result is read and checked by hand before it is committed.
-void ExpectGolden(const std::string& name, const std::string& bytes) {
+void StationExportsExpectGolden(const std::string& name, const std::string& bytes) {
     const std::string path = std::string(TESSARO_STATIONARY_TEST_DATA) + "/" + name;
     if (std::getenv("TESSARO_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << bytes;
         return;
     }
-    EXPECT_EQ(bytes, ReadAll(path)) << name;
+    EXPECT_EQ(bytes, StationExportsReadAll(path)) << name;
 }
 
 // 2026-03-07 14:05:09 and the seconds after it.
-int64_t At(int seconds) {
+int64_t StationExportsAt(int seconds) {
     return CalendarToTime(2026, 3, 7, 14, 5, 9) + int64_t(seconds) * 1000000;
 }
 
@@ -73,7 +73,7 @@ class StationExportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session.documentsFolder = folder.Path();
-        session.clock = [] { return At(0); };
+        session.clock = [] { return StationExportsAt(0); };
         StationModel& model = session.Model();
         model.process = 2;
         const int32_t locations[4] = {0, 20000, 40000, 60000};
@@ -90,7 +90,7 @@ protected:
             s.sensorDepthInTNTHMM = 1234;  // 0.1234 m: not rounded in the MATLAB file
             s.gaugeHeightObservationTime = 2500000;
             station.data.step = steps[id - 1];
-            station.data.sampleTime = At(10 * id);
+            station.data.sampleTime = StationExportsAt(10 * id);
             SampleSystemBlock system = LoadBlock<SampleSystemBlock>(station.data.system);
             std::snprintf(system.serialNumber, sizeof system.serialNumber, "SN%u", id);
             system.frequency[0] = uint16_t(1000 + id);
@@ -104,7 +104,7 @@ protected:
                 sample.data.stationSetup = s;
                 sample.data.stationSetup.stationSampleCount = n;
                 sample.data.sampleNumber = 10 * id + n;
-                sample.data.sampleTime = At(10 * id + n);
+                sample.data.sampleTime = StationExportsAt(10 * id + n);
                 std::memcpy(sample.data.system, station.data.system, sizeof sample.data.system);
                 model.samples.Add(sample);
             }
@@ -130,7 +130,7 @@ protected:
         return {vel.Bytes(), snr.Bytes(), sum.Bytes()};
     }
 
-    StationaryStrings strings;
+    StationExportsStationaryStrings strings;
     Localizer localizer;
     StationParameterCatalog catalog{localizer, 0};
     TempFolder folder;
@@ -141,9 +141,9 @@ TEST_F(StationExportsTest, StationTablesInBothUnitSystemsMatchTheirGoldenFiles) 
     for (const int units : {kUnitsMetric, kUnitsEnglish}) {
         const Tables t = Export(units);
         const std::string suffix = units == kUnitsMetric ? "metric" : "english";
-        ExpectGolden("station_tables_" + suffix + ".sum", t.summary);
-        ExpectGolden("station_tables_" + suffix + ".vel", t.velocity);
-        ExpectGolden("station_tables_" + suffix + ".snr", t.snr);
+        StationExportsExpectGolden("station_tables_" + suffix + ".sum", t.summary);
+        StationExportsExpectGolden("station_tables_" + suffix + ".vel", t.velocity);
+        StationExportsExpectGolden("station_tables_" + suffix + ".snr", t.snr);
         EXPECT_EQ(t.velocity.find('\n'), std::string::npos);
 
         const std::vector<std::string> sum = Lines(t.summary), vel = Lines(t.velocity),
@@ -252,14 +252,14 @@ TEST_F(StationExportsTest, ANamelessFileTakesTheTimeNameInTheDatedFolder) {
     std::ofstream(dated + "StationaryDataFiles") << "x";
     StationSession other;
     other.documentsFolder = folder.Path();
-    other.clock = [] { return At(65); };
+    other.clock = [] { return StationExportsAt(65); };
     ASSERT_EQ(other.NewInstrumentFile(), 1);
     EXPECT_EQ(other.FilePath(), dated + "20260307140614.sta");
     other.CloseFile();
     // A name from outside reaches the path only as a safe base name.
     StationSession outside;
     outside.documentsFolder = folder.Path();
-    outside.clock = [] { return At(0); };
+    outside.clock = [] { return StationExportsAt(0); };
     outside.name = "../../etc/x";
     ASSERT_EQ(outside.NewInstrumentFile(), 1);
     EXPECT_EQ(fs::path(outside.FilePath()).parent_path().string() + "/", dated);
@@ -401,7 +401,7 @@ protected:
         const StationExportResult result = session.ExportMatFile(catalog, &progress);
         EXPECT_TRUE(result.ok) << result.path;
         EXPECT_FALSE(progress.progress.empty());
-        return MatWalk(ReadAll(result.path));
+        return MatWalk(StationExportsReadAll(result.path));
     }
     static double FirstValue(const MatNode* node) {
         if (node == nullptr || node->data.size() < 4) return -1;

@@ -24,7 +24,7 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
+constexpr int kStationPagesModelEnglishUs = 0;
 
 class StationPagesTest : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
     }
 
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationPagesModelEnglishUs};
     StationSession session{&localizer};
 };
 

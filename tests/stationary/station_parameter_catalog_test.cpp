@@ -18,8 +18,8 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
-constexpr int kGerman = 6;
+constexpr int kStationParameterCatalogEnglishUs = 0;
+constexpr int kStationParameterCatalogGerman = 6;
 
 // Writes a block struct into a sample's byte block after changing it.
 template <typename Block, size_t N, typename Change>
@@ -31,14 +31,16 @@ void EditBlock(uint8_t (&bytes)[N], Change change) {
 
 // The stationary program's string tables, installed for the life of a test (before its
 // catalogue is built, as the program does).
-struct StationaryStrings {
-    StationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
-    ~StationaryStrings() { SetProgramStringModule(nullptr); }
+struct StationParameterCatalogStationaryStrings {
+    StationParameterCatalogStationaryStrings() {
+        SetProgramStringModule(&StationaryStringModule());
+    }
+    ~StationParameterCatalogStationaryStrings() { SetProgramStringModule(nullptr); }
 };
 
 class StationCatalogTest : public ::testing::Test {
 protected:
-    void TearDown() override { localizer.SetLanguage(kEnglishUs); }
+    void TearDown() override { localizer.SetLanguage(kStationParameterCatalogEnglishUs); }
 
     double Display(int32_t id, const StationRecord& r, int component = 0) {
         double v = 0;
@@ -56,9 +58,9 @@ protected:
         return catalog.FormatSampleValue(&r, id);
     }
 
-    StationaryStrings strings;
+    StationParameterCatalogStationaryStrings strings;
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationParameterCatalogEnglishUs};
     StationRecord sample;
 };
 
@@ -185,14 +187,14 @@ TEST_F(StationCatalogTest, SetLanguageRebuildsCaptionsAndRestoresBuiltInDisplayS
     catalog.FindEntry(10163)->precision = 5;
     catalog.FindEntry(10163)->autoScale = 0;
     catalog.FindEntry(10163)->maximum = 99.0;
-    catalog.SetLanguage(kGerman);
+    catalog.SetLanguage(kStationParameterCatalogGerman);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Pegelstand");
     EXPECT_EQ(catalog.ChoiceText(StationChoiceList::kDischargeMethod, 0), u"Mittelschnitt");
     const ParameterEntry* e = catalog.FindEntry(10163);
     EXPECT_EQ(e->precision, 2);
     EXPECT_EQ(e->autoScale, 1);
     EXPECT_EQ(e->maximum, 10.0);
-    catalog.SetLanguage(kEnglishUs);
+    catalog.SetLanguage(kStationParameterCatalogEnglishUs);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Gauge Height");
 }
 

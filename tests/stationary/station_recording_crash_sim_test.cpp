@@ -36,7 +36,7 @@
 namespace tessaro {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using StationRecordingCrashClock = std::chrono::steady_clock;
 
 constexpr char kDeviceVariable[] = "TESSARO_STATION_CRASH_DEVICE";
 constexpr char kFolderVariable[] = "TESSARO_STATION_CRASH_FOLDER";
@@ -63,14 +63,14 @@ void RunCrashCase(bool afterReport, std::mt19937& random) {
 
     std::set<unsigned> reported;  // station sample counts the child reported
     std::string line;
-    auto readLine = [&](Clock::time_point until) {
+    auto readLine = [&](StationRecordingCrashClock::time_point until) {
         if (!child.ReadLine(line, until)) return false;
         unsigned count = 0;
         if (std::sscanf(line.c_str(), "recorded %u", &count) == 1) reported.insert(count);
         return true;
     };
     bool ready = false;
-    const auto startUntil = Clock::now() + std::chrono::seconds(30);
+    const auto startUntil = StationRecordingCrashClock::now() + std::chrono::seconds(30);
     while (!ready && readLine(startUntil)) ready = line == "ready";
     ASSERT_TRUE(ready) << "the child did not start recording within 30 s";
     // A station's samples, one every 5 ms, once the child listens (it arms on one of
@@ -92,7 +92,7 @@ void RunCrashCase(bool afterReport, std::mt19937& random) {
     } stopFeeder{streaming, feeder};
 
     const size_t killAt = std::uniform_int_distribution<size_t>(3, 30)(random);
-    const auto until = Clock::now() + std::chrono::seconds(40);
+    const auto until = StationRecordingCrashClock::now() + std::chrono::seconds(40);
     while (reported.size() < killAt && readLine(until)) {}
     ASSERT_EQ(reported.size(), killAt)
         << "the child did not record " << killAt << " samples within 40 s";
@@ -103,7 +103,7 @@ void RunCrashCase(bool afterReport, std::mt19937& random) {
     ASSERT_TRUE(child.WaitExit(std::chrono::seconds(10)))
         << "the child did not end within 10 s of SIGKILL";
     EXPECT_TRUE(WIFSIGNALED(child.Status()) && WTERMSIG(child.Status()) == SIGKILL);
-    while (readLine(Clock::now() + std::chrono::milliseconds(200))) {}
+    while (readLine(StationRecordingCrashClock::now() + std::chrono::milliseconds(200))) {}
     streaming = false;
     feeder.join();
     instrument.Stop();
@@ -157,9 +157,9 @@ TEST(StationRecordingCrashTest, DISABLED_ChildRecordsUntilKilled) {
     controller.BeginStationMeasurement();
     std::printf("ready\n");
     std::fflush(stdout);
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    const auto until = StationRecordingCrashClock::now() + std::chrono::seconds(60);
     int counted = 0;
-    while (Clock::now() < until) {
+    while (StationRecordingCrashClock::now() < until) {
         controller.Tick();
         const StationRecord* last = session.Model().stations.Last();
         const int count = last ? last->data.stationSetup.stationSampleCount : 0;

@@ -14,37 +14,37 @@
 namespace tessaro {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using StationSampleDecoderBytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, uint16_t v) {
+void Put16(StationSampleDecoderBytes& b, uint16_t v) {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
 }
-void Put32(Bytes& b, uint32_t v) {
+void Put32(StationSampleDecoderBytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
-Bytes Pattern(size_t n, uint8_t seed) {
-    Bytes b(n);
+StationSampleDecoderBytes Pattern(size_t n, uint8_t seed) {
+    StationSampleDecoderBytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i * 7);
     return b;
 }
 
 struct Table {
     uint16_t code;
-    Bytes data;
+    StationSampleDecoderBytes data;
 };
 
 // One sample of the given tables (sample number 9) through a stationary assembler; the
 // sample taken out, or a cleared one with a failure when none came.
 StationSampleData Decode(const std::vector<Table>& tables) {
     DerazUvoradAssembler a(StationSampleLayout());
-    Bytes start{kMasterSampleId, uint8_t(tables.size())};
+    StationSampleDecoderBytes start{kMasterSampleId, uint8_t(tables.size())};
     Put32(start, 9);
     start.resize(2 + kSampleStartHeaderSize, 0);
     a.AddRecord(kSampleRecordStart, start.data(), uint32_t(start.size()));
     for (const Table& t : tables) {
-        Bytes sub;
+        StationSampleDecoderBytes sub;
         Put16(sub, t.code);
         Put16(sub, kMasterSampleId);
         Put32(sub, 9);
@@ -52,7 +52,7 @@ StationSampleData Decode(const std::vector<Table>& tables) {
         sub.insert(sub.end(), t.data.begin(), t.data.end());
         a.AddRecord(kSampleRecordSubSample, sub.data(), uint32_t(sub.size()));
     }
-    const Bytes end{kMasterSampleId, uint8_t(tables.size())};
+    const StationSampleDecoderBytes end{kMasterSampleId, uint8_t(tables.size())};
     a.AddRecord(kSampleRecordEnd, end.data(), uint32_t(end.size()));
     StationSampleData s;
     s.Clear();
@@ -82,7 +82,7 @@ bool RestUntouched(const StationSampleData& s, size_t offset, size_t size) {
 
 // An "AdpProfile" record with the cell count n.
 Table Profile(uint8_t n) {
-    Bytes p(28, 0);
+    StationSampleDecoderBytes p(28, 0);
     p[offsetof(SampleAdpProfile, ncells)] = n;
     return {135, p};
 }
@@ -125,7 +125,7 @@ TEST(StationSampleDecoder, EachTableFillsAtMostItsBlockAndAShorterOneOnlyItsHead
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        const Bytes data = Pattern(c.length, uint8_t(c.code));
+        const StationSampleDecoderBytes data = Pattern(c.length, uint8_t(c.code));
         const StationSampleData s = Decode({{c.code, data}});
         if (c.copied) {
             EXPECT_EQ(std::memcmp(Raw(s) + c.offset, data.data(), c.copied), 0);
@@ -148,7 +148,7 @@ TEST(StationSampleDecoder, TheGpsRecordTakesItsIntegerFixTimesWhereTheRealsAreZe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        Bytes gps(212, 0);
+        StationSampleDecoderBytes gps(212, 0);
         std::memcpy(&gps[188], &c.realStart, 8);
         std::memcpy(&gps[196], &c.realEnd, 8);
         std::memcpy(&gps[132], &c.intStart, 4);
@@ -172,7 +172,7 @@ TEST(StationSampleDecoder, GpsNavKeepsWholeBlocksUpToFifty) {
     const Case cases[] = {{130, 2}, {63, 0}, {64, 1}, {4000, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        const Bytes data = Pattern(c.length, 3);
+        const StationSampleDecoderBytes data = Pattern(c.length, 3);
         const StationSampleData s = Decode({{148, data}});
         EXPECT_EQ(s.gpsNavCount, c.count);
         EXPECT_EQ(std::memcmp(&s.gpsNav[0][0], data.data(), size_t(c.count) * 64), 0);
@@ -182,7 +182,7 @@ TEST(StationSampleDecoder, GpsNavKeepsWholeBlocksUpToFifty) {
         EXPECT_EQ(s.gpsNavSpare[0] | s.gpsNavSpare[1], 0);
     }
     // A record of length 0 leaves a count that came earlier in the sample.
-    Bytes two = Pattern(128, 1);
+    StationSampleDecoderBytes two = Pattern(128, 1);
     const StationSampleData s = Decode({{148, two}, {148, {}}});
     EXPECT_EQ(s.gpsNavCount, 2);
 }
@@ -191,9 +191,9 @@ TEST(StationSampleDecoder, AveragedCellsFillEveryBeamUpTo128Cells) {
     // 150 cells of 48 bytes: cell i, beam j has velocity i + j / 10, deviation and
     // correlation bytes and amplitude from i and j.
     constexpr uint8_t kCells = 150;
-    Bytes rows;
+    StationSampleDecoderBytes rows;
     for (int i = 0; i < kCells; ++i) {
-        Bytes row(48, 0);
+        StationSampleDecoderBytes row(48, 0);
         for (int j = 0; j < 4; ++j) {
             const double v = i + j / 10.0;
             std::memcpy(&row[8 * j], &v, 8);
@@ -218,7 +218,7 @@ TEST(StationSampleDecoder, AveragedCellsFillEveryBeamUpTo128Cells) {
 TEST(StationSampleDecoder, ACellTableShorterThanTheCellCountReadsZerosForTheRowsItLacks) {
     // Cell count 4, raw rows for 2.5 cells; the fresh sample's planes are set beforehand
     // by an earlier full table in the same sample.
-    Bytes full(4 * 24, 0x11), part(60, 0x22);
+    StationSampleDecoderBytes full(4 * 24, 0x11), part(60, 0x22);
     const StationSampleData s = Decode({Profile(4), {146, full}, {146, part}});
     EXPECT_EQ(s.velStd[0][0], 0x22);
     EXPECT_EQ(s.velStd[0][1], 0x22);
@@ -230,7 +230,8 @@ TEST(StationSampleDecoder, ACellTableShorterThanTheCellCountReadsZerosForTheRows
     EXPECT_EQ(s.amp[3][3], 0);
     EXPECT_EQ(s.velCorrelation[2][3], 0);
     // Without a cell count nothing is spread.
-    const StationSampleData none = Decode({{146, full}, {160, Bytes(48, 0x33)}});
+    const StationSampleData none =
+        Decode({{146, full}, {160, StationSampleDecoderBytes(48, 0x33)}});
     EXPECT_TRUE(RestUntouched(none, 0, 0));
 }
 

@@ -64,7 +64,7 @@ std::vector<uint8_t> Rows(const SectionEntry& e) {
     return std::vector<uint8_t>(e.payload.begin() + TableHeader::kSize, e.payload.end());
 }
 
-std::string ReadGolden(const std::string& name) {
+std::string StationSampleReadGolden(const std::string& name) {
     std::ifstream in(std::string(TESSARO_STATIONARY_TEST_DATA) + "/" + name);
     std::ostringstream out;
     std::string line;
@@ -257,7 +257,7 @@ TEST_F(StationFileTest, ASampleIsWrittenAsTwentyTwoTablesInTheGoldenOrderAndRead
                 << int(e->payload[1]) << '\n';
         }
     }
-    EXPECT_EQ(got.str(), ReadGolden("station_sample_records.txt"));
+    EXPECT_EQ(got.str(), StationSampleReadGolden("station_sample_records.txt"));
 
     ASSERT_EQ(records.size(), 24u);
     // The main record in file order: SampleNumber, the two times, AdpSampleNumber,

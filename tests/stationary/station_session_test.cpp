@@ -15,7 +15,7 @@
 namespace tessaro {
 namespace {
 
-StationRecord Station(uint16_t number, int32_t location, bool edge = false) {
+StationRecord StationSessionStation(uint16_t number, int32_t location, bool edge = false) {
     StationRecord r;
     r.data.stationSetup.stationNumber = number;
     r.data.stationSetup.stationId = number;
@@ -62,7 +62,8 @@ TEST(StationSession, LastSampleAndStationAtFollowThePreview) {
     } cases[] = {{0, 0, -1}, {1, 0, 0}, {1, 1, -1}, {2, 1, 0}, {2, 0, 1}};
     for (const Case& c : cases) {
         list.Clear();
-        for (int i = 0; i < c.count; ++i) list.Add(Station(uint16_t(i + 1), 10000 * i));
+        for (int i = 0; i < c.count; ++i)
+            list.Add(StationSessionStation(uint16_t(i + 1), 10000 * i));
         session.previewEnabled = c.preview;
         const StationRecord* got = session.GetLastSample();
         EXPECT_EQ(got, c.expected < 0 ? nullptr : list.At(c.expected))
@@ -87,7 +88,7 @@ TEST(StationSession, TheNextLocationKeepsTheSpacingOfTheLastTwoStations) {
     };
     for (const Case& c : cases) {
         std::vector<StationRecord> list;
-        for (const auto& [n, at] : c.stations) list.push_back(Station(n, at));
+        for (const auto& [n, at] : c.stations) list.push_back(StationSessionStation(n, at));
         EXPECT_EQ(StationSession::ProposeNextLocation(list), c.expected);
     }
 }
@@ -112,7 +113,7 @@ TEST(StationSession, ProjectionFindsTheFootAndLeavesUnusableLinesAlone) {
 
 TEST(StationSession, StationRecordsNeedAnOpenFile) {
     StationSession session;
-    session.Stations().Add(Station(1, 0));
+    session.Stations().Add(StationSessionStation(1, 0));
     EXPECT_EQ(session.WriteStationRecords(), 0);
 }
 
@@ -216,7 +217,7 @@ TEST_F(StationLoadTest, MergingReplaysStationsIntoTheOpenFile) {
     {
         StationSession session;
         ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "b"), 1);
-        session.Stations().Add(Station(1, 0, false));
+        session.Stations().Add(StationSessionStation(1, 0, false));
         StationLoadRequest request{stationsOnly, true};
         EXPECT_EQ(session.LoadFile(request), 0);
         EXPECT_EQ(session.Model().loadedStations.Count(), 0);
@@ -227,7 +228,7 @@ TEST_F(StationLoadTest, MergingReplaysStationsIntoTheOpenFile) {
         StationSession session;
         ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "c"), 1);
         session.name.clear();
-        session.Stations().Add(Station(1, 0, true));
+        session.Stations().Add(StationSessionStation(1, 0, true));
         StationLoadRequest request{stationsOnly, true};
         ASSERT_EQ(session.LoadFile(request), 1);
         EXPECT_EQ(session.Model().loadedStations.Count(), 1);
@@ -246,7 +247,7 @@ TEST_F(StationLoadTest, MergingReplaysStationsIntoTheOpenFile) {
         const std::string withSamples = Write({StationSample(1, 1, 1), next}, 2048, "d.sta");
         StationSession session;
         ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "e"), 1);
-        session.Stations().Add(Station(1, 0, true));
+        session.Stations().Add(StationSessionStation(1, 0, true));
         StationLoadRequest request{withSamples, true};
         ASSERT_EQ(session.LoadFile(request), 1);
         EXPECT_EQ(session.Model().samples.Count(), 1);

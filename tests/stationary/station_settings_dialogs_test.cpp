@@ -18,8 +18,8 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
-constexpr int kGerman = 6;
+constexpr int kStationSettingsDialogsEnglishUs = 0;
+constexpr int kStationSettingsDialogsGerman = 6;
 
 struct Listener : StationUiEventHandler {
     int32_t OnUiEvent(int32_t code, int32_t,
@@ -34,11 +34,11 @@ class StationSettingsDialogsTest : public ::testing::Test {
 protected:
     StationSettingsDialogsTest() { SetProgramStringModule(&StationaryStringModule()); }
     ~StationSettingsDialogsTest() override {
-        localizer.SetLanguage(kEnglishUs);
+        localizer.SetLanguage(kStationSettingsDialogsEnglishUs);
         SetProgramStringModule(nullptr);
     }
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationSettingsDialogsEnglishUs};
     StationModel model{catalog.SetupEntries(), &localizer};
 };
 
@@ -103,7 +103,7 @@ TEST_F(StationSettingsDialogsTest, LoadResultsTexts) {
 TEST_F(StationSettingsDialogsTest, LocalNumbersWithNegativeAndFixedDecimals) {
     EXPECT_EQ(localizer.LocalNumberText(2.25, -1), u"2.3");
     EXPECT_EQ(localizer.LocalNumberText(2.25, 3), u"2.250");
-    localizer.SetLanguage(kGerman);
+    localizer.SetLanguage(kStationSettingsDialogsGerman);
     EXPECT_EQ(localizer.LocalNumberText(1234.5, -1), u"1.234,5");
     EXPECT_EQ(localizer.LocalNumberText(2.25, 3), u"2,250");
 }

@@ -33,7 +33,7 @@ void PutMember(UserSetupBlock& block, const char* name, const ZtsValue& value) {
 }
 
 template <typename T>
-T At(const UserSetupBlock& block, size_t offset) {
+T StationSetupModelAt(const UserSetupBlock& block, size_t offset) {
     T v;
     std::memcpy(&v, block.data() + offset, sizeof v);
     return v;
@@ -130,17 +130,17 @@ TEST_F(StationSetupModelTest, DisplayValuesConvertThroughTheEntry) {
 
     // Back: 12.35 degrees stores 1235; 68 degF stores 20 degC; integers round half away.
     ASSERT_TRUE(model.SetDisplayValue(20003, 12.35, true, false));
-    EXPECT_EQ(At<uint16_t>(model.UserSetup(), 8), 1235);
+    EXPECT_EQ(StationSetupModelAt<uint16_t>(model.UserSetup(), 8), 1235);
     ASSERT_TRUE(model.SetDisplayValue(20037, 68.0, false, false));
-    EXPECT_EQ(At<float>(model.UserSetup(), 76), 20.0f);
+    EXPECT_EQ(StationSetupModelAt<float>(model.UserSetup(), 76), 20.0f);
     ASSERT_TRUE(model.SetDisplayValue(20032, -2.5, true, false));
-    EXPECT_EQ(At<int32_t>(model.UserSetup(), 52), -3);
+    EXPECT_EQ(StationSetupModelAt<int32_t>(model.UserSetup(), 52), -3);
     EXPECT_TRUE(model.SetDisplayValue(20008, 5.0, true, false));  // accepted, nothing kept
     EXPECT_FALSE(model.SetDisplayValue(20030, 5.0, true, false));
     // The field copy kept the loaded values; a reset brings one back.
-    EXPECT_EQ(At<uint16_t>(model.FieldUserSetup(), 8), 29);
+    EXPECT_EQ(StationSetupModelAt<uint16_t>(model.FieldUserSetup(), 8), 29);
     ASSERT_TRUE(model.ResetUserSetupValue(20003));
-    EXPECT_EQ(At<uint16_t>(model.UserSetup(), 8), 29);
+    EXPECT_EQ(StationSetupModelAt<uint16_t>(model.UserSetup(), 8), 29);
     EXPECT_FALSE(model.ResetUserSetupValue(20030));
 }
 
@@ -148,7 +148,7 @@ TEST_F(StationSetupModelTest, AFreshModelShowsEarthCoordinatesAndNoStartEdge) {
     double v = 0;
     ASSERT_TRUE(model.GetDisplayValue(20004, v, true));
     EXPECT_EQ(v, 2.0);
-    EXPECT_EQ(At<int8_t>(model.FieldUserSetup(), 4), 0);
+    EXPECT_EQ(StationSetupModelAt<int8_t>(model.FieldUserSetup(), 4), 0);
     EXPECT_EQ(model.GetStartEdge(), 0);
     EXPECT_EQ(model.GetUserTemperature(), 0.0);
 }
@@ -195,7 +195,7 @@ TEST_F(StationSetupModelTest, LoadingFromASampleFollowsTheSetupRecordLength) {
     PutMember(user, "EdgeMethod1", ZtsValue(int32_t(2)));
     PutMember(user, "compassCal_H", ZtsValue(int32_t(9)));
     PutMember(user, "compassCal_M", ZtsValue(0.75));
-    EXPECT_EQ(At<int32_t>(user, 66), 2000);
+    EXPECT_EQ(StationSetupModelAt<int32_t>(user, 66), 2000);
     uint8_t extrapolation[36] = {};
     extrapolation[0] = 2;  // nFitTypeTop
 

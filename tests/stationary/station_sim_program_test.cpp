@@ -22,7 +22,7 @@
 namespace tessaro {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using StationSimProgramClock = std::chrono::steady_clock;
 
 TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
     ChildProcess sim;
@@ -30,7 +30,7 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
                            "no-start-ack", "--stationary-fault", "lose-sample:3", "--line",
                            "var Time 13" + Hex64(kStationInstrumentTime)}));
     std::string device;
-    ASSERT_TRUE(sim.ReadLine(device, Clock::now() + std::chrono::seconds(20)))
+    ASSERT_TRUE(sim.ReadLine(device, StationSimProgramClock::now() + std::chrono::seconds(20)))
         << "tessaro-sim printed no terminal within 20 s";
 
     ComPortDriver port;
@@ -71,8 +71,8 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         StationMeasurementController controller(session, hooks);
         controller.BeginStationMeasurement();
         // Sample 3 never comes: the station arms on 4 and ends with 5.
-        const auto until = Clock::now() + std::chrono::seconds(15);
-        while (!completed && Clock::now() < until) {
+        const auto until = StationSimProgramClock::now() + std::chrono::seconds(15);
+        while (!completed && StationSimProgramClock::now() < until) {
             controller.Tick();
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(StationMeasurementController::kTickMs));

@@ -26,14 +26,14 @@
 namespace tessaro {
 namespace {
 
-struct StationaryStrings {
-    StationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
-    ~StationaryStrings() { SetProgramStringModule(nullptr); }
+struct StationSummaryReportStationaryStrings {
+    StationSummaryReportStationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
+    ~StationSummaryReportStationaryStrings() { SetProgramStringModule(nullptr); }
 };
 
 // Regenerates the golden files instead of comparing (TESSARO_UPDATE_GOLDEN=1); the
 // result is read and checked by hand before it is committed.
-void ExpectGolden(const std::string& name, const std::string& bytes) {
+void StationSummaryReportExpectGolden(const std::string& name, const std::string& bytes) {
     const std::string path = std::string(TESSARO_STATIONARY_TEST_DATA) + "/" + name;
     if (std::getenv("TESSARO_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -43,7 +43,7 @@ void ExpectGolden(const std::string& name, const std::string& bytes) {
 }
 
 // The lines of a CR LF text.
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> SummaryReportLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t at = 0;
     for (size_t next; (next = text.find("\r\n", at)) != std::string::npos; at = next + 2)
@@ -53,7 +53,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 bool HasLine(const std::string& text, const std::string& line) {
-    for (const std::string& l : Lines(text))
+    for (const std::string& l : SummaryReportLines(text))
         if (l == line) return true;
     return false;
 }
@@ -81,21 +81,21 @@ protected:
         return report.Results();
     }
 
-    StationaryStrings strings;
+    StationSummaryReportStationaryStrings strings;
     Localizer localizer;
     StationParameterCatalog catalog{localizer, 0};
     StationSession session{&localizer};
 };
 
 TEST_F(StationSummaryTest, TheTextReportMatchesItsGoldenFilesInEveryUnitAndNumberForm) {
-    ExpectGolden("station_summary_metric.dis", Text(State()));
+    StationSummaryReportExpectGolden("station_summary_metric.dis", Text(State()));
     catalog.unitSystem = kUnitsEnglish;
-    ExpectGolden("station_summary_english.dis", Text(State()));
+    StationSummaryReportExpectGolden("station_summary_english.dis", Text(State()));
     catalog.unitSystem = kUnitsMetric;
     {
         ProcessLocale locale(kDecimalCommaLocale);
         catalog.SetLanguage(6);  // German, with its decimal comma
-        ExpectGolden("station_summary_decimal_comma.dis", Text(State()));
+        StationSummaryReportExpectGolden("station_summary_decimal_comma.dis", Text(State()));
         catalog.SetLanguage(0);
     }
 }

@@ -16,7 +16,7 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;
+constexpr int kStationSystemSettingsEnglishUs = 0;
 
 class StationSystemSettingsTest : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
     }
 
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationSystemSettingsEnglishUs};
     StationSession session;
 };
 

@@ -71,7 +71,7 @@ std::string Describe(const std::string& path) {
     return out.str();
 }
 
-std::string ReadGolden(const std::string& name) {
+std::string StationTemplateFileReadGolden(const std::string& name) {
     std::ifstream in(std::string(TESSARO_STATIONARY_TEST_DATA) + "/" + name);
     std::ostringstream out;
     std::string line;
@@ -96,7 +96,7 @@ TEST(StationTemplateFile, TheEditorsSectionGivesTheGoldenFileAndReadsBackToTheSa
     const std::string path = folder.File("section.statemp");
     const std::vector<StationRecord> stations = Section0_10_20();
     ASSERT_TRUE(WriteStationTemplate(path, stations, ZcpSystemInfo(), {}, nullptr));
-    EXPECT_EQ(Describe(path), ReadGolden("station_template_0_10_20.txt"));
+    EXPECT_EQ(Describe(path), StationTemplateFileReadGolden("station_template_0_10_20.txt"));
 
     std::vector<StationRecord> read;
     ASSERT_TRUE(ReadStationTemplate(path, read));

@@ -18,11 +18,11 @@
 namespace tessaro {
 namespace {
 
-constexpr int kEnglishUs = 0;  // the language number of US English
+constexpr int kStationTemplateModelEnglishUs = 0;  // the language number of US English
 
-struct StationaryStrings {
-    StationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
-    ~StationaryStrings() { SetProgramStringModule(nullptr); }
+struct StationTemplateModelStationaryStrings {
+    StationTemplateModelStationaryStrings() { SetProgramStringModule(&StationaryStringModule()); }
+    ~StationTemplateModelStationaryStrings() { SetProgramStringModule(nullptr); }
 };
 
 StationRecord Planned(double metres, bool edge = false) {
@@ -62,9 +62,9 @@ protected:
         if (other >= 0) model->TextChanged(TemplateField(other), model->Text(TemplateField(other)));
     }
 
-    StationaryStrings strings;
+    StationTemplateModelStationaryStrings strings;
     Localizer localizer;
-    StationParameterCatalog catalog{localizer, kEnglishUs};
+    StationParameterCatalog catalog{localizer, kStationTemplateModelEnglishUs};
     std::vector<StationRecord> stations;
     std::unique_ptr<StationTemplateModel> model;
 };
@@ -268,7 +268,7 @@ namespace tessaro {
 TEST(TemplateModelLanguage, DepthsAreReadAndWrittenInTheUsersNumberFormat) {
     // German writes "0,950": the recomputed depth and the stored one use the same form
     // as the typed ones, so validation and storing read what the field shows.
-    StationaryStrings strings;
+    StationTemplateModelStationaryStrings strings;
     Localizer localizer;
     StationParameterCatalog catalog(localizer, 6);
     std::vector<StationRecord> stations = Section({0, 10, 20});
@@ -285,7 +285,7 @@ TEST(TemplateModelLanguage, DepthsAreReadAndWrittenInTheUsersNumberFormat) {
     EXPECT_EQ(m.Text(TemplateField::kDepthBelowIce), u"0,950");
     ASSERT_FALSE(m.Next());
     EXPECT_EQ(stations[1].data.stationSetup.sensorDepthInTNTHMM, 12500u);
-    localizer.SetLanguage(kEnglishUs);
+    localizer.SetLanguage(kStationTemplateModelEnglishUs);
 }
 
 }  // namespace tessaro

@@ -13,14 +13,14 @@ namespace {
 
 double Sq(double x) { return x * x; }
 
-struct Station {
+struct StationUncertaintyStation {
     double depth;
     double area;
     double q;
     int32_t cells = 0;
 };
 
-StationRecord MakeStation(const Station& s, uint16_t id) {
+StationRecord StationUncertaintyMakeStation(const StationUncertaintyStation& s, uint16_t id) {
     StationRecord r;
     r.data.movingResult.waterDepthInM = float(s.depth);
     r.data.movingResult.totalInCms = s.q;
@@ -32,9 +32,10 @@ StationRecord MakeStation(const Station& s, uint16_t id) {
     return r;
 }
 
-std::vector<StationRecord> MakeStations(const std::vector<Station>& list) {
+std::vector<StationRecord> MakeStations(const std::vector<StationUncertaintyStation>& list) {
     std::vector<StationRecord> out;
-    for (size_t i = 0; i < list.size(); ++i) out.push_back(MakeStation(list[i], uint16_t(i + 1)));
+    for (size_t i = 0; i < list.size(); ++i)
+        out.push_back(StationUncertaintyMakeStation(list[i], uint16_t(i + 1)));
     return out;
 }
 
@@ -66,14 +67,14 @@ TEST(StationUncertainty, IsoOfOneInteriorStation) {
     std::vector<StationRecord> samples;
     const double east[] = {0.50, 0.52, 0.48}, north[] = {0.10, 0.12, 0.08};
     for (int i = 0; i < 3; ++i) {
-        StationRecord s = MakeStation({1.5, 3, 2.0, 4}, 2);
+        StationRecord s = StationUncertaintyMakeStation({1.5, 3, 2.0, 4}, 2);
         for (int k = 0; k < 4; ++k) {
             s.data.avgVel[0][k] = east[i];
             s.data.avgVel[1][k] = north[i];
         }
         samples.push_back(s);
     }
-    samples.push_back(MakeStation({}, 7));  // another station's sample
+    samples.push_back(StationUncertaintyMakeStation({}, 7));  // another station's sample
 
     const IsoUncertainty r = ComputeIsoUncertainty(stations, samples);
     const double e = std::sqrt((Sq(0.02) + Sq(0.02)) / 3);
@@ -118,7 +119,7 @@ TEST(StationUncertainty, ZeroTotalGivesZeroNotNaN) {
 
 // The worked example of five stations.
 TEST(StationUncertainty, StatsOfFiveStations) {
-    const std::vector<Station> list = {
+    const std::vector<StationUncertaintyStation> list = {
         {0.5, 0.25, 0.05}, {1.0, 2, 0.8}, {1.5, 3, 1.8}, {1.2, 1.8, 0.9}, {0.4, 0.1, 0.02}};
     const StatsUncertainty r = ComputeStatsUncertainty(MakeStations(list));
     // The estimator, written out.
@@ -165,7 +166,7 @@ TEST(StationUncertainty, StatsEdgeCases) {
 }
 
 TEST(StationUncertainty, StatsSkipsInactiveStationsAndReadsTheTrackReferenceRow) {
-    const std::vector<Station> list = {{1, 1, 1}, {2, 2, 3}, {5, 1, 9}};
+    const std::vector<StationUncertaintyStation> list = {{1, 1, 1}, {2, 2, 3}, {5, 1, 9}};
     std::vector<StationRecord> stations = MakeStations(list);
     stations[2].data.stationSetup.active = 0;
     const StatsUncertainty r = ComputeStatsUncertainty(stations);

@@ -26,7 +26,7 @@
 namespace tessaro {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TaglineAzimuthClock = std::chrono::steady_clock;
 
 class TaglineSim {
 public:
@@ -36,7 +36,7 @@ public:
         started = sim.Start(args);
         if (!started) return;
         std::string device;
-        started = sim.ReadLine(device, Clock::now() + std::chrono::seconds(20)) &&
+        started = sim.ReadLine(device, TaglineAzimuthClock::now() + std::chrono::seconds(20)) &&
                   port.OpenByPath(device.c_str());
         if (!started) return;
         port.SetBaudRate(115200);
@@ -64,9 +64,9 @@ public:
     }
     // Ticks every 100 ms, as the dialog's timer does, until count samples were taken.
     bool Take(int count) {
-        const auto until = Clock::now() + std::chrono::seconds(10);
+        const auto until = TaglineAzimuthClock::now() + std::chrono::seconds(10);
         int taken = 0;
-        while (taken < count && Clock::now() < until) {
+        while (taken < count && TaglineAzimuthClock::now() < until) {
             if (run->Tick()) ++taken;
             else std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

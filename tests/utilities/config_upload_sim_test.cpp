@@ -18,8 +18,6 @@
 namespace tessaro {
 namespace {
 
-namespace t = upload_text;
-
 const char kIni[] = "; comment\n[runtimeCfg]\nautoSavecfg = 0\n  [Sys]\nName=\n";
 
 TEST(ReadIniFile, SectionsKeysAndValuesAsTheFileHasThem) {
@@ -101,7 +99,7 @@ TEST_F(UploadTest, TheIniExampleSendsItsKeysBetweenTheFixedLines) {
               (std::vector<std::string>{"SystemAccess 738", "runtimeCfg.autoSavecfg=0",
                                         "runtimeCfg.autoSavecfg=0",
                                         "Sys.Name=", "runtimeCfg.autoSavecfg=1", "resetCfg"}));
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kProgramDone});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{upload_text::kProgramDone});
     // The access number went to the instrument only.
     for (const std::string& text : events.statusTexts)
         EXPECT_EQ(text.find("738"), std::string::npos) << text;
@@ -114,7 +112,7 @@ TEST_F(UploadTest, ARefusedKeyStopsTheKeysButTheClosingLinesStillGo) {
               (std::vector<std::string>{"SystemAccess 738", "runtimeCfg.autoSavecfg=0",
                                         "runtimeCfg.autoSavecfg=0", "runtimeCfg.autoSavecfg=1",
                                         "resetCfg"}));
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kProgramFailed});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{upload_text::kProgramFailed});
 }
 
 TEST_F(UploadTest, AnUnreadableOrKeylessFileOrNoAccessNumberSendsNothing) {
@@ -124,8 +122,9 @@ TEST_F(UploadTest, AnUnreadableOrKeylessFileOrNoAccessNumberSendsNothing) {
     EXPECT_FALSE(uploader.SendConfigFile(Write("c.ini", kIni), ""));
     EXPECT_FALSE(uploader.SendConfigFile(Write("c.ini", kIni), "7 3"));
     EXPECT_TRUE(instrument->AsciiLines().empty());
-    EXPECT_EQ(ui.finals, (std::vector<uint32_t>{t::kConfigUnreadable, t::kConfigUnreadable,
-                                                t::kNoAccessNumber, t::kNoAccessNumber}));
+    EXPECT_EQ(ui.finals,
+              (std::vector<uint32_t>{upload_text::kConfigUnreadable, upload_text::kConfigUnreadable,
+                                     upload_text::kNoAccessNumber, upload_text::kNoAccessNumber}));
 }
 
 TEST_F(UploadTest, CustomOutputGoesAsLineAlignedPiecesAndTheInstrumentKeepsTheText) {
@@ -140,14 +139,14 @@ TEST_F(UploadTest, CustomOutputGoesAsLineAlignedPiecesAndTheInstrumentKeepsTheTe
     const std::vector<std::string> pieces = instrument->OutFormatPieces();
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(instrument->OutFormatText(), expected);
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kOutputSent});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{upload_text::kOutputSent});
 
     // An empty file: only the reset, then success.
     EXPECT_TRUE(uploader.SendCustomOutputFile(Write("empty.txt", "")));
     EXPECT_TRUE(instrument->OutFormatPieces().empty());
     // A line longer than a piece: refused before the reset.
     EXPECT_FALSE(uploader.SendCustomOutputFile(Write("long.txt", std::string(3000, 'z'))));
-    EXPECT_EQ(ui.finals.back(), t::kOutputLineTooLong);
+    EXPECT_EQ(ui.finals.back(), upload_text::kOutputLineTooLong);
     EXPECT_TRUE(instrument->OutFormatPieces().empty());
     // No file: nothing happens.
     const size_t before = ui.finals.size();

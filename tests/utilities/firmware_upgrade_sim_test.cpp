@@ -10,8 +10,8 @@
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
-#include "tests/support/recording_events.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_events.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
@@ -20,22 +20,19 @@
 namespace tessaro {
 namespace {
 
-namespace t = utilities_text;
-
-const char kInstrument[] =
+const char kFirmwareInstrument[] =
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
     "text 3 K4\n"
     "text 5 SN4242\n"
     "version 412\n";
 
-
 class FirmwareUpgradeTest : public ::testing::Test {
 protected:
     void Start(uint32_t rate) {
         std::string reason;
-        ASSERT_TRUE(
-            config.ApplyScript("rate " + std::to_string(rate) + "\n" + kInstrument, &reason))
+        ASSERT_TRUE(config.ApplyScript("rate " + std::to_string(rate) + "\n" + kFirmwareInstrument,
+                                       &reason))
             << reason;
         flash = std::make_shared<sim::SimFlashService>();
         instrument = std::make_unique<sim::SimInstrument>(config);
@@ -124,7 +121,7 @@ TEST_F(FirmwareUpgradeTest, DamagedImagesAndRefusalsNeverReachTheLoader) {
         EXPECT_FALSE(upgrade.Run(false)) << c.what;
         EXPECT_EQ(ui.finals.size(), c.finals) << c.what;
         if (c.finals) {
-            EXPECT_EQ(ui.finals.back(), t::kFirmwareUpdateFailed) << c.what;
+            EXPECT_EQ(ui.finals.back(), utilities_text::kFirmwareUpdateFailed) << c.what;
         }
         EXPECT_EQ(flash->WakeUps(), 0u) << c.what;
     }
@@ -195,7 +192,8 @@ TEST_F(FirmwareUpgradeTest, OnALossyLineTheImageVerifiesOrTheUpgradeFails) {
             ASSERT_TRUE(flash->ImageBytes("Instrument_v4.12", &stored));
             EXPECT_TRUE(stored == std::string(image.begin(), image.end())) << fault;
         } else {
-            EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kFirmwareUpdateFailed}) << fault;
+            EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kFirmwareUpdateFailed})
+                << fault;
             // The instrument is reset for the next attempt.
             instrument->RestartAtScriptRate();
             connector.Disconnect();

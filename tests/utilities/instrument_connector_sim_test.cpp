@@ -24,9 +24,7 @@
 namespace tessaro {
 namespace {
 
-namespace t = utilities_text;
-
-const char kInstrument[] =
+const char kConnectorInstrument[] =
     "text 1 TQ-K4\n"
     "text 2 Rio-0042\n"
     "text 3 K4\n"
@@ -78,7 +76,7 @@ protected:
 };
 
 TEST_F(ConnectorTest, ACancelledSelectionLeavesTheProgramNotConnected) {
-    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kInstrument)));
+    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
     ui.device.reset();
     EXPECT_FALSE(connector.Connect(false));
     EXPECT_EQ(ui.lastRequest.nameFilter1, "TQ");
@@ -93,7 +91,7 @@ TEST_F(ConnectorTest, ACancelledSelectionLeavesTheProgramNotConnected) {
 }
 
 TEST_F(ConnectorTest, ASerialConnectionRaisesTheRateAndTheProbeShowsTheSystem) {
-    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kInstrument)));
+    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
     ASSERT_TRUE(connector.Connect(false));
     EXPECT_EQ(session.Port()->GetBaudRate(), 460800u);
     EXPECT_TRUE(connector.FirmwareUpgradeEnabled());
@@ -119,14 +117,14 @@ TEST_F(ConnectorTest, ASilentInstrumentIsNotFoundAndOldFirmwareIsWarnedOfOnlyWhe
         Start("rate 57600\ntext 2 Old-1\nversion 380\n", kScanLinkChosenPort, 57600));
     ASSERT_TRUE(connector.Connect(false));
     ASSERT_TRUE(connector.ProbeSystem());
-    EXPECT_EQ(ui.informed, std::vector<uint32_t>{t::kOldFirmware});
+    EXPECT_EQ(ui.informed, std::vector<uint32_t>{utilities_text::kOldFirmware});
 
     SteppingWaitClock clock(1000);
     session.Client().SetClock(&clock);
     instrument->SetSilent(true);
     ui.informed.clear();
     EXPECT_FALSE(connector.ProbeSystem());
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kNoSystemFound});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kNoSystemFound});
     EXPECT_TRUE(ui.informed.empty());
     EXPECT_EQ(connector.SystemText(), "");
     session.Client().SetClock(nullptr);
@@ -134,10 +132,10 @@ TEST_F(ConnectorTest, ASilentInstrumentIsNotFoundAndOldFirmwareIsWarnedOfOnlyWhe
 
 TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
     ASSERT_NO_FATAL_FAILURE(
-        Start("rate 57600\n" + std::string(kInstrument), kScanLinkChosenPort, 57600));
+        Start("rate 57600\n" + std::string(kConnectorInstrument), kScanLinkChosenPort, 57600));
     ASSERT_TRUE(connector.Connect(false));
     connector.ResetBaudRate();
-    EXPECT_EQ(ui.informed, std::vector<uint32_t>{t::kBaudAlready57600});
+    EXPECT_EQ(ui.informed, std::vector<uint32_t>{utilities_text::kBaudAlready57600});
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_TRUE(ui.finals.empty());
     // Nothing but the probe went out: no baud-rate packet reached the instrument.
@@ -147,16 +145,16 @@ TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
 
 TEST_F(ConnectorTest, ResetBaudRateMovesTheLinkTo57600AndStoresBaudRateZero) {
     ASSERT_NO_FATAL_FAILURE(
-        Start("rate 115200\n" + std::string(kInstrument), kScanLinkChosenPort, 115200));
+        Start("rate 115200\n" + std::string(kConnectorInstrument), kScanLinkChosenPort, 115200));
     ASSERT_TRUE(connector.Connect(false));
     ui.answerYes = false;
     connector.ResetBaudRate();
-    EXPECT_EQ(ui.asked, std::vector<uint32_t>{t::kAskResetBaud});
+    EXPECT_EQ(ui.asked, std::vector<uint32_t>{utilities_text::kAskResetBaud});
     EXPECT_EQ(session.Port()->GetBaudRate(), 115200u);
 
     ui.answerYes = true;
     connector.ResetBaudRate();
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kBaudReset});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kBaudReset});
     EXPECT_EQ(session.Port()->GetBaudRate(), 57600u);
     EXPECT_EQ(instrument->ListenRate(), 57600u);
     const VexLib::Variant baud =
@@ -171,7 +169,7 @@ TEST_F(ConnectorTest, ResetSystemAsksFirstThenRestartsTheInstrument) {
     auto flash = std::make_shared<sim::SimFlashService>();
     services.push_back(flash);
     ASSERT_NO_FATAL_FAILURE(
-        Start("rate 57600\n" + std::string(kInstrument), kScanLinkChosenPort, 57600));
+        Start("rate 57600\n" + std::string(kConnectorInstrument), kScanLinkChosenPort, 57600));
     ASSERT_TRUE(connector.Connect(false));
     ui.answerYes = false;
     connector.ResetSystem();
@@ -181,7 +179,7 @@ TEST_F(ConnectorTest, ResetSystemAsksFirstThenRestartsTheInstrument) {
     ui.answerYes = true;
     connector.ResetSystem();
     EXPECT_EQ(flash->WakeUps(), 1u);
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kSystemReset});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kSystemReset});
     EXPECT_EQ(
         settings.Root().GetNode("Connection").PeekValue("BaudRate", VexLib::Variant::Null()).Type(),
         VexLib::Variant::Int(0).Type());
@@ -191,18 +189,18 @@ TEST_F(ConnectorTest, ResetSystemAsksFirstThenRestartsTheInstrument) {
     session.Client().SetClock(&clock);
     instrument->SetSilent(true);
     connector.ResetSystem();
-    EXPECT_EQ(ui.finals.back(), t::kSystemResetFailed);
+    EXPECT_EQ(ui.finals.back(), utilities_text::kSystemResetFailed);
     session.Client().SetClock(nullptr);
 }
 
 TEST_F(ConnectorTest, TheClockIsReadShownAndSetToThePcTime) {
     ASSERT_NO_FATAL_FAILURE(
-        Start("rate 57600\n" + std::string(kInstrument), kScanLinkChosenPort, 57600));
+        Start("rate 57600\n" + std::string(kConnectorInstrument), kScanLinkChosenPort, 57600));
     ASSERT_TRUE(connector.Connect(false));
     const int64_t before = GetTimeUs();
     connector.SetSystemTime();
     EXPECT_EQ(ui.shownTime, 0x00038D7EA4C68000);
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kTimeSet});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kTimeSet});
     std::vector<uint8_t> bytes = instrument->VariableBytes("Time");
     ASSERT_EQ(bytes.size(), 8u);
     int64_t sent = 0;
@@ -217,7 +215,7 @@ TEST_F(ConnectorTest, ATimeReplyOfFourBytesCannotBeRead) {
               kScanLinkChosenPort, 57600));
     ASSERT_TRUE(connector.Connect(false));
     connector.SetSystemTime();
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kTimeNotRead});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kTimeNotRead});
     ASSERT_FALSE(errors.texts.empty());
     EXPECT_EQ(errors.texts.back(), "Invalid time format");
     EXPECT_EQ(ui.shownTime, 0);
@@ -246,7 +244,7 @@ TEST(RadioAddress, TextsParseAsHexAddressAtDecimalChannel) {
 }
 
 TEST_F(ConnectorTest, ARadioLinkOpensWithTheAddressAndTakesThePowerWithoutSending) {
-    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\nradio-link 5\n" + std::string(kInstrument),
+    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\nradio-link 5\n" + std::string(kConnectorInstrument),
                                   kScanLinkRadioModem, 57600, "1A2B@7"));
     ASSERT_TRUE(connector.Connect(false));
     const auto opened = StatusOf(kZcpStatus_Command22);
@@ -276,11 +274,11 @@ TEST_F(ConnectorTest, ARadioLinkOpensWithTheAddressAndTakesThePowerWithoutSendin
 }
 
 TEST_F(ConnectorTest, ARadioAddressWithoutChannelFailsWithoutSending) {
-    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\nradio-link 22\n" + std::string(kInstrument),
+    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\nradio-link 22\n" + std::string(kConnectorInstrument),
                                   kScanLinkRadioModem, 57600, "1A2B"));
     EXPECT_FALSE(connector.Connect(false));
     EXPECT_TRUE(StatusOf(kZcpStatus_Command22).empty());
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kLinkFailed});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kLinkFailed});
     EXPECT_FALSE(connector.PowerButtonsEnabled());
 }
 
@@ -338,7 +336,7 @@ TEST_F(BtModemConnectTest, TheModemIsPutIntoMasterModeAndDialsTheChosenAddress) 
 TEST_F(BtModemConnectTest, AFailedDialOnTheFirstConnectionFails) {
     Choose("0001950AFFFF");
     EXPECT_FALSE(connector.Connect(false));
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kNoSystemFound});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kNoSystemFound});
     EXPECT_FALSE(connector.FirmwareUpgradeEnabled());
 }
 
@@ -361,7 +359,7 @@ protected:
 
 TEST_F(SocketConnectTest, ASocketToTheInstrumentCarriesTheSessionUntilTheNextConnection) {
     ASSERT_NO_FATAL_FAILURE(
-        Start("rate 57600\n" + std::string(kInstrument), kScanLinkBluetoothDirect, 57600));
+        Start("rate 57600\n" + std::string(kConnectorInstrument), kScanLinkBluetoothDirect, 57600));
     ASSERT_NO_FATAL_FAILURE(StartServer("text 2 TQ\ntext 3 Over-Socket\nversion 412\n"));
     ASSERT_TRUE(connector.Connect(false));
     EXPECT_TRUE(session.OverSocket());
@@ -380,7 +378,7 @@ TEST_F(SocketConnectTest, ASocketToTheInstrumentCarriesTheSessionUntilTheNextCon
 }
 
 TEST_F(SocketConnectTest, ASocketToARadioBridgeOpensTheRadioLinkThroughIt) {
-    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\n" + std::string(kInstrument),
+    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\n" + std::string(kConnectorInstrument),
                                   kScanLinkBluetoothBridge, 57600, "0042@3"));
     ASSERT_NO_FATAL_FAILURE(StartServer("radio-link 22\ntext 2 TQ\nversion 412\n"));
     ASSERT_TRUE(connector.Connect(false));
@@ -397,15 +395,16 @@ TEST_F(SocketConnectTest, ASocketToARadioBridgeOpensTheRadioLinkThroughIt) {
     ASSERT_TRUE(server->Start());
     connector.SetSocketEndpoint(kSocketFamilyTcp, 1, "127.0.0.1");
     EXPECT_FALSE(connector.Connect(false));
-    EXPECT_EQ(ui.finals.back(), t::kLinkFailed);
+    EXPECT_EQ(ui.finals.back(), utilities_text::kLinkFailed);
     EXPECT_FALSE(session.OverSocket());
 }
 
 // ---- the command layer -------------------------------------------------------------------------
 
 TEST_F(ConnectorTest, AsciiCommandsNeedAnOkReplyExceptTheResetAndAccessLines) {
-    ASSERT_NO_FATAL_FAILURE(Start("rate 57600\nascii-reply ERR 12\n" + std::string(kInstrument),
-                                  kScanLinkChosenPort, 57600));
+    ASSERT_NO_FATAL_FAILURE(
+        Start("rate 57600\nascii-reply ERR 12\n" + std::string(kConnectorInstrument),
+              kScanLinkChosenPort, 57600));
     ASSERT_TRUE(connector.Connect(false));
     SystemConnection& connection = session.Connection();
     std::string reply;

@@ -23,9 +23,7 @@
 namespace tessaro {
 namespace {
 
-namespace t = utilities_text;
-
-std::vector<uint8_t> Image(size_t n) {
+std::vector<uint8_t> RadioToolImage(size_t n) {
     std::vector<uint8_t> bytes(n);
     uint32_t x = 11;
     for (auto& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
@@ -82,7 +80,7 @@ protected:
     }
 
     TempFolder folder;
-    std::vector<uint8_t> image = Image(9000);
+    std::vector<uint8_t> image = RadioToolImage(9000);
     sim::SimConfig config;
     std::shared_ptr<sim::SimRadioLoader> loader;
     std::unique_ptr<sim::SimInstrument> instrument;
@@ -109,8 +107,9 @@ TEST_F(RadioDeviceToolTest, TheUsbRadioIsUpgradedAndComesBackAsTheModem) {
     EXPECT_TRUE(loader->Image() == std::string(image.begin(), image.end()));
     // The modem restarts by being power-cycled, not by a start command.
     EXPECT_FALSE(loader->Started());
-    EXPECT_EQ(ui.finals, (std::vector<uint32_t>{t::kPowerCycleModem, t::kPowerCycleModem,
-                                                t::kUpgradeSuccessful}));
+    EXPECT_EQ(ui.finals, (std::vector<uint32_t>{utilities_text::kPowerCycleModem,
+                                                utilities_text::kPowerCycleModem,
+                                                utilities_text::kUpgradeSuccessful}));
     ASSERT_EQ(search.requests.size(), 2u);
     EXPECT_EQ(search.requests[0].nameFilter1, "SBOOT");
     EXPECT_EQ(search.requests[0].flags, kScanAllPorts);
@@ -127,7 +126,8 @@ TEST_F(RadioDeviceToolTest, TheBaseIsUpgradedAndOnlyItsOwnIdentityCountsAfterwar
     EXPECT_EQ(RunJob(RadioDeviceTool::kBase), RadioDeviceTool::kDone);
     EXPECT_TRUE(loader->Image() == std::string(image.begin(), image.end()));
     EXPECT_TRUE(loader->Started());
-    EXPECT_EQ(ui.finals, (std::vector<uint32_t>{t::kPowerCycleBase, t::kUpgradeSuccessful}));
+    EXPECT_EQ(ui.finals, (std::vector<uint32_t>{utilities_text::kPowerCycleBase,
+                                                utilities_text::kUpgradeSuccessful}));
     ASSERT_EQ(search.requests.size(), 2u);
     EXPECT_EQ(search.requests[1].nameFilter1, "RTK");
     EXPECT_EQ(search.requests[1].flags, kScanRadioModemThread);
@@ -163,7 +163,7 @@ TEST_F(RadioDeviceToolTest, AForeignBaseAloneIsIgnoredUntilTheSearchTimesOut) {
     tool.SetClock(&clock);
     EXPECT_EQ(tool.Run(), RadioDeviceTool::kTimedOut);
     EXPECT_TRUE(loader->Started());
-    EXPECT_EQ(ui.finals.back(), t::kSearchTimeout);
+    EXPECT_EQ(ui.finals.back(), utilities_text::kSearchTimeout);
 }
 
 TEST_F(RadioDeviceToolTest, TheJobsEndWithTheirMessagesAndResults) {
@@ -185,15 +185,20 @@ TEST_F(RadioDeviceToolTest, TheJobsEndWithTheirMessagesAndResults) {
          RadioDeviceTool::kBridge,
          {},
          RadioDeviceTool::kDone,
-         t::kUpgradeSuccessful,
+         utilities_text::kUpgradeSuccessful,
          true},
         {"a refused block", RadioDeviceTool::kBridge, refused, RadioDeviceTool::kStepFailed,
-         t::kNoLoaderMode, false},
+         utilities_text::kNoLoaderMode, false},
         {"a wrong checksum", RadioDeviceTool::kBridge, wrongSum, RadioDeviceTool::kStepFailed,
-         t::kVerifyFailed, false},
+         utilities_text::kVerifyFailed, false},
         {"a loader that never enters", RadioDeviceTool::kBridge, noEnter,
-         RadioDeviceTool::kStepFailed, t::kNoLoaderMode, false},
-        {"a PCM", RadioDeviceTool::kPcm, {}, RadioDeviceTool::kDone, t::kUpgradeSuccessful, true},
+         RadioDeviceTool::kStepFailed, utilities_text::kNoLoaderMode, false},
+        {"a PCM",
+         RadioDeviceTool::kPcm,
+         {},
+         RadioDeviceTool::kDone,
+         utilities_text::kUpgradeSuccessful,
+         true},
     };
     for (const Case& c : cases) {
         // A fresh loader for each case.
@@ -259,7 +264,7 @@ TEST_F(RadioDeviceToolTest, ABaseIsPairedOnlyWhenItAcknowledges) {
         chosen->eventKey = 0x9ABCDEF012345678ull;
         ui.device = std::move(chosen);
         EXPECT_EQ(RunJob(RadioDeviceTool::kPairBase), RadioDeviceTool::kDone);
-        EXPECT_EQ(ui.finals.back(), refuse ? t::kPairFailed : t::kPaired);
+        EXPECT_EQ(ui.finals.back(), refuse ? utilities_text::kPairFailed : utilities_text::kPaired);
         ASSERT_EQ(ui.confirmed.size(), 1u);
         EXPECT_EQ(ui.confirmed[0], "Pair the instrument with the base COM" +
                                        std::to_string(comPort) +

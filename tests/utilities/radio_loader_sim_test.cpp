@@ -69,7 +69,7 @@ public:
     std::vector<ErrorEntry> errors;
 };
 
-std::string Image(size_t n) {
+std::string LoaderImage(size_t n) {
     std::string s(n, '\0');
     uint32_t x = 7;
     for (size_t i = 0; i < n; ++i) {
@@ -163,13 +163,13 @@ TEST(RadioLoaderFrames, TheLoaderRepliesOfTheWorkedExample) {
 
 TEST_F(RadioLoaderTest, BlocksOf2048AfterAnAckOf4096AndChecksOf16384) {
     ASSERT_NO_FATAL_FAILURE(Start());  // the loader names 4096
-    MemoryFileStream small(Image(5000));
+    MemoryFileStream small(LoaderImage(5000));
     ASSERT_TRUE(radio.Write(&small)) << radio.LastError().text;
     EXPECT_EQ(loader->BlockOffsets(), (std::vector<uint32_t>{0, 2048, 4096}));
     const std::vector<uint8_t> sizeFrame = Hex("FC 6C 01 04 00 88 13 00 00 A2 A6 FD");
     EXPECT_TRUE(std::equal(sizeFrame.begin(), sizeFrame.end(), tee.written.begin()));
 
-    MemoryFileStream large(Image(40000));
+    MemoryFileStream large(LoaderImage(40000));
     ASSERT_TRUE(radio.Write(&large)) << radio.LastError().text;
     ASSERT_TRUE(radio.Verify(&large)) << radio.LastError().text;
     using Check = std::pair<uint32_t, uint16_t>;
@@ -178,7 +178,7 @@ TEST_F(RadioLoaderTest, BlocksOf2048AfterAnAckOf4096AndChecksOf16384) {
     EXPECT_NE(
         std::search(tee.written.begin(), tee.written.end(), lastCheck.begin(), lastCheck.end()),
         tee.written.end());
-    EXPECT_TRUE(loader->Image() == Image(40000));
+    EXPECT_TRUE(loader->Image() == LoaderImage(40000));
 }
 
 TEST_F(RadioLoaderTest, ALossyLoaderStillGetsTheWholeImage) {
@@ -188,10 +188,10 @@ TEST_F(RadioLoaderTest, ALossyLoaderStillGetsTheWholeImage) {
     ASSERT_NO_FATAL_FAILURE(Start(faults));
     SteppingWaitClock clock(20);  // a lost reply costs 3000 ms of this clock, not of the test's
     client.SetClock(&clock);
-    MemoryFileStream file(Image(60000));
+    MemoryFileStream file(LoaderImage(60000));
     ASSERT_TRUE(radio.Write(&file)) << radio.LastError().text;
     ASSERT_TRUE(radio.Verify(&file)) << radio.LastError().text;
-    EXPECT_TRUE(loader->Image() == Image(60000));
+    EXPECT_TRUE(loader->Image() == LoaderImage(60000));
     // 30 blocks, at least three of them sent twice.
     EXPECT_GE(loader->BlockOffsets().size(), 33u);
 }
@@ -202,7 +202,7 @@ TEST_F(RadioLoaderTest, AnUnansweredBlockIsSentTenTimesThenTimesOut) {
     ASSERT_NO_FATAL_FAILURE(Start(faults));
     SteppingWaitClock clock(20);
     client.SetClock(&clock);
-    MemoryFileStream file(Image(3000));
+    MemoryFileStream file(LoaderImage(3000));
     const uint64_t before = clock.NowMs();
     EXPECT_FALSE(radio.Write(&file));
     const uint64_t elapsed = clock.NowMs() - before;
@@ -233,7 +233,7 @@ TEST_F(RadioLoaderTest, RefusalsAndWrongChecksumsFailWithTheirTexts) {
         {"a block size of 0", zero, false, kZcpErrInvalidResponse, rl::kTextZeroBlockSize},
     };
     ASSERT_NO_FATAL_FAILURE(Start());
-    MemoryFileStream file(Image(5000));
+    MemoryFileStream file(LoaderImage(5000));
     for (const Case& c : cases) {
         loader->SetFaults(c.faults);
         status.errors.clear();

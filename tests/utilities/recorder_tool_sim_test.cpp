@@ -14,8 +14,8 @@
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
-#include "tests/support/recording_events.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_events.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
@@ -26,13 +26,9 @@ namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
-namespace t = recorder_text;
 
 // 2021-03-09 23:30 UTC.
 int64_t FixedUtc() { return CalendarToTime(2021, 3, 9, 23, 30, 0); }
-
-
-
 
 TEST(RecorderSizeText, UnitsChangeOnlyAboveEachPowerOf1024) {
     struct Case {
@@ -150,11 +146,12 @@ TEST_F(RecorderTest, AllFilesLandInTheUtcDayFolderAtTheRaisedRateAndTheLinkGoesB
     EXPECT_EQ(ReadWholeFile(DayFolder() + "first.dat"), PatternBytes(3000, 1));
     EXPECT_EQ(ReadWholeFile(DayFolder() + "second.dat"), PatternBytes(5000, 2));
     EXPECT_EQ(FolderNames(DayFolder()), (std::vector<std::string>{"first.dat", "second.dat"}));
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kAllDownloaded});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kAllDownloaded});
     EXPECT_EQ(opened, std::vector<std::string>{DayFolder()});
     // Raised for the transfer, then brought back.
-    EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(), t::kConnecting), ui.shown.end());
-    EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(), t::kOldBaud), ui.shown.end());
+    EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(), recorder_text::kConnecting),
+              ui.shown.end());
+    EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(), recorder_text::kOldBaud), ui.shown.end());
     EXPECT_EQ(session.Port()->GetBaudRate(), 57600u);
 }
 
@@ -164,11 +161,12 @@ TEST_F(RecorderTest, AFailingSecondFileIsReportedAndLeavesNoPartialFile) {
     auto tool = Tool(true);
     EXPECT_EQ(tool->Download(false, {0, 1}), RecorderTool::Result::Failed);
     EXPECT_EQ(FolderNames(DayFolder()), std::vector<std::string>{"first.dat"});
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kFailedSome});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kFailedSome});
     ASSERT_FALSE(events.texts.empty());
     EXPECT_EQ(events.texts.back(), "Unable to download filesecond.dat");
     // Without the raise nothing changes the rate.
-    EXPECT_EQ(std::find(ui.shown.begin(), ui.shown.end(), t::kConnecting), ui.shown.end());
+    EXPECT_EQ(std::find(ui.shown.begin(), ui.shown.end(), recorder_text::kConnecting),
+              ui.shown.end());
     EXPECT_EQ(opened.size(), 1u);
 }
 
@@ -182,7 +180,7 @@ TEST_F(RecorderTest, AnInstrumentLostAfterTheSpeedRaiseIsReportedAndTheLinkGoesB
     instrument->SetSilent(true);
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::InstrumentLost);
     session.Client().SetClock(nullptr);
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kLostAfterSpeedUp});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kLostAfterSpeedUp});
     EXPECT_EQ(session.Port()->GetBaudRate(), 57600u);
     EXPECT_FALSE(fs::exists(DayFolder()));
     EXPECT_TRUE(opened.empty());
@@ -194,7 +192,7 @@ TEST_F(RecorderTest, ACancelledDownloadSaysSoAndKeepsNothingOfTheFile) {
     events.abort = true;
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Cancelled);
     EXPECT_TRUE(FolderNames(DayFolder()).empty());
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{t::kCancelled});
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kCancelled});
 }
 
 TEST_F(RecorderTest, ANameThatLeavesTheFolderIsRefusedAndReported) {
@@ -212,7 +210,7 @@ TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto tool = Tool(true);
     EXPECT_EQ(tool->Download(false, {}), RecorderTool::Result::NoSelection);
-    EXPECT_EQ(ui.informed, std::vector<uint32_t>{t::kNoFilesSelected});
+    EXPECT_EQ(ui.informed, std::vector<uint32_t>{recorder_text::kNoFilesSelected});
     ui.answerYes = false;
     EXPECT_FALSE(tool->Format());
     EXPECT_EQ(tool->Files().size(), 2u);

@@ -19,7 +19,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLogTag = "utilities";
+constexpr const char* kMainDlgLogTag = "utilities";
 
 // The functions whose windows this program does not have yet.
 constexpr int kNotYetBuilt[] = {CMainDlg::kSetTime};
@@ -86,7 +86,7 @@ ui::DialogTemplate CMainDlg::Template() {
 
 bool CMainDlg::Open() {
     if (!Create(nullptr, Template())) {
-        Log(LogLevel::Error, kLogTag, "the main dialog could not be created");
+        Log(LogLevel::Error, kMainDlgLogTag, "the main dialog could not be created");
         return false;
     }
     return true;

@@ -9,7 +9,6 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = recorder_text;
 
 CDlgRecorder::CDlgRecorder(CMainDlg& main)
     : main_(main), tool_(main.Session(), main, &main.StatusBridge(), main.DoNotForce(),
@@ -40,14 +39,14 @@ int CDlgRecorder::Run() { return DoModal(&main_, Template()); }
 bool CDlgRecorder::OnInitDialog() {
     CenterOnParent();
     for (int id : ItemIds()) LocalizerUi::TranslateControl(*this, id);
-    SetText(Localizer::LoadStringUtf8(t::kCaption));
+    SetText(Localizer::LoadStringUtf8(recorder_text::kCaption));
     // The file list covers the place holder.
     const ui::Rect r = GetItemRect(kListFrame);
     ShowItem(kListFrame, false);
     CreateControl(ui::ControlKind::ListView, kList, r, "", ui::kStyleVisible | ui::kCtlMultiSelect);
     const int half = ItemClientWidth(kList) / 2;
-    InsertColumn(kList, 0, Localizer::LoadStringUtf8(t::kFileName), half);
-    InsertColumn(kList, 1, Localizer::LoadStringUtf8(t::kFileSize), half);
+    InsertColumn(kList, 0, Localizer::LoadStringUtf8(recorder_text::kFileName), half);
+    InsertColumn(kList, 1, Localizer::LoadStringUtf8(recorder_text::kFileSize), half);
     tool_.Fill();
     FillList();
     return true;
@@ -66,9 +65,11 @@ void CDlgRecorder::FillList() {
 
 bool CDlgRecorder::OnCommand(int id, int code) {
     switch (id) {
-        case t::kDownloadAll: tool_.Download(true, {}); return true;
-        case t::kDownloadSelected: tool_.Download(false, GetSelectedRows(kList)); return true;
-        case t::kFormat:
+        case recorder_text::kDownloadAll: tool_.Download(true, {}); return true;
+        case recorder_text::kDownloadSelected:
+            tool_.Download(false, GetSelectedRows(kList));
+            return true;
+        case recorder_text::kFormat:
             if (tool_.Format()) FillList();
             return true;
         case kClose:

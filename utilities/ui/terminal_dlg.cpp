@@ -17,7 +17,6 @@
 namespace tessaro {
 
 namespace ui = platform::ui;
-namespace t = terminal_text;
 
 namespace {
 
@@ -79,14 +78,14 @@ bool CDlgTerminal::OnInitDialog() {
     filtering_ = true;
     CenterOnParent();
     for (int id : ItemIds()) LocalizerUi::TranslateControl(*this, id);
-    SetText(Localizer::LoadStringUtf8(t::kCaption));
+    SetText(Localizer::LoadStringUtf8(terminal_text::kCaption));
 
     toolbar_ = std::make_unique<ui::ToolBar>();
     if (toolbar_->Create(this, kToolbar, GetItemRect(kToolbarFrame), ui::ImageList(16, 16))) {
-        toolbar_->AddButton(kOpen, -1, 0, Localizer::LoadStringUtf8(t::kOpenTip));
+        toolbar_->AddButton(kOpen, -1, 0, Localizer::LoadStringUtf8(terminal_text::kOpenTip));
         toolbar_->AddButton(kHistory, -1, ui::kTbWholeDropDown, "\u25BE");
-        toolbar_->AddButton(kSave, -1, 0, Localizer::LoadStringUtf8(t::kSaveTip));
-        toolbar_->AddButton(kSaveAs, -1, 0, Localizer::LoadStringUtf8(t::kSaveAsTip));
+        toolbar_->AddButton(kSave, -1, 0, Localizer::LoadStringUtf8(terminal_text::kSaveTip));
+        toolbar_->AddButton(kSaveAs, -1, 0, Localizer::LoadStringUtf8(terminal_text::kSaveAsTip));
         toolbar_->Show(true);
     }
     Layout(true);
@@ -213,8 +212,8 @@ void CDlgTerminal::Layout(bool readKey) {
     for (int id : {kEditorGroup, kEditor, kRun}) ShowItem(id, showEditor_);
     if (toolbar_) toolbar_->Show(showEditor_);
     const int r = (showEditor_ ? GetItemRect(kEditorGroup) : GetItemRect(kDisplay)).right;
-    SetItemText(kToggle,
-                Localizer::LoadStringUtf8(t::kCommandFiles) + (showEditor_ ? " <<" : " >>"));
+    SetItemText(kToggle, Localizer::LoadStringUtf8(terminal_text::kCommandFiles) +
+                             (showEditor_ ? " <<" : " >>"));
     ui::Rect sep = GetItemRect(kSeparator);
     sep.right = r;
     MoveItem(kSeparator, sep);
@@ -272,10 +271,10 @@ bool CDlgTerminal::OnCommand(int id, int code) {
 
 int64_t CDlgTerminal::OnNotify(int id, ui::Notify& notify) {
     if (id == kToolbar && notify.code == ui::kTtnGetDispInfo) {
-        const uint32_t tip = notify.item == kOpen      ? t::kOpenTip
-                             : notify.item == kHistory ? t::kHistoryTip
-                             : notify.item == kSave    ? t::kSaveTip
-                                                       : t::kSaveAsTip;
+        const uint32_t tip = notify.item == kOpen      ? terminal_text::kOpenTip
+                             : notify.item == kHistory ? terminal_text::kHistoryTip
+                             : notify.item == kSave    ? terminal_text::kSaveTip
+                                                       : terminal_text::kSaveAsTip;
         notify.text = Localizer::LoadStringUtf8(tip);
         return 0;
     }

@@ -54,7 +54,6 @@ namespace tessaro {
 namespace {
 
 namespace ui = platform::ui;
-namespace t = session_text;
 
 // What the connection showed and asked, in order; the answers the test chose.
 struct FrontEndLog {
@@ -270,7 +269,7 @@ TEST_F(SessionWindowSimTest, ASilentInstrumentLeavesNoWindowAndSaysNoSystemWasFo
         [&](SessionWindow& w) { w.GetSession()->Client().SetClock(&clock); });
     EXPECT_EQ(commands->NewConnection(true), nullptr);
     EXPECT_EQ(container->GetCount(), 0);
-    EXPECT_EQ(log.finished, std::vector<uint32_t>{t::kNoSystemFound});
+    EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kNoSystemFound});
 }
 
 TEST_F(SessionWindowSimTest, APortThatWillNotOpenIsReportedAtOnceWithItsReason) {
@@ -279,7 +278,7 @@ TEST_F(SessionWindowSimTest, APortThatWillNotOpenIsReportedAtOnceWithItsReason) 
     link.port = uint16_t(platform::RegisterComPortPath(folder.Path() + "/no-such-port"));
     EXPECT_EQ(commands->NewConnection(true), nullptr);
     EXPECT_EQ(container->GetCount(), 0);
-    ASSERT_EQ(log.informed, std::vector<uint32_t>{t::kPortNotOpened});
+    ASSERT_EQ(log.informed, std::vector<uint32_t>{session_text::kPortNotOpened});
     EXPECT_NE(log.informArgs[0].find("COM"), std::string::npos);
     EXPECT_GT(log.informArgs[0].size(), std::string("COM1: ").size());
     EXPECT_TRUE(log.finished.empty());
@@ -301,7 +300,7 @@ TEST_F(SessionWindowSimTest, FirmwareAndDataFormatWarningsAfterAConnection) {
         ASSERT_NO_FATAL_FAILURE(StartInstrument("version " + std::to_string(c.version) + "\n"));
         ASSERT_NE(commands->NewConnection(true), nullptr);
         const bool upgraded = std::find(log.informed.begin(), log.informed.end(),
-                                        t::kOldFirmware) != log.informed.end();
+                                        session_text::kOldFirmware) != log.informed.end();
         EXPECT_EQ(upgraded, c.upgrade);
         bool format = false;
         for (const std::string& b : boxes)
@@ -483,7 +482,7 @@ TEST_F(SessionWindowSimTest, RadioModemLinks) {
             EXPECT_EQ(w->GetSession()->radioTransmitPower, 22);
             w->StatusTick();
         } else {
-            EXPECT_EQ(log.finished, std::vector<uint32_t>{t::kLinkFailed});
+            EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kLinkFailed});
         }
         container->CloseAll();
         instrument->Stop();
@@ -506,11 +505,11 @@ TEST_F(SessionWindowSimTest, BatteryChecks) {
         {"a radio battery reading 0 mV eleven times is accepted", kScanLinkRadioModem,
          "battery 0\n", true, 0},
         {"a radio battery of 9.4 V is low", kScanLinkRadioModem, "battery 9400\n", false,
-         t::kBatteryLow},
+         session_text::kBatteryLow},
         {"a radio battery of 12 V is good", kScanLinkRadioModem, "battery 12000\n", true, 0},
         {"a sensor test of 14.0 V is good", kScanLinkBluetooth, "", true, 0},
         {"a sensor test of 12.9 V is low", kScanLinkBluetooth, "sensor-test 1,2,3,129\n", false,
-         t::kBatteryLow},
+         session_text::kBatteryLow},
         {"an empty sensor test cannot be judged", kScanLinkBluetooth, "sensor-test  \n", false, 0},
         {"a sensor test without a fourth number is accepted", kScanLinkBluetooth,
          "sensor-test 1,2\n", true, 0},
@@ -662,8 +661,8 @@ TEST_F(SessionWindowSimTest, DiagnosticsModeTogglesAndTheManualOpensOnlyWebAddre
     frame->RunWindowCommand(cmd::kDiagnosticsMode);
     EXPECT_EQ(app.GetDiagnosticsMode(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], Localizer::LoadStringUtf8(t::kDiagnosticsOn));
-    EXPECT_EQ(boxes[1], Localizer::LoadStringUtf8(t::kDiagnosticsOff));
+    EXPECT_EQ(boxes[0], Localizer::LoadStringUtf8(session_text::kDiagnosticsOn));
+    EXPECT_EQ(boxes[1], Localizer::LoadStringUtf8(session_text::kDiagnosticsOff));
 
     std::vector<std::string> opened;
     ui::SetDesktopOpenHook([&](ui::DesktopTarget, const std::string& target) {
@@ -817,7 +816,7 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
         asked.push_back(r.text);
         return answer;
     });
-    const std::string abortQuestion = Localizer::LoadStringUtf8(t::kAbortQuestion);
+    const std::string abortQuestion = Localizer::LoadStringUtf8(session_text::kAbortQuestion);
     s.edgeAlarmEnabled = 1;
     s.edgeAlarmMode = 0;  // automatic edge without the dialog
     s.edgeAlarmCount = 2;
@@ -1007,7 +1006,7 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
     river->Silence("River_GetStationCount");
     log.finished.clear();
     EXPECT_FALSE(w.SyncStations());
-    EXPECT_EQ(log.finished, std::vector<uint32_t>{t::kStationSyncFailed});
+    EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kStationSyncFailed});
 }
 
 // ---- opening files by type ----
@@ -1183,7 +1182,7 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
         const size_t puts = river->Log().size();
         answer = written;
         w.OpenSiteInformation();
-        EXPECT_EQ(log.informed, row.warned ? std::vector<uint32_t>{t::kSiteIncompatible}
+        EXPECT_EQ(log.informed, row.warned ? std::vector<uint32_t>{session_text::kSiteIncompatible}
                                            : std::vector<uint32_t>{});
         // A loaded file goes to the connected instrument.
         const std::vector<std::string> names = river->Names();
@@ -1198,7 +1197,6 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
     EXPECT_TRUE(log.informed.empty());
     EXPECT_EQ(river->Log().size(), sent);
 }
-
 
 // ---- the side bar ----
 
@@ -1246,8 +1244,7 @@ TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAn
         EXPECT_TRUE(bar.IsItemVisible(SideBar::kButton2Id));
         const IndicatorCell& compass = bar.IndicatorPanel().Model().Cells().back();
         alerts = startEdge ? 0 : alerts + 1;
-        EXPECT_EQ(compass.magneticCount, alerts)
-            << "only Start Edge resets the alert counts";
+        EXPECT_EQ(compass.magneticCount, alerts) << "only Start Edge resets the alert counts";
         if (row.samples) {
             ASSERT_TRUE(TakeSamples(w, row.samples, row.after.step));
             EXPECT_NE(bar.Status().Shown()[7], 0) << "the strip follows the samples";
@@ -1291,7 +1288,6 @@ TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAn
                                                      "Step 0", "Close", "Step 1"}));
 }
 
-
 TEST_F(SessionWindowSimTest, TenThousandSideBarRedrawsKeepMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
@@ -1333,8 +1329,7 @@ TEST_F(SessionWindowSimTest, RecorderDownloadsFromTheNamedCommands) {
     w.documentsFolder = folder.Path();
     w.utcClock = &DownloadDay;
     std::vector<std::string> opened;
-    w.openFolder = [&](const std::string& f) {
-        opened.push_back(f); };
+    w.openFolder = [&](const std::string& f) { opened.push_back(f); };
 
     // Nothing ticked: the warning, and nothing read.
     log.informed.clear();

@@ -20,7 +20,7 @@ namespace {
 
 namespace ui = platform::ui;
 
-using Container = FileWindowContainer;
+using DischargeToolContainer = FileWindowContainer;
 
 // Records the tool-window messages it receives.
 class Owner final : public ui::Window {
@@ -40,7 +40,7 @@ TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
     Localizer localizer;
     ParameterCatalog catalog{localizer, 0};
     TransectList files;
-    Container container;
+    DischargeToolContainer container;
     Owner owner;
     std::vector<std::string> messages;
     ui::SetMessageBoxHook([&messages](const ui::MessageBoxRequest& r) {

@@ -28,7 +28,6 @@ namespace tessaro {
 namespace {
 
 namespace ui = platform::ui;
-namespace c = extrapolation_ctl;
 namespace x = extrapolation_setup;
 
 // The instrument's "RiverUserSetup" with its references and the extrapolation settings.
@@ -116,9 +115,9 @@ TEST_P(ExtrapolationDialogSimTest, TheChoiceReachesTheInstrumentsSetup) {
     int topItems = 0, bottomItems = 0;
     ui::SetDialogHook([&](ui::Dialog& d) {
         ui::SetDialogHook({});
-        topItems = d.GetItemCount(c::kTopMethod);
-        bottomItems = d.GetItemCount(c::kBottomMethod);
-        d.ChooseItem(c::kTopMethod, chosen);
+        topItems = d.GetItemCount(extrapolation_ctl::kTopMethod);
+        bottomItems = d.GetItemCount(extrapolation_ctl::kBottomMethod);
+        d.ChooseItem(extrapolation_ctl::kTopMethod, chosen);
         d.ClickItem(CDlgProfileExtrapolationSettings::kOk);
     });
     CDlgProfileExtrapolationSettings dlg(catalog, *session);

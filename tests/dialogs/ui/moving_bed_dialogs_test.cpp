@@ -30,7 +30,6 @@ namespace tessaro {
 namespace {
 
 namespace ui = platform::ui;
-namespace t = moving_bed_text;
 
 std::string S(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
@@ -115,10 +114,10 @@ TEST_F(MovingBedDialogTest, SmbaCriteriaAskBelow300SecondsAndRefuseValuesBelowOn
     };
     const Row rows[] = {
         {"300", "3", ui::kIdNo, {}, true},
-        {"299", "3", ui::kIdNo, {S(t::kSmbaShortInterval)}, false},
-        {"299", "3", ui::kIdYes, {S(t::kSmbaShortInterval)}, true},
-        {"0", "3", ui::kIdYes, {S(t::kSmbaCriteriaBelowOne)}, false},
-        {"300", "0", ui::kIdYes, {S(t::kSmbaCriteriaBelowOne)}, false},
+        {"299", "3", ui::kIdNo, {S(moving_bed_text::kSmbaShortInterval)}, false},
+        {"299", "3", ui::kIdYes, {S(moving_bed_text::kSmbaShortInterval)}, true},
+        {"0", "3", ui::kIdYes, {S(moving_bed_text::kSmbaCriteriaBelowOne)}, false},
+        {"300", "0", ui::kIdYes, {S(moving_bed_text::kSmbaCriteriaBelowOne)}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.seconds) + " s, " + row.stations + " stations");
@@ -142,7 +141,7 @@ TEST_F(MovingBedDialogTest, SmbaCriteriaAskBelow300SecondsAndRefuseValuesBelowOn
         EXPECT_EQ(result == ui::kIdOk, row.accepted);
         EXPECT_EQ(open, !row.accepted);
         if (!row.accepted) {
-            EXPECT_EQ(messages.back(), S(t::kSmbaCancelQuestion));
+            EXPECT_EQ(messages.back(), S(moving_bed_text::kSmbaCancelQuestion));
         } else {
             EXPECT_EQ(dlg.Seconds(), std::stoi(row.seconds));
         }
@@ -176,8 +175,8 @@ TEST_F(MovingBedDialogTest, TheSmbaAnalysisListsItsFilesAndRefusesLoopAndRepeate
     CDlgSmbaMethodResults dlg(app, *smba, catalog, 0);
     EXPECT_EQ(dlg.Run(&owner), ui::kIdOk);
     EXPECT_EQ(rows, 1);
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{S(t::kSmbaNotAnSmbaFile), S(t::kSmbaAlreadyOpened)}));
+    EXPECT_EQ(messages, (std::vector<std::string>{S(moving_bed_text::kSmbaNotAnSmbaFile),
+                                                  S(moving_bed_text::kSmbaAlreadyOpened)}));
     EXPECT_EQ(dlg.NextFile(), "/data/Smba_20240517101500r.tsdr");
     ASSERT_EQ(app.SmbaResults().GetCount(), 1);
     EXPECT_EQ(verdict, S(SmbaVerdictText(app.SmbaResults()[0].potentialError)));

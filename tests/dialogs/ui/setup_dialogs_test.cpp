@@ -29,7 +29,6 @@ namespace tessaro {
 namespace {
 
 namespace ui = platform::ui;
-namespace c = system_settings_ctl;
 
 double Get(Session& s, int32_t id, const char* unit = nullptr) {
     ZtsValue v;
@@ -73,14 +72,15 @@ TEST_F(SetupDialogsTest, SystemSettingsRefusesGpsTrackWithXyzAndStaysOpen) {
     const double depthBefore = Get(session, 20009, "m");
     bool keystepEnabled = true, stillOpen = false;
     Hook([&](ui::Dialog& d) {
-        keystepEnabled = d.IsItemEnabled(c::kKeystep);  // a file: no Keystep change
-        d.SetCurSel(c::kTrack, 3);                      // GPS-VTG
-        d.SetCurSel(c::kCoord, 1);                      // XYZ
-        d.SetItemText(c::kDepth, "1.5");
+        keystepEnabled =
+            d.IsItemEnabled(system_settings_ctl::kKeystep);  // a file: no Keystep change
+        d.SetCurSel(system_settings_ctl::kTrack, 3);         // GPS-VTG
+        d.SetCurSel(system_settings_ctl::kCoord, 1);         // XYZ
+        d.SetItemText(system_settings_ctl::kDepth, "1.5");
         d.ClickItem(DlgSystemSettings::kOk);
         stillOpen = d.IsVisible();
-        d.SetItemText(c::kSalinity, "45.1");
-        d.SetCurSel(c::kCoord, 2);
+        d.SetItemText(system_settings_ctl::kSalinity, "45.1");
+        d.SetCurSel(system_settings_ctl::kCoord, 2);
         d.ClickItem(DlgSystemSettings::kOk);
         d.ClickItem(DlgSystemSettings::kCancel);
     });
@@ -102,10 +102,10 @@ TEST_F(SetupDialogsTest, SystemSettingsStoresAndTheDepthMovesTheScreeningDistanc
     std::string screening;
     bool radioShown = true;
     Hook([&](ui::Dialog& d) {
-        radioShown = d.IsItemVisible(c::kRadioHigh);
-        d.SetItemText(c::kDepth, "0.30");
-        screening = d.GetItemText(c::kScreening);
-        d.SetItemText(c::kSalinity, "45");
+        radioShown = d.IsItemVisible(system_settings_ctl::kRadioHigh);
+        d.SetItemText(system_settings_ctl::kDepth, "0.30");
+        screening = d.GetItemText(system_settings_ctl::kScreening);
+        d.SetItemText(system_settings_ctl::kSalinity, "45");
         d.ClickItem(DlgSystemSettings::kOk);
     });
     DlgSystemSettings dlg(catalog, session, 1, false);
@@ -123,8 +123,8 @@ TEST_F(SetupDialogsTest, HighPowerOnARadioLinkIsAppliedOnceAfterTheDialog) {
     session.SetConnection(&connection);
     bool lowChecked = false;
     Hook([&](ui::Dialog& d) {
-        lowChecked = d.IsItemChecked(c::kRadioLow);
-        d.ClickItem(c::kRadioHigh);
+        lowChecked = d.IsItemChecked(system_settings_ctl::kRadioLow);
+        d.ClickItem(system_settings_ctl::kRadioHigh);
         d.ClickItem(DlgSystemSettings::kOk);
     });
     DlgSystemSettings dlg(catalog, session, 1, true);

@@ -30,7 +30,7 @@ namespace {
 namespace ui = platform::ui;
 using Page = CDlgToolSystemSettings;
 
-using Container = FileWindowContainer;
+using ToolPageContainer = FileWindowContainer;
 
 class ToolPageWindowsTest : public ::testing::Test {
 protected:
@@ -86,7 +86,7 @@ protected:
     ParameterCatalog catalog{localizer, 0};
     TransectList files;
     SmbaResultList smba;
-    Container container;
+    ToolPageContainer container;
     ui::Window owner;
     std::unique_ptr<DischargeToolWindow> window;
     std::vector<std::string> messages, captions;

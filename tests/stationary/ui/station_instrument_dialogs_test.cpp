@@ -37,7 +37,7 @@ namespace {
 namespace ui = platform::ui;
 
 template <class D>
-auto RunWith(D& dlg, std::function<void(ui::Dialog&)> step) {
+auto StationInstrumentDialogsRunWith(D& dlg, std::function<void(ui::Dialog&)> step) {
     ui::SetDialogHook([step](ui::Dialog& d) {
         const std::function<void(ui::Dialog&)> run = step;
         ui::SetDialogHook({});
@@ -70,7 +70,7 @@ TEST_F(StationInstrumentDialogsTest, TheCompassDialogFoldsTiltCountsSecondsAndCo
     context.clock = &clock;
     context.documentsFolder = documents.Path();
     DlgStationCompass dlg(context, catalog);
-    RunWith(dlg, [&](ui::Dialog&) {
+    StationInstrumentDialogsRunWith(dlg, [&](ui::Dialog&) {
         EXPECT_EQ(dlg.GetItemText(DlgStationCompass::kResultText)
                       .rfind("Calibration Recommendations:", 0),
                   0u);
@@ -114,7 +114,7 @@ TEST_F(StationInstrumentDialogsTest, TheCompassDialogFoldsTiltCountsSecondsAndCo
 TEST_F(StationInstrumentDialogsTest, ASeriesOfZerosRangesFrom0To1) {
     CompassCalRunContext context;
     DlgStationCompass dlg(context, catalog);
-    RunWith(dlg, [&](ui::Dialog&) {
+    StationInstrumentDialogsRunWith(dlg, [&](ui::Dialog&) {
         ASSERT_NE(dlg.Graph(1), nullptr);
         dlg.Graph(1)->SetValues({0, 0, 0});
         EXPECT_DOUBLE_EQ(dlg.Graph(1)->yRange().first, 1.05);
@@ -147,7 +147,7 @@ TEST_F(StationInstrumentDialogsTest, ARunStopsItselfAt120ValuesAndWarnsAfterTheR
         return ui::kIdOk;
     });
     bool stopped = false;
-    RunWith(dlg, [&](ui::Dialog& d) {
+    StationInstrumentDialogsRunWith(dlg, [&](ui::Dialog& d) {
         d.ClickItem(DlgStationCompass::kStartStop);
         ASSERT_TRUE(dlg.Running()) << "the run did not start";
         EXPECT_EQ(dlg.GetItemText(DlgStationCompass::kStartStop), "Stop");
@@ -175,7 +175,7 @@ TEST_F(StationInstrumentDialogsTest, TheProjectionLineShowsItsPointsAndOkWithOne
         boxes.push_back(r.text);
         return answer;
     });
-    const int result = RunWith(dlg, [&](ui::Dialog& d) {
+    const int result = StationInstrumentDialogsRunWith(dlg, [&](ui::Dialog& d) {
         EXPECT_EQ(d.GetText(), "Get Projection Line");
         EXPECT_EQ(d.GetItemText(DlgProjectionLine::kStartLatitude), "48.12345679");
         EXPECT_EQ(d.GetItemText(DlgProjectionLine::kEndLatitude), "0.0");
@@ -206,7 +206,7 @@ TEST_F(StationInstrumentDialogsTest, GetProjectionLineOpensTheDialogFromTheSyste
     InstallProjectionLineHook(hooks, session, localizer);
     DlgStationSystemSettings dlg(catalog, session, {.connected = true}, hooks);
     std::string opened;
-    RunWith(dlg, [&](ui::Dialog& d) {
+    StationInstrumentDialogsRunWith(dlg, [&](ui::Dialog& d) {
         ui::SetDialogHook([&](ui::Dialog& inner) {
             ui::SetDialogHook({});
             opened = inner.GetText();

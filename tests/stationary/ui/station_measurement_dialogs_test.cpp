@@ -36,7 +36,6 @@ namespace tessaro {
 namespace {
 
 namespace ui = platform::ui;
-namespace c = station_system_ctl;
 
 bool Reddish(ui::Color p) {
     const uint32_t r = (p.argb >> 16) & 0xFF, g = (p.argb >> 8) & 0xFF, b = p.argb & 0xFF;
@@ -45,7 +44,7 @@ bool Reddish(ui::Color p) {
 
 // Runs the dialog; step acts on it once it is shown, then it is cancelled if still open.
 template <class D>
-auto RunWith(D& dlg, std::function<void(ui::Dialog&)> step) {
+auto StationMeasurementDialogsRunWith(D& dlg, std::function<void(ui::Dialog&)> step) {
     ui::SetDialogHook([step](ui::Dialog& d) {
         const std::function<void(ui::Dialog&)> run = step;
         ui::SetDialogHook({});
@@ -149,7 +148,7 @@ TEST_F(StationMeasurementDialogsTest, FocusMovesTheMarkExceptAtTheBankEdges) {
     StationRecord record = station;
     DlgStationEntry dlg(catalog, model, record, 1, kEntryStation, context);
     std::vector<int> marks;
-    RunWith(dlg, [&](ui::Dialog& d) {
+    StationMeasurementDialogsRunWith(dlg, [&](ui::Dialog& d) {
         auto& entry = static_cast<DlgStationEntry&>(d);
         d.FocusItem(DlgStationEntry::kBelowIce);
         ui::Application::Instance()->ProcessPendingEvents();
@@ -205,11 +204,13 @@ TEST_F(StationMeasurementDialogsTest, SystemSettingsRowsFollowTheInstrument) {
         SCOPED_TRACE(k.legend);
         DlgStationSystemSettings dlg(catalog, session, k.context, {});
         bool depthShown = false, getEnabled = false, soundEnabled = false, radioShown = true;
-        RunWith(dlg, [&](ui::Dialog& d) {
-            depthShown = d.IsItemVisible(c::kDepth);
-            getEnabled = d.IsItemEnabled(c::kGetAzimuth) && d.IsItemEnabled(c::kGetLine);
-            soundEnabled = d.IsItemEnabled(c::kTemperatureCheck) && d.IsItemEnabled(c::kSpeedCheck);
-            radioShown = d.IsItemVisible(c::kRadioHigh);
+        StationMeasurementDialogsRunWith(dlg, [&](ui::Dialog& d) {
+            depthShown = d.IsItemVisible(station_system_ctl::kDepth);
+            getEnabled = d.IsItemEnabled(station_system_ctl::kGetAzimuth) &&
+                         d.IsItemEnabled(station_system_ctl::kGetLine);
+            soundEnabled = d.IsItemEnabled(station_system_ctl::kTemperatureCheck) &&
+                           d.IsItemEnabled(station_system_ctl::kSpeedCheck);
+            radioShown = d.IsItemVisible(station_system_ctl::kRadioHigh);
         });
         EXPECT_EQ(depthShown, k.depthShown);
         EXPECT_EQ(getEnabled, k.getEnabled);
@@ -226,16 +227,16 @@ TEST_F(StationMeasurementDialogsTest, TaglineClosedWithoutMeasuringWritesZero) {
         warning = r.text;
         return ui::kIdOk;
     });
-    RunWith(dlg, [&](ui::Dialog& d) {
-        d.SetItemText(c::kAzimuth, "45.0");
+    StationMeasurementDialogsRunWith(dlg, [&](ui::Dialog& d) {
+        d.SetItemText(station_system_ctl::kAzimuth, "45.0");
         ui::SetDialogHook([&](ui::Dialog& t) {
             ui::SetDialogHook({});
             t.ClickItem(DlgTaglineAzimuth::kStartStop);
             button = t.GetItemText(DlgTaglineAzimuth::kStartStop);
             t.ClickItem(DlgTaglineAzimuth::kClose);
         });
-        d.ClickItem(c::kGetAzimuth);
-        azimuth = d.GetItemText(c::kAzimuth);
+        d.ClickItem(station_system_ctl::kGetAzimuth);
+        azimuth = d.GetItemText(station_system_ctl::kAzimuth);
     });
     EXPECT_EQ(warning, "Please check the connection and try again");
     EXPECT_EQ(button, "Start");
@@ -260,10 +261,10 @@ TEST_F(StationMeasurementDialogsTest, TheTransmitPowerIsSetOnlyAfterAStoredOk) {
             boxes.push_back(r.text);
             return ui::kIdOk;
         });
-        const int result = RunWith(dlg, [&](ui::Dialog& d) {
-            d.SetItemText(c::kAzimuth, k.azimuth);
-            d.SetItemText(c::kSalinity, "0");
-            d.ClickItem(c::kRadioHigh);
+        const int result = StationMeasurementDialogsRunWith(dlg, [&](ui::Dialog& d) {
+            d.SetItemText(station_system_ctl::kAzimuth, k.azimuth);
+            d.SetItemText(station_system_ctl::kSalinity, "0");
+            d.ClickItem(station_system_ctl::kRadioHigh);
             d.ClickItem(DlgStationSystemSettings::kOk);
         });
         EXPECT_EQ(result, k.result);

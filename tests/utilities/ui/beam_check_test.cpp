@@ -197,7 +197,7 @@ TEST_F(BeamGraphTest, AHiddenDialogDrawsNothingAndTheNextPingAfterShowingDoes) {
 
 // ---- the dialog in the running program ----
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
+bool BeamCheckPumpUntil(const std::function<bool()>& done, uint32_t ms) {
     platform::Stopwatch watch;
     while (!done() && watch.ElapsedMs() < ms)
         ui::Application::Instance()->PumpEvents(20, nullptr, [] { return false; });
@@ -242,7 +242,7 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
         main.SetPresetDevice(entry);
         main.Session().Sampling().SetStatusWaits(100, 100);
         ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(PumpUntil([&] { return main.Connector().Connected(); }, 10000))
+        ASSERT_TRUE(BeamCheckPumpUntil([&] { return main.Connector().Connected(); }, 10000))
             << "waited 10 s for the connection";
         ASSERT_TRUE(main.IsItemEnabled(CMainDlg::kBeamCheck));
         bool opened = false, live = false, shownError = false;
@@ -255,14 +255,14 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
             ui::SetDialogHook({});
             opened = true;
             systemLine = dlg->GetItemText(CDlgBeamCheck::kSystemLine);
-            live = PumpUntil([&] { return dlg->Check().PingsShown() >= 3; }, 8000);
+            live = BeamCheckPumpUntil([&] { return dlg->Check().PingsShown() >= 3; }, 8000);
             combo = dlg->GetItemText(CDlgBeamCheck::kFrequencies);
             if (BeamCheckGraphHandler* graph = dlg->Graph()) {
                 lines = graph->layers().lines->Series().size();
                 EXPECT_TRUE(graph->options().fedByDialog);
             }
             pings->SendErrorNext("Beam 2 receive fault");
-            shownError = PumpUntil(
+            shownError = BeamCheckPumpUntil(
                 [&] {
                     return dlg->GetItemText(CDlgBeamCheck::kErrorLine) == "Beam 2 receive fault";
                 },

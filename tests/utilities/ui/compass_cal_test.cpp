@@ -178,7 +178,7 @@ TEST(UtilitiesCompassRose, SectorsTakeTheirColoursByCoverageAndFoldedOnesTheOppo
 
 // ---- the dialog in the running program ----
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
+bool CompassCalPumpUntil(const std::function<bool()>& done, uint32_t ms) {
     platform::Stopwatch watch;
     while (!done() && watch.ElapsedMs() < ms)
         ui::Application::Instance()->PumpEvents(5, nullptr, [] { return false; });
@@ -244,7 +244,7 @@ protected:
         main.Session().Sampling().SetStatusWaits(100, 100);
         main.SetCompassRunOverrides(documents.Path(), &clock);
         if (!main.Open()) return false;
-        EXPECT_TRUE(PumpUntil([&] { return main.Connector().Connected(); }, 10000))
+        EXPECT_TRUE(CompassCalPumpUntil([&] { return main.Connector().Connected(); }, 10000))
             << "waited 10 s for the connection";
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kCompass));
         bool opened = false;
@@ -289,7 +289,7 @@ TEST_F(CompassProgramTest, ARunRecordsOneReadingASecondAndCloseWritesTheDetailed
         d.ClickItem(CDlgCompass::kStartStop);
         ASSERT_TRUE(d.Running());
         EXPECT_EQ(d.GetItemText(CDlgCompass::kStartStop), "Stop");
-        ASSERT_TRUE(PumpUntil([&] { return Recorded(d) >= 6; }, 8000))
+        ASSERT_TRUE(CompassCalPumpUntil([&] { return Recorded(d) >= 6; }, 8000))
             << "waited 8 s for six readings";
         recorded = Recorded(d);
         EXPECT_EQ(d.GetItemText(CDlgCompass::UtilitiesIds::kSecondsLabel),
@@ -345,7 +345,7 @@ TEST_F(CompassProgramTest, TheRunStopsAt120WithTheWarningAfterTheVerdictOfAnOlde
         ASSERT_TRUE(d.Running());
         log = LogPath(d);
         // The bar's colour at each count, read as the run goes.
-        PumpUntil(
+        CompassCalPumpUntil(
             [&] {
                 bar[d.GetPos(CDlgCompass::UtilitiesIds::kProgress)] =
                     d.GetItemBarColor(CDlgCompass::UtilitiesIds::kProgress).argb;
@@ -448,7 +448,7 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
         main.Session().Sampling().SetStatusWaits(100, 100);
         main.SetCompassRunOverrides(documents.Path(), nullptr);
         ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(PumpUntil([&] { return main.Connector().Connected(); }, 10000))
+        ASSERT_TRUE(CompassCalPumpUntil([&] { return main.Connector().Connected(); }, 10000))
             << "waited 10 s for the connection";
         EXPECT_TRUE(main.Session().NewerCompass());
         ui::SetDialogHook([&](ui::Dialog& d) {
@@ -457,7 +457,8 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
             ui::SetDialogHook({});
             opened = true;
             dlg->ClickItem(CDlgNewCompass::kStartStop);
-            sampled = PumpUntil([&] { return dlg->CalibrationRun().PlottedCount() > 50; }, 8000);
+            sampled = CompassCalPumpUntil([&] { return dlg->CalibrationRun().PlottedCount() > 50; },
+                                          8000);
             dlg->ClickItem(CDlgNewCompass::kClose);
             if (!dlg->Ended()) dlg->EndDialog(ui::kIdCancel);
         });

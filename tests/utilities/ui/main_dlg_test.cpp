@@ -30,7 +30,7 @@ namespace ui = platform::ui;
 using VexLib::CollectionRef;
 using VexLib::Variant;
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
+bool MainDlgPumpUntil(const std::function<bool()>& done, uint32_t ms) {
     ui::Application::Instance()->PumpEvents(ms, nullptr, done);
     return done();
 }
@@ -129,7 +129,7 @@ private:
 TEST_F(MainDlgTest, TheChosenInstrumentIsConnectedProbedAndEscClosesTheProgramWithCode2) {
     bool listed = false;
     ui::SetDialogHook([&](ui::Dialog& d) {
-        listed = PumpUntil([&] { return RowOfKey(d, "SN4242") >= 0; }, 20000);
+        listed = MainDlgPumpUntil([&] { return RowOfKey(d, "SN4242") >= 0; }, 20000);
         if (!listed) {
             d.EndDialog(ui::kIdCancel);
             return;
@@ -171,8 +171,8 @@ TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
     });
     CMainDlg dlg(scanner.get());
     ASSERT_TRUE(dlg.Open());
-    ASSERT_TRUE(PumpUntil([&] { return asked; }, 5000)) << "Select a System";
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(MainDlgPumpUntil([&] { return asked; }, 5000)) << "Select a System";
+    MainDlgPumpUntil([] { return false; }, 100);
     EXPECT_TRUE(dlg.IsWindow());
     EXPECT_EQ(dlg.GetItemText(CMainDlg::kConnectionText), "Not Connected");
     EXPECT_EQ(dlg.GetItemText(CMainDlg::kSystemText), "");

@@ -33,7 +33,7 @@ namespace {
 
 namespace ui = platform::ui;
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
+bool ToolsPumpUntil(const std::function<bool()>& done, uint32_t ms) {
     ui::Application::Instance()->PumpEvents(ms, nullptr, done);
     return done();
 }
@@ -82,7 +82,7 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
         QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
         breakMs = port.LastBreakMs();
         peer.Send(std::string("AB\rCD\0x", 7));
-        PumpUntil([&] { return terminal.Display().Text().size() >= 8; }, 3000);
+        ToolsPumpUntil([&] { return terminal.Display().Text().size() >= 8; }, 3000);
         shown = terminal.Display().Text();
         pane = d.GetItemText(CDlgTerminal::kDisplay);
         d.ClickItem(CDlgTerminal::kClose);
@@ -124,7 +124,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         main.SetPresetDevice(entry);
         main.Session().Sampling().SetStatusWaits(100, 100);
         ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(PumpUntil([&] { return main.Connector().Connected(); }, 10000))
+        ASSERT_TRUE(ToolsPumpUntil([&] { return main.Connector().Connected(); }, 10000))
             << "waited 10 s for the connection";
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kRecorder));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
