@@ -180,7 +180,7 @@ class StationLocationModel {
 public:
     StationLocationModel(const StationParameterCatalog& catalog,
                          const std::vector<StationRecord>& stations, int current)
-        : catalog_(catalog), rules_(catalog, stations), stations_(stations), current_(current) {}
+        : catalog_(catalog), rules_(catalog, stations), current_(current) {}
 
     // "0", the initial text.
     static std::u16string InitialText() { return u"0"; }
@@ -192,7 +192,6 @@ public:
 private:
     const StationParameterCatalog& catalog_;
     StationLocationRules rules_;
-    const std::vector<StationRecord>& stations_;
     int current_;
 };
 
