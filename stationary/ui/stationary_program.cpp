@@ -150,7 +150,7 @@ void StationaryProgram::AttachToolbox(CMainFrame& frame, StationParameterCatalog
     ui::Window& area = frame.DischargeToolWindow();
     if (!toolbox_->Create(&area, area.GetClientRect(), "StationToolboxWindow",
                           ui::kStyleChild | ui::kStyleVisible)) {
-        Log(LogLevel::Error, kLogTag, "the processing toolbox could not be made");
+        Log(LogLevel::Error, kStationaryProgramLogTag, "the processing toolbox could not be made");
         toolbox_.reset();
         return;
     }
