@@ -99,7 +99,7 @@ void StationDischargeSummary::Refresh(const std::vector<const StationSession*>& 
     for (const StationSession* s : sessions) {
         TransectSummaryRecord summary = EmptyTransectSummary();
         if (!s || !FillStationMeasurementSummary(*s, summary)) continue;
-        const std::pair<std::string, int64_t> key{summary.name, summary.startTime};
+        const std::pair<std::string, int64_t> key{summary.name, int64_t(summary.startTime)};
         const bool excluded = std::find(excluded_.begin(), excluded_.end(), key) != excluded_.end();
         summary.use = excluded ? 0 : 1;
         uint8_t bytes[kTransectSummarySize];
@@ -214,7 +214,8 @@ bool StationDischargeSummary::SetIncluded(int row, bool included) {
     TransectEntry* entry = row < measurementRows_ ? list_.GetItem(row) : nullptr;
     if (!entry) return false;
     entry->record.use = included ? 1 : 0;
-    const std::pair<std::string, int64_t> key{entry->record.name, entry->record.startTime};
+    // The record is packed: copy the time out rather than bind a reference to it.
+    const std::pair<std::string, int64_t> key{entry->record.name, int64_t(entry->record.startTime)};
     excluded_.erase(std::remove(excluded_.begin(), excluded_.end(), key), excluded_.end());
     if (!included) excluded_.push_back(key);
     list_.UpdateStatistics();

@@ -95,8 +95,8 @@ TEST_F(StationDischargeSummaryTest, OneRowPerMeasurementWithItsSectionTotalsThen
     // Section duration: from the earliest station time to the latest.
     int64_t earliest = INT64_MAX, latest = INT64_MIN;
     for (const StationRecord& r : first.Model().stations.records) {
-        earliest = std::min(earliest, r.data.sampleTime);
-        latest = std::max(latest, r.data.sampleTime);
+        earliest = std::min(earliest, int64_t(r.data.sampleTime));  // packed: copied
+        latest = std::max(latest, int64_t(r.data.sampleTime));
     }
     ASSERT_GT(latest, earliest);
     EXPECT_EQ(summary.List().GetItem(0)->record.startTime, earliest);
