@@ -89,7 +89,8 @@ run_tests --test-dir build/tsan -L threads
 stage "asan: build everything but the benchmarks"
 configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
-if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3; fi
+# The cache figures are informative only: a run with nothing left to compile prints none.
+if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3 || true; fi
 stage "asan: run every test"
 run_tests --test-dir build/asan
 
