@@ -99,8 +99,8 @@ TEST_F(StationDischargeSummaryTest, OneRowPerMeasurementWithItsSectionTotalsThen
         latest = std::max(latest, int64_t(r.data.sampleTime));
     }
     ASSERT_GT(latest, earliest);
-    EXPECT_EQ(summary.List().GetItem(0)->record.startTime, earliest);
-    EXPECT_EQ(summary.List().GetItem(0)->record.durationUs, latest - earliest);
+    EXPECT_EQ(int64_t(summary.List().GetItem(0)->record.startTime), earliest);
+    EXPECT_EQ(int64_t(summary.List().GetItem(0)->record.durationUs), latest - earliest);
 
     // The statistics rows: labels in the ninth column, values from the tenth on.
     const auto label = [&](int k) { return summary.Rows()[size_t(2 + k)].cells[8].text; };
@@ -121,7 +121,7 @@ TEST_F(StationDischargeSummaryTest, OneRowPerMeasurementWithItsSectionTotalsThen
     // A station without a time yet (a live edge) leaves the span alone.
     first.Model().stations.records.front().data.sampleTime = 0;
     summary.Refresh({&first});
-    EXPECT_EQ(summary.List().GetItem(0)->record.durationUs, latest - earliest);
+    EXPECT_EQ(int64_t(summary.List().GetItem(0)->record.durationUs), latest - earliest);
 }
 
 TEST_F(StationDischargeSummaryTest, TheCheckBoxTakesAMeasurementOutOfTheStatisticsAndStays) {
