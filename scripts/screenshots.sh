@@ -7,7 +7,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 out=${1:-build/screenshots}
 mkdir -p "$out"
-cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
+# Compiles go through ccache when it is installed, as in scripts/test.sh.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build/shots -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
       -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build/shots --target status_dlg_demo html_panel_demo report_list_demo connect_dlg_demo plot_demo session_pages_demo contour_demo file_manager_demo \
       Tessaro VardaUtils tessaro-sim
