@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <memory>
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -266,6 +267,27 @@ private:
     int id_;
 };
 
+// A window's controls outlive it until their deferred deletion: they are hidden and go
+// with the window's widget later. Cut what leads from them back to the window first (the
+// signal handlers and focus watchers hold its Impl), so an event in between (a focus
+// change as the window hides, a queued signal) finds nothing to call.
+static void DetachControls(Window::Impl& im) {
+    for (auto& [id, c] : im.controls) {
+        QWidget* w = c.widget.data();
+        if (!w) continue;
+        QObject::disconnect(w, nullptr, nullptr, nullptr);
+        for (QObject* child : w->children()) {
+            if (auto* watcher = dynamic_cast<FocusWatcher*>(child)) {
+                w->removeEventFilter(watcher);
+                watcher->deleteLater();
+                continue;
+            }
+            // Handlers on a part's signals (a list's header) run in the control's context.
+            QObject::disconnect(child, nullptr, w, nullptr);
+        }
+    }
+}
+
 // The Qt widget behind a window: forwards its events to the window object.
 template <class Base>
 class Host : public Base {
@@ -464,6 +486,7 @@ Window::~Window() {
             QObject::disconnect(t, nullptr, nullptr, nullptr);
         }
         impl_->timers.clear();
+        DetachControls(*impl_);
         impl_->controls.clear();
         if (w->mouseGrabber() == w) w->releaseMouse();
         w->hide();
@@ -520,6 +543,7 @@ void Window::Destroy() {
         t->deleteLater();
     }
     impl_->timers.clear();
+    DetachControls(*impl_);
     impl_->controls.clear();
     impl_->order.clear();
     Registry().erase(impl_->handle);
@@ -1712,11 +1736,18 @@ int Dialog::DoModal(Window* owner, const DialogTemplate& tmpl) {
     Raise(w);
     QEventLoop loop;
     im.loop = &loop;
+    // The hook runs once the loop runs. A dialog that ends before that (in its
+    // initialisation) may leave the queued call behind, with the widget deleted later
+    // and this object gone: the call then finds the dialog over and does nothing.
+    const auto running = std::make_shared<bool>(true);
     if (const DialogHook& hook = CurrentDialogHook()) {
         DialogHook h = hook;
-        QTimer::singleShot(0, w, [this, h] { h(*this); });
+        QTimer::singleShot(0, w, [this, h, running] {
+            if (*running) h(*this);
+        });
     }
     loop.exec(QEventLoop::DialogExec);
+    *running = false;
     im.loop = nullptr;
     const int result = im.result;
     Destroy();
