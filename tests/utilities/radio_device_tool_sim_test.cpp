@@ -229,6 +229,7 @@ TEST_F(RadioDeviceToolTest, ASecondLoaderStopsTheJobWithAQuestion) {
         other.name = "Loader";
         return std::vector<ScanTableEntry>{Device("SBOOT", kLoaderIdentity), other};
     };
+    search.reportAtStart = true;  // both loaders are heard before the tool looks
     ui.answerYes = false;
     EXPECT_EQ(RunJob(RadioDeviceTool::kBridge), RadioDeviceTool::kDone);
     ASSERT_EQ(ui.confirmed.size(), 1u);
