@@ -64,6 +64,10 @@ find_package(Threads REQUIRED)
 # file-local statics, namespace aliases) must therefore be unique within a library.
 option(TESSARO_UNITY "Build the libraries and tests as unity builds (CI)" OFF)
 set(TESSARO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity translation unit")
+# Test registration: 0 (the default) makes each test case a CTest test of its own, found
+# by running the executable after it is linked; N > 0 runs each executable as a few
+# shards of about N cases in one process each (CI, see _tessaro_add_test_shards).
+set(TESSARO_TEST_SHARD_SIZE 0 CACHE STRING "Test cases per CTest shard (0: one test per case)")
 # Folders (and their test folders) compiled file by file even in a unity build: every
 # folder is unity-safe now, so the list is empty; a folder goes on it only while a
 # clash in it is being renamed away.
@@ -117,7 +121,7 @@ function(tessaro_library name)
   tessaro_unity(${name})
 endfunction()
 
-# tessaro_test(<name> [NO_NUMBERS] [DEPS <libs>...] [SOURCES <files>...]
+# tessaro_test(<name> [NO_NUMBERS] [PROCESS_PER_CASE] [DEPS <libs>...] [SOURCES <files>...]
 #              [THREADED <files>...] [PROPERTIES <test properties>...])
 # One GoogleTest executable made of every .cpp in the calling folder.
 # Its tests carry the label "numbers" (CI reruns them under a German locale, see
@@ -131,8 +135,13 @@ endfunction()
 # _test.cpp); CI's ThreadSanitizer stage builds only such executables. Whatever the
 # folder sets on <name> afterwards (definitions, libraries, dependencies) is given to
 # <name>_threads as well, at the end of the folder.
+# PROCESS_PER_CASE keeps one process per case even where the tree runs shards
+# (TESSARO_TEST_SHARD_SIZE): for executables whose cases still leave process-wide state
+# (the user interface's application object, its dialog and message-box hooks, queued
+# events) that a later case in the same process trips over.
 function(tessaro_test name)
-  cmake_parse_arguments(ARG "NO_NUMBERS" "" "DEPS;SOURCES;PROPERTIES;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "NO_NUMBERS;PROCESS_PER_CASE" "" "DEPS;SOURCES;PROPERTIES;THREADED" ${ARGN})
+  set(per_case ${ARG_PROCESS_PER_CASE})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -155,10 +164,10 @@ function(tessaro_test name)
     endforeach()
     list(APPEND threaded_srcs ${shared_srcs})
   endif()
-  _tessaro_test_executable(${name} "${srcs}" "${ARG_DEPS}" "${ARG_PROPERTIES}")
+  _tessaro_test_executable(${name} "${srcs}" "${ARG_DEPS}" "${ARG_PROPERTIES}" ${per_case})
   if(threaded_srcs)
     _tessaro_test_executable(${name}_threads "${threaded_srcs}" "${ARG_DEPS}"
-                             "${ARG_PROPERTIES};LABELS;threads")
+                             "${ARG_PROPERTIES};LABELS;threads" ${per_case})
     # A deferred call reads its arguments when it runs: the names are put in now.
     cmake_language(EVAL CODE
                    "cmake_language(DEFER CALL _tessaro_copy_test_settings ${name} ${name}_threads)")
@@ -170,18 +179,49 @@ function(tessaro_test name)
   endif()
 endfunction()
 
-function(_tessaro_test_executable name srcs deps properties)
+function(_tessaro_test_executable name srcs deps properties per_case)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
   tessaro_unity(${name})
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${properties})
+  if(TESSARO_TEST_SHARD_SIZE GREATER 0 AND NOT per_case)
+    _tessaro_add_test_shards(${name} "${srcs}" "${properties}")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${properties})
+  endif()
   # CI's ThreadSanitizer stage builds only the executables whose tests carry the
   # "threads" label (target tessaro_threads_tests, made in tests/CMakeLists.txt).
   if("threads" IN_LIST properties)
     set_property(GLOBAL APPEND PROPERTY TESSARO_THREAD_TESTS ${name})
   endif()
+endfunction()
+
+# _tessaro_add_test_shards(<executable> <sources> <properties>): the executable's cases as
+# a few CTest tests, each running every N-th case in one process (GoogleTest's own
+# sharding), about TESSARO_TEST_SHARD_SIZE cases apiece as counted in the sources. A
+# process of its own per case pays the executable's start (the sanitizers' runtime, the
+# dynamic loader, static initialisers, the Qt platform) once per case, which under the
+# sanitizers is most of a short test's time.
+function(_tessaro_add_test_shards name srcs properties)
+  set(cases 0)
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} found REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH found count)
+    math(EXPR cases "${cases} + ${count}")
+  endforeach()
+  math(EXPR shards "(${cases} + ${TESSARO_TEST_SHARD_SIZE} - 1) / ${TESSARO_TEST_SHARD_SIZE}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}/${index} COMMAND ${name})
+    # A shard runs many cases one after the other: its limit is the sum of theirs.
+    set_tests_properties(${name}/${index} PROPERTIES TIMEOUT 900 ${properties})
+    set_property(TEST ${name}/${index} APPEND PROPERTY ENVIRONMENT
+                 GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+  endforeach()
 endfunction()
 
 # The threaded half of a test folder builds as its other half does.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,10 +37,17 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Runs argv[0] with the arguments and this process's environment plus the extra
-    // "NAME=value" entries; false when the pipe or the fork failed.
+    // "NAME=value" entries; false when the pipe or the fork failed. A test executable run
+    // as a shard (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) does not pass its shard on: a
+    // child that is a test executable runs every case its filter names.
     bool Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {}) {
         std::vector<std::string> environment = extraEnvironment;
-        for (char** e = environ; *e; ++e) environment.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            if (entry.starts_with("GTEST_TOTAL_SHARDS=") || entry.starts_with("GTEST_SHARD_INDEX="))
+                continue;
+            environment.push_back(*e);
+        }
         std::vector<std::string> arguments = args;
         std::vector<char*> argv, envp;
         for (std::string& a : arguments) argv.push_back(a.data());
