@@ -7,17 +7,20 @@
 #     well took more than half of this tree's compile time), but for those that measure
 #     the heap through mallinfo2, which the sanitizers' allocator does not fill in: they
 #     skip there and run here (names ending in "MemoryFlat" or holding "MemoryStaysFlat");
-#  2. fuzz: the fuzz harnesses with clang and libFuzzer, each corpus replayed once
-#     (tests labelled "fuzz"); the sanitizers stop at their first report;
-#  3. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface): the
+#  2. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface): the
 #     test executables of the code that starts threads (live path, sessions against the
 #     simulator, recorders, scanners, schedulers);
-#  4. asan: every unit test under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  5. locale: the asan tree's tests labelled "numbers" once more under LANG=de_DE.UTF-8,
+#  3. asan: every unit test under AddressSanitizer and UndefinedBehaviorSanitizer, the
+#     fuzz harnesses' corpora among them (tests labelled "fuzz": each harness linked with
+#     a replay main runs every input of its corpus once; the clang/libFuzzer build for
+#     fuzzing sessions is -DTESSARO_FUZZ=ON, see tests/fuzz/README.md);
+#  4. locale: the asan tree's tests labelled "numbers" once more under LANG=de_DE.UTF-8,
 #     so numbers in files, on the wire, in settings and in shown texts cannot start
 #     following the locale. "numbers" is every test folder's label but those whose code
 #     only computes (numbers in, numbers out, no text): see tessaro_test's NO_NUMBERS in
-#     cmake/Tessaro.cmake. Leak checks were made in stage 4 and are off here.
+#     cmake/Tessaro.cmake. Leak checks were made in stage 3 and are off here.
+# The sanitizer trees carry line tables only (-g1): enough for every report's file and
+# line, at about three quarters of the compile time of full debug information.
 # Every unit test thus runs in at least one stage. Exits non-zero on the first
 # failure. Compiles go through ccache when it is installed (its cache is CCACHE_DIR, by
 # default ccache's own per-user folder). The last line of the output is a ctest summary.
@@ -43,6 +46,13 @@ if command -v ccache >/dev/null; then
   ccache --zero-stats >/dev/null
 fi
 
+# The sanitizer trees run each test executable as shards of about this many cases, one
+# process per shard (see _tessaro_add_test_shards in cmake/Tessaro.cmake): starting a
+# sanitized executable once per case cost more than most cases' own work. The release
+# tree keeps one CTest test per case, which its heap measurements select by name.
+sharded=(-DTESSARO_TEST_SHARD_SIZE=${TESSARO_TEST_SHARD_SIZE:-16})
+line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
 start=$SECONDS
 stage() {
   echo "==== $1 (at $((SECONDS - start)) s)"
@@ -56,7 +66,7 @@ configure() {
   shift
   cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" -DTESSARO_BUILD_TESTS=ON \
         -DTESSARO_BUILD_BENCH=ON -DTESSARO_BUILD_UI=ON -DTESSARO_FUZZ=OFF -DTESSARO_SANITIZE=OFF \
-        -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON "$@" >/dev/null
+        -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON -DTESSARO_TEST_SHARD_SIZE=0 "$@" >/dev/null
 }
 # A stage whose selection holds no test fails instead of passing.
 run_tests() {
@@ -72,22 +82,16 @@ stage "release: benchmark smoke runs and the heap measurements"
 run_tests --test-dir build/release -L bench
 run_tests --test-dir build/release -R 'MemoryFlat$|MemoryStaysFlat'
 
-stage "fuzz: build the harnesses (clang)"
-CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DTESSARO_FUZZ=ON \
-    -DTESSARO_BUILD_UI=OFF -DTESSARO_BUILD_BENCH=OFF
-cmake --build build/fuzz -j "$jobs" --target tessaro_fuzzers
-stage "fuzz: replay the corpora"
-run_tests --test-dir build/fuzz -L fuzz
-
 stage "tsan: build the threaded tests"
 configure tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_TSAN=ON -DTESSARO_BUILD_BENCH=OFF \
-          -DTESSARO_BUILD_UI=OFF
+          -DTESSARO_BUILD_UI=OFF "${sharded[@]}" "${line_tables[@]}"
 cmake --build build/tsan -j "$jobs" --target tessaro_threads_tests
 stage "tsan: run the tests labelled threads"
 run_tests --test-dir build/tsan -L threads
 
 stage "asan: build everything but the benchmarks"
-configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
+configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF \
+          "${sharded[@]}" "${line_tables[@]}"
 cmake --build build/asan -j "$jobs"
 # The cache figures are informative only: a run with nothing left to compile prints none.
 if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3 || true; fi
