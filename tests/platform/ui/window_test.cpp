@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/ui/application.h"
@@ -8,6 +13,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/ui_private.h"
 #include "platform/ui/window.h"
 #include "tests/platform/ui/ui_test_main.h"
 
@@ -156,6 +162,25 @@ protected:
         return a + b;
     }
 };
+
+// A closed window's widgets go later, when the event loop next runs; what reaches its
+// controls in between (a focus change as it hides, an edit's change signal) must not
+// call into the window object, which is already gone (AddressSanitizer sees the call).
+TEST(Window, ControlsThatOutliveTheirDialogNoLongerCallIt) {
+    auto dlg = std::make_unique<SampleDialog>();
+    ASSERT_TRUE(dlg->Create(nullptr, SampleTemplate()));
+    QPointer<QLineEdit> edit = ui::NativeWidget(*dlg)->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    dlg.reset();
+    ASSERT_TRUE(edit) << "the control is deleted later, not at once";
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QApplication::sendEvent(edit, &in);
+    QApplication::sendEvent(edit, &out);
+    edit->setText("late");
+    ui::Application::Instance()->ProcessPendingEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(edit) << "deleted with the dialog's widget";
+}
 
 TEST(Window, ItemTextsAreReplacedInPlaceAndTopLevelWindowsMaximize) {
     ui::Window w;
