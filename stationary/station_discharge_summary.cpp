@@ -15,25 +15,9 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kSummaryFormatCheckBox = kColumnFormatCheckBox;
-constexpr int kSummaryFormatIcon = 9;
-constexpr uint32_t kStrSummaryMean = 26887;
-constexpr uint32_t kStrSummaryStdDev = 26888;
-constexpr uint32_t kStrSummaryCov = 26889;
 constexpr int32_t kStationProcess = 2;
 
 bool IsStationSetupId(int32_t id) { return id >= 20000 && id < 21000; }
-
-// The first image of an icon column's parameter (the moving-boat summary's image table).
-int FirstSummaryImage(int32_t id) {
-    switch (id) {
-        case 20001: return StationDischargeSummary::kFirstImageOfSetup20001;
-        case 20004: return 8;
-        case 20005: return 12;
-        case 20007: return 16;
-        default: return 0;
-    }
-}
 
 std::string FileNameOfPath(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -92,7 +76,9 @@ bool FillStationMeasurementSummary(const StationSession& session, TransectSummar
 }
 
 StationDischargeSummary::StationDischargeSummary(StationParameterCatalog& catalog)
-    : catalog_(catalog) {}
+    : SummaryColumnTable(catalog, catalog.ColumnSets(), kColumnSet, kLabelColumn, kMenuParameters,
+                         stationList),
+      catalog_(catalog) {}
 
 void StationDischargeSummary::Refresh(const std::vector<const StationSession*>& sessions) {
     list_.RemoveAll();
@@ -110,15 +96,7 @@ void StationDischargeSummary::Refresh(const std::vector<const StationSession*>& 
     Fill();
 }
 
-const ParameterColumnList* StationDischargeSummary::Columns() const {
-    const auto& sets = catalog_.ColumnSets();
-    return sets.size() > size_t(kColumnSet) ? &sets[size_t(kColumnSet)] : nullptr;
-}
-
-ParameterColumnList* StationDischargeSummary::MutableColumns() {
-    auto& sets = catalog_.ColumnSets();
-    return sets.size() > size_t(kColumnSet) ? &sets[size_t(kColumnSet)] : nullptr;
-}
+bool StationDischargeSummary::IsSetupParameter(int32_t id) const { return IsStationSetupId(id); }
 
 std::string StationDischargeSummary::Caption(int32_t id, bool withUnit, int component) const {
     if (IsStationSetupId(id)) {
@@ -129,55 +107,26 @@ std::string StationDischargeSummary::Caption(int32_t id, bool withUnit, int comp
     return Utf16ToUtf8(catalog_.GetCaptionById(id, withUnit, true, component, 0));
 }
 
-std::vector<std::string> StationDischargeSummary::Captions() const {
-    std::vector<std::string> captions;
-    const ParameterColumnList* columns = Columns();
-    if (!columns) return captions;
-    for (size_t c = 0; c < columns->size(); ++c)
-        captions.push_back(c == 0 ? std::string() : Caption((*columns)[c].parameterId, true, -2));
-    return captions;
+std::string StationDischargeSummary::SetupUnitLabel(int32_t id) const {
+    return Utf16ToUtf8(catalog_.ReadSetupUnitLabel(catalog_.GetLocalizer(), id));
 }
 
-SummaryCell StationDischargeSummary::MeasurementCell(const TransectEntry& entry,
-                                                     const ParameterColumn& column) const {
+void StationDischargeSummary::AnnounceColumns() { catalog_.Notify(kUiListChanged, kColumnSet); }
+
+SummaryCell StationDischargeSummary::EntryCell(TransectEntry& entry,
+                                               const ParameterColumn& column) const {
     SummaryCell cell;
-    const int32_t id = column.parameterId;
-    if (column.format == kSummaryFormatCheckBox) {
-        cell.checked = entry.record.use != 0;
-        return cell;
-    }
-    if (column.format == kSummaryFormatIcon) {
-        double value = 0;
-        int32_t precision = 0;
-        catalog_.GetTransectValue(entry.record, id, value, precision, entry.referenceIndex);
-        const int image = FirstSummaryImage(id) + int(value);
-        cell.image = image >= 0 && image < DischargeSummaryTable::kImageCount ? image : -1;
-        return cell;
-    }
+    // A station's discharge does not depend on a loop or SMBA correction.
+    if (BoxOrIconCell(catalog_, entry, column, false, false, cell)) return cell;
     std::u16string text;
-    catalog_.FormatTransectValue(&entry.record, id, text, entry.referenceIndex);
+    catalog_.FormatTransectValue(&entry.record, column.parameterId, text, entry.referenceIndex);
     cell.text = Utf16ToUtf8(text);
     return cell;
 }
 
 void StationDischargeSummary::Fill() {
-    const ParameterColumnList* columns = Columns();
-    const int n = list_.Count();
-    rows_.clear();
-    measurementRows_ = 0;
-    if (!columns || columns->empty()) return;
-    measurementRows_ = n;
-    rows_.resize(size_t(n + kStatisticsRows));
-    for (int r = 0; r < n; ++r) {
-        const TransectEntry& entry = *list_.GetItem(r);
-        for (const ParameterColumn& column : *columns)
-            rows_[size_t(r)].cells.push_back(MeasurementCell(entry, column));
-    }
-    for (int k = 0; k < kStatisticsRows; ++k) {
-        SummaryRow& row = rows_[size_t(n + k)];
-        row.cells.assign(columns->size(), SummaryCell{});
-        FillStatisticsRow(row, k);
-    }
+    if (!BuildRows()) return;
+    for (int k = 0; k < kStatisticsRows; ++k) FillStatisticsRow(rows_[size_t(entryRows_ + k)], k);
     for (SummaryRow& row : rows_) {
         row.text = DischargeSummaryTable::kWindowText;
         row.background = DischargeSummaryTable::kWhite;
@@ -185,16 +134,8 @@ void StationDischargeSummary::Fill() {
 }
 
 void StationDischargeSummary::FillStatisticsRow(SummaryRow& row, int kind) const {
+    if (!LabelStatisticsRow(row, kind)) return;
     const ParameterColumnList& columns = *Columns();
-    if (columns.size() <= size_t(kLabelColumn)) return;
-    if (kind == 0) {
-        row.cells[kLabelColumn].text = "Statistics";
-        return;
-    }
-    const uint32_t label = kind == 1   ? kStrSummaryMean
-                           : kind == 2 ? kStrSummaryStdDev
-                                       : kStrSummaryCov;
-    row.cells[kLabelColumn].text = Localizer::LoadStringUtf8(label);
     for (size_t c = size_t(kLabelColumn) + 1; c < columns.size(); ++c) {
         const int32_t id = columns[c].parameterId;
         std::string& text = row.cells[c].text;
@@ -211,83 +152,14 @@ void StationDischargeSummary::FillStatisticsRow(SummaryRow& row, int kind) const
 }
 
 bool StationDischargeSummary::SetIncluded(int row, bool included) {
-    TransectEntry* entry = row < measurementRows_ ? list_.GetItem(row) : nullptr;
+    TransectEntry* entry = Include(row, included);
     if (!entry) return false;
-    entry->record.use = included ? 1 : 0;
     // The record is packed: copy the time out rather than bind a reference to it.
     const std::pair<std::string, int64_t> key{entry->record.name, int64_t(entry->record.startTime)};
     excluded_.erase(std::remove(excluded_.begin(), excluded_.end(), key), excluded_.end());
     if (!included) excluded_.push_back(key);
-    list_.UpdateStatistics();
     Fill();
     return true;
-}
-
-std::vector<DischargeSummaryTable::MenuItem> StationDischargeSummary::ColumnMenu() const {
-    std::vector<DischargeSummaryTable::MenuItem> items;
-    const ParameterColumnList* columns = Columns();
-    for (const int32_t id : kMenuParameters) {
-        DischargeSummaryTable::MenuItem item;
-        item.command = id + kMenuCommandBase;
-        item.text = Caption(id, false, -2);
-        item.checked =
-            columns && std::any_of(columns->begin(), columns->end(),
-                                   [&](const ParameterColumn& c) { return c.parameterId == id; });
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-bool StationDischargeSummary::ChooseMenuColumn(int command) {
-    const int32_t id = command - kMenuCommandBase;
-    if (std::find(std::begin(kMenuParameters), std::end(kMenuParameters), id) ==
-        std::end(kMenuParameters))
-        return false;
-    ParameterColumnList* columns = MutableColumns();
-    if (!columns) return false;
-    const auto it = std::find_if(columns->begin(), columns->end(),
-                                 [&](const ParameterColumn& c) { return c.parameterId == id; });
-    if (it != columns->end()) columns->erase(it);
-    else columns->push_back({id, 0, 0});
-    catalog_.Notify(kUiListChanged, kColumnSet);
-    return true;
-}
-
-std::string StationDischargeSummary::ClipboardText() const {
-    std::string out;
-    const ParameterColumnList* columns = Columns();
-    if (!columns) return out;
-    for (const bool units : {false, true}) {
-        for (const ParameterColumn& column : *columns) {
-            const int32_t id = column.parameterId;
-            if (IsStationSetupId(id)) {
-                out += units ? Utf16ToUtf8(catalog_.ReadSetupUnitLabel(catalog_.GetLocalizer(), id))
-                             : Caption(id, false, -2);
-                out += '\t';
-                continue;
-            }
-            const ParameterEntry* entry = catalog_.FindEntry(id);
-            const int n = entry ? std::max(1, entry->components) : 1;
-            for (int k = 0; k < n; ++k) {
-                if (entry)
-                    out += units ? Utf16ToUtf8(catalog_.GetUnitLabel(entry))
-                                 : Caption(id, false, n == 1 ? -2 : k);
-                out += '\t';
-            }
-        }
-        out += '\n';
-    }
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        const SummaryRow& row = rows_[r];
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            const bool box =
-                int(r) < measurementRows_ && (*columns)[c].format == kSummaryFormatCheckBox;
-            out += box ? (row.cells[c].checked ? "1" : "0") : row.cells[c].text;
-            out += '\t';
-        }
-        out += '\n';
-    }
-    return out;
 }
 
 }  // namespace tessaro

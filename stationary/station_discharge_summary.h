@@ -22,6 +22,7 @@
 
 #include "measurement/transect_list.h"
 #include "reports/discharge_summary_table.h"
+#include "reports/summary_column_table.h"
 #include "stationary/station_parameter_catalog.h"
 
 namespace tessaro {
@@ -32,15 +33,18 @@ class StationSession;
 // untouched, for a session without stations.
 bool FillStationMeasurementSummary(const StationSession& session, TransectSummaryRecord& summary);
 
-class StationDischargeSummary {
+// The list the summary shows, made before the shared table that refers to it.
+struct StationSummaryListHolder {
+    TransectList stationList{TransectStatisticsForm::kStationary};
+};
+
+class StationDischargeSummary final : private StationSummaryListHolder, public SummaryColumnTable {
 public:
     static constexpr int kColumnSet = 3;
     static constexpr int kLabelColumn = 8;
-    static constexpr int kStatisticsRows = 4;
     // The parameters the column menu offers, in its order; command = id + 8001.
     static constexpr int32_t kMenuParameters[13] = {10056, 10057, 10134, 10051, 10052, 10048, 10049,
                                                     10050, 10053, 10054, 10132, 10083, 10058};
-    static constexpr int kMenuCommandBase = 8001;
     static constexpr int kFirstImageOfSetup20001 = 18;
 
     explicit StationDischargeSummary(StationParameterCatalog& catalog);
@@ -49,42 +53,29 @@ public:
     // An entry keeps the check box of the entry of the same name and start time.
     void Refresh(const std::vector<const StationSession*>& sessions);
 
-    // The column set shown; null while the catalogue has no set 3.
-    const ParameterColumnList* Columns() const;
-    // Column captions: empty for column 0; caption with its unit on a second line.
-    std::vector<std::string> Captions() const;
-    // Rebuilds every row from the list.
+    // Rebuilds every row from the list (all in the window colours).
     void Fill();
-    const std::vector<SummaryRow>& Rows() const { return rows_; }
-    int MeasurementRows() const { return measurementRows_; }
+    int MeasurementRows() const { return entryRows_; }
     TransectList& List() { return list_; }
 
     // The check box of a measurement row changed: the entry's use follows and the list
     // recomputes its statistics; the rows are refilled. False outside the rows.
     bool SetIncluded(int row, bool included);
 
-    // Every menu parameter with its caption and whether the set shows it; choosing one
-    // removes its column or appends it and notifies code 7 with value 3. False for
-    // another command.
-    std::vector<DischargeSummaryTable::MenuItem> ColumnMenu() const;
-    bool ChooseMenuColumn(int command);
-
-    // Caption line, unit line (one field per component of array parameters), then one
-    // line per row; a tab after every field, a line feed after every line.
-    std::string ClipboardText() const;
+    // The column menu (ColumnMenu, ChooseMenuColumn) notifies code 7 with value 3.
 
 private:
-    ParameterColumnList* MutableColumns();
-    SummaryCell MeasurementCell(const TransectEntry& entry, const ParameterColumn& column) const;
+    bool IsSetupParameter(int32_t id) const override;
+    std::string Caption(int32_t id, bool withUnit, int component) const override;
+    std::string MenuCaption(int32_t id) const override { return Caption(id, false, -2); }
+    std::string SetupUnitLabel(int32_t id) const override;
+    SummaryCell EntryCell(TransectEntry& entry, const ParameterColumn& column) const override;
+    void AnnounceColumns() override;
     void FillStatisticsRow(SummaryRow& row, int kind) const;
-    std::string Caption(int32_t id, bool withUnit, int component) const;
 
     StationParameterCatalog& catalog_;
-    TransectList list_{TransectStatisticsForm::kStationary};
     // The entries whose box was cleared, by name and start time.
     std::vector<std::pair<std::string, int64_t>> excluded_;
-    int measurementRows_ = 0;
-    std::vector<SummaryRow> rows_;
 };
 
 }  // namespace tessaro

@@ -25,8 +25,6 @@ constexpr uint32_t kStringAsciiExport = 26779;
 constexpr uint32_t kStringAsciiExportAll = 26780;
 constexpr uint32_t kStringResetText = 26077;
 constexpr uint32_t kStringResetCaption = 26078;
-constexpr int kMargin = 4;
-constexpr int kButtonHeight = 24;
 constexpr uint32_t kStringSystemSettings = 26072;
 constexpr uint32_t kStringEdgeEstimates = 26073;
 constexpr uint32_t kStringProfileExtrapolation = 26074;
@@ -115,37 +113,13 @@ Session* DischargeToolWindow::ActiveSession() { return sessions_->Active(); }
 
 bool DischargeToolWindow::OnCreate() {
     const bool tablet = IsTabletMode();
-    CreateControl(ui::ControlKind::Static, kTitle, {kMargin, kMargin + 4, 140, kMargin + 22}, "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Frame, kToolBarPlace, {140, kMargin, 240, kMargin + 24}, "", 0);
-    CreateControl(ui::ControlKind::ComboBox, kPageCombo, {kMargin, 34, 240, 58}, "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Button, kApply,
-                  {kMargin, 240, kMargin + 100, 240 + kButtonHeight}, "", ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Button, kApplyAll,
-                  {kMargin + 108, 240, kMargin + 208, 240 + kButtonHeight}, "", ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Button, kCloseButton, {0, 0, 20, 20}, "x", ui::kStyleVisible);
+    CreateToolboxControls(*this, true);
     LocalizerUi::TranslateDialog(*this, 0);
     SetItemText(kCloseButton, "x");
     catalog_.AddListener(this);
 
-    // The toolbar over the hidden place beside the title (larger in tablet mode).
-    const int size = tablet ? 32 : 16;
-    ui::ImageList images(size, size);
-    const ui::Color colour = ui::Color::Rgb(0x46, 0x64, 0x95);
-    for (const char* label : {"L", "F", "M", "A"})
-        images.Add(DrawHelp::LabelTile(colour, label, size));
-    ui::Rect place = GetItemRect(kToolBarPlace);
-    if (tablet) {
-        place.left = place.right - place.Width() * 3 / 2;
-        place.bottom = place.top + place.Height() * 3 / 2;
-    }
-    toolbar_.Create(this, kToolBarId, place, images);
-    toolbar_.AddButton(kLock, 0, ui::kTbCheck);
-    toolbar_.AddButton(kResetToField, 1);
-    toolbar_.AddButton(kExportMatlab, 2, ui::kTbWholeDropDown);
-    toolbar_.AddButton(kExportAscii, 3, ui::kTbWholeDropDown);
-    toolbar_.Show(true);
+    // The exports drop down a menu: this measurement or all.
+    CreateToolboxBar(*this, toolbar_, tablet, kExportAscii, ui::kTbWholeDropDown);
     ApplyTabletItemHeight(tablet, *this, {kPageCombo});
     if (container_) CreatePages();
     FillPageCombo();
@@ -227,13 +201,7 @@ void DischargeToolWindow::OnDestroy() {
     toolbar_.Destroy();
 }
 
-void DischargeToolWindow::FillPageCombo() {
-    if (!HasItem(kPageCombo)) return;
-    ResetItemContent(kPageCombo);
-    for (const ToolPage& p : pages_)
-        AddItemString(kPageCombo, Localizer::LoadStringUtf8(p.titleId));
-    SetCurSel(kPageCombo, currentPage_);
-}
+void DischargeToolWindow::FillPageCombo() { FillToolboxPageCombo(*this, pages_, currentPage_); }
 
 void DischargeToolWindow::SelectPage(int index) {
     if (index < 0 || index >= PageCount()) return;
@@ -249,33 +217,15 @@ void DischargeToolWindow::ShowCurrentPage() {
 void DischargeToolWindow::Layout() {
     if (!IsWindow()) return;
     SetRedraw(false);
-    const ui::Rect c = GetClientRect();
-    MoveItem(kCloseButton, {c.right - 22, 2, c.right - 2, 22});
-    const ui::Rect place = GetItemRect(kToolBarPlace);
-    toolbar_.Move({c.right - 26 - toolbar_.Width(), place.top, c.right - 26,
-                   place.top + toolbar_.ButtonHeight()});
-    // The combo below the title row (the tablet toolbar is taller than the row).
-    ui::Rect combo = GetItemRect(kPageCombo);
-    const int comboTop = std::max(34, place.top + toolbar_.ButtonHeight() + 6);
-    combo = {c.left + kMargin, comboTop, c.right - kMargin, comboTop + combo.Height()};
-    MoveItem(kPageCombo, combo);
-    const int pageTop = combo.bottom + 10;
-    const int buttonsTop = combo.bottom + maxPageHeight_ + 20;
-    for (int id : {kApply, kApplyAll}) {
-        const ui::Rect b = GetItemRect(id);
-        MoveItem(id, {b.left, buttonsTop, b.right, buttonsTop + b.Height()});
-    }
-    for (ToolPage& p : pages_) p.window->Move({c.left, pageTop, c.right, pageTop + maxPageHeight_});
+    const ui::Rect area = LayoutToolbox(*this, toolbar_, maxPageHeight_);
+    for (ToolPage& p : pages_) p.window->Move(area);
     SetRedraw(true);
     ShowCurrentPage();
 }
 
 void DischargeToolWindow::UpdateButtons(Session* s) {
     if (!IsWindow()) return;
-    EnableItem(kApply, s != nullptr);
-    EnableItem(kApplyAll, s != nullptr);
-    toolbar_.EnableButton(kLock, s != nullptr);
-    toolbar_.CheckButton(kLock, s && s->locked);
+    EnableToolboxButtons(*this, toolbar_, s != nullptr, s && s->locked);
 }
 
 bool DischargeToolWindow::RunCommand(int id) {

@@ -26,6 +26,7 @@
 #include "dialogs/processing_control.h"
 #include "dialogs/tool_pages.h"
 #include "dialogs/ui/processing_control_receiver.h"
+#include "dialogs/ui/toolbox_frame.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
@@ -35,19 +36,11 @@ class DischargeToolWindow final : public SwcEventHandler,
                                   public UiEventHandler,
                                   public ISessionExportOwner,
                                   public platform::ui::Window,
-                                  public ToolWindowT<DischargeToolWindow> {
+                                  public ToolWindowT<DischargeToolWindow>,
+                                  public ToolboxControls {
 public:
-    static constexpr int kPageCombo = 1027;
-    static constexpr int kToolBarPlace = 1093;
-    static constexpr int kTitle = 26069;
-    static constexpr int kApply = 26070;
-    static constexpr int kApplyAll = 26071;
-    static constexpr int kLock = 26079;
-    static constexpr int kResetToField = 26080;
-    static constexpr int kExportMatlab = 26081;
     static constexpr int kExportAscii = 26714;
-    static constexpr int kToolBarId = 0xE800;
-    static constexpr int kCloseButton = kCommandClose;
+    static_assert(kCloseButton == kCommandClose);
     // The window's width and height in dialog units.
     static constexpr int kWidthDu = 201;
     static constexpr int kHeightDu = 552;

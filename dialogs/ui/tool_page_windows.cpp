@@ -25,17 +25,16 @@ std::string Caption(const ParameterCatalog& catalog, int32_t id) {
     return Utf16ToUtf8(catalog.GetSetupCaptionById(id, true, false));
 }
 
-// A toolbar of labelled round buttons that stay pressed, one per command id.
-void MakeBar(ui::ToolBar& bar, ui::Window& parent, int id, const ui::Rect& place,
-             std::initializer_list<std::pair<int, const char*>> buttons) {
-    ui::ImageList images(16, 16);
-    const ui::Color colour = ui::Color::Rgb(0x46, 0x64, 0x95);
-    for (const auto& b : buttons) images.Add(DrawHelp::LabelTile(colour, b.second, 16));
-    bar.Create(&parent, id, place, images);
-    int image = 0;
-    for (const auto& b : buttons) bar.AddButton(b.first, image++, ui::kTbCheck);
-    bar.Show(true);
-}
+// The thresholds page's controls.
+constexpr ThresholdsControlIds kToolThresholdsIds{
+    CDlgToolThresholds::kMinBeamSnrText,   CDlgToolThresholds::kMinBeamSnr,
+    CDlgToolThresholds::kCellScreening,    CDlgToolThresholds::kCompositeTracks,
+    CDlgToolThresholds::kCorrelationGroup, CDlgToolThresholds::kCorrelationScreening,
+    CDlgToolThresholds::kMethodText,       CDlgToolThresholds::kMethod,
+    CDlgToolThresholds::kMinimumText,      CDlgToolThresholds::kMinimum,
+    CDlgToolThresholds::kMaximumText,      CDlgToolThresholds::kMaximum,
+    CDlgToolThresholds::kStrengthText,     CDlgToolThresholds::kStrengthBar,
+    CDlgToolThresholds::kStrength};
 
 }  // namespace
 
@@ -80,19 +79,7 @@ void ToolPageWindow<T>::Retranslate() {
 template <class T>
 void ToolPageWindow<T>::OnSize(int width, int) {
     const int margin = Du(0, 0, 8, 8).Width();
-    for (const Row& row : RightColumn()) {
-        if (!this->HasItem(row.control)) continue;
-        ui::Rect r = this->GetItemRect(row.control);
-        const int w = r.Width();
-        r.right = std::max(w, width - margin);
-        r.left = r.right - w;
-        this->MoveItem(row.control, r);
-        if (row.label && this->HasItem(row.label)) {
-            ui::Rect l = this->GetItemRect(row.label);
-            l.right = std::max(l.left + 10, r.left - margin / 2);
-            this->MoveItem(row.label, l);
-        }
-    }
+    AlignToolPageRightColumn(*this, RightColumn(), width, margin);
     for (int id : WideControls()) {
         if (!this->HasItem(id)) continue;
         ui::Rect r = this->GetItemRect(id);
@@ -160,17 +147,17 @@ bool CDlgToolSystemSettings::OnCreate() {
     edit(kFixedSoundSpeed, 120, 210);
     Retranslate();
 
-    MakeBar(referenceBar_, *this, kToolBarId, GetItemRect(kReferencePlace),
-            {{kSystem, "S"},
-             {kBottomTrack, "BT"},
-             {kGpsGga, "G"},
-             {kGpsVtg, "V"},
-             {kLoop, "L"},
-             {kSmba, "SM"}});
-    MakeBar(coordinateBar_, *this, kToolBarId, GetItemRect(kCoordinatePlace),
-            {{kBeam, "B"}, {kXyz, "X"}, {kEnu, "E"}});
-    MakeBar(depthBar_, *this, kToolBarId, GetItemRect(kDepthPlace),
-            {{kDepthVerticalBeam, "VB"}, {kDepthBottomTrack, "BT"}});
+    MakeToolPageCheckBar(referenceBar_, *this, kToolBarId, GetItemRect(kReferencePlace),
+                         {{kSystem, "S"},
+                          {kBottomTrack, "BT"},
+                          {kGpsGga, "G"},
+                          {kGpsVtg, "V"},
+                          {kLoop, "L"},
+                          {kSmba, "SM"}});
+    MakeToolPageCheckBar(coordinateBar_, *this, kToolBarId, GetItemRect(kCoordinatePlace),
+                         {{kBeam, "B"}, {kXyz, "X"}, {kEnu, "E"}});
+    MakeToolPageCheckBar(depthBar_, *this, kToolBarId, GetItemRect(kDepthPlace),
+                         {{kDepthVerticalBeam, "VB"}, {kDepthBottomTrack, "BT"}});
     ApplyTabletItemHeight(IsTabletMode(), *this, {kHeadingSource});
     Load();
     Refresh();
@@ -332,35 +319,7 @@ CDlgToolThresholds::CDlgToolThresholds(ISessionWindowContainer* container,
       adminLevel_(adminLevel) {}
 
 bool CDlgToolThresholds::OnCreate() {
-    const auto text = [this](int id, int y) {
-        CreateControl(ui::ControlKind::Static, id, Du(12, y + 2, 100, 10), "", ui::kStyleVisible);
-    };
-    const auto edit = [this](int id, int y) {
-        CreateControl(ui::ControlKind::Edit, id, Du(132, y, 44, 12), "", ui::kStyleVisible);
-    };
-    CreateControl(ui::ControlKind::Static, kMinBeamSnrText, Du(4, 6, 108, 10), "",
-                  ui::kStyleVisible);
-    edit(kMinBeamSnr, 4);
-    CreateControl(ui::ControlKind::CheckBox, kCellScreening, Du(4, 20, 170, 10), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::CheckBox, kCompositeTracks, Du(4, 34, 170, 10), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::GroupBox, kCorrelationGroup, Du(2, 50, 182, 112), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::CheckBox, kCorrelationScreening, Du(10, 64, 160, 10), "",
-                  ui::kStyleVisible);
-    text(kMethodText, 80);
-    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(116, 80, 60, 12), "", ui::kStyleVisible);
-    text(kMinimumText, 98);
-    edit(kMinimum, 98);
-    text(kMaximumText, 116);
-    edit(kMaximum, 116);
-    text(kStrengthText, 134);
-    CreateControl(ui::ControlKind::Slider, kStrengthBar, Du(10, 146, 106, 12), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Edit, kStrength, Du(132, 146, 44, 12), "",
-                  ui::kStyleVisible | ui::kCtlReadOnly);
-    SetRange(kStrengthBar, 0, kStrengthMax);
+    CreateThresholdsControls(*this, kToolThresholdsIds, kStrengthMax);
     Retranslate();
     ApplyTabletItemHeight(IsTabletMode(), *this, {kMethod});
     Load();
@@ -379,51 +338,19 @@ bool CDlgToolThresholds::Load() {
     if (!session_) return false;
     if (!IsWindow()) return true;
     const ThresholdsForm f = model_.Load(*session_);
-    const Localizer& language = Language();
-    LocalizerUi::SetDlgItemLocalNumber(*this, kMinBeamSnr, f.minBeamSnr, 1, language);
-    CheckItem(kCellScreening, f.cellScreening);
-    CheckItem(kCompositeTracks, f.compositeTracks);
-    CheckItem(kCorrelationScreening, f.correlationScreening);
+    ShowThresholdsForm(*this, kToolThresholdsIds, f, Language());
     correlationOn_ = f.correlationScreening;
-    SetCurSel(kMethod, f.method);
-    SetItemInt(kMinimum, f.minimum);
-    SetItemInt(kMaximum, f.maximum);
-    SetItemInt(kStrength, f.strength);
-    SetPos(kStrengthBar, f.strength);
     return true;
 }
 
 ThresholdsForm CDlgToolThresholds::ReadForm() const {
-    const Localizer& language = Language();
-    const auto whole = [&](int id) {
-        return int(std::trunc(LocalizerUi::GetDlgItemLocalNumber(*this, id, language)));
-    };
-    ThresholdsForm f;
-    f.minBeamSnr = LocalizerUi::GetDlgItemLocalNumber(*this, kMinBeamSnr, language);
-    f.cellScreening = IsItemChecked(kCellScreening);
-    f.compositeTracks = IsItemChecked(kCompositeTracks);
-    f.correlationScreening = IsItemChecked(kCorrelationScreening);
-    f.method = std::max(0, GetCurSel(kMethod));
-    f.minimum = whole(kMinimum);
-    f.maximum = whole(kMaximum);
-    f.strength = GetPos(kStrengthBar);
-    return f;
+    return ReadThresholdsForm(*this, kToolThresholdsIds, Language());
 }
 
 void CDlgToolThresholds::UpdateEnables() {
     ThresholdsForm f = ReadForm();
     f.correlationScreening = correlationOn_;
-    const ThresholdsEnables e = EnablesOf(f, Usable(), adminLevel_);
-    EnableChildWindows(*this, e.all);
-    for (int id : {kCorrelationGroup, kCorrelationScreening, kMethodText, kMethod, kMinimumText,
-                   kMinimum, kMaximumText, kMaximum, kStrengthText, kStrengthBar, kStrength})
-        ShowItem(id, e.showCorrelation);
-    if (!e.all) return;
-    for (int id : {kMethodText, kMethod, kMinimumText, kMinimum})
-        EnableItem(id, e.methodAndMinimum);
-    for (int id : {kMaximumText, kMaximum, kStrengthText, kStrengthBar})
-        EnableItem(id, e.maximumAndStrength);
-    EnableItem(kStrength, false);
+    ApplyThresholdsEnables(*this, kToolThresholdsIds, EnablesOf(f, Usable(), adminLevel_));
 }
 
 bool CDlgToolThresholds::Validate() { return model_.Validate(ReadForm(), session_); }

@@ -20,6 +20,7 @@
 #include "dialogs/processing_control.h"
 #include "dialogs/tool_pages.h"
 #include "dialogs/ui/processing_control_receiver.h"
+#include "dialogs/ui/tool_page_layout.h"
 #include "platform/ui/toolbar.h"
 
 namespace tessaro {
@@ -56,10 +57,7 @@ protected:
     }
     // The page is as wide as the tool window: the value controls keep their width at
     // the right edge, their labels end before them, and the wide controls stretch.
-    struct Row {
-        int label;  // 0 when the control has none
-        int control;
-    };
+    using Row = ToolPageRow;
     void OnSize(int width, int height) override;
     virtual std::vector<Row> RightColumn() const { return {}; }
     virtual std::vector<int> WideControls() const { return {}; }

@@ -9,6 +9,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "reports/ui/summary_list_view.h"
 
 namespace tessaro {
 
@@ -19,13 +20,9 @@ namespace {
 constexpr uint32_t kStringRealTime = 27085;
 constexpr uint32_t kStringPostProcessing = 27084;
 constexpr uint32_t kStringTitle = 27086;
-constexpr uint32_t kStringCopy = 27105;
 constexpr uint32_t kStringDeleteAll = 27032;
 constexpr uint32_t kStringDeleteAllCaption = 27033;
-constexpr int kColumnWidth = 80;
-constexpr int kNarrowColumn = 18;
 constexpr int kFormatCheckBox = kColumnFormatCheckBox;
-constexpr int kFormatIcon = 9;
 const ui::Color kDarkShadow = ui::Color::Rgb(0x69, 0x69, 0x69);
 
 ui::Bitmap Tile(ui::Color colour, const char* label) { return DrawHelp::LabelTile(colour, label); }
@@ -93,45 +90,13 @@ void DischargeSummaryTab::OnDestroy() {
 void DischargeSummaryTab::CreateColumns() {
     if (!IsWindow()) return;
     ++filling_;
-    // The list has no column removal: it is made again.
-    const ui::Rect r = HasItem(kListId) ? GetItemRect(kListId) : GetClientRect();
-    DestroyItem(kListId);
-    CreateControl(
-        ui::ControlKind::ListView, kListId, r, "ListCtrl",
-        ui::kStyleVisible | ui::kCtlMultiSelect | ui::kCtlHeaderDrag | ui::kCtlTwoLineHeader);
-    SetImageList(kListId, MakeSummaryImages());
-    const ParameterColumnList* columns = table_.Columns();
-    const std::vector<std::string> captions = table_.Captions();
-    if (columns) {
-        for (size_t c = 0; c < columns->size(); ++c) {
-            const int format = (*columns)[c].format;
-            unsigned f = c < 2 ? 0u : ui::kColCenter;
-            if (format == kFormatCheckBox) f |= ui::kColCheckBox | ui::kColEditable;
-            if (format == kFormatIcon) f |= ui::kColImage;
-            InsertColumn(kListId, int(c), captions[c], kColumnWidth, f);
-        }
-    }
+    CreateSummaryList(*this, kListId, table_.Columns(), table_.Captions(), true);
     --filling_;
     FillRows();
 }
 
 void DischargeSummaryTab::Layout() {
-    if (!HasItem(kListId)) return;
-    const ui::Rect c = GetClientRect();
-    MoveItem(kListId, {c.left + kMargin, c.top + kMargin, c.right - kMargin, c.bottom - kMargin});
-    const ParameterColumnList* columns = table_.Columns();
-    if (!columns || columns->empty()) return;
-    int narrow = 0;
-    for (const ParameterColumn& column : *columns)
-        if (column.format == kFormatCheckBox || column.format == kFormatIcon) ++narrow;
-    const int wide = int(columns->size()) - narrow;
-    const int rest = std::max(0, ItemClientWidth(kListId) - narrow * kNarrowColumn);
-    for (size_t i = 0; i < columns->size(); ++i) {
-        const int format = (*columns)[i].format;
-        const bool small = format == kFormatCheckBox || format == kFormatIcon;
-        SetColumnWidth(kListId, int(i),
-                       small ? kNarrowColumn : (wide > 0 ? rest / wide : kColumnWidth));
-    }
+    LayoutSummaryList(*this, kListId, kMargin, table_.Columns(), 0);
 }
 
 SummaryContext DischargeSummaryTab::Context() const {
@@ -145,29 +110,7 @@ void DischargeSummaryTab::FillRows() {
     if (!HasItem(kListId)) return;
     ++filling_;
     table_.Fill(Context());
-    const std::vector<SummaryRow>& rows = table_.Rows();
-    int count = GetItemCount(kListId);
-    while (count > int(rows.size())) DeleteRow(kListId, --count);
-    while (count < int(rows.size())) InsertRow(kListId, count++, "");
-    const ParameterColumnList* columns = table_.Columns();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const SummaryRow& row = rows[r];
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            const SummaryCell& cell = row.cells[c];
-            const int format = columns ? (*columns)[c].format : 0;
-            if (format == kFormatCheckBox) {
-                // The statistics rows have no box.
-                if (int(r) < table_.TransectRows())
-                    SetCellCheck(kListId, int(r), int(c), cell.checked);
-                else HideCellCheck(kListId, int(r), int(c));
-            } else if (format == kFormatIcon) {
-                SetCellImage(kListId, int(r), int(c), cell.image);
-            } else {
-                SetRowText(kListId, int(r), int(c), cell.text);
-            }
-        }
-        SetCellColors(kListId, int(r), -1, ui::Color(row.text), ui::Color(row.background));
-    }
+    FillSummaryList(*this, kListId, table_.Rows(), table_.Columns(), table_.TransectRows());
     --filling_;
     Invalidate();
 }
@@ -243,12 +186,8 @@ int64_t DischargeSummaryTab::OnNotify(int id, ui::Notify& n) {
     } else if (n.code == ui::kLvnColumnMoved) {
         table_.MoveColumnPosition(int(n.item), int(n.value));
     } else if (n.code == ui::kNmRClick && n.item < 0) {
-        ui::Menu menu;
-        for (const DischargeSummaryTable::MenuItem& item : table_.ColumnMenu())
-            menu.Append(item.command, item.text, item.checked ? ui::kMenuChecked : 0u);
-        menu.AppendSeparator();
-        menu.Append(kCommandCopy, Localizer::LoadStringUtf8(kStringCopy));
-        const int chosen = menu.Track(this, {n.rect.left, n.rect.top});
+        const int chosen = TrackSummaryColumnMenu(*this, table_.ColumnMenu(),
+                                                  {n.rect.left, n.rect.top}, kCommandCopy);
         if (chosen != 0) RunMenuCommand(chosen);
     }
     return 0;
@@ -291,12 +230,10 @@ void DischargeSummaryWindow::SetHost(SummaryHost host) {
 }
 
 bool DischargeSummaryWindow::OnCreate() {
-    ui::ImageList images(16, 16);
     const int size = 16;
     // The buttons' pictures: report, export, delete one, delete all, highlight.
-    const ui::Color face = ui::Color::Rgb(0x46, 0x64, 0x95);
-    for (const char* label : {"R", "A", "D", "X", "H"}) images.Add(Tile(face, label));
-    toolbar_.Create(this, kToolBarId, {0, 1, 200, size + 9}, images);
+    toolbar_.Create(this, kToolBarId, {0, 1, 200, size + 9},
+                    MakeSummaryToolImages({"R", "A", "D", "X", "H"}));
     toolbar_.AddButton(kReport, 0);
     toolbar_.AddButton(kExportAscii, 1);
     toolbar_.AddButton(kDeleteSelected, 2);
@@ -325,9 +262,8 @@ void DischargeSummaryWindow::OnDestroy() {
 }
 
 DischargeSummaryTab* DischargeSummaryWindow::ShownPage() {
-    const int selected = GetCurSel(kTabStripId);
-    if (selected < 0) return nullptr;
-    const auto handle = ui::WindowHandle(GetItemData(kTabStripId, selected));
+    ui::WindowHandle handle = 0;
+    if (!SelectedSummaryTab(*this, kTabStripId, handle)) return nullptr;
     for (auto& page : pages_)
         if (page->Handle() == handle) return page.get();
     return nullptr;
@@ -336,10 +272,7 @@ DischargeSummaryTab* DischargeSummaryWindow::ShownPage() {
 void DischargeSummaryWindow::AddTabs() {
     for (size_t i = 0; i < pages_.size(); ++i) {
         if (hasTab_[i] || pages_[i]->List().Count() == 0) continue;
-        const int index =
-            InsertItemString(kTabStripId, GetItemCount(kTabStripId), pages_[i]->Name());
-        SetItemData(kTabStripId, index, int64_t(pages_[i]->Handle()));
-        SetCurSel(kTabStripId, index);
+        AddSummaryTab(*this, kTabStripId, pages_[i]->Name(), pages_[i]->Handle());
         hasTab_[i] = true;
     }
 }
@@ -347,16 +280,7 @@ void DischargeSummaryWindow::AddTabs() {
 void DischargeSummaryWindow::Layout() {
     if (!IsWindow() || !toolbar_.IsWindow()) return;
     SetRedraw(false);
-    const ui::Rect c = GetClientRect();
-    const int barHeight = toolbar_.ButtonHeight();
-    toolbar_.Move({c.left, c.top + 1, c.left + toolbar_.Width(), c.top + 1 + barHeight});
-    const int tabHeight = std::max(GetItemRect(kTabStripId).Height(), 22);
-    const int rowBottom = c.top + 1 + barHeight + 1;
-    const int tabLeft = c.left + toolbar_.Width() + 1;
-    MoveItem(kTabStripId,
-             {tabLeft, rowBottom - tabHeight, std::max(tabLeft, c.right - 1), rowBottom});
-    ShowItem(kTabStripId, GetItemCount(kTabStripId) > 0);
-    const ui::Rect area{c.left, rowBottom, c.right, c.bottom};
+    const ui::Rect area = LayoutSummaryBars(*this, toolbar_, kTabStripId);
     DischargeSummaryTab* shown = ShownPage();
     for (auto& page : pages_) {
         if (page.get() != shown) {
@@ -436,9 +360,7 @@ int32_t DischargeSummaryWindow::OnUiEvent(int32_t code, int32_t) {
         if (!hasTab_[i]) continue;
         pages_[i]->SetName(
             Localizer::LoadStringUtf8(i == 0 ? kStringRealTime : kStringPostProcessing));
-        for (int t = 0; t < GetItemCount(kTabStripId); ++t)
-            if (ui::WindowHandle(GetItemData(kTabStripId, t)) == pages_[i]->Handle())
-                SetItemString(kTabStripId, t, pages_[i]->Name());
+        RenameSummaryTab(*this, kTabStripId, pages_[i]->Handle(), pages_[i]->Name());
     }
     SetText(Localizer::LoadStringUtf8(kStringTitle));
     return 0;

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "base/localizer.h"
-#include "base/ui/draw_help.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/menu.h"
 #include "reports/ui/discharge_summary_window.h"
+#include "reports/ui/summary_list_view.h"
 #include "stationary/ui/station_window_container.h"
 
 namespace tessaro {
@@ -18,14 +17,8 @@ namespace {
 constexpr uint32_t kStrSummaryRealTime = 27085;
 constexpr uint32_t kStrSummaryPostProcessing = 27084;
 constexpr uint32_t kStrSummaryTitle = 27086;
-constexpr uint32_t kStrSummaryCopy = 27105;
-constexpr int kStationSummaryColumnWidth = 80;
-constexpr int kStationSummaryNarrowColumn = 18;
-constexpr int kStationSummaryFormatIcon = 9;
-
-bool IsNarrowSummaryColumn(int format) {
-    return format == kColumnFormatCheckBox || format == kStationSummaryFormatIcon;
-}
+// The shared columns are never narrower than this.
+constexpr int kStationSummaryMinimumColumn = 40;
 
 }  // namespace
 
@@ -61,23 +54,7 @@ void StationDischargeSummaryTab::Refresh(const std::vector<const StationSession*
 void StationDischargeSummaryTab::CreateColumns() {
     if (!IsWindow()) return;
     ++filling_;
-    // The list has no column removal: it is made again.
-    const ui::Rect r = HasItem(kListId) ? GetItemRect(kListId) : GetClientRect();
-    DestroyItem(kListId);
-    CreateControl(ui::ControlKind::ListView, kListId, r, "ListCtrl",
-                  ui::kStyleVisible | ui::kCtlMultiSelect | ui::kCtlTwoLineHeader);
-    SetImageList(kListId, MakeSummaryImages());
-    const ParameterColumnList* columns = summary_.Columns();
-    const std::vector<std::string> captions = summary_.Captions();
-    if (columns) {
-        for (size_t c = 0; c < columns->size(); ++c) {
-            const int format = (*columns)[c].format;
-            unsigned f = c < 2 ? 0u : ui::kColCenter;
-            if (format == kColumnFormatCheckBox) f |= ui::kColCheckBox | ui::kColEditable;
-            if (format == kStationSummaryFormatIcon) f |= ui::kColImage;
-            InsertColumn(kListId, int(c), captions[c], kStationSummaryColumnWidth, f);
-        }
-    }
+    CreateSummaryList(*this, kListId, summary_.Columns(), summary_.Captions(), false);
     --filling_;
     summary_.Fill();
     FillRows();
@@ -85,50 +62,14 @@ void StationDischargeSummaryTab::CreateColumns() {
 }
 
 void StationDischargeSummaryTab::Layout() {
-    if (!HasItem(kListId)) return;
-    const ui::Rect c = GetClientRect();
-    MoveItem(kListId, {c.left + kMargin, c.top + kMargin, c.right - kMargin, c.bottom - kMargin});
-    const ParameterColumnList* columns = summary_.Columns();
-    if (!columns || columns->empty()) return;
-    const int narrow = int(std::count_if(columns->begin(), columns->end(), [](const auto& column) {
-        return IsNarrowSummaryColumn(column.format);
-    }));
-    const int wide = int(columns->size()) - narrow;
-    const int rest = std::max(0, ItemClientWidth(kListId) - narrow * kStationSummaryNarrowColumn);
-    for (size_t i = 0; i < columns->size(); ++i) {
-        const bool small = IsNarrowSummaryColumn((*columns)[i].format);
-        const int width = wide > 0 ? std::max(rest / wide, kStationSummaryColumnWidth / 2)
-                                   : kStationSummaryColumnWidth;
-        SetColumnWidth(kListId, int(i), small ? kStationSummaryNarrowColumn : width);
-    }
+    LayoutSummaryList(*this, kListId, kMargin, summary_.Columns(), kStationSummaryMinimumColumn);
 }
 
 void StationDischargeSummaryTab::FillRows() {
     if (!HasItem(kListId)) return;
     ++filling_;
-    const std::vector<SummaryRow>& rows = summary_.Rows();
-    int count = GetItemCount(kListId);
-    while (count > int(rows.size())) DeleteRow(kListId, --count);
-    while (count < int(rows.size())) InsertRow(kListId, count++, "");
-    const ParameterColumnList* columns = summary_.Columns();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const SummaryRow& row = rows[r];
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            const SummaryCell& cell = row.cells[c];
-            const int format = columns ? (*columns)[c].format : 0;
-            if (format == kColumnFormatCheckBox) {
-                // The statistics rows have no box.
-                if (int(r) < summary_.MeasurementRows())
-                    SetCellCheck(kListId, int(r), int(c), cell.checked);
-                else HideCellCheck(kListId, int(r), int(c));
-            } else if (format == kStationSummaryFormatIcon) {
-                SetCellImage(kListId, int(r), int(c), cell.image);
-            } else {
-                SetRowText(kListId, int(r), int(c), cell.text);
-            }
-        }
-        SetCellColors(kListId, int(r), -1, ui::Color(row.text), ui::Color(row.background));
-    }
+    FillSummaryList(*this, kListId, summary_.Rows(), summary_.Columns(),
+                    summary_.MeasurementRows());
     --filling_;
     Invalidate();
 }
@@ -157,12 +98,8 @@ int64_t StationDischargeSummaryTab::OnNotify(int id, ui::Notify& n) {
             summary_.SetIncluded(n.item, n.text == "1");
         FillRows();  // a statistics row's box goes back as it was
     } else if (n.code == ui::kNmRClick && n.item < 0) {
-        ui::Menu menu;
-        for (const DischargeSummaryTable::MenuItem& item : summary_.ColumnMenu())
-            menu.Append(item.command, item.text, item.checked ? ui::kMenuChecked : 0u);
-        menu.AppendSeparator();
-        menu.Append(kCommandCopy, Localizer::LoadStringUtf8(kStrSummaryCopy));
-        const int chosen = menu.Track(this, {n.rect.left, n.rect.top});
+        const int chosen = TrackSummaryColumnMenu(*this, summary_.ColumnMenu(),
+                                                  {n.rect.left, n.rect.top}, kCommandCopy);
         if (chosen != 0) RunMenuCommand(chosen);
     }
     return 0;
@@ -197,10 +134,7 @@ void StationDischargeSummaryWindow::SetContainer(StationWindowContainer* contain
 }
 
 bool StationDischargeSummaryWindow::OnCreate() {
-    ui::ImageList images(16, 16);
-    const ui::Color face = ui::Color::Rgb(0x46, 0x64, 0x95);
-    for (const char* label : {"R", "A"}) images.Add(DrawHelp::LabelTile(face, label));
-    toolbar_.Create(this, kToolBarId, {0, 1, 60, 25}, images);
+    toolbar_.Create(this, kToolBarId, {0, 1, 60, 25}, MakeSummaryToolImages({"R", "A"}));
     toolbar_.AddButton(kReport, 0);
     toolbar_.AddButton(kExportAscii, 1);
     toolbar_.Show(true);
@@ -234,10 +168,8 @@ void StationDischargeSummaryWindow::Refresh() {
 }
 
 StationDischargeSummaryTab* StationDischargeSummaryWindow::ShownPage() {
-    if (!IsWindow()) return nullptr;
-    const int selected = GetCurSel(kTabStripId);
-    if (selected < 0) return nullptr;
-    const auto handle = ui::WindowHandle(GetItemData(kTabStripId, selected));
+    ui::WindowHandle handle = 0;
+    if (!IsWindow() || !SelectedSummaryTab(*this, kTabStripId, handle)) return nullptr;
     for (auto& page : pages_)
         if (page->Handle() == handle) return page.get();
     return nullptr;
@@ -247,26 +179,14 @@ void StationDischargeSummaryWindow::AddTabs() {
     if (!IsWindow()) return;
     for (size_t i = 0; i < pages_.size(); ++i) {
         if (hasTab_[i] || pages_[i]->Summary().MeasurementRows() == 0) continue;
-        const int index =
-            InsertItemString(kTabStripId, GetItemCount(kTabStripId), pages_[i]->Name());
-        SetItemData(kTabStripId, index, int64_t(pages_[i]->Handle()));
-        SetCurSel(kTabStripId, index);
+        AddSummaryTab(*this, kTabStripId, pages_[i]->Name(), pages_[i]->Handle());
         hasTab_[i] = true;
     }
 }
 
 void StationDischargeSummaryWindow::Layout() {
     if (!IsWindow() || !toolbar_.IsWindow()) return;
-    const ui::Rect c = GetClientRect();
-    const int barHeight = toolbar_.ButtonHeight();
-    toolbar_.Move({c.left, c.top + 1, c.left + toolbar_.Width(), c.top + 1 + barHeight});
-    const int tabHeight = std::max(GetItemRect(kTabStripId).Height(), 22);
-    const int rowBottom = c.top + 1 + barHeight + 1;
-    const int tabLeft = c.left + toolbar_.Width() + 1;
-    MoveItem(kTabStripId,
-             {tabLeft, rowBottom - tabHeight, std::max(tabLeft, c.right - 1), rowBottom});
-    ShowItem(kTabStripId, GetItemCount(kTabStripId) > 0);
-    const ui::Rect area{c.left, rowBottom, c.right, c.bottom};
+    const ui::Rect area = LayoutSummaryBars(*this, toolbar_, kTabStripId);
     StationDischargeSummaryTab* shown = ShownPage();
     for (auto& page : pages_) {
         if (page.get() != shown) {
@@ -303,9 +223,7 @@ int32_t StationDischargeSummaryWindow::OnUiEvent(int32_t code, int32_t,
     for (size_t i = 0; i < pages_.size(); ++i) {
         pages_[i]->SetName(
             Localizer::LoadStringUtf8(i == 0 ? kStrSummaryRealTime : kStrSummaryPostProcessing));
-        for (int t = 0; t < GetItemCount(kTabStripId); ++t)
-            if (ui::WindowHandle(GetItemData(kTabStripId, t)) == pages_[i]->Handle())
-                SetItemString(kTabStripId, t, pages_[i]->Name());
+        RenameSummaryTab(*this, kTabStripId, pages_[i]->Handle(), pages_[i]->Name());
     }
     SetText(Localizer::LoadStringUtf8(kStrSummaryTitle));
     return 0;

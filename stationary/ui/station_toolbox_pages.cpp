@@ -35,18 +35,23 @@ constexpr int32_t kToolboxSetupMethod = 20032;
 constexpr int32_t kToolboxSetupTemperature = 20033;
 constexpr int32_t kToolboxSetupSoundSpeed = 20034;
 
-// A bar of two labelled buttons that stay pressed; the page keeps one of them pressed.
-void MakeToolboxPairBar(ui::ToolBar& bar, ui::Window& parent, int id, const ui::Rect& place,
-                        int first, const char* firstLabel, int second, const char* secondLabel) {
-    ui::ImageList images(16, 16);
-    const ui::Color colour = ui::Color::Rgb(0x46, 0x64, 0x95);
-    images.Add(DrawHelp::LabelTile(colour, firstLabel, 16));
-    images.Add(DrawHelp::LabelTile(colour, secondLabel, 16));
-    bar.Create(&parent, id, place, images);
-    bar.AddButton(first, 0, ui::kTbCheck);
-    bar.AddButton(second, 1, ui::kTbCheck);
-    bar.Show(true);
-}
+// The thresholds page's controls (no composite-tracks box in this program).
+constexpr ThresholdsControlIds kStationThresholdsIds{
+    StationToolThresholdsWindow::kMinBeamSnrText,
+    StationToolThresholdsWindow::kMinBeamSnr,
+    StationToolThresholdsWindow::kCellScreening,
+    0,
+    StationToolThresholdsWindow::kCorrelationGroup,
+    StationToolThresholdsWindow::kCorrelationScreening,
+    StationToolThresholdsWindow::kMethodText,
+    StationToolThresholdsWindow::kMethod,
+    StationToolThresholdsWindow::kMinimumText,
+    StationToolThresholdsWindow::kMinimum,
+    StationToolThresholdsWindow::kMaximumText,
+    StationToolThresholdsWindow::kMaximum,
+    StationToolThresholdsWindow::kStrengthText,
+    StationToolThresholdsWindow::kStrengthBar,
+    StationToolThresholdsWindow::kStrength};
 
 void SetTexts(ui::Window& w, std::initializer_list<std::pair<int, uint32_t>> texts) {
     for (const auto& [control, text] : texts)
@@ -115,19 +120,7 @@ void StationToolPageWindow::SetNumber(int id, double value, int decimals) {
 
 void StationToolPageWindow::OnSize(int width, int) {
     const int margin = Du(0, 0, 8, 8).Width();
-    for (const Row& row : RightColumn()) {
-        if (!HasItem(row.control)) continue;
-        ui::Rect r = GetItemRect(row.control);
-        const int w = r.Width();
-        r.right = std::max(w, width - margin);
-        r.left = r.right - w;
-        MoveItem(row.control, r);
-        if (row.label && HasItem(row.label)) {
-            ui::Rect l = GetItemRect(row.label);
-            l.right = std::max(l.left + 10, r.left - margin / 2);
-            MoveItem(row.label, l);
-        }
-    }
+    AlignToolPageRightColumn(*this, RightColumn(), width, margin);
     for (int id : WideControls()) {
         if (!HasItem(id)) continue;
         ui::Rect r = GetItemRect(id);
@@ -176,10 +169,11 @@ bool StationToolSystemWindow::OnCreate() {
                   ui::kStyleVisible);
     label(kSpeedLabel, 22, 160, 110);
     edit(kSoundSpeed, 160);
-    MakeToolboxPairBar(trackBar_, *this, kTrackBarId, GetItemRect(kTrackPlace), kSystem, "S",
-                       kBottomTrack, "BT");
-    MakeToolboxPairBar(depthBar_, *this, kDepthBarId, GetItemRect(kDepthPlace), kVerticalBeam, "VB",
-                       kBottomTrackDepth, "BT");
+    // Each bar's two buttons act as one choice (OnCommand keeps one pressed).
+    MakeToolPageCheckBar(trackBar_, *this, kTrackBarId, GetItemRect(kTrackPlace),
+                         {{kSystem, "S"}, {kBottomTrack, "BT"}});
+    MakeToolPageCheckBar(depthBar_, *this, kDepthBarId, GetItemRect(kDepthPlace),
+                         {{kVerticalBeam, "VB"}, {kBottomTrackDepth, "BT"}});
     ApplyTabletItemHeight(IsTabletMode(), *this, {kMethod});
     Retranslate();
     Load();
@@ -306,33 +300,7 @@ std::vector<StationToolPageWindow::Row> StationToolThresholdsWindow::RightColumn
 }
 
 bool StationToolThresholdsWindow::OnCreate() {
-    const auto text = [this](int id, int y) {
-        CreateControl(ui::ControlKind::Static, id, Du(12, y + 2, 100, 10), "", ui::kStyleVisible);
-    };
-    const auto edit = [this](int id, int y) {
-        CreateControl(ui::ControlKind::Edit, id, Du(132, y, 44, 12), "", ui::kStyleVisible);
-    };
-    CreateControl(ui::ControlKind::Static, kMinBeamSnrText, Du(4, 6, 108, 10), "",
-                  ui::kStyleVisible);
-    edit(kMinBeamSnr, 4);
-    CreateControl(ui::ControlKind::CheckBox, kCellScreening, Du(4, 20, 170, 10), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::GroupBox, kCorrelationGroup, Du(2, 36, 182, 112), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::CheckBox, kCorrelationScreening, Du(10, 50, 160, 10), "",
-                  ui::kStyleVisible);
-    text(kMethodText, 66);
-    CreateControl(ui::ControlKind::ComboBox, kMethod, Du(116, 66, 60, 12), "", ui::kStyleVisible);
-    text(kMinimumText, 84);
-    edit(kMinimum, 84);
-    text(kMaximumText, 102);
-    edit(kMaximum, 102);
-    text(kStrengthText, 120);
-    CreateControl(ui::ControlKind::Slider, kStrengthBar, Du(10, 132, 106, 12), "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Edit, kStrength, Du(132, 132, 44, 12), "",
-                  ui::kStyleVisible | ui::kCtlReadOnly);
-    SetRange(kStrengthBar, 0, kStrengthMax);
+    CreateThresholdsControls(*this, kStationThresholdsIds, kStrengthMax);
     ApplyTabletItemHeight(IsTabletMode(), *this, {kMethod});
     Retranslate();
     Load();
@@ -359,42 +327,16 @@ void StationToolThresholdsWindow::Retranslate() {
 void StationToolThresholdsWindow::Load() {
     StationSession* s = ActiveSession();
     if (!s) return;
-    const ThresholdsForm f = LoadStationThresholds(*s);
-    SetNumber(kMinBeamSnr, f.minBeamSnr, 1);
-    CheckItem(kCellScreening, f.cellScreening);
-    CheckItem(kCorrelationScreening, f.correlationScreening);
-    SetCurSel(kMethod, f.method);
-    SetItemInt(kMinimum, f.minimum);
-    SetItemInt(kMaximum, f.maximum);
-    SetItemInt(kStrength, f.strength);
-    SetPos(kStrengthBar, f.strength);
+    ShowThresholdsForm(*this, kStationThresholdsIds, LoadStationThresholds(*s), Language());
 }
 
 ThresholdsForm StationToolThresholdsWindow::ReadForm() const {
-    const auto whole = [this](int id) { return int(std::trunc(Number(id))); };
-    ThresholdsForm f;
-    f.minBeamSnr = Number(kMinBeamSnr);
-    f.cellScreening = IsItemChecked(kCellScreening);
-    f.correlationScreening = IsItemChecked(kCorrelationScreening);
-    f.method = std::max(0, GetCurSel(kMethod));
-    f.minimum = whole(kMinimum);
-    f.maximum = whole(kMaximum);
-    f.strength = GetPos(kStrengthBar);
-    return f;
+    return ReadThresholdsForm(*this, kStationThresholdsIds, Language());
 }
 
 void StationToolThresholdsWindow::Refresh() {
-    const ThresholdsEnables e = EnablesOf(ReadForm(), Usable(), adminLevel_);
-    EnableChildWindows(*this, e.all);
-    for (int id : {kCorrelationGroup, kCorrelationScreening, kMethodText, kMethod, kMinimumText,
-                   kMinimum, kMaximumText, kMaximum, kStrengthText, kStrengthBar, kStrength})
-        ShowItem(id, e.showCorrelation);
-    if (!e.all) return;
-    for (int id : {kMethodText, kMethod, kMinimumText, kMinimum})
-        EnableItem(id, e.methodAndMinimum);
-    for (int id : {kMaximumText, kMaximum, kStrengthText, kStrengthBar})
-        EnableItem(id, e.maximumAndStrength);
-    EnableItem(kStrength, false);
+    ApplyThresholdsEnables(*this, kStationThresholdsIds,
+                           EnablesOf(ReadForm(), Usable(), adminLevel_));
 }
 
 bool StationToolThresholdsWindow::Validate() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dialogs/ui/processing_control_receiver.h"
+#include "dialogs/ui/tool_page_layout.h"
 #include "platform/ui/toolbar.h"
 #include "stationary/station_parameter_catalog.h"
 #include "stationary/station_tool_pages.h"
@@ -65,10 +66,7 @@ protected:
         return platform::ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
     }
     // Value controls keep their width at the right edge; their labels end before them.
-    struct Row {
-        int label;
-        int control;
-    };
+    using Row = ToolPageRow;
     virtual std::vector<Row> RightColumn() const { return {}; }
     // Controls that stretch to the right edge.
     virtual std::vector<int> WideControls() const { return {}; }

@@ -20,9 +20,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kToolboxMargin = 4;
-constexpr int kToolboxButtonHeight = 24;
-
 ui::Rect ToolboxDu(int x, int y, int cx, int cy) {
     return ui::Dialog::MapDialogRect({x, y, x + cx, y + cy}, 8);
 }
@@ -67,48 +64,17 @@ void StationToolboxWindow::SetContainer(StationWindowContainer* container) {
 
 bool StationToolboxWindow::OnCreate() {
     const bool tablet = IsTabletMode();
-    CreateControl(ui::ControlKind::Static, kTitle,
-                  {kToolboxMargin, kToolboxMargin + 4, 140, kToolboxMargin + 22}, "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Frame, kToolBarPlace,
-                  {140, kToolboxMargin, 240, kToolboxMargin + 24}, "", 0);
-    CreateControl(ui::ControlKind::ComboBox, kPageCombo, {kToolboxMargin, 34, 240, 58}, "",
-                  ui::kStyleVisible);
-    CreateControl(ui::ControlKind::Button, kApply,
-                  {kToolboxMargin, 240, kToolboxMargin + 100, 240 + kToolboxButtonHeight}, "",
-                  ui::kStyleVisible);
     // "Apply to all" is not offered in this program.
-    CreateControl(ui::ControlKind::Button, kApplyAll,
-                  {kToolboxMargin + 108, 240, kToolboxMargin + 208, 240 + kToolboxButtonHeight}, "",
-                  0);
-    CreateControl(ui::ControlKind::Button, kCloseButton, {0, 0, 20, 20}, "x", ui::kStyleVisible);
+    CreateToolboxControls(*this, false);
     Retranslate();
     listening_ = catalog_.AddListener(this);
 
-    // The toolbar over the hidden place beside the title (larger in tablet mode).
-    const int size = tablet ? 32 : 16;
-    ui::ImageList images(size, size);
-    const ui::Color colour = ui::Color::Rgb(0x46, 0x64, 0x95);
-    for (const char* label : {"L", "F", "M", "A"})
-        images.Add(DrawHelp::LabelTile(colour, label, size));
-    ui::Rect place = GetItemRect(kToolBarPlace);
-    if (tablet) {
-        place.left = place.right - place.Width() * 3 / 2;
-        place.bottom = place.top + place.Height() * 3 / 2;
-    }
-    toolbar_.Create(this, kToolBarId, place, images);
-    toolbar_.AddButton(kLock, 0, ui::kTbCheck);
-    toolbar_.AddButton(kResetToField, 1);
-    toolbar_.AddButton(kExportMatlab, 2);
-    toolbar_.AddButton(kExportAscii, 3);
-    toolbar_.Show(true);
+    // The exports act on the active measurement at once.
+    CreateToolboxBar(*this, toolbar_, tablet, kExportAscii, 0);
     ApplyTabletItemHeight(tablet, *this, {kPageCombo});
     if (container_) CreatePages();
     FillPageCombo();
-    EnableItem(kApply, false);
-    EnableItem(kApplyAll, false);
-    toolbar_.EnableButton(kLock, false);
-    toolbar_.CheckButton(kLock, false);
+    EnableToolboxButtons(*this, toolbar_, false, false);
     return true;
 }
 
@@ -158,13 +124,7 @@ void StationToolboxWindow::Retranslate() {
     SetItemText(kCloseButton, "x");
 }
 
-void StationToolboxWindow::FillPageCombo() {
-    if (!HasItem(kPageCombo)) return;
-    ResetItemContent(kPageCombo);
-    for (const ToolPage& p : pages_)
-        AddItemString(kPageCombo, Localizer::LoadStringUtf8(p.titleId));
-    SetCurSel(kPageCombo, currentPage_);
-}
+void StationToolboxWindow::FillPageCombo() { FillToolboxPageCombo(*this, pages_, currentPage_); }
 
 void StationToolboxWindow::SelectPage(int index) {
     if (index < 0 || index >= PageCount()) return;
@@ -180,23 +140,8 @@ void StationToolboxWindow::ShowCurrentPage() {
 void StationToolboxWindow::Layout() {
     if (!IsWindow()) return;
     SetRedraw(false);
-    const ui::Rect c = GetClientRect();
-    MoveItem(kCloseButton, {c.right - 22, 2, c.right - 2, 22});
-    const ui::Rect place = GetItemRect(kToolBarPlace);
-    toolbar_.Move({c.right - 26 - toolbar_.Width(), place.top, c.right - 26,
-                   place.top + toolbar_.ButtonHeight()});
-    ui::Rect combo = GetItemRect(kPageCombo);
-    const int comboTop = std::max(34, place.top + toolbar_.ButtonHeight() + 6);
-    combo = {c.left + kToolboxMargin, comboTop, c.right - kToolboxMargin,
-             comboTop + combo.Height()};
-    MoveItem(kPageCombo, combo);
-    const int pageTop = combo.bottom + 10;
-    const int buttonsTop = combo.bottom + maxPageHeight_ + 20;
-    for (int id : {kApply, kApplyAll}) {
-        const ui::Rect b = GetItemRect(id);
-        MoveItem(id, {b.left, buttonsTop, b.right, buttonsTop + b.Height()});
-    }
-    for (ToolPage& p : pages_) p.page->Move({c.left, pageTop, c.right, pageTop + maxPageHeight_});
+    const ui::Rect area = LayoutToolbox(*this, toolbar_, maxPageHeight_);
+    for (ToolPage& p : pages_) p.page->Move(area);
     SetRedraw(true);
     ShowCurrentPage();
 }
@@ -216,10 +161,7 @@ void StationToolboxWindow::UpdateButtons() {
     IStationSessionWindow* w =
         container_ ? container_->GetWindow(container_->GetActiveIndex()) : nullptr;
     StationSession* s = w ? w->GetStationSession() : nullptr;
-    EnableItem(kApply, s != nullptr);
-    EnableItem(kApplyAll, s != nullptr);
-    toolbar_.EnableButton(kLock, s != nullptr);
-    toolbar_.CheckButton(kLock, s && s->locked);
+    EnableToolboxButtons(*this, toolbar_, s != nullptr, s && s->locked);
 }
 
 void StationToolboxWindow::Apply(bool all) {

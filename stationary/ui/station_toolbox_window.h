@@ -25,6 +25,7 @@
 #include "app/ui/listeners.h"
 #include "base/ui/tool_window.h"
 #include "dialogs/discharge_tools.h"
+#include "dialogs/ui/toolbox_frame.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 #include "stationary/ui/station_toolbox_pages.h"
@@ -34,19 +35,11 @@ namespace tessaro {
 class StationToolboxWindow final : public SwcEventHandler,
                                    public StationUiEventHandler,
                                    public platform::ui::Window,
-                                   public ToolWindowT<StationToolboxWindow> {
+                                   public ToolWindowT<StationToolboxWindow>,
+                                   public ToolboxControls {
 public:
-    static constexpr int kPageCombo = 1027;
-    static constexpr int kToolBarPlace = 1093;
-    static constexpr int kTitle = 26069;
-    static constexpr int kApply = 26070;
-    static constexpr int kApplyAll = 26071;
-    static constexpr int kLock = 26079;
-    static constexpr int kResetToField = 26080;
-    static constexpr int kExportMatlab = 26081;
     static constexpr int kExportAscii = 26091;
-    static constexpr int kToolBarId = 0xE800;
-    static constexpr int kCloseButton = kCommandClose;
+    static_assert(kCloseButton == kCommandClose);
     // The pages in the order of the combo.
     static constexpr int kPageSystemSettings = 0;
     static constexpr int kPageThresholds = 1;

@@ -1,0 +1,137 @@
+#include "reports/ui/summary_list_view.h"
+
+#include <algorithm>
+
+#include "base/localizer.h"
+#include "base/ui/draw_help.h"
+#include "platform/ui/menu.h"
+#include "reports/ui/discharge_summary_window.h"
+
+namespace tessaro {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr uint32_t kStringSummaryListCopy = 27105;
+constexpr int kSummaryListColumnWidth = 80;
+constexpr int kSummaryListNarrowColumn = 18;
+
+bool IsNarrowSummaryListColumn(int format) {
+    return format == kColumnFormatCheckBox || format == SummaryColumnTable::kFormatIcon;
+}
+
+}  // namespace
+
+void CreateSummaryList(ui::Window& page, int listId, const ParameterColumnList* columns,
+                       const std::vector<std::string>& captions, bool headerDrag) {
+    const ui::Rect r = page.HasItem(listId) ? page.GetItemRect(listId) : page.GetClientRect();
+    page.DestroyItem(listId);
+    page.CreateControl(ui::ControlKind::ListView, listId, r, "ListCtrl",
+                       ui::kStyleVisible | ui::kCtlMultiSelect |
+                           (headerDrag ? ui::kCtlHeaderDrag : 0u) | ui::kCtlTwoLineHeader);
+    page.SetImageList(listId, MakeSummaryImages());
+    if (!columns) return;
+    for (size_t c = 0; c < columns->size(); ++c) {
+        const int format = (*columns)[c].format;
+        unsigned f = c < 2 ? 0u : ui::kColCenter;
+        if (format == kColumnFormatCheckBox) f |= ui::kColCheckBox | ui::kColEditable;
+        if (format == SummaryColumnTable::kFormatIcon) f |= ui::kColImage;
+        page.InsertColumn(listId, int(c), captions[c], kSummaryListColumnWidth, f);
+    }
+}
+
+void LayoutSummaryList(ui::Window& page, int listId, int margin, const ParameterColumnList* columns,
+                       int minimumWide) {
+    if (!page.HasItem(listId)) return;
+    const ui::Rect c = page.GetClientRect();
+    page.MoveItem(listId, {c.left + margin, c.top + margin, c.right - margin, c.bottom - margin});
+    if (!columns || columns->empty()) return;
+    const int narrow = int(std::count_if(columns->begin(), columns->end(), [](const auto& column) {
+        return IsNarrowSummaryListColumn(column.format);
+    }));
+    const int wide = int(columns->size()) - narrow;
+    const int rest = std::max(0, page.ItemClientWidth(listId) - narrow * kSummaryListNarrowColumn);
+    const int width = wide > 0 ? std::max(rest / wide, minimumWide) : kSummaryListColumnWidth;
+    for (size_t i = 0; i < columns->size(); ++i)
+        page.SetColumnWidth(
+            listId, int(i),
+            IsNarrowSummaryListColumn((*columns)[i].format) ? kSummaryListNarrowColumn : width);
+}
+
+void FillSummaryList(ui::Window& page, int listId, const std::vector<SummaryRow>& rows,
+                     const ParameterColumnList* columns, int entryRows) {
+    int count = page.GetItemCount(listId);
+    while (count > int(rows.size())) page.DeleteRow(listId, --count);
+    while (count < int(rows.size())) page.InsertRow(listId, count++, "");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const SummaryRow& row = rows[r];
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const SummaryCell& cell = row.cells[c];
+            const int format = columns ? (*columns)[c].format : 0;
+            if (format == kColumnFormatCheckBox) {
+                // The statistics rows have no box.
+                if (int(r) < entryRows) page.SetCellCheck(listId, int(r), int(c), cell.checked);
+                else page.HideCellCheck(listId, int(r), int(c));
+            } else if (format == SummaryColumnTable::kFormatIcon) {
+                page.SetCellImage(listId, int(r), int(c), cell.image);
+            } else {
+                page.SetRowText(listId, int(r), int(c), cell.text);
+            }
+        }
+        page.SetCellColors(listId, int(r), -1, ui::Color(row.text), ui::Color(row.background));
+    }
+}
+
+int TrackSummaryColumnMenu(ui::Window& page, const std::vector<SummaryColumnTable::MenuItem>& items,
+                           ui::Point at, int copyCommand) {
+    ui::Menu menu;
+    for (const SummaryColumnTable::MenuItem& item : items)
+        menu.Append(item.command, item.text, item.checked ? ui::kMenuChecked : 0u);
+    menu.AppendSeparator();
+    menu.Append(copyCommand, Localizer::LoadStringUtf8(kStringSummaryListCopy));
+    return menu.Track(&page, at);
+}
+
+ui::ImageList MakeSummaryToolImages(std::initializer_list<const char*> labels) {
+    ui::ImageList images(16, 16);
+    const ui::Color face = ui::Color::Rgb(0x46, 0x64, 0x95);
+    for (const char* label : labels) images.Add(DrawHelp::LabelTile(face, label));
+    return images;
+}
+
+ui::Rect LayoutSummaryBars(ui::Window& window, ui::ToolBar& toolbar, int tabStripId) {
+    const ui::Rect c = window.GetClientRect();
+    const int barHeight = toolbar.ButtonHeight();
+    toolbar.Move({c.left, c.top + 1, c.left + toolbar.Width(), c.top + 1 + barHeight});
+    const int tabHeight = std::max(window.GetItemRect(tabStripId).Height(), 22);
+    const int rowBottom = c.top + 1 + barHeight + 1;
+    const int tabLeft = c.left + toolbar.Width() + 1;
+    window.MoveItem(tabStripId,
+                    {tabLeft, rowBottom - tabHeight, std::max(tabLeft, c.right - 1), rowBottom});
+    window.ShowItem(tabStripId, window.GetItemCount(tabStripId) > 0);
+    return {c.left, rowBottom, c.right, c.bottom};
+}
+
+bool SelectedSummaryTab(const ui::Window& window, int tabStripId, ui::WindowHandle& page) {
+    const int selected = window.GetCurSel(tabStripId);
+    if (selected < 0) return false;
+    page = ui::WindowHandle(window.GetItemData(tabStripId, selected));
+    return true;
+}
+
+void AddSummaryTab(ui::Window& window, int tabStripId, const std::string& name,
+                   ui::WindowHandle page) {
+    const int index = window.InsertItemString(tabStripId, window.GetItemCount(tabStripId), name);
+    window.SetItemData(tabStripId, index, int64_t(page));
+    window.SetCurSel(tabStripId, index);
+}
+
+void RenameSummaryTab(ui::Window& window, int tabStripId, ui::WindowHandle page,
+                      const std::string& name) {
+    for (int t = 0; t < window.GetItemCount(tabStripId); ++t)
+        if (ui::WindowHandle(window.GetItemData(tabStripId, t)) == page)
+            window.SetItemString(tabStripId, t, name);
+}
+
+}  // namespace tessaro
