@@ -32,7 +32,8 @@ void StoreSessionLink(Application& app, const ScanTableEntry& link);
 
 // Lets the user choose the instrument: "Select Port" first when manual (a port chosen
 // there is the link unless the list follows), then "Select a System" with the stored
-// port preset. False when a dialog was cancelled; link is left as it was then.
+// port preset. False when a dialog was cancelled: link is as it was when "Select Port" was
+// cancelled, and holds the port chosen by hand when the list after it was.
 bool ChooseSessionLink(ISessionFrontEnd& frontEnd, const std::string& storedPort, bool manual,
                        ScanTableEntry& link);
 
