@@ -148,10 +148,28 @@ void Fail(ArchiveUnpackResult& r, const std::string& error) {
 }  // namespace
 
 std::string ArchiveDefaultName(const CalendarTime& t) {
+    return ArchiveDefaultName(t, kArchiveExtension);
+}
+
+std::string ArchiveDefaultName(const CalendarTime& t, const char* extension) {
     char name[64];
-    std::snprintf(name, sizeof name, "%d.%02d.%02d_%02d.%02d.%02d.TQ", int(t.year), int(t.month),
+    std::snprintf(name, sizeof name, "%d.%02d.%02d_%02d.%02d.%02d", int(t.year), int(t.month),
                   int(t.day), int(t.hour), int(t.minute), int(t.second));
-    return name;
+    return name + std::string(extension);
+}
+
+CalendarTime ArchiveLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CalendarTime c{};
+    c.year = int16_t(local.tm_year + 1900);
+    c.month = int8_t(local.tm_mon + 1);
+    c.day = int8_t(local.tm_mday);
+    c.hour = uint8_t(local.tm_hour);
+    c.minute = uint8_t(local.tm_min);
+    c.second = uint8_t(local.tm_sec);
+    return c;
 }
 
 std::string ArchiveMemberName(const std::string& path) {

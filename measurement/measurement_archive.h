@@ -32,6 +32,10 @@ inline constexpr const char* kSystemTestFolder = "SystemTest";
 
 // "%d.%02d.%02d_%02d.%02d.%02d.TQ" of the local time, e.g. "2024.03.07_14.05.09.TQ".
 std::string ArchiveDefaultName(const CalendarTime& local);
+// The same name with another extension (the stationary program's ".zip").
+std::string ArchiveDefaultName(const CalendarTime& local, const char* extension);
+// The local time now, to name an archive by.
+CalendarTime ArchiveLocalTime();
 // The name a file is stored under: what follows the last '/' or '\\'.
 std::string ArchiveMemberName(const std::string& path);
 

@@ -1,6 +1,5 @@
 #include "app/ui/archive_commands.h"
 
-#include <ctime>
 #include <filesystem>
 
 #include "app/file_manager_model.h"
@@ -24,20 +23,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kArchiveLogTag = "archive";
-
-CalendarTime LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    CalendarTime c{};
-    c.year = int16_t(local.tm_year + 1900);
-    c.month = int8_t(local.tm_mon + 1);
-    c.day = int8_t(local.tm_mday);
-    c.hour = uint8_t(local.tm_hour);
-    c.minute = uint8_t(local.tm_min);
-    c.second = uint8_t(local.tm_sec);
-    return c;
-}
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string all;
@@ -99,7 +84,7 @@ bool ArchiveCommands::CompressFiles(const std::vector<std::string>& files) {
     ui::SaveFileOptions ask;
     ask.title = Localizer::LoadStringUtf8(archive_text::kSaveTitle);
     ask.filter = kFilter;
-    ask.suggestedName = ArchiveDefaultName(LocalNow());
+    ask.suggestedName = ArchiveDefaultName(ArchiveLocalTime());
     ask.initialFolder = std::filesystem::path(files.front()).parent_path().string();
     ask.defaultExtension = "TQ";
     const std::string path = ui::AskSaveFile(&frame_, ask);

@@ -7,7 +7,11 @@
 // that holds it.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "app/ui/frame_commands.h"
@@ -30,6 +34,41 @@ struct StartPageTexts {
     std::span<const char* const> tabletLinks;  // links that get the tablet text size
     std::span<const char* const> hidden;       // elements given hidden="1"
 };
+
+// The start-page texts every program's page has, from the data files to the first keys
+// of the tips; each program puts its connection links before them.
+inline constexpr PanelText kSharedStartPageTexts[] = {
+    {"divDataFiles", 26752},
+    {"aFileOpen", 26753},
+    {"divRecentFiles", 26754},
+    {"divControlsAndTools", 26755},
+    {"aShowHideProcessingTools", 26756},
+    {"aShowHideDischargeSummary", 26757},
+    {"divDocumentationSupport", 26758},
+    {"aShowQuickStart", 26759},
+    {"aShowManual", 26760},
+    {"divProgramInformation", 26761},
+    {"aChangeProgramSettings", 26762},
+    {"bVersion", 26763},
+    {"bReleaseDate", 26764},
+    {"tdTips", 27200},
+    {"spanGeneral", 27201},
+    {"spanGeneralOne", 27202},
+    {"spanGeneralTwo", 27203},
+    {"spanGeneralThree", 27204},
+    {"spanKeys", 27205},
+    {"spanKeyOne", 27206},
+    {"spanKeyTwo", 27207},
+};
+
+// One table of panel texts out of parts, in their order (at compile time).
+template <size_t... N>
+constexpr std::array<PanelText, (N + ...)> JoinPanelTexts(const PanelText (&... parts)[N]) {
+    std::array<PanelText, (N + ...)> joined{};
+    auto at = joined.begin();
+    ((at = std::copy(std::begin(parts), std::end(parts), at)), ...);
+    return joined;
+}
 
 struct ProgramProfile {
     const char* name;            // for the log

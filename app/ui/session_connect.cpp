@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/ui/application.h"
+#include "app/ui/session_link.h"
 #include "app/ui/session_window.h"
 #include "app/ui/side_bar.h"
 #include "base/localizer.h"
@@ -17,15 +18,8 @@ namespace tessaro {
 namespace {
 
 constexpr const char* kSessionConnectLogTag = "session";
-constexpr int kPortOpenTries = 5;
-constexpr uint32_t kPortOpenAttempts = 20;
-constexpr uint32_t kPortRetryMs = 200;
 constexpr int kModemBaudTries = 6;
 constexpr uint32_t kSocketConnectMs = 3000;
-constexpr uint32_t kStateQueryMs = 10;
-constexpr uint32_t kRadioLinkMs = 500;
-constexpr uint8_t kRadioLinking = 3;
-constexpr uint8_t kRadioLinked = 4;
 constexpr size_t kRadioPowerByte = 24;
 constexpr uint16_t kOldestCurrentFirmware = 391;
 constexpr uint16_t kConnectSumaraVersion = 199;
@@ -69,19 +63,9 @@ bool IsSocketLink(uint32_t kind) {
 
 bool SessionWindow::OpenPort() {
     ComPortDriver* port = session_->SerialPort();
-    bool opened = false;
-    for (int i = 0; i < kPortOpenTries && !opened; ++i) {
-        if (i > 0) platform::SleepMs(kPortRetryMs);
-        opened = port->Open(link_.port, link_.baud, kPortOpenAttempts);
-    }
-    if (opened) return true;
-    // Said at once, with the serial layer's reason, rather than as a silent instrument.
-    const std::string name = "COM" + std::to_string(link_.port);
-    Log(LogLevel::Error, kSessionConnectLogTag, "%s could not be opened: %s", name.c_str(),
-        port->LastOpenErrorText().c_str());
+    if (OpenSessionPort(*port, link_)) return true;
     frontEnd_->HideStatus(true);
-    frontEnd_->Inform(session_text::kPortNotOpened, session_text::kWarningCaption, true,
-                      name + ": " + port->LastOpenErrorText());
+    ReportSessionPortNotOpened(*port, link_, *frontEnd_, kSessionConnectLogTag);
     return false;
 }
 
@@ -95,42 +79,14 @@ bool SessionWindow::SearchBaudRate() {
     return false;
 }
 
-void SessionWindow::StoreConnectionSettings() {
-    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
-    node.SetValue("SelectedPort", VexLib::Variant::UI2(link_.port));
-    node.SetValue("UseBlueTooth", VexLib::Variant::Bool(link_.linkKind == kScanLinkBluetooth));
-}
+void SessionWindow::StoreConnectionSettings() { StoreSessionLink(app_, link_); }
 
 bool SessionWindow::Connect(bool manual) {
-    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
     if (!session_->SerialPort()) session_->SetSerialPort(std::make_unique<ComPortDriver>());
-    const std::string selectedPort =
-        node.GetValue("SelectedPort", VexLib::Variant::Int(-1)).ToText();
+    const std::string selectedPort = StoredSessionPort(app_);
 
-    if (hasPreset_) {
-        link_ = preset_;
-    } else {
-        ScanRequest request;
-        request.nameFilter1 = "TQ";
-        request.flags = 7;
-        bool listNext = true;
-        if (manual) {
-            int16_t port = -1;
-            bool btModem = false;
-            if (!frontEnd_->SelectPortManually(&port, &btModem, &listNext)) return false;
-            link_.Reset();
-            link_.port = uint16_t(port);
-            link_.linkKind = btModem ? kScanLinkBluetooth : kScanLinkSerialPort;
-            link_.baud = kManualBaud;
-            request.flags = 4;
-            request.presetRadioPort = uint16_t(port);
-        }
-        if (listNext) {
-            ScanTableEntry chosen;
-            if (!frontEnd_->SelectSystem(request, selectedPort, chosen)) return false;
-            link_ = chosen;
-        }
-    }
+    if (hasPreset_) link_ = preset_;
+    else if (!ChooseSessionLink(*frontEnd_, selectedPort, manual, link_)) return false;
 
     const uint32_t kind = link_.linkKind;
     ComPortDriver* port = session_->SerialPort();
@@ -226,21 +182,13 @@ bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice
 bool SessionWindow::LinkRadioModem() {
     uint16_t address = 0, channel = 0;
     if (!ParseRadioAddress(link_.address, &address, &channel)) return false;
-    ZcpStatusChannel& status = connection_->StatusChannel();
-    if (!status.SendCommand22(address, uint16_t(channel & 0xFF))) return false;
-    IWaitClock& clock = session_->Client().Clock();
-    const uint64_t start = clock.NowMs();
-    for (;;) {
-        status.QueryState(kStateQueryMs);
-        uint8_t block[kZcpStatusStateSize] = {};
-        status.GetState(block);
-        if (block[0] == kRadioLinked) {
-            const uint8_t p = block[kRadioPowerByte];
-            session_->SetRadioTransmitPower(p == 10 || p == 22 ? p : 19, false);
-            return true;
-        }
-        if (block[0] != kRadioLinking || clock.NowMs() - start >= kRadioLinkMs) return false;
-    }
+    uint8_t block[kZcpStatusStateSize] = {};
+    if (!RequestRadioLink(connection_->StatusChannel(), session_->Client().Clock(), address,
+                          channel, block))
+        return false;
+    const uint8_t p = block[kRadioPowerByte];
+    session_->SetRadioTransmitPower(p == 10 || p == 22 ? p : 19, false);
+    return true;
 }
 
 bool SessionWindow::ConnectSocket(bool direct) {

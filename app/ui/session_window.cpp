@@ -14,7 +14,6 @@
 #include "app/ui/tab_wnd_samples.h"
 #include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/tab_wnd_system.h"
-#include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -114,11 +113,8 @@ IStatusHandler* SessionWindow::Status() { return &app_.StatusBridge(); }
 // ---- window messages ----
 
 bool SessionWindow::OnCreate() {
-    tabHeight_ = IsTabletMode() ? kTabletTabHeight : kTabHeight;
-    if (!CreateControl(ui::ControlKind::TabStrip, kTabControlId, {0, 0, 100, tabHeight_}, "",
-                       ui::kStyleVisible | ui::kCtlTabsBottom | ui::kCtlNoFocus))
-        return false;
-    return true;
+    tabHeight_ = SessionTabHeight();
+    return CreateSessionTabStrip(*this, tabHeight_);
 }
 
 void SessionWindow::OnDestroy() {
@@ -307,9 +303,7 @@ void SessionWindow::AddTab(std::unique_ptr<ITabWindow> page) {
     const std::string title = page->Title();
     pages_.push_back(std::move(page));
     if (!IsWindow()) return;
-    AddItemString(kTabControlId, title);
-    if (IsTabletMode()) SetItemHeight(kTabControlId, kTabletTabHeight);
-    SetCurSel(kTabControlId, pages_.size() == 2 ? 0 : int(pages_.size()) - 1);
+    AddSessionTab(*this, title, pages_.size() == 2 ? 0 : int(pages_.size()) - 1);
     Layout();
 }
 
@@ -383,15 +377,10 @@ void SessionWindow::ShowStepTabs(int32_t process, int32_t step, int32_t, int32_t
 void SessionWindow::Layout() {
     if (!IsWindow() || !IsVisible()) return;
     SetRedraw(false);
-    ui::Rect r = GetClientRect();
-    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin};
-    MoveItem(kTabControlId, {r.left, r.bottom - tabHeight_, r.right, r.bottom});
-    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin - tabHeight_};
-    sideBarRect_ = {};
-    if (sideBarShown_) {
-        sideBarRect_ = {r.left, r.top, r.left + kSideBarWidth, r.bottom};
-        r.left += kSideBarWidth;
-    }
+    const SessionFrameRects frame = SessionFrameLayout(GetClientRect(), tabHeight_, sideBarShown_);
+    MoveItem(kTabControlId, frame.tabs);
+    const ui::Rect r = frame.page;
+    sideBarRect_ = frame.sideBar;
     if (sideBar_->IsWindow()) {
         if (sideBarShown_) sideBar_->Move(sideBarRect_);
         sideBar_->Show(sideBarShown_);
@@ -455,8 +444,7 @@ void SessionWindow::DataTick() {
     // Read after the new samples are taken, so that the tick that brings data after a
     // silence shows it at once.
     const uint32_t sinceSample = collector_->SinceLastSampleMs();
-    if (sinceSample > kNoDataMs) linkFrame_ = kNoDataFrame;
-    else linkFrame_ = linkFrame_ >= kNoDataFrame - 1 ? kFirstDataFrame : linkFrame_ + 1;
+    linkFrame_ = NextSessionLinkFrame(linkFrame_, sinceSample <= kNoDataMs);
     NotifySession(kSessionLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
 }
 

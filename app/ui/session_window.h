@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "app/gps_receiver.h"
+#include "app/ui/session_frame.h"
 #include "app/ui/session_host.h"
+#include "app/ui/session_link.h"
 #include "app/ui/tab_window.h"
 #include "catalogue/parameter_catalog.h"
 #include "link/scan_device.h"
@@ -138,21 +140,21 @@ class SessionWindow final : public ISessionWindow,
                             public platform::ui::Window,
                             public UiEventHandler {
 public:
-    static constexpr int kTabControlId = 1201;
+    static constexpr int kTabControlId = kSessionTabControlId;
     static constexpr int kDataTimerId = 1109;
     static constexpr uint32_t kDataTimerMs = 100;
     static constexpr int kStatusTimerId = 201749;
     static constexpr uint32_t kStatusTimerMs = 1000;
-    static constexpr int kMargin = 2;
-    static constexpr int kTabHeight = 22;
-    static constexpr int kTabletTabHeight = 38;
-    static constexpr int kSideBarWidth = 260;
+    static constexpr int kMargin = kSessionFrameMargin;
+    static constexpr int kTabHeight = kSessionTabHeight;
+    static constexpr int kTabletTabHeight = kSessionTabletTabHeight;
+    static constexpr int kSideBarWidth = kSessionSideBarWidth;
     static constexpr uint32_t kNoDataMs = 5000;
-    static constexpr int kFirstDataFrame = 9;
-    static constexpr int kNoDataFrame = 15;
+    static constexpr int kFirstDataFrame = kSessionFirstDataFrame;
+    static constexpr int kNoDataFrame = kSessionNoDataFrame;
     static constexpr int64_t kStepKeyPauseUs = 1000000;
-    static constexpr uint32_t kFastestRate = 460800;
-    static constexpr uint32_t kManualBaud = 57600;
+    static constexpr uint32_t kFastestRate = kSessionFastestRate;
+    static constexpr uint32_t kManualBaud = kSessionManualBaud;
 
     // Page kinds and their title strings.
     enum PageKind : int32_t {

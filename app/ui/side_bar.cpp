@@ -32,8 +32,6 @@ const ui::Color kSideBarWindowText = ui::Color::Rgb(0, 0, 0);
 const ui::Color kSideBarHeaderText = ui::Color::Rgb(255, 255, 255);
 const ui::Color kHeaderBack = ui::Color::Rgb(70, 100, 149);
 
-ui::Rect ToRect(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 // The base radio signal word of a sample (kSampleNoneSigned when none).
 int16_t BaseSignal(const SampleRecord& sample) {
     return LoadBlock<SamplePcmStatsBlock>(sample.data.pcmStats).baseRssi;
@@ -151,34 +149,30 @@ void SideBar::Layout() {
     in.secondSends = buttons_.second.send;
     const SideBarPlaces p = LayoutSideBar(in);
     if (in.hasGraph) {
-        profile_->GetGraph()->Move(ToRect(p.graph));
+        profile_->GetGraph()->Move(SideBarPlaceRect(p.graph));
         profile_->GetGraph()->Show(true);
     }
-    status_.Move(ToRect(p.status));
+    status_.Move(SideBarPlaceRect(p.status));
     status_.Show(true);
     if (indicators_->IsWindow()) {
-        indicators_->Move(ToRect(p.indicators));
+        indicators_->Move(SideBarPlaceRect(p.indicators));
         indicators_->Show(indicators_->GetBits() != 0);
     }
-    listRect_ = ToRect(p.list);
+    listRect_ = SideBarPlaceRect(p.list);
     MoveItem(kListId, listRect_);
     SetColumnWidths();
-    qc_.Move(ToRect(p.qc));
+    qc_.Move(SideBarPlaceRect(p.qc));
     qc_.Show(p.qcShown);
     ShowItem(kButton1Id, p.firstShown);
     ShowItem(kButton2Id, p.secondShown);
     if (in.connected) {
-        MoveItem(kButton1Id, ToRect(p.first));
-        MoveItem(kButton2Id, ToRect(p.second));
+        MoveItem(kButton1Id, SideBarPlaceRect(p.first));
+        MoveItem(kButton2Id, SideBarPlaceRect(p.second));
     }
     SetRedraw(true);
 }
 
-void SideBar::SetColumnWidths() {
-    const int w = ItemClientWidth(kListId);
-    SetColumnWidth(kListId, 0, w / 2);
-    SetColumnWidth(kListId, 1, w / 2 - 1);
-}
+void SideBar::SetColumnWidths() { SetSideBarColumnWidths(*this, kListId); }
 
 bool SideBar::OnCommand(int id, int code) {
     if (code != ui::kBnClicked) return false;
@@ -208,14 +202,7 @@ void SideBar::UpdateStepButtons() {
     SetItemText(kButton2Id, buttons_.second.text);
 }
 
-void SideBar::SendStep(const StepButton& button) {
-    if (!button.send || !TabletClickAllowed()) return;
-    NoteTabletClick();
-    // Sent last: the step change may rebuild everything the side bar shows.
-    if (ui::Window* parent = Parent())
-        parent->SendMessage(GetRegisteredMessages().changeProcessStep, button.wParam,
-                            button.lParam);
-}
+void SideBar::SendStep(const StepButton& button) { SendSideBarStep(Parent(), button); }
 
 void SideBar::OnStepButton1() {
     if (!buttons_.first.send || !TabletClickAllowed()) return;
@@ -250,15 +237,7 @@ void SideBar::ShowTabularMenu(int row, ui::Point screen) {
     if (row < 0 || !table_.TabularList(ProcessIndex())) return;
     ui::Menu menu;
     const SetupModel* setup = session_ ? &session_->Transect().setup : nullptr;
-    for (const SideBarMenuGroup& g : table_.Menu(ProcessIndex(), setup)) {
-        ui::Menu& sub = menu.AppendSubmenu(g.title);
-        for (const SideBarMenuItem& item : g.items)
-            sub.Append(item.id, item.text, item.checked ? ui::kMenuChecked : 0);
-    }
-    menu.AppendSeparator();
-    menu.Append(SideBarTable::kCommandReset, Localizer::LoadStringUtf8(kResetItem));
-    menu.AppendSeparator();
-    menu.Append(SideBarTable::kCommandAddAll, Localizer::LoadStringUtf8(kAddAllItem));
+    AppendSideBarMenu(menu, table_.Menu(ProcessIndex(), setup));
     menu.AppendSeparator();
     menu.Append(SideBarTable::kCommandToggleQc, "Show QC Window",
                 catalog_.GetDisplaySettings().showQcWindow ? ui::kMenuChecked : 0);
@@ -267,16 +246,12 @@ void SideBar::ShowTabularMenu(int row, ui::Point screen) {
 
 void SideBar::RunMenuCommand(int command) {
     const int index = ProcessIndex();
-    const auto ask = [&](uint32_t text) {
-        return LocalizerUi::MessageBoxFromStrings(this, text, kChangeCaption,
-                                                  ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
-    };
     switch (command) {
         case SideBarTable::kCommandAddAll:
-            if (ask(kAddAllQuestion)) table_.AddAll(index);
+            if (ConfirmSideBarCommand(*this, command)) table_.AddAll(index);
             break;
         case SideBarTable::kCommandReset:
-            if (ask(kResetQuestion)) table_.ResetToDefault(index);
+            if (ConfirmSideBarCommand(*this, command)) table_.ResetToDefault(index);
             break;
         case SideBarTable::kCommandToggleQc: {
             int32_t& show = catalog_.GetDisplaySettings().showQcWindow;
@@ -401,6 +376,44 @@ int32_t SideBar::OnUiEvent(int32_t code, int32_t value) {
         default: break;
     }
     return 0;
+}
+
+void SetSideBarColumnWidths(ui::Window& owner, int listId) {
+    if (!owner.HasItem(listId)) return;
+    const int w = owner.ItemClientWidth(listId);
+    owner.SetColumnWidth(listId, 0, w / 2);
+    owner.SetColumnWidth(listId, 1, w / 2 - 1);
+}
+
+ui::Rect SideBarPlaceRect(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+void AppendSideBarMenu(ui::Menu& menu, const std::vector<SideBarMenuGroup>& groups) {
+    for (const SideBarMenuGroup& g : groups) {
+        ui::Menu& sub = menu.AppendSubmenu(g.title);
+        for (const SideBarMenuItem& item : g.items)
+            sub.Append(item.id, item.text, item.checked ? ui::kMenuChecked : 0);
+    }
+    menu.AppendSeparator();
+    menu.Append(SideBarTable::kCommandReset, Localizer::LoadStringUtf8(kResetItem));
+    menu.AppendSeparator();
+    menu.Append(SideBarTable::kCommandAddAll, Localizer::LoadStringUtf8(kAddAllItem));
+}
+
+bool ConfirmSideBarCommand(ui::Window& owner, int command) {
+    uint32_t question = 0;
+    if (command == SideBarTable::kCommandAddAll) question = kAddAllQuestion;
+    else if (command == SideBarTable::kCommandReset) question = kResetQuestion;
+    else return true;
+    return LocalizerUi::MessageBoxFromStrings(&owner, question, kChangeCaption,
+                                              ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
+}
+
+void SendSideBarStep(ui::Window* target, const StepButton& button) {
+    if (!button.send || !TabletClickAllowed()) return;
+    NoteTabletClick();
+    if (target)
+        target->SendMessage(GetRegisteredMessages().changeProcessStep, button.wParam,
+                            button.lParam);
 }
 
 void WriteSideBarRows(ui::Window& owner, int listId, std::vector<SideBarRow>& shown,

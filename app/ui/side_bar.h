@@ -28,6 +28,10 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 
+namespace platform::ui {
+class Menu;
+}
+
 namespace tessaro {
 
 class ProfileHandler;
@@ -118,5 +122,24 @@ private:
 // only changed cells are written (group headers white on blue).
 void WriteSideBarRows(platform::ui::Window& owner, int listId, std::vector<SideBarRow>& shown,
                       std::vector<SideBarRow> rows);
+
+// The list's two columns, half its inner width each (nothing when the list is missing).
+void SetSideBarColumnWidths(platform::ui::Window& owner, int listId);
+
+// Where a side-bar layout places a child, as a window rectangle.
+platform::ui::Rect SideBarPlaceRect(const PanelRect& r);
+
+// The list's right-button menu: a submenu of each group, then "Reset to Default" and "Add
+// All", each after a separator.
+void AppendSideBarMenu(platform::ui::Menu& menu, const std::vector<SideBarMenuGroup>& groups);
+
+// Asks before "Add All" or "Reset to Default" changes the list (Yes and No, a warning);
+// true for Yes and for every other command.
+bool ConfirmSideBarCommand(platform::ui::Window& owner, int command);
+
+// Sends a step button's step to the session window as the change-process-step message,
+// unless the button sends none or a tablet tap came too soon after the last. Sent last by
+// the caller: the step change may rebuild everything the side bar shows.
+void SendSideBarStep(platform::ui::Window* target, const StepButton& button);
 
 }  // namespace tessaro

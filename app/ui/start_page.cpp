@@ -15,31 +15,13 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr PanelText kStartPageTexts[] = {
+constexpr PanelText kStartPageConnectTexts[] = {
     {"divConnectionOptions", 26750},
     {"aConnect", 27380},
     {"aConnectManual", 27381},
-    {"divDataFiles", 26752},
-    {"aFileOpen", 26753},
-    {"divRecentFiles", 26754},
-    {"divControlsAndTools", 26755},
-    {"aShowHideProcessingTools", 26756},
-    {"aShowHideDischargeSummary", 26757},
-    {"divDocumentationSupport", 26758},
-    {"aShowQuickStart", 26759},
-    {"aShowManual", 26760},
-    {"divProgramInformation", 26761},
-    {"aChangeProgramSettings", 26762},
-    {"bVersion", 26763},
-    {"bReleaseDate", 26764},
-    {"tdTips", 27200},
-    {"spanGeneral", 27201},
-    {"spanGeneralOne", 27202},
-    {"spanGeneralTwo", 27203},
-    {"spanGeneralThree", 27204},
-    {"spanKeys", 27205},
-    {"spanKeyOne", 27206},
-    {"spanKeyTwo", 27207},
+};
+// The moving-boat page's tips go on with the arrow keys.
+constexpr PanelText kStartPageKeyTexts[] = {
     {"spanKeyThree", 27208},
     {"spanKeyLeftArrow", 27209},
     {"spanKeyRightArrow", 27210},
@@ -47,6 +29,8 @@ constexpr PanelText kStartPageTexts[] = {
     {"spanKeyDownArrow", 27212},
     {"spanCombine", 27213},
 };
+constexpr auto kStartPageTexts =
+    JoinPanelTexts(kStartPageConnectTexts, kSharedStartPageTexts, kStartPageKeyTexts);
 constexpr uint32_t kStringRestartInPc = 27364;
 constexpr uint32_t kStringRestartInTablet = 27365;
 // The release of this version: 1 March 2022, a Tuesday.

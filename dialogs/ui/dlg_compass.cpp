@@ -54,8 +54,6 @@ constexpr GraphRow kGraphRows[5] = {
 };
 constexpr int32_t kAxisNone = 10000;
 constexpr const char* kStatLabels[5] = {"Min", "Max", "Mean", "Std Dev", "SDev ROC"};
-// Where the pointer of each rose starts on the far side: a needle, two diameters.
-constexpr double kCompassDlgPointerFraction[3] = {0.2, 1.0, 1.0};
 
 // Program automation for screenshots: TESSARO_COMPASS_SHOT="<png>@<ms>" presses "Start"
 // as soon as the dialog shows, saves the dialog that many milliseconds later and presses
@@ -98,8 +96,6 @@ void InstallCompassShot(const CompassShot& shot) {
         if (!dialog.Ended()) dialog.EndDialog(ui::kIdCancel);
     });
 }
-
-ui::Rect CompassDlgShrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
 // The utilities form's graphs: heading, pitch and roll.
 constexpr int32_t kUtilitiesGraphParameters[3] = {10004, 10002, 10003};
@@ -247,7 +243,7 @@ void CDlgCompass::InitUtilities() {
         rose.CreateOn(this, GetItemRect(UtilitiesIds::kRoseFrames[i]));
         rose.Rose().SetMode(int32_t(i));
         rose.AddHeading(0);
-        rose.RedrawAt(0, kCompassDlgPointerFraction[i]);
+        rose.RedrawAt(0, kCompassRoseScale[i]);
     }
     SetRange(UtilitiesIds::kProgress, 0, CompassCalSeconds::kLimit);
     SetPos(UtilitiesIds::kProgress, 0);
@@ -266,14 +262,11 @@ void CDlgCompass::CreateUtilitiesGraphs() {
             return;
         }
         graph->SetText(CompassCalTimeSeriesHandler::kWindowText);
-        graph->Move(CompassDlgShrunk(GetItemRect(UtilitiesIds::kGraphFrames[i])));
+        graph->Move(CompassGraphRect(GetItemRect(UtilitiesIds::kGraphFrames[i])));
         auto handler =
             std::make_unique<CompassCalTimeSeriesHandler>(CompassCalGraphOptions::Utilities());
         handler->CreateLayers(graphCatalog_, std::move(graph));
-        if (IGraph* g = handler->GetGraph()) {
-            g->ShowRightYAxis(false);
-            if (IGraphicsLayer* legend = g->FindLayer("legendlayer")) legend->SetVisible(false);
-        }
+        if (IGraph* g = handler->GetGraph()) PlainCompassGraph(*g);
         graphs_[i] = std::move(handler);
     }
 }
@@ -286,10 +279,8 @@ void CDlgCompass::ShowReading(bool recorded, double heading, double pitch, doubl
     const std::vector<double>* series[3] = {&s.heading, &s.pitch, &s.roll};
     for (size_t i = 0; i < 3; ++i)
         if (graphs_[i]) graphs_[i]->SetValues(*series[i], kUtilitiesGraphParameters[i]);
-    const int32_t count = int32_t(s.Count());
-    SetItemBarColor(UtilitiesIds::kProgress, ui::Color(CompassCalSeconds::BarArgb(count)));
-    SetPos(UtilitiesIds::kProgress, count);
-    SetItemText(UtilitiesIds::kSecondsLabel, CompassCalSeconds::Label(count));
+    ShowCompassSeconds(*this, UtilitiesIds::kProgress, UtilitiesIds::kSecondsLabel,
+                       int32_t(s.Count()));
 }
 
 bool CDlgCompass::OnInitDialog() {
@@ -368,7 +359,7 @@ void CDlgCompass::CreateGraphs() {
         graph->SetText(CompassCalTimeSeriesHandler::kWindowText);
         graph->ShowRightYAxis(false);
         if (IGraphicsLayer* legend = graph->FindLayer("legendlayer")) legend->SetVisible(false);
-        graph->Move(CompassDlgShrunk(GetItemRect(kGraphFrames[i])));
+        graph->Move(CompassGraphRect(GetItemRect(kGraphFrames[i])));
         auto handler = std::make_unique<CompassCalTimeSeriesHandler>();
         handler->CreateLayers(catalog_, std::move(graph), mode_ == kCalibration);
         if (IGraphicsLayer* legend = handler->GetGraph()->FindLayer("legendlayer"))
@@ -393,7 +384,7 @@ void CDlgCompass::CreateRoses() {
         rose.Rose().SetMode(int32_t(i));
         if (i > 0) rose.Rose().SetLimits(limits_[0], limits_[1], limits_[2], limits_[3]);
         rose.AddHeading(0);
-        rose.RedrawAt(0, kCompassDlgPointerFraction[i]);
+        rose.RedrawAt(0, kCompassRoseScale[i]);
     }
 }
 
@@ -401,7 +392,7 @@ void CDlgCompass::ResetRoses() {
     for (size_t i = 0; i < roses_.size(); ++i) {
         roses_[i].ResetSectors();
         roses_[i].AddHeading(0);
-        roses_[i].RedrawAt(0, kCompassDlgPointerFraction[i]);
+        roses_[i].RedrawAt(0, kCompassRoseScale[i]);
     }
 }
 
@@ -448,14 +439,7 @@ void CDlgCompass::StartCalibration() {
     SetCursor(ui::CursorKind::Wait);
     const CompassCalStart started = run_.Start();
     SetCursor(ui::CursorKind::Arrow);
-    switch (started) {
-        case CompassCalStart::kConnectionFailed: Warn(kConnectionText, kConnectionCaption); return;
-        case CompassCalStart::kGateFailed:
-        case CompassCalStart::kCompassFailed:
-            Warn(kCompassDlgCompassText, kCompassDlgCompassCaption);
-            return;
-        case CompassCalStart::kStarted: break;
-    }
+    if (!CompassCalStarted(*this, started)) return;
     if (!utilities_) ClearStatistics();
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
@@ -469,11 +453,7 @@ void CDlgCompass::OnTimer(int id) {
     if (id != kTimerId || !timerRunning_) return;
     double h = 0, p = 0, r = 0;
     if (!run_.Poll(&h, &p, &r)) return;
-    const double angles[3] = {h, -p, -r};
-    for (size_t i = 0; i < roses_.size(); ++i) {
-        roses_[i].AddHeading(angles[i]);
-        roses_[i].RedrawAt(angles[i], kCompassDlgPointerFraction[i]);
-    }
+    TurnCompassRoses(roses_, h, p, r);
     if (utilities_) ShowReading(run_.LastSampleCounted(), h * kDegrees, p * kDegrees, r * kDegrees);
     else ShowSample(run_.LastSampleCounted(), h * kDegrees, -p * kDegrees, -r * kDegrees);
     if (run_.LimitReached()) {
@@ -493,10 +473,7 @@ void CDlgCompass::ShowSample(bool secondCounted, double heading, double pitch, d
     for (size_t i = 0; i < graphs_.size(); ++i)
         if (graphs_[i]) graphs_[i]->SetValues(*series[i]);
     if (!secondCounted) return;
-    const int32_t count = run_.Seconds().Count();
-    SetItemBarColor(kProgress, ui::Color(CompassCalSeconds::BarArgb(count)));
-    SetPos(kProgress, count);
-    SetItemText(kSecondsLabel, CompassCalSeconds::Label(count));
+    ShowCompassSeconds(*this, kProgress, kSecondsLabel, run_.Seconds().Count());
 }
 
 void CDlgCompass::StopCalibration() {
@@ -539,6 +516,47 @@ void CDlgCompass::OnDestroy() {
     timerRunning_ = false;
     run_.Release();
     for (auto& g : graphs_) g.reset();
+}
+
+// ---- parts every compass calibration dialog uses ----
+
+void TurnCompassRoses(std::array<CCompassPlotWindow, 3>& roses, double heading, double pitch,
+                      double roll) {
+    const double angles[3] = {heading, -pitch, -roll};
+    for (size_t i = 0; i < roses.size(); ++i) {
+        roses[i].AddHeading(angles[i]);
+        roses[i].RedrawAt(angles[i], kCompassRoseScale[i]);
+    }
+}
+
+bool CompassCalStarted(ui::Window& owner, CompassCalStart started) {
+    const auto warn = [&](uint32_t text, uint32_t caption) {
+        LocalizerUi::MessageBoxFromStrings(&owner, text, caption, ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    };
+    switch (started) {
+        case CompassCalStart::kConnectionFailed: return warn(kConnectionText, kConnectionCaption);
+        case CompassCalStart::kGateFailed:
+        case CompassCalStart::kCompassFailed:
+            return warn(kCompassDlgCompassText, kCompassDlgCompassCaption);
+        case CompassCalStart::kStarted: break;
+    }
+    return true;
+}
+
+void ShowCompassSeconds(ui::Window& dialog, int progressId, int labelId, int32_t count) {
+    dialog.SetItemBarColor(progressId, ui::Color(CompassCalSeconds::BarArgb(count)));
+    dialog.SetPos(progressId, count);
+    dialog.SetItemText(labelId, CompassCalSeconds::Label(count));
+}
+
+ui::Rect CompassGraphRect(const ui::Rect& frame) {
+    return {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+}
+
+void PlainCompassGraph(IGraph& graph) {
+    graph.ShowRightYAxis(false);
+    if (IGraphicsLayer* legend = graph.FindLayer("legendlayer")) legend->SetVisible(false);
 }
 
 }  // namespace tessaro

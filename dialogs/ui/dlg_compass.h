@@ -33,6 +33,7 @@
 
 namespace tessaro {
 
+class IGraph;
 class IGraphCatalog;
 class ParameterCatalog;
 
@@ -205,5 +206,28 @@ platform::ui::DialogTemplate CompassThreeGraphTemplate(const CompassThreeGraphId
 // The text of the recommendations box: string 27232, then 27242 with 27243, then 27244
 // to 27248, each after an empty line.
 std::string CompassRecommendationsText();
+
+// ---- parts every compass calibration dialog uses ----
+
+// The roses' pointers, heading, pitch and roll: a needle and two diameters.
+inline constexpr double kCompassRoseScale[3] = {0.2, 1.0, 1.0};
+
+// Adds a reading to the roses (pitch and roll turned over, as the roses show them) and
+// redraws their pointers.
+void TurnCompassRoses(std::array<CCompassPlotWindow, 3>& roses, double heading, double pitch,
+                      double roll);
+
+// Warns of a run that did not start (the connection, or a compass that does not answer);
+// true when it started.
+bool CompassCalStarted(platform::ui::Window& owner, CompassCalStart started);
+
+// The counted seconds on the dialog's bar (its colour and position) and its label.
+void ShowCompassSeconds(platform::ui::Window& dialog, int progressId, int labelId, int32_t count);
+
+// Where a graph goes in its frame: a pixel inside it.
+platform::ui::Rect CompassGraphRect(const platform::ui::Rect& frame);
+
+// A graph of the three-graph form: no right axis and no legend.
+void PlainCompassGraph(IGraph& graph);
 
 }  // namespace tessaro

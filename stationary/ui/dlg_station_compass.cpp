@@ -25,11 +25,7 @@ namespace {
 constexpr char kTag[] = "station-compass";
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
-constexpr uint32_t kCaption = 25153;         // "Compass Calibration"
-constexpr uint32_t kConnectionText = 25158;  // "Please check the connection and try again"
-constexpr uint32_t kConnectionCaption = 25159;
-constexpr uint32_t kCompassText = 25160;  // "Compass is not responding"
-constexpr uint32_t kCompassCaption = 25161;
+constexpr uint32_t kCaption = 25153;       // "Compass Calibration"
 constexpr uint32_t kStartCaption = 25157;  // "Start"
 constexpr uint32_t kStopCaption = 25162;   // "Stop"
 
@@ -44,10 +40,6 @@ constexpr GraphRow kGraphRows[3] = {
     {DlgStationCompass::kGraphWindow | 0xC2, 10003},  // roll
 };
 constexpr int32_t kAxisNone = 10000;
-// The roses' scales: a needle for the heading, two diameters for pitch and roll.
-constexpr double kRoseScale[3] = {0.2, 1.0, 1.0};
-
-ui::Rect Shrunk(ui::Rect r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
 CompassCalRunContext StationaryContext(CompassCalRunContext context) {
     context.form = CompassCalForm::kStationary;
@@ -100,15 +92,12 @@ void DlgStationCompass::CreateGraphs() {
             return;
         }
         graph->SetText(StationCompassSeriesHandler::kWindowText);
-        graph->Move(Shrunk(GetItemRect(kGraphFrames[i])));
+        graph->Move(CompassGraphRect(GetItemRect(kGraphFrames[i])));
         auto handler = std::make_unique<StationCompassSeriesHandler>();
         handler->CreateLayers(&catalog_, std::move(graph));
         handler->SetLayout(&tab.GetGraphLayout(kGraphRows[i].graph, kAxisNone,
                                                kGraphRows[i].parameter, kAxisNone, kAxisNone, -2));
-        if (IGraph* g = handler->GetGraph()) {
-            g->ShowRightYAxis(false);
-            if (IGraphicsLayer* legend = g->FindLayer("legendlayer")) legend->SetVisible(false);
-        }
+        if (IGraph* g = handler->GetGraph()) PlainCompassGraph(*g);
         graphs_[i] = std::move(handler);
     }
 }
@@ -123,7 +112,7 @@ void DlgStationCompass::ResetRoses(bool create) {
             rose.ResetSectors();
         }
         rose.AddHeading(0);
-        rose.RedrawAt(0, kRoseScale[i]);
+        rose.RedrawAt(0, kCompassRoseScale[i]);
     }
 }
 
@@ -153,21 +142,12 @@ void DlgStationCompass::OnStartStop() {
     else StartCalibration();
 }
 
-void DlgStationCompass::Warn(uint32_t textId, uint32_t captionId) {
-    LocalizerUi::MessageBoxFromStrings(this, textId, captionId, ui::kMbOk | ui::kMbIconWarning);
-}
-
 void DlgStationCompass::StartCalibration() {
     SetCursor(ui::CursorKind::Wait);
     const CompassCalStart started = run_.Start();
     // Every way out of the start restores the cursor; a failed start left the gate closed.
     SetCursor(ui::CursorKind::Arrow);
-    switch (started) {
-        case CompassCalStart::kConnectionFailed: Warn(kConnectionText, kConnectionCaption); return;
-        case CompassCalStart::kGateFailed:
-        case CompassCalStart::kCompassFailed: Warn(kCompassText, kCompassCaption); return;
-        case CompassCalStart::kStarted: break;
-    }
+    if (!CompassCalStarted(*this, started)) return;
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
     SetItemText(kResultText, "");
@@ -180,12 +160,7 @@ void DlgStationCompass::OnTimer(int id) {
     if (id != kTimerId || !timerRunning_) return;
     double h = 0, p = 0, r = 0;
     if (!run_.Poll(&h, &p, &r)) return;
-    // The roses show pitch and roll turned.
-    const double angles[3] = {h, -p, -r};
-    for (size_t i = 0; i < roses_.size(); ++i) {
-        roses_[i].AddHeading(angles[i]);
-        roses_[i].RedrawAt(angles[i], kRoseScale[i]);
-    }
+    TurnCompassRoses(roses_, h, p, r);
     // Poll has recorded the reading when a second had passed.
     ShowReading(run_.LastSampleCounted(), h * kDegrees, p * kDegrees, r * kDegrees);
     if (run_.LimitReached()) {
@@ -208,10 +183,7 @@ void DlgStationCompass::ShowReading(bool recorded, double heading, double pitch,
     const std::vector<double>* series[3] = {&s.heading, &s.pitch, &s.roll};
     for (size_t i = 0; i < graphs_.size(); ++i)
         if (graphs_[i]) graphs_[i]->SetValues(*series[i]);
-    const int32_t count = int32_t(s.Count());
-    SetItemBarColor(kProgress, ui::Color(CompassCalSeconds::BarArgb(count)));
-    SetPos(kProgress, count);
-    SetItemText(kSecondsLabel, CompassCalSeconds::Label(count));
+    ShowCompassSeconds(*this, kProgress, kSecondsLabel, int32_t(s.Count()));
 }
 
 void DlgStationCompass::StopCalibration() {

@@ -81,7 +81,6 @@ private:
     void StopCalibration();
     void CloseDialog();
     void ShowReading(bool recorded, double heading, double pitch, double roll);
-    void Warn(uint32_t textId, uint32_t captionId);
 
     CompassCalRun run_;
     StationParameterCatalog& catalog_;

@@ -1,8 +1,6 @@
 #include "stationary/ui/station_frame_commands.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -27,20 +25,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kStationFrameCommandsLogTag = "stations";
-
-CalendarTime LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    CalendarTime c{};
-    c.year = int16_t(local.tm_year + 1900);
-    c.month = int8_t(local.tm_mon + 1);
-    c.day = int8_t(local.tm_mday);
-    c.hour = uint8_t(local.tm_hour);
-    c.minute = uint8_t(local.tm_min);
-    c.second = uint8_t(local.tm_sec);
-    return c;
-}
 
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
@@ -218,11 +202,7 @@ StationSessionWindow* StationFrameCommands::NewConnection(bool manual) {
 // ---- the zip archive ----
 
 std::string StationFrameCommands::ArchiveName(const CalendarTime& local) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%d.%02d.%02d_%02d.%02d.%02d.zip", int(local.year),
-                  int(local.month), int(local.day), int(local.hour), int(local.minute),
-                  int(local.second));
-    return name;
+    return ArchiveDefaultName(local, ".zip");
 }
 
 std::vector<std::string> StationFrameCommands::CollectOpenFiles() {
@@ -248,7 +228,7 @@ bool StationFrameCommands::CompressFiles(const std::vector<std::string>& files) 
     if (files.empty()) return false;
     std::string path;
     const std::string folder = std::filesystem::path(files.front()).parent_path().string();
-    const std::string proposed = ArchiveName(clock ? clock() : LocalNow());
+    const std::string proposed = ArchiveName(clock ? clock() : ArchiveLocalTime());
     if (askSave) {
         path = askSave(folder, proposed);
     } else {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/ui/application.h"
+#include "app/ui/session_link.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "link/socket.h"
-#include "platform/kernel/sync.h"
 #include "stationary/ui/station_session_window.h"
 #include "zcp/bt_modem.h"
 #include "zcp/zcp_baud.h"
@@ -18,17 +18,8 @@ namespace tessaro {
 namespace {
 
 constexpr const char* kStationSessionConnectLogTag = "stations";
-constexpr int kPortOpenTries = 5;
-constexpr uint32_t kPortOpenWaitMs = 20;
-constexpr uint32_t kPortRetryMs = 200;
 constexpr int kModemBaudTries = 6;
-constexpr uint32_t kManualBaud = 57600;
-constexpr uint32_t kFastestRate = 460800;
 constexpr uint32_t kSocketConnectMs = 3000;
-constexpr uint32_t kRadioLinkMs = 500;
-constexpr uint32_t kStateQueryMs = 10;
-constexpr uint8_t kRadioLinking = 3;
-constexpr uint8_t kRadioLinked = 4;
 constexpr uint16_t kOldestCurrentFirmware = 391;
 constexpr uint8_t kStatusReportRequest = 15;
 constexpr uint32_t kRadioIndicators = 0xC0;
@@ -48,53 +39,20 @@ void StationSessionWindow::SetPresetLink(const ScanTableEntry& entry) {
     hasPreset_ = true;
 }
 
-void StationSessionWindow::StoreConnectionSettings() {
-    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
-    node.SetValue("SelectedPort", VexLib::Variant::UI2(linkEntry_.port));
-    node.SetValue("UseBlueTooth", VexLib::Variant::Bool(linkEntry_.linkKind == kScanLinkBluetooth));
-}
+void StationSessionWindow::StoreConnectionSettings() { StoreSessionLink(app_, linkEntry_); }
 
 bool StationSessionWindow::ChooseLink(bool manual) {
     if (hasPreset_) {
         linkEntry_ = preset_;
         return true;
     }
-    VexLib::CollectionRef node = app_.Settings().Root().GetNode("Connection");
-    const std::string selectedPort =
-        node.GetValue("SelectedPort", VexLib::Variant::Int(-1)).ToText();
-    ScanRequest request;
-    request.nameFilter1 = "TQ";
-    request.flags = 7;
-    bool listNext = true;
-    if (manual) {
-        int16_t port = -1;
-        bool btModem = false;
-        if (!frontEnd_->SelectPortManually(&port, &btModem, &listNext)) return false;
-        linkEntry_.Reset();
-        linkEntry_.port = uint16_t(port);
-        linkEntry_.linkKind = btModem ? kScanLinkBluetooth : kScanLinkSerialPort;
-        linkEntry_.baud = kManualBaud;
-        request.flags = 4;
-        request.presetRadioPort = uint16_t(port);
-    }
-    if (!listNext) return true;
-    ScanTableEntry chosen;
-    if (!frontEnd_->SelectSystem(request, selectedPort, chosen)) return false;
-    linkEntry_ = chosen;
-    return true;
+    return ChooseSessionLink(*frontEnd_, StoredSessionPort(app_), manual, linkEntry_);
 }
 
 bool StationSessionWindow::OpenPort() {
     ComPortDriver& port = link_->EnsurePort();
-    for (int i = 0; i < kPortOpenTries; ++i) {
-        if (i > 0) platform::SleepMs(kPortRetryMs);
-        if (port.Open(linkEntry_.port, linkEntry_.baud, kPortOpenWaitMs)) return true;
-    }
-    const std::string name = "COM" + std::to_string(linkEntry_.port);
-    Log(LogLevel::Error, kStationSessionConnectLogTag, "%s could not be opened: %s", name.c_str(),
-        port.LastOpenErrorText().c_str());
-    frontEnd_->Inform(session_text::kPortNotOpened, session_text::kWarningCaption, true,
-                      name + ": " + port.LastOpenErrorText());
+    if (OpenSessionPort(port, linkEntry_)) return true;
+    ReportSessionPortNotOpened(port, linkEntry_, *frontEnd_, kStationSessionConnectLogTag);
     return false;
 }
 
@@ -115,7 +73,7 @@ bool StationSessionWindow::ConnectBluetoothModem(const std::string& address, boo
     IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
     bool found = false;
     for (int i = 0; i < kModemBaudTries && !found; ++i)
-        found = modem.FindBaudRate(true, kManualBaud);
+        found = modem.FindBaudRate(true, kSessionManualBaud);
     if (!found) {
         if (errors) errors->ReportError(0, "Modem not found.");
         frontEnd_->FinishStatusById(session_text::kModemNotFound);
@@ -143,16 +101,8 @@ bool StationSessionWindow::ConnectRadio() {
     if (!ParseRadioAddress(linkEntry_.address, &address, &channel)) return false;
     ZcpStatusChannel& status = link_->Connection().StatusChannel();
     status.Attach(&link_->Client());
-    if (!status.SendCommand22(address, uint16_t(channel & 0xFF))) return false;
-    IWaitClock& clock = link_->Client().Clock();
-    const uint64_t start = clock.NowMs();
-    for (;;) {
-        status.QueryState(kStateQueryMs);
-        uint8_t block[kZcpStatusStateSize] = {};
-        status.GetState(block);
-        if (block[0] == kRadioLinked) return true;
-        if (block[0] != kRadioLinking || clock.NowMs() - start >= kRadioLinkMs) return false;
-    }
+    uint8_t block[kZcpStatusStateSize] = {};
+    return RequestRadioLink(status, link_->Client().Clock(), address, channel, block);
 }
 
 bool StationSessionWindow::ConnectSocket(bool direct) {
@@ -211,7 +161,7 @@ bool StationSessionWindow::Connect(bool manual) {
     }
     ComPortDriver* port = link_->Port();
     const auto raise = [&] {
-        link_->Client().NegotiateBaudRate(kFastestRate, port, Status());
+        link_->Client().NegotiateBaudRate(kSessionFastestRate, port, Status());
         baudText = std::to_string(port->GetBaudRate());
     };
     if (kind == kScanLinkSerialPort && port) {

@@ -2,7 +2,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
-#include "app/ui/tablet_mode.h"
+#include "app/ui/session_frame.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "platform/ui/graphics.h"
@@ -70,9 +70,8 @@ StationPageContext StationSessionWindow::PageContext() {
 
 bool StationSessionWindow::OnCreate() {
     steps_->windowHandle = int32_t(Handle());
-    tabHeight_ = IsTabletMode() ? kTabletTabHeight : kTabHeight;
-    return CreateControl(ui::ControlKind::TabStrip, kTabControlId, {0, 0, 100, tabHeight_}, "",
-                         ui::kStyleVisible | ui::kCtlTabsBottom | ui::kCtlNoFocus);
+    tabHeight_ = SessionTabHeight();
+    return CreateSessionTabStrip(*this, tabHeight_);
 }
 
 void StationSessionWindow::OnDestroy() {
@@ -212,9 +211,7 @@ bool StationSessionWindow::OpenPage(int32_t kind) {
     const std::string title = page->Title();
     pages_.push_back(std::move(page));
     if (!IsWindow()) return true;
-    AddItemString(kTabControlId, title);
-    if (IsTabletMode()) SetItemHeight(kTabControlId, kTabletTabHeight);
-    SetCurSel(kTabControlId, int(pages_.size()) - 1);
+    AddSessionTab(*this, title, int(pages_.size()) - 1);
     Layout();
     return true;
 }
@@ -235,15 +232,13 @@ void StationSessionWindow::OnTabChanged() {
 void StationSessionWindow::Layout() {
     if (!IsWindow() || !IsVisible()) return;
     SetRedraw(false);
-    ui::Rect r = GetClientRect();
-    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin};
-    MoveItem(kTabControlId, {r.left, r.bottom - tabHeight_, r.right, r.bottom});
-    r = {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom - kMargin - tabHeight_};
+    const SessionFrameRects frame = SessionFrameLayout(GetClientRect(), tabHeight_, sideBarShown_);
+    MoveItem(kTabControlId, frame.tabs);
     if (sideBar_ && sideBar_->IsWindow()) {
-        if (sideBarShown_) sideBar_->Move({r.left, r.top, r.left + kSideBarWidth, r.bottom});
+        if (sideBarShown_) sideBar_->Move(frame.sideBar);
         sideBar_->Show(sideBarShown_);
     }
-    if (sideBarShown_) r.left += kSideBarWidth;
+    const ui::Rect r = frame.page;
     const int selected = GetCurSel(kTabControlId);
     for (int i = 0; i < TabCount(); ++i) {
         StationTabPage& page = *pages_[size_t(i)];
@@ -277,8 +272,7 @@ void StationSessionWindow::PollTick() {
     if (!*alive) return;
     StationDataCollector* collector = session_->Collector();
     const int64_t idle = collector ? collector->GetMillisecondsSinceLastSample() : kNoDataMs + 1;
-    if (idle > kNoDataMs || idle < 0) linkFrame_ = kNoDataFrame;
-    else linkFrame_ = linkFrame_ >= kNoDataFrame - 1 ? kFirstDataFrame : linkFrame_ + 1;
+    linkFrame_ = NextSessionLinkFrame(linkFrame_, idle >= 0 && idle <= kNoDataMs);
     NotifySession(kStationEventLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
     if (*alive) SyncTimers();
 }

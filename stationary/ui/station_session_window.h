@@ -47,18 +47,18 @@ class StationSessionWindow final : public IStationSessionWindow,
                                    public StationUiEventHandler,
                                    private IStationStepPrompts {
 public:
-    static constexpr int kTabControlId = 1201;
+    static constexpr int kTabControlId = kSessionTabControlId;
     static constexpr int kStationTimerId = 1109;
     static constexpr int kLiveTimerId = 1110;
     static constexpr uint32_t kTickMs = 100;
     static constexpr int kLinkTimerId = 201749;
     static constexpr uint32_t kLinkTimerMs = 2000;
-    static constexpr int kMargin = 2;
-    static constexpr int kTabHeight = 22;
-    static constexpr int kTabletTabHeight = 38;
-    static constexpr int kSideBarWidth = 260;
-    static constexpr int kFirstDataFrame = 9;
-    static constexpr int kNoDataFrame = 15;
+    static constexpr int kMargin = kSessionFrameMargin;
+    static constexpr int kTabHeight = kSessionTabHeight;
+    static constexpr int kTabletTabHeight = kSessionTabletTabHeight;
+    static constexpr int kSideBarWidth = kSessionSideBarWidth;
+    static constexpr int kFirstDataFrame = kSessionFirstDataFrame;
+    static constexpr int kNoDataFrame = kSessionNoDataFrame;
     static constexpr int64_t kNoDataMs = 5000;
 
     // path: the data file, or "New Connection" for a window that connects.

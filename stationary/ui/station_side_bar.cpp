@@ -4,14 +4,10 @@
 #include <chrono>
 
 #include "app/ui/page_graphs.h"
-#include "app/ui/registered_messages.h"
 #include "app/ui/side_bar.h"
 #include "app/ui/status_window2.h"
 #include "app/ui/tablet_mode.h"
-#include "base/localizer.h"
-#include "base/ui/localizer_ui.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/message_box.h"
 #include "stationary/station_session.h"
 
 namespace tessaro {
@@ -20,17 +16,10 @@ namespace ui = platform::ui;
 
 namespace {
 constexpr int32_t kBaseSignal = 10024;
-constexpr uint32_t kAddAllQuestion = 27056;
-constexpr uint32_t kChangeCaption = 27057;
-constexpr uint32_t kResetQuestion = 27058;
-constexpr uint32_t kResetItem = 27132;
-constexpr uint32_t kAddAllItem = 27133;
 constexpr uint32_t kCommandCompass = 0x100;
 constexpr uint32_t kCommandRadio = 0xC0;
 constexpr uint32_t kBlinkMs = 500;
 const ui::Color kWindow = ui::Color::Rgb(255, 255, 255);
-
-ui::Rect ToRect(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 uint32_t NowMs() {
     using namespace std::chrono;
@@ -159,32 +148,27 @@ void StationSideBar::Layout() {
     const StationSideBarPlaces p = LayoutStationSideBar(
         client.Width(), client.Height(), indicatorsHeight, connected,
         GetItemRect(kButton1Id).Height(), buttons_.first.send, buttons_.second.send);
-    countdown_.Move(ToRect(p.countdown));
+    countdown_.Move(SideBarPlaceRect(p.countdown));
     countdown_.Show(true);
-    status_.Move(ToRect(p.status));
+    status_.Move(SideBarPlaceRect(p.status));
     status_.Show(true);
     if (indicators_.IsWindow()) {
-        indicators_.Move(ToRect(p.indicators));
+        indicators_.Move(SideBarPlaceRect(p.indicators));
         indicators_.Show(indicators_.GetBits() != 0);
     }
-    listRect_ = ToRect(p.list);
+    listRect_ = SideBarPlaceRect(p.list);
     MoveItem(kListId, listRect_);
     SetColumnWidths();
     ShowItem(kButton1Id, p.firstShown);
     ShowItem(kButton2Id, p.secondShown);
     if (connected) {
-        MoveItem(kButton1Id, ToRect(p.first));
-        MoveItem(kButton2Id, ToRect(p.second));
+        MoveItem(kButton1Id, SideBarPlaceRect(p.first));
+        MoveItem(kButton2Id, SideBarPlaceRect(p.second));
     }
     SetRedraw(true);
 }
 
-void StationSideBar::SetColumnWidths() {
-    if (!HasItem(kListId)) return;
-    const int w = ItemClientWidth(kListId);
-    SetColumnWidth(kListId, 0, w / 2);
-    SetColumnWidth(kListId, 1, w / 2 - 1);
-}
+void StationSideBar::SetColumnWidths() { SetSideBarColumnWidths(*this, kListId); }
 
 bool StationSideBar::OnCommand(int id, int code) {
     if (code != ui::kBnClicked) return false;
@@ -217,11 +201,7 @@ void StationSideBar::UpdateStepButtons() {
 }
 
 void StationSideBar::SendStep(const StepButton& button) {
-    if (!button.send || !TabletClickAllowed()) return;
-    NoteTabletClick();
-    if (ui::Window* target = host_.messageTarget ? host_.messageTarget : Parent())
-        target->SendMessage(GetRegisteredMessages().changeProcessStep, button.wParam,
-                            button.lParam);
+    SendSideBarStep(host_.messageTarget ? host_.messageTarget : Parent(), button);
 }
 
 void StationSideBar::OnStepButton1() {
@@ -252,25 +232,12 @@ void StationSideBar::RefreshList() {
 void StationSideBar::ShowRowMenu(int row, ui::Point screen) {
     if (row < 0 || !table_.List()) return;
     ui::Menu menu;
-    for (const SideBarMenuGroup& g : table_.Menu()) {
-        ui::Menu& sub = menu.AppendSubmenu(g.title);
-        for (const SideBarMenuItem& item : g.items)
-            sub.Append(item.id, item.text, item.checked ? ui::kMenuChecked : 0);
-    }
-    menu.AppendSeparator();
-    menu.Append(SideBarTable::kCommandReset, Localizer::LoadStringUtf8(kResetItem));
-    menu.AppendSeparator();
-    menu.Append(SideBarTable::kCommandAddAll, Localizer::LoadStringUtf8(kAddAllItem));
+    AppendSideBarMenu(menu, table_.Menu());
     if (const int command = menu.Track(this, screen)) RunMenuCommand(command);
 }
 
 void StationSideBar::RunMenuCommand(int command) {
-    const auto ask = [&](uint32_t text) {
-        return LocalizerUi::MessageBoxFromStrings(this, text, kChangeCaption,
-                                                  ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
-    };
-    if (command == SideBarTable::kCommandAddAll && !ask(kAddAllQuestion)) return;
-    if (command == SideBarTable::kCommandReset && !ask(kResetQuestion)) return;
+    if (!ConfirmSideBarCommand(*this, command)) return;
     // The catalogue's listeners (this side bar among them) follow the list.
     if (table_.RunCommand(command)) host_.catalog.Notify(kUiListChanged, 1);
 }

@@ -246,32 +246,12 @@ enum ProgramString : uint32_t {
     kStrAbout = 27147,
 };
 
-constexpr PanelText kStartTexts[] = {
+constexpr PanelText kStartConnectTexts[] = {
     {"divConnectionOptions", 26750},
     {"aConnect", kStrConnect},
     {"aConnectManual", kStrConnectManual},
-    {"divDataFiles", 26752},
-    {"aFileOpen", 26753},
-    {"divRecentFiles", 26754},
-    {"divControlsAndTools", 26755},
-    {"aShowHideProcessingTools", 26756},
-    {"aShowHideDischargeSummary", 26757},
-    {"divDocumentationSupport", 26758},
-    {"aShowQuickStart", 26759},
-    {"aShowManual", 26760},
-    {"divProgramInformation", 26761},
-    {"aChangeProgramSettings", 26762},
-    {"bVersion", 26763},
-    {"bReleaseDate", 26764},
-    {"tdTips", 27200},
-    {"spanGeneral", 27201},
-    {"spanGeneralOne", 27202},
-    {"spanGeneralTwo", 27203},
-    {"spanGeneralThree", 27204},
-    {"spanKeys", 27205},
-    {"spanKeyOne", 27206},
-    {"spanKeyTwo", 27207},
 };
+constexpr auto kStartTexts = JoinPanelTexts(kStartConnectTexts, kSharedStartPageTexts);
 constexpr const char* kTabletLinks[] = {
     "aConnect",
     "aConnectManual",
