@@ -988,6 +988,12 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
         {"OK", ui::kIdOk, true, false},
         {"Cancel", ui::kIdCancel, false, false},
     };
+    // The instrument model acknowledges a request for a whole station but sends no station
+    // sample, so the synchronisation after each update waits out its 6 s for one. Each
+    // reading of this clock is a millisecond, so that wait passes without sleeping, while
+    // the waits for answers that do come (which also wait on the link) keep their pace.
+    SteppingWaitClock stationClock(1);
+    w.GetSession()->Client().SetClock(&stationClock);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         result = row.dialog;
