@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -419,8 +420,16 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     ASSERT_NE(w, nullptr);
     EventCounter events;
     w->GetSession()->AddEventHandler(&events);
-    // No sample has completed yet: the command object's stopwatch runs since its start.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    // No sample has completed yet: the silence is read on a clock that is 5.1 s ahead of
+    // the system's from here on, rather than waited out.
+    class AheadClock final : public IWaitClock {
+    public:
+        uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
+        void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
+        std::atomic<uint64_t> ahead{0};
+    } clock;
+    w->Collector().SetSilenceClock(&clock);
+    clock.ahead = 5100;
     w->DataTick();
     w->DataTick();
     ASSERT_TRUE(TakeSamples(*w, 1));
@@ -429,6 +438,7 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     EXPECT_EQ(events.frames[1], 15);
     EXPECT_EQ(events.frames.back(), 9);
     w->GetSession()->RemoveEventHandler(&events);
+    w->Collector().SetSilenceClock(nullptr);
 }
 
 TEST_F(SessionWindowSimTest, TheCtdLayoutHasNoSideBarAndThePageTakesTheWidth) {
