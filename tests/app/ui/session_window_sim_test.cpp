@@ -511,7 +511,8 @@ TEST_F(SessionWindowSimTest, BatteryChecks) {
         uint32_t shown;  // 0: nothing shown
     };
     const Case cases[] = {
-        {"a cable link is not checked", kScanLinkSerialPort, "", true, 0},
+        // A battery that would read low, so that a cable link that was checked would show it.
+        {"a cable link is not checked", kScanLinkSerialPort, "battery 9400\n", true, 0},
         {"a radio battery reading 0 mV eleven times is accepted", kScanLinkRadioModem,
          "battery 0\n", true, 0},
         {"a radio battery of 9.4 V is low", kScanLinkRadioModem, "battery 9400\n", false,
