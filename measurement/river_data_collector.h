@@ -33,6 +33,7 @@
 #include "base/error_codes.h"
 #include "base/error_entry.h"
 #include "base/handlers.h"
+#include "base/wait_clock.h"
 #include "measurement/sample_assembler.h"
 #include "measurement/system_connection.h"
 #include "platform/kernel/stopwatch.h"
@@ -251,7 +252,13 @@ public:
     DerazUvoradAssembler& Assembler() { return assembler_; }
     // Milliseconds between the last two samples GetNextSample gave, and since the last.
     uint32_t SampleIntervalMs() const { return sampleIntervalMs_; }
-    uint32_t SinceLastSampleMs() const { return sinceLastSample_.ElapsedMs(); }
+    uint32_t SinceLastSampleMs() const { return uint32_t(silenceClock_->NowMs() - lastSampleAtMs_); }
+    // The clock the time since the last sample is read on (tests; not owned), counting
+    // from now; null: the system's.
+    void SetSilenceClock(IWaitClock* clock) {
+        silenceClock_ = clock ? clock : &SystemWaitClock();
+        lastSampleAtMs_ = silenceClock_->NowMs();
+    }
 
     // ---- station synchronisation ----
     // The station list (one record per station, in station order), the receiver told of
@@ -305,7 +312,8 @@ private:
     DerazUvoradAssembler assembler_;
     std::vector<uint8_t> compact_;
     platform::Stopwatch previousSample_;
-    platform::Stopwatch sinceLastSample_;
+    IWaitClock* silenceClock_ = &SystemWaitClock();
+    uint64_t lastSampleAtMs_ = SystemWaitClock().NowMs();
     uint32_t sampleIntervalMs_ = 0;
     SampleList* stations_ = nullptr;
     IDataCollectionThreadReceiver* receiver_ = nullptr;

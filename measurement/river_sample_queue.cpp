@@ -69,7 +69,7 @@ bool RiverDataCollector::TakeSample(SampleData&) { return NoteSampleTaken(); }
 bool RiverDataCollector::NoteSampleTaken() {
     sampleIntervalMs_ = previousSample_.ElapsedMs();
     previousSample_.Restart();
-    sinceLastSample_.Restart();
+    lastSampleAtMs_ = silenceClock_->NowMs();
     return true;
 }
 

@@ -544,6 +544,7 @@ bool SystemConnection::UpgradeFirmware(ICommunicationStream* stream, IFileStream
     FlsClient fls;
     fls.Attach(&client_, serial);
     fls.SetStatusHandler(status);
+    fls.SetTransferClock(options.transferClock);
     for (int i = 0; i < std::max(1, options.loaderChecks); ++i) {
         if (!fls.FindTarget(serial != nullptr)) {
             Working(status, false);

@@ -36,6 +36,7 @@
 #include "records/zts_record.h"
 #include "records/zts_types.h"
 #include "zcp/zcp_client.h"
+#include "zcp/zcp_file_transfer.h"
 #include "zcp/zcp_status.h"
 #include "zcp/zgs_client.h"
 
@@ -259,6 +260,7 @@ public:
         int loaderChecks = 1;    // how many times in a row the loader must answer
         bool keepRate = false;   // no faster rate for the transfer
         bool probeOnly = false;  // other links: probe for 1000 ms instead of connecting
+        ITransferClock* transferClock = nullptr;  // of the write and verify (tests); null: steady
     };
     bool UpgradeFirmware(ICommunicationStream* stream, IFileStream& image,
                          const std::string& imagePath, IStatusHandler* status, bool* started);

@@ -57,6 +57,11 @@ bool SimRadioLoader::Entered() {
     return entered_;
 }
 
+uint32_t SimRadioLoader::EnterRequests() {
+    platform::CriticalSectionLock hold(lock_);
+    return enterRequests_;
+}
+
 bool SimRadioLoader::Started() {
     platform::CriticalSectionLock hold(lock_);
     return started_;
@@ -80,6 +85,7 @@ bool SimRadioLoader::HandlePacket(ZcpPacket& packet, SimInstrument& sim) {
     platform::CriticalSectionLock hold(lock_);
     switch (packet.Subtype()) {
         case kEnter:
+            ++enterRequests_;
             if (faults_.refuseEnter) return true;
             entered_ = true;
             Reply(sim, kAck);

@@ -50,6 +50,7 @@ public:
     std::vector<uint32_t> BlockOffsets();  // every block packet, resends included
     std::vector<std::pair<uint32_t, uint16_t>> Checks();
     bool Entered();
+    uint32_t EnterRequests();  // answered or not
     bool Started();
     // The name it reports now: "SBOOT" until started.
     std::string ReportedName();
@@ -67,6 +68,7 @@ private:
     uint32_t blockPackets_ = 0;
     std::vector<uint32_t> offsets_;
     std::vector<std::pair<uint32_t, uint16_t>> checks_;
+    uint32_t enterRequests_ = 0;
     bool entered_ = false;
     bool started_ = false;
 };

@@ -40,6 +40,7 @@ bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {
     options.loaderChecks = 2;
     options.keepRate = doNotForce;
     options.probeOnly = true;
+    options.transferClock = transferClock_;
     bool started = false;
     if (!connection.UpgradeFirmware(session_.LinkStream(), *image, path, status_, &started,
                                     options)) {

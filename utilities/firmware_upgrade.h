@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/handlers.h"
+#include "zcp/zcp_file_transfer.h"
 #include "utilities/instrument_connector.h"
 #include "utilities/instrument_session.h"
 
@@ -50,6 +51,9 @@ public:
     bool Run(bool doNotForce);
     // The question shown before anything is sent (file, size, the system's serial and model).
     std::string ConfirmText(const std::string& path, uint64_t size) const;
+    // The clock the image's write and verify measure their waits by (tests; not owned);
+    // null: the steady clock.
+    void SetTransferClock(ITransferClock* clock) { transferClock_ = clock; }
 
 private:
     InstrumentConnector& connector_;
@@ -57,6 +61,7 @@ private:
     IUtilitiesFrontEnd& ui_;
     IFirmwareFrontEnd& files_;
     IStatusHandler* status_;
+    ITransferClock* transferClock_ = nullptr;
 };
 
 }  // namespace tessaro

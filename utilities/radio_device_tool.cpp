@@ -250,6 +250,7 @@ int RadioDeviceTool::UpgradeFirmware() {
     reader.Attach(&port_, kReceiveBuffer);
     writer.Attach(&port_);
     client.Attach(&reader, &writer);
+    client.SetClock(clock_);
     ZcpStatusChannel channel;
     RadioLoaderClient radio(&client, status_);
     auto fail = [&](uint32_t id, int code) {

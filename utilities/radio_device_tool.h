@@ -111,7 +111,8 @@ public:
     RadioDeviceTool(const RadioDeviceTool&) = delete;
     RadioDeviceTool& operator=(const RadioDeviceTool&) = delete;
 
-    // The clock of the searches' time-outs (tests); null: the system's.
+    // The clock of the searches' time-outs and of the waits for the loader's answers
+    // (tests); null: the system's.
     void SetClock(IWaitClock* clock) { clock_ = clock ? clock : &SystemWaitClock(); }
 
     int Run();

@@ -43,7 +43,7 @@
 // --stationary is a stationary instrument: the measurement commands of --river with the
 // cell-screening settings and a versioned information record, and one sample a second
 // of a boat held at a station (a differential fix at 48 N 11 E; the process and step the
-// host set). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
+// host set; a --samples given after it sets another rate). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
 // sends sample <n> of a file (lose-sample:<n>), or gives samples <a> to <b> of a file a
 // plain GPS fix of quality 1 in place of the differential one (plain-fix:<a>-<b>); it
 // answers "Compass_HotCal" and offers the older compass of --gate-text-compass on its

@@ -32,10 +32,11 @@ TEST(Sha256, Pbkdf2OfTheRfcVectors) {
     EXPECT_EQ(ToHex(one.data(), one.size()),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
-    const std::vector<uint8_t> many = Pbkdf2Sha256("Password", {'N', 'a', 'C', 'l'}, 80000, 64);
+    // Many iterations chained: the published 4096-iteration vector (the RFC's 80000-iteration
+    // one proves nothing more and costs seconds under the sanitizers).
+    const std::vector<uint8_t> many = Pbkdf2Sha256("password", {'s', 'a', 'l', 't'}, 4096, 32);
     EXPECT_EQ(ToHex(many.data(), many.size()),
-              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
-              "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
     EXPECT_TRUE(Pbkdf2Sha256("x", {1}, 0, 32).empty());
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/pty_pair.h"
 #include "platform/ipc/shared_memory.h"
 #include "platform/kernel/sync.h"
+#include "tests/support/child_process.h"
 
 namespace tessaro {
 
@@ -74,9 +75,13 @@ protected:
         if (pid == 0) _exit(body() ? 0 : 1);
         return pid;
     }
+    // The child's exit code; -1 when it was killed or had not ended within 20 s.
     static int Wait(pid_t pid) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (!WaitForkedChild(pid, std::chrono::seconds(20), &status)) {
+            ADD_FAILURE() << "the child process did not end within 20 s";
+            return -1;
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

@@ -15,6 +15,7 @@
 #include "link/com_port_driver.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pty_pair.h"
 
@@ -300,7 +301,8 @@ TEST_F(SerialTest, FailedOpenSaysWhy) {
         _exit(ok ? 0 : 1);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(WaitForkedChild(child, std::chrono::seconds(20), &status))
+        << "the child opening the refused port did not end within 20 s";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
     std::remove(file.c_str());
 }

@@ -14,6 +14,7 @@
 #include "platform/ipc/shared_memory.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/serial/serial_port.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,8 @@ TEST(SharedMutex, ExcludesAndHandsOverAnAbandonedLock) {
         // ends holding the lock
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(tessaro::WaitForkedChild(child, std::chrono::seconds(20), &status))
+        << "the child taking the lock did not end within 20 s";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(a.Lock(1000), platform::LockResult::Abandoned);
     a.Unlock();

@@ -124,8 +124,9 @@ TEST(ProjectionLine, TheStoredLineShowsFirstAndWithoutAnInstrumentNothingStarts)
 TEST(ProjectionLineSimProgram, APlainFixStretchWaitsAndAveragingResumes) {
     using Clock = std::chrono::steady_clock;
     ChildProcess sim;
-    ASSERT_TRUE(
-        sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--stationary-fault", "plain-fix:1-5"}));
+    // Ten samples a second rather than the instrument's one: the run counts samples.
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--samples", "10",
+                           "--stationary-fault", "plain-fix:1-5"}));
     std::string device;
     ASSERT_TRUE(sim.ReadLine(device, Clock::now() + std::chrono::seconds(20)))
         << "tessaro-sim printed no terminal within 20 s";
@@ -151,11 +152,11 @@ TEST(ProjectionLineSimProgram, APlainFixStretchWaitsAndAveragingResumes) {
         StationEvents events;
         ProjectionLineRun run(session.Model(), &connection, &collector, &port, &events);
         ASSERT_EQ(run.Start(1), ProjectionLineRun::StartResult::kStarted);
-        // One sample a second: at most five plain fixes, then two differential ones.
+        // At most five plain fixes, then two differential ones.
         const auto until = Clock::now() + std::chrono::seconds(20);
         while (run.PointAt(1).counter < 2 && Clock::now() < until) {
             if (!run.Tick()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
             waited = waited || run.Waiting();

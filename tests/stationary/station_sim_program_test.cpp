@@ -26,8 +26,10 @@ using StationSimProgramClock = std::chrono::steady_clock;
 
 TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
     ChildProcess sim;
-    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--stationary-fault",
-                           "no-start-ack", "--stationary-fault", "lose-sample:3", "--line",
+    // Ten samples a second rather than the instrument's one: the station counts samples.
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--samples", "10",
+                           "--stationary-fault", "no-start-ack", "--stationary-fault",
+                           "lose-sample:3", "--line",
                            "var Time 13" + Hex64(kStationInstrumentTime)}));
     std::string device;
     ASSERT_TRUE(sim.ReadLine(device, StationSimProgramClock::now() + std::chrono::seconds(20)))

@@ -31,7 +31,8 @@ using TaglineAzimuthClock = std::chrono::steady_clock;
 class TaglineSim {
 public:
     explicit TaglineSim(const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {TESSARO_SIM_PROGRAM, "--stationary"};
+        // Ten samples a second rather than the instrument's one: the run counts samples.
+        std::vector<std::string> args = {TESSARO_SIM_PROGRAM, "--stationary", "--samples", "10"};
         args.insert(args.end(), extra.begin(), extra.end());
         started = sim.Start(args);
         if (!started) return;
@@ -62,13 +63,13 @@ public:
             std::make_unique<TaglineAzimuthRun>(connection.get(), collector.get(), &port, &events);
         return *run;
     }
-    // Ticks every 100 ms, as the dialog's timer does, until count samples were taken.
+    // Ticks every 10 ms until count samples were taken.
     bool Take(int count) {
         const auto until = TaglineAzimuthClock::now() + std::chrono::seconds(10);
         int taken = 0;
         while (taken < count && TaglineAzimuthClock::now() < until) {
             if (run->Tick()) ++taken;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return taken == count;
     }

@@ -127,4 +127,27 @@ private:
     std::string buffer_;
 };
 
+// Waits at most `bound` for a child the test forked itself to end and reaps it; a child
+// still running then is killed (SIGKILL) and reaped, and the answer is false (status
+// untouched). True with the child's wait status.
+inline bool WaitForkedChild(pid_t pid, std::chrono::milliseconds bound, int* status) {
+    if (pid <= 0) return false;
+    const auto until = ChildProcess::Clock::now() + bound;
+    int got = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &got, WNOHANG);
+        if (done == pid) {
+            if (status) *status = got;
+            return true;
+        }
+        if (done < 0 && errno != EINTR) return false;
+        if (ChildProcess::Clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &got, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
 }  // namespace tessaro

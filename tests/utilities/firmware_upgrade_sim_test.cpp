@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/wait_clock.h"
+#include "measurement/system_connection.h"
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
@@ -175,18 +177,72 @@ TEST_F(FirmwareUpgradeTest, ALoaderAnsweringOnlyAt9600IsFoundOnTheSecondRate) {
     EXPECT_EQ(flash->RunImages(), std::vector<std::string>{"Instrument_v4.12"});
 }
 
+// Spoils every 40th byte the instrument sends while the image is written and verified:
+// the loader is woken and the firmware started over a sound line (a wake-up answer that
+// always loses a byte would only ever show the loader search failing), so the loss meets
+// the transfer itself. While the line is spoiled the transfer's clock runs ten times as
+// fast, so that its waits for the lost answers (seconds each) pass in a tenth of the time;
+// an answer that comes at all comes within milliseconds. Used on the test's thread only.
+class LossyWhileTransferring final : public IStatusHandler, public ITransferClock {
+public:
+    LossyWhileTransferring(sim::SimInstrument& instrument, bool corrupt)
+        : instrument_(instrument), corrupt_(corrupt) {}
+    ~LossyWhileTransferring() { Spoil(0); }
+    bool IsAborted(uint32_t) override { return false; }
+    void SetStatusText(const char*) override {}
+    void SetProgress(uint32_t, uint32_t) override {}
+    void ReportNumber(int32_t) override {}
+    void SetDetailText(const char*) override {}
+    IErrorHandler* GetErrorHandler() override { return &errors; }
+    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
+                         const char*) override {
+        if (id == kEventWritingFirmware) {
+            Spoil(40);
+            reachedTheWrite = true;
+        }
+        if (id == kEventStartingFirmware) Spoil(0);
+    }
+    uint64_t NowMs() override {
+        const uint64_t real = SystemWaitClock().NowMs();
+        if (lastReal_ == 0) lastReal_ = real;
+        now_ += (real - lastReal_) * (lossy_ ? kFaster : 1);
+        lastReal_ = real;
+        return now_;
+    }
+
+    static constexpr uint64_t kFaster = 10;
+    RecordingEvents errors;
+    bool reachedTheWrite = false;
+
+private:
+    void Spoil(uint32_t every) {
+        lossy_ = every != 0;
+        if (corrupt_) instrument_.SetCorruptEvery(every);
+        else instrument_.SetDropEvery(every);
+    }
+    sim::SimInstrument& instrument_;
+    bool corrupt_;
+    bool lossy_ = false;
+    uint64_t lastReal_ = 0;
+    uint64_t now_ = 1000;
+};
+
 TEST_F(FirmwareUpgradeTest, OnALossyLineTheImageVerifiesOrTheUpgradeFails) {
     ASSERT_NO_FATAL_FAILURE(Start(115200));
     ui.file = folder.File("Instrument_v4.12.bin");
     const std::vector<uint8_t> image = FirmwareImageBytes(40000);
     TempFolder::WriteBytes(ui.file, image);
     for (int fault = 0; fault < 2; ++fault) {
+        SCOPED_TRACE(fault == 0 ? "bytes dropped" : "bytes corrupted");
         ui.finals.clear();
-        if (fault == 0) instrument->SetDropEvery(40);
-        if (fault == 1) instrument->SetCorruptEvery(40);
-        const bool ok = upgrade.Run(false);
-        instrument->SetDropEvery(0);
-        instrument->SetCorruptEvery(0);
+        bool ok = false;
+        {
+            LossyWhileTransferring status(*instrument, fault == 1);
+            InstrumentFirmwareUpgrade lossy{connector, session, ui, ui, &status};
+            lossy.SetTransferClock(&status);
+            ok = lossy.Run(false);
+            EXPECT_TRUE(status.reachedTheWrite);
+        }
         std::string stored;
         if (ok) {
             ASSERT_TRUE(flash->ImageBytes("Instrument_v4.12", &stored));

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/wait_clock.h"
 #include "platform/kernel/sync.h"
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_instrument.h"
@@ -31,6 +32,23 @@ std::vector<uint8_t> RadioToolImage(size_t n) {
 }
 
 constexpr uint64_t kLoaderIdentity = 0x0000BEEF00001234ull;
+
+// The system's time, but while `skipWhile` answers true each reading passes skipMs more:
+// waits that are sure to run out (the loader was sent a request it will not answer) end
+// in a few passes, and every other wait keeps real time.
+class RadioToolSkippingClock final : public IWaitClock {
+public:
+    uint64_t NowMs() override {
+        if (skipWhile && skipWhile()) skipped_ += kSkipMs;
+        return SystemWaitClock().NowMs() + skipped_;
+    }
+    void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
+    static constexpr uint64_t kSkipMs = 100;
+    std::function<bool()> skipWhile;
+
+private:
+    uint64_t skipped_ = 0;
+};
 
 class RadioDeviceToolTest : public ::testing::Test {
 protected:
@@ -74,8 +92,9 @@ protected:
         list.push_back(Device(loader->ReportedName(), kLoaderIdentity));
         return list;
     }
-    int RunJob(int job) {
+    int RunJob(int job, IWaitClock* clock = nullptr) {
         RadioDeviceTool tool(job, connector, session, ui, ui, search, &events);
+        tool.SetClock(clock);
         return tool.Run();
     }
 
@@ -214,7 +233,17 @@ TEST_F(RadioDeviceToolTest, TheJobsEndWithTheirMessagesAndResults) {
             platform::UnregisterComPort(comPort);
             comPort = platform::RegisterComPortPath(instrument->DevicePath());
         }
-        EXPECT_EQ(RunJob(c.job), c.result) << c.what;
+        // A loader that never enters leaves each of the tool's enter requests to time out:
+        // those waits pass at once.
+        const uint32_t entersBefore = loader->EnterRequests();
+        RadioToolSkippingClock clock;
+        if (c.faults.refuseEnter)
+            clock.skipWhile = [&] { return loader->EnterRequests() > entersBefore; };
+        EXPECT_EQ(RunJob(c.job, &clock), c.result) << c.what;
+        if (c.faults.refuseEnter) {
+            EXPECT_EQ(loader->EnterRequests() - entersBefore, RadioDeviceTool::kEnterAttempts)
+                << c.what;
+        }
         ASSERT_FALSE(ui.finals.empty()) << c.what;
         EXPECT_EQ(ui.finals.back(), c.last) << c.what;
         // A failed image is never started.

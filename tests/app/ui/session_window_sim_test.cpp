@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -419,8 +420,16 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     ASSERT_NE(w, nullptr);
     EventCounter events;
     w->GetSession()->AddEventHandler(&events);
-    // No sample has completed yet: the command object's stopwatch runs since its start.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    // No sample has completed yet: the silence is read on a clock that is 5.1 s ahead of
+    // the system's from here on, rather than waited out.
+    class AheadClock final : public IWaitClock {
+    public:
+        uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
+        void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
+        std::atomic<uint64_t> ahead{0};
+    } clock;
+    w->Collector().SetSilenceClock(&clock);
+    clock.ahead = 5100;
     w->DataTick();
     w->DataTick();
     ASSERT_TRUE(TakeSamples(*w, 1));
@@ -429,6 +438,7 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     EXPECT_EQ(events.frames[1], 15);
     EXPECT_EQ(events.frames.back(), 9);
     w->GetSession()->RemoveEventHandler(&events);
+    w->Collector().SetSilenceClock(nullptr);
 }
 
 TEST_F(SessionWindowSimTest, TheCtdLayoutHasNoSideBarAndThePageTakesTheWidth) {
@@ -501,7 +511,8 @@ TEST_F(SessionWindowSimTest, BatteryChecks) {
         uint32_t shown;  // 0: nothing shown
     };
     const Case cases[] = {
-        {"a cable link is not checked", kScanLinkSerialPort, "", true, 0},
+        // A battery that would read low, so that a cable link that was checked would show it.
+        {"a cable link is not checked", kScanLinkSerialPort, "battery 9400\n", true, 0},
         {"a radio battery reading 0 mV eleven times is accepted", kScanLinkRadioModem,
          "battery 0\n", true, 0},
         {"a radio battery of 9.4 V is low", kScanLinkRadioModem, "battery 9400\n", false,
@@ -988,6 +999,12 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
         {"OK", ui::kIdOk, true, false},
         {"Cancel", ui::kIdCancel, false, false},
     };
+    // The instrument model acknowledges a request for a whole station but sends no station
+    // sample, so the synchronisation after each update waits out its 6 s for one. Each
+    // reading of this clock is a millisecond, so that wait passes without sleeping, while
+    // the waits for answers that do come (which also wait on the link) keep their pace.
+    SteppingWaitClock stationClock(1);
+    w.GetSession()->Client().SetClock(&stationClock);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         result = row.dialog;

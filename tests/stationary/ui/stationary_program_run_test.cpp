@@ -47,10 +47,12 @@ protected:
                                   environment));
         log.clear();
         std::string line;
-        const auto until = ChildProcess::Clock::now() + std::chrono::seconds(60);
+        // It closes itself after closeAfterMs: its output ends then, or after 30 s at most.
+        const auto until = ChildProcess::Clock::now() + std::chrono::seconds(30);
         while (program.ReadLine(line, until)) log += line + "\n";
-        ASSERT_TRUE(program.WaitExit(std::chrono::seconds(20))) << "the program did not end\n"
-                                                                << log;
+        ASSERT_TRUE(program.WaitExit(std::chrono::seconds(20)))
+            << "the program did not end within 30 s of its start and 20 s more\n"
+            << log;
         ASSERT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0) << log;
     }
 
