@@ -340,10 +340,9 @@ TEST_F(StationSessionWindowSim, ASectionFromANewConnectionToEndTransectReopensWi
     EXPECT_EQ(r.Model().samples.Count(), 15) << "each station's five samples";
 }
 
-// Disabled until it is made cheaper: under the sanitizers its 20 000 ticks take about two
-// minutes, and in the German-locale rerun more than ctest's five-minute limit.
-TEST_F(StationSessionWindowSim,
-       DISABLED_TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
+// Twenty thousand ticks of the window's 100 ms timer (more than half an hour of
+// previewing) with a sample every tenth, as the instrument sends about one a second.
+TEST_F(StationSessionWindowSim, TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
@@ -366,11 +365,22 @@ TEST_F(StationSessionWindowSim,
         return Counts{s.Stations().Count(), s.Model().samples.Count(), w.TabCount(),
                       s.LoadErrors().Count(), s.CtdCasts().size()};
     };
-    for (int i = 0; i < 500; ++i) Tick(w);
+    // The samples are queued without waiting for the stream to drain: the ticks run
+    // much faster than the instrument's pace, and a tick takes a sample when one is
+    // there.
+    const auto previewTicks = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            if (i % 10 == 0)
+                live->Queue(sim::MeasurementFrames(
+                    sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step())));
+            w.PollTick();
+        }
+    };
+    previewTicks(500);
     const Counts before = count();
     const uint64_t taken = w.Link().Collector().SamplesTaken();
-    for (int i = 0; i < 20000; ++i) Tick(w);
-    EXPECT_GT(w.Link().Collector().SamplesTaken(), taken + 100) << "the preview took samples";
+    previewTicks(20000);
+    EXPECT_GT(w.Link().Collector().SamplesTaken(), taken + 1000) << "the preview took samples";
     EXPECT_EQ(s.Model().step, 5);
     const Counts after = count();
     EXPECT_EQ(after, before) << "stations " << before.stations << " -> " << after.stations
