@@ -41,12 +41,16 @@ void StationStepMachine::StopLiveTimer() {
     prompts_.TimersChanged();
 }
 
-void StationStepMachine::DropPreviewEntry() {
+void StationStepMachine::DropProvisionalEntry() {
     StationRecordList& list = session_.Stations();
     if (session_.previewEnabled && list.Count() > 0 && !list.Last()->data.stationSetup.active &&
         !list.Last()->data.stationSetup.isStationMeasurement)
         list.records.pop_back();
     session_.previewEnabled = 0;
+}
+
+void StationStepMachine::DropPreviewEntry() {
+    DropProvisionalEntry();
     session_.Model().runningProfile.Clear();
 }
 
@@ -156,7 +160,12 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
         !prompts_.Ask(station_step_text::kEndQuestion, station_step_text::kEndCaption))
         return;
     if (!*alive) return;
-    if (next.step == 6) StopLiveTimer();
+    if (next.step == 6) {
+        // The preview ends with the section: no provisional entry outlives it (an end
+        // edge confirmed has taken its place already).
+        StopLiveTimer();
+        DropProvisionalEntry();
+    }
     prompts_.ShowStatus(next.step == 4 ? station_step_text::kStoppingStation
                                        : station_step_text::kStartingStation);
     if (next.step == 1) started = true;
@@ -357,6 +366,14 @@ bool StationStepMachine::RunStationDialog(int index, int32_t process, int32_t st
             if (startEdge) {
                 StopLiveTimer();
                 DropPreviewEntry();
+            } else {
+                // The live preview's provisional entry may be the list's last (a timer
+                // tick while this dialog or the one before it was open): the edge takes
+                // its place, so that the list the file is written from holds stations
+                // only. An end edge stops the preview first; an island edge's step starts
+                // it again afterwards with a fresh entry.
+                if (step == 6) StopLiveTimer();
+                DropProvisionalEntry();
             }
             s.isStationMeasurement = 1;
             session_.Stations().Add(*record);

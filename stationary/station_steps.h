@@ -138,6 +138,9 @@ private:
     void PrepareNewStation(StationRecord& record);
     void StartLiveTimer();
     void StopLiveTimer();
+    // Removes the live preview's provisional last entry (when it shows one) and ends the
+    // preview mode; DropPreviewEntry also clears the live station profile.
+    void DropProvisionalEntry();
     void DropPreviewEntry();
     int StationCount() const;
     void FillEntryContext(StationEntryContext& context) const;

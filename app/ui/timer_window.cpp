@@ -47,6 +47,9 @@ void DrawCountdown(ui::Bitmap& target, const CountdownColours& colours, int32_t 
 TimerWindow::~TimerWindow() { Destroy(); }
 
 void TimerWindow::SetCountdown(int32_t remaining, int32_t total) {
+    if (!bitmap_.IsNull() && remaining == remaining_ && total == total_ &&
+        colours == drawnColours_)
+        return;
     remaining_ = remaining;
     total_ = total;
     Render();
@@ -57,6 +60,7 @@ void TimerWindow::Render() {
     if (client.Width() <= 0 || client.Height() <= 0) return;
     bitmap_ = ui::Bitmap(client.Width(), client.Height());
     DrawCountdown(bitmap_, colours, remaining_, total_);
+    drawnColours_ = colours;
     Invalidate();
     Update();
 }

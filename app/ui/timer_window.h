@@ -3,7 +3,9 @@
 // colour, those done in another, and once the count runs past zero the overdue part in
 // a third. The SMBA test dialog embeds one and sets its count on every sample.
 //
-// The picture is drawn off-screen on every SetCountdown and copied on paint; DrawRing
+// The picture is drawn off-screen when SetCountdown changes the count (or the colours
+// changed since it was drawn) and copied on paint: a caller may set the count on every
+// event of a live measurement without redrawing an unchanged ring each time. DrawRing
 // draws it into any bitmap (tests read its pixels). User-interface thread only.
 #pragma once
 
@@ -19,6 +21,7 @@ struct CountdownColours {
     platform::ui::Color done{0xFF000000u};
     platform::ui::Color remaining{0xFF000000u};
     platform::ui::Color overdue{0xFF000000u};
+    bool operator==(const CountdownColours&) const = default;
 };
 
 // The countdown's picture over the whole bitmap: the background, then for a total above
@@ -34,7 +37,8 @@ public:
     TimerWindow() = default;
     ~TimerWindow() override;
 
-    // Stores the count and redraws at once.
+    // Stores the count and redraws at once, unless the picture shown already is of this
+    // count in these colours.
     void SetCountdown(int32_t remaining, int32_t total);
     int32_t Remaining() const { return remaining_; }
     int32_t Total() const { return total_; }
@@ -50,6 +54,7 @@ private:
     void Render();
 
     platform::ui::Bitmap bitmap_;
+    CountdownColours drawnColours_;  // the colours of bitmap_
     int32_t remaining_ = 0;
     int32_t total_ = 0;
 };

@@ -35,6 +35,7 @@ public:
     int RunStationDialog(int index, int32_t kind, StationRecord& record,
                          StationEntryContext& context) override {
         kinds.push_back(kind);
+        if (duringDialog) duringDialog(kind);
         StationSetup& s = record.data.stationSetup;
         proposed.push_back(s.midLocationInTNTHMM);
         s.isEdge = kind == 1 || kind == 6;
@@ -63,6 +64,7 @@ public:
     std::deque<bool> answers;
     std::deque<int> dialogs;
     std::function<void()> duringQuestion;
+    std::function<void(int32_t kind)> duringDialog;  // a timer tick while a dialog is open
     std::vector<uint32_t> asked, told, finished;
     std::vector<int32_t> kinds, steps, proposed;
     int results = 0, ended = 0, detached = 0;
@@ -190,6 +192,62 @@ TEST_F(StationStepsTest, QuestionsAnsweredNoAndCancelledDialogsKeepTheStep) {
     EXPECT_EQ(prompts.ended, 0);
     EXPECT_EQ(CountOf("River_Stop"), 0u);
 }
+
+// The live preview runs from a station's end through the dialogs that follow it, and its
+// timer may fire while one of them is open: the provisional entry it adds must not stay in
+// the list the end edge joins (it would be written into the file as a sample between the
+// last station and the end edge).
+struct StationStepsPreviewCase {
+    const char* legend;
+    bool inEndChoice, inEndEdge;  // the dialogs a preview sample arrives in
+    friend void PrintTo(const StationStepsPreviewCase& c, std::ostream* os) { *os << c.legend; }
+};
+class StationStepsPreviewTest : public StationStepsTest,
+                                public ::testing::WithParamInterface<StationStepsPreviewCase> {};
+
+TEST_P(StationStepsPreviewTest, APreviewTickInsideTheDialogsOfTheSectionEndLeavesOnlyStations) {
+    const StationStepsPreviewCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartSection());
+    prompts.dialogs.push_back(kStationDialogEndSection);
+    int previews = 0;
+    uint32_t number = 100;
+    prompts.duringDialog = [&](int32_t kind) {
+        if (!((kind == 2 && c.inEndChoice) || (kind == 6 && c.inEndEdge))) return;
+        ASSERT_NE(controller->PreviewTimer(), 0u) << "the preview runs in dialog " << kind;
+        Send(++number, 3);
+        ASSERT_TRUE(Within([&] { return session->ProcessPreviewSample() == 1; }))
+            << "no preview sample reached the session in dialog " << kind;
+        ++previews;
+    };
+    ASSERT_NO_FATAL_FAILURE(MeasureStation());
+    ASSERT_EQ(Step(), 6);
+    EXPECT_EQ(previews, int(c.inEndChoice) + int(c.inEndEdge));
+    const StationRecordList& list = session->Stations();
+    ASSERT_EQ(list.Count(), 3) << "start edge, the station and the end edge";
+    EXPECT_EQ(ActiveStations(), 3) << "no provisional entry among them";
+    EXPECT_EQ(session->previewEnabled, 0);
+    ASSERT_NE(session->GetLastSample(), nullptr);
+    EXPECT_EQ(session->GetLastSample()->data.step, 6) << "the end edge is the last entry";
+    ASSERT_TRUE(session->FileOpen());
+    const std::string path = session->FilePath();
+    machine->ChangeStep(kStationNext);
+    ASSERT_EQ(Step(), 0);
+    StationSession reopened;
+    ASSERT_EQ(reopened.OpenStationFile(path, 2, false, nullptr), 1) << path;
+    EXPECT_EQ(reopened.Stations().Count(), 3);
+    EXPECT_EQ(reopened.Model().samples.Count(), 3) << "the station's three samples only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, StationStepsPreviewTest,
+    ::testing::Values(
+        StationStepsPreviewCase{"in the dialog that ends the section", true, false},
+        StationStepsPreviewCase{"in the end edge's dialog", false, true},
+        StationStepsPreviewCase{"in each", true, true}),
+    [](const ::testing::TestParamInfo<StationStepsPreviewCase>& info) {
+        return std::string(info.param.inEndChoice ? "EndChoice" : "") +
+               (info.param.inEndEdge ? "EndEdge" : "");
+    });
 
 TEST_F(StationStepsTest, TheStepKeyActsOnceASecond) {
     machine->StepKey(10'000'000);

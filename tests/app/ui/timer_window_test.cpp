@@ -83,5 +83,24 @@ TEST(TimerWindowTest, TheHoleIsTheEllipseOfTheMiddleFortyPercent) {
     EXPECT_EQ(w.Picture().GetPixel(32, 32), kColours.background);
 }
 
+// Set on every event of a live measurement, the ring is drawn again only when its count
+// or its colours changed: a new colour with the count unchanged still shows.
+TEST(TimerWindowTest, ARepeatedCountKeepsThePictureAndNewColoursRedrawIt) {
+    TimerWindow w;
+    w.colours = kColours;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 100, 100}, TimerWindow::kWindowName, 0));
+    ASSERT_EQ(w.GetClientRect().Width(), 100);
+    w.SetCountdown(3, 10);
+    EXPECT_EQ(SegmentPixel(w.Picture(), 10, 0, 35), kColours.remaining);
+    w.SetCountdown(3, 10);
+    EXPECT_EQ(SegmentPixel(w.Picture(), 10, 0, 35), kColours.remaining);
+    w.SetCountdown(2, 10);
+    EXPECT_EQ(SegmentPixel(w.Picture(), 10, 2, 35), kColours.done) << "a new count is drawn";
+    const ui::Color green(0xFF00FF00u);
+    w.colours.remaining = green;
+    w.SetCountdown(2, 10);
+    EXPECT_EQ(SegmentPixel(w.Picture(), 10, 0, 35), green) << "new colours are drawn";
+}
+
 }  // namespace
 }  // namespace tessaro

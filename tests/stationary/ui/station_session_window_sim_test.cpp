@@ -263,12 +263,10 @@ protected:
     std::vector<int32_t> frameCommands;
 };
 
-// Disabled until the race it shows under the sanitizers is fixed: there, a station record
-// at step 2 (a preview) stays in the live list between the third station and the end edge,
-// so the third station's last sample is the preview's and the file reopens with one
-// station fewer than the live list held. It passes in the plain builds.
-TEST_F(StationSessionWindowSim,
-       DISABLED_ASectionFromANewConnectionToEndTransectReopensWithItsStations) {
+// The window's own live timer runs through the whole section, so a preview tick may land
+// inside any of the station dialogs (they run their own event loops); none of those
+// ticks may leave a provisional entry in the list the file is written from.
+TEST_F(StationSessionWindowSim, ASectionFromANewConnectionToEndTransectReopensWithItsStations) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
@@ -285,9 +283,11 @@ TEST_F(StationSessionWindowSim,
     for (int station = 1; station <= 3; ++station) {
         SCOPED_TRACE(station);
         ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
-        // The station's averaging time of samples, and it ended on the tick after.
-        const StationRecord* last = s.GetLastSample();
+        // The station's averaging time of samples, and it ended on the tick after. Read
+        // at its place (after the start edge): after the third the end edge is the last.
+        const StationRecord* last = s.Model().stations.At(station);
         ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->data.stationSetup.isEdge, 0);
         EXPECT_EQ(last->data.stationSetup.stationAvgTime, 5);
         EXPECT_EQ(last->data.stationSetup.stationSampleCount, 5);
         if (station < 3) {
@@ -298,6 +298,7 @@ TEST_F(StationSessionWindowSim,
     ASSERT_EQ(s.Model().step, 6);
     EXPECT_EQ(entryDialogs, 6) << "start edge, three stations, the end choice, end edge";
     EXPECT_EQ(ActiveStations(s), 5) << "two edges and three stations";
+    EXPECT_EQ(s.Model().stations.Count(), 5) << "and no live preview entry among them";
     ASSERT_TRUE(s.FileOpen());
     const std::string path = s.FilePath();
     EXPECT_EQ(path.rfind(s.GetStationDataFolder(), 0), 0u) << path << " in the data folder";
@@ -339,10 +340,9 @@ TEST_F(StationSessionWindowSim,
     EXPECT_EQ(r.Model().samples.Count(), 15) << "each station's five samples";
 }
 
-// Disabled until it is made cheaper: under the sanitizers its 20 000 ticks take about two
-// minutes, and in the German-locale rerun more than ctest's five-minute limit.
-TEST_F(StationSessionWindowSim,
-       DISABLED_TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
+// Twenty thousand ticks of the window's 100 ms timer (more than half an hour of
+// previewing) with a sample every tenth, as the instrument sends about one a second.
+TEST_F(StationSessionWindowSim, TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
@@ -365,11 +365,22 @@ TEST_F(StationSessionWindowSim,
         return Counts{s.Stations().Count(), s.Model().samples.Count(), w.TabCount(),
                       s.LoadErrors().Count(), s.CtdCasts().size()};
     };
-    for (int i = 0; i < 500; ++i) Tick(w);
+    // The samples are queued without waiting for the stream to drain: the ticks run
+    // much faster than the instrument's pace, and a tick takes a sample when one is
+    // there.
+    const auto previewTicks = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            if (i % 10 == 0)
+                live->Queue(sim::MeasurementFrames(
+                    sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step())));
+            w.PollTick();
+        }
+    };
+    previewTicks(500);
     const Counts before = count();
     const uint64_t taken = w.Link().Collector().SamplesTaken();
-    for (int i = 0; i < 20000; ++i) Tick(w);
-    EXPECT_GT(w.Link().Collector().SamplesTaken(), taken + 100) << "the preview took samples";
+    previewTicks(20000);
+    EXPECT_GT(w.Link().Collector().SamplesTaken(), taken + 1000) << "the preview took samples";
     EXPECT_EQ(s.Model().step, 5);
     const Counts after = count();
     EXPECT_EQ(after, before) << "stations " << before.stations << " -> " << after.stations
