@@ -40,8 +40,10 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 launcher=()
 if command -v ccache >/dev/null; then
-  # Paths under the checkout hash relative to it, so another checkout hits the cache too.
-  export CCACHE_BASEDIR="$root"
+  # Paths under the checkout hash relative to it, so another checkout hits the cache too;
+  # for the trees with debug information that also needs the working folder left out of
+  # the hash (it is then the folder of the checkout that compiled the object first).
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   ccache --zero-stats >/dev/null
 fi
