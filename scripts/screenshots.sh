@@ -10,7 +10,7 @@ mkdir -p "$out"
 # Compiles go through ccache when it is installed, as in scripts/test.sh.
 launcher=()
 if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$root"
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build/shots -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_BUILD_TESTS=OFF \
