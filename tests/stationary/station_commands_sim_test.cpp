@@ -82,7 +82,7 @@ TEST_F(StationLinkTest, FailedCommandsGiveTheirStatusIdsAndCodes) {
         events.errors.clear();
         const size_t before = CountOf(c.silenced);
         // Every send of the silenced command waits its whole time-out: each pass of
-        // those waits counts for more, so nine of them end within a second.
+        // those waits counts for more, so nine of them end in a few seconds.
         FastOnceSent(c.silenced);
         EXPECT_FALSE(c.run());
         clock.SetFastStep(0, nullptr);

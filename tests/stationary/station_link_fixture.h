@@ -65,10 +65,10 @@ inline std::string Hex64(int64_t v) {
 }
 
 // The stepping clock's usual step, and its step once a command silenced on purpose has
-// been sent: each 20 s wait for it then ends after 50 passes (each about a millisecond
-// of the reader's wait) instead of 4000.
+// been sent: each 20 s wait for it then ends after 500 passes (each about a
+// millisecond of the reader's wait) instead of 4000.
 inline constexpr uint64_t kStationClockStepMs = 5;
-inline constexpr uint64_t kSilencedCommandStepMs = 400;
+inline constexpr uint64_t kSilencedCommandStepMs = 40;
 
 inline const int64_t kStationInstrumentTime = CalendarToTime(2026, 3, 7, 14, 5, 9);
 
