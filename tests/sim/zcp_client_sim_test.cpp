@@ -105,7 +105,11 @@ TEST_F(SimLinkTest, CorruptedEchoFallsBackTo115200) {
     ASSERT_NO_FATAL_FAILURE(Connect(kZcpClientInstrument + std::string("fault corrupt-echo\n")));
     ASSERT_TRUE(client.NegotiateBaudRate(460800, &port, &status));
     EXPECT_EQ(port.GetBaudRate(), 115200u);
-    EXPECT_EQ(instrument->ListenRate(), 115200u);
+    // The instrument answers the last cancel, then goes back to its rate on its own
+    // thread: wait for it, at most 5 s.
+    platform::Stopwatch watch;
+    while (instrument->ListenRate() != 115200u && watch.ElapsedMs() < 5000) platform::SleepMs(2);
+    EXPECT_EQ(instrument->ListenRate(), 115200u) << "the instrument kept a tried rate for 5 s";
     EXPECT_EQ(status.Details(),
               (std::vector<std::string>{"Attempting 460800...", "Attempting 250000...",
                                         "Attempting 230400..."}));
