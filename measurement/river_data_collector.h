@@ -307,6 +307,12 @@ private:
     bool NoteSampleTaken();
     bool FailStations(IStatusHandler* status, uint32_t event, ErrorId id);
     void EndStations();
+    // A stop that cut a wait short leaves the instrument's answer to that request on its
+    // way; the next synchronisation takes it before its first request, so that it cannot
+    // pass for the answer to that request. It is waited for at most the time any answer
+    // of the synchronisation is given, counted from the stop.
+    void NoteOwedAnswer();
+    void TakeOwedAnswer();
 
     ZcpQueueReader* dataQueue_ = nullptr;
     DerazUvoradAssembler assembler_;
@@ -325,6 +331,8 @@ private:
     std::atomic<bool> syncRunning_{false};
     std::atomic<std::thread::id> stationThreadId_{};
     std::atomic<bool> threadResult_{false};
+    std::atomic<bool> answerOwed_{false};
+    uint64_t owedSinceMs_ = 0;  // when the stop cut the wait short (the client's clock)
     // What the inner waits of the synchronisation poll for an abort: null, or on the
     // station thread a handler that answers the stop event and reports nothing.
     IStatusHandler* waitStatus_ = nullptr;

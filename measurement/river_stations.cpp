@@ -62,10 +62,27 @@ void RiverDataCollector::EndStations() {
     syncRunning_ = false;
 }
 
+void RiverDataCollector::NoteOwedAnswer() {
+    owedSinceMs_ = connection_.Client().Clock().NowMs();
+    answerOwed_ = true;
+}
+
+void RiverDataCollector::TakeOwedAnswer() {
+    if (!answerOwed_.exchange(false)) return;
+    ZcpClient& client = connection_.Client();
+    const uint64_t since = client.Clock().NowMs() - owedSinceMs_;
+    // Later than any answer of the synchronisation would come: the next command's flush
+    // clears it, if it came at all.
+    if (since >= kRiverResultMs) return;
+    client.WaitForPacket(kZcp_ResultPacket, uint32_t(kRiverResultMs - since), waitStatus_);
+}
+
 bool RiverDataCollector::StationThreadMain(IStatusHandler* status) {
     syncRunning_ = true;
+    TakeOwedAnswer();
     uint32_t count = 0;
     if (!GetStationCount(&count, waitStatus_)) {
+        if (stopEvent_.IsSet()) NoteOwedAnswer();
         EndStations();
         return FailStations(status, kRiverEventStationCountFailed,
                             ErrorId::RiverStationCountFailed);
@@ -78,8 +95,12 @@ bool RiverDataCollector::StationThreadMain(IStatusHandler* status) {
     for (uint32_t i = 0; i < count; ++i) {
         if (stopEvent_.Wait(kStationStopPollMs)) break;
         if (!SyncStation(i)) {
-            // A wait cut short by a stop request ends the loop like the poll above.
-            if (stopEvent_.IsSet()) break;
+            // A wait cut short by a stop request ends the loop like the poll above; the
+            // instrument still answers the request it was given.
+            if (stopEvent_.IsSet()) {
+                NoteOwedAnswer();
+                break;
+            }
             FailStations(status, kRiverEventStationSyncFailed, ErrorId::RiverStationSyncFailed);
             EndStations();
             ListLock hold(listLock_);

@@ -364,6 +364,10 @@ TEST_F(LiveSamplesTest, AStopEndsTheStationThreadPromptlyWithTheStationsFetchedS
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(receiver.Calls().size(), 2u);  // start and the first station
+    // The next station's header is asked for 10 ms after the first station came, and
+    // its answer takes 300 ms: the stop lands inside that wait, so the answer is still
+    // on its way when the thread has ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     const auto asked = Clock::now();
     collector->StopStationThread();
