@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/temp_folder.h"
 
 namespace tessaro {
 
@@ -243,7 +243,10 @@ TEST_F(SerialTest, APortThatKeepsFailingIsLoggedOnceUntilItsStateChanges) {
 TEST_F(SerialTest, FailedOpenSaysWhy) {
     using platform::SerialOpenError;
     LogCapture log;
-    const std::string file = testing::TempDir() + "tessaro_not_a_port";
+    // In a folder of its own: other test runs on the machine use the same name.
+    const TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string file = folder.File("tessaro_not_a_port");
     { std::ofstream(file) << "x"; }
 
     ComPortDriver held;
@@ -304,7 +307,6 @@ TEST_F(SerialTest, FailedOpenSaysWhy) {
     ASSERT_TRUE(WaitForkedChild(child, std::chrono::seconds(20), &status))
         << "the child opening the refused port did not end within 20 s";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
-    std::remove(file.c_str());
 }
 
 TEST(SerialClosed, ClosedDriverLooksLikeASilentLine) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/ui/graphics.h"
 #include "tests/platform/ui/ui_test_main.h"
+#include "tests/support/temp_folder.h"
 
 namespace ui = platform::ui;
 
@@ -171,13 +171,13 @@ TEST(Bitmap, PathsAndPngRoundTrip) {
     EXPECT_TRUE(Near(bmp.GetPixel(25, 20), 255, 255, 255));  // inside the hole
     const ui::Color edge = bmp.GetPixel(14, 12);
     EXPECT_GT(edge.R(), edge.B());  // red end of the gradient on the left
-    const std::string path = ::testing::TempDir() + "ui_bitmap_test.png";
+    const tessaro::TempFolder folder;
+    const std::string path = folder.File("ui_bitmap_test.png");
     ASSERT_TRUE(bmp.SavePng(path));
     ui::Bitmap back;
     ASSERT_TRUE(back.Load(path));
     EXPECT_EQ(back.Width(), 50);
     EXPECT_EQ(back.GetPixel(14, 12), edge);
-    std::remove(path.c_str());
 }
 
 }  // namespace
