@@ -31,10 +31,10 @@ namespace {
 constexpr uint32_t kRestartEvery = 2000;
 
 std::string BenchFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / "tessaro-live-sample-bench";
+    const std::string folder = BenchFilePath("tessaro-live-sample-bench");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    return folder.string();
+    return folder;
 }
 
 void FeedAll(DerazUvoradAssembler& a, const std::vector<sim::SimFrame>& frames) {

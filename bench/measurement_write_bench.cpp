@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "bench/bench_sample.h"
+#include "bench/bench_size.h"
 #include "records/sample_data.h"
 #include "records/zts_types.h"
 #include "tests/support/recording_file.h"
@@ -22,8 +23,7 @@ namespace {
 
 void BM_MeasurementFileWrite(benchmark::State& state) {
     const uint32_t samples = uint32_t(state.range(0));
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "measurement_write_bench.tsd").string();
+    const std::string path = BenchFilePath("measurement_write_bench.tsd");
     SampleData sample = BenchSample(0);
     uint64_t fileBytes = 0;
     for (auto _ : state) {

@@ -39,10 +39,10 @@ namespace {
 const int kSamples = BenchSize(3600, 60);
 
 std::string BenchFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / "tessaro-samples-page-bench";
+    const std::string folder = BenchFilePath("tessaro-samples-page-bench");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    return folder.string();
+    return folder;
 }
 
 // A live moving-boat session fed with the simulated instrument's frames, straight into
