@@ -52,6 +52,7 @@ void SimTextCompass::HandleCommand(ICommunicationStream& line, const std::string
         std::lock_guard<std::mutex> hold(lock_);
         commands_.push_back(command);
     }
+    if (const uint32_t delay = answerDelayMs_.load()) platform::SleepMs(delay);
     static const std::string kAck = ":\r\n";
     if (command == "h") {
         running_ = false;

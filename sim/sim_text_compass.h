@@ -69,9 +69,11 @@ public:
     bool Running() const { return running_.load(); }
     bool Calibrating() const { return calibrating_.load(); }
 
-    // Faults: acknowledge only every other "h"; answer nothing at all.
+    // Faults: acknowledge only every other "h"; answer nothing at all; answer every
+    // command that many milliseconds late (a slow compass).
     void SetAckEveryOtherHalt(bool on) { everyOtherHalt_ = on; }
     void SetSilent(bool on) { silent_ = on; }
+    void SetAnswerDelayMs(uint32_t ms) { answerDelayMs_ = ms; }
 
     const SimTextCompassConfig& Config() const { return config_; }
 
@@ -89,6 +91,7 @@ private:
     std::atomic<uint64_t> samples_{0};
     std::atomic<bool> everyOtherHalt_{false};
     std::atomic<bool> silent_{false};
+    std::atomic<uint32_t> answerDelayMs_{0};
     std::mutex lock_;  // guards commands_
     std::vector<std::string> commands_;
 };

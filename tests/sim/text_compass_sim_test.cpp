@@ -106,7 +106,9 @@ TEST_F(TextCompassTest, TinyBudgetWritesNoSettingAndNoSave) {
     config.rate = 38400;
     config.version = "1.20";
     Start(config);
-    // 1 ms is spent before any setting could go out.
+    // Every answer takes 5 ms, so the 1 ms is spent before any setting could go out
+    // (an answering compass on an idle machine can otherwise be identified within it).
+    device->Compass().SetAnswerDelayMs(5);
     EXPECT_FALSE(driver.Configure(1));
     for (const std::string& c : device->Compass().Commands()) {
         EXPECT_TRUE(c == "h" || c == "ax") << c;
