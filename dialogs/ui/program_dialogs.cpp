@@ -79,6 +79,10 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
         DlgTimeElapse dlg(proposed);
         return dlg.Run(&frame) == ui::kIdOk ? dlg.Interval() : 0;
     });
+    frame.SetHook(FrameOp::kResetSettings, [&app](const std::string&, int) {
+        app.ResetSettings();
+        return 1;
+    });
     InstallSetupDialogs(app, frame);
     app.SessionDialogs().runCompassCalibration = [&app](SessionWindow& window,
                                                         ParameterCatalog& catalog, bool review) {
