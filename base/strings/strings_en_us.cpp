@@ -736,7 +736,7 @@ const StringEntry kEntries[] = {
     {27041, "Admin"},
     {27042, "Administrator mode has been disabled."},
     {29092, "Enable Serial Faster Baud Rate"},
-    {29093, "Decimal Minutes"},
+    {29093, "Degrees Minutes Seconds"},
     {29094, "Decimal Degrees"},
     {29095, "Lat/Lon Unit System"},
     {29096, "Please reset the system before establishing a direct connection"},
