@@ -163,6 +163,9 @@ struct ProgramWindows {
                                      : 0;
                       });
         summary->SetHost(std::move(host));
+        tessaro::FrameServices frameServices = frame.Services();
+        frameServices.clearPostProcessingSummary = [this] { summary->ClearPostProcessingList(); };
+        frame.SetServices(std::move(frameServices));
         frame.SetToolWindowContents(tools.get(), summary.get());
         if (toolPage > 0) tools->SelectPage(toolPage);
 

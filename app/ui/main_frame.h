@@ -61,6 +61,9 @@ struct FrameServices {
     // catalogue notifies its listeners of changed display settings.
     std::function<void(int)> languageChanged;
     std::function<void()> displayChanged;
+    // Empties the discharge summary's post-processing page (before an archive is
+    // unpacked); empty while the program has no summary window.
+    std::function<void()> clearPostProcessingSummary;
 };
 
 class CMainFrame : public SwcEventHandler,

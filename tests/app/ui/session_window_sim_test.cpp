@@ -1409,8 +1409,17 @@ TEST_F(SessionWindowSimTest, TheArchivePacksTheOpenMeasurementAndUnpackingReopen
     ASSERT_TRUE(std::filesystem::exists(answer));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
-    // Decompressing closes the open measurement (asked first) and opens the unpacked one.
+    // Decompressing closes the open measurement (asked first), empties the summary's
+    // post-processing page and opens the unpacked one.
+    int summaryCleared = 0;
+    FrameServices services = frame->Services();
+    services.clearPostProcessingSummary = [&] {
+        EXPECT_EQ(container->GetCount(), 0) << "cleared after the windows closed";
+        ++summaryCleared;
+    };
+    frame->SetServices(services);
     archive.RunMenuCommand(ArchiveCommands::kDecompressCommand);
+    EXPECT_EQ(summaryCleared, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "All open transects will be closed. Continue decompressing?");
     ASSERT_EQ(container->GetCount(), 1);
