@@ -165,6 +165,7 @@ struct ProgramWindows {
         summary->SetHost(std::move(host));
         tessaro::FrameServices frameServices = frame.Services();
         frameServices.clearPostProcessingSummary = [this] { summary->ClearPostProcessingList(); };
+        frameServices.adminLevelChanged = [this](int level) { tools->SetAdminLevel(level); };
         frame.SetServices(std::move(frameServices));
         frame.SetToolWindowContents(tools.get(), summary.get());
         if (toolPage > 0) tools->SelectPage(toolPage);

@@ -53,6 +53,8 @@ int ShowAdminMode(Application& app, CMainFrame& frame) {
     dlg.Run(&frame);
     // Cancel leaves the level as it was; the message is shown either way.
     app.SetAdminMode(uint8_t(level));
+    if (const FrameServices services = frame.Services(); services.adminLevelChanged)
+        services.adminLevelChanged(level);
     LocalizerUi::MessageBoxFromStrings(&frame, level != 0 ? kStringEnabled : kStringDisabled,
                                        kStringAdmin, ui::kMbOk);
     return level;
