@@ -285,7 +285,11 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     const std::string title = Localizer::LoadStringUtf8(titleId);
     if (FindTab(kind) >= 0) return;
     std::unique_ptr<ITabWindow> page;
-    if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
+    if (kind == kPageSystem) {
+        auto system = std::make_unique<TabWndSystem>();
+        system->SetFirmwareLinkHidden(radioLink_);
+        page = std::move(system);
+    }
     else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
     else if (kind == kPageSamples) page = std::make_unique<TabWndSamples>();
     else if (kind == kPageEdges) page = std::make_unique<TabWndEdges>();

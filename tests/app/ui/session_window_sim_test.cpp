@@ -24,6 +24,7 @@
 #include "app/ui/session_commands.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
+#include "app/ui/tab_wnd_system.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/side_bar.h"
 #include "app/ui/tab_wnd_ctd.h"
@@ -490,6 +491,13 @@ TEST_F(SessionWindowSimTest, RadioModemLinks) {
             EXPECT_TRUE(w->StatusTimerRunning());
             EXPECT_TRUE(w->RadioLinkOpen());
             EXPECT_EQ(w->GetSession()->radioTransmitPower, 22);
+            // The system page offers no firmware update over a radio link.
+            auto* system = dynamic_cast<TabWndSystem*>(w->Page(w->FindTab(SessionWindow::kPageSystem)));
+            ASSERT_NE(system, nullptr);
+            system->RefreshPage();
+            const ui::HtmlElement* firmware = system->Panel().Document().FindById("aUpdateFirmware");
+            ASSERT_NE(firmware, nullptr);
+            EXPECT_EQ(firmware->InnerText(), "");
             w->StatusTick();
         } else {
             EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kLinkFailed});
