@@ -688,11 +688,25 @@ TEST_F(SessionWindowSimTest, DiagnosticsModeTogglesAndTheManualOpensOnlyWebAddre
         opened.push_back(target);
         return true;
     });
+    // No address set (the default): nothing is opened and the user is told where to set it.
+    boxes.clear();
+    EXPECT_EQ(frame->OnCommand(29, nullptr), 1);  // "ShowManual"
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("No address of the online manual is set. Enter it as ManualAddress in ", 0),
+              0u)
+        << boxes[0];
     for (const char* address :
          {"https://docs.example/manual", "file:///bin/sh", "/bin/sh", "javascript:x"}) {
         app.Settings().Root().SetValue(SessionCommands::kManualKey, VexLib::Variant::Text(address));
         EXPECT_EQ(frame->OnCommand(29, nullptr), 1);  // "ShowManual"
     }
+    // Each refused address was said, the web address was opened without a word.
+    EXPECT_EQ(boxes.size(), 4u);
+    ui::SetDesktopOpenHook([](ui::DesktopTarget, const std::string&) { return false; });
+    app.Settings().Root().SetValue(SessionCommands::kManualKey,
+                                   VexLib::Variant::Text("https://docs.example/manual"));
+    frame->OnCommand(29, nullptr);
+    EXPECT_EQ(boxes.back(), "The desktop could not open https://docs.example/manual.");
     ui::SetDesktopOpenHook(nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/manual"});
 }
