@@ -283,5 +283,16 @@ TEST_F(ProgramTest, CtrlAltShiftF1EmptiesTheSettingsAndTheDisplaySettingsReturnT
     EXPECT_EQ(tree.PeekValue("AdminMode", Variant::Int(-1)).ToInt64(), 1);
 }
 
+TEST(ProgramFolder, TheQuickStartGuideIsAPdfBesideTheProgram) {
+    // "View Quick Start" opens it; the build prints it from docs/quick-start/.
+    const fs::path guide = fs::path(TESSARO_PROGRAM).parent_path() / "QuickStart.pdf";
+    std::ifstream in(guide, std::ios::binary);
+    ASSERT_TRUE(in) << guide;
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_GT(fs::file_size(guide), 10000u);
+}
+
 }  // namespace
 }  // namespace tessaro
