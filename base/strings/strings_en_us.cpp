@@ -1115,6 +1115,7 @@ const StringEntry kEntries[] = {
     {29990, "No address of the online manual is set. Enter it as %1 in %2."},
     {29991, "The online manual's address is not a web address (http or https): %1"},
     {29992, "The desktop could not open %1."},
+    {29993, "The Bluetooth modem did not start its search for systems. Check that it is switched on and connected, then try again."},
     {26783, "Kestrin CTD Serial Number"},
     {26832, "Cast Time"},
     {26833, "Maximum Depth"},
