@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "base/localizer.h"
 #include "base/memory_stream.h"
@@ -23,28 +20,16 @@
 #include "stationary/station_summary_report.h"
 #include "tests/reports/mat_walk.h"
 #include "tests/support/export_text.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/station_island_section.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
 namespace {
 
-std::string IslandReportReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Regenerates the golden files instead of comparing (TESSARO_UPDATE_GOLDEN=1); the
-// result is read and checked by hand before it is committed.
-void IslandReportExpectGolden(const std::string& name, const std::string& bytes) {
-    const std::string path = std::string(TESSARO_STATIONARY_TEST_DATA) + "/" + name;
-    if (std::getenv("TESSARO_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return;
-    }
-    EXPECT_EQ(bytes, IslandReportReadAll(path)) << name;
+std::string IslandReportGoldenPath(const std::string& name) {
+    return std::string(TESSARO_STATIONARY_TEST_DATA) + "/" + name;
 }
 
 // Value i of a MATLAB numeric array, single or double.
@@ -91,7 +76,7 @@ TEST_F(StationIslandReportTest, TheReportTheExportsAndTheSummaryShowBothPanelsBe
     report.Attach(&session.Model().siteInfo, &session, ReportStateOf(session));
     EXPECT_NEAR(report.Results().totalQ, total, 1e-6 * total);
     const std::string dis = report.TextReport();
-    IslandReportExpectGolden("station_island_mean_section.dis", dis);
+    test::ExpectGoldenFile(IslandReportGoldenPath("station_island_mean_section.dis"), dis);
     EXPECT_NE(dis.find("\r\nTotal Q; 5.98\r\n"), std::string::npos);
 
     // The station table: the stations' discharges add up to the total.
@@ -100,7 +85,7 @@ TEST_F(StationIslandReportTest, TheReportTheExportsAndTheSummaryShowBothPanelsBe
     const StationExportRecords records(stations, SampleKind::kStation);
     MemoryFileStream sum;
     ASSERT_TRUE(exporter.WriteSummaryTable(sum, records, session.Model().setup.Model(), nullptr));
-    IslandReportExpectGolden("station_island_mean_section.sum", sum.Bytes());
+    test::ExpectGoldenFile(IslandReportGoldenPath("station_island_mean_section.sum"), sum.Bytes());
     const std::vector<std::string> rows = test::Lines(sum.Bytes());
     ASSERT_EQ(rows.size(), panels.size() + 1);
     const std::vector<std::string> header = test::Fields(rows[0]);
@@ -116,7 +101,7 @@ TEST_F(StationIslandReportTest, TheReportTheExportsAndTheSummaryShowBothPanelsBe
     session.CloseFile();
     const StationExportResult mat = session.ExportMatFile(catalog, nullptr);
     ASSERT_TRUE(mat.ok) << mat.path;
-    const MatWalk file(IslandReportReadAll(mat.path));
+    const MatWalk file(ReadWholeFile(mat.path));
     ASSERT_TRUE(file.ok) << file.reason;
     const MatNode* summaryVariable = file.Find("StationSummary");
     ASSERT_NE(summaryVariable, nullptr);

@@ -42,14 +42,7 @@ inline bool FillIslandSection(StationSession& session) {
         StationSetup& s = r.data.stationSetup;
         s.stationId = s.stationNumber = id;
         s.velocityCorrectionFactor = id == 3 ? 0.9f : 1.0f;
-        // Layer velocities (east, north) that the section angle of the compass at
-        // tagline azimuth 0 turns into a normal velocity of 0.9 x the speed.
-        StationProfile& p = r.profile;
-        const float v = p.stationResult.rotatedMiddle[1];
-        for (float* layer : {p.meanVelocity, p.topVelocity, p.middleVelocity, p.bottomVelocity}) {
-            layer[0] = -v;
-            layer[1] = 0.1f * v;
-        }
+        SetLayerVelocitiesFromMiddle(r);
         r.data.sampleTime = CalendarToTime(2026, 3, 7, 14, 5, 9) + int64_t(id) * 60'000'000;
         model.stations.Add(r);
         model.samples.Add(r);  // one sample a station: the MATLAB file's raw data

@@ -25,13 +25,7 @@ inline void FillReportSection(StationSession& session) {
         StationSetup& s = r.data.stationSetup;
         s.stationId = s.stationNumber = id;
         s.velocityCorrectionFactor = 1.0f;
-        // The layer velocities (east, north) the recomputation turns onto the section.
-        StationProfile& p = r.profile;
-        const float v = p.stationResult.rotatedMiddle[1];
-        for (float* layer : {p.meanVelocity, p.topVelocity, p.middleVelocity, p.bottomVelocity}) {
-            layer[0] = -v;
-            layer[1] = 0.1f * v;
-        }
+        SetLayerVelocitiesFromMiddle(r);
         if (s.surfaceType == 2) {
             s.iceDepthInTNTHMM = uint32_t(Tenths(0.5));
             s.slushDepthInTNTHMM = uint32_t(Tenths(0.8));
