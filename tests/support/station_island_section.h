@@ -11,10 +11,9 @@
 
 #include <vector>
 
-#include "base/time_base.h"
 #include "catalogue/site_information.h"
 #include "stationary/station_session.h"
-#include "tests/support/station_section.h"
+#include "tests/support/station_report_section.h"
 
 namespace tessaro::test {
 
@@ -39,11 +38,8 @@ inline bool FillIslandSection(StationSession& session) {
     model.process = 2;
     uint16_t id = 1;
     for (StationRecord r : MakeStations(layout)) {
-        StationSetup& s = r.data.stationSetup;
-        s.stationId = s.stationNumber = id;
-        s.velocityCorrectionFactor = id == 3 ? 0.9f : 1.0f;
-        SetLayerVelocitiesFromMiddle(r);
-        r.data.sampleTime = CalendarToTime(2026, 3, 7, 14, 5, 9) + int64_t(id) * 60'000'000;
+        PrepareReportStation(r, id);
+        if (id == 3) r.data.stationSetup.velocityCorrectionFactor = 0.9f;
         model.stations.Add(r);
         model.samples.Add(r);  // one sample a station: the MATLAB file's raw data
         ++id;
