@@ -47,6 +47,12 @@ double EffectiveDepth(const StationRecord& r) {
 // The section-normal component of a rotated pair.
 double Normal(const float pair[2]) { return pair[1]; }
 
+// A station's section-normal mean velocity corrected by its own factor: the velocity it
+// brings into a panel or lends to an edge.
+double CorrectedNormal(const StationRecord& r) {
+    return double(CorrectionFactor(r)) * Normal(r.profile.stationResult.rotatedMean);
+}
+
 void SetTotals(StationRecord& s, const StationRecord* previous, double q) {
     StationMeasurement& m = s.data.stationMeasurement;
     m.totalDischarge = previous ? previous->data.stationMeasurement.totalDischarge + q : 0.0;
@@ -115,16 +121,17 @@ void RecomputeMidStation(StationRecord& s, const StationRecord* p, const Station
     m.stationDepth = float(d);
     station.area = float(d * w);
     s.profile.sectionResult.area = station.area;
-    RotateLayerVelocities(s);
     station.topQ = w * cf * Normal(station.rotatedTop) * s.profile.topHeight;
     station.middleQ = w * cf * Normal(station.rotatedMiddle) * s.profile.middleHeight;
     station.bottomQ = w * cf * Normal(station.rotatedBottom) * s.profile.bottomHeight;
     station.totalQ = station.topQ + station.middleQ + station.bottomQ;
     m.stationMeanSpeed = station.totalQ == 0 ? 0.0f : float(cf * Normal(station.rotatedMean));
     if (const StationRecord* x = BorrowedNeighbour(s, p, n)) {
-        m.stationMeanSpeed = float(cf * x->data.stationMeasurement.stationMeanSpeed);
-        station.middleQ = Normal(x->profile.stationResult.rotatedMean) * cf * station.area;
+        // The neighbour's velocity with its own factor, then the edge's factor on top.
+        const double v = cf * CorrectedNormal(*x);
+        station.middleQ = v * station.area;
         station.totalQ = station.middleQ;
+        m.stationMeanSpeed = station.totalQ == 0 ? 0.0f : float(v);
     }
 }
 
@@ -137,20 +144,22 @@ void RecomputeMeanStation(StationRecord& s, const StationRecord* p) {
     m.stationDepth = float(e);
     station.area = float(e * a);
     s.profile.sectionResult.area = station.area;
-    RotateLayerVelocities(s);
     const double g = ComputeMeanVelocity(p, s);
-    const bool edgePanel = p && (IsBankEdge(*p) || IsBankEdge(s));
-    const double h = IsBankEdge(s) || IsIslandEdge(s) ? 0.0 : double(CorrectionFactor(s));
     station.topQ = station.bottomQ = 0;
-    station.middleQ = edgePanel ? g * (e * a) : g * a * h * e;
+    station.middleQ = g * (e * a);
     station.totalQ = station.middleQ;
-    m.stationMeanSpeed = station.totalQ == 0 ? 0.0f : edgePanel ? float(g) : float(h * g);
+    m.stationMeanSpeed = station.totalQ == 0 ? 0.0f : float(g);
 }
 
 template <class Station>
 void RecomputeSection(std::vector<StationRecord>& stations, Station computeStation) {
     const StationRecord* previous = nullptr;
     const int count = int(stations.size());
+    // Every station's velocities first: an edge may borrow the next station's before
+    // that station's turn, and the result must not depend on what the records held.
+    for (StationRecord& s : stations) {
+        if (IsActive(s)) RotateLayerVelocities(s);
+    }
     for (int i = 0; i < count; ++i) {
         StationRecord& s = stations[size_t(i)];
         if (!IsActive(s)) continue;
@@ -253,12 +262,10 @@ void ComputeStationMeanSection(StationRecord& s, const StationRecord* p) {
     s.profile.sectionResult.area = float(area);
     RotateLayerVelocities(s);
     const double g = ComputeMeanVelocity(p, s);
-    const double h = IsBankEdge(s) || IsIslandEdge(s) ? 0.0 : double(CorrectionFactor(s));
-    const bool edgePanel = p && (IsBankEdge(*p) || IsBankEdge(s));
-    const double q = edgePanel ? g * area : g * e * a * h;
+    const double q = g * area;
     m.stationDischarge = q;
     station.totalQ = q;
-    m.stationMeanSpeed = q == 0 ? 0.0f : edgePanel ? float(g) : float(g * h);
+    m.stationMeanSpeed = q == 0 ? 0.0f : float(g);
     SetTotals(s, p, q);
 }
 
@@ -315,13 +322,12 @@ double ComputeMeanDepth(const StationRecord* p, const StationRecord& s) {
 }
 
 double ComputeMeanVelocity(const StationRecord* p, const StationRecord& s) {
-    if (!p) return 0.0;
-    const double vs = Normal(s.profile.stationResult.rotatedMean);
-    const double vp = Normal(p->profile.stationResult.rotatedMean);
-    if (IsIslandEdge(s)) return IsIslandEdge(*p) ? 0.0 : vp;
-    if (IsBankEdge(s)) return 0.5 * vp;  // a bank edge's own velocity counts as 0
-    if (IsBankEdge(*p)) return 0.5 * vs;
-    return (vs + vp) * 0.5;
+    if (!p || (IsIslandEdge(s) && IsIslandEdge(*p))) return 0.0;  // no panel, or the island
+    // Each vertical's velocity with its own factor; at a bank or island edge it is 0.
+    const auto vertical = [](const StationRecord& r) {
+        return IsBankEdge(r) || IsIslandEdge(r) ? 0.0 : CorrectedNormal(r);
+    };
+    return (vertical(s) + vertical(*p)) * 0.5;
 }
 
 void AccumulateSection(StationProfile& profile, const StationProfile* previous) {

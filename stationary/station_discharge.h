@@ -8,7 +8,9 @@
 // sample runs ComputeStationMidSection or ComputeStationMeanSection with only the
 // previous station known. After any change of the station list the whole section is
 // recomputed (RecomputeMidSection, RecomputeMeanSection) with both neighbours, skipping
-// inactive stations.
+// inactive stations. Each station's velocity enters a panel or an edge corrected by its
+// own factor; in mean-section the velocity at a bank or an island edge counts 0, so the
+// panels on both sides of an island are ordinary panels against a dry edge.
 //
 // Locations are int32 tenths of a millimetre (x 0.0001 gives metres); widths, depths and
 // areas in metres, velocities in m/s, discharges in m³/s. Pure computation on the
@@ -51,6 +53,9 @@ double ComputeStationWidthMid(const StationRecord* previous, const StationRecord
                               const StationRecord* next);
 double ComputeStationWidthMean(const StationRecord* previous, const StationRecord& station);
 double ComputeMeanDepth(const StationRecord* previous, const StationRecord& station);
+// The mean-section panel's velocity: the mean of the two verticals' corrected normal
+// velocities, 0 at a bank or island edge; 0 without a previous station and across an
+// island (an island edge after an island edge).
 double ComputeMeanVelocity(const StationRecord* previous, const StationRecord& station);
 
 // The section totals of a station: the previous station's totals (none: zero) with this

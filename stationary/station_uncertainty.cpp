@@ -106,12 +106,17 @@ double SampleStandardDeviation(const std::vector<double>& values) {
 IsoUncertainty ComputeIsoUncertainty(const std::vector<StationRecord>& stations,
                                      const std::vector<StationRecord>& samples) {
     IsoUncertainty r;
-    const size_t m = stations.size();
+    // An inactive station takes no part in the discharge, so none here either.
+    std::vector<const StationRecord*> active;
+    for (const StationRecord& s : stations) {
+        if (IsActive(s)) active.push_back(&s);
+    }
+    const size_t m = active.size();
     r.stations = IsoStationsTerm(m);
     r.instrument = kUncertaintyInstrument;
     double overall = 0, width = 0, depth = 0, cells = 0, velocity = 0, total = 0;
     for (size_t j = 1; j + 1 < m; ++j) {
-        const StationRecord& s = stations[j];
+        const StationRecord& s = *active[j];
         const StationMovingResult& moving = s.data.movingResult;
         const double q = moving.totalInCms;
         const int32_t c = moving.validCellCount;
@@ -155,7 +160,8 @@ StatsUncertainty ComputeStatsUncertainty(const std::vector<StationRecord>& stati
     double overall = 0, width = 0, depth = 0, velocity = 0, total = 0;
     for (size_t i = 0; i < q.size(); ++i) {
         const double rd = d[i] > 0 ? sd / d[i] : 0.0;
-        const double rv = v[i] > 0 ? sv / v[i] : 0.0;
+        // An upstream station's velocity is as uncertain as a downstream one's.
+        const double rv = v[i] != 0 ? sv / std::fabs(v[i]) : 0.0;
         const double q2 = Square(q[i]);
         overall += q2 * (Square(kUncertaintyWidth) + Square(rd) + Square(rv));
         width += q2 * Square(kUncertaintyWidth);

@@ -40,11 +40,12 @@ double IsoStationsTerm(size_t stationCount);
 // sqrt(sum of squared deviations from the mean / (n - 1)); 0 for fewer than two values.
 double SampleStandardDeviation(const std::vector<double>& values);
 
-// From the station list and every sample of the measurement (each carrying its
-// station's StationId). The first and the last station take no part.
+// From the active stations of the list and every sample of the measurement (each
+// carrying its station's StationId). The first and the last active station take no part.
 IsoUncertainty ComputeIsoUncertainty(const std::vector<StationRecord>& stations,
                                      const std::vector<StationRecord>& samples);
-// From the active stations of the list, in list order.
+// From the active stations of the list, in list order; a station's relative velocity
+// term is against the magnitude of its mean velocity (0 for a velocity of 0).
 StatsUncertainty ComputeStatsUncertainty(const std::vector<StationRecord>& stations);
 
 }  // namespace tessaro

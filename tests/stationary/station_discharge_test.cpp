@@ -135,13 +135,13 @@ TEST(StationDischarge, WidthsOfFourStationsByMethodAndPass) {
     }
 }
 
-TEST(StationDischarge, MeanSectionHalvesTheVelocityNextToAnEdgeWithoutCorrectionFactor) {
+TEST(StationDischarge, MeanSectionHalvesTheCorrectedVelocityNextToAnEdge) {
     std::vector<StationRecord> list = MakeSection(kFourStations);
     for (StationRecord& r : list) r.data.stationSetup.velocityCorrectionFactor = 0.9f;
     RecomputeMeanSection(list);
-    // Panel 0-1 m: G = 0.5 x 0.5 (the edge counts 0), depth (0.5 + 1) / 2, no factor.
-    EXPECT_NEAR(list[1].profile.stationResult.totalQ, 0.25 * 0.75 * 1.0, 1e-6);
-    EXPECT_NEAR(list[1].data.stationMeasurement.stationMeanSpeed, 0.25, 1e-6);
+    // Panel 0-1 m: G = (0 + 0.9 x 0.5) / 2 (the edge counts 0), depth (0.5 + 1) / 2.
+    EXPECT_NEAR(list[1].profile.stationResult.totalQ, 0.225 * 0.75 * 1.0, 1e-6);
+    EXPECT_NEAR(list[1].data.stationMeasurement.stationMeanSpeed, 0.225, 1e-6);
     // Panel 1-2 m between two stations takes the factor.
     EXPECT_NEAR(list[2].profile.stationResult.totalQ, 0.5 * 1.0 * 1.0 * 0.9, 1e-6);
     EXPECT_NEAR(list[2].data.stationMeasurement.stationMeanSpeed, 0.45, 1e-6);
@@ -213,14 +213,13 @@ TEST(StationDischarge, IslandEdges) {
     EXPECT_EQ(live[3].data.stationSetup.endLocationInTNTHMM, 60000);
 }
 
-TEST(StationDischarge, PanelClosingAtAnIslandStartEdgeGetsNoMeanSectionDischarge) {
-    // The rule as it stands: the panel from the station at 2 m to the island start at 4 m
-    // has G = Vp but H = 0, so it carries nothing, while ISO 748 counts it.
+TEST(StationDischarge, PanelClosingAtAnIslandStartEdgeIsAnOrdinaryMeanSectionPanel) {
+    // From the station at 2 m to the island start at 4 m, whose velocity counts 0.
     const std::vector<Spec> panel = {kIslandSection[1], {kIsland, 4, 0.5, 0}};
     std::vector<StationRecord> list = MakeSection(panel);
     RecomputeMeanSection(list);
-    EXPECT_NEAR(ComputeMeanVelocity(&list[0], list[1]), 0.4, 1e-6);
-    EXPECT_EQ(list[1].profile.stationResult.totalQ, 0.0);
+    EXPECT_NEAR(ComputeMeanVelocity(&list[0], list[1]), 0.2, 1e-6);
+    EXPECT_NEAR(list[1].profile.stationResult.totalQ, 0.2 * 0.75 * 2, 1e-6);
     EXPECT_NEAR(IsoMeanSection({{kStation, 2, 1.0, 0.4}, {kStation, 4, 0.5, 0}}), 0.2 * 0.75 * 2,
                 1e-9);
 }
