@@ -14,7 +14,7 @@ constexpr int32_t kIdSetTimeStatus = 21013;
 constexpr int32_t kIdPreviousTime = 21014;
 constexpr int32_t kIdNewTime = 21015;
 
-void ReportError(IStatusHandler* status, uint32_t code, const char* text) {
+void ReportSetTimeError(IStatusHandler* status, uint32_t code, const char* text) {
     if (!status) return;
     if (IErrorHandler* errors = status->GetErrorHandler()) errors->ReportError(code, text);
 }
@@ -68,11 +68,12 @@ SetTimeResult RunSetTimeCommand(SystemConnection& connection, IStatusHandler* st
     switch (connection.ReadInstrumentTime(status, &instrumentTime)) {
         case SystemConnection::TimeRead::Ok: break;
         case SystemConnection::TimeRead::NoReply:
-            ReportError(status, connection.LastError().code, connection.LastError().text.c_str());
+            ReportSetTimeError(status, connection.LastError().code,
+                               connection.LastError().text.c_str());
             steps.ShowFailure(kStringGetTimeFailed);
             return result;
         case SystemConnection::TimeRead::BadFormat:
-            ReportError(status, connection.LastError().code, "Invalid time format");
+            ReportSetTimeError(status, connection.LastError().code, "Invalid time format");
             steps.ShowFailure(kStringReadTimeFailed);
             return result;
     }
