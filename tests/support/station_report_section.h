@@ -8,7 +8,7 @@
 
 #include "base/time_base.h"
 #include "catalogue/site_information.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 #include "tests/support/station_section.h"
 
 namespace tessaro::test {
