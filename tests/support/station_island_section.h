@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/site_information.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 #include "tests/support/station_report_section.h"
 
 namespace tessaro::test {

@@ -9,9 +9,9 @@
 
 #include "base/localizer.h"
 #include "platform/ui/html/html_dom.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/ui/station_report_commands.h"
 #include "tests/support/html_table_rows.h"
 #include "tests/support/station_island_section.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "processing/sample_blocks.h"
-#include "stationary/station_blocks.h"
-#include "stationary/station_uncertainty.h"
+#include "stationary/processing/station_blocks.h"
+#include "stationary/processing/station_uncertainty.h"
 
 namespace tessaro {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "processing/sample_blocks.h"
-#include "stationary/station_blocks.h"
-#include "stationary/station_discharge.h"
+#include "stationary/processing/station_blocks.h"
+#include "stationary/processing/station_discharge.h"
 
 namespace tessaro {
 namespace {
