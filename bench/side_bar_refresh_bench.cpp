@@ -8,13 +8,13 @@
 
 #include <memory>
 
-#include "app/side_bar_model.h"
 #include "app/ui/side_bar.h"
 #include "base/localizer.h"
 #include "bench/bench_sample.h"
 #include "bench/bench_size.h"
 #include "bench/headless_main.h"
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/side_bar_model.h"
 #include "measurement/session.h"
 #include "platform/ui/window.h"
 

@@ -16,9 +16,9 @@
 #include "plot/graph_canvas.h"
 #include "plot/line_layer.h"
 #include "plot/plot_font.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/graphs/station_contour_builder.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
 #include "tests/support/station_section.h"
 
 namespace ui = platform::ui;

@@ -9,12 +9,12 @@
 #include "base/localizer.h"
 #include "base/string_tables.h"
 #include "bench/bench_size.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
-#include "stationary/station_side_bar_model.h"
-#include "stationary/station_strings.h"
-#include "stationary/station_system_page.h"
-#include "stationary/station_table.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_side_bar_model.h"
+#include "stationary/catalogue/station_strings.h"
+#include "stationary/catalogue/station_table.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/measurement/station_system_page.h"
 #include "tests/support/station_section.h"
 
 using namespace tessaro;

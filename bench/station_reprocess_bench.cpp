@@ -10,7 +10,7 @@
 
 #include "bench/bench_size.h"
 #include "catalogue/setup_entry_table.h"
-#include "stationary/station_model.h"
+#include "stationary/catalogue/station_model.h"
 #include "tests/support/station_samples.h"
 
 namespace tessaro {

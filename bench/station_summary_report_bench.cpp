@@ -10,10 +10,10 @@
 #include "bench/bench_size.h"
 #include "platform/ui/html/html_dom.h"
 #include "reports/ui/dlg_summary_report.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
-#include "stationary/station_strings.h"
-#include "stationary/station_summary_report.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/reports/station_summary_report.h"
 #include "tests/support/station_section.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "dialogs/edge_model.h"
 
 #include "catalogue/setup_model.h"
-#include "dialogs/setup_values.h"
+#include "catalogue/setup_values.h"
 #include "processing/setup_block.h"
 #include "records/zts_types.h"
 

@@ -2,8 +2,8 @@
 
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/setup_model.h"
+#include "catalogue/setup_values.h"
 #include "dialogs/setup_apply.h"
-#include "dialogs/setup_values.h"
 #include "measurement/session.h"
 #include "records/zts_types.h"
 

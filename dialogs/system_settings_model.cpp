@@ -5,7 +5,7 @@
 #include "catalogue/parameter_catalog.h"
 #include "catalogue/setup_entry_table.h"
 #include "catalogue/setup_model.h"
-#include "dialogs/setup_values.h"
+#include "catalogue/setup_values.h"
 #include "processing/setup_block.h"
 #include "records/zts_types.h"
 

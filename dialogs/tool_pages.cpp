@@ -5,7 +5,7 @@
 #include "base/localizer.h"
 #include "base/text.h"
 #include "catalogue/setup_entry_table.h"
-#include "dialogs/setup_values.h"
+#include "catalogue/setup_values.h"
 #include "measurement/ctd_import.h"
 
 namespace tessaro {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/side_bar_model.h"
 #include "base/ui/draw_help.h"
+#include "catalogue/side_bar_model.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 

@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/side_bar_model.h"
 #include "app/ui/indicators.h"
 #include "app/ui/qc_window.h"
 #include "app/ui/status_window2.h"
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/side_bar_model.h"
 #include "measurement/session.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"

@@ -13,8 +13,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/side_bar_model.h"
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/side_bar_model.h"
 #include "measurement/session.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "dialogs/set_time_command.h"
+#include "measurement/set_time_command.h"
 #include "platform/ui/window.h"
 
 namespace tessaro {

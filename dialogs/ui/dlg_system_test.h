@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/system_test.h"
+#include "measurement/system_test.h"
 #include "platform/ui/window.h"
 
 namespace tessaro {

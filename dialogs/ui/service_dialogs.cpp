@@ -8,7 +8,6 @@
 #include "catalogue/parameter_catalog.h"
 #include "dialogs/gps_receiver_setup.h"
 #include "dialogs/setup_apply.h"
-#include "dialogs/system_test.h"
 #include "dialogs/ui/dlg_beam_check.h"
 #include "dialogs/ui/dlg_gps_app.h"
 #include "dialogs/ui/dlg_manual_configuration.h"
@@ -17,6 +16,7 @@
 #include "dialogs/ui/dlg_system_test.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/session.h"
+#include "measurement/system_test.h"
 #include "platform/kernel/folders.h"
 #include "platform/ui/message_box.h"
 

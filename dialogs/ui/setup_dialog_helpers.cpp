@@ -2,8 +2,8 @@
 
 #include "base/localizer.h"
 #include "base/text.h"
-#include "dialogs/set_time_command.h"
 #include "measurement/session.h"
+#include "measurement/set_time_command.h"
 
 namespace tessaro {
 

@@ -1,7 +1,7 @@
 #include "stationary/graphs/station_axis_menu.h"
 
 #include "base/localizer.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 
 namespace tessaro {
 

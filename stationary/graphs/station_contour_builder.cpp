@@ -14,8 +14,8 @@
 #include "plot/pad_ranges.h"
 #include "plot/ticks.h"
 #include "processing/sample_blocks.h"
-#include "stationary/station_blocks.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/processing/station_blocks.h"
 
 namespace tessaro {
 

@@ -1,8 +1,8 @@
 #include "stationary/graphs/station_graph_input.h"
 
-#include "stationary/station_blocks.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/processing/station_blocks.h"
 
 namespace tessaro {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stationary/station_sample.h"
+#include "stationary/processing/station_sample.h"
 
 namespace tessaro {
 

@@ -13,10 +13,10 @@
 #include "plot/pad_ranges.h"
 #include "plot/ticks.h"
 #include "processing/discharge.h"
-#include "stationary/station_blocks.h"
-#include "stationary/station_model.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_processor.h"
+#include "stationary/catalogue/station_model.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/processing/station_blocks.h"
+#include "stationary/processing/station_processor.h"
 
 namespace tessaro {
 

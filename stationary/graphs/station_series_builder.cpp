@@ -15,9 +15,9 @@
 #include "plot/pad_ranges.h"
 #include "plot/ticks.h"
 #include "plot/time_series_rules.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/graphs/station_contour_builder.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
 
 namespace tessaro {
 

@@ -11,9 +11,9 @@
 #include "plot/pad_ranges.h"
 #include "plot/ticks.h"
 #include "plot/track_legend_layer.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/graphs/station_contour_builder.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
 
 namespace tessaro {
 

@@ -5,8 +5,8 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
-#include "stationary/station_session.h"
-#include "stationary/tagline_azimuth.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/measurement/tagline_azimuth.h"
 
 namespace tessaro {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/ui/window.h"
-#include "stationary/projection_line.h"
+#include "stationary/measurement/projection_line.h"
 #include "stationary/ui/dlg_station_system.h"
 
 namespace tessaro {

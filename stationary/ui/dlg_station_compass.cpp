@@ -12,9 +12,9 @@
 #include "platform/ui/message_box.h"
 #include "plot/plot_font.h"
 #include "plot/ui/graph.h"
-#include "stationary/station_compass_cal_host.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/ui/station_compass_cal_host.h"
 
 namespace tessaro {
 

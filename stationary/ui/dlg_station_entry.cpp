@@ -8,9 +8,9 @@
 #include "base/time_base.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_blocks.h"
-#include "stationary/station_model.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_model.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/processing/station_blocks.h"
 #include "stationary/ui/dlg_station_profile_extrapolation.h"
 
 namespace tessaro {

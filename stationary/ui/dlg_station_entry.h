@@ -18,7 +18,7 @@
 
 #include "base/ui/draw_help.h"
 #include "platform/ui/window.h"
-#include "stationary/station_entry_model.h"
+#include "stationary/catalogue/station_entry_model.h"
 #include "stationary/ui/station_depth_window.h"
 
 namespace tessaro {

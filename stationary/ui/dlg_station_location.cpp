@@ -3,8 +3,8 @@
 #include "base/localizer.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 
 namespace tessaro {
 

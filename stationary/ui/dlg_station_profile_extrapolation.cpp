@@ -4,8 +4,8 @@
 
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 
 namespace tessaro {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ui/window.h"
-#include "stationary/station_extrapolation_form.h"
+#include "stationary/processing/station_extrapolation_form.h"
 
 namespace tessaro {
 

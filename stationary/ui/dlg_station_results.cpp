@@ -1,9 +1,9 @@
 #include "stationary/ui/dlg_station_results.h"
 
 #include "base/localizer.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_results.h"
-#include "stationary/station_session.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_results.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

@@ -7,8 +7,8 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

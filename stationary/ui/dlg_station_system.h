@@ -20,8 +20,8 @@
 
 #include "base/ui/draw_help.h"
 #include "platform/ui/window.h"
-#include "stationary/station_system_settings.h"
-#include "stationary/tagline_azimuth.h"
+#include "stationary/measurement/station_system_settings.h"
+#include "stationary/measurement/tagline_azimuth.h"
 
 namespace tessaro {
 

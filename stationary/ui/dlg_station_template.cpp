@@ -7,9 +7,9 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
-#include "stationary/station_template_file.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
+#include "stationary/measurement/station_template_file.h"
 #include "stationary/ui/dlg_station_location.h"
 #include "zcp/zcp_client.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/ui/window.h"
-#include "stationary/station_sample.h"
-#include "stationary/station_template_model.h"
+#include "stationary/catalogue/station_template_model.h"
+#include "stationary/processing/station_sample.h"
 
 namespace tessaro {
 

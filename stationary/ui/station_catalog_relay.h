@@ -13,7 +13,7 @@
 #include <string>
 
 #include "plot/ui/graph_handler.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 
 namespace tessaro {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "plot/ui/dialog_graph_handler.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 
 namespace tessaro {
 

@@ -5,7 +5,7 @@
 #include "plot/element_layer.h"
 #include "plot/handler_routines.h"
 #include "plot/line_layer.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

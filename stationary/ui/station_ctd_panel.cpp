@@ -4,9 +4,9 @@
 #include "platform/ui/html/html_dom.h"
 #include "plot/ctd_ranges.h"
 #include "plot/plot_font.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
-#include "stationary/station_summary_report.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/reports/station_summary_report.h"
 #include "stationary/ui/station_series_handlers.h"
 
 namespace tessaro {

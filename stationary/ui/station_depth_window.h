@@ -7,7 +7,7 @@
 
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
-#include "stationary/station_depth_picture.h"
+#include "stationary/processing/station_depth_picture.h"
 
 namespace tessaro {
 

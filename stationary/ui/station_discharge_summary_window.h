@@ -21,8 +21,8 @@
 #include "app/ui/listeners.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
-#include "stationary/station_discharge_summary.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/reports/station_discharge_summary.h"
 
 namespace tessaro {
 

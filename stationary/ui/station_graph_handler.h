@@ -19,9 +19,9 @@
 #include <string>
 
 #include "plot/ui/graph_handler.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/graphs/station_axis_menu.h"
 #include "stationary/graphs/station_contour_builder.h"
-#include "stationary/station_parameter_catalog.h"
 
 namespace tessaro {
 

@@ -7,7 +7,7 @@
 #include "measurement/session.h"
 #include "platform/ui/graphics.h"
 #include "reports/ui/html_wnd.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 #include "stationary/ui/station_ctd_panel.h"
 #include "stationary/ui/station_samples_tab.h"
 #include "stationary/ui/station_session_window.h"

@@ -2,8 +2,8 @@
 
 #include "app/ui/tab_wnd_plots.h"
 #include "plot/plot_font.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
 #include "stationary/ui/station_contour_handler.h"
 #include "stationary/ui/station_pages.h"
 #include "stationary/ui/station_percent_handler.h"

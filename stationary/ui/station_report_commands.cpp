@@ -11,8 +11,8 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "reports/ui/dlg_summary_report.h"
-#include "stationary/station_session.h"
-#include "stationary/station_summary_commands.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/reports/station_summary_commands.h"
 #include "stationary/ui/station_session_dialogs.h"
 
 namespace tessaro {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "stationary/station_summary_report.h"
+#include "stationary/reports/station_summary_report.h"
 
 namespace platform::ui {
 class HtmlDocument;

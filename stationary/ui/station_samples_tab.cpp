@@ -8,7 +8,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "plot/ui/graph.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

@@ -19,7 +19,7 @@
 #include "measurement/session_listeners.h"
 #include "platform/ui/window.h"
 #include "plot/plot_font.h"
-#include "stationary/station_table.h"
+#include "stationary/catalogue/station_table.h"
 #include "stationary/ui/station_contour_handler.h"
 #include "stationary/ui/station_view_state.h"
 

@@ -1,7 +1,7 @@
 #include "stationary/ui/station_series_handlers.h"
 
 #include "dialogs/ui/dlg_scale.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

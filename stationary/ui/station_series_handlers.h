@@ -28,8 +28,8 @@
 
 #include "plot/ui/ctd_graph_handler.h"
 #include "plot/ui/discharge_series_handler.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/graphs/station_axis_menu.h"
-#include "stationary/station_parameter_catalog.h"
 #include "stationary/ui/station_track_handler.h"
 
 namespace tessaro {

@@ -18,7 +18,7 @@
 
 #include "app/ui/frame_commands.h"
 #include "platform/ui/window.h"
-#include "stationary/station_system_settings.h"
+#include "stationary/measurement/station_system_settings.h"
 
 namespace tessaro {
 

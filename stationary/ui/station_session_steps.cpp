@@ -11,7 +11,7 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_template_file.h"
+#include "stationary/measurement/station_template_file.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/station_frame_commands.h"

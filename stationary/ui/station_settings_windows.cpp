@@ -10,10 +10,10 @@
 #include "catalogue/site_information.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_entry_model.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_settings_dialogs.h"
-#include "stationary/station_setup_model.h"
+#include "stationary/catalogue/station_entry_model.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_setup_model.h"
+#include "stationary/measurement/station_settings_dialogs.h"
 
 namespace tessaro {
 

@@ -8,7 +8,7 @@
 #include "app/ui/status_window2.h"
 #include "app/ui/tablet_mode.h"
 #include "platform/ui/menu.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

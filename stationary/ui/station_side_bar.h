@@ -19,7 +19,7 @@
 #include "app/ui/timer_window.h"
 #include "measurement/session_listeners.h"
 #include "platform/ui/window.h"
-#include "stationary/station_side_bar_model.h"
+#include "stationary/catalogue/station_side_bar_model.h"
 #include "stationary/ui/station_view_state.h"
 
 namespace tessaro {

@@ -6,7 +6,7 @@
 #include "app/ui/tablet_mode.h"
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/html/html_panel.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

@@ -15,8 +15,8 @@
 #include "measurement/session_listeners.h"
 #include "platform/ui/window.h"
 #include "reports/ui/html_wnd.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_system_page.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_system_page.h"
 #include "stationary/ui/station_view_state.h"
 
 namespace tessaro {

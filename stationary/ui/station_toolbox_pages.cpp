@@ -10,8 +10,8 @@
 #include "base/ui/draw_help.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_session.h"
-#include "stationary/station_summary_report.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/reports/station_summary_report.h"
 
 namespace tessaro {
 

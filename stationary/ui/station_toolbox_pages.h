@@ -21,8 +21,8 @@
 #include "dialogs/ui/processing_control_receiver.h"
 #include "dialogs/ui/tool_page_layout.h"
 #include "platform/ui/toolbar.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_tool_pages.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/reports/station_tool_pages.h"
 #include "stationary/ui/station_window_container.h"
 
 namespace tessaro {

@@ -9,10 +9,10 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_export_commands.h"
-#include "stationary/station_session.h"
-#include "stationary/station_summary_commands.h"
-#include "stationary/station_summary_report.h"
+#include "stationary/measurement/station_session.h"
+#include "stationary/reports/station_export_commands.h"
+#include "stationary/reports/station_summary_commands.h"
+#include "stationary/reports/station_summary_report.h"
 
 namespace tessaro {
 

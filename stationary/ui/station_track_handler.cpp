@@ -6,8 +6,8 @@
 #include "plot/grid_layer.h"
 #include "plot/line_layer.h"
 #include "plot/track_legend_layer.h"
-#include "stationary/station_session.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_strings.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

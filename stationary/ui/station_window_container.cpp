@@ -14,8 +14,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_box.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/measurement/station_session.h"
 
 namespace tessaro {
 

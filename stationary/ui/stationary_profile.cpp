@@ -4,7 +4,7 @@
 
 #include "app/ui/frame_icons.h"
 #include "platform/ui/application.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_strings.h"
 
 namespace tessaro {
 

@@ -8,7 +8,7 @@
 #include "dialogs/ui/about_dlg.h"
 #include "dialogs/ui/program_dialogs.h"
 #include "platform/ui/window.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/ui/dlg_station_template.h"
 #include "stationary/ui/station_discharge_summary_window.h"
 #include "stationary/ui/station_frame_commands.h"

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/app_settings.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/ui/station_window_container.h"
 
 namespace tessaro {

@@ -15,7 +15,7 @@
 #include "dialogs/app_settings_model.h"
 #include "dialogs/depth_window.h"
 #include "dialogs/entry_limits.h"
-#include "dialogs/set_time_command.h"
+#include "measurement/set_time_command.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 using namespace tessaro;

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "measurement/sample_assembler.h"
-#include "stationary/station_sample.h"
-#include "stationary/station_sample_decoder.h"
+#include "stationary/measurement/station_sample_decoder.h"
+#include "stationary/processing/station_sample.h"
 
 using namespace tessaro;
 

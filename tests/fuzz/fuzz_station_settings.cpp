@@ -12,8 +12,8 @@
 #include "base/localizer.h"
 #include "base/memory_stream.h"
 #include "catalogue/setup_entry_table.h"
-#include "stationary/station_model.h"
-#include "stationary/station_parameter_catalog.h"
+#include "stationary/catalogue/station_model.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 
 using namespace tessaro;
 using VexLib::CollectionRef;

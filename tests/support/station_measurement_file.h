@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "records/measurement_file.h"
-#include "stationary/station_sample_writer.h"
+#include "stationary/measurement/station_sample_writer.h"
 #include "tests/support/station_samples.h"
 
 namespace tessaro::test {

@@ -8,10 +8,21 @@
 
 #include "base/time_base.h"
 #include "catalogue/site_information.h"
-#include "stationary/station_session.h"
+#include "stationary/measurement/station_session.h"
 #include "tests/support/station_section.h"
 
 namespace tessaro::test {
+
+// A station of a report section, the id-th of its list (from 1): its station id and
+// number, factor 1, the layer velocities the recomputation turns onto the section, and a
+// time a minute after the one before it.
+inline void PrepareReportStation(StationRecord& r, uint16_t id) {
+    StationSetup& s = r.data.stationSetup;
+    s.stationId = s.stationNumber = id;
+    s.velocityCorrectionFactor = 1.0f;
+    SetLayerVelocitiesFromMiddle(r);
+    r.data.sampleTime = CalendarToTime(2026, 3, 7, 14, 5, 9) + int64_t(id) * 60'000'000;
+}
 
 inline void FillReportSection(StationSession& session) {
     const std::vector<SectionStation> layout = {
@@ -22,22 +33,13 @@ inline void FillReportSection(StationSession& session) {
     model.process = 2;
     uint16_t id = 1;
     for (StationRecord r : MakeStations(layout)) {
+        PrepareReportStation(r, id);
         StationSetup& s = r.data.stationSetup;
-        s.stationId = s.stationNumber = id;
-        s.velocityCorrectionFactor = 1.0f;
-        // The layer velocities (east, north) the recomputation turns onto the section.
-        StationProfile& p = r.profile;
-        const float v = p.stationResult.rotatedMiddle[1];
-        for (float* layer : {p.meanVelocity, p.topVelocity, p.middleVelocity, p.bottomVelocity}) {
-            layer[0] = -v;
-            layer[1] = 0.1f * v;
-        }
         if (s.surfaceType == 2) {
             s.iceDepthInTNTHMM = uint32_t(Tenths(0.5));
             s.slushDepthInTNTHMM = uint32_t(Tenths(0.8));
         }
         s.gaugeHeightInTNTHMM = id == 2 ? Tenths(1.25) : 0;
-        r.data.sampleTime = CalendarToTime(2026, 3, 7, 14, 5, 9) + int64_t(id) * 60'000'000;
         model.stations.Add(r);
         ++id;
     }

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "processing/sample_blocks.h"
-#include "stationary/station_blocks.h"
-#include "stationary/station_sample.h"
+#include "stationary/processing/station_blocks.h"
+#include "stationary/processing/station_sample.h"
 
 namespace tessaro::test {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "stationary/station_blocks.h"
-#include "stationary/station_sample.h"
+#include "stationary/processing/station_blocks.h"
+#include "stationary/processing/station_sample.h"
 
 namespace tessaro::test {
 
@@ -101,6 +101,18 @@ inline StationRecord MakeSectionStation(const SectionStation& in, double start, 
     p.stationResult.totalQ = in.depth * in.speed;
     mr.totalInCms = p.stationResult.totalQ;
     return r;
+}
+
+// Layer velocities (east, north) that the section angle of the compass at tagline
+// azimuth 0 turns into the station's middle-layer normal velocity (0.9 x its speed), for
+// tests that run the section recomputation on these stations.
+inline void SetLayerVelocitiesFromMiddle(StationRecord& r) {
+    StationProfile& p = r.profile;
+    const float v = p.stationResult.rotatedMiddle[1];
+    for (float* layer : {p.meanVelocity, p.topVelocity, p.middleVelocity, p.bottomVelocity}) {
+        layer[0] = -v;
+        layer[1] = 0.1f * v;
+    }
 }
 
 // The stations of a list of locations and depths, extents halfway to the neighbours.

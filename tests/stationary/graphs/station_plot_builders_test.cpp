@@ -20,12 +20,12 @@
 #include "plot/track_legend_layer.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/graphs/station_contour_builder.h"
 #include "stationary/graphs/station_series_builder.h"
 #include "stationary/graphs/station_track_builder.h"
 #include "stationary/graphs/station_transect_layout.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
 #include "tests/stationary/graphs/station_plots_fixture.h"
 
 namespace tessaro {

@@ -11,9 +11,9 @@
 #include "base/string_tables.h"
 #include "plot/element_layer.h"
 #include "plot/line_layer.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/graphs/station_series_builder.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_strings.h"
 #include "tests/support/station_section.h"
 
 namespace tessaro::test {

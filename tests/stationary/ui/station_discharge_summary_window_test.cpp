@@ -6,9 +6,9 @@
 #include "base/localizer.h"
 #include "platform/ui/demo_shots.h"
 #include "platform/ui/window.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
+#include "stationary/measurement/station_session.h"
 #include "stationary/ui/station_discharge_summary_window.h"
 #include "tests/support/station_report_section.h"
 

@@ -15,12 +15,13 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/html/html_dom.h"
 #include "reports/ui/dlg_summary_report.h"
-#include "stationary/station_parameter_catalog.h"
-#include "stationary/station_session.h"
-#include "stationary/station_strings.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
+#include "stationary/measurement/station_session.h"
 #include "stationary/ui/station_ctd_panel.h"
 #include "stationary/ui/station_report_commands.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/html_table_rows.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/station_report_section.h"
 #include "tests/support/temp_folder.h"
@@ -43,23 +44,8 @@ void ExpectGolden(const std::string& name, const std::string& text) {
     EXPECT_EQ(text, ReadWholeFile(kGoldenFolder + name)) << name;
 }
 
-// The cell texts of each row of a table, the rows of its body included, in document
-// order.
-void CollectRows(ui::HtmlElement* e, std::vector<std::vector<std::string>>& rows) {
-    for (const auto& child : e->Children()) {
-        if (child->Tag() == "tbody") {
-            CollectRows(child.get(), rows);
-        } else if (child->Tag() == "tr") {
-            rows.emplace_back();
-            for (const auto& cell : child->Children())
-                if (cell->Tag() == "td") rows.back().push_back(cell->InnerText());
-        }
-    }
-}
 std::vector<std::vector<std::string>> Rows(ui::HtmlDocument& doc, const char* table) {
-    std::vector<std::vector<std::string>> rows;
-    if (ui::HtmlElement* t = doc.FindById(table)) CollectRows(t, rows);
-    return rows;
+    return test::HtmlTableRows(doc, table);
 }
 
 class StationReportPageTest : public ::testing::Test {

@@ -1,0 +1,185 @@
+// Station recording and the live preview: the two sample paths the session window's
+// timers drive, the projection of a position onto the tagline, the station records
+// written into the data file and the proposed location of the next station.
+#include <algorithm>
+#include <cmath>
+
+#include "processing/geodesy.h"
+#include "processing/sample_blocks.h"
+#include "stationary/measurement/station_session.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int8_t kRecordedFirmware = 'f';
+constexpr uint32_t kFirstArmingSample = 3;
+constexpr uint32_t kLastArmingSample = 30;
+
+}  // namespace
+
+int32_t StationSession::RecordStationSample() {
+    const SessionLockGuard hold(lock_, Alive());
+    StationSampleData buffer;
+    buffer.Clear();
+    const bool taken = collector_ && collector_->GetNextSample(buffer);
+
+    // The station arms at its first sample numbered 3 to 30 of a station step.
+    if (!stationArmed && buffer.sampleNumber >= kFirstArmingSample &&
+        buffer.sampleNumber <= kLastArmingSample && buffer.step != 1 && buffer.step != 3) {
+        model_.options.SetDefaults(RecordFrequencyHz(buffer));
+        stationArmed = 1;
+        stationSampleCounter = 0;
+    }
+    if (!taken || buffer.step != 2 || !stationArmed) return 0;
+
+    model_.ApplySetupToUserSetup(buffer.userSetup);
+    StationRecord record;
+    record.data = buffer;
+    record.data.stationSetup = pendingStation.data.stationSetup;
+    record.data.sampleNumber -= 2;
+    ++stationSampleCounter;
+    record.data.stationSetup.stationSampleCount = stationSampleCounter;
+    StationSetupModel::UserSetupBlock block;
+    std::copy(std::begin(record.data.userSetup), std::end(record.data.userSetup), block.begin());
+    model_.setup.StoreRecordingValues(block);
+    std::copy(block.begin(), block.end(), std::begin(record.data.userSetup));
+
+    // The file tells a station's samples from its station records by this flag: the
+    // samples go out without it, the entry kept in the list (and written as the
+    // station's record) carries it.
+    record.data.stationSetup.isStationMeasurement = 0;
+    WriteRecord(record.data);
+    // The sample list holds what the file holds, as a loaded file's does: the exports
+    // (the MATLAB file's raw structures) read it.
+    model_.samples.Add(record);
+
+    record.data.stationSetup.isStationMeasurement = 1;
+    record.data.process = 2;
+    record.data.step = 3;
+    SampleSystemBlock system = LoadBlock<SampleSystemBlock>(record.data.system);
+    system.firmwareVersion = kRecordedFirmware;
+    StoreBlock(system, record.data.system);
+
+    model_.ProcessRecord(record, StationAt(currentStationIndex - 1), nullptr);
+
+    // A station's entry is added with its first recorded sample (its count 1), so a lost
+    // arming sample never lets a station replace the one before it.
+    StationRecordList& stations = model_.stations;
+    if (record.data.stationSetup.stationSampleCount == 1 || stations.Count() == 0) {
+        stations.Add(record);
+    } else {
+        *stations.Last() = std::move(record);
+    }
+    stations.cursor = stations.Count() - 1;
+    Notify(kStationEventNewData);
+    return 1;
+}
+
+int32_t StationSession::ProcessPreviewSample() {
+    if (!previewEnabled) return 0;
+    const SessionLockGuard hold(lock_, Alive());
+    StationSampleData buffer;
+    buffer.Clear();
+    if (!collector_ || !collector_->GetNextSample(buffer)) return 0;
+
+    StationRecord record;
+    record.data = buffer;
+    record.data.process = 2;
+    StationRecordList& stations = model_.stations;
+    const int n = stations.Count() + (stationArmed ? 1 : 0);
+    // The preview is shown, never processed: the entry takes no part in the section.
+    record.data.stationSetup.active = 0;
+
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(record.data.gps);
+    const bool lineKnown =
+        (n == 1 && model_.projectionLine[0].quality > 1 && model_.projectionLine[1].quality > 1) ||
+        (n > 1 && stations.At(0) && stations.At(0)->data.stationSetup.spare == 1);
+    if (lineKnown && gps.ggaFixQuality > 1) {
+        double lat = gps.latitudeEnd, lon = gps.longitudeEnd;
+        if (ProjectOntoLine(gps.latitudeEnd, gps.longitudeEnd, &lat, &lon)) {
+            gps.latitudeEnd = lat;
+            gps.longitudeEnd = lon;
+            StoreBlock(gps, record.data.gps);
+        }
+    }
+
+    stations.Add(record);
+    if (stations.Count() > n && n > 0) {
+        stations.records[size_t(n - 1)] = std::move(stations.records.back());
+        stations.records.pop_back();
+    }
+    if (stationArmed) {
+        stations.cursor = stations.Count() - 1;
+        stationArmed = 0;
+    }
+    Notify(kStationEventNewData);
+    return 1;
+}
+
+bool StationSession::ProjectOntoLine(double aLat, double aLon, double bLat, double bLon, double lat,
+                                     double lon, double* outLat, double* outLon) {
+    *outLat = lat;
+    *outLon = lon;
+    const UtmPosition a = LatLonToUtm(kGrs80, aLat, aLon);
+    const UtmPosition b = LatLonToUtm(kGrs80, bLat, bLon);
+    const UtmPosition p = LatLonToUtm(kGrs80, lat, lon);
+    // A line of equal points has no direction, and eastings of different zones do not
+    // compare: the point stays as measured then.
+    if (a.zoneNumber != p.zoneNumber || b.zoneNumber != p.zoneNumber || a.southern != p.southern ||
+        b.southern != p.southern)
+        return false;
+    const double dE = b.easting - a.easting, dN = b.northing - a.northing;
+    const double divisor = dE * dE + dN * dN;
+    if (!(divisor > 0)) return false;
+    const double t = ((p.easting - a.easting) * dE + (p.northing - a.northing) * dN) / divisor;
+    UtmPosition foot = p;
+    foot.easting = a.easting + t * dE;
+    foot.northing = a.northing + t * dN;
+    UtmToLatLon(kGrs80, foot, outLat, outLon);
+    return true;
+}
+
+bool StationSession::ProjectOntoLine(double lat, double lon, double* outLat, double* outLon) const {
+    const StationRecordList& stations = model_.stations;
+    if (stations.Count() >= 2) {
+        const SampleGpsBlock g = LoadBlock<SampleGpsBlock>(stations.At(0)->data.gps);
+        return ProjectOntoLine(g.latitudeStart, g.longitudeStart, g.latitudeEnd, g.longitudeEnd,
+                               lat, lon, outLat, outLon);
+    }
+    const auto& line = model_.projectionLine;
+    return ProjectOntoLine(line[0].latitude, line[0].longitude, line[1].latitude, line[1].longitude,
+                           lat, lon, outLat, outLon);
+}
+
+int32_t StationSession::WriteStationRecords() {
+    if (!fileOpen_) return 0;
+    bool ok = true;
+    for (StationRecord& station : model_.stations.records) {
+        SampleSystemBlock system = LoadBlock<SampleSystemBlock>(station.data.system);
+        system.firmwareVersion = kRecordedFirmware;
+        StoreBlock(system, station.data.system);
+        ok = WriteRecord(station.data) && ok;
+    }
+    return ok ? 1 : 0;
+}
+
+int32_t StationSession::ProposeNextLocation(const std::vector<StationRecord>& list) {
+    if (list.empty()) return 0;
+    const StationRecord* highest = &list.front();
+    const StationRecord* second = nullptr;
+    for (size_t i = 1; i < list.size(); ++i) {
+        const StationRecord& r = list[i];
+        if (r.data.stationSetup.stationNumber > highest->data.stationSetup.stationNumber) {
+            second = highest;
+            highest = &r;
+        } else if (second == nullptr) {
+            second = &r;
+        }
+    }
+    const int64_t h = highest->data.stationSetup.midLocationInTNTHMM;
+    const int64_t g = second ? second->data.stationSetup.midLocationInTNTHMM : 0;
+    return int32_t(std::clamp<int64_t>(2 * h - g, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace tessaro

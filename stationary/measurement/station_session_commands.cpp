@@ -1,0 +1,143 @@
+#include "stationary/measurement/station_session_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/file_system.h"
+#include "base/handlers.h"
+#include "catalogue/setup_model.h"
+#include "measurement/system_connection.h"
+#include "stationary/catalogue/station_setup_model.h"
+#include "stationary/measurement/station_session.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int32_t kTrackReferenceId = 20005;
+constexpr int32_t kStartEdgeId = 20001;
+constexpr int32_t kCoordinateSystemId = 20004;
+constexpr int32_t kWaterReferenceId = 20006;
+constexpr int32_t kDepthReferenceId = 20007;
+constexpr int32_t kRatedDischargeId = 20017;
+constexpr int32_t kQualityId = 20029;
+
+int Position(const StationSetupModel& setup, int32_t id) {
+    double value = 0;
+    if (!setup.GetDisplayValue(id, value, true) || value < 0) return -1;
+    return int(value);
+}
+
+void StorePosition(StationSetupModel& setup, int32_t id, int position) {
+    if (position >= 0) setup.SetDisplayValue(id, double(position), true, false);
+}
+
+// The set-up record for the instrument's layout, sent once.
+bool SendSetup(StationSession& session, SystemConnection& connection, IStatusHandler* status,
+               ErrorEntry& error) {
+    SetupModel& setup = session.Model().setup.Model();
+    setup.StoreSetup(session.setupRecordLength);
+    ErrorEntry slot;
+    if (connection.SendSettings(setup.UserSetupRecord(), slot, status)) return true;
+    error = slot.code ? slot : connection.LastError();
+    return false;
+}
+
+}  // namespace
+
+SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& connection,
+                                IStatusHandler* status, ISetTimeSteps& steps) {
+    return RunSetTimeCommand(connection, status, steps, &session.Model().setup.Model(),
+                             session.setupRecordLength);
+}
+
+StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConnection* connection,
+                                            StationSettingsDialog dialog, bool finished,
+                                            int32_t window, IStatusHandler* status) {
+    StationSettingsApplied result;
+    result.connected = connection != nullptr;
+    if (connection) {
+        if (dialog != StationSettingsDialog::kMeasurement) {
+            result.sent = SendSetup(session, *connection, status, result.error);
+        }
+        if (dialog == StationSettingsDialog::kSystem) {
+            // The reference lives in the set-up's kept "UserSetup" copy.
+            double track = 0;
+            if (session.Model().setup.GetDisplayValue(kTrackReferenceId, track, true)) {
+                result.takeTrackReference = true;
+                result.trackReference = uint16_t(track);
+            }
+        }
+    } else if (!finished) {
+        session.Model().ReprocessAllSamples();
+        result.reprocessed = true;
+        // Every offline change is kept: the measurement is written again at close.
+        session.modified = 1;
+    }
+    const bool measurement = dialog == StationSettingsDialog::kMeasurement;
+    // The measurement settings of a finished measurement reviewed from a file change
+    // nothing the views show.
+    if (measurement && !connection && finished) return result;
+    // A connected session's measurement settings only tell the window.
+    if (!(connection && measurement)) {
+        session.Notify(kStationEventDataChanged);
+        result.notifiedData = true;
+    }
+    session.Notify(kStationEventChangedByWindow, window);
+    result.notifiedWindow = true;
+    return result;
+}
+
+StationDisplayChoice LoadStationDisplayChoice(const StationSetupModel& setup) {
+    return {Position(setup, kCoordinateSystemId), Position(setup, kTrackReferenceId),
+            Position(setup, kDepthReferenceId)};
+}
+
+void StoreStationDisplayChoice(StationSetupModel& setup, const StationDisplayChoice& choice) {
+    StorePosition(setup, kCoordinateSystemId, choice.coordinateSystem);
+    StorePosition(setup, kWaterReferenceId, choice.track);
+    StorePosition(setup, kTrackReferenceId, choice.track);
+    StorePosition(setup, kDepthReferenceId, choice.depthReference);
+}
+
+StationMeasurementChoice LoadStationMeasurementChoice(const StationSetupModel& setup, bool metric) {
+    StationMeasurementChoice c;
+    c.startEdge = Position(setup, kStartEdgeId);
+    c.ratedRead = setup.GetDisplayValue(kRatedDischargeId, c.ratedDischarge, metric);
+    c.quality = Position(setup, kQualityId);
+    return c;
+}
+
+void StoreStationMeasurementChoice(StationSetupModel& setup, const StationMeasurementChoice& choice,
+                                   bool metric) {
+    StorePosition(setup, kStartEdgeId, choice.startEdge);
+    setup.SetDisplayValue(kRatedDischargeId, choice.ratedDischarge, metric, false);
+    StorePosition(setup, kQualityId, choice.quality);
+}
+
+bool SaveStationSiteInformation(StationSession& session, const std::string& chosen) {
+    if (chosen.empty()) return false;
+    const SiteInformation::Block block = session.Model().siteInfo.GetBlock();
+    if (block.empty()) return false;
+    StationSiteBlock site;
+    site.length = uint16_t(kStationSiteBlockSize);
+    std::memcpy(site.bytes, block.data(), std::min(block.size(), sizeof site.bytes));
+    return session.SaveSiteInfoFile(site, chosen) != 0;
+}
+
+bool OpenStationSiteInformation(StationSession& session, const std::string& path, bool linkOpen,
+                                IStatusHandler* progress) {
+    if (path.empty() || !FileExists(path.c_str())) return false;
+    StationStartTexts texts;
+    if (!session.OpenSiteInfoFile(path, texts, progress)) return false;
+    if (linkOpen) {
+        const SiteInformation::Block block = session.Model().siteInfo.GetBlock();
+        StationSiteBlock& site = session.siteBlock;
+        std::memset(site.bytes, 0, sizeof site.bytes);
+        std::memcpy(site.bytes, block.data(), std::min(block.size(), sizeof site.bytes));
+        site.length = uint16_t(kStationSiteBlockSize);
+    }
+    return true;
+}
+
+}  // namespace tessaro

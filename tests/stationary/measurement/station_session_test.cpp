@@ -1,0 +1,266 @@
+// The stationary session without an instrument: the step table, the station list
+// lookups, the next location, the projection onto the tagline, the bounds of a sample,
+// the data file's name, and loading files (site items, merge mode).
+#include "stationary/measurement/station_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "processing/sample_blocks.h"
+#include "stationary/measurement/station_sample_writer.h"
+#include "tests/support/station_samples.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+StationRecord StationSessionStation(uint16_t number, int32_t location, bool edge = false) {
+    StationRecord r;
+    r.data.stationSetup.stationNumber = number;
+    r.data.stationSetup.stationId = number;
+    r.data.stationSetup.midLocationInTNTHMM = location;
+    r.data.stationSetup.isEdge = edge ? 1 : 0;
+    r.data.stationSetup.isStationMeasurement = 1;
+    return r;
+}
+
+TEST(StationSession, ComputeNextStepFollowsTheStepTable) {
+    struct Case {
+        int32_t step, kind, expected;
+    } cases[] = {
+        {5, kStationNext, 2},
+        {9, kStationNext, 2},
+        {6, kStationNext, 0},  // 7 is no step
+        {1, kStationNext, 2},
+        {3, kStationNext, 4},
+        {1, kStationPrevious, 0},
+        {4, kStationPrevious, 3},
+        {2, kStationEndEdge, 6},
+        {0, kStationEndEdge, 6},
+        {8, 0, 8},
+        {7, 0, 0},
+        {10, 99, 0},
+    };
+    StationSession session;
+    session.Model().process = 2;
+    for (const Case& c : cases) {
+        session.Model().step = c.step;
+        const ProcessStep next = session.ComputeNextStep(c.kind);
+        EXPECT_EQ(next.step, c.expected) << "step " << c.step << " kind " << c.kind;
+        EXPECT_EQ(next.process, 2);
+    }
+}
+
+TEST(StationSession, LastSampleAndStationAtFollowThePreview) {
+    StationSession session;
+    StationRecordList& list = session.Stations();
+    struct Case {
+        int count;
+        int32_t preview;
+        int expected;  // index, -1 none
+    } cases[] = {{0, 0, -1}, {1, 0, 0}, {1, 1, -1}, {2, 1, 0}, {2, 0, 1}};
+    for (const Case& c : cases) {
+        list.Clear();
+        for (int i = 0; i < c.count; ++i)
+            list.Add(StationSessionStation(uint16_t(i + 1), 10000 * i));
+        session.previewEnabled = c.preview;
+        const StationRecord* got = session.GetLastSample();
+        EXPECT_EQ(got, c.expected < 0 ? nullptr : list.At(c.expected))
+            << c.count << " stations, preview " << c.preview;
+    }
+    EXPECT_EQ(session.StationAt(-5), &session.pendingStation);
+    EXPECT_EQ(session.StationAt(-1), &session.pendingStation);
+    EXPECT_EQ(session.StationAt(1), list.At(1));
+    EXPECT_EQ(session.StationAt(2), nullptr);
+}
+
+TEST(StationSession, TheNextLocationKeepsTheSpacingOfTheLastTwoStations) {
+    struct Case {
+        std::vector<std::pair<uint16_t, int32_t>> stations;
+        int32_t expected;
+    } cases[] = {
+        {{}, 0},
+        {{{1, 10000}}, 20000},
+        {{{1, 10000}, {2, 25000}}, 40000},
+        {{{2, 25000}, {1, 10000}}, 40000},  // the higher number wins whatever the order
+        {{{1, 10000}, {2, 25000}, {3, 30000}}, 35000},
+    };
+    for (const Case& c : cases) {
+        std::vector<StationRecord> list;
+        for (const auto& [n, at] : c.stations) list.push_back(StationSessionStation(n, at));
+        EXPECT_EQ(StationSession::ProposeNextLocation(list), c.expected);
+    }
+}
+
+TEST(StationSession, ProjectionFindsTheFootAndLeavesUnusableLinesAlone) {
+    double lat = 0, lon = 0;
+    // A line due east along 48 N: the foot of a point a little north lies on it.
+    ASSERT_TRUE(
+        StationSession::ProjectOntoLine(48.0, 11.0, 48.0, 11.01, 48.001, 11.005, &lat, &lon));
+    EXPECT_NEAR(lat, 48.0, 2e-5);
+    EXPECT_NEAR(lon, 11.005, 1e-5);
+    // Equal line points and a line in another UTM zone leave the point as measured.
+    EXPECT_FALSE(
+        StationSession::ProjectOntoLine(48.0, 11.0, 48.0, 11.0, 48.001, 11.005, &lat, &lon));
+    EXPECT_EQ(lat, 48.001);
+    EXPECT_EQ(lon, 11.005);
+    EXPECT_FALSE(
+        StationSession::ProjectOntoLine(48.0, 11.9, 48.0, 12.1, 48.001, 11.95, &lat, &lon));
+    EXPECT_EQ(lat, 48.001);
+    EXPECT_EQ(lon, 11.95);
+}
+
+TEST(StationSession, StationRecordsNeedAnOpenFile) {
+    StationSession session;
+    session.Stations().Add(StationSessionStation(1, 0));
+    EXPECT_EQ(session.WriteStationRecords(), 0);
+}
+
+TEST(StationSession, SamplesAreHeldToTheRecordsRoom) {
+    StationSampleData s;
+    s.Clear();
+    s.gpsNavCount = 300;
+    s.adpProfile.ncells = 200;
+    s.adpProfile.nbeams = 9;
+    BoundStationSample(s);
+    EXPECT_EQ(s.gpsNavCount, 50);
+    EXPECT_EQ(s.adpProfile.ncells, 128);
+    EXPECT_EQ(s.adpProfile.nbeams, 4);
+}
+
+TEST(StationSession, ANameFromOutsideReachesThePathOnlyAsASafeBaseName) {
+    TempFolder folder;
+    StationSession session;
+    ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "../../etc/x y"), 1);
+    const std::filesystem::path path(session.FilePath());
+    EXPECT_EQ(path.parent_path(), std::filesystem::path(folder.Path()));
+    EXPECT_EQ(path.filename().string().find('/'), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(session.CloseFile(), 1);
+}
+
+class StationLoadTest : public ::testing::Test {
+protected:
+    // A data file of the samples, with a site item of the given length (-1: none).
+    std::string Write(const std::vector<StationRecord>& samples, int siteLength,
+                      const std::string& name = "m.sta") {
+        const std::string path = folder.File(name);
+        MeasurementFileWriter file;
+        file.BuildStationDefinitions();
+        ZcpSystemInfo system;
+        system.definitionVersion = 231;
+        std::vector<uint8_t> site;
+        if (siteLength >= 0) {
+            site.assign(3 + size_t(siteLength), 0x41);
+            site[0] = uint8_t(siteLength);
+            site[1] = uint8_t(siteLength >> 8);
+            site[2] = 0;
+        }
+        const std::vector<NamedBinaryItem> named;
+        ZtsDefinitionList definitions;
+        EXPECT_TRUE(file.Create(path, system, site.empty() ? nullptr : site.data(), site.size(),
+                                false, &definitions, &named));
+        StationSampleWriter writer;
+        for (const StationRecord& r : samples) EXPECT_TRUE(writer.WriteSample(file, r.data));
+        EXPECT_TRUE(file.Close());
+        return path;
+    }
+    static StationRecord StationSample(uint16_t id, uint16_t step, uint16_t count) {
+        StationRecord r = test::MakeMeasuredRecord();
+        r.data.stationSetup.stationId = id;
+        r.data.stationSetup.stationSampleCount = count;
+        r.data.step = step;
+        return r;
+    }
+    static StationRecord Loose() {
+        StationRecord r = test::MakeMeasuredRecord();
+        r.data.stationSetup.isStationMeasurement = 0;
+        return r;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(StationLoadTest, AStationStartEmptiesTheStationSamplesAndOtherSamplesAreKeptApart) {
+    const std::string path = Write({StationSample(1, 1, 1), StationSample(1, 2, 2), Loose(),
+                                    StationSample(2, 1, 1), StationSample(2, 3, 2)},
+                                   2048);
+    StationSession session;
+    StationLoadRequest request;
+    request.path = path;
+    ASSERT_EQ(session.LoadFile(request), 1);
+    ASSERT_EQ(session.Model().loadedStations.Count(), 2);
+    EXPECT_EQ(session.Model().loadedStations.At(0)->data.stationSetup.stationId, 2);
+    EXPECT_EQ(session.Model().samples.Count(), 1);
+    EXPECT_TRUE(session.LoadErrors().Empty());
+    EXPECT_EQ(session.Model().step, 0);
+}
+
+TEST_F(StationLoadTest, ASiteItemOfAWrongLengthIsKeptBoundedAndListed) {
+    for (int length : {0, 100, 3000}) {
+        StationSession session;
+        StationLoadRequest request;
+        request.path = Write({Loose()}, length);
+        ASSERT_EQ(session.LoadFile(request), 1) << length;
+        EXPECT_EQ(session.LoadErrors().Empty(), length == 0) << length;
+    }
+    StationSession missing;
+    StationLoadRequest request;
+    request.path = folder.File("none.sta");
+    EXPECT_EQ(missing.LoadFile(request), 0);
+}
+
+TEST_F(StationLoadTest, MergingReplaysStationsIntoTheOpenFile) {
+    const std::string stationsOnly = Write({StationSample(1, 1, 1)}, 2048, "a.sta");
+    // Without samples and without a single bank edge, merging fails and empties.
+    {
+        StationSession session;
+        ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "b"), 1);
+        session.Stations().Add(StationSessionStation(1, 0, false));
+        StationLoadRequest request{stationsOnly, true};
+        EXPECT_EQ(session.LoadFile(request), 0);
+        EXPECT_EQ(session.Model().loadedStations.Count(), 0);
+        EXPECT_EQ(session.Stations().Count(), 0);
+    }
+    // With the one bank edge it is replayed into the file; the name comes from the file.
+    {
+        StationSession session;
+        ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "c"), 1);
+        session.name.clear();
+        session.Stations().Add(StationSessionStation(1, 0, true));
+        StationLoadRequest request{stationsOnly, true};
+        ASSERT_EQ(session.LoadFile(request), 1);
+        EXPECT_EQ(session.Model().loadedStations.Count(), 1);
+        EXPECT_EQ(session.name, "a_1");
+        const std::string written = session.FilePath();
+        ASSERT_EQ(session.CloseFile(), 1);
+        StationSession back;
+        StationLoadRequest again{written};
+        ASSERT_EQ(back.LoadFile(again), 1);
+        EXPECT_EQ(back.Model().loadedStations.Count(), 1);
+    }
+    // Samples of the station after the last one: the stations are replayed.
+    {
+        StationRecord next = Loose();
+        next.data.stationSetup.stationId = 2;
+        const std::string withSamples = Write({StationSample(1, 1, 1), next}, 2048, "d.sta");
+        StationSession session;
+        ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "e"), 1);
+        session.Stations().Add(StationSessionStation(1, 0, true));
+        StationLoadRequest request{withSamples, true};
+        ASSERT_EQ(session.LoadFile(request), 1);
+        EXPECT_EQ(session.Model().samples.Count(), 1);
+        const std::string written = session.FilePath();
+        ASSERT_EQ(session.CloseFile(), 1);
+        StationSession back;
+        StationLoadRequest again{written};
+        ASSERT_EQ(back.LoadFile(again), 1);
+        // The loose sample (written at once) and the replayed station.
+        EXPECT_EQ(back.Model().samples.Count(), 1);
+        EXPECT_EQ(back.Model().loadedStations.Count(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -1,0 +1,99 @@
+// "tessaro-sim --stationary" as the program runs it: a station measured from its
+// once-a-second samples over the pseudo-terminal it prints, with the named faults (a
+// start that is never acknowledged, a lost arming sample). The client's waits run on a
+// stepping clock; the samples take real seconds.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "link/com_port_driver.h"
+#include "measurement/system_connection.h"
+#include "stationary/measurement/station_measurement_controller.h"
+#include "tests/stationary/measurement/station_link_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
+
+namespace tessaro {
+namespace {
+
+using StationSimProgramClock = std::chrono::steady_clock;
+
+TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
+    ChildProcess sim;
+    // Ten samples a second rather than the instrument's one: the station counts samples.
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--samples", "10",
+                           "--stationary-fault", "no-start-ack", "--stationary-fault",
+                           "lose-sample:3", "--line",
+                           "var Time 13" + Hex64(kStationInstrumentTime)}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, StationSimProgramClock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+
+    ComPortDriver port;
+    ASSERT_TRUE(port.OpenByPath(device.c_str()));
+    port.SetBaudRate(115200);
+    ZcpReader reader;
+    ZcpWriter writer;
+    ZcpClient client;
+    reader.Attach(&port, 16399);
+    writer.Attach(&port);
+    client.Attach(&reader, &writer);
+    SteppingWaitClock clock{20};
+    client.SetClock(&clock);
+    ZcpSystemInfo info;
+    {
+        SystemConnection connection(client, info);
+        StationDataCollector collector(connection, clock);
+        StationEvents events;
+        // The start is never acknowledged: it fails at once.
+        EXPECT_FALSE(collector.AdvanceStep(kStationStepStart, 0, nullptr, &events, 1));
+        ASSERT_FALSE(events.events.empty());
+        EXPECT_EQ(events.events.back(), kRiverEventStartFailed);
+        // A file opened on the instrument numbers its samples from 1 again.
+        std::string name;
+        ASSERT_TRUE(collector.NewFile(name, &events));
+        ASSERT_TRUE(collector.AdvanceStep(kStationStepNone, 0, nullptr, nullptr, 0));
+        ASSERT_TRUE(collector.EnableDataQueue(true));
+        ASSERT_TRUE(collector.Commands().SetStep(2, nullptr));
+
+        TempFolder folder;
+        StationSession session;
+        session.SetLink(&connection, &collector);
+        session.pendingStation.data.stationSetup.stationAvgTime = 2;
+        ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "program"), 1);
+        int completed = 0;
+        StationMeasurementController::Hooks hooks;
+        hooks.stationComplete = [&] { ++completed; };
+        StationMeasurementController controller(session, hooks);
+        controller.BeginStationMeasurement();
+        // Sample 3 never comes: the station arms on 4 and ends with 5.
+        const auto until = StationSimProgramClock::now() + std::chrono::seconds(15);
+        while (!completed && StationSimProgramClock::now() < until) {
+            controller.Tick();
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(StationMeasurementController::kTickMs));
+        }
+        ASSERT_EQ(completed, 1) << "no station within 15 s";
+        ASSERT_EQ(session.Stations().Count(), 1);
+        const StationRecord& station = session.Stations().records[0];
+        EXPECT_EQ(station.data.stationSetup.stationSampleCount, 2);
+        EXPECT_EQ(station.data.sampleNumber, 3u);  // instrument sample 5
+        const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(station.data.gps);
+        EXPECT_EQ(gps.ggaFixQuality, 2);
+        EXPECT_NEAR(gps.latitudeEnd, sim::kStationLatitude, 1e-5);
+        session.SetLink(nullptr, nullptr);
+    }
+    client.Attach(nullptr, nullptr);
+    port.Close();
+    sim.Signal(SIGTERM);
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(5))) << "tessaro-sim still ran 5 s after SIGTERM";
+}
+
+}  // namespace
+}  // namespace tessaro
