@@ -1,9 +1,11 @@
 #include "sim/sim_onboard_survey.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
+#include "base/numeric.h"
 #include "processing/sample_blocks.h"
 
 namespace tessaro::sim {
@@ -33,6 +35,28 @@ EastNorth ToEarth(double x, double y, double headingDegrees) {
     return {x * std::cos(h) + y * std::sin(h), -x * std::sin(h) + y * std::cos(h)};
 }
 
+// Four beam velocities (mm/s) turned into east and north (m/s) as the instrument does it:
+// through its instrument matrix, then its earth matrix, or (an earth matrix of zeros)
+// turned by the heading. False when a beam is invalid.
+bool BeamsToEarth(const SampleData& s, const int16_t (&beams)[4], double heading, EastNorth& out) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);
+    double xyz[3] = {};
+    for (int r = 0; r < 3; ++r) {
+        for (int j = 0; j < 4; ++j) {
+            if (beams[j] == kInvalidVelocity) return false;
+            xyz[r] += double(system.instrumentMatrix[0][r * 4 + j]) / kFixedOne * beams[j] * 0.001;
+        }
+    }
+    const int32_t* e = system.earthMatrix;
+    if (std::all_of(e, e + 16, [](int32_t v) { return v == 0; })) {
+        out = ToEarth(xyz[0], xyz[1], heading);
+        return true;
+    }
+    out = {(e[0] * xyz[0] + e[1] * xyz[1] + e[2] * xyz[2]) / kFixedOne,
+           (e[4] * xyz[0] + e[5] * xyz[1] + e[6] * xyz[2]) / kFixedOne};
+    return true;
+}
+
 // The sample's profile: each valid cell's velocity relative to the instrument (east,
 // north, m/s), and the depths of the layers above, within and below the measured cells.
 struct Profile {
@@ -55,8 +79,9 @@ Profile ReadProfile(const SampleData& s, double heading) {
         const double cellBottom =
             (a.transducerDepth + a.cellStart + (i + 1.0) * a.cellSize) * 0.001;
         if (cellBottom > p.depth) break;
-        if (s.vel[0][i] == kInvalidVelocity || s.vel[1][i] == kInvalidVelocity) continue;
-        p.cells[p.count++] = ToEarth(s.vel[0][i] * 0.001, s.vel[1][i] * 0.001, heading);
+        const int16_t beams[4] = {s.vel[0][i], s.vel[1][i], s.vel[2][i], s.vel[3][i]};
+        if (!BeamsToEarth(s, beams, heading, p.cells[p.count])) continue;
+        ++p.count;
         lastBottom = cellBottom;
     }
     if (p.count > 0) {
@@ -72,8 +97,8 @@ bool Displacement(const SampleData& s, int reference, double seconds, double hea
                   EastNorth& out) {
     if (reference == 1) {
         const SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
-        if (bt.vel[0] == kInvalidVelocity || bt.vel[1] == kInvalidVelocity) return false;
-        const EastNorth bottom = ToEarth(bt.vel[0] * 0.001, bt.vel[1] * 0.001, heading);
+        EastNorth bottom;
+        if (!BeamsToEarth(s, bt.vel, heading, bottom)) return false;
         out = {-bottom.east * seconds, -bottom.north * seconds};
         return true;
     }
