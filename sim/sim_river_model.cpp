@@ -459,6 +459,20 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
     gps.vtgTrackMadeGoodB = float(track);
     gps.vtgActiveModeInd = 'A';
     StoreBlock(gps, s.gps);
+    // The receiver's fix at the interval's end, as the instrument keeps each one it took.
+    SampleGpsNavEntry nav{};
+    nav.vtgTimeStamp = gps.systemTimeStampEnd;
+    nav.vtgTmgTrue = float(track);
+    nav.vtgTmgMag = float(track);
+    nav.vtgSogMps = float(std::fabs(boat.speed));
+    nav.vtgMode = 'A';
+    nav.ggaTimeStamp = gps.systemTimeStampEnd;
+    nav.ggaLatitude = gps.latitudeEnd;
+    nav.ggaLongitude = gps.longitudeEnd;
+    nav.ggaQuality = 1;
+    nav.ggaUtcTime = gps.utcEnd;
+    s.gpsNavCount = 1;
+    StoreBlock(nav, s.gpsNav[0]);
     return s;
 }
 
