@@ -69,10 +69,17 @@ protected:
     // runs with (the samples carry it), the start edge, the crossing and the end edge,
     // then the processing at the transect's end. The recording's path goes to *path.
     RiverDischarge MeasureLive(const sim::SimRiverModel& river, bool fromLeft, std::string* path) {
+        const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
+        return MeasureLive(river, states, std::vector<bool>(states.size(), fromLeft), path);
+    }
+    // The same for any run of boat states, each with the bank its leg started from.
+    RiverDischarge MeasureLive(const sim::SimRiverModel& river,
+                               const std::vector<sim::SimBoatState>& states,
+                               const std::vector<bool>& legFromLeft, std::string* path) {
         Session& s = session();
+        const bool fromLeft = legFromLeft.front();
         std::mt19937 noise(river.Config().seed);
         std::mt19937* rng = river.Config().noise > 0 ? &noise : nullptr;
-        const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
         const SampleData first = river.Sample(1, states.front(), fromLeft, nullptr);
         TransectData& t = s.Transect();
         t.ClearSamples();
@@ -87,7 +94,7 @@ protected:
         EXPECT_TRUE(s.NewInstrumentFile(fromLeft ? u"river_left" : u"river_right"));
         for (size_t i = 0; i < states.size(); ++i) {
             t.step = states[i].step;
-            Feed(river.Sample(uint32_t(i + 1), states[i], fromLeft, rng));
+            Feed(river.Sample(uint32_t(i + 1), states[i], legFromLeft[i], rng));
         }
         s.StopRecording();
         EXPECT_EQ(t.listB.Count(), int(states.size()));
@@ -234,6 +241,44 @@ TEST_F(RiverDischargeSimTest, GpsReferencesAgreeWithTheBottomTrackUntilTheBedMov
         const double deficit = c.bed * (river.Area(3, 37) + 2 * 0.3535 * 3 * river.DepthAt(3));
         EXPECT_NEAR(q[kReferenceBottomTrack], q[kReferenceGga] - deficit, 0.01 * truth.section);
     }
+}
+
+TEST_F(RiverDischargeSimTest, TheLoopTestsCorrectionBringsTheMovingBedBack) {
+    const double bedSpeed = 0.1;
+    const sim::SimRiverModel river(TestRiver("bed-speed 0.1\n"));
+    const sim::SimRiverTruth truth = river.Truth();
+    // The loop as the moving-bed test runs it: two samples of start edge (its pause),
+    // across from the left bank, back to the start point over ground, held there. The
+    // start edge's seconds count in the elapsed time but the bed's travel in them is not
+    // in the closure (the track starts with the crossing): 2 s of 138 s, 1.4 % low.
+    const std::vector<sim::SimBoatState> out = river.Transect(true), back = river.Transect(false);
+    std::vector<sim::SimBoatState> loop;
+    std::vector<bool> legs;
+    const uint32_t edges = river.Config().edgeSamples;
+    for (size_t i = edges - 2; i + edges < out.size(); ++i) {
+        loop.push_back(out[i]);
+        legs.push_back(true);
+    }
+    // The river's start and end distances are the same: the way back from the right
+    // bank ends where the loop began.
+    for (size_t i = edges; i < back.size(); ++i) {
+        loop.push_back(back[i]);
+        legs.push_back(false);
+    }
+    MeasureLive(river, loop, legs, nullptr);
+    const double vmb = session().ComputeLoopResult();
+    // The bottom track's loop ends upstream by the bed's travel over the moving samples.
+    std::printf("loop: moving-bed velocity %.4f m/s (the bed's %.4f), closure %.2f m\n", vmb,
+                bedSpeed, session().loopCalculator.closureDistance);
+    EXPECT_NEAR(vmb, bedSpeed, 0.005);
+
+    const RiverDischarge measured = MeasureLive(river, true, nullptr);
+    session().ComputeLoopCorrection(vmb);
+    std::printf("moving bed: bottom track %.4f, loop corrected %.4f, true %.4f (%+.3f %%)\n",
+                measured.total, session().loopCorrection, truth.section,
+                100 * (session().loopCorrection / truth.section - 1));
+    EXPECT_LT(measured.total, 0.9 * truth.section);
+    EXPECT_NEAR(session().loopCorrection, truth.section, 0.02 * truth.section);
 }
 
 }  // namespace
