@@ -155,6 +155,11 @@ void SimOnboardSurvey::Fill(SampleData& s) {
         row.boatSpeed = float(speed);
 
         // The water over ground: the velocity relative to the instrument plus the boat's.
+        // Discharges as the host counts them: positive for water that crosses the track
+        // from the boat's starboard side to port on a transect from the left bank
+        // (sign turned for one from the right bank).
+        const double sign = setup.startEdge == 1 ? -1.0 : 1.0;
+        const auto through = [&](EastNorth water) { return sign * Cross(boat, water); };
         EastNorth mean;
         double measured = 0;
         for (int i = 0; i < profile.count; ++i) {
@@ -162,7 +167,7 @@ void SimOnboardSurvey::Fill(SampleData& s) {
                                   profile.cells[i].north + boat.north};
             mean.east += water.east / profile.count;
             mean.north += water.north / profile.count;
-            measured += Cross(water, boat) * profile.cellSize * seconds;
+            measured += through(water) * profile.cellSize * seconds;
         }
         row.meanFlowVel[0] = float(mean.east);
         row.meanFlowVel[1] = float(mean.north);
@@ -173,8 +178,12 @@ void SimOnboardSurvey::Fill(SampleData& s) {
 
         // Velocities along and across the boat's track, of the mean, the first (top) and
         // the last (bottom) cell.
+        // A boat held still (at an edge) takes the direction of its track so far.
+        const double made = std::hypot(row.endPosition[0], row.endPosition[1]);
         const EastNorth along =
-            speed > 0 ? EastNorth{boat.east / speed, boat.north / speed} : EastNorth{0, 1};
+            speed > 0  ? EastNorth{boat.east / speed, boat.north / speed}
+            : made > 0 ? EastNorth{row.endPosition[0] / made, row.endPosition[1] / made}
+                       : EastNorth{0, 1};
         const auto rotate = [&](EastNorth v, float* out) {
             out[0] = float(v.east * along.east + v.north * along.north);
             out[1] = float(Cross(v, along));
@@ -189,24 +198,24 @@ void SimOnboardSurvey::Fill(SampleData& s) {
             rotate(first, row.rotatedTopVel);
             rotate(last, row.rotatedBotVel);
             // The unmeasured layers carry the velocity of the cell next to them.
-            row.topInCms += float(Cross(first, boat) * profile.top * seconds);
-            row.botInCms += float(Cross(last, boat) * profile.bottom * seconds);
+            row.topInCms += float(through(first) * profile.top * seconds);
+            row.botInCms += float(through(last) * profile.bottom * seconds);
         }
         row.midInCms += float(measured);
         row.areaInM3 += float(profile.depth * speed * seconds);
 
         // The edges: the start bank once the boat has left it, the end bank at the end
         // edge, each a triangle of the bank's distance at this depth and velocity.
+        // Distances: bank 1 is the left bank, bank 2 the right one.
         const auto edge = [&](float distance) {
-            return float(kTriangularEdge * row.rotatedMeanVel[1] * profile.depth * distance);
+            return float(kTriangularEdge * -sign * row.rotatedMeanVel[1] * profile.depth *
+                         distance);
         };
         const bool startsLeft = setup.startEdge == 0;
-        if (s.step >= kStepMoving) {
-            (startsLeft ? row.leftInCms : row.rightInCms) = edge(setup.distanceToBank1);
-        }
-        if (s.step == 4) {
-            (startsLeft ? row.rightInCms : row.leftInCms) = edge(setup.distanceToBank2);
-        }
+        const float startBank = startsLeft ? setup.distanceToBank1 : setup.distanceToBank2;
+        const float endBank = startsLeft ? setup.distanceToBank2 : setup.distanceToBank1;
+        if (s.step >= kStepMoving) (startsLeft ? row.leftInCms : row.rightInCms) = edge(startBank);
+        if (s.step == 4) (startsLeft ? row.rightInCms : row.leftInCms) = edge(endBank);
         row.totalInCms =
             row.topInCms + row.midInCms + row.botInCms + row.leftInCms + row.rightInCms;
 

@@ -12,6 +12,8 @@
 
 #include "base/numeric.h"
 #include "processing/sample_blocks.h"
+#include "processing/sample_status_blocks.h"
+#include "sim/sim_onboard_survey.h"
 #include "sim/sim_river_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -147,6 +149,28 @@ TEST(SimRiverModelTest, ASampleResolvesToTheFieldThroughTheInstrumentsMatrices) 
         const auto sounder = LoadBlock<SampleDepthSounderBlock>(s.depthSounder);
         EXPECT_NEAR(sounder.range / 1000.0, d - config.transducerDepth, 0.002);
         for (uint32_t r : bt.beamRange) EXPECT_NEAR(r / 1000.0, d - config.transducerDepth, 0.002);
+    }
+}
+
+TEST(SimRiverModelTest, TheInstrumentsOwnDischargeOfATransectIsPositiveFromEitherBank) {
+    // The onboard results count as the host does: positive from the left bank and from
+    // the right, near the truth of the measured part (the instrument carries the first
+    // and last cell's velocity into the unmeasured layers, so it is a little high).
+    const sim::SimRiverModel river(RiverOf(""));
+    for (const bool fromLeft : {true, false}) {
+        SCOPED_TRACE(fromLeft ? "from the left bank" : "from the right bank");
+        sim::SimOnboardSurvey onboard;
+        SampleSurveyRow row{};
+        const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
+        for (size_t i = 0; i < states.size(); ++i) {
+            SampleData s = river.Sample(uint32_t(i + 1), states[i], fromLeft, nullptr);
+            onboard.Fill(s);
+            std::memcpy(&row, s.survey[SurveyRowOfReference(1)], sizeof row);  // bottom track
+        }
+        const double measured = row.topInCms + row.midInCms + row.botInCms;
+        EXPECT_NEAR(measured, river.Truth().measured, 0.05 * river.Truth().measured);
+        EXPECT_GT(row.leftInCms, 0);
+        EXPECT_GT(row.rightInCms, 0);
     }
 }
 
