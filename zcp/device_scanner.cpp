@@ -183,8 +183,12 @@ void DeviceScanner::SerialThread() {
     ScanResults results;
     comScanner_.Start(options_);
     while (!Stopping()) {
-        if (!comScanner_.IsRunning()) comScanner_.Start(options_);
+        // A pass that has ended is read once more before the next one starts: its last
+        // worker stores its result just before it ends, and a restart first would empty
+        // the results and lose it (with one port, that port would never be listed).
+        const bool passEnded = !comScanner_.IsRunning();
         comScanner_.GetResults(results);
+        if (passEnded) comScanner_.Start(options_);
         if (results.devices.IsEmpty()) {
             stopEvent_.Wait(10);
             continue;

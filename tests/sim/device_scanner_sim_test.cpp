@@ -3,6 +3,7 @@
 // that sees one instrument directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -141,6 +142,41 @@ TEST_F(DeviceScannerSimTest, FindsEveryKindAppliesTheFilterAndStopsClean) {
     }
     scanner->Stop();
     EXPECT_EQ(scanner->ThreadsRunning(), 0);
+}
+
+// One instrument on the only port listed: the pass ends with that port's result, which
+// must still reach the table before the next pass starts.
+TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(kDeviceScannerInstrument, &reason)) << reason;
+    sim::SimInstrument instrument(config);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t port = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(port, 0);
+    {
+        DeviceScanner scanner(std::make_unique<BtScanner>(std::make_unique<ScriptedBtDiscovery>()));
+        scanner.SetPortLister([port](std::vector<uint16_t>& out) { out = {port}; });
+        std::mutex lock;
+        std::vector<std::string> keys;
+        ScanRequest request;
+        request.nameFilter1 = "TQ";
+        request.callback = [&](const ScanTableEntry& e) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!e.removed) keys.push_back(e.key);
+        };
+        ASSERT_TRUE(scanner.Start(request, false));
+        bool listed = false;
+        for (platform::Stopwatch watch; !listed && watch.ElapsedMs() < 15000;
+             platform::SleepMs(20)) {
+            std::lock_guard<std::mutex> hold(lock);
+            listed = std::find(keys.begin(), keys.end(), "K4X") != keys.end();
+        }
+        EXPECT_TRUE(listed) << "waited 15 s for the instrument on the single port";
+        scanner.Stop();
+    }
+    platform::UnregisterComPort(port);
+    instrument.Stop();
 }
 
 }  // namespace
