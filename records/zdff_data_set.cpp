@@ -1008,10 +1008,18 @@ void ZdffStream::GetStorageSize(uint64_t& data, uint64_t& bookkeeping) const {
             bookkeeping += sizeof(ZdffChunk);
         }
     for (const auto& t : subTables_) {
-        ZdffGuard tableGuard(t->lock);
-        bookkeeping += sizeof(ZdffSubTable) + t->stores.capacity() * (sizeof(void*) + sizeof(ZdffSampleStore));
-        for (const auto& s : t->stores) data += s->records.size();
+        uint64_t rows = 0, tableBookkeeping = 0;
+        t->GetStorageSize(rows, tableBookkeeping);
+        data += rows;
+        bookkeeping += tableBookkeeping;
     }
+}
+
+void ZdffSubTable::GetStorageSize(uint64_t& data, uint64_t& bookkeeping) {
+    ZdffGuard guard(lock);
+    data = 0;
+    bookkeeping = sizeof(ZdffSubTable) + stores.capacity() * (sizeof(void*) + sizeof(ZdffSampleStore));
+    for (const auto& s : stores) data += s->records.size();
 }
 
 int32_t ZdffStream::FindField(const char* name, int32_t offset) const {

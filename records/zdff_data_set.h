@@ -230,6 +230,9 @@ public:
     // gets zero bytes. A virtual field gives the row numbers 1 to maxRows.
     bool ReadValues(const char* name, const char* units, uint32_t first, uint32_t count,
                     uint32_t maxRows, uint8_t type, void* destination);
+    // The row bytes held in memory and an estimate of the bookkeeping (stores counted by
+    // the list's capacity), for reporting.
+    void GetStorageSize(uint64_t& data, uint64_t& bookkeeping);
     // Row r of each sample; zero bytes for a sample without that row.
     bool ReadRow(const ZtsConverter& plan, uint32_t row, uint32_t first, uint32_t count, void* destination);
 

@@ -171,6 +171,16 @@ TEST_F(FieldAccessTest, SubTableValuesByNameFromBitPackedRows) {
         EXPECT_FALSE(table.ReadValues("Other", nullptr, 0, 1, 3, kZtsDouble, out.data()))
             << c.legend;
     }
+    // The row bytes in memory: five and two of both packed tables, none of "Cells".
+    uint64_t rows = 0, bookkeeping = 0;
+    stream.GetSubTable(0)->GetStorageSize(rows, bookkeeping);
+    EXPECT_EQ(rows, 7u);
+    EXPECT_GE(bookkeeping, sizeof(ZdffSubTable) + 2 * sizeof(ZdffSampleStore));
+    stream.GetSubTable(2)->GetStorageSize(rows, bookkeeping);
+    EXPECT_EQ(rows, 0u);
+    uint64_t data = 0;
+    stream.GetStorageSize(data, bookkeeping);
+    EXPECT_GE(data, 14u + 7u + 7u);
 }
 
 }  // namespace
