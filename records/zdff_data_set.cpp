@@ -528,23 +528,23 @@ const SampleField* ZdffFieldRef::GetDescriptor() const {
                                                                 : nullptr;
 }
 
+bool ZdffFieldRef::Locate(const char* units, FieldLocator& locator) const {
+    return store && GetDescriptor() && description->GetFieldLocator(position, units, locator);
+}
+
 bool ZdffFieldRef::GetValue(ZtsValue& out, int32_t element, const char* units) const {
     out = ZtsValue();
     FieldLocator l;
-    if (!store || !GetDescriptor() || !description->GetFieldLocator(position, units, l))
-        return false;
+    if (!Locate(units, l)) return false;
     ZdffGuard guard(store->lock);
-    return store->ReadElement(sample, byteOffset, descriptorIndex, l,
-                              uint32_t(std::max(element, 0)), out);
+    return store->ReadElement(sample, byteOffset, descriptorIndex, l, uint32_t(std::max(element, 0)), out);
 }
 
 bool ZdffFieldRef::SetValue(int32_t element, const char* units, const ZtsValue& value) const {
     FieldLocator l;
-    if (!store || !GetDescriptor() || !description->GetFieldLocator(position, units, l))
-        return false;
+    if (!Locate(units, l)) return false;
     ZdffGuard guard(store->lock);
-    return store->WriteElement(sample, byteOffset, descriptorIndex, l,
-                               uint32_t(std::max(element, 0)), value);
+    return store->WriteElement(sample, byteOffset, descriptorIndex, l, uint32_t(std::max(element, 0)), value);
 }
 
 // ---- ZdffSubTable -------------------------------------------------------------------------

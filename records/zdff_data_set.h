@@ -157,6 +157,9 @@ struct ZdffFieldRef {
     // Element (negative: 0) in the units (null or empty: the field's own).
     bool GetValue(ZtsValue& out, int32_t element, const char* units) const;
     bool SetValue(int32_t element, const char* units, const ZtsValue& value) const;
+
+private:
+    bool Locate(const char* units, FieldLocator& locator) const;
 };
 
 // One sample of a stream (or one fixed sub-record of it).
