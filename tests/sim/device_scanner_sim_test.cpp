@@ -144,6 +144,14 @@ TEST_F(DeviceScannerSimTest, FindsEveryKindAppliesTheFilterAndStopsClean) {
     EXPECT_EQ(scanner->ThreadsRunning(), 0);
 }
 
+// A scanner over the single port, with the scripted Bluetooth stack.
+std::unique_ptr<DeviceScanner> SinglePortScanner(uint16_t port) {
+    auto scanner = std::make_unique<DeviceScanner>(
+        std::make_unique<BtScanner>(std::make_unique<ScriptedBtDiscovery>()));
+    scanner->SetPortLister([port](std::vector<uint16_t>& out) { out = {port}; });
+    return scanner;
+}
+
 // One instrument on the only port listed: the pass ends with that port's result, which
 // must still reach the table before the next pass starts.
 TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
@@ -155,8 +163,8 @@ TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
     const uint16_t port = platform::RegisterComPortPath(instrument.DevicePath());
     ASSERT_NE(port, 0);
     {
-        DeviceScanner scanner(std::make_unique<BtScanner>(std::make_unique<ScriptedBtDiscovery>()));
-        scanner.SetPortLister([port](std::vector<uint16_t>& out) { out = {port}; });
+        std::unique_ptr<DeviceScanner> owned = SinglePortScanner(port);
+        DeviceScanner& scanner = *owned;
         std::mutex lock;
         std::vector<std::string> keys;
         ScanRequest request;
@@ -177,6 +185,82 @@ TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
     }
     platform::UnregisterComPort(port);
     instrument.Stop();
+}
+
+// A radio modem hears two instruments once: one whose entry lasts a minute, one whose
+// entry lasts 200 ms; a third it hears every time. The list's cleanup (after ten rounds
+// and 7 s) removes the expired one and keeps the one whose entry is still valid.
+TEST(DeviceScannerRadioEntries, AnInstrumentTheModemNoLongerListsStaysUntilItsEntryExpires) {
+    sim::SimRadioModem radio(
+        {{21, "TQ-Keep 2001", 60000, 1}, {22, "TQ-Gone 2002", 200, 1}, {23, "TQ-Stay 2003"}});
+    ASSERT_TRUE(radio.Start());
+    const uint16_t port = platform::RegisterComPortPath(radio.DevicePath());
+    ASSERT_NE(port, 0);
+    {
+        std::unique_ptr<DeviceScanner> owned = SinglePortScanner(port);
+        DeviceScanner& scanner = *owned;
+        std::mutex lock;
+        std::vector<std::pair<std::string, bool>> events;  // key, removed
+        ScanRequest request;
+        request.nameFilter1 = "TQ";
+        request.flags = kScanRadioModemThread;
+        request.callback = [&](const ScanTableEntry& e) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (e.linkKind == kScanLinkRadioModem) events.emplace_back(e.key, e.removed);
+        };
+        auto seen = [&](const std::string& key, bool removed) {
+            std::lock_guard<std::mutex> hold(lock);
+            return std::find(events.begin(), events.end(), std::make_pair(key, removed)) !=
+                   events.end();
+        };
+        ASSERT_TRUE(scanner.Start(request, false));
+        platform::Stopwatch watch;
+        while (!seen("2002", true) && watch.ElapsedMs() < 25000) platform::SleepMs(20);
+        EXPECT_TRUE(seen("2002", true)) << "waited 25 s for the expired entry's removal";
+        EXPECT_TRUE(seen("2001", false));
+        EXPECT_FALSE(seen("2001", true)) << "removed before its entry expired";
+        EXPECT_TRUE(seen("2003", false));
+        EXPECT_FALSE(seen("2003", true));
+        scanner.Stop();
+    }
+    platform::UnregisterComPort(port);
+    radio.Stop();
+}
+
+// After a bridge's whole list, only the entries behind that bridge that it no longer
+// lists go; other bridges' entries and radio-modem entries stay.
+TEST(DeviceScannerBridgeEntries, AWholeListRemovesOnlyThatBridgesMissingEntries) {
+    DeviceScanner scanner(std::make_unique<BtScanner>(std::make_unique<ScriptedBtDiscovery>()));
+    std::vector<std::string> removed;
+    ScanRequest request;
+    request.callback = [&](const ScanTableEntry& e) {
+        if (e.removed) removed.push_back(e.key);
+    };
+    scanner.SetPortLister([](std::vector<uint16_t>& out) { out.clear(); });
+    ASSERT_TRUE(scanner.Start(request, true));  // only to hand the callback over
+    scanner.Stop();
+    auto entry = [](uint32_t kind, const char* key, const char* via) {
+        ScanTableEntry e;
+        e.linkKind = kind;
+        e.key = key;
+        e.viaAddress = via;
+        return e;
+    };
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkBluetoothBridge, "1", "00:01:95:0A:1B:50")));
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkBluetoothBridge, "2", "00:01:95:0A:1B:50")));
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkBluetoothBridge, "3", "00:01:95:0A:1B:51")));
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkRadioModem, "4", "")));
+    ScanDeviceArray listed;
+    ScanDevice one;
+    one.key = "1";
+    listed.Append(one);
+    scanner.RemoveUnlistedBridgeEntries("00:01:95:0a:1b:50", listed);
+    EXPECT_EQ(removed, std::vector<std::string>{"2"});
+    ScanTableArray table;
+    scanner.CopyTable(table);
+    std::vector<std::string> keys;
+    for (const ScanTableEntry& e : table) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "3", "4"}));
 }
 
 }  // namespace
