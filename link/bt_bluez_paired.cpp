@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "link/bt_scanner.h"
+#include "link/bt_bluez_paired.h"
 
 namespace tessaro {
 
@@ -46,8 +46,10 @@ int ReadDeviceProperties(sd_bus_message* m, PairedDeviceProperties& p) {
     return sd_bus_message_exit_container(m);
 }
 
-// The reply of GetManagedObjects: the paired devices whose name begins with the prefix.
-int ReadManagedObjects(sd_bus_message* m, const std::string& prefix, std::vector<BtRawDevice>& out) {
+}  // namespace
+
+int ReadBlueZManagedObjects(sd_bus_message* m, const std::string& prefix,
+                            std::vector<BtRawDevice>& out) {
     int r = sd_bus_message_enter_container(m, 'a', "{oa{sa{sv}}}");
     if (r < 0) return r;
     while ((r = sd_bus_message_enter_container(m, 'e', "oa{sa{sv}}")) > 0) {
@@ -79,8 +81,6 @@ int ReadManagedObjects(sd_bus_message* m, const std::string& prefix, std::vector
     return sd_bus_message_exit_container(m);
 }
 
-}  // namespace
-
 bool ListBlueZPairedDevices(const std::string& prefix, std::vector<BtRawDevice>& out, std::string* reason) {
     out.clear();
     sd_bus* bus = nullptr;
@@ -100,14 +100,14 @@ bool ListBlueZPairedDevices(const std::string& prefix, std::vector<BtRawDevice>&
             *reason = "the Bluetooth daemon did not list its devices: ";
             *reason += sd_bus_error_is_set(&error) && error.message ? error.message : std::strerror(-r);
         }
-    } else if ((r = ReadManagedObjects(reply, prefix, out)) < 0) {
+    } else if ((r = ReadBlueZManagedObjects(reply, prefix, out)) < 0) {
         out.clear();
         if (reason) *reason = std::string("the Bluetooth daemon's device list cannot be read: ") + std::strerror(-r);
     }
     sd_bus_error_free(&error);
     sd_bus_message_unref(reply);
     sd_bus_message_unref(call);
-    sd_bus_flush_close_unref(bus);
+    sd_bus_close_unref(bus);  // no flush: a daemon that stopped answering must not hold the caller
     return r >= 0;
 }
 
