@@ -3,7 +3,6 @@
 // that sees one instrument directly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -152,6 +151,42 @@ std::unique_ptr<DeviceScanner> SinglePortScanner(uint16_t port) {
     return scanner;
 }
 
+// What a scanner's callback told: link kind, key, removed.
+class ScanEventLog {
+public:
+    ScanRequest Request(uint8_t flags) {
+        ScanRequest request;
+        request.nameFilter1 = "TQ";
+        request.flags = flags;
+        request.callback = [this](const ScanTableEntry& e) {
+            std::lock_guard<std::mutex> hold(lock_);
+            events_.push_back({e.linkKind, e.key, e.removed});
+        };
+        return request;
+    }
+    bool Seen(uint32_t kind, const std::string& key, bool removed) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const Event& e : events_)
+            if (e.kind == kind && e.key == key && e.removed == removed) return true;
+        return false;
+    }
+    // Waits (up to ms) for the event.
+    bool WaitFor(uint32_t kind, const std::string& key, bool removed, uint32_t ms) {
+        for (platform::Stopwatch watch; watch.ElapsedMs() < ms; platform::SleepMs(20))
+            if (Seen(kind, key, removed)) return true;
+        return Seen(kind, key, removed);
+    }
+
+private:
+    struct Event {
+        uint32_t kind;
+        std::string key;
+        bool removed;
+    };
+    std::mutex lock_;
+    std::vector<Event> events_;
+};
+
 // One instrument on the only port listed: the pass ends with that port's result, which
 // must still reach the table before the next pass starts.
 TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
@@ -163,25 +198,12 @@ TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
     const uint16_t port = platform::RegisterComPortPath(instrument.DevicePath());
     ASSERT_NE(port, 0);
     {
-        std::unique_ptr<DeviceScanner> owned = SinglePortScanner(port);
-        DeviceScanner& scanner = *owned;
-        std::mutex lock;
-        std::vector<std::string> keys;
-        ScanRequest request;
-        request.nameFilter1 = "TQ";
-        request.callback = [&](const ScanTableEntry& e) {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!e.removed) keys.push_back(e.key);
-        };
-        ASSERT_TRUE(scanner.Start(request, false));
-        bool listed = false;
-        for (platform::Stopwatch watch; !listed && watch.ElapsedMs() < 15000;
-             platform::SleepMs(20)) {
-            std::lock_guard<std::mutex> hold(lock);
-            listed = std::find(keys.begin(), keys.end(), "K4X") != keys.end();
-        }
-        EXPECT_TRUE(listed) << "waited 15 s for the instrument on the single port";
-        scanner.Stop();
+        std::unique_ptr<DeviceScanner> scanner = SinglePortScanner(port);
+        ScanEventLog log;
+        ASSERT_TRUE(scanner->Start(log.Request(0), false));
+        EXPECT_TRUE(log.WaitFor(kScanLinkSerialPort, "K4X", false, 15000))
+            << "waited 15 s for the instrument on the single port";
+        scanner->Stop();
     }
     platform::UnregisterComPort(port);
     instrument.Stop();
@@ -197,31 +219,17 @@ TEST(DeviceScannerRadioEntries, AnInstrumentTheModemNoLongerListsStaysUntilItsEn
     const uint16_t port = platform::RegisterComPortPath(radio.DevicePath());
     ASSERT_NE(port, 0);
     {
-        std::unique_ptr<DeviceScanner> owned = SinglePortScanner(port);
-        DeviceScanner& scanner = *owned;
-        std::mutex lock;
-        std::vector<std::pair<std::string, bool>> events;  // key, removed
-        ScanRequest request;
-        request.nameFilter1 = "TQ";
-        request.flags = kScanRadioModemThread;
-        request.callback = [&](const ScanTableEntry& e) {
-            std::lock_guard<std::mutex> hold(lock);
-            if (e.linkKind == kScanLinkRadioModem) events.emplace_back(e.key, e.removed);
-        };
-        auto seen = [&](const std::string& key, bool removed) {
-            std::lock_guard<std::mutex> hold(lock);
-            return std::find(events.begin(), events.end(), std::make_pair(key, removed)) !=
-                   events.end();
-        };
-        ASSERT_TRUE(scanner.Start(request, false));
-        platform::Stopwatch watch;
-        while (!seen("2002", true) && watch.ElapsedMs() < 25000) platform::SleepMs(20);
-        EXPECT_TRUE(seen("2002", true)) << "waited 25 s for the expired entry's removal";
-        EXPECT_TRUE(seen("2001", false));
-        EXPECT_FALSE(seen("2001", true)) << "removed before its entry expired";
-        EXPECT_TRUE(seen("2003", false));
-        EXPECT_FALSE(seen("2003", true));
-        scanner.Stop();
+        std::unique_ptr<DeviceScanner> scanner = SinglePortScanner(port);
+        ScanEventLog log;
+        ASSERT_TRUE(scanner->Start(log.Request(kScanRadioModemThread), false));
+        EXPECT_TRUE(log.WaitFor(kScanLinkRadioModem, "2002", true, 25000))
+            << "waited 25 s for the expired entry's removal";
+        EXPECT_TRUE(log.Seen(kScanLinkRadioModem, "2001", false));
+        EXPECT_FALSE(log.Seen(kScanLinkRadioModem, "2001", true))
+            << "removed before its entry expired";
+        EXPECT_TRUE(log.Seen(kScanLinkRadioModem, "2003", false));
+        EXPECT_FALSE(log.Seen(kScanLinkRadioModem, "2003", true));
+        scanner->Stop();
     }
     platform::UnregisterComPort(port);
     radio.Stop();
