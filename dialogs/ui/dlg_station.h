@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dialogs/depth_window.h"
 #include "dialogs/station_model.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
@@ -21,6 +22,11 @@ class ParameterCatalog;
 class CDepthWindow : public platform::ui::Window {
 public:
     static constexpr uint32_t kBackground = 0xFFFFFFFF;
+
+    CDepthWindow() { SetDefaults(); }
+    // The picture's starting values (its background among them).
+    void SetDefaults() { values_.SetDefaults(); }
+    const DepthWindowValues& Values() const { return values_; }
 
     // Stores both and redraws.
     void SetPicture(int surface, int highlight);
@@ -36,6 +42,7 @@ protected:
 private:
     void Redraw();
 
+    DepthWindowValues values_;
     DepthPictureState state_;
     platform::ui::Bitmap picture_;
 };
