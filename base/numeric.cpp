@@ -261,6 +261,170 @@ void MakeRotationMatrixDouble(double heading, double pitch, double roll, double 
     RotationDouble(heading, pitch, roll, out);
 }
 
+// ---- Instrument-to-earth and beam transforms -------------------------------------------------
+
+namespace {
+
+void Multiply3(const double a[9], const double b[9], double out[9]) {
+    double r[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+    std::memcpy(out, r, sizeof r);
+}
+
+void TurnAboutZ(double m[9], double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double z[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
+    Multiply3(m, z, m);
+}
+
+void Transpose3(double m[9]) {
+    std::swap(m[1], m[3]);
+    std::swap(m[2], m[6]);
+    std::swap(m[5], m[7]);
+}
+
+// Unit vectors of the beams as rows of a count x 3 matrix.
+Matrix BeamVectors(int count, const double slant[], const double azimuth[]) {
+    Matrix b(count, 3);
+    for (int i = 0; i < count; ++i) {
+        b.At(i, 0) = std::cos(azimuth[i]) * std::sin(slant[i]);
+        b.At(i, 1) = std::sin(azimuth[i]) * std::sin(slant[i]);
+        b.At(i, 2) = std::cos(slant[i]);
+    }
+    return b;
+}
+
+// (BtB)^-1 Bt of the kept columns of b (axes x count); false when BtB is singular.
+bool LeastSquares(const Matrix& b, const std::vector<int>& axes, Matrix& p) {
+    Matrix kept(b.Rows(), int(axes.size()));
+    for (int i = 0; i < b.Rows(); ++i)
+        for (size_t k = 0; k < axes.size(); ++k) kept.At(i, int(k)) = b.At(i, axes[k]);
+    Matrix bt = kept;
+    bt.Transpose();
+    Matrix normal = bt;
+    if (!normal.Multiply(kept) || !normal.Invert()) return false;
+    p = normal;
+    return p.Multiply(bt);
+}
+
+// The error row of four beams, [1, -b1 x (B2..4)^-1], scaled to the given length.
+bool ErrorRow(const Matrix& b, double length, double row[4]) {
+    Matrix rest(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) rest.At(i, j) = b.At(i + 1, j);
+    if (!rest.Invert()) return false;
+    row[0] = 1.0;
+    double size = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        double w = 0;
+        for (int j = 0; j < 3; ++j) w -= b.At(0, j) * rest.At(j, k);
+        row[k + 1] = w;
+        size += w * w;
+    }
+    const double scale = length / std::sqrt(size);
+    for (int k = 0; k < 4; ++k) row[k] *= scale;
+    return true;
+}
+
+// Rows 0 to 2 (the kept axes) and, for four beams with every axis kept, row 3, as doubles.
+bool BeamRows(int count, const double slant[], const double azimuth[], bool dropThinAxes,
+              double out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = 0;
+    if (count != 3 && count != 4) return false;
+    const Matrix b = BeamVectors(count, slant, azimuth);
+    std::vector<int> axes;
+    for (int j = 0; j < 3; ++j) {
+        double sum = 0;
+        for (int i = 0; i < count; ++i) sum += std::fabs(b.At(i, j));
+        if (!dropThinAxes || sum > 0.01) axes.push_back(j);
+    }
+    Matrix p;
+    if (axes.empty() || !LeastSquares(b, axes, p)) return false;
+    for (size_t k = 0; k < axes.size(); ++k)
+        for (int i = 0; i < count; ++i) out[axes[k] * 4 + i] = p.At(int(k), i);
+    if (count == 4 && axes.size() == 3) {
+        double length = 0;
+        for (int i = 0; i < 4; ++i) length += out[8 + i] * out[8 + i];
+        if (!ErrorRow(b, std::sqrt(length), out + 12)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MakeInstrumentToEarthFromFixed(const int32_t rotation[9], int mounting, float out[9]) {
+    double m[9];
+    for (int i = 0; i < 9; ++i) m[i] = std::ldexp(double(rotation[i]), -kFixedFractionBits);
+    Transpose3(m);
+    if (mounting == 0 || mounting == 1) TurnAboutZ(m, kPi / 2);
+    if (mounting == 0) {
+        // A half turn about the first axis negates the second and third columns.
+        for (int r = 0; r < 3; ++r) {
+            m[r * 3 + 1] = -m[r * 3 + 1];
+            m[r * 3 + 2] = -m[r * 3 + 2];
+        }
+    }
+    for (int i = 0; i < 9; ++i) out[i] = float(m[i]);
+}
+
+void MakeInstrumentToEarthFloat(double heading, double pitch, double roll, int mounting,
+                                float out[9]) {
+    int32_t rotation[9];
+    MakeRotationMatrixFixed(heading, pitch, roll, rotation, kFixedFractionBits);
+    MakeInstrumentToEarthFromFixed(rotation, mounting, out);
+}
+
+void RotateAboutZFloat(float m[9], double angle) {
+    double d[9];
+    for (int i = 0; i < 9; ++i) d[i] = m[i];
+    TurnAboutZ(d, angle);
+    for (int i = 0; i < 9; ++i) m[i] = float(d[i]);
+}
+
+void TransposeAndRotateFloat(float m[9], double aboutZ, double aboutY, double aboutX) {
+    double d[9];
+    for (int i = 0; i < 9; ++i) d[i] = m[i];
+    Transpose3(d);
+    TurnAboutZ(d, aboutZ);
+    const double cy = std::cos(aboutY), sy = std::sin(aboutY);
+    const double ry[9] = {cy, 0, sy, 0, 1, 0, -sy, 0, cy};
+    Multiply3(d, ry, d);
+    const double cx = std::cos(aboutX), sx = std::sin(aboutX);
+    const double rx[9] = {1, 0, 0, 0, cx, sx, 0, -sx, cx};
+    Multiply3(d, rx, d);
+    for (int i = 0; i < 9; ++i) m[i] = float(d[i]);
+}
+
+bool BeamTransformFloat(int count, const double slant[], const double azimuth[], int mounting,
+                        float out[16]) {
+    double rows[16];
+    const bool ok = BeamRows(count, slant, azimuth, false, rows);
+    for (int i = 0; i < 16; ++i) out[i] = ok ? float(rows[i]) : 0.0f;
+    if (ok) MountRowsFloat(out, mounting);
+    return ok;
+}
+
+bool BeamTransformFixed(int count, const double slant[], const double azimuth[], int mounting,
+                        int32_t out[16]) {
+    double rows[16];
+    const bool ok = BeamRows(count, slant, azimuth, true, rows);
+    float f[16];
+    for (int i = 0; i < 16; ++i) f[i] = ok ? float(rows[i]) : 0.0f;
+    Matrix4FloatToFixed(f, out);
+    if (ok) MountRowsFixed(out, mounting);
+    return ok;
+}
+
+void RunningFloor(int count, double x, int16_t out[]) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += x;
+        out[i] = SaturatingCast<int16_t>(std::floor(sum));
+    }
+}
+
 // ---- Matrix ---------------------------------------------------------------------------------
 
 void Matrix::Init(int rows, int columns, const double* source) {

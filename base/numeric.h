@@ -123,6 +123,49 @@ void MakeTiltMatrixDouble(double pitch, double roll, double out[16]);
 void MakeRotationMatrixFloat(double heading, double pitch, double roll, float out[16]);
 void MakeRotationMatrixDouble(double heading, double pitch, double roll, double out[16]);
 
+// ---- Instrument-to-earth and beam transforms ------------------------------------------------
+
+// The instrument-to-earth matrix (3 x 3 floats, row-major) from heading, pitch and roll:
+// the fixed-point rotation (n = 18) taken back to doubles, transposed and multiplied by
+// a turn of 90 degrees about the vertical axis and, for mounting 0, also by a half turn
+// about the first axis (mounting 1: the quarter turn only; other mountings: neither).
+void MakeInstrumentToEarthFloat(double heading, double pitch, double roll, int mounting,
+                                float out[9]);
+// The same from a given fixed-point 3 x 3 rotation with 18 fraction bits.
+void MakeInstrumentToEarthFromFixed(const int32_t rotation[9], int mounting, float out[9]);
+// The normal mounting (1).
+inline void MakeInstrumentToEarthNormal(double heading, double pitch, double roll, float out[9]) {
+    MakeInstrumentToEarthFloat(heading, pitch, roll, 1, out);
+}
+// m = m x [[cos, -sin, 0], [sin, cos, 0], [0, 0, 1]] of the angle.
+void RotateAboutZFloat(float m[9], double angle);
+// m = transpose(m) x Rz(aboutZ) x Ry(aboutY) x Rx(aboutX), with Rz as above, Ry(a) =
+// [[cos, 0, sin], [0, 1, 0], [-sin, 0, cos]] and Rx(a) = [[1, 0, 0], [0, cos, sin],
+// [0, -sin, cos]].
+void TransposeAndRotateFloat(float m[9], double aboutZ, double aboutY, double aboutX);
+
+// The beam-to-instrument matrix of 3 or 4 beams (4 x 4 floats, zeroed first), from each
+// beam's angle from the instrument axis (slant) and its azimuth, in radians. With B the
+// count x 3 matrix of the beams' unit vectors (cos az sin el, sin az sin el, cos el), rows
+// 0 to 2 are the least-squares solution (BtB)^-1 Bt; for four beams row 3 is the error
+// row [1, -b1 x (B2..4)^-1], which gives 0 on any beams that agree, scaled to the length
+// of row 2. Then the rows change for the mounting (MountRowsFloat). False, out zeroed,
+// for another count or beams that do not span the three axes.
+bool BeamTransformFloat(int count, const double slant[], const double azimuth[], int mounting,
+                        float out[16]);
+// The same for beam sets that may lack an axis: an axis whose unit-vector components
+// sum (in size, over the beams) to 0.01 or less is left out of the fit and its row stays
+// zero; the error row is then zero too. The result in 18-bit fixed point with the
+// mounting rows of MountRowsFixed. False, out zeroed, when the kept axes do not fit.
+bool BeamTransformFixed(int count, const double slant[], const double azimuth[], int mounting,
+                        int32_t out[16]);
+
+// out[i] = floor of the running sum x + ... + x of i + 1 terms, summed in doubles.
+void RunningFloor(int count, double x, int16_t out[]);
+
+inline float CosFloat(float a) { return std::cos(a); }
+inline float SinFloat(float a) { return std::sin(a); }
+
 // ---- Matrix -------------------------------------------------------------------------------
 
 // A dense row-major matrix of doubles. Empty (0 x 0) when constructed.

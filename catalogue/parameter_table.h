@@ -3,7 +3,7 @@
 // conversions, captions, unit labels and group names, the error-text table of the
 // measurement error codes 15000 to 15045, the raw values of a transect-summary record,
 // and the listener list. The moving-boat catalogue (parameter_catalog.h) and the
-// stationary one (stationary/station_parameter_catalog.h) derive from ParameterTable
+// stationary one (stationary/catalogue/station_parameter_catalog.h) derive from ParameterTable
 // and fill the entry list with their own tables; their sample values, texts and
 // listener calls are their own. Through ParameterTable both implement the one value
 // interface graphs and exports read (IParameterValues, parameter_value_source.h).

@@ -4,7 +4,7 @@
 // parameter id for one sample or one transect-summary record), whichever program's
 // sample record it is read from. ParameterTable implements the shared part; the
 // moving-boat catalogue (parameter_catalog.h) reads moving-boat samples and the
-// stationary one (stationary/station_parameter_catalog.h) station records. A sample of
+// stationary one (stationary/catalogue/station_parameter_catalog.h) station records. A sample of
 // the other program's kind reads as no value (false, 0, empty).
 //
 // A SampleRef borrows its record for the length of the call. User-interface thread, as

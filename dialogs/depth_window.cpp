@@ -2,7 +2,7 @@
 
 namespace tessaro {
 
-void CDepthWindow::SetDefaults() {
+void DepthWindowValues::SetDefaults() {
     background = 0xFFFFFFFF;
     colors[0] = 0xFF0000FF;
     colors[1] = 0xFF808080;

@@ -1,14 +1,13 @@
 // The values of the depth picture that the measurement dialogs show (the water column
-// with its layers, levels and total depth). The window that draws them is still to come;
-// SetDefaults gives the values it starts from, in the window's field order.
-// Plain data; any thread that owns it.
+// with its layers, levels and total depth), in the window's field order. The window
+// (CDepthWindow, dialogs/ui) starts from SetDefaults. Plain data; any thread that owns it.
 #pragma once
 
 #include <cstdint>
 
 namespace tessaro {
 
-struct CDepthWindow {
+struct DepthWindowValues {
     uint32_t background = 0;  // ARGB
     uint32_t colors[3] = {};  // ARGB drawing colours
     int32_t layerMode = 0;    // the slush layer is drawn only in mode 2

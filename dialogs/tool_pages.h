@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/thresholds_form.h"
 #include "dialogs/extrapolation_model.h"
 #include "measurement/session.h"
 #include "measurement/smba_result.h"
@@ -175,17 +176,6 @@ private:
 };
 
 // ---- thresholds ----
-
-struct ThresholdsForm {
-    double minBeamSnr = 1.0;  // dB
-    bool cellScreening = true;
-    bool compositeTracks = false;
-    bool correlationScreening = false;
-    int method = 0;  // 0 "Automatic", 1 "Constant"
-    int minimum = 5;
-    int maximum = 40;
-    int strength = 5;  // the slider's position, 0 to 10
-};
 
 // Which controls the thresholds page shows and enables.
 struct ThresholdsEnables {

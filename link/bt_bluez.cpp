@@ -1,5 +1,6 @@
 // The BlueZ backend of the Bluetooth scanner: HCI inquiry for the devices in range, the
-// remote name request for their names, SDP for the serial-port channel.
+// remote name request for their names, SDP for the serial-port channel, and the daemon's
+// paired devices for the known-devices pass (bt_bluez_paired.cpp).
 #include <bluetooth/bluetooth.h>
 #include <bluetooth/hci.h>
 #include <bluetooth/hci_lib.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
 #include "link/bt_scanner.h"
 
 namespace tessaro {
@@ -37,8 +39,16 @@ public:
         const int id = ::hci_get_route(nullptr);
         if (id < 0) return false;
         // The devices the stack already knows are kept by the system's daemon, not by
-        // the adapter: without a cache flush there is nothing to ask here.
-        if (!flushCache) return true;
+        // the adapter: its paired devices come over the system bus. A daemon that cannot
+        // be asked leaves the pass empty (said once on the log).
+        if (!flushCache) {
+            std::string reason;
+            if (!ListBlueZPairedDevices(prefix, out, &reason) && !reportedPaired_) {
+                reportedPaired_ = true;
+                Log(LogLevel::Info, "bluetooth", "no paired devices listed: %s", reason.c_str());
+            }
+            return true;
+        }
         const int sock = ::hci_open_dev(id);
         if (sock < 0) return true;
         const int maxResponses = int(kMaxDevices);
@@ -102,6 +112,9 @@ public:
         ::sdp_close(session);
         return ok;
     }
+
+private:
+    bool reportedPaired_ = false;
 };
 
 }  // namespace

@@ -66,8 +66,15 @@ public:
     static constexpr size_t kMaxDevices = 200;
 };
 
-// The BlueZ backend (HCI inquiry, remote names, SDP for the serial-port channel).
+// The BlueZ backend (HCI inquiry, remote names, SDP for the serial-port channel; the
+// devices the stack knows are the daemon's paired ones).
 std::unique_ptr<IBtDiscovery> MakeBlueZDiscovery();
+// The paired devices of the BlueZ daemon (its object manager on the system bus) whose
+// names begin with the prefix (ASCII case ignored; empty: all), at most kMaxDevices; a
+// device without a name goes by its alias. False, nothing listed and reason set, when
+// the bus or the daemon cannot be reached or the answer cannot be read. Blocks up to a
+// few seconds for the daemon's answer.
+bool ListBlueZPairedDevices(const std::string& prefix, std::vector<BtRawDevice>& out, std::string* reason);
 
 // A backend that answers from a script, for tests. Each pass may block until released.
 class ScriptedBtDiscovery final : public IBtDiscovery {

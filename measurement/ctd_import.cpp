@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <numbers>
 
 #include "base/file.h"
 #include "base/handlers.h"
@@ -18,8 +17,6 @@ namespace tessaro {
 namespace {
 
 constexpr uint32_t kCtdReadStep = 0x4000;
-constexpr double kToRadians = std::numbers::pi / 180;
-constexpr double kToDegrees = 180 / std::numbers::pi;
 
 bool IsNumber(double x) { return !std::isnan(x); }
 
@@ -223,42 +220,6 @@ bool ProcessCtdCast(const CtdCastFile& file, CtdProcessFunction process, CtdCast
     if (file.hasStart) cast.start = file.start;
     if (file.hasEnd) cast.end = file.end;
     return true;
-}
-
-int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngle,
-                      DynArray<RayTableEntry>& table) {
-    table.RemoveAll();
-    const int32_t n = profile.GetCount();
-    if (n == 0) return 0;
-    RayTableEntry previous;
-    previous.number = 1;
-    previous.depth = 0;
-    previous.twoWayTime = 0;
-    previous.rayAngle = startAngle;
-    previous.soundSpeedRatio = 1;
-    if (!table.Add(previous)) return table.GetCount();
-    for (int32_t i = 1; i <= n; ++i) {
-        RayTableEntry entry;
-        entry.number = i + 1;
-        const double speed = profile[i - 1].soundSpeed;
-        entry.soundSpeedRatio = i == 1 ? 1.0 : speed / profile[i - 2].soundSpeed;
-        entry.rayAngle =
-            std::asin(entry.soundSpeedRatio * std::sin(previous.rayAngle * kToRadians)) *
-            kToDegrees;
-        entry.depth = i < n ? (profile[i - 1].depth + profile[i].depth) / 2 : kRayTableBottomDepth;
-        entry.twoWayTime =
-            previous.twoWayTime +
-            2 * (entry.depth - previous.depth) / (std::cos(entry.rayAngle * kToRadians) * speed);
-        if (!table.Add(entry)) break;
-        previous = entry;
-    }
-    return table.GetCount();
-}
-
-const CtdProfilePoint* FindCtdPointBelow(const DynArray<CtdProfilePoint>& profile, double depth) {
-    for (const CtdProfilePoint& point : profile)
-        if (point.depth > depth) return &point;
-    return nullptr;
 }
 
 }  // namespace tessaro

@@ -2,8 +2,8 @@
 // reading the cast file (a ZDFF data set whose first stream holds the samples and whose
 // stream "CastRecords" holds the GPS fixes), the plausibility test of a sample, the
 // removal of the pressure drift, the sample rate from the "Setup" item, the processing
-// of the kept samples into the cast's profile, the ray tables by Snell's law and the
-// profile lookup at a depth. The session puts them together (Session::LoadFile with the
+// of the kept samples into the cast's profile (the ray tables by Snell's law and the
+// profile lookup at a depth are processing's, ctd_processing.h). The session puts them together (Session::LoadFile with the
 // CTD flag, session_ctd.cpp).
 //
 // Pure functions over the caller's objects; any thread, one caller per object. Failures
@@ -30,11 +30,6 @@ inline constexpr double kCtdMinPressure = -50;         // dbar
 inline constexpr double kCtdMaxPressure = 200;         // dbar
 // Sample rate of a cast file without usable timing.
 inline constexpr double kCtdDefaultSampleRate = 5;  // Hz
-// Start angles of the ray tables (degrees from vertical) and the depth of the last
-// entry, which stands for everything below the profile.
-inline constexpr double kSlantRayStartAngle = 25;
-inline constexpr double kVerticalRayStartAngle = 0;
-inline constexpr double kRayTableBottomDepth = 1000;
 
 // What the import takes from a cast file: the kept samples in order (compact arrays of
 // equal length), their pressures without drift, the GPS fixes, the sample rate, the
@@ -83,14 +78,5 @@ bool ReadCtdCastFile(const std::string& path, IStatusHandler* status, CtdCastFil
 // time are set from the file; its ray tables are left to the caller. False only when an
 // array cannot be had.
 bool ProcessCtdCast(const CtdCastFile& file, CtdProcessFunction process, CtdCast& cast);
-
-// Rebuilds the table from the profile with the start angle (degrees): entries 1 to n + 1
-// for n points, the last at kRayTableBottomDepth. Returns the number of entries (0 for an
-// empty profile, whose table is emptied).
-int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngleDeg,
-                      DynArray<RayTableEntry>& table);
-
-// The first profile point deeper than the depth (m); null when none is.
-const CtdProfilePoint* FindCtdPointBelow(const DynArray<CtdProfilePoint>& profile, double depth);
 
 }  // namespace tessaro

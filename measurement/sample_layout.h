@@ -2,7 +2,7 @@
 // decoded sample (its size, how a new sample is cleared) and one slot per table code
 // saying which block the table fills and how. The moving-boat program's 10360-byte
 // SampleData is RiverSampleLayout(); the stationary program gives its own layout
-// (stationary/station_sample_decoder.h) to the same assembler.
+// (stationary/measurement/station_sample_decoder.h) to the same assembler.
 //
 // A layout is a constant table with static storage; the assembler borrows it for its
 // whole life. Pure data, any thread.

@@ -194,7 +194,8 @@ bool SystemConnection::SendCommandWithValue(const char* name, uint32_t value,
 
 // ---- connection --------------------------------------------------------------------------------
 
-bool SystemConnection::WakeAndReadInfo(ICommunicationStream* stream, IStatusHandler* status) {
+bool SystemConnection::WakeAndReadInfo(ICommunicationStream* stream, IStatusHandler* status,
+                                       uint32_t firstAnswerMs) {
     client_.FlushReader();
     static const uint8_t kWake[2] = {0xFF, 0xFF};
     if (stream) stream->Write(kWake, 2);
@@ -203,7 +204,7 @@ bool SystemConnection::WakeAndReadInfo(ICommunicationStream* stream, IStatusHand
         who.Begin(kZcp_SystemPacket, kZcpSystem_WhoIsThere, 0);
         client_.SendPacket(who);
     }
-    ZcpPacket* answer = client_.WaitForPacket(kZcp_SystemPacket, kConnectWaitMs, status);
+    ZcpPacket* answer = client_.WaitForPacket(kZcp_SystemPacket, firstAnswerMs, status);
     if (!answer || answer->Subtype() != kZcpSystem_ShortSystemInfo) {
         SetLastError(ErrorId::SysConnectFailed);
         return false;
@@ -214,8 +215,7 @@ bool SystemConnection::WakeAndReadInfo(ICommunicationStream* stream, IStatusHand
 
 bool SystemConnection::Probe(ICommunicationStream* stream, uint32_t timeoutMs,
                              IStatusHandler* status) {
-    (void)timeoutMs;
-    return WakeAndReadInfo(stream, status);
+    return WakeAndReadInfo(stream, status, timeoutMs == 0 ? kConnectWaitMs : timeoutMs);
 }
 
 bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* status) {

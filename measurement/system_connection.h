@@ -183,8 +183,9 @@ public:
     // information, loads its cached definitions and re-binds the registered variables.
     bool Connect(ICommunicationStream* stream, IStatusHandler* status);
     // The same wake-up and system information read, without the definition cache (the
-    // utilities program's probe). The time-out argument is not used: the waits are the
-    // connection's own (10000 ms).
+    // utilities program's probe). The instrument's first answer is waited for up to the
+    // time-out (0: the connection's own 10000 ms); once it has answered, the system
+    // information's replies have the connection's own waits.
     bool Probe(ICommunicationStream* stream, uint32_t timeoutMs, IStatusHandler* status);
     // The reset request: sets the port to 57600 baud (a port that reads back another
     // nonzero rate fails), writes FF EF EF EF EF FF, sends the loader packet 109/1 and
@@ -270,7 +271,8 @@ public:
 
 private:
     void Rebind(ZtsNamedRecord& variable);
-    bool WakeAndReadInfo(ICommunicationStream* stream, IStatusHandler* status);
+    bool WakeAndReadInfo(ICommunicationStream* stream, IStatusHandler* status,
+                         uint32_t firstAnswerMs = kConnectWaitMs);
     bool SendTime(int64_t time);
     bool FailWait(IStatusHandler* status, ErrorId id);
 

@@ -78,4 +78,40 @@ int32_t ProcessCtdData(int32_t count, int32_t capacity, double latitude, double 
     return 1;
 }
 
+int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngle,
+                      DynArray<RayTableEntry>& table) {
+    table.RemoveAll();
+    const int32_t n = profile.GetCount();
+    if (n == 0) return 0;
+    RayTableEntry previous;
+    previous.number = 1;
+    previous.depth = 0;
+    previous.twoWayTime = 0;
+    previous.rayAngle = startAngle;
+    previous.soundSpeedRatio = 1;
+    if (!table.Add(previous)) return table.GetCount();
+    for (int32_t i = 1; i <= n; ++i) {
+        RayTableEntry entry;
+        entry.number = i + 1;
+        const double speed = profile[i - 1].soundSpeed;
+        entry.soundSpeedRatio = i == 1 ? 1.0 : speed / profile[i - 2].soundSpeed;
+        entry.rayAngle =
+            std::asin(entry.soundSpeedRatio * std::sin(previous.rayAngle * (std::numbers::pi / 180))) *
+            (180 / std::numbers::pi);
+        entry.depth = i < n ? (profile[i - 1].depth + profile[i].depth) / 2 : kRayTableBottomDepth;
+        entry.twoWayTime =
+            previous.twoWayTime +
+            2 * (entry.depth - previous.depth) / (std::cos(entry.rayAngle * (std::numbers::pi / 180)) * speed);
+        if (!table.Add(entry)) break;
+        previous = entry;
+    }
+    return table.GetCount();
+}
+
+const CtdProfilePoint* FindCtdPointBelow(const DynArray<CtdProfilePoint>& profile, double depth) {
+    for (const CtdProfilePoint& point : profile)
+        if (point.depth > depth) return &point;
+    return nullptr;
+}
+
 }  // namespace tessaro

@@ -2,8 +2,8 @@
 // conductivity ratio (the Practical Salinity Scale 1978), depth from pressure (the
 // UNESCO 1983 formula of Fofonoff and Millard with the international gravity formula)
 // and the speed of sound (the UNESCO 1983 form of Chen and Millero, SoundSpeedUnesco in
-// base/numeric.h), and ProcessCtdData, which turns the kept samples of one cast into the
-// output points of its profile.
+// base/numeric.h), ProcessCtdData, which turns the kept samples of one cast into the
+// output points of its profile, and the ray tables of a profile by Snell's law.
 //
 // The three formulas take temperatures on the IPTS-68 scale, as they were published;
 // ProcessCtdData takes the instrument's ITS-90 temperatures and converts them
@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+
+#include "base/ctd_cast.h"
+#include "base/dyn_array.h"
 
 namespace tessaro {
 
@@ -59,5 +62,20 @@ int32_t ProcessCtdData(int32_t count, int32_t capacity, double latitude, double 
 
 // The shape of ProcessCtdData, so that the import can be given another processing.
 using CtdProcessFunction = decltype(&ProcessCtdData);
+
+// Start angles of the ray tables (degrees from vertical) and the depth of the last
+// entry, which stands for everything below the profile.
+inline constexpr double kSlantRayStartAngle = 25;
+inline constexpr double kVerticalRayStartAngle = 0;
+inline constexpr double kRayTableBottomDepth = 1000;
+
+// Rebuilds the table from the profile with the start angle (degrees): entries 1 to n + 1
+// for n points, the last at kRayTableBottomDepth. Returns the number of entries (0 for an
+// empty profile, whose table is emptied).
+int32_t BuildRayTable(const DynArray<CtdProfilePoint>& profile, double startAngleDeg,
+                      DynArray<RayTableEntry>& table);
+
+// The first profile point deeper than the depth (m); null when none is.
+const CtdProfilePoint* FindCtdPointBelow(const DynArray<CtdProfilePoint>& profile, double depth);
 
 }  // namespace tessaro

@@ -419,7 +419,10 @@ void ComputeDischarge(SampleStep pair, ConfigurationResult& r, const DischargePa
         PowerLawLayerMean(fit.constant, fit.coefficient, fit.exponentPlusOne, l.bottom, 0.0) *
         bottomThick;
 
-    if (r.measuredDischarge == 0) {
+    // Without a valid cell there is no profile to extrapolate. A boat held still (at an
+    // edge) measures no discharge through its path, yet its profile's top and bottom
+    // belong to the depth-mean velocity the edge estimate takes.
+    if (used == 0) {
         r.topVelocity[0] = r.topVelocity[1] = 0;
         r.bottomVelocity[0] = r.bottomVelocity[1] = 0;
     }

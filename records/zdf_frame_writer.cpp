@@ -4,7 +4,6 @@
 
 #include "platform/kernel/sync.h"
 #include "zcp/zcp_client.h"
-#include "zcp/zcp_responder.h"
 
 namespace tessaro {
 
@@ -95,23 +94,19 @@ bool ZdfFrameWriter::WriteTable(const TableHeader& header, const void* rows, uin
 bool ZdfFrameWriter::SendSampleInfoList(const SampleRecordInfo* const* descriptions, uint32_t count) {
     if (!client_ || !client_->GetWriter() || count > 0xFFFF) return false;
     // The descriptions go out as results, built as an instrument builds them.
-    ZcpResponder results;
-    results.Attach(client_->GetWriter());
     const uint16_t n = uint16_t(count);
     const uint8_t countBytes[2] = {uint8_t(n), uint8_t(n >> 8)};
-    if (!results.SendResult(nullptr, kZcpKind_Word, countBytes, 2, kZcpResult_FirstFragment)) return false;
+    if (!client_->SendFirstResult(nullptr, kZcpKind_Word, countBytes, 2)) return false;
     std::vector<uint8_t> block;
     for (uint32_t i = 0; i < count; ++i) {
         const SampleRecordInfo* d = descriptions[i];
         if (!d) return false;
         block.assign(d->SerializedSize(), 0);
         if (!d->Serialize(block.data(), uint32_t(block.size()))) return false;
-        if (!results.SendResult(kWriterSampleInfoName, kZcpKind_Custom, block.data(),
-                                uint32_t(block.size()), 0)) {
+        if (!client_->SendNextResult(kWriterSampleInfoName, kZcpKind_Custom, block.data(), uint32_t(block.size())))
             return false;
-        }
     }
-    return results.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
+    return client_->SendLastResult(nullptr, 0, nullptr, 0);
 }
 
 bool ZdfFrameWriter::SendSampleInfos(const SampleRecordInfo* d1, const SampleRecordInfo* d2,

@@ -1,5 +1,6 @@
 #include "records/zdff_column_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/handlers.h"
@@ -30,6 +31,27 @@ void ForEachDescriptor(const ZdffStream& stream, Visit visit) {
     };
     walk(stream.MainDescription());
     for (uint32_t i = 0; i < stream.GetFixedSubRecordCount(); ++i) walk(stream.GetFixedSubRecord(i));
+}
+
+bool ReadExactly(IFileStream& reader, void* buffer, uint64_t n) {
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint64_t got = 0;
+    while (got < n) {
+        uint32_t step = 0;
+        const uint32_t ask = uint32_t(std::min<uint64_t>(n - got, 1u << 30));
+        if (!reader.Read(out + got, ask, &step) || step == 0) return false;
+        got += step;
+    }
+    return true;
+}
+
+// The checks an entry passes before a stream takes its columns.
+bool EntryFitsStream(const ZdffColumnDirEntry& entry, const ZdffStream& stream) {
+    return entry.marker == kZdffColumnMarker && entry.version == kZdffColumnVersion &&
+           entry.kind == kZdffColumnStreamKind && stream.MainDescription() &&
+           entry.tableId == stream.MainDescription()->tableId &&
+           entry.subTableCount == stream.GetSubTableCount() &&
+           entry.bytesPerSample == stream.Store()->bits / 8;
 }
 
 }  // namespace
@@ -222,6 +244,81 @@ bool ZdffColumnCache::Load(ZdffDataSet& dataSet, const std::string& path) {
     }
     dataSet.SetState(ZdffDataSet::kFromColumnCache);
     return true;
+}
+
+bool ZdffColumnCache::ReadColumn(IFileStream& reader, uint64_t length, ZdffChunk& chunk) {
+    if (length > UINT32_MAX) return false;
+    chunk.position = reader.Tell();
+    chunk.byteSize = uint32_t(length);
+    try {
+        chunk.data.assign(size_t(length), 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+    chunk.loaded = ReadExactly(reader, chunk.data.data(), length);
+    if (!chunk.loaded) {
+        chunk.data.clear();
+        chunk.data.shrink_to_fit();
+    }
+    return chunk.loaded;
+}
+
+bool ZdffColumnCache::ReadSubTableIndex(IFileStream& reader, ZdffSubTable& table, uint32_t n,
+                                        ZdffSourceFile* source) {
+    if (n > kMaxIndexEntries) return false;
+    std::vector<uint8_t> entries;
+    try {
+        entries.resize(size_t(n) * 12);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!ReadExactly(reader, entries.data(), entries.size())) return false;
+    ZdffGuard guard(table.lock);
+    table.ClearStores();
+    table.SetIndex(source, nullptr, 0, n);
+    if (!table.AddStores(n)) {
+        table.ClearStores();
+        return false;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* e = entries.data() + size_t(i) * 12;
+        ZdffSampleStore& s = *table.stores[i];
+        s.position = uint64_t(GetLe32(e)) | (uint64_t(GetLe32(e + 4)) << 32);
+        s.count = GetLe32(e + 8);
+        s.source = source;
+    }
+    return true;
+}
+
+bool ZdffColumnCache::ReadStream(IFileStream& reader, ZdffStream& stream, ZdffSourceFile* source) {
+    if (!stream.Store()) return false;
+    ZdffColumnDirEntry entry{};
+    if (!ReadExactly(reader, &entry, sizeof entry) || !EntryFitsStream(entry, stream)) return false;
+    const uint64_t next = reader.Tell();
+    ZdffSampleStore& store = *stream.Store();
+    ZdffGuard guard(store.lock);
+    store.Init(store.description, store.bits);
+    ZdffChunkIndex& index = store.CreateChunkIndex();
+    bool ok = reader.Seek(entry.position);
+    ForEachDescriptor(stream, [&](uint32_t, const SampleField& f) {
+        ZdffChunk chunk;
+        chunk.bitsPerSample = ZdffColumnBitsPerSample(f);
+        const uint64_t length =
+            f.count == 0 ? 0 : ColumnLength(chunk.bitsPerSample, entry.sampleCount);
+        ok = ok && ReadColumn(reader, length, chunk);
+        index.chunks.push_back(std::move(chunk));
+    });
+    for (uint32_t t = 0; ok && t < stream.GetSubTableCount(); ++t)
+        ok = ReadSubTableIndex(reader, *stream.GetSubTable(t), entry.sampleCount, source);
+    if (!ok) {
+        store.Init(store.description, store.bits);
+        for (uint32_t t = 0; t < stream.GetSubTableCount(); ++t)
+            stream.GetSubTable(t)->ClearStores();
+        reader.Seek(next);
+        return false;
+    }
+    store.count = entry.sampleCount;
+    return reader.Seek(next);
 }
 
 bool ZdffColumnCache::LoadStream(ZdffStream& stream, const ZdffColumnDirEntry& entry, ZdffSourceFile* source,

@@ -31,7 +31,9 @@ class IStatusHandler;
 class ZdffDataSet;
 class ZdffSourceFile;
 class ZdffStream;
+class ZdffSubTable;
 struct SampleField;
+struct ZdffChunk;
 
 #pragma pack(push, 1)
 struct ZdffColumnDirEntry {
@@ -78,6 +80,20 @@ public:
     void Close();
     bool IsOpen();
     bool ReadAt(uint64_t position, void* buffer, uint32_t n);
+
+    // Sequential reading of the same layout from a stream positioned at a stream's
+    // directory entry: the entry is checked as Load checks it, the stream's columns are
+    // read into memory at once (each chunk loaded, with the position it came from) and
+    // each sub-table's index gives per-sample row stores reading from source. The reader
+    // is left just behind the entry, at the next stream's. False for an entry that does
+    // not fit the stream (left as it was) and for a read that falls short (its stores
+    // then empty).
+    static bool ReadStream(IFileStream& reader, ZdffStream& stream, ZdffSourceFile* source);
+    // length bytes of a column at the reader's position into a loaded chunk.
+    static bool ReadColumn(IFileStream& reader, uint64_t length, ZdffChunk& chunk);
+    // n 12-byte index entries at the reader's position into n row stores of the sub-table.
+    static bool ReadSubTableIndex(IFileStream& reader, ZdffSubTable& table, uint32_t n,
+                                  ZdffSourceFile* source);
 
 private:
     bool SaveStream(ZdffStream& stream, std::vector<ZdffColumnDirEntry>& directory);

@@ -433,6 +433,120 @@ bool ZdffRecordRef::OpenSubTableAt(uint32_t index, ZdffStream& view) const {
     return stream->subTables_[index]->OpenRows(sample, view);
 }
 
+bool ZdffRecordRef::OpenSubTableByName(const char* name, ZdffStream& view) const {
+    const int32_t i = FindSubTable(name);
+    return i >= 0 && OpenSubTableAt(uint32_t(i), view);
+}
+
+bool ZdffRecordRef::IsMainPart() const { return stream && store && description == stream->main_; }
+
+int32_t ZdffRecordRef::FindField(const char* name) const {
+    uint32_t index = 0;
+    if (!description || description->LookupField(name, index) != FieldLookup::Found) return -1;
+    return int32_t(index);
+}
+
+bool ZdffRecordRef::GetFieldRef(const char* name, ZdffFieldRef& field) const {
+    const int32_t i = FindField(name);
+    return i >= 0 && GetFieldRefAt(uint32_t(i), field);
+}
+
+bool ZdffRecordRef::GetFieldRefAt(uint32_t position, ZdffFieldRef& field) const {
+    if (!store || !description || position >= description->fields.size()) return false;
+    field.store = store;
+    field.sample = sample;
+    field.position = position;
+    field.descriptorIndex = descriptorBase + position;
+    field.description = description;
+    field.byteOffset = byteOffset;
+    return true;
+}
+
+uint32_t ZdffRecordRef::GetFieldCount() const {
+    return description ? uint32_t(description->fields.size()) : 0;
+}
+
+const SampleField* ZdffRecordRef::GetDescriptor(uint32_t index) const {
+    return description && index < description->fields.size() ? &description->fields[index]
+                                                             : nullptr;
+}
+
+const uint8_t* ZdffRecordRef::GetRecordBytes(uint32_t& size) const {
+    size = 0;
+    if (!store || !description) return nullptr;
+    ZdffGuard guard(store->lock);
+    const uint64_t recordBytes = store->bits / 8;
+    if (store->bits % 8 != 0 || store->records.empty() ||
+        byteOffset + uint64_t(description->recordSize) > recordBytes ||
+        (uint64_t(sample) + 1) * recordBytes > store->records.size())
+        return nullptr;
+    size = description->recordSize;
+    return store->records.data() + sample * recordBytes + byteOffset;
+}
+
+uint32_t ZdffRecordRef::GetSubRecordCount() const {
+    return IsMainPart() ? uint32_t(stream->fixed_.size()) : 0;
+}
+
+uint32_t ZdffRecordRef::GetSubTableCount() const {
+    return IsMainPart() ? uint32_t(stream->subTables_.size()) : 0;
+}
+
+bool ZdffRecordRef::GetSubRecord(uint32_t index, ZdffRecordRef& ref) const {
+    if (!IsMainPart() || index >= stream->fixed_.size()) return false;
+    return GetSubRecordById(stream->fixed_[index]->tableId, ref);
+}
+
+bool ZdffRecordRef::GetSubRecordByName(const char* name, ZdffRecordRef& ref) const {
+    const int32_t i = FindSubRecord(name);
+    return i >= 0 && GetSubRecord(uint32_t(i), ref);
+}
+
+int32_t ZdffRecordRef::FindSubRecord(const char* name) const {
+    return IsMainPart() ? stream->FindFixedSubRecord(name) : -1;
+}
+
+const char* ZdffRecordRef::GetSubRecordName(uint32_t index) const {
+    return IsMainPart() && index < stream->fixed_.size() ? stream->fixed_[index]->recordName
+                                                         : nullptr;
+}
+
+int32_t ZdffRecordRef::FindSubTable(const char* name) const {
+    return stream ? stream->FindSubTable(name) : -1;
+}
+
+const char* ZdffRecordRef::GetSubTableName(uint32_t index) const {
+    return stream && index < stream->subTables_.size()
+               ? stream->subTables_[index]->description.recordName
+               : nullptr;
+}
+
+// ---- ZdffFieldRef -------------------------------------------------------------------------
+
+const SampleField* ZdffFieldRef::GetDescriptor() const {
+    return description && position < description->fields.size() ? &description->fields[position]
+                                                                : nullptr;
+}
+
+bool ZdffFieldRef::Locate(const char* units, FieldLocator& locator) const {
+    return store && GetDescriptor() && description->GetFieldLocator(position, units, locator);
+}
+
+bool ZdffFieldRef::GetValue(ZtsValue& out, int32_t element, const char* units) const {
+    out = ZtsValue();
+    FieldLocator l;
+    if (!Locate(units, l)) return false;
+    ZdffGuard guard(store->lock);
+    return store->ReadElement(sample, byteOffset, descriptorIndex, l, uint32_t(std::max(element, 0)), out);
+}
+
+bool ZdffFieldRef::SetValue(int32_t element, const char* units, const ZtsValue& value) const {
+    FieldLocator l;
+    if (!Locate(units, l)) return false;
+    ZdffGuard guard(store->lock);
+    return store->WriteElement(sample, byteOffset, descriptorIndex, l, uint32_t(std::max(element, 0)), value);
+}
+
 // ---- ZdffSubTable -------------------------------------------------------------------------
 
 ZdffSubTable::ZdffSubTable(const SampleRecordInfo& info) : description(info) {
@@ -585,6 +699,50 @@ bool ZdffSubTable::ReadColumn(const ZtsConverter& plan, uint32_t first, uint32_t
         for (uint32_t r = rows; r < maxRows; ++r)
             for (uint32_t e = 0; e < plan.elementCount; ++e)
                 std::memcpy(out + uint64_t(r) * perRow + e * size, plan.noDataValue, size);
+        if (!resident) s.Unload();
+    }
+    return true;
+}
+
+bool ZdffSubTable::ReadValues(const char* name, const char* units, uint32_t first, uint32_t count,
+                              uint32_t maxRows, uint8_t type, void* destination) {
+    uint32_t index = 0;
+    FieldLocator l;
+    if (description.LookupField(name, index) != FieldLookup::Found ||
+        !description.GetFieldLocator(index, units, l))
+        return false;
+    const uint32_t size = ZtsConverterValueSize(type);
+    if (size == 0) return false;
+    ZdffGuard guard(lock);
+    if (stores.empty()) LoadIndex();
+    if (uint64_t(first) + count > stores.size()) return false;
+    const uint64_t perRow = uint64_t(l.count) * size;
+    const bool numbered = l.elementSize == 0 && l.bitWidth == 0;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    for (uint32_t i = 0; i < count; ++i, out += maxRows * perRow) {
+        if (numbered) {
+            for (uint32_t r = 0; r < maxRows; ++r)
+                FillValue(out + r * perRow, r + 1, l.count, type);
+            continue;
+        }
+        ZdffSampleStore& s = *stores[first + i];
+        ZdffGuard storeGuard(s.lock);
+        const bool resident = s.IsResident();
+        const uint32_t rows = s.Load() ? std::min(s.count, maxRows) : 0;
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (uint32_t e = 0; e < l.count; ++e) {
+                uint8_t* place = out + r * perRow + e * size;
+                ZtsValue v;
+                if (!s.ReadElement(r, 0, index, l, e, v) ||
+                    !WriteZtsValue(place, size, type, uint16_t(size), v))
+                    std::memset(place, 0, size);
+            }
+        }
+        if (type == kZtsDouble) {
+            const double zero = 0.0;
+            for (uint64_t k = uint64_t(rows) * l.count; k < uint64_t(maxRows) * l.count; ++k)
+                std::memcpy(out + k * size, &zero, size);
+        }
         if (!resident) s.Unload();
     }
     return true;
@@ -850,10 +1008,18 @@ void ZdffStream::GetStorageSize(uint64_t& data, uint64_t& bookkeeping) const {
             bookkeeping += sizeof(ZdffChunk);
         }
     for (const auto& t : subTables_) {
-        ZdffGuard tableGuard(t->lock);
-        bookkeeping += sizeof(ZdffSubTable) + t->stores.capacity() * (sizeof(void*) + sizeof(ZdffSampleStore));
-        for (const auto& s : t->stores) data += s->records.size();
+        uint64_t rows = 0, tableBookkeeping = 0;
+        t->GetStorageSize(rows, tableBookkeeping);
+        data += rows;
+        bookkeeping += tableBookkeeping;
     }
+}
+
+void ZdffSubTable::GetStorageSize(uint64_t& data, uint64_t& bookkeeping) {
+    ZdffGuard guard(lock);
+    data = 0;
+    bookkeeping = sizeof(ZdffSubTable) + stores.capacity() * (sizeof(void*) + sizeof(ZdffSampleStore));
+    for (const auto& s : stores) data += s->records.size();
 }
 
 int32_t ZdffStream::FindField(const char* name, int32_t offset) const {

@@ -143,6 +143,25 @@ struct ZdffField {
     bool WriteValue(uint32_t sample, const char* units, const ZtsValue& value);
 };
 
+// One field of one sample, found once through a record reference and then read or
+// written without a lookup by name.
+struct ZdffFieldRef {
+    ZdffSampleStore* store = nullptr;
+    uint32_t sample = 0;
+    uint32_t position = 0;         // the descriptor's place in its description
+    uint32_t descriptorIndex = 0;  // its place in the whole stream
+    const SampleRecordInfo* description = nullptr;
+    uint16_t byteOffset = 0;  // the description's part inside the sample record
+
+    const SampleField* GetDescriptor() const;
+    // Element (negative: 0) in the units (null or empty: the field's own).
+    bool GetValue(ZtsValue& out, int32_t element, const char* units) const;
+    bool SetValue(int32_t element, const char* units, const ZtsValue& value) const;
+
+private:
+    bool Locate(const char* units, FieldLocator& locator) const;
+};
+
 // One sample of a stream (or one fixed sub-record of it).
 struct ZdffRecordRef {
     ZdffStream* stream = nullptr;  // null for a sample of a view
@@ -159,6 +178,32 @@ struct ZdffRecordRef {
     bool GetSubRecordById(uint16_t tableId, ZdffRecordRef& ref) const;
     bool OpenSubTable(uint16_t tableId, ZdffStream& view) const;
     bool OpenSubTableAt(uint32_t index, ZdffStream& view) const;
+    bool OpenSubTableByName(const char* name, ZdffStream& view) const;
+
+    // Fields of the referenced part: the descriptor's position (-1: none of the name,
+    // case ignored), a field reference by name or position, the descriptors.
+    int32_t FindField(const char* name) const;
+    bool GetFieldRef(const char* name, ZdffFieldRef& field) const;
+    bool GetFieldRefAt(uint32_t position, ZdffFieldRef& field) const;
+    uint32_t GetFieldCount() const;
+    const SampleField* GetDescriptor(uint32_t index) const;
+    // The referenced part inside the sample record and its size; null when the records
+    // are not in memory as whole bytes.
+    const uint8_t* GetRecordBytes(uint32_t& size) const;
+
+    // The fixed sub-records and sub-tables of the sample: none (0, false, null) for a
+    // sub-record reference or without a stream.
+    uint32_t GetSubRecordCount() const;
+    uint32_t GetSubTableCount() const;
+    bool GetSubRecord(uint32_t index, ZdffRecordRef& ref) const;
+    bool GetSubRecordByName(const char* name, ZdffRecordRef& ref) const;
+    int32_t FindSubRecord(const char* name) const;
+    const char* GetSubRecordName(uint32_t index) const;
+    int32_t FindSubTable(const char* name) const;
+    const char* GetSubTableName(uint32_t index) const;
+
+private:
+    bool IsMainPart() const;
 };
 
 class ZdffSubTable {
@@ -182,6 +227,15 @@ public:
     // no-data value. A selection byte of 0 skips that sample (its places stay untouched).
     bool ReadColumn(const ZtsConverter& plan, uint32_t first, uint32_t count, uint32_t maxRows,
                     const uint8_t* selection, void* destination);
+    // Every element of the named field in the units of the first maxRows rows of each
+    // sample, one ZtsValue at a time, in the destination type; places of missing rows get
+    // 0.0 for doubles and stay untouched otherwise, a value that cannot be read or written
+    // gets zero bytes. A virtual field gives the row numbers 1 to maxRows.
+    bool ReadValues(const char* name, const char* units, uint32_t first, uint32_t count,
+                    uint32_t maxRows, uint8_t type, void* destination);
+    // The row bytes held in memory and an estimate of the bookkeeping (stores counted by
+    // the list's capacity), for reporting.
+    void GetStorageSize(uint64_t& data, uint64_t& bookkeeping);
     // Row r of each sample; zero bytes for a sample without that row.
     bool ReadRow(const ZtsConverter& plan, uint32_t row, uint32_t first, uint32_t count, void* destination);
 

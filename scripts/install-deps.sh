@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libshp-dev zlib1g-dev libminizip-dev liblzo2-dev
   qt6-base-dev liblitehtml-dev libgumbo-dev
-  libbluetooth-dev libudev-dev
+  libbluetooth-dev libudev-dev libsystemd-dev
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei xvfb xauth poppler-utils
   ccache locales
   octave python3-scipy libmatio-dev matio-tools

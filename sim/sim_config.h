@@ -89,6 +89,8 @@ struct SimStructure {
 struct SimEvent {
     uint64_t key = 0;
     std::string text;
+    uint16_t durationMs = 5000;  // how long the entry is valid from its arrival
+    uint32_t lists = 0;          // listed in the first this many event lists only; 0: in all
 };
 
 struct SimFaultConfig {

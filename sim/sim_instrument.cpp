@@ -540,7 +540,7 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
         const auto sendEvent = [this](const SimEvent& e) {
             std::vector<uint8_t> p = {1, 2};
             Put16(p, 7);
-            Put16(p, 5000);  // duration in milliseconds
+            Put16(p, e.durationMs);
             p.push_back(0);
             p.push_back(0);
             for (int i = 0; i < 8; ++i) p.push_back(uint8_t(e.key >> (8 * i)));
@@ -551,7 +551,9 @@ void SimInstrument::HandleStatus(ZcpPacket& packet) {
         };
         if (config_.faults.earlyEventKey != 0) sendEvent(SimEvent{config_.faults.earlyEventKey, "early"});
         SendStatus(kZcpStatus_Ack, nullptr, 0);
-        for (const SimEvent& e : config_.events) sendEvent(e);
+        ++eventLists_;
+        for (const SimEvent& e : config_.events)
+            if (e.lists == 0 || eventLists_ <= e.lists) sendEvent(e);
         SendStatus(kZcpStatus_EventsEnd, nullptr, 0);
         return;
     }

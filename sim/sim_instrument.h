@@ -191,6 +191,7 @@ private:
     // Status-channel state.
     uint8_t state_ = 1;
     uint8_t subState_ = 0;
+    uint32_t eventLists_ = 0;  // event lists sent so far
     uint8_t resultByte_ = 0;
     // Radio link: state queries still answered "connecting" after command 22.
     uint32_t connectingQueries_ = 0;

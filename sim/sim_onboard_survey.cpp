@@ -1,9 +1,11 @@
 #include "sim/sim_onboard_survey.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
+#include "base/numeric.h"
 #include "processing/sample_blocks.h"
 
 namespace tessaro::sim {
@@ -33,6 +35,28 @@ EastNorth ToEarth(double x, double y, double headingDegrees) {
     return {x * std::cos(h) + y * std::sin(h), -x * std::sin(h) + y * std::cos(h)};
 }
 
+// Four beam velocities (mm/s) turned into east and north (m/s) as the instrument does it:
+// through its instrument matrix, then its earth matrix, or (an earth matrix of zeros)
+// turned by the heading. False when a beam is invalid.
+bool BeamsToEarth(const SampleData& s, const int16_t (&beams)[4], double heading, EastNorth& out) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);
+    double xyz[3] = {};
+    for (int r = 0; r < 3; ++r) {
+        for (int j = 0; j < 4; ++j) {
+            if (beams[j] == kInvalidVelocity) return false;
+            xyz[r] += double(system.instrumentMatrix[0][r * 4 + j]) / kFixedOne * beams[j] * 0.001;
+        }
+    }
+    const int32_t* e = system.earthMatrix;
+    if (std::all_of(e, e + 16, [](int32_t v) { return v == 0; })) {
+        out = ToEarth(xyz[0], xyz[1], heading);
+        return true;
+    }
+    out = {(e[0] * xyz[0] + e[1] * xyz[1] + e[2] * xyz[2]) / kFixedOne,
+           (e[4] * xyz[0] + e[5] * xyz[1] + e[6] * xyz[2]) / kFixedOne};
+    return true;
+}
+
 // The sample's profile: each valid cell's velocity relative to the instrument (east,
 // north, m/s), and the depths of the layers above, within and below the measured cells.
 struct Profile {
@@ -55,8 +79,9 @@ Profile ReadProfile(const SampleData& s, double heading) {
         const double cellBottom =
             (a.transducerDepth + a.cellStart + (i + 1.0) * a.cellSize) * 0.001;
         if (cellBottom > p.depth) break;
-        if (s.vel[0][i] == kInvalidVelocity || s.vel[1][i] == kInvalidVelocity) continue;
-        p.cells[p.count++] = ToEarth(s.vel[0][i] * 0.001, s.vel[1][i] * 0.001, heading);
+        const int16_t beams[4] = {s.vel[0][i], s.vel[1][i], s.vel[2][i], s.vel[3][i]};
+        if (!BeamsToEarth(s, beams, heading, p.cells[p.count])) continue;
+        ++p.count;
         lastBottom = cellBottom;
     }
     if (p.count > 0) {
@@ -72,8 +97,8 @@ bool Displacement(const SampleData& s, int reference, double seconds, double hea
                   EastNorth& out) {
     if (reference == 1) {
         const SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
-        if (bt.vel[0] == kInvalidVelocity || bt.vel[1] == kInvalidVelocity) return false;
-        const EastNorth bottom = ToEarth(bt.vel[0] * 0.001, bt.vel[1] * 0.001, heading);
+        EastNorth bottom;
+        if (!BeamsToEarth(s, bt.vel, heading, bottom)) return false;
         out = {-bottom.east * seconds, -bottom.north * seconds};
         return true;
     }
@@ -130,6 +155,11 @@ void SimOnboardSurvey::Fill(SampleData& s) {
         row.boatSpeed = float(speed);
 
         // The water over ground: the velocity relative to the instrument plus the boat's.
+        // Discharges as the host counts them: positive for water that crosses the track
+        // from the boat's starboard side to port on a transect from the left bank
+        // (sign turned for one from the right bank).
+        const double sign = setup.startEdge == 1 ? -1.0 : 1.0;
+        const auto through = [&](EastNorth water) { return sign * Cross(boat, water); };
         EastNorth mean;
         double measured = 0;
         for (int i = 0; i < profile.count; ++i) {
@@ -137,7 +167,7 @@ void SimOnboardSurvey::Fill(SampleData& s) {
                                   profile.cells[i].north + boat.north};
             mean.east += water.east / profile.count;
             mean.north += water.north / profile.count;
-            measured += Cross(water, boat) * profile.cellSize * seconds;
+            measured += through(water) * profile.cellSize * seconds;
         }
         row.meanFlowVel[0] = float(mean.east);
         row.meanFlowVel[1] = float(mean.north);
@@ -148,8 +178,12 @@ void SimOnboardSurvey::Fill(SampleData& s) {
 
         // Velocities along and across the boat's track, of the mean, the first (top) and
         // the last (bottom) cell.
+        // A boat held still (at an edge) takes the direction of its track so far.
+        const double made = std::hypot(row.endPosition[0], row.endPosition[1]);
         const EastNorth along =
-            speed > 0 ? EastNorth{boat.east / speed, boat.north / speed} : EastNorth{0, 1};
+            speed > 0  ? EastNorth{boat.east / speed, boat.north / speed}
+            : made > 0 ? EastNorth{row.endPosition[0] / made, row.endPosition[1] / made}
+                       : EastNorth{0, 1};
         const auto rotate = [&](EastNorth v, float* out) {
             out[0] = float(v.east * along.east + v.north * along.north);
             out[1] = float(Cross(v, along));
@@ -164,24 +198,24 @@ void SimOnboardSurvey::Fill(SampleData& s) {
             rotate(first, row.rotatedTopVel);
             rotate(last, row.rotatedBotVel);
             // The unmeasured layers carry the velocity of the cell next to them.
-            row.topInCms += float(Cross(first, boat) * profile.top * seconds);
-            row.botInCms += float(Cross(last, boat) * profile.bottom * seconds);
+            row.topInCms += float(through(first) * profile.top * seconds);
+            row.botInCms += float(through(last) * profile.bottom * seconds);
         }
         row.midInCms += float(measured);
         row.areaInM3 += float(profile.depth * speed * seconds);
 
         // The edges: the start bank once the boat has left it, the end bank at the end
         // edge, each a triangle of the bank's distance at this depth and velocity.
+        // Distances: bank 1 is the left bank, bank 2 the right one.
         const auto edge = [&](float distance) {
-            return float(kTriangularEdge * row.rotatedMeanVel[1] * profile.depth * distance);
+            return float(kTriangularEdge * -sign * row.rotatedMeanVel[1] * profile.depth *
+                         distance);
         };
         const bool startsLeft = setup.startEdge == 0;
-        if (s.step >= kStepMoving) {
-            (startsLeft ? row.leftInCms : row.rightInCms) = edge(setup.distanceToBank1);
-        }
-        if (s.step == 4) {
-            (startsLeft ? row.rightInCms : row.leftInCms) = edge(setup.distanceToBank2);
-        }
+        const float startBank = startsLeft ? setup.distanceToBank1 : setup.distanceToBank2;
+        const float endBank = startsLeft ? setup.distanceToBank2 : setup.distanceToBank1;
+        if (s.step >= kStepMoving) (startsLeft ? row.leftInCms : row.rightInCms) = edge(startBank);
+        if (s.step == 4) (startsLeft ? row.rightInCms : row.leftInCms) = edge(endBank);
         row.totalInCms =
             row.topInCms + row.midInCms + row.botInCms + row.leftInCms + row.rightInCms;
 

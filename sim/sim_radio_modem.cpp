@@ -9,7 +9,8 @@ namespace {
 SimConfig RadioConfig(const std::vector<SimRadioInstrument>& instruments) {
     SimConfig config;
     config.rate = SimRadioModem::kRate;
-    for (const SimRadioInstrument& i : instruments) config.events.push_back(SimEvent{i.key, i.name});
+    for (const SimRadioInstrument& i : instruments)
+        config.events.push_back(SimEvent{i.key, i.name, i.durationMs, i.lists});
     return config;
 }
 

@@ -18,7 +18,9 @@ namespace sim {
 
 struct SimRadioInstrument {
     uint64_t key = 0;
-    std::string name;  // e.g. "TQ-Alpha 1001"
+    std::string name;            // e.g. "TQ-Alpha 1001"
+    uint16_t durationMs = 5000;  // how long the modem's entry of it stays valid
+    uint32_t lists = 0;          // heard in the first this many lists only; 0: always
 };
 
 class SimRadioModem {

@@ -175,6 +175,17 @@ void DeviceScanner::RemoveMissing(uint32_t linkKind, const ScanDeviceArray& pres
     }
 }
 
+void DeviceScanner::RemoveUnlistedBridgeEntries(const std::string& bridge,
+                                                const ScanDeviceArray& listed) {
+    platform::CriticalSectionLock hold(tableLock_);
+    for (int32_t i = table_.GetCount() - 1; i >= 0; --i) {
+        if (table_[i].linkKind != kScanLinkBluetoothBridge ||
+            !TextEqualsNoCase(table_[i].viaAddress, bridge))
+            continue;
+        if (FindByKey(listed, table_[i].key) < 0) Remove(i);
+    }
+}
+
 // ---- serial-port thread -----------------------------------------------------------------
 
 void DeviceScanner::SerialThread() {
@@ -183,8 +194,12 @@ void DeviceScanner::SerialThread() {
     ScanResults results;
     comScanner_.Start(options_);
     while (!Stopping()) {
-        if (!comScanner_.IsRunning()) comScanner_.Start(options_);
+        // A pass that has ended is read once more before the next one starts: its last
+        // worker stores its result just before it ends, and a restart first would empty
+        // the results and lose it (with one port, that port would never be listed).
+        const bool passEnded = !comScanner_.IsRunning();
         comScanner_.GetResults(results);
+        if (passEnded) comScanner_.Start(options_);
         if (results.devices.IsEmpty()) {
             stopEvent_.Wait(10);
             continue;
@@ -273,6 +288,7 @@ void DeviceScanner::ScanBridge(const ScanTableEntry& device) {
         platform::Stopwatch watch;
         ScanResults devices;
         uint64_t lastStamp = 0;
+        bool complete = false;
         while (!Stopping()) {
             scanner.GetDevices(devices);
             if (devices.timeStamp != lastStamp && !devices.devices.IsEmpty()) {
@@ -285,9 +301,12 @@ void DeviceScanner::ScanBridge(const ScanTableEntry& device) {
                     Add(entry);
                 }
             }
-            if (!scanner.IsActive() || devices.finished || watch.ElapsedMs() > kBridgeListMs) break;
+            complete = devices.finished != 0;
+            if (!scanner.IsActive() || complete || watch.ElapsedMs() > kBridgeListMs) break;
             stopEvent_.Wait(10);
         }
+        // Only a whole list tells which of the bridge's instruments are gone.
+        if (complete && !Stopping()) RemoveUnlistedBridgeEntries(device.address, devices.devices);
     }
     scanner.ClosePort();
     socket.Disconnect();
@@ -395,7 +414,14 @@ void DeviceScanner::RadioModemThread() {
         }
         for (const ScanDevice& d : devices.devices) {
             if (Stopping()) break;
-            Add(ScanTableEntry(d));
+            // An instrument the modem heard stays listed until its entry expires (the
+            // modem's duration), even when a later list misses it.
+            ScanTableEntry entry(d);
+            if (d.expiryTime != 0) {
+                entry.expiryFlag = 1;
+                entry.expiryTime = d.expiryTime;
+            }
+            Add(entry);
         }
         if (++rounds > kCleanupRounds && sinceCleanup.ElapsedMs() > kCleanupMs && !radioScanner_.IsActive()) {
             sinceCleanup.Restart();

@@ -72,6 +72,9 @@ public:
     bool Add(ScanTableEntry entry);
     // Removes the entry at index (a radio-modem entry only once expired) and tells it.
     bool Remove(int32_t index);
+    // After a bridge's whole list: removes (and tells) the entries behind that bridge
+    // (link kind 9, via address bridge, case ignored) whose key the list does not hold.
+    void RemoveUnlistedBridgeEntries(const std::string& bridge, const ScanDeviceArray& listed);
     void CopyTable(ScanTableArray& out);
     void CopyPortList(std::vector<uint32_t>& out);
     // Counts of the threads that run now (for tests and diagnostics).

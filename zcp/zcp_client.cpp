@@ -164,6 +164,31 @@ bool ZcpClient::SendSetChunk(const char* name, uint8_t dataType, const void* dat
     return SendBuilt();
 }
 
+bool ZcpClient::SendResultFlags(const char* name, uint8_t kind, const void* data, uint32_t size,
+                                uint8_t flags) {
+    out_.Begin(kZcp_ResultPacket, ZcpResultSubtype(kind, flags, name != nullptr && name[0] != '\0'),
+               0);
+    if (name && name[0] != '\0') out_.WriteString(name);
+    if (size > 0) out_.Write(data, size);
+    return SendBuilt();
+}
+
+bool ZcpClient::SendFirstResult(const char* name, uint8_t kind, const void* data, uint32_t size) {
+    return SendResultFlags(name, kind, data, size, kZcpResult_FirstFragment);
+}
+
+bool ZcpClient::SendNextResult(const char* name, uint8_t kind, const void* data, uint32_t size) {
+    return SendResultFlags(name, kind, data, size, 0);
+}
+
+bool ZcpClient::SendLastResult(const char* name, uint8_t kind, const void* data, uint32_t size) {
+    return SendResultFlags(name, kind, data, size, kZcpResult_LastFragment);
+}
+
+bool ZcpClient::SendCompleteResult(uint8_t kind, const void* data, uint32_t size) {
+    return SendResultFlags(nullptr, kind, data, size, kZcpResult_OnePacket);
+}
+
 // ---- receiving ------------------------------------------------------------------------
 
 ZcpPacket* ZcpClient::NextPacket() {

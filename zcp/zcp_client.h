@@ -112,6 +112,14 @@ public:
     }
     bool SendSetChunk(const char* name, uint8_t dataType, const void* data, uint16_t totalSize,
                       uint16_t usedSize, uint16_t offset, uint16_t chunkSize);
+    // Results, as an instrument sends them: subtype 4 x kind (a kind above 15 goes out as
+    // 15) plus the fragment flags, plus 2 when a non-empty name goes first. First carries
+    // the first flag (0x40), next none, last the last flag (0x80); complete is one
+    // unnamed result with both.
+    bool SendFirstResult(const char* name, uint8_t kind, const void* data, uint32_t size);
+    bool SendNextResult(const char* name, uint8_t kind, const void* data, uint32_t size);
+    bool SendLastResult(const char* name, uint8_t kind, const void* data, uint32_t size);
+    bool SendCompleteResult(uint8_t kind, const void* data, uint32_t size);
 
     // ---- receiving ----
     // The clock the waits measure their time-outs with (not owned; null: the system's).
@@ -154,6 +162,8 @@ public:
 
 private:
     bool SendBuilt();
+    bool SendResultFlags(const char* name, uint8_t kind, const void* data, uint32_t size,
+                         uint8_t flags);
     bool RefreshShortInfo(uint32_t milliseconds, IAbortHandler* abort, uint32_t maxAgeMs);
     // The next system packet of the subtype; other system packets are passed over. The
     // first wait may be longer than the following ones.

@@ -69,6 +69,12 @@ inline constexpr uint8_t kZcpKind_Custom = 15;
 inline constexpr uint8_t ZcpResultKind(uint8_t subtype) {
     return uint8_t((subtype & kZcpResult_KindMask) >> kZcpResult_KindShift);
 }
+// The subtype of a result of the kind (a kind above 15 goes out as 15), fragment flags
+// and name bit.
+inline constexpr uint8_t ZcpResultSubtype(uint8_t kind, uint8_t flags, bool named) {
+    return uint8_t(((kind > 15 ? 15 : kind) << kZcpResult_KindShift) | flags |
+                   (named ? kZcpResult_Named : 0));
+}
 // Values below this size go in one result or one Set; larger ones in pieces this big.
 inline constexpr uint32_t kZcpFragmentSize = 4096;
 

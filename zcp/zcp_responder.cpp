@@ -17,9 +17,7 @@ bool ZcpResponder::SendPacket(const ZcpPacket& packet) { return SendBuiltPacket(
 bool ZcpResponder::SendResult(const char* name, uint8_t kind, const void* data, uint32_t size,
                               uint8_t flags) {
     const bool named = name != nullptr && name[0] != '\0';
-    const uint8_t subtype =
-        uint8_t((kind << kZcpResult_KindShift) + flags + (named ? kZcpResult_Named : 0));
-    out_.Begin(kZcp_ResultPacket, subtype, 0);
+    out_.Begin(kZcp_ResultPacket, ZcpResultSubtype(kind, flags, named), 0);
     if (named) out_.WriteString(name);
     if (size > 0) out_.Write(data, size);
     return SendBuilt();

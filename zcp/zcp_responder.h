@@ -27,7 +27,8 @@ public:
 
     // A packet built by the caller.
     bool SendPacket(const ZcpPacket& packet);
-    // A result: subtype 4 x kind + flags, plus 2 when a non-empty name goes first.
+    // A result: subtype 4 x kind + flags, plus 2 when a non-empty name goes first; a kind
+    // above 15 goes out as 15.
     bool SendResult(const char* name, uint8_t kind, const void* data, uint32_t size, uint8_t flags);
     // Below 4096 bytes one result with both fragment bits; else a header (total, used =
     // the value without its trailing zero bytes, kind) and fragments of at most 4096 bytes

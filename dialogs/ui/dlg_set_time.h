@@ -2,7 +2,7 @@
 // instrument's clock is to be set: the PC's time at the moment of setting ("Use PC
 // time", the default) or a date and time picked by hand. It sends nothing itself;
 // RunSetTimeForSession runs the whole set-time command of a session window around it
-// (dialogs/set_time_command.h). User-interface thread only.
+// (measurement/set_time_command.h). User-interface thread only.
 #pragma once
 
 #include <cstdint>

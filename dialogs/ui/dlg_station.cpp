@@ -69,7 +69,7 @@ void CDepthWindow::Redraw() {
     if (!IsWindow()) return;
     const ui::Rect client = GetClientRect();
     if (client.Width() <= 2 || client.Height() <= 2) return;
-    picture_ = ui::Bitmap(client.Width(), client.Height(), ui::Color(kBackground));
+    picture_ = ui::Bitmap(client.Width(), client.Height(), ui::Color(values_.background));
     {
         ui::Graphics g(picture_);
         g.SetSmoothingMode(ui::SmoothingMode::AntiAlias);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/depth_window.h"
 #include "dialogs/station_model.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
@@ -24,6 +25,11 @@ class ParameterCatalog;
 class CDepthWindow : public platform::ui::Window {
 public:
     static constexpr uint32_t kBackground = 0xFFFFFFFF;
+
+    CDepthWindow() { SetDefaults(); }
+    // The picture's starting values (its background among them).
+    void SetDefaults() { values_.SetDefaults(); }
+    const DepthWindowValues& Values() const { return values_; }
 
     // Stores both and redraws.
     void SetPicture(int surface, int highlight);
@@ -39,6 +45,7 @@ protected:
 private:
     void Redraw();
 
+    DepthWindowValues values_;
     DepthPictureState state_;
     platform::ui::Bitmap picture_;
 };

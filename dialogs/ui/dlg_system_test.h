@@ -1,5 +1,5 @@
 // CDlgSystemTest: the modal "System Test" dialog. Start runs the instrument's built-in
-// test (dialogs/system_test.h); a 50 ms timer takes the result as soon as it is there
+// test (measurement/system_test.h); a 50 ms timer takes the result as soon as it is there
 // without waiting for it, shows PASS or the first failure, writes the report and, for
 // the longer setup layouts, stores and sends the system results (a failed send is
 // shown). Stop or Close during a test writes the "Incomplete" report. "Use Last System

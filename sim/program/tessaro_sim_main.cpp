@@ -2,7 +2,7 @@
 //
 //   tessaro-sim [--config FILE] [--rate N] [--line "script line"]... [--samples N]
 //               [--recorder] [--loader] [--gate] [--gate-text-compass] [--gate-compass-module]
-//               [--river]
+//               [--river] [--river-config FILE] [--print-truth]
 //               [--sampling "sensor-set line"]...
 //               [--tcp PORT] [--stations N] [--recorder-file NAME:SIZE]...
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
@@ -49,6 +49,12 @@
 // answers "Compass_HotCal" and offers the older compass of --gate-text-compass on its
 // gate. --stationary-heading gives the samples these headings (hundredths of a degree) in
 // turn.
+// --river and --stationary measure a simulated river of known discharge
+// (sim/sim_river_model.h): with --samples the boat crosses it as the host's steps say
+// (held at the start edge, crossing in step 3, held at the end edge; the next transect
+// starts from the bank it reached). --river-config sets the river's and the boat's
+// parameters from a file of the lines documented there; --print-truth prints the true
+// discharges of that river and transect ("name value" lines) and exits.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <pthread.h>
@@ -71,6 +77,7 @@
 #include "sim/sim_radio_loader.h"
 #include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
+#include "sim/sim_river_model.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 #include "sim/sim_stationary.h"
@@ -87,7 +94,8 @@ int Usage() {
         stderr,
         "usage: tessaro-sim [--config FILE] [--rate N] [--line \"script line\"]... [--samples N] "
         "[--low-battery] [--recorder] [--loader] [--gate] [--gate-text-compass] "
-        "[--gate-compass-module] [--river] [--sampling \"sensor-set "
+        "[--gate-compass-module] [--river] [--river-config FILE] [--print-truth] [--sampling "
+        "\"sensor-set "
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
         "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n"
@@ -129,6 +137,8 @@ int main(int argc, char** argv) {
     }
     bool stationary = false;
     bool lowBattery = false;
+    bool printTruth = false;
+    sim::SimRiverConfig riverConfig;
     sim::SimStationaryFaults stationaryFaults;
     sim::SimStationaryHeadings stationaryHeadings;
     for (int i = 1; i < argc; ++i) {
@@ -149,6 +159,10 @@ int main(int argc, char** argv) {
             lowBattery = true;
             continue;
         }
+        if (arg == "--print-truth") {
+            printTruth = true;
+            continue;
+        }
         if (arg == "--gate-text-compass") {
             gate = textCompass = true;
             continue;
@@ -166,6 +180,8 @@ int main(int argc, char** argv) {
         bool ok = false;
         if (arg == "--config") {
             ok = config.LoadFile(value, &reason);
+        } else if (arg == "--river-config") {
+            ok = riverConfig.LoadFile(value, &reason);
         } else if (arg == "--rate") {
             ok = config.ApplyLine("rate " + value, &reason);
         } else if (arg == "--line") {
@@ -237,6 +253,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tessaro-sim: %s\n", reason.c_str());
             return 2;
         }
+    }
+    const sim::SimRiverModel riverModel(riverConfig);
+    if (printTruth) {
+        std::fputs(riverModel.TruthText().c_str(), stdout);
+        return 0;
     }
     if (compassModule) sim::AddCompassModuleVariables(config);
     // SIGINT and SIGTERM are taken by this thread alone (sigtimedwait below): blocked
@@ -326,6 +347,7 @@ int main(int argc, char** argv) {
     uint32_t sampleNumber = 0;
     uint32_t filesOpened = 0;
     sim::SimOnboardSurvey onboard;
+    sim::SimRiverBoat boat(riverModel);
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
     for (;;) {
         // A whole second (one sample a second) goes into tv_sec: tv_nsec must stay below 1e9.
@@ -349,7 +371,10 @@ int main(int argc, char** argv) {
                 }
                 continue;
             }
-            SampleData sample = sim::MakeSimBoatSample(sampleNumber);
+            // With the measurement commands the boat crosses the river as the host's
+            // steps say; without them it streams the plain boat sample.
+            SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step())
+                                             : sim::MakeSimBoatSample(sampleNumber);
             // The battery in tenths of a volt, in the header's status text (byte 1) and
             // in the status block, as the instrument reports it.
             const uint8_t battery = lowBattery ? 125 : 155;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/log.h"
-#include "measurement/ctd_import.h"
+#include "processing/ctd_processing.h"
 #include "processing/gps_references.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_screening.h"

@@ -2,10 +2,6 @@
 
 #include "stationary/catalogue/station_entry_model.h"
 #include "stationary/catalogue/station_results.h"
-#include "stationary/measurement/projection_line.h"
-#include "stationary/measurement/station_system_settings.h"
-#include "stationary/measurement/tagline_azimuth.h"
-#include "stationary/reports/station_summary_report.h"
 
 namespace tessaro {
 

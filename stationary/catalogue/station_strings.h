@@ -97,6 +97,84 @@ enum StationStringId : uint32_t {
     kStrEditStation = 26699,
 };
 
+// The texts of the dialogs of the session and the reports, here so the tables above
+// them need nothing of those layers.
+// The projection line dialog ("Get Projection Line", projection_line.h).
+enum ProjectionLineString : uint32_t {
+    kStrProjectionCaption = 29113,     // "Get Projection Line"
+    kStrProjectionOneOnly = 29114,     // "Both start and end locations are required ..."
+    kStrProjectionGetStart = 29115,    // "Get Start Location"
+    kStrProjectionGetEnd = 29116,      // "Get End Location"
+    kStrProjectionStop = 25162,        // "Stop"
+    kStrProjectionSatellites = 26490,  // "Satellites"
+    kStrProjectionHdop = 26491,        // "HDOP"
+    kStrProjectionQuality = 26494,     // "GPS Quality"
+    kStrProjectionCounter = 26301,     // "Counter"
+    kStrProjectionWarning = 26281,     // "Warning"
+};
+
+// The tagline azimuth dialog (tagline_azimuth.h).
+enum TaglineAzimuthString : uint32_t {
+    kStrTaglineCaption = 26294,      // "Get Tagline Azimuth"
+    kStrTaglinePressStart = 26295,   // "Press start to get tagline azimuth"
+    kStrTaglineOrient = 26296,       // "Orient Boat in the river with sensor ..."
+    kStrTaglineRecommended = 26297,  // "Recommended to collect data for 10 to 20 seconds"
+    kStrTaglinePressStop = 26298,    // "Press stop"
+    kStrTaglineHeading = 26299,      // "Instrument Heading"
+    kStrTaglineAverage = 26300,      // "Average Instrument Heading"
+    kStrTaglineCounter = 26301,      // "Counter"
+    // "Tagline Azimuth": the shared tables give 26548 another text ("Transect Azimuth").
+    kStrTaglineAzimuth = 29860,
+};
+
+// The system settings dialog (station_system_settings.h).
+enum StationSystemString : uint32_t {
+    kStrSystemCaption = 26260,
+    kStrSystemInvalid = 26261,
+    kStrSystemAzimuthRange = 26277,  // "Tagline Azimuth must be between 0 and 360"
+    kStrSystemSalinityRange = 26278,
+    kStrSystemSoundSpeedRange = 26279,  // "... between %1 and %2"
+    kStrSystemTemperatureRange = 26280,
+    kStrSystemGetAzimuth = 26294,
+    kStrSystemGetLine = 29118,
+    kStrSystemDepthNegative = 29119,
+    kStrSystemSoundGroup = 26392,
+    // The radio group: the shared tables give 27330-27333 other texts.
+    kStrSystemRadioPower = 29862,
+    kStrSystemRadioHigh,
+    kStrSystemRadioLow,
+    kStrSystemRadioMedium,
+    kStrSystemLineNotAvailable,  // the projection-line dialog is not part of this build yet
+};
+
+// The stationary program's report and toolbox texts where the shared tables have none or
+// another text (their ids there mean other texts elsewhere in the program).
+enum StationReportString : uint32_t {
+    kStrStationDateMeasured = 29460,  // "Date Measured:"
+    kStrStationUncertainty,           // "Discharge Uncertainty"
+    kStrStationReportGenerated,
+    kStrStationFileLocation,
+    kStrStationDifferenceQ,  // "% difference Q"
+    kStrStationTotalArea,
+    kStrStationTotalWidth,
+    kStrStationCategory,
+    kStrStationIso,
+    kStrStationStats,
+    kStrStationCount,  // "# Stations"
+    kStrStationInstrument,
+    kStrStationOverall,
+    kStrStationLocked,
+    kStrStationMaxVelocity,  // "Maximum Measured Velocity"
+    kStrStationMeanFlowAngle,
+    kStrStationIndependentTemperature,
+    kStrStationMeanTemperature,
+    kStrStationMeanGaugeHeight,
+    kStrStationLocation,
+    kStrStationCastTime,
+    kStrStationAsciiExport,
+    kStrStationCtdPage,  // "Kestrin CTD Sound Speed Correction"
+};
+
 extern const StringTable kStationStringsEnglishUs;
 extern const StringTable kStationStringsGerman;
 

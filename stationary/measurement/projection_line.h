@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "processing/sample_blocks.h"
+#include "stationary/catalogue/station_strings.h"
 
 namespace tessaro {
 
@@ -29,19 +30,6 @@ class StationDataCollector;
 class StationModel;
 class SystemConnection;
 
-// Strings of the dialog.
-enum ProjectionLineString : uint32_t {
-    kStrProjectionCaption = 29113,     // "Get Projection Line"
-    kStrProjectionOneOnly = 29114,     // "Both start and end locations are required ..."
-    kStrProjectionGetStart = 29115,    // "Get Start Location"
-    kStrProjectionGetEnd = 29116,      // "Get End Location"
-    kStrProjectionStop = 25162,        // "Stop"
-    kStrProjectionSatellites = 26490,  // "Satellites"
-    kStrProjectionHdop = 26491,        // "HDOP"
-    kStrProjectionQuality = 26494,     // "GPS Quality"
-    kStrProjectionCounter = 26301,     // "Counter"
-    kStrProjectionWarning = 26281,     // "Warning"
-};
 // The status texts (fixed English).
 inline constexpr char kProjectionAdvice[] =
     "The Start Location should be closer to the Start Edge\rThe direction of measurement "

@@ -4,7 +4,7 @@
 // the same sends, retries, waits, status events and error codes); what differs here is
 // the order of start and file, the instrument file name ("RiverAdp" and the instrument
 // time), the step table of the stationary program and the sample layout (the
-// stationary assembler, stationary/station_sample_decoder.h).
+// stationary assembler, stationary/measurement/station_sample_decoder.h).
 //
 // Three time stamps (last sample, last command, the interval between the last two
 // samples) are kept under the object's own lock on the given wait clock, so the elapsed

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stationary/catalogue/station_strings.h"
+
 namespace tessaro {
 
 class StationParameterCatalog;
@@ -37,24 +39,6 @@ inline constexpr int kRadioGroup = 27330, kRadioHigh = 27331, kRadioLow = 27332,
                      kRadioMedium = 27333;
 }  // namespace station_system_ctl
 
-enum StationSystemString : uint32_t {
-    kStrSystemCaption = 26260,
-    kStrSystemInvalid = 26261,
-    kStrSystemAzimuthRange = 26277,  // "Tagline Azimuth must be between 0 and 360"
-    kStrSystemSalinityRange = 26278,
-    kStrSystemSoundSpeedRange = 26279,  // "... between %1 and %2"
-    kStrSystemTemperatureRange = 26280,
-    kStrSystemGetAzimuth = 26294,
-    kStrSystemGetLine = 29118,
-    kStrSystemDepthNegative = 29119,
-    kStrSystemSoundGroup = 26392,
-    // The radio group: the shared tables give 27330-27333 other texts.
-    kStrSystemRadioPower = 29862,
-    kStrSystemRadioHigh,
-    kStrSystemRadioLow,
-    kStrSystemRadioMedium,
-    kStrSystemLineNotAvailable,  // the projection-line dialog is not part of this build yet
-};
 
 inline constexpr int32_t kRadioPowerHigh = 22, kRadioPowerMedium = 19, kRadioPowerLow = 10;
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stationary/catalogue/station_strings.h"
+
 namespace tessaro {
 
 class ICommunicationStream;
@@ -24,19 +26,6 @@ class IStatusHandler;
 class StationDataCollector;
 class SystemConnection;
 
-// Strings of the dialog (stationary string table).
-enum TaglineAzimuthString : uint32_t {
-    kStrTaglineCaption = 26294,      // "Get Tagline Azimuth"
-    kStrTaglinePressStart = 26295,   // "Press start to get tagline azimuth"
-    kStrTaglineOrient = 26296,       // "Orient Boat in the river with sensor ..."
-    kStrTaglineRecommended = 26297,  // "Recommended to collect data for 10 to 20 seconds"
-    kStrTaglinePressStop = 26298,    // "Press stop"
-    kStrTaglineHeading = 26299,      // "Instrument Heading"
-    kStrTaglineAverage = 26300,      // "Average Instrument Heading"
-    kStrTaglineCounter = 26301,      // "Counter"
-    // "Tagline Azimuth": the shared tables give 26548 another text ("Transect Azimuth").
-    kStrTaglineAzimuth = 29860,
-};
 inline constexpr uint32_t kStrTaglineStart = 26292;  // "Start"
 inline constexpr uint32_t kStrTaglineStop = 26293;   // "Stop"
 inline constexpr uint32_t kStrConnectionRetry = 25158;

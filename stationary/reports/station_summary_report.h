@@ -21,39 +21,13 @@
 
 #include "reports/summary_report.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 
 namespace tessaro {
 
 class StationSession;
 class SiteInformation;
 
-// The stationary program's report and toolbox texts where the shared tables have none or
-// another text (their ids there mean other texts elsewhere in the program).
-enum StationReportString : uint32_t {
-    kStrStationDateMeasured = 29460,  // "Date Measured:"
-    kStrStationUncertainty,           // "Discharge Uncertainty"
-    kStrStationReportGenerated,
-    kStrStationFileLocation,
-    kStrStationDifferenceQ,  // "% difference Q"
-    kStrStationTotalArea,
-    kStrStationTotalWidth,
-    kStrStationCategory,
-    kStrStationIso,
-    kStrStationStats,
-    kStrStationCount,  // "# Stations"
-    kStrStationInstrument,
-    kStrStationOverall,
-    kStrStationLocked,
-    kStrStationMaxVelocity,  // "Maximum Measured Velocity"
-    kStrStationMeanFlowAngle,
-    kStrStationIndependentTemperature,
-    kStrStationMeanTemperature,
-    kStrStationMeanGaugeHeight,
-    kStrStationLocation,
-    kStrStationCastTime,
-    kStrStationAsciiExport,
-    kStrStationCtdPage,  // "Kestrin CTD Sound Speed Correction"
-};
 // The depth header of a section with a covered station.
 inline constexpr char kStationEffectiveDepthHeader[] = "Depth/Effective Depth";
 

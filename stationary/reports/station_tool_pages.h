@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/handlers.h"
-#include "dialogs/tool_pages.h"
+#include "catalogue/thresholds_form.h"
 #include "stationary/measurement/station_system_settings.h"
 #include "stationary/processing/station_ctd_correction.h"
 

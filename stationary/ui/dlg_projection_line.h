@@ -4,7 +4,7 @@
 // goes) and presses "Stop"; the same for the end point. OK stores both points in the
 // station model's projection line (asking first when one of them has no differential
 // fix); Cancel or the window's close keeps the previous line. A running acquisition is
-// stopped first. The averaging is ProjectionLineRun's (stationary/projection_line.h).
+// stopped first. The averaging is ProjectionLineRun's (stationary/measurement/projection_line.h).
 //
 // User-interface thread only; everything handed in is borrowed.
 #pragma once

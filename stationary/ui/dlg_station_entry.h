@@ -7,7 +7,7 @@
 // the station's profile extrapolation (DlgStationProfileExtrapolation) and, while not
 // connected, "Apply to all". New stations may browse the stations already measured
 // (Previous/Next). What is shown, checked, stored and booked is the StationEntryModel's
-// (stationary/station_entry_model.h); refusals keep the dialog open with what was typed.
+// (stationary/catalogue/station_entry_model.h); refusals keep the dialog open with what was typed.
 //
 // Results: kIdOk after OK, kIdCancel after Cancel or closing, kEndEdgeResult from the End
 // Edge button. While connected a 100 ms timer follows the live preview's GPS quality.

@@ -3,7 +3,7 @@
 // top and bottom fits, the cells they use and the cells discarded at the end of the
 // profile in the station dialog's working copy of the station's set-up, never the
 // record itself; what the lists offer, force and store is the station extrapolation
-// form's (stationary/station_extrapolation_form.h). "Apply To All" is hidden while the
+// form's (stationary/processing/station_extrapolation_form.h). "Apply To All" is hidden while the
 // instrument is connected. User-interface thread only; the working copy is borrowed.
 #pragma once
 

@@ -2,7 +2,7 @@
 // station: mean speed, depth, station and total discharge, percent of rated discharge,
 // location and width, read-only. Only its two buttons close it: Accept (kIdOk) and
 // Repeat (kIdCancel); Escape and the title bar's close are ignored. What it shows is
-// StationResultRowTexts' (stationary/station_results.h). User-interface thread only;
+// StationResultRowTexts' (stationary/catalogue/station_results.h). User-interface thread only;
 // the catalogue and the record are borrowed.
 #pragma once
 

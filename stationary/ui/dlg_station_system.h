@@ -4,14 +4,14 @@
 // from the instrument's heading: Start connects and starts sampling, a 100 ms timer
 // (1120) takes each sample into the mean, Stop (or Close) stops sampling. It always ends
 // with kIdCancel; Azimuth() is the last azimuth (0 without a sample). The measuring is
-// TaglineAzimuthRun's (stationary/tagline_azimuth.h).
+// TaglineAzimuthRun's (stationary/measurement/tagline_azimuth.h).
 //
 // DlgStationSystemSettings (dialog 303, "System Settings") edits the stationary set-up:
 // transducer depth, tagline azimuth (its Get button runs DlgTaglineAzimuth), salinity,
 // references, discharge method, the PC-method option, user temperature and fixed sound
 // speed, and the radio transmit power, which is set through the hook only after the
 // values were stored. What it shows, checks and stores is
-// StationSystemSettingsModel's (stationary/station_system_settings.h).
+// StationSystemSettingsModel's (stationary/measurement/station_system_settings.h).
 //
 // User-interface thread only; everything handed in is borrowed.
 #pragma once

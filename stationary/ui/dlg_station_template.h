@@ -3,7 +3,7 @@
 // location, surface conditions, ice and slush depths and transducer depth, adds,
 // inserts (through DlgStationLocation) and deletes stations, and saves. What is shown,
 // checked, stored, sorted and proposed is the StationTemplateModel's
-// (stationary/station_template_model.h); the dialog binds it to its controls and shows
+// (stationary/catalogue/station_template_model.h); the dialog binds it to its controls and shows
 // its refusals as warning boxes.
 //
 // Also here the three operations that open the editor or write a template: a new

@@ -2,7 +2,7 @@
 // surface, ice, slush, bottom and the transducer on its pole with its four beams, and
 // the mark of the quantity whose field has the focus. Drawn into an off-screen bitmap on
 // every change and copied on paint; the layout is StationDepthLayout's
-// (stationary/station_depth_picture.h). User-interface thread only.
+// (stationary/processing/station_depth_picture.h). User-interface thread only.
 #pragma once
 
 #include "platform/ui/graphics.h"

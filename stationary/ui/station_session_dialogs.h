@@ -7,7 +7,7 @@
 // The window gathers what a dialog needs into a StationDialogContext and calls
 // RunStationSessionDialog with the operation of the frame's named command. What each
 // dialog changes and sends is decided by the window-free rules of
-// stationary/station_session_commands.h. Every instrument failure ends with its result
+// stationary/measurement/station_session_commands.h. Every instrument failure ends with its result
 // text in the status dialog; what the dialog changed stays in the session.
 //
 // User-interface thread only; everything in the context is borrowed.

@@ -4,7 +4,7 @@
 // connected, the measurement quality), "Site Information" (eight rows with the gauge
 // height, each edit box limited to its field's length) and "Load Results" (the compass
 // calibration and system test files, whose texts go to the session). What they read and
-// store is stationary/station_settings_dialogs.h's. User-interface thread only; every
+// store is stationary/measurement/station_settings_dialogs.h's. User-interface thread only; every
 // object handed in is borrowed.
 #pragma once
 

@@ -5,7 +5,7 @@
 // of the toolbox that follows the active session window of the stationary container
 // (container events 1 and 4), shows that measurement's values with every control
 // disabled while it is connected, and binds its controls to the window-free page of
-// stationary/station_tool_pages.h, which checks, stores and resets the values.
+// stationary/reports/station_tool_pages.h, which checks, stores and resets the values.
 //
 // Lifecycle: constructed by the toolbox with the container and the catalogue (the
 // constructor registers with both) -> Create as a child of the toolbox -> destroyed with

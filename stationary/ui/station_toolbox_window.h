@@ -10,7 +10,7 @@
 //
 // Every command acts on the active session window's measurement only when it is neither
 // connected nor finished (a live measurement that has just ended); otherwise nothing
-// happens. The work is stationary/station_tool_pages.h's; this window binds it.
+// happens. The work is stationary/reports/station_tool_pages.h's; this window binds it.
 //
 // Lifecycle: construct -> Create as a child of the frame's tool area -> SetContainer
 // (makes the pages) -> shown and hidden by the frame -> destroyed with the frame

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tessaro {
 namespace {
@@ -168,6 +169,125 @@ TEST(Matrices, MountingRows) {
     EXPECT_EQ(m4[5], 5);
     EXPECT_EQ(m4[3], 0);
     EXPECT_EQ(m4[15], kFixedOne);
+}
+
+void ExpectMatrix3(const float* m, const double (&want)[9], double tolerance, const char* legend) {
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(m[i], want[i], tolerance) << legend << ", element " << i;
+}
+
+TEST(EarthTransforms, QuarterTurnAboutTheVerticalAndTheMountings) {
+    // Heading pi/2 without tilt makes the rotation the identity, so the result is
+    // I^T x Rz(90) = [[0, -1, 0], [1, 0, 0], [0, 0, 1]]; mounting 0 also turns half about
+    // the first axis (columns 1 and 2 negated), mounting 2 neither.
+    float m[9];
+    MakeInstrumentToEarthNormal(kPi / 2, 0, 0, m);
+    ExpectMatrix3(m, {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-6, "mounting 1");
+    MakeInstrumentToEarthFloat(kPi / 2, 0, 0, 0, m);
+    ExpectMatrix3(m, {0, 1, 0, 1, 0, 0, 0, 0, -1}, 1e-6, "mounting 0");
+    MakeInstrumentToEarthFloat(kPi / 2, 0, 0, 2, m);
+    ExpectMatrix3(m, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-6, "mounting 2");
+
+    // Any attitude: (M^T x Rz(90))[r][c] = sum over k of M[k][r] x Rz[k][c], so column 0
+    // is M[1][r], column 1 is -M[0][r] and column 2 is M[2][r], M the double rotation.
+    double d[16];
+    MakeRotationMatrixDouble(0.7, 0.15, -0.05, d);
+    MakeInstrumentToEarthFloat(0.7, 0.15, -0.05, 1, m);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(m[r * 3 + 0], d[1 * 4 + r], 2e-5) << "row " << r;
+        EXPECT_NEAR(m[r * 3 + 1], -d[0 * 4 + r], 2e-5) << "row " << r;
+        EXPECT_NEAR(m[r * 3 + 2], d[2 * 4 + r], 2e-5) << "row " << r;
+    }
+    int32_t fixed[9];
+    MakeRotationMatrixFixed(0.7, 0.15, -0.05, fixed, 18);
+    float fromFixed[9];
+    MakeInstrumentToEarthFromFixed(fixed, 1, fromFixed);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(fromFixed[i], m[i]) << i;
+}
+
+TEST(EarthTransforms, RotationsAboutTheAxes) {
+    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    RotateAboutZFloat(m, kPi / 2);
+    ExpectMatrix3(m, {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-7, "identity x Rz(90)");
+    // A matrix with distinct elements: all three angles 0 only transpose it.
+    float t[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    TransposeAndRotateFloat(t, 0, 0, 0);
+    ExpectMatrix3(t, {1, 4, 7, 2, 5, 8, 3, 6, 9}, 0, "transpose alone");
+    // Identity^T x Rz(0) x Ry(90) x Rx(0) = Ry(90) = [[0, 0, 1], [0, 1, 0], [-1, 0, 0]];
+    // then Rx(90) = [[1, 0, 0], [0, 0, 1], [0, -1, 0]] on the right: [[0, -1, 0], [0, 0, 1],
+    // [-1, 0, 0]].
+    float u[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TransposeAndRotateFloat(u, 0, kPi / 2, 0);
+    ExpectMatrix3(u, {0, 0, 1, 0, 1, 0, -1, 0, 0}, 1e-7, "Ry(90)");
+    float v[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TransposeAndRotateFloat(v, 0, kPi / 2, kPi / 2);
+    ExpectMatrix3(v, {0, -1, 0, 0, 0, 1, -1, 0, 0}, 1e-7, "Ry(90) x Rx(90)");
+}
+
+TEST(BeamTransforms, FourJanusBeamsByHand) {
+    // Beams at 20 degrees, azimuths 0, 180, 90 and 270: b1 = (s, 0, c), b2 = (-s, 0, c),
+    // b3 = (0, s, c), b4 = (0, -s, c) with s = sin 20, c = cos 20. BtB = diag(2s^2, 2s^2,
+    // 4c^2), so the rows are [1, -1, 0, 0] / 2s, [0, 0, 1, -1] / 2s and [1, 1, 1, 1] / 4c.
+    // The error row: w x B2..4 = -b1 gives w = (1, -1, -1), e = [1, 1, -1, -1] of length 2,
+    // scaled to the length of row 2 (1 / 2c): [1, 1, -1, -1] / 4c.
+    const double el = 20 * kDegreesToRadians;
+    const double slant[4] = {el, el, el, el};
+    const double azimuth[4] = {0, kPi, kPi / 2, 3 * kPi / 2};
+    const double a = 1 / (2 * std::sin(el)), b = 1 / (4 * std::cos(el));
+    const double want[16] = {a, -a, 0, 0, 0, 0, a, -a, b, b, b, b, b, b, -b, -b};
+    float m[16];
+    ASSERT_TRUE(BeamTransformFloat(4, slant, azimuth, 1, m));
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], want[i], 1e-5) << i;
+    // Mounting 0 negates rows 1 and 2, the error row stays.
+    ASSERT_TRUE(BeamTransformFloat(4, slant, azimuth, 0, m));
+    EXPECT_NEAR(m[6], -a, 1e-5);
+    EXPECT_NEAR(m[8], -b, 1e-5);
+    EXPECT_NEAR(m[12], b, 1e-5);
+    // The fixed form of the same full set is the float one in 18 bits.
+    ASSERT_TRUE(BeamTransformFloat(4, slant, azimuth, 2, m));
+    int32_t fixed[16], expected[16];
+    Matrix4FloatToFixed(m, expected);
+    ASSERT_TRUE(BeamTransformFixed(4, slant, azimuth, 2, fixed));
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(fixed[i], expected[i], 1) << i;
+
+    // Three beams have no error row; two beams are no set.
+    ASSERT_TRUE(BeamTransformFloat(3, slant, azimuth, 1, m));
+    for (int i = 12; i < 16; ++i) EXPECT_EQ(m[i], 0.0f);
+    EXPECT_FALSE(BeamTransformFloat(2, slant, azimuth, 1, m));
+    // Four beams in one vertical plane do not span the y axis.
+    const double flat[4] = {0, kPi, 0, kPi};
+    EXPECT_FALSE(BeamTransformFloat(4, slant, flat, 1, m));
+}
+
+TEST(BeamTransforms, FixedFormLeavesOutAnAxisNoBeamSees) {
+    // Three horizontal beams (slant 90 degrees) at azimuths 0, 120 and 240: the vertical
+    // components sum to about 1e-16, so z is left out. With B = [(1, 0), (-1/2, r3/2),
+    // (-1/2, -r3/2)], BtB = diag(3/2, 3/2) and the rows are (2/3) Bt: [2/3, -1/3, -1/3] and
+    // [0, 1/r3, -1/r3]; row 2 and the error row stay zero.
+    const double slant[3] = {kPi / 2, kPi / 2, kPi / 2};
+    const double azimuth[3] = {0, 2 * kPi / 3, 4 * kPi / 3};
+    int32_t m[16];
+    ASSERT_TRUE(BeamTransformFixed(3, slant, azimuth, 1, m));
+    const double third = kFixedOne / 3.0, root = kFixedOne / std::sqrt(3.0);
+    const double want[8] = {2 * third, -third, -third, 0, 0, root, -root, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(m[i], want[i], 1) << i;
+    for (int i = 8; i < 16; ++i) EXPECT_EQ(m[i], 0) << i;
+    // The float form cannot fit the missing axis.
+    float f[16];
+    EXPECT_FALSE(BeamTransformFloat(3, slant, azimuth, 1, f));
+}
+
+TEST(RunningFloor, FloorsTheRunningSumAsDoublesAddIt) {
+    int16_t out[10];
+    RunningFloor(5, 0.5, out);  // 0.5, 1, 1.5, 2, 2.5
+    EXPECT_EQ(std::vector<int16_t>(out, out + 5), (std::vector<int16_t>{0, 1, 1, 2, 2}));
+    RunningFloor(3, -0.5, out);  // -0.5, -1, -1.5
+    EXPECT_EQ(std::vector<int16_t>(out, out + 3), (std::vector<int16_t>{-1, -1, -2}));
+    // Ten additions of 0.1 in doubles give 0.9999999999999999, not 1.
+    RunningFloor(10, 0.1, out);
+    EXPECT_EQ(out[9], 0);
+    EXPECT_EQ(CosFloat(0.0f), 1.0f);
+    EXPECT_NEAR(SinFloat(float(kPi / 6)), 0.5f, 1e-7f);
 }
 
 TEST(MatrixClass, InvertMultiplyTranspose) {

@@ -198,7 +198,7 @@ namespace tessaro {
 namespace {
 
 TEST(DepthWindow, DefaultsAreTheDepthPicturesStartingValues) {
-    CDepthWindow w;
+    DepthWindowValues w;
     w.SetDefaults();
     EXPECT_EQ(w.background, 0xFFFFFFFFu);
     EXPECT_EQ(w.colors[0], 0xFF0000FFu);

@@ -2,7 +2,10 @@
 // without an adapter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "link/bt_scanner.h"
 #include "platform/kernel/stopwatch.h"
@@ -104,6 +107,26 @@ TEST(BtScannerBlueZ, WithoutAnAdapterStartAnswersFalseAndSaysWhy) {
     EXPECT_FALSE(scanner.IsRunning());
     EXPECT_TRUE(log.Has("bluetooth", "no Bluetooth adapter"));
     EXPECT_EQ(log.Lines().size(), 1u);  // said once, not on every retry
+}
+
+// The paired devices come from the daemon over the system bus: with no bus (the address
+// points nowhere) the list is empty, the answer false with its reason, and nothing waits.
+TEST(BlueZPairedDevices, WithoutTheSystemBusNothingIsListedAndTheReasonIsSaid) {
+    const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string before = saved ? saved : "";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tessaro-test-bus", 1);
+    std::vector<BtRawDevice> out{{"stale", "00:00:00:00:00:01"}};
+    std::string reason;
+    platform::Stopwatch watch;
+    EXPECT_FALSE(ListBlueZPairedDevices("VexBT:", out, &reason));
+    EXPECT_LT(watch.ElapsedMs(), 3000u);
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(reason.find("system bus"), std::string::npos) << reason;
+    if (saved) {
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", before.c_str(), 1);
+    } else {
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
 }
 
 }  // namespace

@@ -132,6 +132,20 @@ TEST_F(ConnectionTest, ASilentSystemOrAnUnknownVariableFails) {
     EXPECT_EQ(connection->LastError().text, "Failed to Connect to the System");
 }
 
+TEST_F(ConnectionTest, AProbeOfASilentSystemEndsAtItsTimeOut) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(connection->Probe(&port, 1000, &events)) << connection->LastError().text;
+    EXPECT_EQ(info.texts[1], "Rio-0042");
+
+    // The clock moves 20 ms a reading: a probe that waited the connection's own 10000 ms
+    // would spend ten times what its caller gave it.
+    instrument->SetSilent(true);
+    const uint64_t start = clock.NowMs();
+    EXPECT_FALSE(connection->Probe(&port, 1000, &events));
+    EXPECT_LE(clock.NowMs() - start, 1200u);
+    EXPECT_EQ(connection->LastError().code, 15002u);
+}
+
 TEST_F(ConnectionTest, SettingsAreWrittenBack) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(connection->Connect(&port, &events));

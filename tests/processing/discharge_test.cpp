@@ -407,6 +407,24 @@ TEST(ComputeDischarge, NoValidCellAndEdgeSteps) {
     EXPECT_GT(edge->meanFlowVelocity[0], 0);
 }
 
+TEST(ComputeDischarge, ABoatHeldStillAtAnEdgeKeepsTheTopAndBottomOfItsProfile) {
+    // At an edge the boat holds still: no reference velocity, so no measured discharge,
+    // yet the cells are valid. Its depth-mean velocity (what the edge estimate takes) is
+    // that of the whole profile, a D^(1/6) / (7/6) for u = a z^(1/6), not the measured
+    // layer's share of it.
+    const DischargeParameters p = MakeParameters();
+    for (const int32_t step : {2, 3}) {
+        SCOPED_TRACE(step == 2 ? "start edge" : "moving, but still");
+        auto r = PowerLawResult(1.0, p);
+        r->referenceVelocity[1] = 0;
+        ComputeDischarge({1, step}, *r, p);
+        EXPECT_EQ(r->measuredDischarge, 0);
+        ExpectRelative(Integral(1.0, kDepth, kTop) / (kDepth - kTop), r->topVelocity[0], 1e-5);
+        ExpectRelative(Integral(1.0, kBottom, 0) / kBottom, r->bottomVelocity[0], 1e-5);
+        ExpectRelative(Integral(1.0, kDepth, 0) / kDepth, r->meanFlowVelocity[0], 1e-5);
+    }
+}
+
 TEST(ComputeDischarge, RightBankStartTurnsTheSignAndUnitDischargeIsPerCell) {
     const DischargeParameters left = MakeParameters();
     const DischargeParameters right = MakeParameters([](SetupBlock& b) { b.startEdge = 1; });

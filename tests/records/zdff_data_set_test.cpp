@@ -153,6 +153,90 @@ TEST_F(ZdffDataSetTest, ColumnCacheRoundTripsAndIsRefusedWhenTheSourceChanged) {
     EXPECT_EQ(Depths(set, kSamples), before);  // the samples loaded from the file stay
 }
 
+TEST_F(ZdffDataSetTest, ColumnCacheReadsBackSequentiallyEntryByEntry) {
+    const std::string cachePath = ZdffColumnCachePath(path);
+    ZdffDataSet set;
+    ASSERT_TRUE(LoadZdffDataSet(path, set, nullptr, nullptr, true));
+    const std::vector<double> before = Depths(set, kSamples);
+    ASSERT_EQ(before.size(), kSamples);
+    ASSERT_TRUE(set.ColumnCache().Save(set, cachePath, nullptr));
+    ASSERT_EQ(set.GetStream(0)->GetSampleCount(), 0u);
+
+    File reader;
+    ASSERT_TRUE(reader.Open(cachePath.c_str(), 0, 0));
+    for (uint16_t i = 0; i < set.GetStreamCount(); ++i) {
+        ASSERT_TRUE(ZdffColumnCache::ReadStream(reader, *set.GetStream(i), &set.SourceFile()))
+            << "stream " << i;
+        EXPECT_EQ(reader.Tell(), (i + 1u) * sizeof(ZdffColumnDirEntry));  // at the next entry
+    }
+    ZdffStream& stream = *set.GetStream(0);
+    ASSERT_EQ(stream.GetSampleCount(), kSamples);
+    ASSERT_TRUE(stream.Store()->chunks);
+    for (const ZdffChunk& chunk : stream.Store()->chunks->chunks)
+        EXPECT_TRUE(chunk.loaded || chunk.byteSize == 0);
+    EXPECT_EQ(Depths(set, kSamples), before);  // rows from the source file through the index
+    EXPECT_EQ(stream.FindFieldEntry("AdpSampleNumber")->GetValue(4, nullptr).ToInt32(), 1004);
+    // The terminating entry is no stream's: refused, the stream left as it was.
+    EXPECT_FALSE(ZdffColumnCache::ReadStream(reader, stream, &set.SourceFile()));
+    EXPECT_EQ(stream.GetSampleCount(), kSamples);
+}
+
+// A stream of ten samples with a 3-element 16-bit field, and a stream without samples.
+TEST(ZdffColumnCacheLayout, SixtyByteColumnAndAStreamWithoutSamples) {
+    TempFolder folder;
+    const std::string source = folder.File("source.bin");
+    std::ofstream(source, std::ios::binary) << "source bytes";
+    ZdffDataSet set;
+    SampleRecordInfo triple;
+    triple.Begin(1, "A", "S", 0, 0);
+    triple.AddField("Triple", "", kZtsWord, 3);
+    triple.UpdateSizes();
+    SampleRecordInfo empty;
+    empty.Begin(2, "B", "S", 0, 0);
+    empty.AddField("N", "", kZtsDword, 1);
+    empty.UpdateSizes();
+    ZdffStream* a = set.AddStream(triple);
+    ASSERT_NE(set.AddStream(empty), nullptr);
+    std::vector<uint8_t> samples;
+    for (uint16_t n = 0; n < 30; ++n) {
+        samples.push_back(uint8_t(n));
+        samples.push_back(uint8_t(0x10));
+    }
+    ASSERT_TRUE(a->AppendSamples(samples.data(), 10, 60));
+    ASSERT_TRUE(set.OpenSourceFile(source, 4096));
+    const std::string cachePath = folder.File(".source.bin.cols");
+    ASSERT_TRUE(set.ColumnCache().Save(set, cachePath, nullptr));
+
+    // Directory of three entries (108 bytes), then A's column of 3 x 16 bits x 10 = 60
+    // bytes, then nothing for B.
+    std::ifstream in(cachePath, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 108u + 60u);
+    ZdffColumnDirEntry entries[3];
+    std::memcpy(entries, bytes.data(), sizeof entries);
+    EXPECT_EQ(uint64_t(entries[0].position), 108u);
+    EXPECT_EQ(uint64_t(entries[0].columnBytes), 60u);
+    EXPECT_EQ(uint64_t(entries[1].sampleCount), 0u);
+    EXPECT_EQ(uint64_t(entries[1].position), 168u);
+    EXPECT_EQ(uint64_t(entries[1].columnBytes), 0u);
+    EXPECT_EQ(uint64_t(entries[1].totalBytes), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 108, bytes.end()), samples);
+
+    File reader;
+    ASSERT_TRUE(reader.Open(cachePath.c_str(), 0, 0));
+    ASSERT_TRUE(ZdffColumnCache::ReadStream(reader, *a, &set.SourceFile()));
+    ASSERT_EQ(a->GetSampleCount(), 10u);
+    EXPECT_EQ(a->Store()->chunks->chunks[0].byteSize, 60u);
+    EXPECT_EQ(a->Store()->chunks->chunks[0].position, 108u);
+    EXPECT_EQ(a->FindFieldEntry("Triple", 2)->GetValue(9, nullptr).ToInt32(), 0x1000 + 29);
+    ZdffStream& b = *set.GetStream(1);
+    ASSERT_TRUE(ZdffColumnCache::ReadStream(reader, b, &set.SourceFile()));
+    EXPECT_EQ(b.GetSampleCount(), 0u);
+    ASSERT_TRUE(b.Store()->chunks);
+    EXPECT_EQ(b.Store()->chunks->chunks[0].byteSize, 0u);
+}
+
 TEST_F(ZdffDataSetTest, CacheSaveNeedsSamplesAndAnOpenSource) {
     ZdffDataSet set;
     ASSERT_TRUE(LoadZdffDataSet(path, set, nullptr, nullptr, false));

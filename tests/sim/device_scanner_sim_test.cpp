@@ -143,6 +143,134 @@ TEST_F(DeviceScannerSimTest, FindsEveryKindAppliesTheFilterAndStopsClean) {
     EXPECT_EQ(scanner->ThreadsRunning(), 0);
 }
 
+// A scanner over the single port, with the scripted Bluetooth stack.
+std::unique_ptr<DeviceScanner> SinglePortScanner(uint16_t port) {
+    auto scanner = std::make_unique<DeviceScanner>(
+        std::make_unique<BtScanner>(std::make_unique<ScriptedBtDiscovery>()));
+    scanner->SetPortLister([port](std::vector<uint16_t>& out) { out = {port}; });
+    return scanner;
+}
+
+// What a scanner's callback told: link kind, key, removed.
+class ScanEventLog {
+public:
+    ScanRequest Request(uint8_t flags) {
+        ScanRequest request;
+        request.nameFilter1 = "TQ";
+        request.flags = flags;
+        request.callback = [this](const ScanTableEntry& e) {
+            std::lock_guard<std::mutex> hold(lock_);
+            events_.push_back({e.linkKind, e.key, e.removed});
+        };
+        return request;
+    }
+    bool Seen(uint32_t kind, const std::string& key, bool removed) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const Event& e : events_)
+            if (e.kind == kind && e.key == key && e.removed == removed) return true;
+        return false;
+    }
+    // Waits (up to ms) for the event.
+    bool WaitFor(uint32_t kind, const std::string& key, bool removed, uint32_t ms) {
+        for (platform::Stopwatch watch; watch.ElapsedMs() < ms; platform::SleepMs(20))
+            if (Seen(kind, key, removed)) return true;
+        return Seen(kind, key, removed);
+    }
+
+private:
+    struct Event {
+        uint32_t kind;
+        std::string key;
+        bool removed;
+    };
+    std::mutex lock_;
+    std::vector<Event> events_;
+};
+
+// One instrument on the only port listed: the pass ends with that port's result, which
+// must still reach the table before the next pass starts.
+TEST(DeviceScannerSinglePort, TheOnlyPortOfTheListIsReported) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript(kDeviceScannerInstrument, &reason)) << reason;
+    sim::SimInstrument instrument(config);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t port = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(port, 0);
+    {
+        std::unique_ptr<DeviceScanner> scanner = SinglePortScanner(port);
+        ScanEventLog log;
+        ASSERT_TRUE(scanner->Start(log.Request(0), false));
+        EXPECT_TRUE(log.WaitFor(kScanLinkSerialPort, "K4X", false, 15000))
+            << "waited 15 s for the instrument on the single port";
+        scanner->Stop();
+    }
+    platform::UnregisterComPort(port);
+    instrument.Stop();
+}
+
+// A radio modem hears two instruments once: one whose entry lasts a minute, one whose
+// entry lasts 200 ms; a third it hears every time. The list's cleanup (after ten rounds
+// and 7 s) removes the expired one and keeps the one whose entry is still valid.
+TEST(DeviceScannerRadioEntries, AnInstrumentTheModemNoLongerListsStaysUntilItsEntryExpires) {
+    sim::SimRadioModem radio(
+        {{21, "TQ-Keep 2001", 60000, 1}, {22, "TQ-Gone 2002", 200, 1}, {23, "TQ-Stay 2003"}});
+    ASSERT_TRUE(radio.Start());
+    const uint16_t port = platform::RegisterComPortPath(radio.DevicePath());
+    ASSERT_NE(port, 0);
+    {
+        std::unique_ptr<DeviceScanner> scanner = SinglePortScanner(port);
+        ScanEventLog log;
+        ASSERT_TRUE(scanner->Start(log.Request(kScanRadioModemThread), false));
+        EXPECT_TRUE(log.WaitFor(kScanLinkRadioModem, "2002", true, 25000))
+            << "waited 25 s for the expired entry's removal";
+        EXPECT_TRUE(log.Seen(kScanLinkRadioModem, "2001", false));
+        EXPECT_FALSE(log.Seen(kScanLinkRadioModem, "2001", true))
+            << "removed before its entry expired";
+        EXPECT_TRUE(log.Seen(kScanLinkRadioModem, "2003", false));
+        EXPECT_FALSE(log.Seen(kScanLinkRadioModem, "2003", true));
+        scanner->Stop();
+    }
+    platform::UnregisterComPort(port);
+    radio.Stop();
+}
+
+// After a bridge's whole list, only the entries behind that bridge that it no longer
+// lists go; other bridges' entries and radio-modem entries stay.
+TEST(DeviceScannerBridgeEntries, AWholeListRemovesOnlyThatBridgesMissingEntries) {
+    DeviceScanner scanner(std::make_unique<BtScanner>(std::make_unique<ScriptedBtDiscovery>()));
+    std::vector<std::string> removed;
+    ScanRequest request;
+    request.callback = [&](const ScanTableEntry& e) {
+        if (e.removed) removed.push_back(e.key);
+    };
+    scanner.SetPortLister([](std::vector<uint16_t>& out) { out.clear(); });
+    ASSERT_TRUE(scanner.Start(request, true));  // only to hand the callback over
+    scanner.Stop();
+    auto entry = [](uint32_t kind, const char* key, const char* via) {
+        ScanTableEntry e;
+        e.linkKind = kind;
+        e.key = key;
+        e.viaAddress = via;
+        return e;
+    };
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkBluetoothBridge, "1", "00:01:95:0A:1B:50")));
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkBluetoothBridge, "2", "00:01:95:0A:1B:50")));
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkBluetoothBridge, "3", "00:01:95:0A:1B:51")));
+    ASSERT_TRUE(scanner.Add(entry(kScanLinkRadioModem, "4", "")));
+    ScanDeviceArray listed;
+    ScanDevice one;
+    one.key = "1";
+    listed.Append(one);
+    scanner.RemoveUnlistedBridgeEntries("00:01:95:0a:1b:50", listed);
+    EXPECT_EQ(removed, std::vector<std::string>{"2"});
+    ScanTableArray table;
+    scanner.CopyTable(table);
+    std::vector<std::string> keys;
+    for (const ScanTableEntry& e : table) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "3", "4"}));
+}
+
 }  // namespace
 
 }  // namespace tessaro

@@ -7,6 +7,7 @@
 #include "platform/kernel/stopwatch.h"
 #include "records/instrument_info.h"
 #include "records/system_cache.h"
+#include "records/zdff_capture.h"
 #include "records/zts_types.h"
 #include "sim/sim_sampling.h"
 #include "sim_fixture.h"
@@ -313,6 +314,67 @@ TEST_F(SamplingSimTest, SamplingStartsStopsAndReportsItsStatus) {
     ASSERT_TRUE(client.GetShortSystemInfo(&identity, 3000, nullptr, 5000));
     EXPECT_EQ(identity.numberB, kSamplingState_Sampling);
 }
+
+// The capture prepares the instrument by its state, takes its description into the data
+// set's identity, rebuilds the streams from it and starts sampling unless told not to.
+struct CaptureStartCase {
+    const char* legend;
+    const char* state;  // the instrument's state at the start
+    uint32_t flags;
+    std::vector<uint8_t> commands;  // the sampling commands the start sends (23 status,
+                                    // 1 prepare, 31 stop, 14 start for a count)
+    uint16_t after;                 // the service's state afterwards
+};
+
+class CaptureStartSimTest : public SamplingSimTest,
+                            public ::testing::WithParamInterface<CaptureStartCase> {};
+
+TEST_P(CaptureStartSimTest, PreparesTheInstrumentAndBuildsTheStreamsFromIt) {
+    const CaptureStartCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(std::string(kSamplingInstrument) + c.state));
+    ZdffDataSet set;
+    ZdffCapture capture;
+    capture.SetTarget(&sampling, &set);
+    ASSERT_TRUE(capture.Start(100, c.flags, nullptr)) << sampling.GetLastError().text;
+    EXPECT_EQ(service->SamplingCommands(), c.commands);
+    EXPECT_EQ(service->State(), c.after);
+    EXPECT_EQ(set.Identity().status.state, kSamplingState_Sampling);
+    EXPECT_EQ(set.GetState(), ZdffDataSet::kCapturing);
+    ASSERT_EQ(set.GetStreamCount(), 2);
+    ZdffStream& velocity = *set.GetStream(0);
+    EXPECT_STREQ(velocity.MainDescription()->recordName, "Velocity");
+    EXPECT_EQ(velocity.GetFixedSubRecordCount(), 1u);
+    ASSERT_EQ(velocity.GetSubTableCount(), 1u);
+    EXPECT_STREQ(velocity.GetSubTable(0)->description.recordName, "Profile");
+    EXPECT_GE(velocity.FindField("amp", 3), 0);
+    EXPECT_STREQ(set.GetStream(1)->MainDescription()->recordName, "Heading");
+    capture.Stop();
+    EXPECT_FALSE(capture.IsCapturing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CaptureStartSimTest,
+    ::testing::Values(
+        CaptureStartCase{
+            "prepared: status, then started", "number-b 1\n", 0, {23, 14}, kSamplingState_Sampling},
+        CaptureStartCase{"not prepared: status, prepare, start",
+                         "number-b 0\n",
+                         0,
+                         {23, 1, 14},
+                         kSamplingState_Sampling},
+        CaptureStartCase{"sampling: stopped, started again",
+                         "number-b 2\n",
+                         0,
+                         {23, 31, 14},
+                         kSamplingState_Sampling},
+        // The description asks a sampling instrument's status once more.
+        CaptureStartCase{"sampling, kept running",
+                         "number-b 2\n",
+                         kZdffCaptureKeepSampling,
+                         {23, 23},
+                         kSamplingState_Sampling},
+        CaptureStartCase{
+            "prepared, no start command", "number-b 1\n", kZdffCaptureNoStartCommand, {23}, 1}));
 
 TEST_F(SamplingSimTest, PreparingHandsTheServiceMessagesToTheMessageHandler) {
     const std::string script = std::string(kSamplingInstrument) + "number-b 0\n";

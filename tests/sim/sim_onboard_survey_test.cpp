@@ -95,14 +95,16 @@ TEST(SimOnboardSurvey, DischargesRunOnAndTheEdgesComeWithTheirSteps) {
     const SampleSurveyRow first = RowOf(Sample(onboard, 2, 3), 2);
     const SampleSurveyRow second = RowOf(Sample(onboard, 3, 3), 2);
     // A steady sample each: the measured, top and bottom parts grow by the same amounts.
-    EXPECT_GT(first.midInCms, 0.0f);
+    // The water crosses the boat's track from port to starboard: negative on a transect
+    // from the left bank, as the host counts it.
+    EXPECT_LT(first.midInCms, 0.0f);
     EXPECT_NEAR(second.midInCms, 2 * first.midInCms, 1e-4);
     EXPECT_NEAR(second.topInCms, 2 * first.topInCms, 1e-4);
     EXPECT_NEAR(second.botInCms, 2 * first.botInCms, 1e-4);
     EXPECT_NEAR(second.areaInM3, 2 * first.areaInM3, 1e-4);
     EXPECT_NEAR(first.areaInM3, 2.55 * std::hypot(0.15, 1.5), 1e-3);
     // The start edge (the left bank, 4 m): a triangle of the mean velocity across the track.
-    EXPECT_NEAR(second.leftInCms, 0.3535 * second.rotatedMeanVel[1] * 2.55 * 4.0, 1e-4);
+    EXPECT_NEAR(second.leftInCms, -0.3535 * second.rotatedMeanVel[1] * 2.55 * 4.0, 1e-4);
     EXPECT_EQ(+second.rightInCms, 0.0f);
     EXPECT_FLOAT_EQ(+second.totalInCms, second.topInCms + second.midInCms + second.botInCms +
                                             second.leftInCms + second.rightInCms);

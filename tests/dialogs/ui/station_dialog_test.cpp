@@ -80,6 +80,9 @@ TEST_F(StationDialogTest, TheSurfaceTypeEnablesItsFieldsAndDrawsItsLayers) {
     Run(4, [](StationDialog& d) {
         const CDepthWindow& pic = d.Picture();
         ASSERT_FALSE(pic.Picture().IsNull());
+        // The window starts from the depth picture's defaults and fills with its background.
+        EXPECT_EQ(pic.Values().totalDepth, 7.0);
+        EXPECT_EQ(pic.Values().background, CDepthWindow::kBackground);
         struct Case {
             int surface;
             bool ice, slush;

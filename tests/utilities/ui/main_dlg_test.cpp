@@ -69,9 +69,7 @@ protected:
         comPort = platform::RegisterComPortPath(instrument->DevicePath());
         ASSERT_NE(comPort, 0);
         scanner = std::make_unique<DeviceScanner>();
-        // The serial-port scanner reports a port once it has probed the port after it
-        // too; a second port with no device behind it ends each round.
-        scanner->SetPortLister([this](std::vector<uint16_t>& out) { out = {comPort, kNoPort}; });
+        scanner->SetPortLister([this](std::vector<uint16_t>& out) { out = {comPort}; });
         DlgConnectSerial::SetFirstOpen(true);
     }
     void TearDown() override {
@@ -91,7 +89,6 @@ protected:
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
     uint16_t comPort = 0;
-    static constexpr uint16_t kNoPort = 64999;
     std::unique_ptr<DeviceScanner> scanner;
 };
 

@@ -1,0 +1,243 @@
+// The simulated river: its true discharge against closed forms of the field, the parts
+// of a transect adding up to the section, the samples' beams resolving back to the
+// field through the instrument's own matrices, the configuration lines, and the
+// simulator program printing the truth.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "base/numeric.h"
+#include "processing/sample_blocks.h"
+#include "processing/sample_status_blocks.h"
+#include "sim/sim_onboard_survey.h"
+#include "sim/sim_river_model.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace tessaro {
+namespace {
+
+sim::SimRiverConfig RiverOf(const std::string& lines) {
+    sim::SimRiverConfig c;
+    std::string reason;
+    EXPECT_TRUE(c.ApplyText(lines, &reason)) << reason;
+    return c;
+}
+
+TEST(SimRiverModelTest, TheTruthIsTheFieldIntegratedOverTheSection) {
+    // The depth-mean speed of u = Us (z/d)^e is Us / (1 + e), so Q = integral of
+    // Us(y) d(y) / (1 + e) dy across the section.
+    const double e1 = 1.0 + 1.0 / 6.0;
+    const struct {
+        const char* legend;
+        const char* lines;
+        double discharge, area;
+    } cases[] = {
+        // Parabola d = H (1 - (2y/W - 1)^2), uniform surface speed: Q = Us H W (2/3) / (1 + e).
+        {"a parabolic bed, uniform surface speed", "bed parabola\nlateral-exponent 0\n",
+         1.0 * 3 * 40 * (2.0 / 3.0) / e1, 3 * 40 * 2.0 / 3.0},
+        // Trapezoid, banks of run b, Us = U (d/H)^0.5: the middle W - 2b at full depth,
+        // each bank integral of U (y/b)^1.5 H dy = U H b / 2.5.
+        {"a trapezoid, speed falling to zero at the banks", "bed trapezoid\n",
+         1.0 * 3 * ((40 - 16) + 2 * 8 / 2.5) / e1, 3 * (40 - 8)},
+        {"a faster, shallower trapezoid", "depth 1.5\nsurface-speed 2\nbank-width 4\nwidth 20\n",
+         2.0 * 1.5 * ((20 - 8) + 2 * 4 / 2.5) / e1, 1.5 * (20 - 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const sim::SimRiverModel river(RiverOf(c.lines));
+        const sim::SimRiverTruth truth = river.Truth();
+        EXPECT_NEAR(truth.section, c.discharge, 1e-9 * c.discharge);
+        EXPECT_NEAR(truth.area, c.area, 1e-9 * c.area);
+        // The transect's parts fill the section.
+        EXPECT_NEAR(truth.measured + truth.startEdge + truth.endEdge, truth.section, 1e-9);
+    }
+    // A start edge inside the sloping bank: U H / (1 + e) x b / 2.5 x (L / b)^2.5.
+    const sim::SimRiverModel river(RiverOf("start-distance 5\n"));
+    EXPECT_NEAR(river.Truth().startEdge, 3.0 / e1 * 8 / 2.5 * std::pow(5.0 / 8, 2.5), 1e-9);
+}
+
+TEST(SimRiverModelTest, ATransectCrossesFromEdgeToEdgeInWholeSamples) {
+    for (const bool fromLeft : {true, false}) {
+        SCOPED_TRACE(fromLeft ? "from the left bank" : "from the right bank");
+        const sim::SimRiverModel river(
+            RiverOf("start-distance 4\nend-distance 6\nedge-samples 3\n"));
+        const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
+        // 30 m at 0.5 m/s: 60 moving samples between three at each edge.
+        ASSERT_EQ(states.size(), 66u);
+        const double start = fromLeft ? 4 : 36, end = fromLeft ? 34 : 6;
+        EXPECT_EQ(states.front().step, 2);
+        EXPECT_EQ(states.front().position, start);
+        EXPECT_EQ(states.back().step, 4);
+        EXPECT_EQ(states.back().position, end);
+        EXPECT_NEAR(states[3].position, start + (end - start) / 120, 1e-12);
+        EXPECT_NEAR(states[3].speed, (end - start) / 60, 1e-12);
+    }
+}
+
+// The velocities of a sample through its own matrices: x, y, z from the beams by the
+// instrument matrix, then east and north by the earth matrix (both 18 fraction bits).
+void EarthOf(const SampleData& s, const int16_t (&beams)[4], double (&enu)[3]) {
+    const auto system = LoadBlock<SampleSystemBlock>(s.system);
+    double xyz[3] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 4; ++j)
+            xyz[r] += double(system.instrumentMatrix[0][r * 4 + j]) / kFixedOne * beams[j] / 1000.0;
+    for (int r = 0; r < 3; ++r) {
+        enu[r] = 0;
+        for (int j = 0; j < 3; ++j)
+            enu[r] += double(system.earthMatrix[r * 4 + j]) / kFixedOne * xyz[j];
+    }
+}
+
+TEST(SimRiverModelTest, ASampleResolvesToTheFieldThroughTheInstrumentsMatrices) {
+    const struct {
+        const char* legend;
+        const char* lines;
+        double position, speed;
+    } cases[] = {
+        {"level, heading across", "", 20, 0.5},
+        {"crabbing, pitched and rolled, flow to the north-east",
+         "crab 20\npitch 3\nroll -4\nflow-bearing 45\n", 20, -0.5},
+        {"a moving bed", "bed-speed 0.2\n", 20, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const sim::SimRiverModel river(RiverOf(c.lines));
+        const sim::SimRiverConfig& config = river.Config();
+        const SampleData s = river.Sample(7, {c.position, c.speed, 3}, c.speed > 0, nullptr);
+        const double flow = config.flowBearing * 3.14159265358979323846 / 180;
+        const double down[2] = {std::sin(flow), std::cos(flow)};
+        const double across[2] = {std::cos(flow), -std::sin(flow)};
+
+        // The bottom track: the bed's velocity relative to the boat.
+        const auto bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
+        double bed[3];
+        EarthOf(s, bt.vel, bed);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(bed[k], config.bedSpeed * down[k] - c.speed * across[k], 0.003) << k;
+        // Water over the bed plus the bed's velocity: the field's mean over each cell.
+        const double d = river.DepthAt(c.position);
+        int valid = 0;
+        for (uint32_t i = 0; i < s.adpProfile.ncells; ++i) {
+            const int16_t beams[4] = {s.vel[0][i], s.vel[1][i], s.vel[2][i], s.vel[3][i]};
+            if (beams[0] == 32767 || beams[1] == 32767 || beams[2] == 32767 || beams[3] == 32767)
+                continue;
+            ++valid;
+            double water[3];
+            EarthOf(s, beams, water);
+            // The cell's mean speed, summed over a thousand slices of its height.
+            const double top = config.transducerDepth + config.blanking + i * config.cellSize;
+            double speed = 0;
+            for (int k = 0; k < 1000; ++k)
+                speed +=
+                    river.SpeedAt(c.position, d - top - (k + 0.5) * config.cellSize / 1000) / 1000;
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(water[k] - bed[k] + config.bedSpeed * down[k], speed * down[k], 0.004)
+                    << "cell " << i << " component " << k;
+            EXPECT_NEAR(water[2] - bed[2], 0, 0.003) << "cell " << i;
+        }
+        // 3 m of water, 0.4 m above the first cell: ten cells of 0.25 m, less the ones the
+        // tilted beams lose at the bed.
+        EXPECT_GE(valid, 9);
+        EXPECT_LE(valid, 10);
+        // The vertical beam and the slant beams reach the flat bed in the middle.
+        const auto sounder = LoadBlock<SampleDepthSounderBlock>(s.depthSounder);
+        EXPECT_NEAR(sounder.range / 1000.0, d - config.transducerDepth, 0.002);
+        for (uint32_t r : bt.beamRange) EXPECT_NEAR(r / 1000.0, d - config.transducerDepth, 0.002);
+    }
+}
+
+TEST(SimRiverModelTest, TheInstrumentsOwnDischargeOfATransectIsPositiveFromEitherBank) {
+    // The onboard results count as the host does: positive from the left bank and from
+    // the right, near the truth of the measured part (the instrument carries the first
+    // and last cell's velocity into the unmeasured layers, so it is a little high).
+    const sim::SimRiverModel river(RiverOf(""));
+    for (const bool fromLeft : {true, false}) {
+        SCOPED_TRACE(fromLeft ? "from the left bank" : "from the right bank");
+        sim::SimOnboardSurvey onboard;
+        SampleSurveyRow row{};
+        const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
+        for (size_t i = 0; i < states.size(); ++i) {
+            SampleData s = river.Sample(uint32_t(i + 1), states[i], fromLeft, nullptr);
+            onboard.Fill(s);
+            std::memcpy(&row, s.survey[SurveyRowOfReference(1)], sizeof row);  // bottom track
+        }
+        const double measured = row.topInCms + row.midInCms + row.botInCms;
+        EXPECT_NEAR(measured, river.Truth().measured, 0.05 * river.Truth().measured);
+        EXPECT_GT(row.leftInCms, 0);
+        EXPECT_GT(row.rightInCms, 0);
+    }
+}
+
+TEST(SimRiverModelTest, TheNoiseRepeatsWithItsSeed) {
+    const sim::SimRiverModel river(RiverOf("noise 0.05\nseed 7\n"));
+    std::mt19937 a(7), b(7), c(8);
+    const SampleData first = river.Sample(1, {20, 0.5, 3}, true, &a);
+    const SampleData again = river.Sample(1, {20, 0.5, 3}, true, &b);
+    const SampleData other = river.Sample(1, {20, 0.5, 3}, true, &c);
+    const SampleData quiet = river.Sample(1, {20, 0.5, 3}, true, nullptr);
+    EXPECT_EQ(std::memcmp(first.vel, again.vel, sizeof first.vel), 0);
+    EXPECT_NE(std::memcmp(first.vel, other.vel, sizeof first.vel), 0);
+    EXPECT_NE(std::memcmp(first.vel, quiet.vel, sizeof first.vel), 0);
+}
+
+TEST(SimRiverModelTest, ConfigurationLinesAreCheckedAndSayWhatIsWrong) {
+    const struct {
+        const char* line;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {"width 60", ""},
+        {"# a comment", ""},
+        {"bed parabola", ""},
+        {"bed round", "bed takes trapezoid or parabola"},
+        {"start-bank middle", "start-bank takes left or right"},
+        {"depth -1", "depth takes a number from 0.2 to 100"},
+        {"depth 2,5", "depth takes a number from 0.2 to 100"},
+        {"noise 0.1 0.2", "\"noise 0.1 0.2\": a river line is a name and one value"},
+        {"current 1", "\"current\" is no river setting"},
+        {"start-distance 30\nend-distance 15",
+         "the start and end distances leave no water to cross"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sim::SimRiverConfig config;
+        std::string reason;
+        EXPECT_EQ(config.ApplyText(c.line, &reason), *c.reason == '\0');
+        EXPECT_EQ(reason, c.reason);
+    }
+    sim::SimRiverConfig config;
+    std::string reason;
+    EXPECT_FALSE(config.LoadFile("/nonexistent/river.cfg", &reason));
+    EXPECT_EQ(reason, "cannot read the river file /nonexistent/river.cfg");
+}
+
+TEST(SimRiverModelTest, TheProgramPrintsTheTruthOfItsRiverFile) {
+    using Clock = std::chrono::steady_clock;
+    TempFolder folder;
+    const std::string path = folder.File("river.cfg");
+    std::ofstream(path) << "# a narrow trapezoid\nwidth 20\nbank-width 4\nstart-bank right\n";
+    const sim::SimRiverModel river(RiverOf("width 20\nbank-width 4\nstart-bank right\n"));
+    ChildProcess sim;
+    ASSERT_TRUE(
+        sim.Start({TESSARO_SIM_PROGRAM, "--river", "--river-config", path, "--print-truth"}));
+    std::string text, line;
+    while (sim.ReadLine(line, Clock::now() + std::chrono::seconds(20))) text += line + "\n";
+    ASSERT_TRUE(sim.WaitExit(std::chrono::seconds(20))) << "tessaro-sim did not end within 20 s";
+    EXPECT_TRUE(WIFEXITED(sim.Status()) && WEXITSTATUS(sim.Status()) == 0);
+    EXPECT_EQ(text, river.TruthText());
+    EXPECT_NE(text.find("section-discharge 39.085714\n"), std::string::npos) << text;
+
+    ChildProcess refused;
+    ASSERT_TRUE(refused.Start({TESSARO_SIM_PROGRAM, "--river-config", folder.File("none.cfg")}));
+    ASSERT_TRUE(refused.WaitExit(std::chrono::seconds(20)))
+        << "tessaro-sim did not end within 20 s";
+    EXPECT_TRUE(WIFEXITED(refused.Status()) && WEXITSTATUS(refused.Status()) == 2);
+}
+
+}  // namespace
+}  // namespace tessaro
