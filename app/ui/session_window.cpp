@@ -124,6 +124,10 @@ void SessionWindow::OnDestroy() {
     for (auto& page : pages_)
         if (page->IsWindow()) page->Show(false);
     StopLink(false);
+    // An instrument on the window's own serial port is told the link closes (status
+    // command 23) while the link still stands.
+    if (session_ && connection_ && session_->SerialPort() && session_->IsConnected())
+        connection_->StatusChannel().SendCommand23();
     std::vector<std::unique_ptr<ITabWindow>> pages;
     pages.swap(pages_);
     for (auto& page : pages)

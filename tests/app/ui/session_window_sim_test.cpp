@@ -263,7 +263,15 @@ TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySamp
         EXPECT_EQ(events.Count(kSessionNewData), 3);
         s.RemoveEventHandler(&events);
 
+        // Closing the window tells the instrument the link closes (status command 23).
+        const auto closes = [this] {
+            int n = 0;
+            for (const auto& seen : instrument->StatusCommands()) n += seen.subtype == kZcpStatus_Close;
+            return n;
+        };
+        const int before = closes();
         container->CloseAll();
+        EXPECT_EQ(closes(), before + 1);
         instrument->Stop();
         instrument.reset();
         log = {};
