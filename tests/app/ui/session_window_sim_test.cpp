@@ -1061,6 +1061,8 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
     log.finished.clear();
     EXPECT_FALSE(w.SyncStations());
     EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kStationSyncFailed});
+    // The window closes (and says goodbye to the instrument) while its clock lives.
+    container->CloseAll();
 }
 
 // ---- opening files by type ----
