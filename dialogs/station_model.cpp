@@ -1,5 +1,7 @@
 #include "dialogs/station_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "catalogue/parameter_catalog.h"
@@ -68,6 +70,19 @@ std::vector<StationValue> ReadStationValues(const ParameterCatalog& catalog,
         values.push_back(v);
     }
     return values;
+}
+
+int32_t StationShownDecimals(double value, int32_t precision) {
+    constexpr int32_t kMostDecimals = 6;
+    int32_t decimals = std::clamp(precision, int32_t(0), kMostDecimals);
+    if (!std::isfinite(value)) return decimals;
+    // Within float resolution: a correction stored as a float reads back as typed.
+    const double tolerance = 1e-7 * std::max(1.0, std::fabs(value));
+    for (; decimals < kMostDecimals; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        if (std::fabs(std::round(value * scale) / scale - value) <= tolerance) break;
+    }
+    return decimals;
 }
 
 uint32_t StationSurfaceType(const uint8_t* header) {

@@ -58,6 +58,10 @@ struct StationValue {
 };
 std::vector<StationValue> ReadStationValues(const ParameterCatalog& catalog,
                                             const uint8_t* header44);
+// The decimals a field shows: at least the parameter's precision, more where the stored
+// value needs them (a velocity correction of 0.92, a depth in millimetres), at most 6, so
+// that the shown text gives the stored value back.
+int32_t StationShownDecimals(double value, int32_t precision);
 uint32_t StationSurfaceType(const uint8_t* header44);
 // Stores the display values (one per field, in field order) and the surface type into
 // the header.

@@ -365,11 +365,12 @@ void SummaryReport::AddRow(IReportPage& page, IReportPage::Element table, const 
 
 // ---- the moving-bed test sections --------------------------------------------------
 
-void SummaryReport::AppendCells(IReportPage& page, IReportPage::Element table,
-                                std::initializer_list<std::string> cells) {
+IReportPage::Element SummaryReport::AppendCells(IReportPage& page, IReportPage::Element table,
+                                                std::initializer_list<std::string> cells) {
     IReportPage::Element row = page.AppendElement(table, "tr");
     page.SetAttribute(row, "align", "center");
     for (const std::string& text : cells) page.SetText(page.AppendElement(row, "td"), text);
+    return row;
 }
 
 void SummaryReport::AppendNote(IReportPage& page, IReportPage::Element table,
@@ -378,6 +379,8 @@ void SummaryReport::AppendNote(IReportPage& page, IReportPage::Element table,
     IReportPage::Element cell = page.AppendElement(row, "td");
     page.SetAttribute(cell, "colspan", "7");
     page.SetAttribute(cell, "width", "100%");
+    // The lines of the warnings and the verdict stay lines.
+    page.SetAttribute(cell, "class", "text");
     page.SetText(cell, text);
 }
 
@@ -412,6 +415,8 @@ void SummaryReport::FillLoopMethod(IReportPage& page) {
     setup.SetValue(kComposite, composite);
 
     const LoopCalculator& loop = loopSession->loopCalculator;
+    const bool english = catalog_.UnitSystem() == kUnitsEnglish;
+    page.SetText(page.FindById("tdLMFlowVelocity"), LoadString(english ? 27261 : 27249));
     IReportPage::Element table = page.FindById("tblLoopMethodResults");
     AppendCells(page, table,
                 {Number(loop.closureDistance * factor, 2, 2), Number(loop.elapsed, 2, 0),
@@ -437,6 +442,15 @@ void SummaryReport::FillSmbaMethod(IReportPage& page) {
     double factor = 1.0;
     if (!MovingBedDisplayFactor(catalog_, &factor)) return;
     IReportPage::Element table = page.FindById("tblSmbaMethodResults");
+    // The column heads, with the units of the values below them.
+    const bool english = catalog_.UnitSystem() == kUnitsEnglish;
+    const std::string length = english ? " (ft)" : " (m)", speed = english ? " (ft/s)" : " (m/s)";
+    IReportPage::Element head = AppendCells(
+        page, table,
+        {LoadString(27158), LoadString(27159) + length, LoadString(27160) + " (s)",
+         LoadString(27161) + speed, LoadString(27162) + speed, LoadString(27163) + length,
+         LoadString(27164) + " (%)"});
+    page.SetAttribute(head, "class", "ColumnHead");
     bool recommended = false;
     for (int i = 0; i < results->GetCount(); ++i) {
         const SmbaResult& r = (*results)[i];

@@ -117,7 +117,7 @@ private:
     void FillLoopMethod(IReportPage& page);
     void FillSmbaMethod(IReportPage& page);
     // A row of centred cells.
-    void AppendCells(IReportPage& page, IReportPage::Element table,
+    IReportPage::Element AppendCells(IReportPage& page, IReportPage::Element table,
                      std::initializer_list<std::string> cells);
     // The one-cell row across the seven columns.
     void AppendNote(IReportPage& page, IReportPage::Element table, const std::string& text);

@@ -35,9 +35,12 @@
 //                                 device path such as "/dev/pts/3" or a COM number, at
 //                                 57600 baud unless given) without their dialogs; removed.
 //   TESSARO_RUN_COMMANDS=<name>@<ms>,...  named commands raised that many milliseconds
-//                                 after the start ("FileNewManual@300"); "F1" to "F12"
-//                                 press that key instead ("F5@6000"), as do "PageUp",
-//                                 "PageDown" and "Ctrl+<letter>" ("Ctrl+O@30000"); "Shot:<file>" saves
+//                                 after the start ("FileNewManual@300"); a key name
+//                                 presses that key instead ("F5@6000", "PageDown",
+//                                 "Ctrl+O@30000", "Ctrl+Alt+Shift+F1": modifiers "Ctrl+",
+//                                 "Alt+", "Shift+" before F1-F12, PageUp, PageDown, Tab,
+//                                 Enter, Escape, Backspace, Insert, Delete, an arrow, or a
+//                                 letter or digit with Ctrl or Alt); "Shot:<file>" saves
 //                                 the whole screen as a PNG then, "Tab:<index>" selects
 //                                 that page of the active session window; removed. The
 //                                 screenshot then waits for the last of them.
@@ -160,6 +163,10 @@ struct ProgramWindows {
                                      : 0;
                       });
         summary->SetHost(std::move(host));
+        tessaro::FrameServices frameServices = frame.Services();
+        frameServices.clearPostProcessingSummary = [this] { summary->ClearPostProcessingList(); };
+        frameServices.adminLevelChanged = [this](int level) { tools->SetAdminLevel(level); };
+        frame.SetServices(std::move(frameServices));
         frame.SetToolWindowContents(tools.get(), summary.get());
         if (toolPage > 0) tools->SelectPage(toolPage);
 

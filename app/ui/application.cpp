@@ -176,6 +176,14 @@ bool Application::SaveSettings() {
     return saved;
 }
 
+void Application::ResetSettings() {
+    std::unique_ptr<CatalogSettingsStore> store;
+    if (frame_ && !displayStore_) store = std::make_unique<CatalogSettingsStore>(frame_->Catalog());
+    settings_.ResetSettings(displayStore_ ? displayStore_ : store.get());
+    if (frame_) frame_->Catalog().Notify(kUiDisplayChanged, 0);
+    Log(LogLevel::Info, kApplicationLogTag, "settings reset to their defaults");
+}
+
 void Application::SaveSettingsAndRestart() {
     SaveSettings();
     if (restart_) Restart();

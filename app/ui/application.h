@@ -131,6 +131,10 @@ public:
     // False when nothing was written (no settings folder, or the write failed).
     bool SaveSettings();
     void SaveSettingsAndRestart();
+    // Empties the settings tree and lets the display settings return to their defaults
+    // (Ctrl+Alt+Shift+F1); the administrator and diagnostics modes stay in effect and
+    // are written back at the next save, the language stays for this run.
+    void ResetSettings();
     uint8_t GetLanguage() override { return settings_.GetLanguage(); }
     void SetLanguage(uint8_t language) override { settings_.SetLanguage(language); }
     void AddRecentFile(const std::string& path) { settings_.AddRecentFile(path); }

@@ -178,6 +178,8 @@ void ArchiveCommands::RunMenuCommand(int command) {
             frame_.UpdateLayout();
         }
     }
+    if (const FrameServices services = frame_.Services(); services.clearPostProcessingSummary)
+        services.clearPostProcessingSummary();
     DecompressArchive();
 }
 

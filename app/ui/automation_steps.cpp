@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
@@ -24,33 +26,47 @@ std::string ToLowerAscii(std::string text) {
 
 int AutomationKey(const std::string& name, int64_t* modifiers) {
     *modifiers = 0;
-    if (name == "PageDown") return ui::kKeyNext;
-    if (name == "PageUp") return ui::kKeyPrior;
-    constexpr const char kCtrlShift[] = "Ctrl+Shift+";
-    if (name.size() == sizeof kCtrlShift &&
-        name.compare(0, sizeof kCtrlShift - 1, kCtrlShift) == 0) {
-        const int key = AutomationKey("Ctrl+" + name.substr(sizeof kCtrlShift - 1), modifiers);
-        if (key != 0) *modifiers |= ui::kModShift;
-        return key;
-    }
-    constexpr const char kCtrl[] = "Ctrl+";
-    if (name.size() == sizeof kCtrl && name.compare(0, sizeof kCtrl - 1, kCtrl) == 0) {
-        const char c = name.back();
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            *modifiers = ui::kModControl;
-            return c;
+    // The modifiers come first, each once, in any order: "Ctrl+Alt+Shift+F1".
+    static constexpr std::pair<std::string_view, int64_t> kModifierNames[] = {
+        {"Ctrl+", ui::kModControl}, {"Alt+", ui::kModAlt}, {"Shift+", ui::kModShift}};
+    std::string_view key = name;
+    int64_t held = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [prefix, bit] : kModifierNames) {
+            if ((held & bit) == 0 && key.size() > prefix.size() &&
+                key.substr(0, prefix.size()) == prefix) {
+                held |= bit;
+                key.remove_prefix(prefix.size());
+                found = true;
+            }
         }
-        if (c >= 'a' && c <= 'z') {
-            *modifiers = ui::kModControl;
-            return c - 'a' + 'A';
-        }
-        return 0;
     }
-    if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return 0;
-    int n = 0;
-    const auto [end, err] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-    if (err != std::errc() || end != name.data() + name.size() || n < 1 || n > 12) return 0;
-    return ui::kKeyF1 + n - 1;
+    static constexpr std::pair<std::string_view, int> kNamedKeys[] = {
+        {"PageDown", ui::kKeyNext}, {"PageUp", ui::kKeyPrior},  {"Tab", ui::kKeyTab},
+        {"Enter", ui::kKeyReturn},  {"Escape", ui::kKeyEscape}, {"Backspace", ui::kKeyBack},
+        {"Insert", ui::kKeyInsert}, {"Delete", ui::kKeyDelete}, {"Left", ui::kKeyLeft},
+        {"Right", ui::kKeyRight},   {"Up", ui::kKeyUp},         {"Down", ui::kKeyDown}};
+    int code = 0;
+    for (const auto& [keyName, value] : kNamedKeys)
+        if (key == keyName) code = value;
+    if (code == 0 && key.size() == 1) {
+        // A letter or digit only with Ctrl or Alt: a bare one is a command's name.
+        const char c = key[0];
+        if ((held & (ui::kModControl | ui::kModAlt)) == 0) return 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) code = c;
+        else if (c >= 'a' && c <= 'z') code = c - 'a' + 'A';
+        else return 0;
+    }
+    if (code == 0 && key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
+        int n = 0;
+        const auto [end, err] = std::from_chars(key.data() + 1, key.data() + key.size(), n);
+        if (err == std::errc() && end == key.data() + key.size() && n >= 1 && n <= 12)
+            code = ui::kKeyF1 + n - 1;
+    }
+    if (code == 0) return 0;
+    *modifiers = held;
+    return code;
 }
 
 std::string AutomationShotFile(const std::string& name) {

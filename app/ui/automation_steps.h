@@ -23,8 +23,10 @@ struct DialogEntries {
     std::vector<std::pair<int, std::string>> items;
 };
 
-// "F1".."F12", "PageUp", "PageDown", "Ctrl+<letter or digit>" and "Ctrl+Shift+<letter or
-// digit>": the key code and its modifiers; 0 for any other name.
+// A key with its modifiers: "Ctrl+", "Alt+" and "Shift+" in any order before "F1".."F12",
+// "PageUp", "PageDown", "Tab", "Enter", "Escape", "Backspace", "Insert", "Delete", an arrow
+// ("Left", "Right", "Up", "Down") or, with Ctrl or Alt, a letter or digit
+// ("Ctrl+Alt+Shift+F1", "Ctrl+Shift+N"): the key code and its modifiers; 0 for any other name.
 int AutomationKey(const std::string& name, int64_t* modifiers);
 
 // "Shot:<file>": the file the screen is saved into; "" for any other name.

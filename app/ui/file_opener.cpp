@@ -331,6 +331,12 @@ void FileOpener::LoadSmbaMethodFile() {
 bool FileOpener::ShowQuickStart() {
     const std::filesystem::path path =
         std::filesystem::path(app_.GetProgramFolder()) / kQuickStartFile;
+    if (!OpenerIsRegularFile(path.string())) {
+        LocalizerUi::MessageBox(
+            &frame_, Localizer::LoadStringUtf8(open_text::kFileMissing, path.string()),
+            Localizer::LoadStringUtf8(open_text::kErrorCaption), ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    }
     // The desktop reports a document it cannot open itself.
     return ui::OpenWithDesktop(ui::DesktopTarget::Document, path.string());
 }

@@ -61,6 +61,12 @@ struct FrameServices {
     // catalogue notifies its listeners of changed display settings.
     std::function<void(int)> languageChanged;
     std::function<void()> displayChanged;
+    // Empties the discharge summary's post-processing page (before an archive is
+    // unpacked); empty while the program has no summary window.
+    std::function<void()> clearPostProcessingSummary;
+    // Told the access level the administrator mode dialog left, so windows that offer
+    // more at a higher level follow it at once.
+    std::function<void(int)> adminLevelChanged;
 };
 
 class CMainFrame : public SwcEventHandler,

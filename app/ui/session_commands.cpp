@@ -223,23 +223,36 @@ void ToggleDiagnosticsMode(Application& app, ui::Window& owner) {
         session_text::kDiagnosticsCaption, ui::kMbOk);
 }
 
-bool SessionCommands::ShowManual() { return OpenUserManual(app_.Settings()); }
+bool SessionCommands::ShowManual() { return OpenUserManual(app_, frame_); }
 
-bool OpenUserManual(AppSettings& settings) {
+bool OpenUserManual(Application& app, ui::Window& owner) {
     const std::string address =
-        settings.Root()
-            .GetValue(SessionCommands::kManualKey,
-                      VexLib::Variant::Text(SessionCommands::kDefaultManualAddress))
+        app.Settings()
+            .Root()
+            .GetValue(SessionCommands::kManualKey, VexLib::Variant::Text(""))
             .ToText();
+    const auto tell = [&owner](const std::string& text) {
+        LocalizerUi::MessageBox(&owner, text,
+                                Localizer::LoadStringUtf8(session_text::kManualCaption),
+                                ui::kMbOk | ui::kMbIconWarning);
+    };
+    if (address.empty()) {
+        Log(LogLevel::Info, kSessionCommandsLogTag, "no address of the manual is set");
+        tell(Localizer::LoadStringUtf8(session_text::kManualNotSet, SessionCommands::kManualKey,
+                                       app.SettingsPath()));
+        return false;
+    }
     if (!ui::IsWebAddress(address)) {
         // Only a web address is handed to the desktop: a setting cannot start a program.
         Log(LogLevel::Warning, kSessionCommandsLogTag,
             "the manual's address is no http or https address: %s", address.c_str());
+        tell(Localizer::LoadStringUtf8(session_text::kManualNotWeb, address));
         return false;
     }
     if (!ui::OpenWithDesktop(ui::DesktopTarget::WebAddress, address)) {
         Log(LogLevel::Warning, kSessionCommandsLogTag, "the desktop could not open %s",
             address.c_str());
+        tell(Localizer::LoadStringUtf8(session_text::kManualNotOpened, address));
         return false;
     }
     return true;

@@ -28,6 +28,10 @@ namespace tessaro {
 class CMainFrame;
 
 namespace session_text {
+inline constexpr uint32_t kManualNotSet = 29990;
+inline constexpr uint32_t kManualNotWeb = 29991;
+inline constexpr uint32_t kManualNotOpened = 29992;
+inline constexpr uint32_t kManualCaption = 26760;
 inline constexpr uint32_t kDiagnosticsOn = 27043;
 inline constexpr uint32_t kDiagnosticsCaption = 27044;
 inline constexpr uint32_t kDiagnosticsOff = 27045;
@@ -35,8 +39,8 @@ inline constexpr uint32_t kDiagnosticsOff = 27045;
 
 class SessionCommands final : public ISessionWindowFactory {
 public:
-    // The online manual's address when the settings name none ("ManualAddress").
-    static constexpr const char* kDefaultManualAddress = "https://docs.tessaro.example/manual/";
+    // The online manual's address: the setting "ManualAddress" at the root of the
+    // settings file; nothing is opened while it is empty (the default).
     static constexpr const char* kManualKey = "ManualAddress";
     static constexpr const char* kFirmwareTarget = "3.00";
 
@@ -102,9 +106,9 @@ private:
 
 // The frame commands both programs share: Ctrl+Alt+Shift+D switches the diagnostics
 // mode and says so over the owner; "ShowManual" opens the manual's web address (the
-// setting, else the default) on the desktop, false when it is no web address or the
-// desktop could not open it.
+// setting "ManualAddress") on the desktop. False, said over the owner, when no address is
+// set, when it is no http or https address, or when the desktop could not open it.
 void ToggleDiagnosticsMode(Application& app, platform::ui::Window& owner);
-bool OpenUserManual(AppSettings& settings);
+bool OpenUserManual(Application& app, platform::ui::Window& owner);
 
 }  // namespace tessaro

@@ -6,6 +6,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_link.h"
 #include "app/ui/session_window.h"
+#include "app/ui/tab_wnd_system.h"
 #include "app/ui/side_bar.h"
 #include "base/localizer.h"
 #include "base/log.h"
@@ -216,6 +217,9 @@ void SessionWindow::SetLinkSettings(const ScanTableEntry& entry) {
 void SessionWindow::StartStatusReports() {
     if (!IsRadioLink(link_.linkKind)) return;
     radioLink_ = true;
+    // A radio link offers no firmware update.
+    if (const int system = FindTab(kPageSystem); system >= 0)
+        if (auto* page = dynamic_cast<TabWndSystem*>(Page(system))) page->SetFirmwareLinkHidden(true);
     sideBar_->SetIndicatorBits(kIndicatorBase | kIndicatorRover, true);
     if (IsWindow()) SetTimer(kStatusTimerId, kStatusTimerMs);
     statusTimer_ = true;

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/message_box.h"
+#include "zcp/ui/dlg_connect_bluetooth.h"
 #include "zcp/ui/dlg_connect_serial.h"
 #include "zcp/ui/dlg_connect_serial_manual.h"
 
@@ -21,6 +22,9 @@ namespace {
 
 class ApplicationFrontEnd final : public ISessionFrontEnd {
 public:
+    static constexpr uint32_t kStringInquiryFailed = 29993;
+    static constexpr uint32_t kStringWarningCaption = 27068;
+
     ApplicationFrontEnd(Application& app, ui::Window* owner) : app_(app), owner_(owner) {}
 
     void ShowStatusById(uint32_t id, bool cancel) override {
@@ -73,11 +77,19 @@ public:
         chosen = dialog.Result();
         return true;
     }
-    bool SelectBtDevice(BtModem&, std::string* address) override {
-        // The device list of a Bluetooth modem comes with its own dialog; until then the
-        // modem dials the device it was given.
-        Log(LogLevel::Info, "session", "Bluetooth device list: not available yet");
-        return !address->empty();
+    bool SelectBtDevice(BtModem& modem, std::string* address) override {
+        // "Select a System" lists what the modem's inquiry finds (the device it dialled
+        // last first); the user's choice is dialled.
+        switch (SelectBluetoothSystem(owner_, modem, address)) {
+            case BtSelection::kChosen: return true;
+            case BtSelection::kCancelled: return false;
+            case BtSelection::kInquiryFailed: break;
+        }
+        Log(LogLevel::Warning, "session", "the Bluetooth modem did not start its search");
+        LocalizerUi::MessageBox(owner_, Localizer::LoadStringUtf8(kStringInquiryFailed),
+                                Localizer::LoadStringUtf8(kStringWarningCaption),
+                                ui::kMbOk | ui::kMbIconWarning);
+        return false;
     }
 
 private:

@@ -124,6 +124,10 @@ void SessionWindow::OnDestroy() {
     for (auto& page : pages_)
         if (page->IsWindow()) page->Show(false);
     StopLink(false);
+    // An instrument on the window's own serial port is told the link closes (status
+    // command 23) while the link still stands.
+    if (session_ && connection_ && session_->SerialPort() && session_->IsConnected())
+        connection_->StatusChannel().SendCommand23();
     std::vector<std::unique_ptr<ITabWindow>> pages;
     pages.swap(pages_);
     for (auto& page : pages)
@@ -285,7 +289,11 @@ void SessionWindow::OpenPage(int32_t kind, uint32_t titleId, const char* windowN
     const std::string title = Localizer::LoadStringUtf8(titleId);
     if (FindTab(kind) >= 0) return;
     std::unique_ptr<ITabWindow> page;
-    if (kind == kPageSystem) page = std::make_unique<TabWndSystem>();
+    if (kind == kPageSystem) {
+        auto system = std::make_unique<TabWndSystem>();
+        system->SetFirmwareLinkHidden(radioLink_);
+        page = std::move(system);
+    }
     else if (kind == kPageNavigation) page = std::make_unique<TabWndGis>();
     else if (kind == kPageSamples) page = std::make_unique<TabWndSamples>();
     else if (kind == kPageEdges) page = std::make_unique<TabWndEdges>();

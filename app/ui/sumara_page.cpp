@@ -413,8 +413,10 @@ void SumaraPage::SetVisibility() {
     Hide(p,
          {"divChangeSiteInformation", "divOpenSiteInformation", "divSaveSiteInformation",
           "divChangeSystemSettings", "divChangeDischargeMeasurement", "divEdgeEstimatesSettings",
-          "divProfileExtrapolationSettings"},
+          "divProfileExtrapolationSettings", "divChangeDisplaySettings"},
          s.running);
+    // The display settings' link goes with its table.
+    if (s.noSetupDefinition) Hide(p, {"divChangeDisplaySettings"});
     Hide(p, {"divStartMeasurement"}, !live);
     Hide(p, {"divEdgeEstimates", "divProfileExtrapolation"}, s.noSetupDefinition);
     Hide(p, {"divChangedText"}, s.connected);

@@ -201,6 +201,21 @@ void DischargeToolWindow::OnDestroy() {
     toolbar_.Destroy();
 }
 
+void DischargeToolWindow::SetAdminLevel(int level) {
+    if (level == adminLevel_) return;
+    adminLevel_ = level;
+    if (!IsWindow() || !container_) return;
+    for (ToolPage& p : pages_)
+        if (p.window) p.window->Destroy();
+    pages_.clear();
+    maxPageWidth_ = maxPageHeight_ = 0;
+    const int shown = currentPage_;
+    currentPage_ = 0;
+    CreatePages();
+    SelectPage(shown < PageCount() ? shown : 0);
+    UpdateButtons(ActiveSession());
+}
+
 void DischargeToolWindow::FillPageCombo() { FillToolboxPageCombo(*this, pages_, currentPage_); }
 
 void DischargeToolWindow::SelectPage(int index) {

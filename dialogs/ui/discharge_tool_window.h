@@ -45,8 +45,11 @@ public:
     static constexpr int kWidthDu = 201;
     static constexpr int kHeightDu = 552;
 
-    // adminLevel: the application's access level, read once (pages above 15 only).
+    // adminLevel: the application's access level (pages above 15 only).
     DischargeToolWindow(ParameterCatalog& catalog, TransectList& files, int adminLevel);
+    // A level granted or taken in the running program: the pages are made again for it,
+    // the one shown stays shown where it still exists.
+    void SetAdminLevel(int level);
     ~DischargeToolWindow() override;
 
     // Registers with the container and makes the pages (once the window exists).

@@ -167,12 +167,15 @@ bool DlgStation::OnInitDialog() {
                     ui::kStyleChild | ui::kStyleVisible);
     const std::vector<StationValue> values = ReadStationValues(catalog_, header_);
     const Localizer& localizer = catalog_.GetLocalizer();
+    shown_.clear();
     for (size_t i = 0; i < values.size(); ++i) {
         const int edit = StationFields()[i].edit;
         if (values[i].present && std::isfinite(values[i].value))
-            LocalizerUi::SetDlgItemLocalNumber(*this, edit, values[i].value, values[i].precision,
-                                               localizer);
+            LocalizerUi::SetDlgItemLocalNumber(
+                *this, edit, values[i].value,
+                StationShownDecimals(values[i].value, values[i].precision), localizer);
         else SetItemText(edit, "");
+        shown_.emplace_back(values[i].present ? values[i].value : 0.0, GetItemText(edit));
     }
     const uint32_t surface = StationSurfaceType(header_);
     SetCurSel(kSurface, surface <= 2 ? int(surface) : 0);
@@ -201,8 +204,13 @@ void DlgStation::ApplyStepTexts() {
 void DlgStation::Store() {
     std::vector<double> values;
     const Localizer& localizer = catalog_.GetLocalizer();
-    for (const StationField& f : StationFields())
-        values.push_back(LocalizerUi::GetDlgItemLocalNumber(*this, f.edit, localizer));
+    const std::span<const StationField> fields = StationFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const bool untouched = i < shown_.size() && GetItemText(fields[i].edit) == shown_[i].second;
+        values.push_back(
+            untouched ? shown_[i].first
+                      : LocalizerUi::GetDlgItemLocalNumber(*this, fields[i].edit, localizer));
+    }
     const int surface = GetCurSel(kSurface);
     StoreStationValues(catalog_, values, uint32_t(surface < 0 ? 0 : surface), header_);
 }

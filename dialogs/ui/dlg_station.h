@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs/depth_window.h"
 #include "dialogs/station_model.h"
@@ -79,6 +82,9 @@ private:
     uint8_t* header_;
     int32_t process_, step_;
     CDepthWindow picture_;
+    // Each field's value as read and the text it was shown with: a field left as shown
+    // keeps its stored value exactly.
+    std::vector<std::pair<double, std::string>> shown_;
 };
 
 }  // namespace tessaro

@@ -53,6 +53,8 @@ int ShowAdminMode(Application& app, CMainFrame& frame) {
     dlg.Run(&frame);
     // Cancel leaves the level as it was; the message is shown either way.
     app.SetAdminMode(uint8_t(level));
+    if (const FrameServices services = frame.Services(); services.adminLevelChanged)
+        services.adminLevelChanged(level);
     LocalizerUi::MessageBoxFromStrings(&frame, level != 0 ? kStringEnabled : kStringDisabled,
                                        kStringAdmin, ui::kMbOk);
     return level;
@@ -78,6 +80,10 @@ void InstallProgramDialogs(Application& app, CMainFrame& frame) {
     frame.SetHook(FrameOp::kAskCyclePeriod, [&frame](const std::string&, int proposed) {
         DlgTimeElapse dlg(proposed);
         return dlg.Run(&frame) == ui::kIdOk ? dlg.Interval() : 0;
+    });
+    frame.SetHook(FrameOp::kResetSettings, [&app](const std::string&, int) {
+        app.ResetSettings();
+        return 1;
     });
     InstallSetupDialogs(app, frame);
     app.SessionDialogs().runCompassCalibration = [&app](SessionWindow& window,

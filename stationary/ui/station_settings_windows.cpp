@@ -76,8 +76,8 @@ bool DlgStationAppSettings::OnInitDialog() {
     LocalizerUi::TranslateDialog(*this, 26046);
     AddItemString(kUnitSystem, StationSettingsWindowsStr(26048));
     AddItemString(kUnitSystem, StationSettingsWindowsStr(26049));
-    AddItemString(kLatLon, "Decimal Minutes");
-    AddItemString(kLatLon, "Decimal Degrees");
+    // Entry 0 formats positions as degrees, minutes and seconds.
+    for (uint32_t id : {29093u, 29094u}) AddItemString(kLatLon, Localizer::LoadStringUtf8(id));
     ApplyTabletItemHeight(*this, {kUnitSystem, kLatLon}, true);
     SetCurSel(kUnitSystem, catalog_.unitSystem == 0 ? 0 : 1);
     SetCurSel(kLatLon, catalog_.latLonFormat == 0 ? 0 : 1);

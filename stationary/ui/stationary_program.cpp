@@ -121,8 +121,8 @@ void StationaryProgram::Attach(CMainFrame& frame) {
         ToggleDiagnosticsMode(app_, frame);
         return 1;
     });
-    frame.SetHook(FrameOp::kShowManual, [this](const std::string&, int) {
-        return OpenUserManual(app_.Settings()) ? 1 : 0;
+    frame.SetHook(FrameOp::kShowManual, [this, &frame](const std::string&, int) {
+        return OpenUserManual(app_, frame) ? 1 : 0;
     });
     frame.SetHook(FrameOp::kResetSettings, [this](const std::string&, int) {
         ResetSettings();

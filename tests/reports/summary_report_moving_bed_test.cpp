@@ -90,18 +90,29 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
 
     // The SMBA rows: 59.9 s shows as 59; one test above 1 % gives the warning.
     const auto rows = MovingBedRows(doc, "tblSmbaMethodResults");
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Smba_20240517100000r.tsdr", "1.235", "59",
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{
+                           "File Name", "Distance Moved Upstream (m)", "Duration of Test (s)",
+                           "Mean Moving-Bed Velocity (m/s)", "Mean Water Velocity (m/s)",
+                           "Mean Range From XDucer (m)", "Potential Error (%)"}));
+    EXPECT_EQ(*doc.FindById("tblSmbaMethodResults")->Children()[0]->GetAttribute("class"),
+              "ColumnHead");
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"Smba_20240517100000r.tsdr", "1.235", "59",
                                                  "0.004", "0.513", "2.750", "0.80"}));
-    EXPECT_EQ(rows[1][2], "300");
-    EXPECT_EQ(rows[1][6], "1.20");
-    EXPECT_EQ(rows[2], std::vector<std::string>{Localizer::LoadStringUtf8(27167)});
+    EXPECT_EQ(rows[2][2], "300");
+    EXPECT_EQ(rows[2][6], "1.20");
+    EXPECT_EQ(rows[3], std::vector<std::string>{Localizer::LoadStringUtf8(27167)});
+    // The loop table's flow-velocity column has its head.
+    EXPECT_EQ(doc.FindById("tdLMFlowVelocity")->InnerText(), "Flow Velocity (m/s)");
 
     // The loop: the result and the message (the header row is the template's own).
     const auto loopRows = MovingBedRows(doc, "tblLoopMethodResults");
     ASSERT_EQ(loopRows.size(), 2u);
     EXPECT_EQ(loopRows[0].size(), 7u);
     ASSERT_EQ(loopRows[1].size(), 1u);
+    // The message's lines are kept as lines (CR breaks a line in a "text" cell).
+    ui::HtmlElement* note = doc.FindById("tblLoopMethodResults")->Children().back().get();
+    EXPECT_EQ(*note->Children()[0]->GetAttribute("class"), "text");
     EXPECT_EQ(loopRows[1][0].rfind(
                   "File name: Loop_20240517093000r.tsdr\r\rPercent Bad Bottom Track: ", 0),
               0u)

@@ -34,6 +34,13 @@ TEST(AutomationSteps, KeyNames) {
         {"PageUp", ui::kKeyPrior, 0},
         {"PageDown", ui::kKeyNext, 0},
         {"Start", 0, 0},
+        {"Ctrl+Alt+Shift+F1", ui::kKeyF1, ui::kModControl | ui::kModAlt | ui::kModShift},
+        {"Shift+Ctrl+Tab", ui::kKeyTab, ui::kModControl | ui::kModShift},
+        {"Ctrl+Right", ui::kKeyRight, ui::kModControl},
+        {"Shift+Delete", ui::kKeyDelete, ui::kModShift},
+        {"Ctrl+Ctrl+O", 0, 0},
+        {"Shift+A", 0, 0},
+        {"A", 0, 0},
     };
     for (const Case& c : cases) {
         int64_t modifiers = -1;

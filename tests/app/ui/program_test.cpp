@@ -260,5 +260,39 @@ TEST_F(ProgramTest, ItsSettingsCommandOpensTheProgramSettingsAndTheUnitsStayChos
     EXPECT_EQ(ReadSettings().FindNode("UiAdapter").PeekValue("UnitSystem", Variant::Int(1)).ToInt64(), 0);
 }
 
+TEST_F(ProgramTest, CtrlAltShiftF1EmptiesTheSettingsAndTheDisplaySettingsReturnToDefaults) {
+    // English units and a recent file from an earlier run, in administrator mode.
+    fs::create_directories(fs::path(settings_).parent_path());
+    {
+        CollectionRef tree;
+        tree.SetValue("ProductVersion", Variant::R8(4.2));
+        tree.SetValue("AdminMode", Variant::UI1(1));
+        tree.GetNode("RecentFiles").InsertAt(0, Variant::Text(root_ + "/a.tsdr"));
+        tree.GetNode("UiAdapter").SetValue("UnitSystem", Variant::UI1(0));
+        ASSERT_TRUE(tree.SaveToFile(settings_));
+    }
+    const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "2500"},
+                             {"TESSARO_RUN_COMMANDS", "Ctrl+Alt+Shift+F1@500"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), 0) << Log();
+    EXPECT_NE(Log().find("settings reset"), std::string::npos) << Log();
+    CollectionRef tree = ReadSettings();
+    EXPECT_EQ(tree.FindNode("RecentFiles").Count(), 0);
+    // The catalogue wrote its defaults back (metric units); the mode in use stays.
+    EXPECT_EQ(tree.FindNode("UiAdapter").PeekValue("UnitSystem", Variant::Int(-1)).ToInt64(), 1);
+    EXPECT_EQ(tree.PeekValue("AdminMode", Variant::Int(-1)).ToInt64(), 1);
+}
+
+TEST(ProgramFolder, TheQuickStartGuideIsAPdfBesideTheProgram) {
+    // "View Quick Start" opens it; the build prints it from docs/quick-start/.
+    const fs::path guide = fs::path(TESSARO_PROGRAM).parent_path() / "QuickStart.pdf";
+    std::ifstream in(guide, std::ios::binary);
+    ASSERT_TRUE(in) << guide;
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_GT(fs::file_size(guide), 10000u);
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "app/ui/session_commands.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
+#include "app/ui/tab_wnd_system.h"
 #include "app/ui/session_window_container.h"
 #include "app/ui/side_bar.h"
 #include "app/ui/tab_wnd_ctd.h"
@@ -37,10 +39,16 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/system.h"
+#include "zcp/bt_modem.h"
+#include "zcp/ui/dlg_connect_bluetooth.h"
+#include "zcp/zcp_client.h"
+#include "zcp/zcp_framing.h"
 #include "plot/contour_layer.h"
 #include "plot/line_layer.h"
 #include "plot/ui/contour_handler.h"
 #include "plot/ui/ctd_graph_handler.h"
+#include "link/com_port_driver.h"
+#include "sim/sim_bt_modem.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
@@ -255,7 +263,15 @@ TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySamp
         EXPECT_EQ(events.Count(kSessionNewData), 3);
         s.RemoveEventHandler(&events);
 
+        // Closing the window tells the instrument the link closes (status command 23).
+        const auto closes = [this] {
+            int n = 0;
+            for (const auto& seen : instrument->StatusCommands()) n += seen.subtype == kZcpStatus_Close;
+            return n;
+        };
+        const int before = closes();
         container->CloseAll();
+        EXPECT_EQ(closes(), before + 1);
         instrument->Stop();
         instrument.reset();
         log = {};
@@ -490,6 +506,13 @@ TEST_F(SessionWindowSimTest, RadioModemLinks) {
             EXPECT_TRUE(w->StatusTimerRunning());
             EXPECT_TRUE(w->RadioLinkOpen());
             EXPECT_EQ(w->GetSession()->radioTransmitPower, 22);
+            // The system page offers no firmware update over a radio link.
+            auto* system = dynamic_cast<TabWndSystem*>(w->Page(w->FindTab(SessionWindow::kPageSystem)));
+            ASSERT_NE(system, nullptr);
+            system->RefreshPage();
+            const ui::HtmlElement* firmware = system->Panel().Document().FindById("aUpdateFirmware");
+            ASSERT_NE(firmware, nullptr);
+            EXPECT_EQ(firmware->InnerText(), "");
             w->StatusTick();
         } else {
             EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kLinkFailed});
@@ -680,11 +703,25 @@ TEST_F(SessionWindowSimTest, DiagnosticsModeTogglesAndTheManualOpensOnlyWebAddre
         opened.push_back(target);
         return true;
     });
+    // No address set (the default): nothing is opened and the user is told where to set it.
+    boxes.clear();
+    EXPECT_EQ(frame->OnCommand(29, nullptr), 1);  // "ShowManual"
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("No address of the online manual is set. Enter it as ManualAddress in ", 0),
+              0u)
+        << boxes[0];
     for (const char* address :
          {"https://docs.example/manual", "file:///bin/sh", "/bin/sh", "javascript:x"}) {
         app.Settings().Root().SetValue(SessionCommands::kManualKey, VexLib::Variant::Text(address));
         EXPECT_EQ(frame->OnCommand(29, nullptr), 1);  // "ShowManual"
     }
+    // Each refused address was said, the web address was opened without a word.
+    EXPECT_EQ(boxes.size(), 4u);
+    ui::SetDesktopOpenHook([](ui::DesktopTarget, const std::string&) { return false; });
+    app.Settings().Root().SetValue(SessionCommands::kManualKey,
+                                   VexLib::Variant::Text("https://docs.example/manual"));
+    frame->OnCommand(29, nullptr);
+    EXPECT_EQ(boxes.back(), "The desktop could not open https://docs.example/manual.");
     ui::SetDesktopOpenHook(nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/manual"});
 }
@@ -1024,6 +1061,8 @@ TEST_F(SessionWindowSimTest, TheStationDialogEndCountsAsOkAndASyncFailureHasItsO
     log.finished.clear();
     EXPECT_FALSE(w.SyncStations());
     EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kStationSyncFailed});
+    // The window closes (and says goodbye to the instrument) while its clock lives.
+    container->CloseAll();
 }
 
 // ---- opening files by type ----
@@ -1409,14 +1448,83 @@ TEST_F(SessionWindowSimTest, TheArchivePacksTheOpenMeasurementAndUnpackingReopen
     ASSERT_TRUE(std::filesystem::exists(answer));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
-    // Decompressing closes the open measurement (asked first) and opens the unpacked one.
+    // Decompressing closes the open measurement (asked first), empties the summary's
+    // post-processing page and opens the unpacked one.
+    int summaryCleared = 0;
+    FrameServices services = frame->Services();
+    services.clearPostProcessingSummary = [&] {
+        EXPECT_EQ(container->GetCount(), 0) << "cleared after the windows closed";
+        ++summaryCleared;
+    };
+    frame->SetServices(services);
     archive.RunMenuCommand(ArchiveCommands::kDecompressCommand);
+    EXPECT_EQ(summaryCleared, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "All open transects will be closed. Continue decompressing?");
     ASSERT_EQ(container->GetCount(), 1);
     EXPECT_EQ(container->GetWindow(0)->GetPath(), folder.File("packed") + "/20210331_120000r.tsdr");
     EXPECT_TRUE(std::filesystem::exists(folder.File("packed/CompassCal/CompassCal_1.txt")));
     EXPECT_TRUE(std::filesystem::exists(folder.File("packed/20210331_120000r.wsp")));
+}
+
+// ---- the Bluetooth modem's system list ----
+
+TEST_F(SessionWindowSimTest, TheProgramsModemConnectionListsTheModemsSystemsAndDialsTheChosenOne) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "a modem that does not search" : "a modem that lists two systems");
+        sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-Rio 0042", "0042"},
+                               {"0001950A1B2E", "VexBT:TQ-Delta 0043", "0043"}});
+        ASSERT_TRUE(modem.Start());
+        ComPortDriver port;
+        ASSERT_TRUE(port.OpenByPath(modem.DevicePath().c_str()));
+        port.SetBaudRate(57600);
+        ZcpReader reader;
+        ZcpWriter writer;
+        ZcpClient client;
+        reader.Attach(&port, 16399);
+        writer.Attach(&port);
+        client.Attach(&reader, &writer);
+        BtModem bt;
+        bt.Attach(&port, &client, nullptr);
+        bt.SetCommandModeWait(150);
+        ASSERT_TRUE(bt.Probe());
+        modem.SetSilent(silent);
+
+        int dialogs = 0;
+        std::vector<std::string> listed;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* list = dynamic_cast<DlgConnectBlueTooth*>(&d);
+            if (!list) return;
+            ++dialogs;
+            ui::Application::Instance()->PumpEvents(10000, nullptr, [&] { return !list->Searching(); });
+            for (int r = 0; r < d.GetItemCount(DlgConnectBlueTooth::kDeviceList); ++r)
+                listed.push_back(d.GetRowText(DlgConnectBlueTooth::kDeviceList, r, 0));
+            d.ClickItem(DlgConnectBlueTooth::kConnect);  // the first system, selected at once
+        });
+        boxes.clear();
+        std::unique_ptr<ISessionFrontEnd> front = MakeApplicationFrontEnd(app, frame.get());
+        std::string address;
+        const bool chosen = front->SelectBtDevice(bt, &address);
+        ui::SetDialogHook({});
+        client.Attach(nullptr, nullptr);
+        port.Close();
+        modem.Stop();
+        if (silent) {
+            EXPECT_FALSE(chosen);
+            EXPECT_EQ(dialogs, 0);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind("The Bluetooth modem did not start its search", 0), 0u) << boxes[0];
+        } else {
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(dialogs, 1);
+            ASSERT_EQ(listed.size(), 2u);
+            // The first row, selected at once, is the one dialled.
+            EXPECT_EQ(address, listed[0] == "0042" ? "0001950A1B2C" : "0001950A1B2E");
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, (std::vector<std::string>{"0042", "0043"}));
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
 }
 
 }  // namespace

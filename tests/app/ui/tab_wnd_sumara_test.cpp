@@ -502,6 +502,11 @@ TEST_F(SumaraTest, TimeRowsOfTheFileTheLiveAndTheRunningInstrument) {
         });
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(doc.FindById("divSetTime")->HasAttribute("hidden"), c.rows.empty());
+        // "Discharge Display Settings" (named command "DisplaySettings") while not pinging.
+        const ui::HtmlElement* link = doc.FindById("aChangeDisplaySettings");
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(*link->GetAttribute("href"), "DisplaySettings");
+        EXPECT_EQ(doc.FindById("divChangeDisplaySettings")->HasAttribute("hidden"), c.running);
     }
     // An instrument clock that cannot be read gives no "ADP Time" row.
     ASSERT_TRUE(doc.LoadFile(app.GetViewsFolder() + "sumara.htm"));

@@ -75,6 +75,19 @@ TEST(DischargeToolWindow, ButtonsFollowTheActiveSessionAndCloseTellsTheOwner) {
         EXPECT_EQ(container.windows[0]->session.modified, 1);
         EXPECT_TRUE(messages.empty());
 
+        // Full access granted while it runs: beam offsets and averaging appear, the page
+        // shown stays; taken back, they go.
+        window.SelectPage(DischargeToolWindow::kPageThresholds);
+        window.SetAdminLevel(16);
+        EXPECT_EQ(window.PageCount(), 8);
+        EXPECT_EQ(window.GetItemCount(DischargeToolWindow::kPageCombo), 8);
+        EXPECT_EQ(window.CurrentPage(), DischargeToolWindow::kPageThresholds);
+        window.SelectPage(DischargeToolWindow::kPageAveraging);
+        window.SetAdminLevel(0);
+        EXPECT_EQ(window.PageCount(), 6);
+        EXPECT_EQ(window.CurrentPage(), 0);
+        EXPECT_TRUE(window.IsItemEnabled(DischargeToolWindow::kApply));
+
         window.RunCommand(DischargeToolWindow::kCommandClose);
         EXPECT_FALSE(window.IsVisible());
         EXPECT_EQ(owner.messages, std::vector<uint32_t>{DischargeToolWindow::CloseMessage()});

@@ -190,6 +190,8 @@ TEST_F(DialogTest, ProgramSettingsTellOnlyWhatChanged) {
     // Cancel after changing the units changes nothing.
     Hook([](ui::Dialog& d) {
         EXPECT_FALSE(d.IsItemVisible(DlgAppSettings::kFolder));
+        // Entry 0 is what the formatter gives for it: degrees, minutes and seconds.
+        EXPECT_EQ(d.GetItemString(DlgAppSettings::kLatLon, 0), "Degrees Minutes Seconds");
         EXPECT_EQ(d.GetCurSel(DlgAppSettings::kUnitSystem), 1);
         d.SetCurSel(DlgAppSettings::kUnitSystem, 0);
         d.ClickItem(DlgAppSettings::kCancel);

@@ -169,5 +169,40 @@ TEST_F(StationDialogTest, TheStepDecidesTheCaptionAndButtonsAndCancelStoresNothi
     });
 }
 
+TEST_F(StationDialogTest, OkKeepsTheStoredValuesAndShowsTheDecimalsTheyNeed) {
+    // A velocity correction of 0.92 and a user depth of 4.205 m (stored in mm).
+    const float correction = 0.92f;
+    std::memcpy(header + kStationVelCorrection * 4, &correction, 4);
+    const uint32_t depth = 4205;
+    std::memcpy(header + kStationUserDepth * 4, &depth, 4);
+    uint8_t before[44];
+    std::memcpy(before, header, sizeof before);
+    Run(4, [](StationDialog& d) {
+        EXPECT_EQ(d.GetItemText(1297), "0.92");   // velocity correction
+        EXPECT_EQ(d.GetItemText(1118), "4.205");  // user depth, m
+        EXPECT_EQ(d.GetItemText(1054), "12.50");  // mid location keeps its two decimals
+        d.ClickItem(DlgStation::kOk);
+    });
+    EXPECT_EQ(std::memcmp(before, header, sizeof before), 0) << "nothing typed, nothing changed";
+    // A typed correction is kept as typed.
+    Run(4, [](StationDialog& d) {
+        d.SetItemText(1297, "0.875");
+        d.ClickItem(DlgStation::kOk);
+    });
+    float stored = 0;
+    std::memcpy(&stored, header + kStationVelCorrection * 4, 4);
+    EXPECT_EQ(stored, 0.875f);
+}
+
+TEST(StationShownDecimals, AtLeastThePrecisionAndAsManyAsTheValueNeeds) {
+    struct Case {
+        double value;
+        int32_t precision, decimals;
+    } cases[] = {{0.92f, 0, 2}, {1.0, 0, 0}, {4.205, 2, 3}, {12.5, 2, 2},
+                 {1.0 / 3.0, 0, 6}, {-0.4, 1, 1}, {250.1999, 2, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StationShownDecimals(c.value, c.precision), c.decimals) << c.value;
+}
+
 }  // namespace
 }  // namespace tessaro
