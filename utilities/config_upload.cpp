@@ -44,14 +44,14 @@ std::vector<std::string> Lines(const std::string& all) {
     return lines;
 }
 
-bool ValidAccessNumber(const std::string& number) {
-    if (number.empty() || number.size() > 9) return false;
+}  // namespace
+
+bool IsValidAccessNumber(const std::string& number) {
+    if (number.size() != 3) return false;
     for (char c : number)
         if (c < '0' || c > '9') return false;
     return true;
 }
-
-}  // namespace
 
 bool ReadIniFile(VexLib::CollectionRef tree, const std::string& path) {
     std::string all;
@@ -141,7 +141,7 @@ bool ConfigUploader::SendConfigFile(const std::string& path, const std::string& 
         ui_.ShowFinalMessageById(upload_text::kConfigUnreadable);
         return false;
     }
-    if (!ValidAccessNumber(accessNumber)) {
+    if (!IsValidAccessNumber(accessNumber)) {
         ui_.ShowFinalMessageById(upload_text::kNoAccessNumber);
         return false;
     }

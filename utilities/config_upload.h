@@ -41,6 +41,9 @@ inline constexpr uint32_t kNoAccessNumber = 25135;
 inline constexpr uint32_t kOutputLineTooLong = 25136;
 }  // namespace upload_text
 
+// The access number of the instrument's command interface: exactly three decimal digits.
+bool IsValidAccessNumber(const std::string& number);
+
 // Fills the tree from an ".ini" file: a section header "[name]" opens the root's child
 // node of that name (letter case ignored, made when missing), every other line that is
 // not empty or a ";" comment is "key = value" (both trimmed of spaces and tabs; no "="

@@ -96,8 +96,12 @@ void RecorderTool::RestoreSpeed() {
 }
 
 bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
-    const RecorderFetch r = FetchRecorderFile(session_.FileSystem(), folder_, entry.name);
+    std::string partial;
+    const RecorderFetch r = FetchRecorderFile(session_.FileSystem(), folder_, entry.name, &partial);
     if (r == RecorderFetch::Done) return true;
+    if (!partial.empty())
+        ReportStatusError(status_, 1,
+                          Localizer::LoadStringUtf8(recorder_text::kKeptPartial, partial).c_str());
     if (r == RecorderFetch::Failed && AskAbort(status_, 0)) *cancelled = true;
     return false;
 }
@@ -144,9 +148,11 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
             (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + entry->name).c_str());
     }
     if (raise) RestoreSpeed();
-    ui_.ShowFinalMessageById(failed      ? recorder_text::kFailedSome
+    const uint32_t outcome = failed      ? recorder_text::kFailedSome
                              : cancelled ? recorder_text::kCancelled
-                                         : recorder_text::kAllDownloaded);
+                                         : recorder_text::kAllDownloaded;
+    ui_.ShowFinalMessage(Localizer::LoadStringUtf8(outcome) + "\n" +
+                         Localizer::LoadStringUtf8(recorder_text::kFilesAreIn, folder_));
     if (openFolder) openFolder(folder_);
     return failed ? Result::Failed : cancelled ? Result::Cancelled : Result::Done;
 }

@@ -95,8 +95,9 @@ TEST_F(ConnectorTest, ASerialConnectionRaisesTheRateAndTheProbeShowsTheSystem) {
     ASSERT_TRUE(connector.Connect(false));
     EXPECT_EQ(session.Port()->GetBaudRate(), 460800u);
     EXPECT_TRUE(connector.FirmwareUpgradeEnabled());
+    // The header shows the rate the link runs at.
     EXPECT_EQ(connector.ConnectionText(),
-              "Connected to COM" + std::to_string(comPort) + " at 115200 baud");
+              "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
     EXPECT_EQ(settings.SelectedPort(), comPort);
 
     ASSERT_TRUE(connector.ProbeSystem());
@@ -104,9 +105,18 @@ TEST_F(ConnectorTest, ASerialConnectionRaisesTheRateAndTheProbeShowsTheSystem) {
     EXPECT_TRUE(ui.informed.empty());  // 4.12 needs no upgrade
     EXPECT_FALSE(connector.PowerButtonsEnabled());
 
-    // The next connection presets the stored port.
+    // "Change": the header tells the truth at once, and the instrument, brought back to
+    // the rate it was found at, answers the same device again.
     connector.Disconnect();
     EXPECT_EQ(connector.ConnectionText(), "Not Connected");
+    EXPECT_EQ(connector.SystemText(), "");
+    EXPECT_FALSE(connector.Connected());
+    EXPECT_FALSE(connector.FirmwareUpgradeEnabled());
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_TRUE(connector.ProbeSystem());
+    connector.Disconnect();
+
+    // The next connection presets the stored port.
     ui.device.reset();
     connector.Connect(false);
     EXPECT_EQ(ui.presetPort, comPort);

@@ -147,7 +147,7 @@ TEST_F(MainDlgTest, TheChosenInstrumentIsConnectedProbedAndEscClosesTheProgramWi
         EXPECT_FALSE(guard.fired) << "not connected and closed within 40 s";
         EXPECT_TRUE(listed) << "the simulated instrument in Select a System";
         EXPECT_EQ(driver.connectionText,
-                  "Connected to COM" + std::to_string(comPort) + " at 115200 baud");
+                  "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
         EXPECT_EQ(driver.systemText, "System: TQ (Rio-0042) Serial #: SN4242 FW Version: 4.12");
         EXPECT_FALSE(driver.powerEnabled);
         EXPECT_TRUE(driver.resetEnabled);

@@ -99,9 +99,10 @@ TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), 2) << ReadText(log);
     instrument.Stop();
-    // It probed the instrument and raised the link.
+    // It probed the instrument, raised the link and, leaving, brought the instrument back
+    // to the rate it was found at.
     EXPECT_FALSE(instrument.WhoIsThereRates().empty());
-    EXPECT_EQ(instrument.ListenRate(), 460800u);
+    EXPECT_EQ(instrument.ListenRate(), 115200u);
 
     CollectionRef tree;
     ASSERT_TRUE(tree.LoadFromFile(home.Path() + "/config/Utilities/AppSettings.conf"))
