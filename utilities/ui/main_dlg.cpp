@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/program_icon.h"
 #include "app/ui/tablet_mode.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -92,6 +93,8 @@ bool CMainDlg::Open() {
 
 bool CMainDlg::OnInitDialog() {
     CenterOnParent();
+    // The suite's picture at the sizes a desktop asks for.
+    for (int size : {16, 32, 48}) AddIcon(DrawProgramIcon(size));
     progress_.ownerWindow = this;
     wrapper_.Setup(&progress_, &localizer_);
     bridge_.Setup(&wrapper_, &localizer_);
