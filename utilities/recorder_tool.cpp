@@ -57,6 +57,8 @@ void RecorderTool::Fill() {
 }
 
 std::string RecorderTool::SpaceText() const {
+    // A system without a recorder reports no volume at all.
+    if (total_ == 0) return Localizer::LoadStringUtf8(recorder_text::kNoRecorderSpace);
     char percent[24];
     std::snprintf(percent, sizeof percent, "%u%%",
                   unsigned(total_ == 0 ? 0 : free_ * 100 / total_));
@@ -107,7 +109,10 @@ bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
 }
 
 RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& rows) {
-    if (files_.empty()) return Result::Nothing;
+    if (files_.empty()) {
+        ui_.Inform(recorder_text::kRecorderEmpty, recorder_text::kCaption, false);
+        return Result::Nothing;
+    }
     std::vector<const ZfsFileEntry*> wanted;
     if (all) {
         for (const ZfsFileEntry& f : files_) wanted.push_back(&f);

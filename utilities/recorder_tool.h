@@ -50,6 +50,8 @@ inline constexpr uint32_t kConnecting = 26912;
 inline constexpr uint32_t kFormatFailed = 26914;
 inline constexpr uint32_t kKeptPartial = 25238;
 inline constexpr uint32_t kFilesAreIn = 25239;
+inline constexpr uint32_t kRecorderEmpty = 25240;
+inline constexpr uint32_t kNoRecorderSpace = 25241;
 }  // namespace recorder_text
 
 // "%.2f GB" above 2^30 bytes (or from 2^32), "%.2f MB" above 2^20, "%.2f KB" above 1024,
@@ -74,10 +76,12 @@ public:
     const ZfsFileList& Files() const { return files_; }
     uint64_t TotalSpace() const { return total_; }
     uint64_t FreeSpace() const { return free_; }
-    // "Total Space:<size>     Free Space:<size> (<n>% Free)".
+    // "Total Space:<size>     Free Space:<size> (<n>% Free)"; a volume of no size (no
+    // recorder) says so instead.
     std::string SpaceText() const;
 
-    // all: every listed file; else the rows (positions in the list, ascending).
+    // all: every listed file; else the rows (positions in the list, ascending). An empty
+    // recorder is said to be empty.
     Result Download(bool all, const std::vector<int>& rows);
     // Asks first; on success the list is filled again. False when not formatted.
     bool Format();

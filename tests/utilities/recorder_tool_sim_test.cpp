@@ -257,6 +257,15 @@ TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
     EXPECT_TRUE(tool->Format());
     EXPECT_TRUE(tool->Files().empty());
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Nothing);
+    EXPECT_EQ(ui.informed, (std::vector<uint32_t>{recorder_text::kNoFilesSelected,
+                                                  recorder_text::kRecorderEmpty}));
+}
+
+TEST_F(RecorderTest, ASystemWithoutARecorderSaysSoInsteadOfNoBytes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    files->SetVolumeValues(0, 0);
+    auto tool = Tool(true);
+    EXPECT_EQ(tool->SpaceText(), "The system reports no recorder.");
 }
 
 }  // namespace

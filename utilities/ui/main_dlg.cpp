@@ -272,8 +272,10 @@ void CMainDlg::ShowFinalMessage(const std::string& text) {
 }
 
 bool CMainDlg::AskYesNo(uint32_t textId, uint32_t captionId) {
-    return LocalizerUi::MessageBoxFromStrings(this, textId, captionId,
-                                              ui::kMbYesNo | ui::kMbIconQuestion) == ui::kIdYes;
+    // Every question here leads to a reset or an erase: Return answers No.
+    return LocalizerUi::MessageBoxFromStrings(
+               this, textId, captionId, ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) ==
+           ui::kIdYes;
 }
 
 void CMainDlg::Inform(uint32_t textId, uint32_t captionId, bool warning) {

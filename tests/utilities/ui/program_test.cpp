@@ -114,5 +114,21 @@ TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
     EXPECT_FALSE(tree.FindNode("WP").IsNull());
 }
 
+TEST(VardaUtilsProgram, ClosingItWhileAMessageWaitsForItsCloseStillLeavesWithCode2) {
+    TempFolder home;
+    const std::string log = home.File("log");
+    // A port that is not there: its message waits for "Close" when the close comes.
+    const pid_t pid = Start({{"HOME", home.Path()},
+                             {"XDG_CONFIG_HOME", home.Path() + "/config"},
+                             {"XDG_CACHE_HOME", home.Path() + "/cache"},
+                             {"XDG_RUNTIME_DIR", home.Path()},
+                             {"QT_QPA_PLATFORM", "offscreen"},
+                             {"TESSARO_CONNECT_PORT", "64998@115200"},
+                             {"TESSARO_CLOSE_AFTER_MS", "2000"}},
+                            log);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 2) << ReadText(log);
+}
+
 }  // namespace
 }  // namespace tessaro

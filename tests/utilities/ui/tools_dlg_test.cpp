@@ -85,7 +85,7 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
         QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
         breakMs = port.LastBreakMs();
         peer.Send(std::string("AB\rCD\0x", 7));
-        ToolsPumpUntil([&] { return terminal.Display().Text().size() >= 8; }, 3000);
+        ToolsPumpUntil([&] { return terminal.Display().Text().size() >= 16; }, 3000);
         shown = terminal.Display().Text();
         pane = d.GetItemText(CDlgTerminal::kDisplay);
         d.ClickItem(CDlgTerminal::kClose);
@@ -96,8 +96,9 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
     EXPECT_EQ(command, "Help\r");
     EXPECT_GE(breakMs, CDlgTerminal::kBreakMs);
     EXPECT_FALSE(port.BreakOn());
-    EXPECT_EQ(shown, "AB\r\nCD x") << "waited 3 s for the display";
-    EXPECT_EQ(pane, "AB\nCD x");
+    // The command sent is shown on a line of its own above the reply.
+    EXPECT_EQ(shown, "> Help\r\nAB\r\nCD x") << "waited 3 s for the display";
+    EXPECT_EQ(pane, "> Help\nAB\nCD x");
     EXPECT_EQ(terminal.History().Entries(), std::vector<std::string>{"Help"});
     ASSERT_FALSE(terminal.LogPath().empty());
     std::ifstream log(terminal.LogPath(), std::ios::binary);
@@ -132,6 +133,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kRecorder));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
         std::string row, size, space;
+        int formatDefault = 0;
         bool opened = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
             if (!dynamic_cast<CDlgRecorder*>(&d)) return;
@@ -139,6 +141,12 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
             row = d.GetRowText(CDlgRecorder::kList, 0, 0);
             size = d.GetRowText(CDlgRecorder::kList, 0, 1);
             space = d.GetItemText(CDlgRecorder::kSpace);
+            // Format asks first, with No as the answer Return gives.
+            ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+                formatDefault = r.defaultId;
+                return ui::kIdNo;
+            });
+            d.ClickItem(recorder_text::kFormat);
             d.ClickItem(CDlgRecorder::kClose);
         });
         main.ClickItem(CMainDlg::kRecorder);
@@ -146,6 +154,9 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_EQ(row, "DATA0001.zdf");
         EXPECT_EQ(size, "2.93 KB");
         EXPECT_EQ(space, "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
+        EXPECT_EQ(formatDefault, ui::kIdNo);
+        std::string kept;
+        EXPECT_TRUE(files->FileBytes("DATA0001.zdf", &kept)) << "answered No: nothing erased";
         main.CloseProgram(ui::kIdCancel);
     }
     platform::UnregisterComPort(comPort);
