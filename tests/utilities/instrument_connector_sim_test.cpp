@@ -90,6 +90,20 @@ TEST_F(ConnectorTest, ACancelledSelectionLeavesTheProgramNotConnected) {
     EXPECT_TRUE(ui.finals.empty());
 }
 
+TEST_F(ConnectorTest, APortThatCannotBeOpenedIsNamedAtOnceAndNothingIsProbed) {
+    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
+    ui.device->port = 64998;  // no device behind it
+    EXPECT_FALSE(connector.Connect(false));
+    EXPECT_EQ(ui.finalTexts,
+              std::vector<std::string>{"The port could not be opened (COM64998: no such device)."});
+    EXPECT_EQ(connector.ConnectionText(), "Not Connected");
+    EXPECT_FALSE(connector.LinkOpen());
+    // A tool then says so at once instead of waiting for an answer.
+    EXPECT_FALSE(connector.PrepareInstrument());
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kNotConnected});
+    EXPECT_TRUE(instrument->WhoIsThereRates().empty());
+}
+
 TEST_F(ConnectorTest, ASerialConnectionRaisesTheRateAndTheProbeShowsTheSystem) {
     ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
     ASSERT_TRUE(connector.Connect(false));
