@@ -19,6 +19,7 @@ BeamCheck::Problem BeamCheck::QueryNextFrequency() {
     if (!link_.Reconnect(true)) return Problem::kNoConnection;
     link_.StartStream(uint8_t(queryIndex_++));
     timerMs_ = kQueryTickMs;
+    stopwatch_.Restart();
     return Problem::kNone;
 }
 
@@ -61,8 +62,16 @@ BeamCheck::TickResult BeamCheck::QueryTick() {
     bool replied = false;
     while (!replied && link_.GetBeamProfile(incoming_))
         replied = incoming_.kind == BeamCheckProfile::kReply;
-    if (!replied) return r;
-    const bool refused = CompareTextNoCase(incoming_.replyText.c_str(), kRefusal) == 0;
+    const bool silent = !replied && stopwatch_.ElapsedMs() > kQueryWaitMs;
+    if (!replied && !silent) return r;
+    if (silent && frequencies_.empty()) {
+        // Nothing answers the stream: the instrument has no beam check to offer.
+        r.problem = EndQuery();
+        if (r.problem == Problem::kNone) r.problem = Problem::kNoAnswer;
+        return r;
+    }
+    // A silent index ends the list as a refusal does.
+    const bool refused = silent || CompareTextNoCase(incoming_.replyText.c_str(), kRefusal) == 0;
     if (!refused) {
         frequencies_.push_back(incoming_.frequencyKhz);
         r.frequencyAdded = true;

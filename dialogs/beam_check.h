@@ -1,7 +1,9 @@
 // The beam check: which acoustic frequencies the instrument offers, then live single
 // pings of its four beams at the chosen one. The frequencies are asked for by starting
 // the raw-ping stream with index 0, 1, 2, ... until the instrument refuses an index
-// ("Invalid Parameters."), at most kMaxFrequencies of them; then the stream runs at
+// ("Invalid Parameters."), at most kMaxFrequencies of them, or until an index gets no
+// answer within kQueryWaitMs (an instrument without the stream answers none: the check
+// then says so, kNoAnswer); then the stream runs at
 // the chosen index, one ping requested at a time, and every ping but the first after
 // each start is handed on for drawing. Each start and stop is preceded by a reconnect.
 //
@@ -61,9 +63,11 @@ public:
     static constexpr uint32_t kQueryTickMs = 50;
     static constexpr uint32_t kMeasureTickMs = 20;
     static constexpr uint64_t kPingRetryMs = 5000;
+    static constexpr uint64_t kQueryWaitMs = 5000;
     static constexpr const char* kRefusal = "Invalid Parameters.";
 
-    enum class Problem { kNone, kNoConnection, kNoSelection };
+    // kNoAnswer: the instrument answered no frequency query (no beam check).
+    enum class Problem { kNone, kNoConnection, kNoSelection, kNoAnswer };
     // What a tick did, for the dialog to show.
     struct TickResult {
         Problem problem = Problem::kNone;

@@ -705,6 +705,7 @@ const StringEntry kEntries[] = {
     {25236, "File Size"},
     {25238, "What arrived is kept as %1"},
     {25239, "The files are in %1"},
+    {25262, "The system does not answer the beam check: it offers no beam frequencies."},
     {25240, "The recorder holds no files."},
     {25241, "The system reports no recorder."},
     {25237, "Error: the system did not answer after the change to a faster baud rate; the link was set back to 57600 baud."},

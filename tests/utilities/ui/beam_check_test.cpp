@@ -287,5 +287,48 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
     instrument.Stop();
 }
 
+TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEmpty) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\nversion 412\n", &reason)) << reason;
+    sim::SimInstrument instrument(config);  // no raw-ping stream
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    {
+        std::vector<std::string> messages;
+        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return r.defaultId;
+        });
+        CMainDlg main;
+        ScanTableEntry entry;
+        entry.linkKind = kScanLinkSerialPort;
+        entry.port = comPort;
+        entry.baud = 115200;
+        main.SetPresetDevice(entry);
+        main.Session().Sampling().SetStatusWaits(100, 100);
+        ASSERT_TRUE(main.Open());
+        ASSERT_TRUE(BeamCheckPumpUntil([&] { return main.Connector().Connected(); }, 10000))
+            << "waited 10 s for the connection";
+        bool told = false;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* dlg = dynamic_cast<CDlgBeamCheck*>(&d);
+            if (!dlg) return;
+            ui::SetDialogHook({});
+            told = BeamCheckPumpUntil([&] { return !messages.empty(); },
+                                      uint32_t(BeamCheck::kQueryWaitMs) + 5000);
+            dlg->ClickItem(CDlgBeamCheck::kClose);
+        });
+        main.ClickItem(CMainDlg::kBeamCheck);
+        EXPECT_TRUE(told) << "no word within the query's wait";
+        EXPECT_EQ(messages, std::vector<std::string>{"The system does not answer the beam check: "
+                                                     "it offers no beam frequencies."});
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
 }  // namespace
 }  // namespace tessaro
