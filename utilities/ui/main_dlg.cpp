@@ -293,7 +293,8 @@ bool CMainDlg::SelectSystem(const ScanRequest& request, int32_t presetPort,
     DlgConnectSerial dlg(scanner_ ? *scanner_ : DeviceScanner::Instance());
     dlg.SetScanRequest(this, request, presetPort);
     dlg.SetTabletMode(IsTabletMode());
-    if (dlg.Run(this) != ui::kIdOk) return false;
+    // With the port group, so that a port the search does not find can be typed.
+    if (dlg.Run(this, true) != ui::kIdOk) return false;
     chosen = dlg.Result();
     return true;
 }
