@@ -26,6 +26,7 @@
 #include "sim/sim_instrument.h"
 #include "sim/sim_raw_pings.h"
 #include "tests/support/temp_folder.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/utilities_catalog.h"
 
@@ -235,15 +236,7 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
             return r.defaultId;
         });
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
-        main.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(BeamCheckPumpUntil([&] { return main.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         ASSERT_TRUE(main.IsItemEnabled(CMainDlg::kBeamCheck));
         bool opened = false, live = false, shownError = false;
         std::string systemLine, combo;
@@ -302,15 +295,7 @@ TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEm
             return r.defaultId;
         });
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
-        main.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(BeamCheckPumpUntil([&] { return main.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         bool told = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
             auto* dlg = dynamic_cast<CDlgBeamCheck*>(&d);

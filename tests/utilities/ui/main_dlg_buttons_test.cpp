@@ -28,6 +28,7 @@
 #include "sim/sim_instrument.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/scripted_search.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/access_number_dlg.h"
 #include "utilities/ui/main_dlg.h"
 
@@ -172,18 +173,9 @@ TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {
     ScriptedSearch search;  // no radio device on the air
     {
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
         main.SetRadioSearch(&search);
-        main.Session().Sampling().SetStatusWaits(100, 100);
         ProgressWatcher watcher(main);
-        ASSERT_TRUE(main.Open());
-        ui::Application::Instance()->PumpEvents(10000, nullptr,
-                                                [&] { return main.Connector().Connected(); });
-        ASSERT_TRUE(main.Connector().Connected()) << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kSetTime));
         const std::string header = "Connected to COM" + std::to_string(comPort) + " at 460800 baud";
         EXPECT_EQ(main.GetItemText(CMainDlg::kConnectionText), header);

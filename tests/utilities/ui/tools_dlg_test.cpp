@@ -27,6 +27,7 @@
 #include "sim/sim_instrument.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/ui/recorder_dlg.h"
 #include "utilities/ui/terminal_dlg.h"
@@ -121,15 +122,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
     ASSERT_NE(comPort, 0);
     {
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
-        main.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(ToolsPumpUntil([&] { return main.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kRecorder));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
         std::string row, size, space;
@@ -217,15 +210,7 @@ TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPart
     setenv("PATH", home.Path().c_str(), 1);  // no desktop opener here
     {
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
-        main.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(ToolsPumpUntil([&] { return main.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         ProgressPresser presser(main);
         std::string folder;
         ui::SetDialogHook([&](ui::Dialog& d) {
