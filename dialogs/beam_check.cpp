@@ -1,8 +1,13 @@
 #include "dialogs/beam_check.h"
 
+#include "base/localizer.h"
 #include "base/text.h"
 
 namespace tessaro {
+
+namespace {
+constexpr uint32_t kNoPingText = 25263;
+}  // namespace
 
 bool ConnectionBeamCheckLink::Reconnect(bool withStatus) {
     return stream_ && connection_.Connect(stream_, withStatus ? status_ : nullptr);
@@ -39,6 +44,8 @@ BeamCheck::Problem BeamCheck::StartMeasuring(int selection) {
     link_.StartStream(uint8_t(selection));
     link_.RequestPing();
     stopwatch_.Restart();
+    lastPing_.Restart();
+    silenceReported_ = false;
     timerMs_ = kMeasureTickMs;
     return Problem::kNone;
 }
@@ -96,6 +103,8 @@ BeamCheck::TickResult BeamCheck::MeasureTick() {
             streaming_ = incoming_.kind == BeamCheckProfile::kReply;
     } else if (link_.GetBeamProfile(incoming_)) {
         if (incoming_.kind == BeamCheckProfile::kPing) {
+            lastPing_.Restart();
+            silenceReported_ = false;
             if (skipNextPing_) {
                 ++pingsSkipped_;
             } else {
@@ -114,6 +123,12 @@ BeamCheck::TickResult BeamCheck::MeasureTick() {
     if (stopwatch_.ElapsedMs() > kPingRetryMs) {
         link_.RequestPing();
         stopwatch_.Restart();
+    }
+    if (!silenceReported_ && lastPing_.ElapsedMs() > kNoPingReportMs) {
+        // A frozen instrument would otherwise leave its last profile up as if live.
+        silenceReported_ = true;
+        r.errorReported = true;
+        r.errorText = Localizer::LoadStringUtf8(kNoPingText);
     }
     return r;
 }

@@ -64,6 +64,8 @@ public:
     static constexpr uint32_t kMeasureTickMs = 20;
     static constexpr uint64_t kPingRetryMs = 5000;
     static constexpr uint64_t kQueryWaitMs = 5000;
+    // Measuring without a ping for this long is reported (once, until pings come again).
+    static constexpr uint64_t kNoPingReportMs = 10000;
     static constexpr const char* kRefusal = "Invalid Parameters.";
 
     // kNoAnswer: the instrument answered no frequency query (no beam check).
@@ -74,13 +76,14 @@ public:
         bool frequencyAdded = false;
         bool listComplete = false;  // the list is final and measuring started
         bool pingReady = false;     // Shown() holds a new ping to draw
-        // The instrument sent an error report while streaming: its text.
+        // The instrument sent an error report while streaming, or has sent no ping for
+        // kNoPingReportMs: its text.
         bool errorReported = false;
         std::string errorText;
     };
 
     explicit BeamCheck(IBeamCheckLink& link, IWaitClock& clock = SystemWaitClock())
-        : link_(link), stopwatch_(clock) {}
+        : link_(link), stopwatch_(clock), lastPing_(clock) {}
 
     // Starts the frequency query at index 0.
     Problem Begin();
@@ -113,6 +116,8 @@ private:
 
     IBeamCheckLink& link_;
     WaitTimer stopwatch_;
+    WaitTimer lastPing_;  // since the last ping or the start of measuring
+    bool silenceReported_ = false;
     uint32_t timerMs_ = 0;
     int queryIndex_ = 0;
     bool measuring_ = false;

@@ -705,6 +705,7 @@ const StringEntry kEntries[] = {
     {25236, "File Size"},
     {25238, "What arrived is kept as %1"},
     {25239, "The files are in %1"},
+    {25263, "The system has sent no ping for 10 s: the profiles shown are old."},
     {25262, "The system does not answer the beam check: it offers no beam frequencies."},
     {25240, "The recorder holds no files."},
     {25241, "The system reports no recorder."},
