@@ -43,7 +43,15 @@ bool CMainDlg::AskAccessNumber() {
 }
 
 void CMainDlg::RunTool(int id) {
-    if (!connector_.PrepareInstrument()) return;
+    if (id == kTerminal) {
+        // The terminal needs no probe: it is the way to an instrument that answers none.
+        if (!connector_.LinkOpen()) {
+            ShowFinalMessageById(utilities_text::kNotConnected);
+            return;
+        }
+    } else if (!connector_.PrepareInstrument()) {
+        return;
+    }
     switch (id) {
         case kCompass: {
             // The newer compass module is calibrated on the PC, the older compass itself.

@@ -22,6 +22,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/zcp/ui/row_clicks.h"
 #include "utilities/ui/main_dlg.h"
+#include "utilities/ui/terminal_dlg.h"
 #include "zcp/device_scanner.h"
 #include "zcp/ui/dlg_connect_serial.h"
 
@@ -229,6 +230,34 @@ TEST_F(MainDlgTest, APortTypedInSelectASystemIsConnectedAndProbed) {
     }
     platform::UnregisterComPort(typedPort);
     typed.Stop();
+}
+
+TEST_F(MainDlgTest, TheTerminalOpensOnAnInstrumentThatAnswersNoProbe) {
+    {
+        CMainDlg dlg(scanner.get());
+        ScanTableEntry entry;
+        entry.linkKind = kScanLinkSerialPort;
+        entry.port = comPort;
+        entry.baud = 115200;
+        dlg.SetPresetDevice(entry);
+        dlg.Session().Sampling().SetStatusWaits(100, 100);
+        ASSERT_TRUE(dlg.Open());
+        FinalMessageCloser closer(dlg);
+        ASSERT_TRUE(MainDlgPumpUntil([&] { return dlg.Connector().Connected(); }, 10000))
+            << "waited 10 s for the connection";
+        instrument->SetSilent(true);
+        bool opened = false;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            opened = dynamic_cast<CDlgTerminal*>(&d) != nullptr;
+            d.ClickItem(CMainDlg::kClose);
+            if (!d.Ended()) d.EndDialog(ui::kIdCancel);
+        });
+        dlg.ClickItem(CMainDlg::kTerminal);
+        EXPECT_TRUE(opened) << (closer.finals.empty() ? "" : closer.finals.front());
+        instrument->SetSilent(false);
+        dlg.CloseProgram(ui::kIdCancel);
+        closer.Destroy();
+    }
 }
 
 TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
