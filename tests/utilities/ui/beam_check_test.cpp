@@ -215,6 +215,14 @@ protected:
     TempFolder home;
 };
 
+// Every message box answered with its default button, its text noted.
+void NoteMessages(std::vector<std::string>& messages) {
+    ui::SetMessageBoxHook([&messages](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return r.defaultId;
+    });
+}
+
 TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsTheStream) {
     sim::SimConfig config;
     std::string reason;
@@ -231,10 +239,7 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
     ASSERT_NE(comPort, 0);
     {
         std::vector<std::string> messages;
-        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            return r.defaultId;
-        });
+        NoteMessages(messages);
         CMainDlg main;
         ASSERT_TRUE(OpenConnected(main, comPort));
         ASSERT_TRUE(main.IsItemEnabled(CMainDlg::kBeamCheck));
@@ -290,10 +295,7 @@ TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEm
     ASSERT_NE(comPort, 0);
     {
         std::vector<std::string> messages;
-        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            return r.defaultId;
-        });
+        NoteMessages(messages);
         CMainDlg main;
         ASSERT_TRUE(OpenConnected(main, comPort));
         bool told = false;

@@ -20,6 +20,7 @@
 #include "platform/ui/ui_private.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/temp_folder.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "tests/zcp/ui/row_clicks.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/ui/terminal_dlg.h"
@@ -235,16 +236,8 @@ TEST_F(MainDlgTest, APortTypedInSelectASystemIsConnectedAndProbed) {
 TEST_F(MainDlgTest, TheTerminalOpensOnAnInstrumentThatAnswersNoProbe) {
     {
         CMainDlg dlg(scanner.get());
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        dlg.SetPresetDevice(entry);
-        dlg.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(dlg.Open());
         FinalMessageCloser closer(dlg);
-        ASSERT_TRUE(MainDlgPumpUntil([&] { return dlg.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(dlg, comPort));
         instrument->SetSilent(true);
         bool opened = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
