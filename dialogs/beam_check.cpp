@@ -1,8 +1,13 @@
 #include "dialogs/beam_check.h"
 
+#include "base/localizer.h"
 #include "base/text.h"
 
 namespace tessaro {
+
+namespace {
+constexpr uint32_t kNoPingText = 25263;
+}  // namespace
 
 bool ConnectionBeamCheckLink::Reconnect(bool withStatus) {
     return stream_ && connection_.Connect(stream_, withStatus ? status_ : nullptr);
@@ -19,6 +24,7 @@ BeamCheck::Problem BeamCheck::QueryNextFrequency() {
     if (!link_.Reconnect(true)) return Problem::kNoConnection;
     link_.StartStream(uint8_t(queryIndex_++));
     timerMs_ = kQueryTickMs;
+    stopwatch_.Restart();
     return Problem::kNone;
 }
 
@@ -38,6 +44,8 @@ BeamCheck::Problem BeamCheck::StartMeasuring(int selection) {
     link_.StartStream(uint8_t(selection));
     link_.RequestPing();
     stopwatch_.Restart();
+    lastPing_.Restart();
+    silenceReported_ = false;
     timerMs_ = kMeasureTickMs;
     return Problem::kNone;
 }
@@ -61,8 +69,16 @@ BeamCheck::TickResult BeamCheck::QueryTick() {
     bool replied = false;
     while (!replied && link_.GetBeamProfile(incoming_))
         replied = incoming_.kind == BeamCheckProfile::kReply;
-    if (!replied) return r;
-    const bool refused = CompareTextNoCase(incoming_.replyText.c_str(), kRefusal) == 0;
+    const bool silent = !replied && stopwatch_.ElapsedMs() > kQueryWaitMs;
+    if (!replied && !silent) return r;
+    if (silent && frequencies_.empty()) {
+        // Nothing answers the stream: the instrument has no beam check to offer.
+        r.problem = EndQuery();
+        if (r.problem == Problem::kNone) r.problem = Problem::kNoAnswer;
+        return r;
+    }
+    // A silent index ends the list as a refusal does.
+    const bool refused = silent || CompareTextNoCase(incoming_.replyText.c_str(), kRefusal) == 0;
     if (!refused) {
         frequencies_.push_back(incoming_.frequencyKhz);
         r.frequencyAdded = true;
@@ -87,6 +103,8 @@ BeamCheck::TickResult BeamCheck::MeasureTick() {
             streaming_ = incoming_.kind == BeamCheckProfile::kReply;
     } else if (link_.GetBeamProfile(incoming_)) {
         if (incoming_.kind == BeamCheckProfile::kPing) {
+            lastPing_.Restart();
+            silenceReported_ = false;
             if (skipNextPing_) {
                 ++pingsSkipped_;
             } else {
@@ -105,6 +123,12 @@ BeamCheck::TickResult BeamCheck::MeasureTick() {
     if (stopwatch_.ElapsedMs() > kPingRetryMs) {
         link_.RequestPing();
         stopwatch_.Restart();
+    }
+    if (!silenceReported_ && lastPing_.ElapsedMs() > kNoPingReportMs) {
+        // A frozen instrument would otherwise leave its last profile up as if live.
+        silenceReported_ = true;
+        r.errorReported = true;
+        r.errorText = Localizer::LoadStringUtf8(kNoPingText);
     }
     return r;
 }

@@ -1,7 +1,9 @@
 // The beam check: which acoustic frequencies the instrument offers, then live single
 // pings of its four beams at the chosen one. The frequencies are asked for by starting
 // the raw-ping stream with index 0, 1, 2, ... until the instrument refuses an index
-// ("Invalid Parameters."), at most kMaxFrequencies of them; then the stream runs at
+// ("Invalid Parameters."), at most kMaxFrequencies of them, or until an index gets no
+// answer within kQueryWaitMs (an instrument without the stream answers none: the check
+// then says so, kNoAnswer); then the stream runs at
 // the chosen index, one ping requested at a time, and every ping but the first after
 // each start is handed on for drawing. Each start and stop is preceded by a reconnect.
 //
@@ -61,22 +63,27 @@ public:
     static constexpr uint32_t kQueryTickMs = 50;
     static constexpr uint32_t kMeasureTickMs = 20;
     static constexpr uint64_t kPingRetryMs = 5000;
+    static constexpr uint64_t kQueryWaitMs = 5000;
+    // Measuring without a ping for this long is reported (once, until pings come again).
+    static constexpr uint64_t kNoPingReportMs = 10000;
     static constexpr const char* kRefusal = "Invalid Parameters.";
 
-    enum class Problem { kNone, kNoConnection, kNoSelection };
+    // kNoAnswer: the instrument answered no frequency query (no beam check).
+    enum class Problem { kNone, kNoConnection, kNoSelection, kNoAnswer };
     // What a tick did, for the dialog to show.
     struct TickResult {
         Problem problem = Problem::kNone;
         bool frequencyAdded = false;
         bool listComplete = false;  // the list is final and measuring started
         bool pingReady = false;     // Shown() holds a new ping to draw
-        // The instrument sent an error report while streaming: its text.
+        // The instrument sent an error report while streaming, or has sent no ping for
+        // kNoPingReportMs: its text.
         bool errorReported = false;
         std::string errorText;
     };
 
     explicit BeamCheck(IBeamCheckLink& link, IWaitClock& clock = SystemWaitClock())
-        : link_(link), stopwatch_(clock) {}
+        : link_(link), stopwatch_(clock), lastPing_(clock) {}
 
     // Starts the frequency query at index 0.
     Problem Begin();
@@ -109,6 +116,8 @@ private:
 
     IBeamCheckLink& link_;
     WaitTimer stopwatch_;
+    WaitTimer lastPing_;  // since the last ping or the start of measuring
+    bool silenceReported_ = false;
     uint32_t timerMs_ = 0;
     int queryIndex_ = 0;
     bool measuring_ = false;

@@ -463,6 +463,16 @@ TOOL_SIM_ARGS=--river tool_shot 25256 varda_beam_check.png env TESSARO_SHOT_AFTE
 TOOL_SIM_ARGS="--gate --gate-text-compass" \
     tool_shot 25153 varda_compass_run.png env TESSARO_COMPASS_SHOT="$out/varda_compass.png@7000" \
     TESSARO_CLOSE_AFTER_MS=14000
+# "Set System Time" over the instrument's clock, and the access-number prompt of the
+# first configuration upload.
+clock_script=$(mktemp)
+echo "var Time 13 00 80 C6 A4 7E 8D 03 00" >"$clock_script"
+TOOL_SIM_ARGS="--config $clock_script" tool_shot 25281 varda_set_time.png env
+rm -f "$clock_script"
+config_file=$(mktemp --suffix=.ini)
+printf '[runtimeCfg]\nautoSavecfg = 0\n' >"$config_file"
+tool_shot 25088 varda_access_number.png env TESSARO_OPEN_FILE="$config_file"
+rm -f "$config_file"
 custom_output=$(mktemp)
 for i in $(seq 40); do echo "field$i,%d,%s"; done >"$custom_output"
 tool_shot 25087 varda_custom_output.png env TESSARO_OPEN_FILE="$custom_output"

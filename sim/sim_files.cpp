@@ -162,6 +162,7 @@ void SimFaultWriter::Flush() {
 bool SimFaultWriter::DropRequest() {
     platform::CriticalSectionLock hold(lock_);
     ++requests_;
+    if (faults_.silentAfterRequests != 0 && requests_ > faults_.silentAfterRequests) return true;
     return faults_.dropRequestEvery != 0 && requests_ % faults_.dropRequestEvery == 0;
 }
 

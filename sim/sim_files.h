@@ -41,6 +41,7 @@ struct SimTransferFaults {
     std::set<uint32_t> dropAcks;    // these acknowledgements (122) of a write are lost; 1 = the first
     uint32_t dropReplyEvery = 0;    // every n-th type-119 reply is lost
     uint32_t dropRequestEvery = 0;  // every n-th type-119 request is lost before it is handled
+    uint32_t silentAfterRequests = 0;  // every type-119 request after the n-th is lost (0: none)
 };
 
 // Counts replies by subtype and drops what the faults say; the transfer server and the

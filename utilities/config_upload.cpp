@@ -44,14 +44,20 @@ std::vector<std::string> Lines(const std::string& all) {
     return lines;
 }
 
-bool ValidAccessNumber(const std::string& number) {
-    if (number.empty() || number.size() > 9) return false;
+}  // namespace
+
+bool IsSettingsText(const std::string& bytes) {
+    for (unsigned char c : bytes)
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return false;
+    return true;
+}
+
+bool IsValidAccessNumber(const std::string& number) {
+    if (number.size() != 3) return false;
     for (char c : number)
         if (c < '0' || c > '9') return false;
     return true;
 }
-
-}  // namespace
 
 bool ReadIniFile(VexLib::CollectionRef tree, const std::string& path) {
     std::string all;
@@ -129,7 +135,10 @@ bool ConfigUploader::SendConfigNode(std::string prefix, const VexLib::Collection
         std::string value = node.GetValueAt(i).ToText();
         if (value.size() > 259) value.resize(259);
         ShowStatusText(status_, (prefix + "...").c_str());
-        if (!SendLine(prefix + node.GetName(i) + "=" + value + "\r")) return false;
+        if (!SendLine(prefix + node.GetName(i) + "=" + value + "\r")) {
+            refused_ = prefix + node.GetName(i);
+            return false;
+        }
         ShowStatusText(status_, Localizer::LoadStringUtf8(upload_text::kSuccess).c_str());
     }
     return true;
@@ -137,27 +146,46 @@ bool ConfigUploader::SendConfigNode(std::string prefix, const VexLib::Collection
 
 bool ConfigUploader::SendConfigFile(const std::string& path, const std::string& accessNumber) {
     tree_.RemoveAll();
-    if (!ReadIniFile(tree_, path) || CountIniKeys(tree_) == 0) {
+    refused_.clear();
+    std::string all;
+    // A file that is no text (a binary renamed ".ini") would go out line by line.
+    if (!ReadAll(path, &all) || !IsSettingsText(all) || !ReadIniFile(tree_, path) ||
+        CountIniKeys(tree_) == 0) {
         ui_.ShowFinalMessageById(upload_text::kConfigUnreadable);
         return false;
     }
-    if (!ValidAccessNumber(accessNumber)) {
+    if (!IsValidAccessNumber(accessNumber)) {
         ui_.ShowFinalMessageById(upload_text::kNoAccessNumber);
         return false;
     }
     ui_.ShowStatusById(upload_text::kSystemAccess, true, false, false);
-    // Every one of the five steps goes out whatever the earlier ones answered.
     bool ok = SendLine("SystemAccess " + accessNumber + "\r");
     ok = SendLine("runtimeCfg.autoSavecfg=0\r") && ok;
-    ok = SendConfigNode({}, tree_) && ok;
+    const bool keys = SendConfigNode({}, tree_);
+    // Automatic saving is switched on again in any case; a configuration that was refused
+    // part of the way is not applied by the closing reset.
     ok = SendLine("runtimeCfg.autoSavecfg=1\r") && ok;
+    if (!keys) {
+        ui_.ShowFinalMessage(Localizer::LoadStringUtf8(upload_text::kKeyRefused, refused_));
+        return false;
+    }
     ok = SendLine("resetCfg\r") && ok;
     ui_.ShowFinalMessageById(ok ? upload_text::kProgramDone : upload_text::kProgramFailed);
     return ok;
 }
 
 bool ConfigUploader::SendCustomOutputFile(const std::string& path) {
-    std::string text;
+    std::string all, text;
+    if (!ReadAll(path, &all)) {
+        ui_.ShowFinalMessage(Localizer::LoadStringUtf8(upload_text::kOutputUnreadable, path));
+        return false;
+    }
+    // The reset below empties the instrument's format: nothing goes unless a format text
+    // follows it.
+    if (!IsSettingsText(all) || all.find_first_not_of(" \t\r\n") == std::string::npos) {
+        ui_.ShowFinalMessageById(upload_text::kOutputNotText);
+        return false;
+    }
     if (!ReadCustomOutputFile(path, &text)) return false;
     std::vector<std::string> pieces;
     if (!SplitCustomOutput(text, &pieces)) {

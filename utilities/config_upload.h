@@ -4,9 +4,10 @@
 // configuration reset; and a custom output format (".txt") sent in pieces through the
 // named commands "OutFormat_Reset" and "OutFormat_Add".
 //
-// What is refused before anything is sent: a configuration file that cannot be read or
-// holds no key, a missing or malformed access number, a custom output line that does not
-// fit one piece. The access number is a setting of the program; it goes to the
+// What is refused before anything is sent: a configuration file that cannot be read, is
+// no text or holds no key, a missing or malformed access number, a custom output file
+// that cannot be read, is no text or is empty, a custom output line that does not fit
+// one piece. The access number is a setting of the program; it goes to the
 // instrument only and is never shown or logged.
 //
 // User-interface thread only; the connection, the front end and the status handler are
@@ -39,7 +40,15 @@ inline constexpr uint32_t kOutputSent = 25133;
 inline constexpr uint32_t kConfigUnreadable = 25134;
 inline constexpr uint32_t kNoAccessNumber = 25135;
 inline constexpr uint32_t kOutputLineTooLong = 25136;
+inline constexpr uint32_t kKeyRefused = 25140;
+inline constexpr uint32_t kOutputNotText = 25141;
+inline constexpr uint32_t kOutputUnreadable = 25142;
 }  // namespace upload_text
+
+// Text a settings or format file may hold: no control characters but tab, CR and LF.
+bool IsSettingsText(const std::string& bytes);
+// The access number of the instrument's command interface: exactly three decimal digits.
+bool IsValidAccessNumber(const std::string& number);
 
 // Fills the tree from an ".ini" file: a section header "[name]" opens the root's child
 // node of that name (letter case ignored, made when missing), every other line that is
@@ -64,8 +73,9 @@ public:
         : connection_(connection), ui_(ui), status_(status) {}
 
     // Reads the file into the tree and sends it (access line, autoSavecfg=0, the keys,
-    // autoSavecfg=1, resetCfg). A refused key stops the keys; the two closing lines
-    // still go out. True when every line was accepted; the final message says so.
+    // autoSavecfg=1, resetCfg). A refused key stops the keys: automatic saving is
+    // switched on again, no reset follows and the final message names the key. True
+    // when every line was accepted; the final message says so.
     bool SendConfigFile(const std::string& path, const std::string& accessNumber);
     // The keys of one node: "<prefix>.<key>=<value>\r"; false at the first refused line.
     bool SendConfigNode(std::string prefix, const VexLib::CollectionRef& node);
@@ -81,6 +91,7 @@ private:
     IUtilitiesFrontEnd& ui_;
     IStatusHandler* status_;
     VexLib::CollectionRef tree_;
+    std::string refused_;  // the key the instrument refused
 };
 
 }  // namespace tessaro

@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/localizer.h"
 #include "measurement/firmware_update.h"
+#include "utilities/radio_device_tool.h"
 
 namespace tessaro {
 
@@ -49,7 +50,9 @@ bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {
     }
     image.reset();
     ui_.CloseStatus();
-    connector_.Disconnect();
+    ui_.ShowFinalMessageById(utilities_text::kUpgradeSuccessful);
+    // The instrument restarted at its own rate.
+    connector_.Disconnect(true);
     return connector_.Connect(false) && connector_.ProbeSystem();
 }
 

@@ -33,7 +33,7 @@ InstrumentConnector::InstrumentConnector(InstrumentSession& session, UtilitiesSe
 bool InstrumentConnector::Connect(bool selectOnly) {
     // A socket of an earlier Bluetooth connection must not carry this one.
     session_.SetOverSocket(false);
-    ComPortDriver& port = Port();
+    Port();
 
     const int32_t preset = settings_.SelectedPort();
     ScanRequest request;
@@ -43,14 +43,32 @@ bool InstrumentConnector::Connect(bool selectOnly) {
     if (!ui_.SelectSystem(request, preset, chosen)) return false;
     selected_ = chosen;
     if (selectOnly) return true;
+    return OpenSelected();
+}
 
+bool InstrumentConnector::ConnectTo(const ScanTableEntry& device) {
+    session_.SetOverSocket(false);
+    selected_ = device;
+    return OpenSelected();
+}
+
+bool InstrumentConnector::OpenSelected() {
+    ComPortDriver& port = Port();
     const uint32_t kind = selected_.linkKind;
+    const bool socket = kind == kScanLinkBluetoothBridge || kind == kScanLinkBluetoothDirect;
     bool opened = port.Open(selected_.port, selected_.baud, kPortOpenAttempts);
     if (!opened && kind == kScanLinkBluetooth) {
         platform::SleepMs(kBtModemRetryMs);
         opened = port.Open(selected_.port, selected_.baud, kPortOpenAttempts);
     }
-    // A port that did not open shows at the probe.
+    if (!opened && !socket) {
+        // Named at once: no rate or probe can reach an instrument behind a port that is
+        // missing, busy or refused.
+        const std::string reason = port.LastOpenErrorText();
+        selected_.Reset();
+        ui_.ShowFinalMessage(Localizer::LoadStringUtf8(utilities_text::kPortNotOpened, reason));
+        return false;
+    }
 
     ui_.ShowStatusById(utilities_text::kOpenComPort, true, false, false);
     session_.SetStream(session_.LinkStream());
@@ -88,6 +106,8 @@ bool InstrumentConnector::Connect(bool selectOnly) {
         default: break;
     }
     if (kind == kScanLinkSerialPort) client.NegotiateBaudRate(kHighestLiveRate, &port, status_);
+    // The rate the link runs at now (the header shows it).
+    linkRate_ = socket ? selected_.baud : port.GetBaudRate();
     if (kind == kScanLinkSerialPort || kind == kScanLinkBluetooth ||
         kind == kScanLinkBluetoothDirect)
         firmwareEnabled_ = true;
@@ -96,7 +116,6 @@ bool InstrumentConnector::Connect(bool selectOnly) {
     linkText_ = LinkText::Connected;
     settings_.StoreConnection(selected_.port, kind == kScanLinkBluetooth, selected_.baud);
     ui_.CloseStatus();
-    (void)opened;
     return true;
 }
 
@@ -193,7 +212,17 @@ bool InstrumentConnector::ConnectBtSocket(bool directToInstrument) {
     return true;
 }
 
-void InstrumentConnector::Disconnect() {
+void InstrumentConnector::Disconnect(bool keepRate) {
+    ComPortDriver* port = session_.Port();
+    if (!keepRate && connected_ && linkText_ == LinkText::Connected &&
+        selected_.linkKind == kScanLinkSerialPort && port && port->IsOpen() &&
+        selected_.baud != 0 && port->GetBaudRate() != selected_.baud) {
+        // The instrument goes back to the rate it was found at, where the next search
+        // finds it again.
+        ZcpBaudRateChange change(port, &session_.Client(), nullptr);
+        ErrorEntry error;
+        if (change.Apply(selected_.baud, &error)) port->SetBaudRate(selected_.baud);
+    }
     session_.Connection().StatusChannel().SendCommand23();
     platform::SleepMs(10);
     session_.SetStream(nullptr);
@@ -203,6 +232,17 @@ void InstrumentConnector::Disconnect() {
     session_.SetOverSocket(false);
     selected_.Reset();
     linkText_ = LinkText::None;
+    linkRate_ = 0;
+    // Nothing is connected any more: no system line, no upgrade, no power choice.
+    connected_ = false;
+    firmwareEnabled_ = false;
+    session_.SetRadioPowerAvailable(false);
+}
+
+bool InstrumentConnector::LinkOpen() {
+    if (session_.OverSocket()) return true;
+    ComPortDriver* port = session_.Port();
+    return port && port->IsOpen();
 }
 
 // ---- probing -------------------------------------------------------------------------------
@@ -231,6 +271,11 @@ void InstrumentConnector::StopSamplingIfRunning() {
 }
 
 bool InstrumentConnector::PrepareInstrument() {
+    if (!LinkOpen()) {
+        // Nothing to probe: say so rather than wait for an answer that cannot come.
+        ui_.ShowFinalMessageById(utilities_text::kNotConnected);
+        return false;
+    }
     if (!ProbeSystem()) return false;
     StopSamplingIfRunning();
     return true;
@@ -321,9 +366,9 @@ void InstrumentConnector::SetSystemTime() {
 std::string InstrumentConnector::ConnectionText() const {
     switch (linkText_) {
         case LinkText::Connected:
-            return Localizer::LoadStringUtf8(utilities_text::kConnectedTo,
-                                             std::to_string(selected_.port),
-                                             std::to_string(selected_.baud));
+            return Localizer::LoadStringUtf8(
+                utilities_text::kConnectedTo, std::to_string(selected_.port),
+                std::to_string(linkRate_ ? linkRate_ : selected_.baud));
         case LinkText::Reset:
             return Localizer::LoadStringUtf8(utilities_text::kConnectedAt57600,
                                              std::to_string(selected_.port));

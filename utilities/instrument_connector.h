@@ -59,6 +59,7 @@ inline constexpr uint32_t kTimeNotSet = 25119;
 inline constexpr uint32_t kLinkFailed = 26921;
 inline constexpr uint32_t kWarningCaption = 27068;
 inline constexpr uint32_t kOldFirmware = 27379;
+inline constexpr uint32_t kPortNotOpened = 29903;
 }  // namespace utilities_text
 
 // Instruments older than this firmware number (version x 100) get the upgrade advice.
@@ -74,6 +75,8 @@ public:
     // The final text with a "Close" button; returns once it was pressed, the window
     // closed completely.
     virtual void ShowFinalMessageById(uint32_t id) = 0;
+    // The same with a text made by the procedure (UTF-8).
+    virtual void ShowFinalMessage(const std::string& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(uint32_t textId, uint32_t captionId) = 0;
     // A message with an OK button (warning icon when asked).
@@ -105,12 +108,17 @@ public:
     // Disconnects the socket flag, lets the user choose a device and (unless
     // selectOnly) opens its link; true when a device was chosen (and opened).
     bool Connect(bool selectOnly);
+    // Opens the link to this device without the dialog (the session's link taken back
+    // after a radio job had the port).
+    bool ConnectTo(const ScanTableEntry& device);
     // Probes the instrument: sets the connected flag, enables the power buttons as
     // the link allows and warns of old firmware after a successful probe.
     bool ProbeSystem();
-    // Closes the radio link, detaches the session, closes the port and the socket,
-    // clears the selected device and the socket flag.
-    void Disconnect();
+    // Brings a raised serial link back to the device's rate, closes the radio link,
+    // detaches the session, closes the port and the socket, clears the selected device,
+    // the socket flag and the connected state (system line, upgrade, power buttons).
+    // keepRate: the instrument is not asked back to the device's rate (it restarted).
+    void Disconnect(bool keepRate = false);
     // Steps of Connect (also for the radio device jobs).
     bool ConnectBtModem(bool reconnect, const std::string& address);
     bool ConnectRadioLink(const ScanTableEntry& device, ZcpStatusChannel* channel);
@@ -122,12 +130,15 @@ public:
     void SetSystemTime();
     // Low 10, Medium 19, High 22: set and sent to the instrument.
     void SelectRadioPower(uint8_t level) { session_.SetRadioPower(level, true); }
-    // Probes, then stops sampling when the instrument samples; false when no system
-    // answered (the functions that need the instrument start with it).
+    // Probes, then stops sampling when the instrument samples; false when no link is
+    // open ("Not Connected" shown) or no system answered (the functions that need the
+    // instrument start with it).
     bool PrepareInstrument();
 
     // What the dialog shows.
     bool Connected() const { return connected_; }
+    // A port or socket is open to the chosen device.
+    bool LinkOpen();
     bool FirmwareUpgradeEnabled() const { return firmwareEnabled_; }
     bool PowerButtonsEnabled() const { return session_.RadioPowerAvailable(); }
     bool KeepAliveStarted() const { return keepAliveStarted_; }
@@ -149,6 +160,8 @@ public:
 private:
     enum class LinkText { None, Connected, Reset };
 
+    // Opens the selected device's link (the part of Connect after the choice).
+    bool OpenSelected();
     void StopSamplingIfRunning();
     ComPortDriver& Port() { return session_.EnsurePort(); }
 
@@ -161,6 +174,7 @@ private:
     bool firmwareEnabled_ = false;
     bool keepAliveStarted_ = false;
     LinkText linkText_ = LinkText::None;
+    uint32_t linkRate_ = 0;  // the rate of the serial link after the speed raise
     uint32_t socketFamily_ = kSocketFamilyBluetooth;
     uint16_t socketChannel_ = 1;
     std::string socketAddress_;

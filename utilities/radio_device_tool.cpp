@@ -103,8 +103,7 @@ void RadioDeviceTool::ClearFound() {
 
 RadioDeviceTool::Search RadioDeviceTool::SearchFor(const std::string& name,
                                                    const std::string& second, uint8_t flags,
-                                                   uint64_t identity, uint32_t statusId,
-                                                   bool pump) {
+                                                   uint64_t identity, uint32_t statusId) {
     search_.Stop();
     ClearFound();
     {
@@ -127,11 +126,13 @@ RadioDeviceTool::Search RadioDeviceTool::SearchFor(const std::string& name,
                 break;
             }
             if (clock_->NowMs() - start >= kSearchMs) break;
-            if (pump && status_ && status_->IsAborted(0)) {
+            // The progress window stays live: its Cancel (or the program closing) ends
+            // the search.
+            if (status_ && status_->IsAborted(0)) {
                 result = Search::Aborted;
                 break;
             }
-            clock_->SleepMs(pump ? kPumpMs : kPollMs);
+            clock_->SleepMs(status_ ? kPumpMs : kPollMs);
         }
     }
     search_.Stop();
@@ -165,8 +166,12 @@ void RadioDeviceTool::ShowResult(bool success, bool pairing) {
 
 int RadioDeviceTool::FindLoader(uint8_t flags, ScanTableEntry* loader) {
     for (;;) {
-        if (SearchFor(kLoaderName, "", flags, 0, utilities_text::kSearching, false) !=
-            Search::Found) {
+        const Search search = SearchFor(kLoaderName, "", flags, 0, utilities_text::kSearching);
+        if (search == Search::Aborted) {
+            ui_.CloseStatus();
+            return kCancelled;
+        }
+        if (search != Search::Found) {
             ui_.ShowFinalMessageById(utilities_text::kSearchTimeout);
             return kTimedOut;
         }
@@ -219,10 +224,22 @@ int RadioDeviceTool::UpgradeFirmware() {
         return kFileFailed;
     }
     const bool overRadio = job_ != kUsbRadio;
-    if (job_ == kPcm) {
-        session_.Connection().StatusChannel().SendCommand23();
-        if (!session_.OverSocket() && session_.Port()) session_.Port()->Close();
+    // The search may open any port, the session's own too: the session lets go of its
+    // link first and takes it back after the job.
+    ScanTableEntry handedOver;
+    const bool handOver = connector_.LinkOpen();
+    if (handOver) {
+        handedOver = connector_.SelectedDevice();
+        connector_.Disconnect();
     }
+    const int result = UpgradeOverLoader(overRadio, *image);
+    if (handOver && job_ != kPcm && !session_.OverSocket() && connector_.ConnectTo(handedOver))
+        connector_.ProbeSystem();
+    return result;
+}
+
+int RadioDeviceTool::UpgradeOverLoader(bool overRadio, File& imageFile) {
+    File* image = &imageFile;
     static constexpr uint32_t kPrompts[] = {
         utilities_text::kPowerCycleModem, utilities_text::kReconnectPcm,
         utilities_text::kPowerCycleBase, utilities_text::kPowerCycleBridge};
@@ -271,28 +288,24 @@ int RadioDeviceTool::UpgradeFirmware() {
             fail(utilities_text::kNoLoaderMode, kStepFailed);
         } else {
             Status(utilities_text::kWritingFirmware);
-            if (!radio.Write(image.get())) {
+            if (!radio.Write(image)) {
                 fail(utilities_text::kNoLoaderMode, kStepFailed);
             } else {
                 Log(LogLevel::Info, kRadioToolLogTag, "%llu bytes written to the loader at COM%u",
                     static_cast<unsigned long long>(image->GetSize()), unsigned(loader.port));
                 Status(utilities_text::kVerifyingFirmware);
-                if (!radio.Verify(image.get())) fail(utilities_text::kVerifyFailed, kStepFailed);
+                if (!radio.Verify(image)) fail(utilities_text::kVerifyFailed, kStepFailed);
             }
         }
     }
     if (result == kDone && job_ == kUsbRadio) {
         ui_.ShowFinalMessageById(utilities_text::kPowerCycleModem);
-        ui_.ShowStatusById(utilities_text::kSearching, false, false, false);
+        ui_.ShowStatusById(utilities_text::kSearching, true, false, false);
         port_.Close();
-        const Search back =
-            SearchFor(kModemName, "", kScanAllPorts, 0, utilities_text::kSearching, true);
-        if (back == Search::TimedOut) {
-            fail(utilities_text::kSearchTimeout, kTimedOut);
-        } else {
-            ShowResult(back == Search::Found, false);
-            if (!session_.OverSocket() && session_.Port()) session_.Port()->Close();
-        }
+        const Search back = SearchFor(kModemName, "", kScanAllPorts, 0, utilities_text::kSearching);
+        if (back == Search::TimedOut) fail(utilities_text::kSearchTimeout, kTimedOut);
+        else if (back == Search::Aborted) result = kCancelled;
+        else ShowResult(true, false);
     } else if (result == kDone) {
         if (!radio.Run()) {
             fail(utilities_text::kRerunFailed, kStepFailed);
@@ -304,12 +317,13 @@ int RadioDeviceTool::UpgradeFirmware() {
                 ShowResult(true, false);
             } else {
                 if (job_ == kPcm) ui_.ShowFinalMessageById(utilities_text::kReconnectTq);
-                ui_.ShowStatusById(utilities_text::kSearchingDots, job_ == kPcm, false, false);
+                ui_.ShowStatusById(utilities_text::kSearchingDots, true, false, false);
                 const Search back =
                     SearchFor(job_ == kPcm ? kPcmName : kBaseName, "", kScanRadioModemThread,
-                              identity, utilities_text::kSearchingDots, true);
+                              identity, utilities_text::kSearchingDots);
                 if (back == Search::TimedOut) fail(utilities_text::kSearchTimeout, kTimedOut);
-                else ShowResult(back == Search::Found, false);
+                else if (back == Search::Aborted) result = kCancelled;
+                else ShowResult(true, false);
             }
         }
     }
@@ -330,8 +344,13 @@ int RadioDeviceTool::PairBase() {
     connector_.Disconnect();  // also forgets the selected device
     ui_.ShowFinalMessageById(utilities_text::kPowerCycleBase);
     ui_.ShowStatusById(utilities_text::kSearching, true, false, false);
-    if (SearchFor(kBaseName, kPcmName, kScanRadioModemThread, 0, utilities_text::kSearching,
-                  false) != Search::Found) {
+    const Search search =
+        SearchFor(kBaseName, kPcmName, kScanRadioModemThread, 0, utilities_text::kSearching);
+    if (search == Search::Aborted) {
+        ui_.CloseStatus();
+        return kCancelled;
+    }
+    if (search != Search::Found) {
         ui_.ShowFinalMessageById(utilities_text::kSearchTimeout);
         return kTimedOut;
     }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file.h"
 #include "base/handlers.h"
 #include "base/wait_clock.h"
 #include "link/com_port_driver.h"
@@ -94,6 +95,8 @@ public:
     static constexpr int kTimedOut = 754;
     static constexpr int kStepFailed = 562;
     static constexpr int kUnknownJob = -1;
+    // The user pressed Cancel during a search (or the program was closed).
+    static constexpr int kCancelled = 2;
     // FindLoader: the loader was found and confirmed.
     static constexpr int kFound = -2;
 
@@ -126,10 +129,13 @@ private:
     enum class Search { Found, TimedOut, Aborted };
 
     int UpgradeFirmware();
+    // Finds the loader, writes, verifies and starts the image and waits for the device.
+    int UpgradeOverLoader(bool overRadio, File& image);
     int PairBase();
-    // Searches until the flag is set, the handler aborts (when pumping) or the time-out.
+    // Searches until the flag is set, the handler aborts (the progress window's Cancel;
+    // the window is pumped meanwhile) or the time-out.
     Search SearchFor(const std::string& name, const std::string& second, uint8_t flags,
-                     uint64_t identity, uint32_t statusId, bool pump);
+                     uint64_t identity, uint32_t statusId);
     // The search for the loader with the user's confirmation; Found, or the job's result.
     int FindLoader(uint8_t flags, ScanTableEntry* loader);
     void ShowResult(bool success, bool pairing);

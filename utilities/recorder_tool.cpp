@@ -57,6 +57,8 @@ void RecorderTool::Fill() {
 }
 
 std::string RecorderTool::SpaceText() const {
+    // A system without a recorder reports no volume at all.
+    if (total_ == 0) return Localizer::LoadStringUtf8(recorder_text::kNoRecorderSpace);
     char percent[24];
     std::snprintf(percent, sizeof percent, "%u%%",
                   unsigned(total_ == 0 ? 0 : free_ * 100 / total_));
@@ -96,14 +98,21 @@ void RecorderTool::RestoreSpeed() {
 }
 
 bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
-    const RecorderFetch r = FetchRecorderFile(session_.FileSystem(), folder_, entry.name);
+    std::string partial;
+    const RecorderFetch r = FetchRecorderFile(session_.FileSystem(), folder_, entry.name, &partial);
     if (r == RecorderFetch::Done) return true;
+    if (!partial.empty())
+        ReportStatusError(status_, 1,
+                          Localizer::LoadStringUtf8(recorder_text::kKeptPartial, partial).c_str());
     if (r == RecorderFetch::Failed && AskAbort(status_, 0)) *cancelled = true;
     return false;
 }
 
 RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& rows) {
-    if (files_.empty()) return Result::Nothing;
+    if (files_.empty()) {
+        ui_.Inform(recorder_text::kRecorderEmpty, recorder_text::kCaption, false);
+        return Result::Nothing;
+    }
     std::vector<const ZfsFileEntry*> wanted;
     if (all) {
         for (const ZfsFileEntry& f : files_) wanted.push_back(&f);
@@ -144,9 +153,11 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
             (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + entry->name).c_str());
     }
     if (raise) RestoreSpeed();
-    ui_.ShowFinalMessageById(failed      ? recorder_text::kFailedSome
+    const uint32_t outcome = failed      ? recorder_text::kFailedSome
                              : cancelled ? recorder_text::kCancelled
-                                         : recorder_text::kAllDownloaded);
+                                         : recorder_text::kAllDownloaded;
+    ui_.ShowFinalMessage(Localizer::LoadStringUtf8(outcome) + "\n" +
+                         Localizer::LoadStringUtf8(recorder_text::kFilesAreIn, folder_));
     if (openFolder) openFolder(folder_);
     return failed ? Result::Failed : cancelled ? Result::Cancelled : Result::Done;
 }

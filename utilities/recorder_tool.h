@@ -4,9 +4,11 @@
 //
 // A download raises the link to at most 460800 baud (unless the link runs through a
 // Bluetooth serial modem or the do-not-force box is ticked), finds the instrument again,
-// fetches each file into "<name>.part" and renames it to the name once it is complete
-// (a failed or cancelled file leaves nothing behind), brings the link back to 57600,
-// shows the final message and opens the folder in the desktop's file manager. File names
+// fetches each file into "<name>.part" and renames it to the name once it is complete,
+// brings the link back to 57600, shows the final message with the folder the files went
+// to and opens the folder in the desktop's file manager. Cancel in the progress window
+// stops the file being read at once. What arrived of a file that failed or was cancelled
+// is kept as "<name>.partial" and named in the progress window's list. File names
 // come from the instrument: only a plain name (no folder parts, no "..", no control
 // characters) is fetched; any other is reported as a failed file.
 //
@@ -46,6 +48,10 @@ inline constexpr uint32_t kFileSize = 25236;
 inline constexpr uint32_t kLostAfterSpeedUp = 25237;
 inline constexpr uint32_t kConnecting = 26912;
 inline constexpr uint32_t kFormatFailed = 26914;
+inline constexpr uint32_t kKeptPartial = 25238;
+inline constexpr uint32_t kFilesAreIn = 25239;
+inline constexpr uint32_t kRecorderEmpty = 25240;
+inline constexpr uint32_t kNoRecorderSpace = 25241;
 }  // namespace recorder_text
 
 // "%.2f GB" above 2^30 bytes (or from 2^32), "%.2f MB" above 2^20, "%.2f KB" above 1024,
@@ -70,10 +76,12 @@ public:
     const ZfsFileList& Files() const { return files_; }
     uint64_t TotalSpace() const { return total_; }
     uint64_t FreeSpace() const { return free_; }
-    // "Total Space:<size>     Free Space:<size> (<n>% Free)".
+    // "Total Space:<size>     Free Space:<size> (<n>% Free)"; a volume of no size (no
+    // recorder) says so instead.
     std::string SpaceText() const;
 
-    // all: every listed file; else the rows (positions in the list, ascending).
+    // all: every listed file; else the rows (positions in the list, ascending). An empty
+    // recorder is said to be empty.
     Result Download(bool all, const std::vector<int>& rows);
     // Asks first; on success the list is filled again. False when not formatted.
     bool Format();

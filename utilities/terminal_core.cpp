@@ -62,6 +62,13 @@ std::string TerminalDisplay::Append(const uint8_t* data, size_t n) {
     return added;
 }
 
+std::string TerminalDisplay::Echo(const std::string& line) {
+    // On a line of its own, so that the reply below it reads as the answer to it.
+    std::string echo = text_.empty() || text_.back() == '\n' ? "" : "\r";
+    echo += "> " + line.substr(0, 260) + "\r";
+    return Append(reinterpret_cast<const uint8_t*>(echo.data()), echo.size());
+}
+
 // ---- sending ---------------------------------------------------------------------------
 
 bool SendTerminalLine(ICommunicationStream& stream, const std::string& line) {

@@ -50,6 +50,9 @@ public:
     static constexpr size_t kMaxChars = 8192;
     // Appends the chunk's display text; returns that text.
     std::string Append(const uint8_t* data, size_t n);
+    // Shows a line the user sent as "> <line>" on a line of its own; returns what was
+    // added. The log keeps only what the instrument sent.
+    std::string Echo(const std::string& line);
     void Clear() { text_.clear(); }
     const std::string& Text() const { return text_; }
     // True when the last append cut the front (the window selects the whole text then).

@@ -56,6 +56,10 @@ std::string UtilitiesSettings::AccessNumber() const {
     return value.IsNullText() ? std::string() : value.ToText();
 }
 
+void UtilitiesSettings::SetAccessNumber(const std::string& number) {
+    root_.GetNode("Configuration").SetValue("AccessNumber", Variant::Text(number));
+}
+
 void UtilitiesSettings::StoreWindowPlacement(int x, int y, int w, int h) {
     CollectionRef node = root_.GetNode("WP");
     node.SetValue("x", Variant::I4(x));

@@ -53,6 +53,7 @@ public:
     // interface that a configuration upload sends (a text of digits; empty when not set).
     // The program never shows or logs it.
     std::string AccessNumber() const;
+    void SetAccessNumber(const std::string& number);
     // "WP": the main dialog's left, top, width and height when the program closes.
     void StoreWindowPlacement(int x, int y, int w, int h);
 

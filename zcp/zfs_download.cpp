@@ -9,8 +9,30 @@ namespace tessaro {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Renames the part file to the first free "<target>[.<n>].partial"; false when none.
+bool KeepPartial(const std::string& part, const std::string& target, std::string* kept) {
+    for (int n = 0; n < 100; ++n) {
+        const std::string name =
+            target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".partial";
+        std::error_code ec;
+        if (fs::exists(name, ec) || ec) continue;
+        // Linking fails rather than replace a file that appeared meanwhile.
+        fs::create_hard_link(part, name, ec);
+        if (ec) continue;
+        fs::remove(part, ec);
+        *kept = name;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 RecorderFetch FetchRecorderFile(ZfsClient& fileSystem, const std::string& folder,
-                                const std::string& name) {
+                                const std::string& name, std::string* keptPartial) {
+    if (keptPartial) keptPartial->clear();
     if (!IsPlainFileName(name)) return RecorderFetch::Refused;
     const std::string target = folder + name;
     const std::string part = target + ".part";
@@ -27,6 +49,9 @@ RecorderFetch FetchRecorderFile(ZfsClient& fileSystem, const std::string& folder
         fs::rename(part, target, ec);
         if (!ec) return RecorderFetch::Done;
     }
+    const auto received = fs::file_size(part, ec);
+    if (keptPartial && !ec && received > 0 && KeepPartial(part, target, keptPartial))
+        return RecorderFetch::Failed;
     fs::remove(part, ec);
     return RecorderFetch::Failed;
 }

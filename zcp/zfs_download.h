@@ -15,8 +15,12 @@ namespace tessaro {
 
 enum class RecorderFetch { Done, Refused, Failed };
 
-// folder ends in '/'. A file of that name already in the folder is replaced.
+// folder ends in '/'. A file of that name already in the folder is replaced. With
+// keptPartial, a read that fails or is cancelled after some bytes arrived keeps them as
+// "<name>.partial" (or "<name>.<n>.partial" when that name is taken; nothing is
+// replaced) and names that file there; without it, or when nothing arrived, the part
+// file is removed and keptPartial is emptied.
 RecorderFetch FetchRecorderFile(ZfsClient& fileSystem, const std::string& folder,
-                                const std::string& name);
+                                const std::string& name, std::string* keptPartial = nullptr);
 
 }  // namespace tessaro

@@ -273,7 +273,7 @@ bool StatusDlg::PumpMessages(uint32_t ms) {
         // cancelled and the quit goes on to the loop outside, which would otherwise never
         // see it.
         cancelled_ = true;
-        app->PostQuit(0);
+        app->PostQuit(app->PumpedQuitCode());
     }
     return cancelled_;
 }

@@ -23,6 +23,7 @@ constexpr uint32_t kSelectFrequency = 25258;
 constexpr uint32_t kSelectFrequencyCaption = 25259;
 constexpr uint32_t kCheckConnection = 25158;
 constexpr uint32_t kConnectionError = 25159;
+constexpr uint32_t kNoBeamCheck = 25262;
 
 }  // namespace
 
@@ -106,6 +107,9 @@ void CDlgBeamCheck::Report(BeamCheck::Problem problem) {
                                            ui::kMbOk | ui::kMbIconWarning);
     else if (problem == BeamCheck::Problem::kNoSelection)
         LocalizerUi::MessageBoxFromStrings(this, kSelectFrequency, kSelectFrequencyCaption,
+                                           ui::kMbOk | ui::kMbIconWarning);
+    else if (problem == BeamCheck::Problem::kNoAnswer)
+        LocalizerUi::MessageBoxFromStrings(this, kNoBeamCheck, kCaption,
                                            ui::kMbOk | ui::kMbIconWarning);
 }
 

@@ -108,7 +108,7 @@ void InstallCompassShotFromEnvironment() { InstallCompassShot(TakeCompassShot())
 std::string CompassRecommendationsText() {
     auto s = [](uint32_t id) { return Localizer::LoadStringUtf8(id); };
     std::string text =
-        s(kRecommendations[0]) + "\r\n" + s(kRecommendations[1]) + s(kRecommendations[2]);
+        s(kRecommendations[0]) + "\r\n" + s(kRecommendations[1]) + " " + s(kRecommendations[2]);
     for (size_t i = 3; i < std::size(kRecommendations); ++i)
         text += "\r\n\r\n" + s(kRecommendations[i]);
     return text;

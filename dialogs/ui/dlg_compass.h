@@ -203,8 +203,8 @@ struct CompassThreeGraphIds {
 // label, the text box, the three graphs down the right side, Start/Stop and Close.
 platform::ui::DialogTemplate CompassThreeGraphTemplate(const CompassThreeGraphIds& ids);
 
-// The text of the recommendations box: string 27232, then 27242 with 27243, then 27244
-// to 27248, each after an empty line.
+// The text of the recommendations box: string 27232, then 27242 and 27243 (a space
+// between them), then 27244 to 27248, each after an empty line.
 std::string CompassRecommendationsText();
 
 // ---- parts every compass calibration dialog uses ----

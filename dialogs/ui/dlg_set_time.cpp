@@ -1,9 +1,7 @@
 #include "dialogs/ui/dlg_set_time.h"
 
-#include "app/ui/application.h"
 #include "base/time_base.h"
 #include "base/ui/localizer_ui.h"
-#include "measurement/session.h"
 
 namespace tessaro {
 
@@ -70,28 +68,6 @@ bool DlgSetTime::OnCommand(int id, int code) {
         case ui::kIdCancel: EndDialog(ui::kIdCancel); return true;
         default: return Dialog::OnCommand(id, code);
     }
-}
-
-void WindowSetTimeSteps::ShowStatus(uint32_t id) { app_.ShowStatusById(id, false, false, false); }
-void WindowSetTimeSteps::HideStatus() { app_.StatusDialog().Dialog().Hide(false); }
-void WindowSetTimeSteps::ShowFailure(uint32_t id) { app_.FinishStatusById(id); }
-SetTimeChoice WindowSetTimeSteps::Choose(int64_t instrumentTime) {
-    DlgSetTime dlg;
-    dlg.SetTime(instrumentTime);
-    const bool ok = dlg.Run(owner_) == ui::kIdOk;
-    return {ok, dlg.UsePcTime(), dlg.GetTime()};
-}
-
-SetTimeResult RunSetTimeForSession(ui::Window* owner, Application& app, Session& session) {
-    SystemConnection* connection = session.GetConnection();
-    if (!connection || !session.IsConnected()) return {};
-    WindowSetTimeSteps steps(owner, app);
-    const SetTimeResult result =
-        RunSetTimeCommand(*connection, &app.StatusBridge(), steps, &session.Transect().setup,
-                          session.SystemInfo().definitionVersion);
-    // Only a clock that was set (or a Cancel) changes the outcome the summary shows.
-    if (result.outcome == kSetTimeCancelled || result.timeSet) app.SetSetTimeResult(result.outcome);
-    return result;
 }
 
 }  // namespace tessaro

@@ -152,6 +152,7 @@ struct Application::Impl {
     std::vector<IIdleHandler*> idlers;
     int pumpDepth = 0;
     bool pumpQuit = false;
+    int pumpQuitCode = 0;                 // the code of the quit request a pump consumed
     std::vector<const Window*> inputFor;  // innermost pump last
 
     bool RunFilters(const Message& m) {
@@ -190,10 +191,12 @@ bool AppObject::event(QEvent* e) {
         return true;
     }
     if (e->type() == kQuitEvent) {
-        if (impl_.pumpDepth > 0)
+        if (impl_.pumpDepth > 0) {
             impl_.pumpQuit = true;  // the pump consumes it
-        else
+            impl_.pumpQuitCode = static_cast<QuitEvent*>(e)->code;
+        } else {
             QCoreApplication::exit(static_cast<QuitEvent*>(e)->code);
+        }
         return true;
     }
     return QObject::event(e);
@@ -401,6 +404,8 @@ bool Application::PumpEvents(uint32_t ms, const Window* inputFor,
     --impl_->pumpDepth;
     return quit;
 }
+
+int Application::PumpedQuitCode() const { return impl_->pumpQuitCode; }
 
 void Application::ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

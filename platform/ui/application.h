@@ -145,6 +145,8 @@ public:
     // dropped when inputFor is not null. Answers true when a quit request arrived
     // meanwhile; that request is consumed and does not end Run.
     bool PumpEvents(uint32_t ms, const Window* inputFor, const std::function<bool()>& stop);
+    // The code of the last quit request a PumpEvents consumed (for passing it on).
+    int PumpedQuitCode() const;
 
     // Handles every event that is waiting now, without waiting for more.
     void ProcessPendingEvents();

@@ -376,8 +376,16 @@ protected:
         services = {pings};
         ASSERT_NO_FATAL_FAILURE(Start(script));
         link = std::make_unique<ConnectionBeamCheckLink>(*connection, &port, &events);
-        check = std::make_unique<BeamCheck>(*link);
+        check = std::make_unique<BeamCheck>(*link, clock);
     }
+    // The steady clock, which the test can move on.
+    class MovableClock final : public IWaitClock {
+    public:
+        uint64_t NowMs() override { return platform::TickCountMs() + offset; }
+        void SleepMs(uint32_t ms) override { platform::SleepMs(ms); }
+        uint64_t offset = 0;
+    };
+    MovableClock clock;
     // Ticks as the dialog's timer does until done() or 5 s passed.
     template <class Done>
     bool TickUntil(Done done) {
@@ -425,6 +433,25 @@ TEST_F(BeamCheckSimTest, TheFrequenciesAreListedThenTheFirstIsMeasuredWithoutIts
     platform::Stopwatch watch;
     while (pings->Stops() < stops + 2 && watch.ElapsedMs() < 2000) platform::SleepMs(5);
     EXPECT_EQ(pings->Stops(), stops + 2) << "waited 2 s for the instrument to hear the stop";
+}
+
+TEST_F(BeamCheckSimTest, AnInstrumentThatStopsPingingIsReportedOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartPings("ping-frequencies 3000 1000\n"));
+    ASSERT_EQ(check->Begin(), BeamCheck::Problem::kNone);
+    ASSERT_TRUE(TickUntil([&] { return check->PingsShown() >= 1; })) << "waited 5 s for pings";
+    instrument->SetSilent(true);
+    platform::SleepMs(50);
+    while (check->Tick().pingReady) {}
+    clock.offset += BeamCheck::kNoPingReportMs + 1;
+    std::vector<std::string> reports;
+    for (int i = 0; i < 5; ++i) {
+        const BeamCheck::TickResult r = check->Tick();
+        if (r.errorReported) reports.push_back(r.errorText);
+    }
+    EXPECT_EQ(reports, std::vector<std::string>{
+                           "The system has sent no ping for 10 s: the profiles shown are old."});
+    instrument->SetSilent(false);
+    check->Close();
 }
 
 TEST_F(BeamCheckSimTest, AnInstrumentThatNeverRefusesStopsAtEightFrequencies) {

@@ -105,26 +105,34 @@ TEST_F(UploadTest, TheIniExampleSendsItsKeysBetweenTheFixedLines) {
         EXPECT_EQ(text.find("738"), std::string::npos) << text;
 }
 
-TEST_F(UploadTest, ARefusedKeyStopsTheKeysButTheClosingLinesStillGo) {
+TEST_F(UploadTest, ARefusedKeyStopsTheKeysIsNamedAndNoResetFollows) {
     ASSERT_NO_FATAL_FAILURE(Start("fault refuse-key runtimeCfg.autoSavecfg\n"));
     EXPECT_FALSE(uploader.SendConfigFile(Write("c.ini", kIni), "738"));
+    // Automatic saving is switched on again; the half-sent configuration is not reset into.
     EXPECT_EQ(instrument->AsciiLines(),
               (std::vector<std::string>{"SystemAccess 738", "runtimeCfg.autoSavecfg=0",
-                                        "runtimeCfg.autoSavecfg=0", "runtimeCfg.autoSavecfg=1",
-                                        "resetCfg"}));
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{upload_text::kProgramFailed});
+                                        "runtimeCfg.autoSavecfg=0", "runtimeCfg.autoSavecfg=1"}));
+    EXPECT_TRUE(ui.finals.empty());
+    ASSERT_EQ(ui.finalTexts.size(), 1u);
+    EXPECT_NE(ui.finalTexts[0].find("FAILED: the system refused runtimeCfg.autoSavecfg."),
+              std::string::npos)
+        << ui.finalTexts[0];
 }
 
 TEST_F(UploadTest, AnUnreadableOrKeylessFileOrNoAccessNumberSendsNothing) {
     ASSERT_NO_FATAL_FAILURE(Start("ascii on\n"));
     EXPECT_FALSE(uploader.SendConfigFile(dir.File("missing.ini"), "738"));
     EXPECT_FALSE(uploader.SendConfigFile(Write("empty.ini", "; nothing\n[Sys]\n"), "738"));
+    // A binary renamed ".ini" is no settings text.
+    EXPECT_FALSE(
+        uploader.SendConfigFile(Write("bin.ini", std::string("a=1\n\0\x01\x02b=2", 9)), "738"));
     EXPECT_FALSE(uploader.SendConfigFile(Write("c.ini", kIni), ""));
     EXPECT_FALSE(uploader.SendConfigFile(Write("c.ini", kIni), "7 3"));
     EXPECT_TRUE(instrument->AsciiLines().empty());
     EXPECT_EQ(ui.finals,
               (std::vector<uint32_t>{upload_text::kConfigUnreadable, upload_text::kConfigUnreadable,
-                                     upload_text::kNoAccessNumber, upload_text::kNoAccessNumber}));
+                                     upload_text::kConfigUnreadable, upload_text::kNoAccessNumber,
+                                     upload_text::kNoAccessNumber}));
 }
 
 TEST_F(UploadTest, CustomOutputGoesAsLineAlignedPiecesAndTheInstrumentKeepsTheText) {
@@ -141,17 +149,22 @@ TEST_F(UploadTest, CustomOutputGoesAsLineAlignedPiecesAndTheInstrumentKeepsTheTe
     EXPECT_EQ(instrument->OutFormatText(), expected);
     EXPECT_EQ(ui.finals, std::vector<uint32_t>{upload_text::kOutputSent});
 
-    // An empty file: only the reset, then success.
-    EXPECT_TRUE(uploader.SendCustomOutputFile(Write("empty.txt", "")));
-    EXPECT_TRUE(instrument->OutFormatPieces().empty());
+    // An empty file or a binary one: refused before the reset, so the instrument keeps
+    // its format.
+    EXPECT_FALSE(uploader.SendCustomOutputFile(Write("empty.txt", "")));
+    EXPECT_FALSE(uploader.SendCustomOutputFile(Write("blank.txt", "\r\n  \n")));
+    EXPECT_FALSE(uploader.SendCustomOutputFile(Write("bin.txt", std::string("ab\0\x03", 4))));
+    EXPECT_EQ(instrument->OutFormatText(), expected);
+    EXPECT_EQ(ui.finals.back(), upload_text::kOutputNotText);
     // A line longer than a piece: refused before the reset.
     EXPECT_FALSE(uploader.SendCustomOutputFile(Write("long.txt", std::string(3000, 'z'))));
     EXPECT_EQ(ui.finals.back(), upload_text::kOutputLineTooLong);
-    EXPECT_TRUE(instrument->OutFormatPieces().empty());
-    // No file: nothing happens.
-    const size_t before = ui.finals.size();
+    EXPECT_EQ(instrument->OutFormatText(), expected);
+    // No file: said so, nothing sent.
     EXPECT_FALSE(uploader.SendCustomOutputFile(dir.File("missing.txt")));
-    EXPECT_EQ(ui.finals.size(), before);
+    EXPECT_EQ(ui.finalTexts, std::vector<std::string>{"The file " + dir.File("missing.txt") +
+                                                      " could not be read: nothing was sent."});
+    EXPECT_EQ(instrument->OutFormatText(), expected);
 }
 
 }  // namespace

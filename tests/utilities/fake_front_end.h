@@ -19,6 +19,7 @@ public:
     void ShowStatusById(uint32_t id, bool, bool, bool) override { shown.push_back(id); }
     void CloseStatus() override { ++closed; }
     void ShowFinalMessageById(uint32_t id) override { finals.push_back(id); }
+    void ShowFinalMessage(const std::string& text) override { finalTexts.push_back(text); }
     bool AskYesNo(uint32_t textId, uint32_t) override {
         asked.push_back(textId);
         return answerYes;
@@ -49,7 +50,7 @@ public:
 
     std::unique_ptr<ScanTableEntry> device;  // null: the dialog is cancelled
     std::string file;                        // empty: the file dialog is cancelled
-    std::vector<std::string> confirmed;
+    std::vector<std::string> confirmed, finalTexts;
     bool answerYes = true;
     int64_t timeToSet = kInstrumentTimeNow;
     int64_t shownTime = 0;

@@ -18,6 +18,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/fake_front_end.h"
 #include "utilities/firmware_upgrade.h"
+#include "utilities/radio_device_tool.h"
 
 namespace tessaro {
 namespace {
@@ -93,7 +94,8 @@ TEST_F(FirmwareUpgradeTest, TheImageIsConfirmedWrittenUnderItsNameVerifiedAndThe
     // Found twice in a row before anything was written.
     EXPECT_GE(flash->WakeUps(), 2u);
     EXPECT_TRUE(connector.Connected());
-    EXPECT_TRUE(ui.finals.empty());
+    // The success is said before the instrument is looked for again.
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kUpgradeSuccessful});
 }
 
 TEST_F(FirmwareUpgradeTest, DamagedImagesAndRefusalsNeverReachTheLoader) {

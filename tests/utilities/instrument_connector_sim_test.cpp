@@ -90,13 +90,28 @@ TEST_F(ConnectorTest, ACancelledSelectionLeavesTheProgramNotConnected) {
     EXPECT_TRUE(ui.finals.empty());
 }
 
+TEST_F(ConnectorTest, APortThatCannotBeOpenedIsNamedAtOnceAndNothingIsProbed) {
+    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
+    ui.device->port = 64998;  // no device behind it
+    EXPECT_FALSE(connector.Connect(false));
+    EXPECT_EQ(ui.finalTexts,
+              std::vector<std::string>{"The port could not be opened (COM64998: no such device)."});
+    EXPECT_EQ(connector.ConnectionText(), "Not Connected");
+    EXPECT_FALSE(connector.LinkOpen());
+    // A tool then says so at once instead of waiting for an answer.
+    EXPECT_FALSE(connector.PrepareInstrument());
+    EXPECT_EQ(ui.finals, std::vector<uint32_t>{utilities_text::kNotConnected});
+    EXPECT_TRUE(instrument->WhoIsThereRates().empty());
+}
+
 TEST_F(ConnectorTest, ASerialConnectionRaisesTheRateAndTheProbeShowsTheSystem) {
     ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
     ASSERT_TRUE(connector.Connect(false));
     EXPECT_EQ(session.Port()->GetBaudRate(), 460800u);
     EXPECT_TRUE(connector.FirmwareUpgradeEnabled());
+    // The header shows the rate the link runs at.
     EXPECT_EQ(connector.ConnectionText(),
-              "Connected to COM" + std::to_string(comPort) + " at 115200 baud");
+              "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
     EXPECT_EQ(settings.SelectedPort(), comPort);
 
     ASSERT_TRUE(connector.ProbeSystem());
@@ -104,9 +119,18 @@ TEST_F(ConnectorTest, ASerialConnectionRaisesTheRateAndTheProbeShowsTheSystem) {
     EXPECT_TRUE(ui.informed.empty());  // 4.12 needs no upgrade
     EXPECT_FALSE(connector.PowerButtonsEnabled());
 
-    // The next connection presets the stored port.
+    // "Change": the header tells the truth at once, and the instrument, brought back to
+    // the rate it was found at, answers the same device again.
     connector.Disconnect();
     EXPECT_EQ(connector.ConnectionText(), "Not Connected");
+    EXPECT_EQ(connector.SystemText(), "");
+    EXPECT_FALSE(connector.Connected());
+    EXPECT_FALSE(connector.FirmwareUpgradeEnabled());
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_TRUE(connector.ProbeSystem());
+    connector.Disconnect();
+
+    // The next connection presets the stored port.
     ui.device.reset();
     connector.Connect(false);
     EXPECT_EQ(ui.presetPort, comPort);

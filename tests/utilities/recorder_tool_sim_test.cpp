@@ -4,6 +4,7 @@
 // and the dated folders with their fall-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/time_base.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -146,7 +148,10 @@ TEST_F(RecorderTest, AllFilesLandInTheUtcDayFolderAtTheRaisedRateAndTheLinkGoesB
     EXPECT_EQ(ReadWholeFile(DayFolder() + "first.dat"), PatternBytes(3000, 1));
     EXPECT_EQ(ReadWholeFile(DayFolder() + "second.dat"), PatternBytes(5000, 2));
     EXPECT_EQ(FolderNames(DayFolder()), (std::vector<std::string>{"first.dat", "second.dat"}));
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kAllDownloaded});
+    // The final message says where the files went.
+    EXPECT_EQ(ui.finalTexts, std::vector<std::string>{"All files successfully downloaded\nThe "
+                                                      "files are in " +
+                                                      DayFolder()});
     EXPECT_EQ(opened, std::vector<std::string>{DayFolder()});
     // Raised for the transfer, then brought back.
     EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(), recorder_text::kConnecting),
@@ -161,7 +166,8 @@ TEST_F(RecorderTest, AFailingSecondFileIsReportedAndLeavesNoPartialFile) {
     auto tool = Tool(true);
     EXPECT_EQ(tool->Download(false, {0, 1}), RecorderTool::Result::Failed);
     EXPECT_EQ(FolderNames(DayFolder()), std::vector<std::string>{"first.dat"});
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kFailedSome});
+    ASSERT_EQ(ui.finalTexts.size(), 1u);
+    EXPECT_EQ(ui.finalTexts[0].rfind("Error: Failed to download all data files\n", 0), 0u);
     ASSERT_FALSE(events.texts.empty());
     EXPECT_EQ(events.texts.back(), "Unable to download filesecond.dat");
     // Without the raise nothing changes the rate.
@@ -192,7 +198,40 @@ TEST_F(RecorderTest, ACancelledDownloadSaysSoAndKeepsNothingOfTheFile) {
     events.abort = true;
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Cancelled);
     EXPECT_TRUE(FolderNames(DayFolder()).empty());
-    EXPECT_EQ(ui.finals, std::vector<uint32_t>{recorder_text::kCancelled});
+    ASSERT_EQ(ui.finalTexts.size(), 1u);
+    EXPECT_EQ(ui.finalTexts[0].rfind("Download canceled\n", 0), 0u);
+}
+
+// Runs a hundred times faster than the steady clock, so the transfer's minute without an
+// answer passes in well under a second.
+class HundredfoldClock final : public ITransferClock {
+public:
+    uint64_t NowMs() override { return start_ + (platform::TickCountMs() - start_) * 100; }
+
+private:
+    uint64_t start_ = platform::TickCountMs();
+};
+
+TEST_F(RecorderTest, AnInstrumentFallingSilentMidFileLeavesWhatArrivedAsAPartialFile) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string big = PatternBytes(200000, 3);
+    files->PutFile({"third.dat", 0, 0, big});
+    sim::SimTransferFaults faults;
+    faults.silentAfterRequests = 40;  // the first two files take a handful of requests
+    files->SetFaults(faults);
+    HundredfoldClock clock;
+    session.FileSystem().SetTransferClock(&clock);
+    auto tool = Tool(true);
+    EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Failed);
+    session.FileSystem().SetTransferClock(nullptr);
+    EXPECT_EQ(FolderNames(DayFolder()),
+              (std::vector<std::string>{"first.dat", "second.dat", "third.dat.partial"}));
+    const std::string kept = ReadWholeFile(DayFolder() + "third.dat.partial");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), big.size());
+    EXPECT_EQ(kept, big.substr(0, kept.size()));
+    const std::string keptText = "What arrived is kept as " + DayFolder() + "third.dat.partial";
+    EXPECT_NE(std::find(events.texts.begin(), events.texts.end(), keptText), events.texts.end());
 }
 
 TEST_F(RecorderTest, ANameThatLeavesTheFolderIsRefusedAndReported) {
@@ -218,6 +257,15 @@ TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
     EXPECT_TRUE(tool->Format());
     EXPECT_TRUE(tool->Files().empty());
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Nothing);
+    EXPECT_EQ(ui.informed, (std::vector<uint32_t>{recorder_text::kNoFilesSelected,
+                                                  recorder_text::kRecorderEmpty}));
+}
+
+TEST_F(RecorderTest, ASystemWithoutARecorderSaysSoInsteadOfNoBytes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    files->SetVolumeValues(0, 0);
+    auto tool = Tool(true);
+    EXPECT_EQ(tool->SpaceText(), "The system reports no recorder.");
 }
 
 }  // namespace

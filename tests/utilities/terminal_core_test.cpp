@@ -48,6 +48,15 @@ TEST(TerminalDisplay, KeepsExactlyTheLast8192Characters) {
     EXPECT_EQ(display.Text().substr(display.Text().size() - 10), last);
 }
 
+TEST(TerminalDisplay, ASentCommandIsEchoedOnALineOfItsOwn) {
+    TerminalDisplay display;
+    EXPECT_EQ(display.Echo("Help"), "> Help\r\n");
+    const std::string reply = "OK";  // a reply that ends without a line end
+    display.Append(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    EXPECT_EQ(display.Echo("Start"), "\r\n> Start\r\n");
+    EXPECT_EQ(display.Text(), "> Help\r\nOK\r\n> Start\r\n");
+}
+
 TEST(TerminalHistory, MatchesByPrefixNewestFirstAndStoresEachCommandOnce) {
     VexLib::CollectionRef root;
     TerminalHistory history;

@@ -7,6 +7,7 @@
 
 #include "base/variant.h"
 #include "tests/support/temp_folder.h"
+#include "utilities/config_upload.h"
 #include "utilities/utilities_settings.h"
 
 namespace tessaro {
@@ -89,6 +90,24 @@ TEST(UtilitiesSettings, TheLanguageIsStoredAsAnIndexIntoTheOfferedList) {
     UtilitiesSettings settings;
     settings.SetSelectedLanguage(13);
     EXPECT_EQ(settings.SelectedLanguage(), 13);
+}
+
+TEST(UtilitiesSettings, TheAccessNumberIsKeptAcrossRestartsAsText) {
+    TempFolder folder;
+    const std::string path = folder.File("AppSettings.conf");
+    {
+        UtilitiesSettings settings;
+        settings.Load(path);
+        EXPECT_EQ(settings.AccessNumber(), "");
+        settings.SetAccessNumber("038");
+        ASSERT_TRUE(settings.Save(path));
+    }
+    UtilitiesSettings again;
+    again.Load(path);
+    EXPECT_EQ(again.AccessNumber(), "038");  // the leading zero stays
+    for (const char* bad : {"", "38", "0738", "7a8", " 38"})
+        EXPECT_FALSE(IsValidAccessNumber(bad)) << bad;
+    EXPECT_TRUE(IsValidAccessNumber("738"));
 }
 
 TEST(UtilitiesSettings, AnUnreadableFileLeavesTheDefaults) {

@@ -34,6 +34,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
+#include "utilities/process_affinity.h"
 #include "utilities/ui/main_dlg.h"
 
 namespace {
@@ -189,6 +190,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    tessaro::ApplyProcessAffinity();
     ui::Application toolkit(argc, argv);
     tessaro::AttachDebugConsole(nullptr);
     tessaro::InitClock(false);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "app/ui/program_icon.h"
 #include "app/ui/tablet_mode.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
+#include "dialogs/ui/dlg_set_time.h"
 #include "platform/ui/application.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -20,9 +22,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kMainDlgLogTag = "utilities";
-
-// The functions whose windows this program does not have yet.
-constexpr int kNotYetBuilt[] = {CMainDlg::kSetTime};
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
@@ -94,6 +93,8 @@ bool CMainDlg::Open() {
 
 bool CMainDlg::OnInitDialog() {
     CenterOnParent();
+    // The suite's picture at the sizes a desktop asks for.
+    for (int size : {16, 32, 48}) AddIcon(DrawProgramIcon(size));
     progress_.ownerWindow = this;
     wrapper_.Setup(&progress_, &localizer_);
     bridge_.Setup(&wrapper_, &localizer_);
@@ -106,7 +107,6 @@ bool CMainDlg::OnInitDialog() {
 
     Show(true);
     EnableItem(kFirmware, false);
-    for (int id : kNotYetBuilt) EnableItem(id, false);
     CheckItem(kDoNotForce, doNotForce_);
     for (int id : {kPowerHigh, kPowerLow, kPowerMedium}) EnableItem(id, false);
     Update();
@@ -163,6 +163,7 @@ bool CMainDlg::OnCommand(int id, int code) {
     switch (id) {
         case kChange:
             connector_.Disconnect();
+            Refresh();
             ConnectAndProbe();
             return true;
         case kResetBaud:
@@ -187,6 +188,7 @@ bool CMainDlg::OnCommand(int id, int code) {
         case kBridge: RunRadioJob(RadioDeviceTool::kBridge); return true;
         case kPair:
             connector_.Disconnect();
+            Refresh();
             RunRadioJob(RadioDeviceTool::kPairBase);
             return true;
         case kLanguage:
@@ -211,6 +213,15 @@ bool CMainDlg::OnCommand(int id, int code) {
         case ui::kIdCancel: CloseProgram(id); return true;
         default: return false;
     }
+}
+
+bool CMainDlg::OnKey(const ui::KeyEvent& e) {
+    if (e.message == ui::kMsgKeyDown && e.key == 'A' &&
+        e.modifiers == (ui::kModControl | ui::kModShift)) {
+        AskAccessNumber();
+        return true;
+    }
+    return Dialog::OnKey(e);
 }
 
 void CMainDlg::OnPower(int id) {
@@ -256,9 +267,15 @@ void CMainDlg::ShowFinalMessageById(uint32_t id) {
     FinishStatusWindow(progress_.Dialog(), Localizer::LoadStringW(id));
 }
 
+void CMainDlg::ShowFinalMessage(const std::string& text) {
+    FinishStatusWindow(progress_.Dialog(), Utf8ToUtf16(text));
+}
+
 bool CMainDlg::AskYesNo(uint32_t textId, uint32_t captionId) {
-    return LocalizerUi::MessageBoxFromStrings(this, textId, captionId,
-                                              ui::kMbYesNo | ui::kMbIconQuestion) == ui::kIdYes;
+    // Every question here leads to a reset or an erase: Return answers No.
+    return LocalizerUi::MessageBoxFromStrings(
+               this, textId, captionId, ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) ==
+           ui::kIdYes;
 }
 
 void CMainDlg::Inform(uint32_t textId, uint32_t captionId, bool warning) {
@@ -276,7 +293,8 @@ bool CMainDlg::SelectSystem(const ScanRequest& request, int32_t presetPort,
     DlgConnectSerial dlg(scanner_ ? *scanner_ : DeviceScanner::Instance());
     dlg.SetScanRequest(this, request, presetPort);
     dlg.SetTabletMode(IsTabletMode());
-    if (dlg.Run(this) != ui::kIdOk) return false;
+    // With the port group, so that a port the search does not find can be typed.
+    if (dlg.Run(this, true) != ui::kIdOk) return false;
     chosen = dlg.Result();
     return true;
 }
@@ -322,9 +340,12 @@ int CMainDlg::RunRadioJob(int job) {
     return result;
 }
 
-bool CMainDlg::RunSetTime(int64_t, int64_t*) {
-    // The set-time dialog is not in this program yet (its button stays disabled).
-    return false;
+bool CMainDlg::RunSetTime(int64_t instrumentTime, int64_t* time) {
+    DlgSetTime dlg;
+    dlg.SetTime(instrumentTime);
+    if (dlg.Run(this) != ui::kIdOk) return false;
+    *time = dlg.UsePcTime() ? kInstrumentTimeNow : dlg.GetTime();
+    return true;
 }
 
 }  // namespace tessaro

@@ -4,7 +4,7 @@
 // connection procedures (InstrumentConnector), for which it is the front end: it shows
 // the progress window, final messages and questions and runs the "Select a System"
 // dialog. It shows which instrument is connected and offers the program's functions as
-// buttons; those whose windows the program does not have yet stay disabled.
+// buttons.
 //
 // Lifecycle: construct (loads the settings) -> Open (creates the window, chooses the
 // language, connects and probes) -> the program's loop -> Close (Esc or "Close": stores
@@ -98,6 +98,7 @@ public:
     void ShowStatusById(uint32_t id, bool cancel, bool progress, bool list) override;
     void CloseStatus() override;
     void ShowFinalMessageById(uint32_t id) override;
+    void ShowFinalMessage(const std::string& text) override;
     bool AskYesNo(uint32_t textId, uint32_t captionId) override;
     void Inform(uint32_t textId, uint32_t captionId, bool warning) override;
     bool SelectSystem(const ScanRequest& request, int32_t presetPort,
@@ -119,10 +120,14 @@ public:
     // The firmware buttons: the instrument's upgrade, and the radio jobs (RadioDeviceTool).
     bool UpgradeFirmware();
     int RunRadioJob(int job);
+    // The "Access Number" dialog over the stored number; true (and stored) after OK with
+    // three digits. Ctrl+Shift+A opens it, and a configuration upload without a number.
+    bool AskAccessNumber();
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
+    bool OnKey(const platform::ui::KeyEvent& e) override;
     void OnClose() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/ui/file_dialog.h"
 #include "utilities/compass_cal_host.h"
 #include "utilities/config_upload.h"
+#include "utilities/ui/access_number_dlg.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/ui/recorder_dlg.h"
 #include "utilities/ui/terminal_dlg.h"
@@ -33,8 +34,24 @@ std::string AskFile(ui::Window* owner, uint32_t filterId, const std::string& ext
 
 }  // namespace
 
+bool CMainDlg::AskAccessNumber() {
+    const std::string stored = settings_.AccessNumber();
+    CDlgAccessNumber dialog(IsValidAccessNumber(stored) ? stored : std::string());
+    if (dialog.Run(this) != ui::kIdOk) return false;
+    settings_.SetAccessNumber(dialog.Number());
+    return true;
+}
+
 void CMainDlg::RunTool(int id) {
-    if (!connector_.PrepareInstrument()) return;
+    if (id == kTerminal) {
+        // The terminal needs no probe: it is the way to an instrument that answers none.
+        if (!connector_.LinkOpen()) {
+            ShowFinalMessageById(utilities_text::kNotConnected);
+            return;
+        }
+    } else if (!connector_.PrepareInstrument()) {
+        return;
+    }
     switch (id) {
         case kCompass: {
             // The newer compass module is calibrated on the PC, the older compass itself.
@@ -83,6 +100,8 @@ void CMainDlg::RunTool(int id) {
         case kConfiguration: {
             const std::string path = AskFile(this, upload_text::kConfigFiles, "ini");
             if (path.empty()) return;
+            // Asked once: the number stays in the settings.
+            if (!IsValidAccessNumber(settings_.AccessNumber()) && !AskAccessNumber()) return;
             ConfigUploader uploader(session_.Connection(), *this, &bridge_);
             uploader.SendConfigFile(path, settings_.AccessNumber());
             break;

@@ -150,7 +150,9 @@ void CDlgTerminal::SendBreak() {
 void CDlgTerminal::SendCommandLine() {
     const std::string text = GetItemText(kCommand).substr(0, 260);
     history_.Add(text);
-    SendTerminalLine(port_, text);
+    if (SendTerminalLine(port_, text))
+        AppendItemText(kDisplay, TerminalPaneText(display_.Echo(text)),
+                       int(TerminalDisplay::kMaxChars));
     ResetItemContent(kCommand);
     SetItemText(kCommand, "");
     RefreshCombo();

@@ -26,6 +26,7 @@
 #include "sim/sim_instrument.h"
 #include "sim/sim_raw_pings.h"
 #include "tests/support/temp_folder.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/utilities_catalog.h"
 
@@ -214,6 +215,14 @@ protected:
     TempFolder home;
 };
 
+// Every message box answered with its default button, its text noted.
+void NoteMessages(std::vector<std::string>& messages) {
+    ui::SetMessageBoxHook([&messages](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return r.defaultId;
+    });
+}
+
 TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsTheStream) {
     sim::SimConfig config;
     std::string reason;
@@ -230,20 +239,9 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
     ASSERT_NE(comPort, 0);
     {
         std::vector<std::string> messages;
-        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            return r.defaultId;
-        });
+        NoteMessages(messages);
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
-        main.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(BeamCheckPumpUntil([&] { return main.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         ASSERT_TRUE(main.IsItemEnabled(CMainDlg::kBeamCheck));
         bool opened = false, live = false, shownError = false;
         std::string systemLine, combo;
@@ -281,6 +279,38 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
         platform::Stopwatch watch;
         while (pings->Stops() <= stopsBeforeClose && watch.ElapsedMs() < 3000) platform::SleepMs(5);
         EXPECT_GT(pings->Stops(), stopsBeforeClose) << "waited 3 s for the stop";
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
+TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEmpty) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\nversion 412\n", &reason)) << reason;
+    sim::SimInstrument instrument(config);  // no raw-ping stream
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    {
+        std::vector<std::string> messages;
+        NoteMessages(messages);
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        bool told = false;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* dlg = dynamic_cast<CDlgBeamCheck*>(&d);
+            if (!dlg) return;
+            ui::SetDialogHook({});
+            told = BeamCheckPumpUntil([&] { return !messages.empty(); },
+                                      uint32_t(BeamCheck::kQueryWaitMs) + 5000);
+            dlg->ClickItem(CDlgBeamCheck::kClose);
+        });
+        main.ClickItem(CMainDlg::kBeamCheck);
+        EXPECT_TRUE(told) << "no word within the query's wait";
+        EXPECT_EQ(messages, std::vector<std::string>{"The system does not answer the beam check: "
+                                                     "it offers no beam frequencies."});
         main.CloseProgram(ui::kIdCancel);
     }
     platform::UnregisterComPort(comPort);

@@ -306,7 +306,7 @@ TEST_F(CompassProgramTest, ARunRecordsOneReadingASecondAndCloseWritesTheDetailed
     });
     ASSERT_TRUE(opened);
     EXPECT_EQ(shownAtStart.rfind("Calibration Recommendations:", 0), 0u) << shownAtStart;
-    EXPECT_NE(shownAtStart.find("expected measurement conditions.The required duration"),
+    EXPECT_NE(shownAtStart.find("expected measurement conditions. The required duration"),
               std::string::npos)
         << "the first two recommendations are one paragraph";
     EXPECT_TRUE(messages.empty()) << messages.front();

@@ -9,17 +9,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/collection_data.h"
 #include "base/ui/localizer_ui.h"
+#include "base/ui/status_dlg.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/temp_folder.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "tests/zcp/ui/row_clicks.h"
 #include "utilities/ui/main_dlg.h"
+#include "utilities/ui/terminal_dlg.h"
 #include "zcp/device_scanner.h"
 #include "zcp/ui/dlg_connect_serial.h"
 
@@ -144,7 +148,7 @@ TEST_F(MainDlgTest, TheChosenInstrumentIsConnectedProbedAndEscClosesTheProgramWi
         EXPECT_FALSE(guard.fired) << "not connected and closed within 40 s";
         EXPECT_TRUE(listed) << "the simulated instrument in Select a System";
         EXPECT_EQ(driver.connectionText,
-                  "Connected to COM" + std::to_string(comPort) + " at 115200 baud");
+                  "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
         EXPECT_EQ(driver.systemText, "System: TQ (Rio-0042) Serial #: SN4242 FW Version: 4.12");
         EXPECT_FALSE(driver.powerEnabled);
         EXPECT_TRUE(driver.resetEnabled);
@@ -158,6 +162,92 @@ TEST_F(MainDlgTest, TheChosenInstrumentIsConnectedProbedAndEscClosesTheProgramWi
     EXPECT_EQ(tree.FindNode("Language").PeekValue("SelectedLanguage", Variant::Null()).ToInt64(),
               0);
     EXPECT_FALSE(tree.FindNode("WP").IsNull());
+}
+
+// Presses "Close" under every final message, noting its text.
+class FinalMessageCloser : public ui::Window {
+public:
+    explicit FinalMessageCloser(CMainDlg& dlg) : dlg_(dlg) {
+        Create(nullptr, {0, 0, 1, 1}, "", 0);
+        SetTimer(1, 20);
+    }
+    std::vector<std::string> finals;
+
+protected:
+    void OnTimer(int) override {
+        StatusDlg& progress = dlg_.Progress().Dialog();
+        if (!progress.IsWindow() || !progress.IsVisible()) return;
+        if (progress.GetItemText(StatusDlg::kCancelButton) != "Close") return;
+        finals.push_back(progress.GetItemText(StatusDlg::kStatusLine));
+        progress.ClickItem(StatusDlg::kCancelButton);
+    }
+
+private:
+    CMainDlg& dlg_;
+};
+
+TEST_F(MainDlgTest, APortTypedInSelectASystemIsConnectedAndProbed) {
+    // A port typed by hand is opened at 57600 baud.
+    sim::SimConfig slow;
+    std::string reason;
+    ASSERT_TRUE(
+        slow.ApplyScript("rate 57600\ntext 2 TQ\ntext 3 Rio-0042\ntext 5 SN4242\n"
+                         "version 412\n",
+                         &reason))
+        << reason;
+    sim::SimInstrument typed(slow);
+    ASSERT_TRUE(typed.Start());
+    const uint16_t typedPort = platform::RegisterComPortPath(typed.DevicePath());
+    ASSERT_NE(typedPort, 0);
+    bool hadGroup = false;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        hadGroup =
+            d.HasItem(DlgConnectSerial::kPortCombo) && d.HasItem(DlgConnectSerial::kComConnect);
+        if (!hadGroup) {
+            d.EndDialog(ui::kIdCancel);
+            return;
+        }
+        d.SetCurSel(DlgConnectSerial::kPortCombo, -1);
+        d.SetItemText(DlgConnectSerial::kPortCombo, std::to_string(typedPort));
+        d.ClickItem(DlgConnectSerial::kComConnect);
+        if (!d.Ended()) d.EndDialog(ui::kIdCancel);
+    });
+    {
+        CMainDlg dlg(scanner.get());
+        ASSERT_TRUE(dlg.Open());
+        FinalMessageCloser closer(dlg);
+        EXPECT_TRUE(MainDlgPumpUntil([&] { return dlg.Connector().Connected(); }, 15000))
+            << "waited 15 s for the typed port";
+        EXPECT_TRUE(hadGroup) << "Select a System without its port group";
+        EXPECT_TRUE(closer.finals.empty()) << closer.finals.front();
+        EXPECT_EQ(dlg.Connector().SelectedDevice().port, typedPort);
+        EXPECT_EQ(dlg.GetItemText(CMainDlg::kSystemText),
+                  "System: TQ (Rio-0042) Serial #: SN4242 FW Version: 4.12");
+        dlg.CloseProgram(ui::kIdCancel);
+        closer.Destroy();
+    }
+    platform::UnregisterComPort(typedPort);
+    typed.Stop();
+}
+
+TEST_F(MainDlgTest, TheTerminalOpensOnAnInstrumentThatAnswersNoProbe) {
+    {
+        CMainDlg dlg(scanner.get());
+        FinalMessageCloser closer(dlg);
+        ASSERT_TRUE(OpenConnected(dlg, comPort));
+        instrument->SetSilent(true);
+        bool opened = false;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            opened = dynamic_cast<CDlgTerminal*>(&d) != nullptr;
+            d.ClickItem(CMainDlg::kClose);
+            if (!d.Ended()) d.EndDialog(ui::kIdCancel);
+        });
+        dlg.ClickItem(CMainDlg::kTerminal);
+        EXPECT_TRUE(opened) << (closer.finals.empty() ? "" : closer.finals.front());
+        instrument->SetSilent(false);
+        dlg.CloseProgram(ui::kIdCancel);
+        closer.Destroy();
+    }
 }
 
 TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {

@@ -77,6 +77,19 @@ std::string ReadText(const std::string& path) {
     return s.str();
 }
 
+// A run in per-user folders of its own, connected to port, closing itself after closeMs.
+std::map<std::string, std::string> ProgramEnvironment(const TempFolder& home,
+                                                      const std::string& port,
+                                                      const std::string& closeMs) {
+    return {{"HOME", home.Path()},
+            {"XDG_CONFIG_HOME", home.Path() + "/config"},
+            {"XDG_CACHE_HOME", home.Path() + "/cache"},
+            {"XDG_RUNTIME_DIR", home.Path()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"TESSARO_CONNECT_PORT", port},
+            {"TESSARO_CLOSE_AFTER_MS", closeMs}};
+}
+
 TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
     TempFolder home;
     sim::SimConfig config;
@@ -88,20 +101,15 @@ TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
     ASSERT_TRUE(instrument.Start());
 
     const std::string log = home.File("log");
-    const pid_t pid = Start({{"HOME", home.Path()},
-                             {"XDG_CONFIG_HOME", home.Path() + "/config"},
-                             {"XDG_CACHE_HOME", home.Path() + "/cache"},
-                             {"XDG_RUNTIME_DIR", home.Path()},
-                             {"QT_QPA_PLATFORM", "offscreen"},
-                             {"TESSARO_CONNECT_PORT", instrument.DevicePath() + "@115200"},
-                             {"TESSARO_CLOSE_AFTER_MS", "3000"}},
-                            log);
+    const pid_t pid =
+        Start(ProgramEnvironment(home, instrument.DevicePath() + "@115200", "3000"), log);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), 2) << ReadText(log);
     instrument.Stop();
-    // It probed the instrument and raised the link.
+    // It probed the instrument, raised the link and, leaving, brought the instrument back
+    // to the rate it was found at.
     EXPECT_FALSE(instrument.WhoIsThereRates().empty());
-    EXPECT_EQ(instrument.ListenRate(), 460800u);
+    EXPECT_EQ(instrument.ListenRate(), 115200u);
 
     CollectionRef tree;
     ASSERT_TRUE(tree.LoadFromFile(home.Path() + "/config/Utilities/AppSettings.conf"))
@@ -111,6 +119,15 @@ TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
     EXPECT_EQ(tree.FindNode("Language").PeekValue("SelectedLanguage", Variant::Null()).ToInt64(),
               0);
     EXPECT_FALSE(tree.FindNode("WP").IsNull());
+}
+
+TEST(VardaUtilsProgram, ClosingItWhileAMessageWaitsForItsCloseStillLeavesWithCode2) {
+    TempFolder home;
+    const std::string log = home.File("log");
+    // A port that is not there: its message waits for "Close" when the close comes.
+    const pid_t pid = Start(ProgramEnvironment(home, "64998@115200", "2000"), log);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 2) << ReadText(log);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/localizer.h"
+#include "base/ui/status_dlg.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
@@ -142,6 +144,83 @@ TEST(RadioJobUi, TheBridgeButtonUpgradesTheBridgeBehindTheModem) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "Use the loader SBOOT found at COM" + std::to_string(comPort) +
                                 " 0x1A2B@7 (identity 00000042 00000000)?");
+}
+
+// Ends a loop that would otherwise wait for ever.
+class RadioQuitGuard : public ui::Window {
+public:
+    explicit RadioQuitGuard(uint32_t ms) {
+        Create(nullptr, {0, 0, 1, 1}, "", 0);
+        SetTimer(1, ms);
+    }
+    bool fired = false;
+
+protected:
+    void OnTimer(int) override {
+        KillTimer(1);
+        fired = true;
+        ui::Application::Instance()->PostQuit(-1);
+    }
+};
+
+// Closes the program as its window's close does when the power-cycle prompt is up.
+class CloseAtPrompt : public ui::Window {
+public:
+    explicit CloseAtPrompt(CMainDlg& dlg) : dlg_(dlg) {
+        Create(nullptr, {0, 0, 1, 1}, "", 0);
+        SetTimer(1, 20);
+    }
+    bool closed = false;
+
+protected:
+    void OnTimer(int) override {
+        StatusDlg& progress = dlg_.Progress().Dialog();
+        if (closed || !dlg_.IsWindow() || !progress.IsWindow() || !progress.IsVisible()) return;
+        if (progress.GetItemText(StatusDlg::kStatusLine) != "Please power OFF, then ON the base")
+            return;
+        closed = true;
+        dlg_.CloseProgram(ui::kIdCancel);
+    }
+
+private:
+    CMainDlg& dlg_;
+};
+
+TEST(RadioJobUi, ClosingTheProgramAtThePowerCyclePromptEndsTheJobAtOnce) {
+    TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    std::vector<uint8_t> image(5000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + 1);
+    const std::string file = home.File("base.bin");
+    TempFolder::WriteBytes(file, image);
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return file; });
+    ScriptedSearch search;  // the base never comes back on the air
+    int result = -1;
+    uint64_t ms = 0;
+    {
+        CMainDlg dlg;
+        dlg.SetRadioSearch(&search);
+        ui::SetDialogHook([](ui::Dialog& d) { d.EndDialog(ui::kIdCancel); });  // Select a System
+        ASSERT_TRUE(dlg.Open());
+        ui::Application::Instance()->PumpEvents(200, nullptr, [] { return false; });
+        CloseAtPrompt closer(dlg);
+        const uint64_t start = platform::TickCountMs();
+        result = dlg.RunRadioJob(RadioDeviceTool::kBase);
+        ms = platform::TickCountMs() - start;
+        EXPECT_TRUE(closer.closed);
+        EXPECT_FALSE(dlg.IsWindow());
+        // The quit the close posted reaches the program's loop, with Esc's code.
+        RadioQuitGuard guard(5000);
+        EXPECT_EQ(ui::Application::Instance()->Run(), ui::kIdCancel);
+        EXPECT_FALSE(guard.fired) << "the program's loop never got its quit";
+        closer.Destroy();
+    }
+    search.Stop();
+    ui::ClearTestHooks();
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(result, RadioDeviceTool::kCancelled);
+    // The search would last a minute.
+    EXPECT_LT(ms, 10000u);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "base/localizer.h"
+#include "base/ui/status_dlg.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
@@ -24,6 +27,7 @@
 #include "sim/sim_instrument.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/main_dlg.h"
 #include "utilities/ui/recorder_dlg.h"
 #include "utilities/ui/terminal_dlg.h"
@@ -82,7 +86,7 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
         QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
         breakMs = port.LastBreakMs();
         peer.Send(std::string("AB\rCD\0x", 7));
-        ToolsPumpUntil([&] { return terminal.Display().Text().size() >= 8; }, 3000);
+        ToolsPumpUntil([&] { return terminal.Display().Text().size() >= 16; }, 3000);
         shown = terminal.Display().Text();
         pane = d.GetItemText(CDlgTerminal::kDisplay);
         d.ClickItem(CDlgTerminal::kClose);
@@ -93,8 +97,9 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
     EXPECT_EQ(command, "Help\r");
     EXPECT_GE(breakMs, CDlgTerminal::kBreakMs);
     EXPECT_FALSE(port.BreakOn());
-    EXPECT_EQ(shown, "AB\r\nCD x") << "waited 3 s for the display";
-    EXPECT_EQ(pane, "AB\nCD x");
+    // The command sent is shown on a line of its own above the reply.
+    EXPECT_EQ(shown, "> Help\r\nAB\r\nCD x") << "waited 3 s for the display";
+    EXPECT_EQ(pane, "> Help\nAB\nCD x");
     EXPECT_EQ(terminal.History().Entries(), std::vector<std::string>{"Help"});
     ASSERT_FALSE(terminal.LogPath().empty());
     std::ifstream log(terminal.LogPath(), std::ios::binary);
@@ -117,18 +122,11 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
     ASSERT_NE(comPort, 0);
     {
         CMainDlg main;
-        ScanTableEntry entry;
-        entry.linkKind = kScanLinkSerialPort;
-        entry.port = comPort;
-        entry.baud = 115200;
-        main.SetPresetDevice(entry);
-        main.Session().Sampling().SetStatusWaits(100, 100);
-        ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(ToolsPumpUntil([&] { return main.Connector().Connected(); }, 10000))
-            << "waited 10 s for the connection";
+        ASSERT_TRUE(OpenConnected(main, comPort));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kRecorder));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
         std::string row, size, space;
+        int formatDefault = 0;
         bool opened = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
             if (!dynamic_cast<CDlgRecorder*>(&d)) return;
@@ -136,6 +134,12 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
             row = d.GetRowText(CDlgRecorder::kList, 0, 0);
             size = d.GetRowText(CDlgRecorder::kList, 0, 1);
             space = d.GetItemText(CDlgRecorder::kSpace);
+            // Format asks first, with No as the answer Return gives.
+            ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+                formatDefault = r.defaultId;
+                return ui::kIdNo;
+            });
+            d.ClickItem(recorder_text::kFormat);
             d.ClickItem(CDlgRecorder::kClose);
         });
         main.ClickItem(CMainDlg::kRecorder);
@@ -143,8 +147,94 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_EQ(row, "DATA0001.zdf");
         EXPECT_EQ(size, "2.93 KB");
         EXPECT_EQ(space, "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
+        EXPECT_EQ(formatDefault, ui::kIdNo);
+        std::string kept;
+        EXPECT_TRUE(files->FileBytes("DATA0001.zdf", &kept)) << "answered No: nothing erased";
         main.CloseProgram(ui::kIdCancel);
     }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
+// Presses the progress window's button: Cancel once a file is being read, Close once the
+// final message is up.
+class ProgressPresser : public ui::Window {
+public:
+    explicit ProgressPresser(CMainDlg& main) : main_(main) {
+        Create(nullptr, {0, 0, 1, 1}, "", 0);
+        SetTimer(1, 20);
+    }
+    uint64_t cancelledAt = 0, finishedAt = 0;
+    std::string finalText;
+
+protected:
+    void OnTimer(int) override {
+        StatusDlg& dlg = main_.Progress().Dialog();
+        if (!dlg.IsWindow() || !dlg.IsVisible()) return;
+        const std::string text = Utf16ToUtf8(dlg.StatusText());
+        if (cancelledAt == 0 && (text.rfind("Reading", 0) == 0 || text.rfind("Waiting", 0) == 0)) {
+            cancelledAt = platform::TickCountMs();
+            QTest::mouseClick(ui::NativeItem(dlg, StatusDlg::kCancelButton), Qt::LeftButton);
+        } else if (cancelledAt != 0 && finishedAt == 0 && text.rfind("Download canceled", 0) == 0) {
+            finishedAt = platform::TickCountMs();
+            finalText = text;
+            dlg.ClickItem(StatusDlg::kCancelButton);
+        }
+    }
+
+private:
+    CMainDlg& main_;
+};
+
+TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPartial) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(4 << 20, 'a')});
+    // The instrument stops answering part of the way through the file.
+    sim::SimTransferFaults faults;
+    faults.silentAfterRequests = 30;
+    files->SetFaults(faults);
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    const std::string documents = home.File("Documents");
+    std::filesystem::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", home.Path().c_str(), 1);  // no desktop opener here
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        ProgressPresser presser(main);
+        std::string folder;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
+            if (!recorder) return;
+            d.ClickItem(recorder_text::kDownloadAll);
+            folder = recorder->Tool().LastFolder();
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        main.ClickItem(CMainDlg::kRecorder);
+        ASSERT_NE(presser.cancelledAt, 0u) << "the file was never read";
+        ASSERT_NE(presser.finishedAt, 0u) << "no final message after Cancel";
+        // The wait for the silent instrument lasts a minute; Cancel ends it at once.
+        EXPECT_LT(presser.finishedAt - presser.cancelledAt, 5000u);
+        EXPECT_EQ(presser.finalText, "Download canceled\nThe files are in " + folder);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.rfind(documents + "/Bravik Data/", 0), 0u) << folder;
+        std::error_code ec;
+        EXPECT_FALSE(std::filesystem::exists(folder + "DATA0001.zdf"));
+        EXPECT_GT(std::filesystem::file_size(folder + "DATA0001.zdf.partial", ec), 0u);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
     platform::UnregisterComPort(comPort);
     instrument.Stop();
 }
