@@ -49,7 +49,7 @@ bool EllipseElement::GetBounds(double& xMin, double& xMax, double& yMin, double&
 
 RectangleElement::RectangleElement() : GraphicsElement(kRectangle) {}
 
-RectangleElement::RectangleElement(float x1_, float x2_, float y1_, float y2_, uint32_t fillColor_,
+RectangleElement::RectangleElement(double x1_, double x2_, double y1_, double y2_, uint32_t fillColor_,
                                    uint32_t outlineColor_, float penWidth_, int32_t style_, int32_t spare_,
                                    int32_t hatchStyle_, uint32_t hatchBackColor_)
     : GraphicsElement(kRectangle), fillColor(fillColor_), hatchBackColor(hatchBackColor_),
