@@ -182,10 +182,15 @@ void SummariseVtg(SampleData& sample) {
         lastMode = fix.vtgMode;
     }
 
-    if (used == 0) std::memset(sample.gps + kGpsVtgOffset, 0, kGpsVtgSize);
+    // Without a fix of a used mode the sample has no VTG: the part stays cleared and not
+    // valid, as without fixes, so that a second pass reads what the first one did.
+    if (used == 0) {
+        std::memset(sample.gps + kGpsVtgOffset, 0, kGpsVtgSize);
+        return;
+    }
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(sample.gps);
     gps.vtgValid = 1;
-    if (used > 0) {
+    {
         gps.vtgSystemTimeStamp = lastTime;
         const float course = std::atan2(sumEast, sumNorth) * kRadiansToDegreesF + 180;
         gps.vtgTrackMadeGoodA = course;

@@ -53,14 +53,14 @@ struct SampleRun {
     ProcessedSample& Result(size_t i) { return records[i].processed; }
 };
 
-TEST(NavigationProcessor, BottomTrackOfThreeBeamsIsSolvedInTheSample) {
+TEST(NavigationProcessor, BottomTrackOfThreeBeamsIsSolvedOnACopy) {
     for (uint16_t system : {kCoordinatesXyz, kCoordinatesEnu}) {
         SampleRun run;
         run.setup.coordinateSystem = system;
         SetBottomTrack(run.Add(kEarthHeading90), 1000, 600, 300, kBad);
         run.Process(0);
         const auto bt = LoadBlock<SampleBottomTrackBlock>(run.records[0].data.adpBtrack);
-        EXPECT_EQ(bt.vel[3], 1300) << "the solved beam is written into the sample";
+        EXPECT_EQ(bt.vel[3], kBad) << "the sample keeps its beams";
         const int32_t* v = run.Result(0).btVelocity[system];
         const int32_t expected[2][4] = {{200, -500, 800, kBad}, {-500, -200, 800, kBad}};
         for (int j = 0; j < 4; ++j)
@@ -352,14 +352,14 @@ TEST(NavigationProcessor, VtgSummaryAveragesTheUsedFixes) {
     EXPECT_EQ(run.Result(0).vtgVelocity[0], -500);
     EXPECT_EQ(run.Result(0).vtgVelocity[1], -500);
 
-    // Only fixes of mode 'N': valid, with no course and no speed.
+    // Only fixes of mode 'N': as without fixes, cleared and not valid.
     SampleRun none;
     none.setup.coordinateSystem = kCoordinatesEnu;
     SampleData& n = none.Add();
     AddFix(n, 0, 0, 0, 0, 33, 2.0f, 'N');
     EditGps(n, [](SampleGpsBlock& x) { x.vtgTmgRefA = 84; });
     none.Process(0);
-    EXPECT_EQ(+Gps(n).vtgValid, 1);
+    EXPECT_EQ(+Gps(n).vtgValid, 0);
     EXPECT_EQ(+Gps(n).vtgSpeedOverGroundA, 0);
     EXPECT_EQ(+Gps(n).vtgTmgRefA, 0);
     EXPECT_EQ(none.Result(0).vtgInterval, 0);
