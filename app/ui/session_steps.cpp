@@ -173,8 +173,13 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
             StartCollectingTimer();
             session_->restartProcessing = 1;
         }
-        if (session_->recordEnabled && next.step >= 2 && !session_->recording)
-            session_->NewInstrumentFile(Utf8ToUtf16(fileName));
+        // A recording that cannot be made is said in the window; the samples still come
+        // in and stay in the measurement.
+        if (session_->recordEnabled && next.step >= 2 && !session_->recording &&
+            !session_->NewInstrumentFile(Utf8ToUtf16(fileName))) {
+            FinishWithError(session_->LastError().code, session_->LastError().text);
+            if (!*alive) return;
+        }
     }
     if (!fileName.empty()) {
         session_->SetDataFilePath(Utf8ToUtf16(fileName));
