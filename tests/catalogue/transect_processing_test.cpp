@@ -202,6 +202,15 @@ TEST(TransectReprocessing, AveragingCountThreeBuildsRecordsOfThreeSamples) {
         // Three seconds of the same river.
         EXPECT_NEAR(r->measuredDischarge, 3 * measured, 3 * measured * 1e-4);
         EXPECT_NEAR(r->totalMeasured, 3 * (i + 1) * measured, 3 * (i + 1) * measured * 1e-4);
+        // The edges count in every averaged record's Total Q: each bank's estimate is
+        // 4 x depth x mean velocity x 0.3535 (sloped bank), from the edge records.
+        const double d = t.Depth(), edge = 4.0 * d * (t.Integral(d, 0) / d) * 0.3535;
+        EXPECT_NEAR(r->totalLeft, edge, edge * 1e-3) << "record " << i;
+        // The end edge comes after the records; the last one takes it once it has.
+        EXPECT_NEAR(r->totalRight, i == 2 ? edge : 0, edge * 1e-3) << "record " << i;
+        EXPECT_NEAR(r->total,
+                    r->totalLeft + r->totalRight + r->totalTop + r->totalMeasured + r->totalBottom,
+                    1e-6 * r->total);
     }
 }
 
