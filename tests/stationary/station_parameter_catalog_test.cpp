@@ -516,8 +516,16 @@ TEST_F(StationCatalogTest, SetSampleDataValueRoundsAsTheStationSettingsNeed) {
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10175, 40.7));  // not a length: not adjusted
     EXPECT_EQ(d.stationSetup.stationAvgTime, 40);
     catalog.unitSystem = kUnitsMetric;
+    // Metric lengths go to the nearest tenth of a millimetre: 0.30 m and 25.02 m typed
+    // arrive as 0.30 / 0.0001 and 25.02 / 0.0001, a hair below the whole number.
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, 30479.9999999996));
-    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 30479);
+    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 30480);
+    EXPECT_TRUE(catalog.SetSampleDataValue(d, 10106, 0.30 / 0.0001));
+    EXPECT_EQ(d.stationSetup.sensorDepthInTNTHMM, 3000u);
+    EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, 25.02 / 0.0001));
+    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 250200);
+    EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, -12.5));
+    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, -13);
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, 0.0));
     EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 0);
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10107, 2.9));
