@@ -561,6 +561,11 @@ TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTh
     ASSERT_EQ(container->GetCount(), 2);
     SessionWindow& next = *Window(1);
     EXPECT_EQ(container->GetActiveIndex(), 1);
+    // The instrument has no compass calibration record and no compass run-time value,
+    // as the first connection found: the new window connects all the same.
+    EXPECT_EQ(std::count(log.finished.begin(), log.finished.end(), 26921u), 0)
+        << "\"Failed to connect to Tessaro system.\" shown";
+    EXPECT_EQ(next.GetSession()->CompassCalibrationRecord().Definition(), nullptr);
     EXPECT_FALSE(old->GetSession()->IsConnected());
     EXPECT_FALSE(old->DataTimerRunning());
     EXPECT_TRUE(next.GetSession()->IsConnected());
