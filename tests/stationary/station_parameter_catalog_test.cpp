@@ -183,19 +183,30 @@ TEST_F(StationCatalogTest, TheStationaryTablesWinOverTheSharedOnes) {
     SetProgramStringModule(&StationaryStringModule());
 }
 
-TEST_F(StationCatalogTest, SetLanguageRebuildsCaptionsAndRestoresBuiltInDisplaySettings) {
+TEST_F(StationCatalogTest, SetLanguageChangesTheTextsAndKeepsTheStoredDisplaySettings) {
+    // Precision and range as "UiAdapter" stored them: the user's, in any language.
     catalog.FindEntry(10163)->precision = 5;
     catalog.FindEntry(10163)->autoScale = 0;
     catalog.FindEntry(10163)->maximum = 99.0;
+    const auto legendCaption = [&](int32_t id) {
+        for (const LegendItem& item : catalog.LegendItems())
+            if (item.id == id) return item.caption;
+        return std::u16string(u"(none)");
+    };
+    const std::u16string english = legendCaption(10144);
     catalog.SetLanguage(kStationParameterCatalogGerman);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Pegelstand");
     EXPECT_EQ(catalog.ChoiceText(StationChoiceList::kDischargeMethod, 0), u"Mittelschnitt");
     const ParameterEntry* e = catalog.FindEntry(10163);
-    EXPECT_EQ(e->precision, 2);
-    EXPECT_EQ(e->autoScale, 1);
-    EXPECT_EQ(e->maximum, 10.0);
+    EXPECT_EQ(e->precision, 5);
+    EXPECT_EQ(e->autoScale, 0);
+    EXPECT_EQ(e->maximum, 99.0);
+    // The legend captions follow the language.
+    EXPECT_NE(legendCaption(10144), english);
+    EXPECT_NE(legendCaption(10144).find(u"Pegelstand"), std::u16string::npos);
     catalog.SetLanguage(kStationParameterCatalogEnglishUs);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Gauge Height");
+    EXPECT_EQ(legendCaption(10144), english);
 }
 
 TEST_F(StationCatalogTest, ChoiceTextsAndDialogChoices) {
