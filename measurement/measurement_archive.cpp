@@ -314,8 +314,8 @@ ArchiveUnpackResult UnpackArchive(const std::string& archivePath) {
         // that fills the buffer it is given.
         unz_file_info64 info{};
         std::string member;
-        bool read = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) ==
-                    UNZ_OK;
+        bool read =
+            unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
         if (read) {
             member.resize(info.size_filename);
             read = unzGetCurrentFileInfo64(zip, &info, member.data(), uLong(member.size()), nullptr,

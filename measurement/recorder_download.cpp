@@ -59,8 +59,7 @@ RecorderDownloadReport DownloadRecorder(ZfsClient& fileSystem, const RecorderFil
             break;
         }
         std::string savedAs;
-        const RecorderFetch r =
-            FetchRecorderFile(fileSystem, report.folder, entry->name, &savedAs);
+        const RecorderFetch r = FetchRecorderFile(fileSystem, report.folder, entry->name, &savedAs);
         if (r == RecorderFetch::Done) {
             report.downloaded.push_back(savedAs);
             ShowStatusText(

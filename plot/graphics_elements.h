@@ -72,8 +72,9 @@ public:
     static constexpr int32_t kStyleVerticalGradient = 11;
 
     RectangleElement();
-    RectangleElement(double x1, double x2, double y1, double y2, uint32_t fillColor, uint32_t outlineColor,
-                     float penWidth, int32_t style, int32_t spare, int32_t hatchStyle, uint32_t hatchBackColor);
+    RectangleElement(double x1, double x2, double y1, double y2, uint32_t fillColor,
+                     uint32_t outlineColor, float penWidth, int32_t style, int32_t spare,
+                     int32_t hatchStyle, uint32_t hatchBackColor);
     std::unique_ptr<GraphicsElement> Clone() const override;
     // The smaller and larger of x1, x2 and of y1, y2.
     bool GetBounds(double& xMin, double& xMax, double& yMin, double& yMax) const override;

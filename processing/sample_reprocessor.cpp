@@ -128,8 +128,8 @@ void SampleReprocessor::TakeWatches(const ProcessingConfiguration& config) {
 }
 
 void SampleReprocessor::KeepWatches(const ProcessingConfiguration& config) {
-    ConfigurationWatches kept{config, transformer_.SaveWatches(), matrixWatchCount_, matrixHeld_,
-                              {}};
+    ConfigurationWatches kept{
+        config, transformer_.SaveWatches(), matrixWatchCount_, matrixHeld_, {}};
     std::copy(std::begin(heldMatrix_), std::end(heldMatrix_), kept.heldMatrix);
     for (ConfigurationWatches& w : watches_) {
         if (w.key.SameKey(config)) {

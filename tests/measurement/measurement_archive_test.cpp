@@ -44,11 +44,11 @@ void WriteRawZip(const std::string& path,
 void AddUnixMember(zipFile zip, const std::string& name, const std::string& text, uint32_t mode) {
     zip_fileinfo info{};
     info.external_fa = uLong(mode) << 16;
-    ASSERT_EQ(zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
-                                      DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20,
-                                      0, 0),
-              ZIP_OK);
+    ASSERT_EQ(
+        zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0, 0),
+        ZIP_OK);
     ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), unsigned(text.size())), ZIP_OK);
     ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
 }

@@ -121,8 +121,9 @@ TEST_F(RecorderDownloadTest, ADownloadReplacesNoFileAndNoEarlierDownload) {
     request.diagnosticsMode = true;
 
     const RecorderDownloadReport r = Download();
-    EXPECT_EQ(r.downloaded, (std::vector<std::string>{"first(1).tsd", "rawData01.bin",
-                                                      "RIVERADP.log", "second.tsd", "a.part", "a"}));
+    EXPECT_EQ(r.downloaded,
+              (std::vector<std::string>{"first(1).tsd", "rawData01.bin", "RIVERADP.log",
+                                        "second.tsd", "a.part", "a"}));
     EXPECT_EQ(ReadWholeFile(Day() + "a.part"), PatternBytes(700, 6));
     EXPECT_EQ(ReadWholeFile(Day() + "a"), PatternBytes(900, 7));
     EXPECT_EQ(ReadWholeFile(Day() + "first.tsd"), "kept");

@@ -214,8 +214,8 @@ TEST(NavigationProcessor, GgaSpeedRunsOverTheTimeBetweenTheFixesItUses) {
     const double metres = MetresPerDegree(45.0).latitude;
     const auto latitudeAt = [&](double t) { return 45.0 + 1.5 * t / metres; };
     // Fix times (seconds after 12:00:00) of each sample: 0.9 s windows over 0.5 s fixes.
-    const std::vector<std::vector<double>> samples = {
-        {0.0, 0.5}, {1.0, 1.5}, {2.0, 2.5}, {3.0}, {3.5, 4.0}, {4.5, 5.0}};
+    const std::vector<std::vector<double>> samples = {{0.0, 0.5}, {1.0, 1.5}, {2.0, 2.5},
+                                                      {3.0},      {3.5, 4.0}, {4.5, 5.0}};
     SampleRun run;
     run.setup.coordinateSystem = kCoordinatesEnu;
     for (const std::vector<double>& fixes : samples) {

@@ -136,12 +136,12 @@ TEST_F(ProgramTest, ServiceDialogsOnALiveSessionThenASettingAndAStepClosedMidway
     ASSERT_TRUE(sim.ReadLine(device, std::chrono::steady_clock::now() + std::chrono::seconds(20)))
         << "tessaro-sim printed no terminal within 20 s";
     fs::create_directories(root_ + "/Documents");
-    const pid_t pid =
-        Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
-               {"TESSARO_ANSWER_DIALOGS", "1"},
-               {"TESSARO_RUN_COMMANDS", "FileNewManual@300,BeamCheck@6000,SystemTest@8000,"
-                                        "ChooseGpsApp@10000,DisplaySettings@12000,Start@14000,"
-                                        "F5@16000"}});
+    const pid_t pid = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
+                             {"TESSARO_ANSWER_DIALOGS", "1"},
+                             {"TESSARO_RUN_COMMANDS",
+                              "FileNewManual@300,BeamCheck@6000,SystemTest@8000,"
+                              "ChooseGpsApp@10000,DisplaySettings@12000,Start@14000,"
+                              "F5@16000"}});
     ASSERT_GT(pid, 0);
     // The commands' own times: the last runs at 16 s.
     std::this_thread::sleep_for(std::chrono::seconds(20));
