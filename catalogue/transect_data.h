@@ -179,6 +179,8 @@ private:
     void RestoreAllBottomTrack();
     void AverageIntoLastRecord(int32_t configuration, const ConfigurationResult& sample,
                                const ReprocessParameters& parameters);
+    // The end-edge estimate and the totals of the last averaged record, after the pass.
+    void FinishLastAveragedRecord(const ReprocessParameters& parameters);
     void SelectResultsIn(SampleList& list);
     // The key of the configuration on display (see SelectResults).
     ProcessingConfiguration ShownKey() const;

@@ -159,10 +159,44 @@ void TransectData::AverageIntoLastRecord(int32_t configuration, const Configurat
     if (const DischargeParameters* p = dischargeSteps_.Parameters(context, parameters))
         ComputeDischarge({1, 3}, *record, *p);
     ComputeSpeeds({1, 3}, *record);
-    // The record holds no edge areas of its own: the area is the swept area alone.
+    // The edges are estimated for the record as for a sample, so that its Total Q holds
+    // them; the area is the swept area and the edge areas.
     record->area = 0;
+    context.processed = &last->processed;
+    context.startEdge = &startEdgeRecord;
+    context.endEdge = &endEdgeRecord;
+    ReprocessParameters edgeParameters = parameters;
+    edgeParameters.configuration = config;
+    dischargeSteps_.EstimateEdges(context, edgeParameters);
     AccumulateTotals({1, 3}, *record, previous);
     listA.cursor = count - 1;
+}
+
+void TransectData::FinishLastAveragedRecord(const ReprocessParameters& parameters) {
+    // The last averaged record was closed before the end edge came: its Total Q takes
+    // the end edge's estimate as the last sample's does.
+    const int count = listA.Count();
+    SampleRecord* last = count > 0 ? listA.At(count - 1) : nullptr;
+    if (!last || last->data.process != 1) return;
+    SampleRecord* before = count > 1 ? listA.At(count - 2) : nullptr;
+    for (size_t c = 0; c < configurations.size(); ++c) {
+        const ProcessingConfiguration& config = configurations[c];
+        ConfigurationResult* record = last->processed.SelectResult(config);
+        const ConfigurationResult* previous =
+            before ? before->processed.SelectResult(config) : nullptr;
+        if (!record) continue;
+        ReprocessContext context;
+        context.sample = &last->data;
+        context.processed = &last->processed;
+        context.startEdge = &startEdgeRecord;
+        context.endEdge = &endEdgeRecord;
+        ReprocessParameters edgeParameters = parameters;
+        edgeParameters.configuration = config;
+        dischargeSteps_.Select(int32_t(c));
+        record->area = 0;
+        dischargeSteps_.EstimateEdges(context, edgeParameters);
+        AccumulateTotals({1, 3}, *record, previous);
+    }
 }
 
 bool TransectData::LeftOutResults::ProvideResults(const ProcessingConfiguration* config) {
@@ -176,9 +210,8 @@ bool TransectData::LeftOutResults::ProvideResults(const ProcessingConfiguration*
 }
 
 // Every configuration is computed for every sample, in their order, whichever results the
-// samples keep: the configurations share the pass's state (the heading watches, the beam a
-// three-beam solution writes back), so a result is the same whether it is kept in the
-// first pass or computed on demand by a later one. A sample gives up the results it does
+// samples keep: each configuration's heading watches run over every sample, so a result
+// is the same whether it is kept in the first pass or computed on demand by a later one. A sample gives up the results it does
 // not keep once the next sample has taken them as its previous ones.
 bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
                            bool onDemand) {
@@ -334,6 +367,7 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
     dischargeSteps_.SetRunningEdge(nullptr);
     startEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
     endEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
+    if (options.reprocess && averagingCount > 1) FinishLastAveragedRecord(parameters);
     if (!keepAll) {
         try {
             for (const ProcessingConfiguration& c : configurations)

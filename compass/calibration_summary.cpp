@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "base/localizer.h"
 #include "base/safe_file_name.h"
@@ -95,6 +96,9 @@ std::string MakeCcalPath(const std::string& serialNumber, const std::string& doc
     std::string folder = documentsFolder.empty() ? platform::DocumentsFolder() : documentsFolder;
     if (folder.empty()) return std::string();
     if (folder.back() != '/') folder += '/';
+    // A documents folder not made yet is made, with every level above it.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
     CalendarTime now;
     TimeToCalendar(GetTimeUs(), &now);
     folder = AddLevel(folder, "Bravik Data");

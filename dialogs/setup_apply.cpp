@@ -35,6 +35,9 @@ SetupApplyResult SendOrReprocessSetup(Session& session, IStatusHandler* status) 
     if (connection && setup.UserSetupRecord().record.GetDefinition()) {
         setup.StoreSetup(session.SystemInfo().definitionVersion);
         result.sent = connection->SendSettings(setup.UserSetupRecord(), slot, status);
+        // The instrument measures, and the recording stores, under the new set-up from
+        // now on: live processing follows it (edges, depths, screening, references).
+        if (result.sent) session.Transect().BuildConfigurations();
     }
     if (!result.sent) {
         result.errorCode = slot.code;

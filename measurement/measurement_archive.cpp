@@ -1,5 +1,6 @@
 #include "measurement/measurement_archive.h"
 
+#include <sys/stat.h>
 #include <unzip.h>
 #include <zip.h>
 
@@ -143,6 +144,16 @@ bool WriteMember(unzFile zip, const std::string& path) {
 void Fail(ArchiveUnpackResult& r, const std::string& error) {
     r.ok = false;
     if (r.error.empty()) r.error = error;
+}
+
+// A member written on a Unix host carries its file type in the high half of its external
+// attributes; anything there but a regular file (a link, a device, a pipe) is refused.
+// Members from other hosts carry no type and are plain files.
+bool IsRegularFileMember(const unz_file_info64& info) {
+    constexpr uLong kUnixHost = 3;
+    if ((info.version >> 8) != kUnixHost) return true;
+    const uLong type = (info.external_fa >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
 }
 
 }  // namespace
@@ -299,16 +310,24 @@ ArchiveUnpackResult UnpackArchive(const std::string& archivePath) {
     std::vector<std::string> data;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
+        // The name is read at its stored length: the reader does not terminate a name
+        // that fills the buffer it is given.
         unz_file_info64 info{};
-        char name[1024];
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        std::string member;
+        bool read =
+            unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+        if (read) {
+            member.resize(info.size_filename);
+            read = unzGetCurrentFileInfo64(zip, &info, member.data(), uLong(member.size()), nullptr,
+                                           0, nullptr, 0) == UNZ_OK;
+        }
+        if (!read) {
             Fail(r, "the archive's member list cannot be read");
             break;
         }
-        const std::string member(name);
-        if (!IsPlainFileName(member)) {
-            // Folders, parent references and absolute names never reach the disk.
+        if (!IsPlainFileName(member) || !IsRegularFileMember(info)) {
+            // Folders, parent references, absolute names, links and devices never reach
+            // the disk.
             r.refused.push_back(member);
         } else {
             const std::string sub = MemberSubfolder(member);

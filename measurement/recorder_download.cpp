@@ -58,12 +58,12 @@ RecorderDownloadReport DownloadRecorder(ZfsClient& fileSystem, const RecorderFil
             cancelled = true;
             break;
         }
-        const RecorderFetch r = FetchRecorderFile(fileSystem, report.folder, entry->name);
+        std::string savedAs;
+        const RecorderFetch r = FetchRecorderFile(fileSystem, report.folder, entry->name, &savedAs);
         if (r == RecorderFetch::Done) {
-            report.downloaded.push_back(entry->name);
+            report.downloaded.push_back(savedAs);
             ShowStatusText(
-                status,
-                (entry->name + Localizer::LoadStringUtf8(download_text::kDownloaded)).c_str());
+                status, (savedAs + Localizer::LoadStringUtf8(download_text::kDownloaded)).c_str());
             continue;
         }
         if (r == RecorderFetch::Failed && AskAbort(status, 0)) {

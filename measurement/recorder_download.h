@@ -6,7 +6,9 @@
 // Skipped: "rawData*" files (case ignored) at access level 1 or higher unless the raw
 // data download is on, "RiverAdp*" files unless the diagnostics mode is on. Names are
 // the instrument's: a name that is no plain file name is refused and reported, never
-// written. Each file is fetched whole into "<name>.part" and renamed once complete;
+// written. Each file is fetched whole into a new "<name>.part" and moved to its name once
+// complete, never over a file already in the folder (FetchRecorderFile: a taken name
+// keeps the new file as "<stem>(n)<ext>", the name listed in the report);
 // a failed file is reported to the status handler's error handler and the download goes
 // on; the status handler's abort (checked before each file and after a failed one)
 // stops it.

@@ -92,13 +92,19 @@ bool RiverDataCollector::StationThreadMain(IStatusHandler* status) {
         if (receiver_) receiver_->OnCollectionStart();
     }
     if (status) status->SetProgress(0, count);
+    // A stop leaves the stations after it unread: the synchronisation did not succeed.
+    bool stopped = false;
     for (uint32_t i = 0; i < count; ++i) {
-        if (stopEvent_.Wait(kStationStopPollMs)) break;
+        if (stopEvent_.Wait(kStationStopPollMs)) {
+            stopped = true;
+            break;
+        }
         if (!SyncStation(i)) {
             // A wait cut short by a stop request ends the loop like the poll above; the
             // instrument still answers the request it was given.
             if (stopEvent_.IsSet()) {
                 NoteOwedAnswer();
+                stopped = true;
                 break;
             }
             FailStations(status, kRiverEventStationSyncFailed, ErrorId::RiverStationSyncFailed);
@@ -109,11 +115,11 @@ bool RiverDataCollector::StationThreadMain(IStatusHandler* status) {
         }
         if (status) status->SetProgress(i + 1, count);
     }
-    if (status) status->SetProgress(count, count);
+    if (status && !stopped) status->SetProgress(count, count);
     EndStations();
     ListLock hold(listLock_);
     if (receiver_) receiver_->OnCollectionEnd();
-    return true;
+    return !stopped;
 }
 
 bool RiverDataCollector::SyncStation(uint32_t index) {

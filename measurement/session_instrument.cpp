@@ -56,8 +56,11 @@ int32_t Session::ReadInstrumentState(IStatusHandler* status) {
     if (Try([&] { return link.GetVariable(compassRuntime_, false, slot, status); }) &&
         IsBound(compassRuntime_)) {
         ZtsValue v;
-        if (compassRuntime_.record.GetField("version", nullptr, v) && v.ToFloat() >= 3.0f)
+        // Version 3 or later is the newer compass module (magnetic error, PC calibration).
+        if (compassRuntime_.record.GetField("version", nullptr, v) && v.ToFloat() >= 3.0f) {
             magneticError = 1;
+            newCompass = 1;
+        }
     } else {
         Forget(compassRuntime_);
     }

@@ -26,11 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder when it exists or can be made; otherwise the fallback.
+// The folder when it exists or can be made with every level missing above it (a
+// documents folder not made yet included); otherwise the fallback.
 fs::path FolderOrFallback(const fs::path& folder, const fs::path& fallback) {
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return folder;
-    if (fs::create_directory(folder, ec) || fs::is_directory(folder, ec)) return folder;
+    if (fs::create_directories(folder, ec) || fs::is_directory(folder, ec)) return folder;
     return fallback;
 }
 

@@ -331,9 +331,12 @@ int32_t Session::OpenDataFile(const std::u16string& path, int32_t process, IStat
         std::memcpy(&pitchLimitL, d.compassExtras + kCompassExtrasPitchLimitL, 2);
         std::memcpy(&rollLimitH, d.compassExtras + kCompassExtrasRollLimitH, 2);
         std::memcpy(&first, d.compassExtras, 4);
+        // Magnetic-error values come only from the newer compass module.
         if (pitchLimitL != kCompassExtrasInvalid && rollLimitH != kCompassExtrasInvalid &&
-            !std::isnan(first))
+            !std::isnan(first)) {
             magneticError = 1;
+            newCompass = 1;
+        }
     }
     ReadWspFile();
     ReprocessOpenedTransect();

@@ -221,10 +221,30 @@ bool SystemConnection::Probe(ICommunicationStream* stream, uint32_t timeoutMs,
 bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* status) {
     if (!WakeAndReadInfo(stream, status)) return false;
 
-    for (ZtsNamedRecord* v : registered_) v->record.SetDefinition(nullptr);
-    definitions_.DeleteAll();
-    LoadZtsDefinitionCache(GetSystemCacheFolder(), SystemNameOf(info_), info_.definitionVersion,
-                           definitions_);
+    // Records read before (the session's set-up, results and information, registered or
+    // not) still point into the list: the same system keeps it and only gains what its
+    // cache adds; another system's definitions are retired, never freed, while this
+    // connection lives.
+    const std::string system = SystemNameOf(info_);
+    const bool fresh = definitions_.GetCount() == 0 || system != definedFor_ ||
+                       info_.definitionVersion != definedVersion_;
+    if (fresh) {
+        for (int32_t i = 0; i < definitions_.GetCount(); ++i) retired_.Add(definitions_.At(i));
+        definitions_.RemoveAll();
+    }
+    definedFor_ = system;
+    definedVersion_ = info_.definitionVersion;
+    ZtsDefinitionList cached;
+    LoadZtsDefinitionCache(GetSystemCacheFolder(), system.c_str(), definedVersion_, cached);
+    std::vector<std::unique_ptr<ZtsTypeDef>> taken;
+    for (int32_t i = 0; i < cached.GetCount(); ++i) taken.emplace_back(cached.At(i));
+    cached.RemoveAll();
+    for (std::unique_ptr<ZtsTypeDef>& def : taken) {
+        const bool known =
+            !fresh && (!IsStructure(def->code) ||
+                       definitions_.FindByName(static_cast<ZtsStructureDef&>(*def).name.c_str()));
+        if (!known) definitions_.Add(std::move(def));
+    }
     for (ZtsNamedRecord* v : registered_) Rebind(*v);
     return true;
 }

@@ -288,6 +288,11 @@ private:
     ErrorEntry lastError_{kSystemErrUnknown, {}};
     double cosine_ = 0, cosineFirst_ = 0, cosineCell_ = 0;
     ZtsDefinitionList definitions_;
+    // The system the list describes, and the definitions of an earlier system that
+    // records read then may still use.
+    std::string definedFor_;
+    uint16_t definedVersion_ = 0;
+    ZtsDefinitionList retired_;
     std::vector<ZtsNamedRecord*> registered_;
     Form form_ = Form::kMeasurement;
     ZcpStatusChannel statusChannel_;

@@ -49,9 +49,10 @@ bool EllipseElement::GetBounds(double& xMin, double& xMax, double& yMin, double&
 
 RectangleElement::RectangleElement() : GraphicsElement(kRectangle) {}
 
-RectangleElement::RectangleElement(float x1_, float x2_, float y1_, float y2_, uint32_t fillColor_,
-                                   uint32_t outlineColor_, float penWidth_, int32_t style_, int32_t spare_,
-                                   int32_t hatchStyle_, uint32_t hatchBackColor_)
+RectangleElement::RectangleElement(double x1_, double x2_, double y1_, double y2_,
+                                   uint32_t fillColor_, uint32_t outlineColor_, float penWidth_,
+                                   int32_t style_, int32_t spare_, int32_t hatchStyle_,
+                                   uint32_t hatchBackColor_)
     : GraphicsElement(kRectangle), fillColor(fillColor_), hatchBackColor(hatchBackColor_),
       outlineColor(outlineColor_), x1(x1_), x2(x2_), y1(y1_), y2(y2_), style(style_), spare(spare_),
       penWidth(penWidth_), hatchStyle(hatchStyle_) {}

@@ -72,8 +72,9 @@ public:
     static constexpr int32_t kStyleVerticalGradient = 11;
 
     RectangleElement();
-    RectangleElement(float x1, float x2, float y1, float y2, uint32_t fillColor, uint32_t outlineColor,
-                     float penWidth, int32_t style, int32_t spare, int32_t hatchStyle, uint32_t hatchBackColor);
+    RectangleElement(double x1, double x2, double y1, double y2, uint32_t fillColor,
+                     uint32_t outlineColor, float penWidth, int32_t style, int32_t spare,
+                     int32_t hatchStyle, uint32_t hatchBackColor);
     std::unique_ptr<GraphicsElement> Clone() const override;
     // The smaller and larger of x1, x2 and of y1, y2.
     bool GetBounds(double& xMin, double& xMax, double& yMin, double& yMax) const override;
@@ -81,7 +82,7 @@ public:
     uint32_t fillColor = 0xFFFFFFFF;
     uint32_t hatchBackColor = 0xFFFFFFFF;
     uint32_t outlineColor = 0xFF000000;
-    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // data units: a time axis needs the double
     int32_t style = 0;
     int32_t spare = 4;
     float penWidth = 1.0f;

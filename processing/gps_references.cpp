@@ -182,10 +182,15 @@ void SummariseVtg(SampleData& sample) {
         lastMode = fix.vtgMode;
     }
 
-    if (used == 0) std::memset(sample.gps + kGpsVtgOffset, 0, kGpsVtgSize);
+    // Without a fix of a used mode the sample has no VTG: the part stays cleared and not
+    // valid, as without fixes, so that a second pass reads what the first one did.
+    if (used == 0) {
+        std::memset(sample.gps + kGpsVtgOffset, 0, kGpsVtgSize);
+        return;
+    }
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(sample.gps);
     gps.vtgValid = 1;
-    if (used > 0) {
+    {
         gps.vtgSystemTimeStamp = lastTime;
         const float course = std::atan2(sumEast, sumNorth) * kRadiansToDegreesF + 180;
         gps.vtgTrackMadeGoodA = course;
@@ -248,6 +253,41 @@ void ApplyAntennaOffset(const NavigationContext& context, const SetupBlock& setu
     }
 }
 
+namespace {
+
+// The time (hhmmss.ss) of the sample's first or last "GpsNav" fix of quality 1, 2 or
+// 4, the fixes the GGA summary takes; none without one.
+std::optional<double> GoodFixTime(const SampleData& sample, bool last) {
+    std::optional<double> time;
+    const uint32_t count = GpsNavCount(sample);
+    for (uint32_t i = 0; i < count; ++i) {
+        const SampleGpsNavEntry fix = GpsNavEntry(sample, i);
+        if (!IsGoodGgaQuality(fix.ggaQuality)) continue;
+        time = fix.ggaUtcTime;
+        if (!last) break;
+    }
+    return time;
+}
+
+// The time between the two fixes the GGA velocity runs between: from the previous
+// sample's last fix when the summary started there, else from this sample's first, to
+// this sample's last. A sample's own first and last fixes ("dUtcStart", "dUtcEnd") span
+// less than that whenever its first fix is not the previous sample's last one, and the
+// speed would read high by that share. Samples without "GpsNav" fixes keep their own.
+int64_t GgaInterval(const SampleData& sample, const SampleData* previous,
+                    const SampleGpsBlock& gps) {
+    if (gps.utcStart == -1) return 0;
+    const std::optional<double> end = GoodFixTime(sample, true);
+    if (!end) return UtcDifference(gps.dUtcStart, gps.dUtcEnd);
+    std::optional<double> start;
+    if (previous != nullptr && LoadBlock<SampleGpsBlock>(previous->gps).utcEnd != -1)
+        start = GoodFixTime(*previous, true);
+    else start = GoodFixTime(sample, false);
+    return start ? UtcDifference(*start, *end) : UtcDifference(gps.dUtcStart, gps.dUtcEnd);
+}
+
+}  // namespace
+
 void ProcessGga(const NavigationContext& context, const SetupBlock& setup,
                 SavedGpsPositions& saved) {
     SampleData& sample = *context.sample;
@@ -255,7 +295,7 @@ void ProcessGga(const NavigationContext& context, const SetupBlock& setup,
     SummariseGga(sample, context.previous);
 
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(sample.gps);
-    const int64_t interval = gps.utcStart == -1 ? 0 : UtcDifference(gps.dUtcStart, gps.dUtcEnd);
+    const int64_t interval = GgaInterval(sample, context.previous, gps);
     processed.ggaInterval = interval;
     processed.ggaVelocity[0] = processed.ggaVelocity[1] = 0;
     if (interval <= 0) return;

@@ -108,6 +108,36 @@ void SampleReprocessor::BeginPass() {
     matrixWatchCount_ = kHeadingWatchLimit;
     matrixHeld_ = false;
     std::fill(std::begin(heldMatrix_), std::end(heldMatrix_), 0);
+    watches_.clear();
+}
+
+void SampleReprocessor::TakeWatches(const ProcessingConfiguration& config) {
+    for (const ConfigurationWatches& w : watches_) {
+        if (!w.key.SameKey(config)) continue;
+        transformer_.RestoreWatches(w.transformer);
+        matrixWatchCount_ = w.matrixWatchCount;
+        matrixHeld_ = w.matrixHeld;
+        std::copy(std::begin(w.heldMatrix), std::end(w.heldMatrix), heldMatrix_);
+        return;
+    }
+    // A configuration's first sample of the pass: the watches as a pass starts them.
+    transformer_.BeginPass();
+    matrixWatchCount_ = kHeadingWatchLimit;
+    matrixHeld_ = false;
+    std::fill(std::begin(heldMatrix_), std::end(heldMatrix_), 0);
+}
+
+void SampleReprocessor::KeepWatches(const ProcessingConfiguration& config) {
+    ConfigurationWatches kept{
+        config, transformer_.SaveWatches(), matrixWatchCount_, matrixHeld_, {}};
+    std::copy(std::begin(heldMatrix_), std::end(heldMatrix_), kept.heldMatrix);
+    for (ConfigurationWatches& w : watches_) {
+        if (w.key.SameKey(config)) {
+            w = kept;
+            return;
+        }
+    }
+    watches_.push_back(kept);
 }
 
 bool SampleReprocessor::ProcessConfiguration(ReprocessContext& context,
@@ -129,11 +159,13 @@ bool SampleReprocessor::ProcessConfiguration(ReprocessContext& context,
     setup_.headingCorrection = parameters.headingCorrection;
 
     ComputeSoundSpeedRatio(context, parameters);
+    TakeWatches(config);
     if (context.process == 1) {
         ProcessMovingBoat(context, parameters);
     } else if (context.process == 2) {
         ProcessStation(context, parameters);
     }
+    KeepWatches(config);
     // The stored samples keep their raw GPS fixes.
     saved_.Restore(context.sample, context.previous);
     return true;

@@ -21,7 +21,9 @@
 //
 // Pure computation: no user interface, file or clock. The state carried from sample to
 // sample (the three GPS-compass heading watches, the heading failure flag) belongs to
-// the reprocessor, so to its transect, and BeginPass resets it: reprocessing the same
+// the reprocessor, so to its transect, is kept for each configuration apart (a watch
+// counts samples, however many configurations each one goes through), and BeginPass
+// resets it: reprocessing the same
 // samples again gives the same results, and transects reprocessed on different threads
 // share nothing. One thread uses a reprocessor at a time; it borrows everything in the
 // context and parameters for the duration of a call. Nothing throws; a configuration
@@ -29,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/ctd_cast.h"
 #include "base/dyn_array.h"
@@ -164,6 +167,18 @@ private:
     uint16_t matrixWatchCount_ = kHeadingWatchLimit;
     bool matrixHeld_ = false;
     int32_t heldMatrix_[16] = {};
+    // The watches run once a sample for each configuration: what each configuration's
+    // last sample left, put in place before its next one.
+    struct ConfigurationWatches {
+        ProcessingConfiguration key;
+        VelocityTransformer::Watches transformer;
+        uint16_t matrixWatchCount;
+        bool matrixHeld;
+        int32_t heldMatrix[16];
+    };
+    std::vector<ConfigurationWatches> watches_;
+    void TakeWatches(const ProcessingConfiguration& config);
+    void KeepWatches(const ProcessingConfiguration& config);
     // The configuration's setup block with the correction block's heading correction.
     SetupBlock setup_{};
     SavedGpsPositions saved_;

@@ -139,18 +139,15 @@ void VelocityTransformer::TransformProfile(const NavigationContext& context,
 
 int TransformBottomTrackBeams(const SampleBlockRefs& sample, uint16_t system, float headingOffset,
                               double ratio, int32_t out[4]) {
-    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
+    const SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(sample.adpBtrack);
     const SampleMatrices matrices = LoadMatrices(sample.system, bt.transducerType);
     int16_t beams[4];
     std::memcpy(beams, bt.vel, sizeof beams);
     const int s = matrices.hasInstrument
                       ? SolveThreeBeam(true, kSampleInvalidSigned, beams, matrices.instrument)
                       : 0;
+    // The sample keeps its beams: every configuration and every pass solves the same.
     if (s == 0) return 0;
-    if (s == 1) {
-        std::memcpy(bt.vel, beams, sizeof beams);
-        StoreBlock(bt, sample.adpBtrack);  // a solved beam goes into the sample
-    }
     if (system == kCoordinatesXyz) {
         const SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
         int32_t m[16];

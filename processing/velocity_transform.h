@@ -53,7 +53,7 @@ public:
     void BeginPass();
 
     // The bottom-track velocity of the setup's coordinate-system slot and the bottom-track
-    // flag. A beam solved by the three-beam solution is written into the sample.
+    // flag; the sample's beams are not changed (the three-beam solution works on a copy).
     void TransformBottomTrack(const NavigationContext& context, const SetupBlock& setup,
                               double ratio, BottomTrackHold hold);
     // The profile velocities of the setup's coordinate-system plane, the profile flag and
@@ -63,6 +63,20 @@ public:
     bool GpsHeadingLost() const { return gpsHeadingLost_; }
     const GpsHeadingWatch& BottomTrackWatch() const { return btWatch_; }
     const GpsHeadingWatch& ProfileWatch() const { return profileWatch_; }
+
+    // What the transformer carries from sample to sample, to be kept apart per
+    // configuration by a caller that runs several through one transformer.
+    struct Watches {
+        bool gpsHeadingLost;
+        GpsHeadingWatch bottomTrack;
+        GpsHeadingWatch profile;
+    };
+    Watches SaveWatches() const { return {gpsHeadingLost_, btWatch_, profileWatch_}; }
+    void RestoreWatches(const Watches& w) {
+        gpsHeadingLost_ = w.gpsHeadingLost;
+        btWatch_ = w.bottomTrack;
+        profileWatch_ = w.profile;
+    }
 
 private:
     // The heading lost flag from one watch, run only for a GPS heading source.
@@ -76,7 +90,7 @@ private:
 // The two transforms on the blocks of a sample of either layout, in XYZ (system 1: the
 // instrument matrix of the transducer type tilted by pitch and roll) or ENU (2: the
 // sample's earth matrix, east and north turned by headingOffset, radians).
-// TransformBottomTrackBeams solves one missing beam (written back into "AdpBtrack") and
+// TransformBottomTrackBeams solves one missing beam (on a copy: "AdpBtrack" stays) and
 // answers SolveThreeBeam's result: 0 (no velocity, out untouched) when the beams cannot be
 // solved or the type has no matrix. TransformProfileCells fills the plane for the
 // sample's cells (at most 128), 32767 where a cell cannot be solved.

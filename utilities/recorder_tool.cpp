@@ -99,7 +99,8 @@ void RecorderTool::RestoreSpeed() {
 
 bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
     std::string partial;
-    const RecorderFetch r = FetchRecorderFile(session_.FileSystem(), folder_, entry.name, &partial);
+    const RecorderFetch r =
+        FetchRecorderFile(session_.FileSystem(), folder_, entry.name, nullptr, &partial);
     if (r == RecorderFetch::Done) return true;
     if (!partial.empty())
         ReportStatusError(status_, 1,

@@ -1,15 +1,47 @@
 #include "zcp/zfs_download.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "base/data_folder.h"
 #include "base/file.h"
+#include "platform/kernel/files.h"
 
 namespace tessaro {
 
+namespace {
+
 namespace fs = std::filesystem;
 
-namespace {
+// How many other names are tried before a file counts as failed.
+constexpr int kMaxNameTries = 1000;
+constexpr int kCreateNew = 3;
+
+// Opens the first "<target>.part[n]" that does not exist yet; its path goes to *part.
+bool OpenNewPart(File& file, const std::string& target, std::string* part) {
+    for (int n = 0; n < kMaxNameTries; ++n) {
+        *part = target + ".part" + (n ? std::to_string(n) : std::string());
+        // No sharing: nothing reads a file that is still arriving.
+        if (file.Open(part->c_str(), kCreateNew, 0)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Moves the complete part to the first free name; the name kept goes to *kept.
+bool PlaceWithoutReplacing(const std::string& part, const std::string& folder,
+                           const std::string& name, std::string* kept) {
+    for (int n = 0; n < kMaxNameTries; ++n) {
+        const std::string candidate = n ? NumberedFileName(name, n) : name;
+        if (!IsPlainFileName(candidate)) return false;
+        if (platform::RenameNoReplace(part, folder + candidate)) {
+            *kept = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
 
 // Renames the part file to the first free "<target>[.<n>].partial"; false when none.
 bool KeepPartial(const std::string& part, const std::string& target, std::string* kept) {
@@ -30,27 +62,33 @@ bool KeepPartial(const std::string& part, const std::string& target, std::string
 
 }  // namespace
 
+std::string NumberedFileName(const std::string& name, int n) {
+    const size_t dot = name.find_last_of('.');
+    const size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, cut) + "(" + std::to_string(n) + ")" + name.substr(cut);
+}
+
 RecorderFetch FetchRecorderFile(ZfsClient& fileSystem, const std::string& folder,
-                                const std::string& name, std::string* keptPartial) {
+                                const std::string& name, std::string* savedAs,
+                                std::string* keptPartial) {
     if (keptPartial) keptPartial->clear();
     if (!IsPlainFileName(name)) return RecorderFetch::Refused;
-    const std::string target = folder + name;
-    const std::string part = target + ".part";
+    std::string part;
     bool ok = false;
     {
         File file;
-        // Create always, no sharing.
-        if (!file.Open(part.c_str(), 1, 0)) return RecorderFetch::Failed;
+        if (!OpenNewPart(file, folder + name, &part)) return RecorderFetch::Failed;
         ok = fileSystem.ReadFileDefault(name.c_str(), file, 0);
         ok = file.Flush() && ok;
     }
-    std::error_code ec;
-    if (ok) {
-        fs::rename(part, target, ec);
-        if (!ec) return RecorderFetch::Done;
+    std::string kept;
+    if (ok && PlaceWithoutReplacing(part, folder, name, &kept)) {
+        if (savedAs) *savedAs = kept;
+        return RecorderFetch::Done;
     }
+    std::error_code ec;
     const auto received = fs::file_size(part, ec);
-    if (keptPartial && !ec && received > 0 && KeepPartial(part, target, keptPartial))
+    if (keptPartial && !ec && received > 0 && KeepPartial(part, folder + name, keptPartial))
         return RecorderFetch::Failed;
     fs::remove(part, ec);
     return RecorderFetch::Failed;

@@ -28,9 +28,9 @@ namespace tessaro {
 class CMainFrame;
 
 namespace session_text {
-inline constexpr uint32_t kManualNotSet = 29990;
-inline constexpr uint32_t kManualNotWeb = 29991;
-inline constexpr uint32_t kManualNotOpened = 29992;
+inline constexpr uint32_t kManualNotSet = 29940;
+inline constexpr uint32_t kManualNotWeb = 29941;
+inline constexpr uint32_t kManualNotOpened = 29942;
 inline constexpr uint32_t kManualCaption = 26760;
 inline constexpr uint32_t kDiagnosticsOn = 27043;
 inline constexpr uint32_t kDiagnosticsCaption = 27044;

@@ -320,11 +320,12 @@ bool SessionWindow::InitAfterConnect(bool full) {
             frontEnd_->HideStatus(true);
             return false;
         }
-        if (!read(session_->CompassCalibrationRecord()) ||
-            !read(session_->CompassRuntimeRecord())) {
-            frontEnd_->FinishStatusById(session_text::kLinkFailed);
-            frontEnd_->HideStatus(true);
-            return false;
+        // The compass records are optional, as on the first connection: an instrument
+        // without the compass module has neither, and the link is shown sound by the
+        // set-up read above.
+        for (ZtsNamedRecord* compass :
+             {&session_->CompassCalibrationRecord(), &session_->CompassRuntimeRecord()}) {
+            if (!read(*compass)) compass->record = ZtsRecord();
         }
         setup.LoadFieldSetup(version);
         session_->ReprocessAndNotify();

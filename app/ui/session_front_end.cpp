@@ -22,7 +22,7 @@ namespace {
 
 class ApplicationFrontEnd final : public ISessionFrontEnd {
 public:
-    static constexpr uint32_t kStringInquiryFailed = 29993;
+    static constexpr uint32_t kStringInquiryFailed = 29943;
     static constexpr uint32_t kStringWarningCaption = 27068;
 
     ApplicationFrontEnd(Application& app, ui::Window* owner) : app_(app), owner_(owner) {}

@@ -79,12 +79,17 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
             "step command %d ignored: a step change is under way", int(command));
         return;
     }
+    const std::shared_ptr<bool> alive = alive_;
+    // A window closed during the step is gone by the time the scope ends: its flag
+    // is left alone then.
     struct SteppingScope {
         bool& flag;
-        explicit SteppingScope(bool& f) : flag(f) { flag = true; }
-        ~SteppingScope() { flag = false; }
-    } stepping(stepping_);
-    const std::shared_ptr<bool> alive = alive_;
+        const std::shared_ptr<bool>& alive;
+        SteppingScope(bool& f, const std::shared_ptr<bool>& a) : flag(f), alive(a) { flag = true; }
+        ~SteppingScope() {
+            if (*alive) flag = false;
+        }
+    } stepping(stepping_, alive);
 
     if (command == kStepStop) {
         if (!frontEnd_->AskYesNo(session_text::kAbortQuestion, session_text::kAbortCaption, true) ||
@@ -168,8 +173,13 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
             StartCollectingTimer();
             session_->restartProcessing = 1;
         }
-        if (session_->recordEnabled && next.step >= 2 && !session_->recording)
-            session_->NewInstrumentFile(Utf8ToUtf16(fileName));
+        // A recording that cannot be made is said in the window; the samples still come
+        // in and stay in the measurement.
+        if (session_->recordEnabled && next.step >= 2 && !session_->recording &&
+            !session_->NewInstrumentFile(Utf8ToUtf16(fileName))) {
+            FinishWithError(session_->LastError().code, session_->LastError().text);
+            if (!*alive) return;
+        }
     }
     if (!fileName.empty()) {
         session_->SetDataFilePath(Utf8ToUtf16(fileName));

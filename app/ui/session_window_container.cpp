@@ -416,9 +416,18 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
     if (request.hasDataFile && (!session || !session->OpenDataFile(Utf8ToUtf16(request.path),
                                                                    request.linkKind, &progress)))
         return fail();
-    if (session && EndsWithNoCase(request.path, ".tsdr") && session->gapFlag)
+    if (session && EndsWithNoCase(request.path, ".tsdr") && session->gapFlag) {
+        const std::shared_ptr<bool> alive = alive_;
         LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(kStringMissingSamples),
                                 Localizer::LoadStringUtf8(kStringWarning), ui::kMbOk);
+        // The program may close while the box is up: then there is no container (or no
+        // window of it) for the measurement to open in, and nothing of it is touched.
+        if (!*alive) return nullptr;
+        if (!IsWindow()) {
+            HideStatus(false);
+            return nullptr;
+        }
+    }
     if (!CreateSessionWindow(*window, request.hasDataFile, false)) return fail();
     HideStatus(false);
     ISessionWindow* opened = window.get();

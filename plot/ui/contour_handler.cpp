@@ -227,13 +227,13 @@ void ContourHandler::Update() {
                 const double u = SampleValue(s, kSurfaceToIce);
                 const double w = SampleValue(s, kSurfaceToSlush);
                 elements_->Add(std::make_unique<RectangleElement>(
-                    float(xStart), float(xEnd), float(u - t), float(u), kContourWhite, 0xFF87CEEB,
-                    1.0f, 0, 4, 1, 0xFF87CEEB));
+                    xStart, xEnd, float(u - t), float(u), kContourWhite, 0xFF87CEEB, 1.0f, 0, 4, 1,
+                    0xFF87CEEB));
                 yMin = std::min(yMin, u - t);
                 if (kind == 2 && u < w)
                     elements_->Add(std::make_unique<RectangleElement>(
-                        float(xStart), float(xEnd), float(u), float(w), 0xFF0000FF, 0xFF00008B,
-                        2.0f, 0, 4, 1, 0xFF00008B));
+                        xStart, xEnd, float(u), float(w), 0xFF0000FF, 0xFF00008B, 2.0f, 0, 4, 1,
+                        0xFF00008B));
             }
         }
         const double a = SampleValue(s, kContourCellStart);
@@ -288,12 +288,12 @@ void ContourHandler::Update() {
         depthLine->points.push_back({xEnd, d});
         if (station) {
             elements_->Add(std::make_unique<RectangleElement>(
-                float(xStart), float(xEnd), float(a), float(r), kContourWhite, kContourWhite, 2.0f,
+                xStart, xEnd, float(a), float(r), kContourWhite, kContourWhite, 2.0f,
                 RectangleElement::kStyleOutlineOnly, 4, -1, kContourWhite));
             if (i == c && selection) {
                 *selection = RectangleElement(
-                    float(xStart), float(xEnd), float(a), float(r), kContourWhite, kContourWhite,
-                    2.0f, RectangleElement::kStyleDiagonalCross, 4, -1, kContourWhite);
+                    xStart, xEnd, float(a), float(r), kContourWhite, kContourWhite, 2.0f,
+                    RectangleElement::kStyleDiagonalCross, 4, -1, kContourWhite);
             }
         }
         xMin = std::min(xMin, xStart);

@@ -104,8 +104,8 @@ void DischargeSeriesHandler::DrawSeries(const Side& side) {
         }
         DischargeBarExtent(x, i, start, duration, x1, x2);
         const uint32_t color = ArgbOf(GetSeriesColor(LegendColorCode(*def, v)), 0xFF);
-        side.elements->Add(std::make_unique<RectangleElement>(float(x1), float(x2), float(v), 0.0f,
-                                                              color, color, 1.0f, 0, 4, -1, color));
+        side.elements->Add(std::make_unique<RectangleElement>(x1, x2, float(v), 0.0f, color, color,
+                                                              1.0f, 0, 4, -1, color));
         extent.Add(x1, v);
         extent.Add(x2, v);
     }

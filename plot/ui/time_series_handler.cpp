@@ -237,8 +237,8 @@ void TimeSeriesHandler::DrawSamples(const Side& axis, LegendItem& item) {
                     const uint32_t fill =
                         ArgbOf(GetSeriesColor(LegendColorCode(item, value)), 0xFF);
                     axis.elements->Add(std::make_unique<RectangleElement>(
-                        float(at.x0), float(at.x1), float(value), 0.0f, fill,
-                        stationary ? kWhite : fill, 1.0f, 0, 4, -1, kWhite));
+                        at.x0, at.x1, float(value), 0.0f, fill, stationary ? kWhite : fill, 1.0f, 0,
+                        4, -1, kWhite));
                 }
                 if (!missing) takeY(value);
             }

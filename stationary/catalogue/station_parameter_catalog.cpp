@@ -407,9 +407,17 @@ StationParameterCatalog::StationParameterCatalog(Localizer& localizer, int langu
 
 void StationParameterCatalog::SetLanguage(int language) {
     localizer_.SetLanguage(language);
-    BuildEntries();
+    // The entries name their texts by id: they stay, with the precisions and ranges the
+    // stored display settings gave them. What holds texts is built again, and the legends
+    // take their captions and units in the new language.
     BuildErrorTable();
     BuildChoiceTexts();
+    for (LegendItem& item : legendItems_) {
+        const ParameterEntry* entry = FindEntry(item.id);
+        if (!entry) continue;
+        item.caption = GetCaption(entry, false, false, -2, 0);
+        item.unit = GetUnitLabel(entry);
+    }
 }
 
 void StationParameterCatalog::BuildEntries() {

@@ -630,9 +630,11 @@ bool StationParameterCatalog::SetSampleDataValue(StationSampleData& sample, int3
                                                  double raw) const {
     StationSetup& s = sample.stationSetup;
     // Lengths in tenths of a millimetre are moved one unit away from zero in English
-    // units, so that a length typed in feet does not lose a unit to the conversion.
+    // units, so that a length typed in feet does not lose a unit to the conversion; a
+    // metric length goes to the nearest unit (0.30 m arrives as 2999.99...).
     auto adjusted = [&](double x) {
-        if (unitSystem == kUnitsMetric || x == 0.0) return x;
+        if (unitSystem == kUnitsMetric) return std::round(x);
+        if (x == 0.0) return x;
         return x > 0.0 ? x + 1.0 : x - 1.0;
     };
     switch (id) {

@@ -50,13 +50,13 @@ void AddCoverRectangles(ElementLayer& layer, double xStart, double xEnd, int sur
                         double iceBottom, double slushBottom) {
     if (surfaceType != 1 && surfaceType != 2) return;
     layer.Add(std::make_unique<RectangleElement>(
-        float(xStart), float(xEnd), 0.0f, float(iceBottom), kStationContourBuilderWhite, kSkyBlue,
-        1.0f, RectangleElement::kStyleVerticalGradient, 4, -1, kSkyBlue));
+        xStart, xEnd, 0.0f, float(iceBottom), kStationContourBuilderWhite, kSkyBlue, 1.0f,
+        RectangleElement::kStyleVerticalGradient, 4, -1, kSkyBlue));
     // The hatch needs an outline colour other than its own (the same colour would fill
     // the rectangle plainly); the outline is drawn in the hatch colour.
     if (surfaceType == 2 && iceBottom < slushBottom)
         layer.Add(std::make_unique<RectangleElement>(
-            float(xStart), float(xEnd), float(iceBottom), float(slushBottom), kSlushBlue,
+            xStart, xEnd, float(iceBottom), float(slushBottom), kSlushBlue,
             kStationContourBuilderBlack, 1.0f, RectangleElement::kStyleDiagonalCross, 4, -1,
             0x00000000));
 }
@@ -274,10 +274,10 @@ bool BuildStationContour(const StationGraphInput& in, const GraphLayout& l,
         bed->points.push_back({xEnd, d});
 
         if (i == in.selected)
-            *selection = RectangleElement(
-                float(xStart), float(xEnd), float(cellStart), float(lastCellBottom), 0x00000000,
-                kStationContourBuilderWhite, 2.0f, RectangleElement::kStyleOutlineOnly, 4, -1,
-                kStationContourBuilderWhite);
+            *selection = RectangleElement(xStart, xEnd, float(cellStart), float(lastCellBottom),
+                                          0x00000000, kStationContourBuilderWhite, 2.0f,
+                                          RectangleElement::kStyleOutlineOnly, 4, -1,
+                                          kStationContourBuilderWhite);
 
         xMin = std::min({xMin, xStart, xEnd});
         xMax = std::max({xMax, xStart, xEnd});

@@ -62,9 +62,8 @@ bool BuildStationPercent(const StationGraphInput& in, const GraphLayout& l,
                 v = value(r, p, k);
             }
             const uint32_t colour = ArgbOf(GetSeriesColor(LegendColorCode(*legend, v)), 0xFF);
-            layers.bars->Add(std::make_unique<RectangleElement>(float(start), float(end), float(v),
-                                                                0.0f, colour, 0xFFFFFFFF, 1.0f, 0,
-                                                                4, -1, 0xFFFFFFFF));
+            layers.bars->Add(std::make_unique<RectangleElement>(
+                start, end, float(v), 0.0f, colour, 0xFFFFFFFF, 1.0f, 0, 4, -1, 0xFFFFFFFF));
             const bool shown = labelsShown && !IsBankEdge(r);
             layers.labels->Add(std::make_unique<TextItem>(PlainNumberText(v, 1), float(start),
                                                           float(end), float(v), 0.0f, shown));

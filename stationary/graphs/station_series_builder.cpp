@@ -179,7 +179,7 @@ StationSeriesResult BuildStationSeries(const StationGraphInput& in, int32_t xPar
                 } else {
                     const uint32_t fill = ArgbOf(GetSeriesColor(LegendColorCode(*item, v)), 0xFF);
                     layers.elements->Add(std::make_unique<RectangleElement>(
-                        float(at.x0), float(at.x1), float(v), 0.0f, fill,
+                        at.x0, at.x1, float(v), 0.0f, fill,
                         in.process == 2 ? kStationSeriesBuilderWhite : fill, 1.0f, 0, 4, -1,
                         kStationSeriesBuilderWhite));
                 }

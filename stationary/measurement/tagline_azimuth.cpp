@@ -62,6 +62,8 @@ bool TaglineAzimuthRun::Tick() {
 }
 
 void TaglineAzimuthRun::AddHeading(uint16_t heading) {
+    // A sample without a compass heading (0xFFFF) has none to average.
+    if (heading == kSampleNoneUnsigned) return;
     // A new acquisition begins a new mean.
     if (counter_ == 0) sumSin_ = sumCos_ = 0;
     const double angle = double(heading) / kHundredthsPerTurn * 2 * std::numbers::pi;

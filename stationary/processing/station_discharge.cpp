@@ -82,7 +82,8 @@ void SetLivePanelBounds(const StationRecord* p, StationRecord& s) {
     }
 }
 
-// The section time and the rated discharge an edge takes from its water-side neighbour.
+// The section time (when the edge has none) and the rated discharge an edge takes from
+// its water-side neighbour.
 void TakeNeighbourTime(StationRecord& s, const StationRecord* p, const StationRecord* n) {
     const StationRecord* from = nullptr;
     if (IsBankEdge(s)) {
@@ -92,7 +93,9 @@ void TakeNeighbourTime(StationRecord& s, const StationRecord* p, const StationRe
         from = IsIslandEdge(*p) ? n : p;
     }
     if (!from) return;
-    s.data.sampleTime = from->data.sampleTime;
+    // An edge entered with a time of its own keeps it (its date and time are shown and
+    // exported); only one without takes the neighbour's.
+    if (s.data.sampleTime == 0) s.data.sampleTime = from->data.sampleTime;
     StationUserSetupHead head = UserSetupHead(s.data);
     head.ratedDischarge = UserSetupHead(from->data).ratedDischarge;
     StoreUserSetupHead(head, s.data);

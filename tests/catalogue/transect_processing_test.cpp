@@ -102,6 +102,49 @@ TEST(TransectReprocessing, SyntheticRiverGivesTheClosedFormDischarge) {
     EXPECT_EQ(transect->listB.At(t.samples - 1)->processed.Current()->total, total);
 }
 
+TEST(TransectReprocessing, ProcessingLeavesItsSamplesAsTheyWere) {
+    // One bottom-track beam missing (the three-beam solution) and GPS fixes of a VTG
+    // mode that is not used: every configuration and every pass reads the same samples,
+    // so a second pass writes nothing and gives the first one's results.
+    SyntheticTransect t;
+    t.samples = 10;
+    auto transect = MakeTransect(t);
+    SampleRecord& solved = *transect->listB.At(5);
+    SampleBottomTrackBlock bt = BottomTrack(solved);
+    bt.vel[2] = kSampleInvalidSigned;
+    StoreBlock(bt, solved.data.adpBtrack);
+    for (int32_t i = 0; i < t.samples; ++i) {
+        SampleData& d = transect->listB.At(i)->data;
+        SampleGpsNavEntry fix{};
+        fix.vtgMode = 'N';
+        fix.vtgSogMps = 2.0f;
+        StoreBlock(fix, d.gpsNav[d.gpsNavCount++]);
+    }
+    const auto bytes = [&] {
+        std::vector<std::vector<uint8_t>> all;
+        for (int32_t i = 0; i < t.samples; ++i) {
+            all.emplace_back(kSampleDataSize);
+            SampleDataToBytes(transect->listB.At(i)->data, all.back().data());
+        }
+        return all;
+    };
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    ASSERT_EQ(transect->configurations.size(), 4u);
+    EXPECT_EQ(BottomTrack(solved).vel[2], kSampleInvalidSigned) << "the sample keeps its beams";
+    const std::vector<std::vector<uint8_t>> first = bytes();
+    const double total = transect->listB.At(t.samples - 1)->processed.Current()->total;
+    ASSERT_TRUE(transect->Reprocess(false, false));
+    const std::vector<std::vector<uint8_t>> second = bytes();
+    for (int32_t i = 0; i < t.samples; ++i) {
+        for (size_t k = 0; k < kSampleDataSize; ++k) {
+            if (first[size_t(i)][k] == second[size_t(i)][k]) continue;
+            ADD_FAILURE() << "sample " << i << " byte " << k << " changed by the second pass";
+            break;
+        }
+    }
+    EXPECT_EQ(transect->listB.At(t.samples - 1)->processed.Current()->total, total);
+}
+
 TEST(TransectReprocessing, UseToggleRestoresTheExactBottomTrack) {
     SyntheticTransect t;
     t.samples = 8;
@@ -159,6 +202,15 @@ TEST(TransectReprocessing, AveragingCountThreeBuildsRecordsOfThreeSamples) {
         // Three seconds of the same river.
         EXPECT_NEAR(r->measuredDischarge, 3 * measured, 3 * measured * 1e-4);
         EXPECT_NEAR(r->totalMeasured, 3 * (i + 1) * measured, 3 * (i + 1) * measured * 1e-4);
+        // The edges count in every averaged record's Total Q: each bank's estimate is
+        // 4 x depth x mean velocity x 0.3535 (sloped bank), from the edge records.
+        const double d = t.Depth(), edge = 4.0 * d * (t.Integral(d, 0) / d) * 0.3535;
+        EXPECT_NEAR(r->totalLeft, edge, edge * 1e-3) << "record " << i;
+        // The end edge comes after the records; the last one takes it once it has.
+        EXPECT_NEAR(r->totalRight, i == 2 ? edge : 0, edge * 1e-3) << "record " << i;
+        EXPECT_NEAR(r->total,
+                    r->totalLeft + r->totalRight + r->totalTop + r->totalMeasured + r->totalBottom,
+                    1e-6 * r->total);
     }
 }
 

@@ -362,6 +362,13 @@ TEST(CcalPath, FoldersDateAndSafeSerial) {
     EXPECT_EQ(std::filesystem::path(path).parent_path().filename(), "CompassCal") << path;
     EXPECT_NE(path.find("_snSN_.._42_x.ccal"), std::string::npos) << path;
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
+
+    // A documents folder not made yet is made with the whole path.
+    const std::string missing = home.Path() + "/new/user/Documents";
+    const std::string made = MakeCcalPath("7", missing);
+    EXPECT_EQ(made.rfind(missing + "/Bravik Data/", 0), 0u) << made;
+    EXPECT_EQ(std::filesystem::path(made).parent_path().filename(), "CompassCal") << made;
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(made).parent_path()));
 }
 
 }  // namespace

@@ -90,6 +90,15 @@ TEST_F(SetupApplySimTest, OkOnAConnectedSessionSendsTheSetupAndTheInstrumentKeep
     const std::vector<uint8_t> bytes = instrument->VariableBytes("RiverUserSetup");
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[0] | bytes[1] << 8, f.track);
+    // Live processing takes the new set-up at once, as the instrument and the file do:
+    // its configurations are those the set-up now gives.
+    TransectData& transect = session->Transect();
+    const std::vector<ProcessingConfiguration> live = transect.configurations;
+    transect.BuildConfigurations();
+    ASSERT_EQ(live.size(), transect.configurations.size());
+    EXPECT_EQ(live.front().CoordinateSystem(), 2);
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(live[i].setup, transect.configurations[i].setup) << "configuration " << i;
 
     // Read back from the instrument: the new value, not what the PC holds meanwhile.
     ZtsValue other;

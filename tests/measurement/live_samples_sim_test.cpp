@@ -317,7 +317,7 @@ TEST_F(LiveSamplesTest, AFailedStationCountEndsAtOnceWithoutTheReceiver) {
     EXPECT_EQ(collector->LastError().text, "Failed to get station count");
 }
 
-TEST_F(LiveSamplesTest, AStopAfterTwoOfFiveStationsReportsFullProgressAndSucceeds) {
+TEST_F(LiveSamplesTest, AStopAfterTwoOfFiveStationsKeepsThoseTwoAndDoesNotSucceed) {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (uint32_t i = 0; i < 5; ++i) {
         stations->AddStation(sim::SimStationService::MakeStation(i, 2));
@@ -339,9 +339,9 @@ TEST_F(LiveSamplesTest, AStopAfterTwoOfFiveStationsReportsFullProgressAndSucceed
     SampleList list;
     LiveProgressRecorder progress;
     collector->SetReceivers(&list, &stopper);
-    EXPECT_TRUE(collector->StationThreadMain(&progress));
+    EXPECT_FALSE(collector->StationThreadMain(&progress));
     using P = std::pair<uint32_t, uint32_t>;
-    EXPECT_EQ(progress.progress, (std::vector<P>{{0, 5}, {1, 5}, {2, 5}, {5, 5}}));
+    EXPECT_EQ(progress.progress, (std::vector<P>{{0, 5}, {1, 5}, {2, 5}}));
     EXPECT_EQ(stopper.ends, 1);
     EXPECT_EQ(list.Count(), 2);
     EXPECT_FALSE(collector->StopRequested());
@@ -383,8 +383,9 @@ TEST_F(LiveSamplesTest, AStopEndsTheStationThreadPromptlyWithTheStationsFetchedS
         EXPECT_GE(list.Count(), 1);
         EXPECT_LT(list.Count(), 5);
     }
-    // A stop counts as an end, and leaves the last error as it was.
-    EXPECT_TRUE(collector->StationThreadResult());
+    // A stop is no success (stations are left unread), and leaves the last error as it
+    // was.
+    EXPECT_FALSE(collector->StationThreadResult());
     EXPECT_EQ(collector->LastError().code, kSystemErrUnknown);
 
     // A new synchronisation after the stop runs to its end.

@@ -39,6 +39,20 @@ void WriteRawZip(const std::string& path,
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
+// A member as a Unix host stores it: made by host 3, its mode in the high half of the
+// external attributes (0120777: a symbolic link whose text is the target).
+void AddUnixMember(zipFile zip, const std::string& name, const std::string& text, uint32_t mode) {
+    zip_fileinfo info{};
+    info.external_fa = uLong(mode) << 16;
+    ASSERT_EQ(
+        zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0, 0),
+        ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), unsigned(text.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+}
+
 class MeasurementArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,6 +174,28 @@ TEST_F(MeasurementArchiveTest, TraversalAndFolderMembersAreRefused) {
     EXPECT_EQ(ReadWholeFile(u.folder + "/good.tsd"), "g");
     EXPECT_EQ(u.failed, std::vector<std::string>{"good.tsd"});
     EXPECT_FALSE(u.ok);
+}
+
+TEST_F(MeasurementArchiveTest, OverlongNamesLinksAndDevicesAreRefused) {
+    // A name longer than any buffer a reader would guess, a link and a pipe beside a
+    // regular file of the same host.
+    const std::string archive = dir.Path() + "/odd.TQ";
+    const std::string longName(1100, 'a');
+    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddUnixMember(zip, longName, "x", 0100644));
+    ASSERT_NO_FATAL_FAILURE(AddUnixMember(zip, "link.tsd", "/etc/passwd", 0120777));
+    ASSERT_NO_FATAL_FAILURE(AddUnixMember(zip, "pipe.tsd", "", 0010644));
+    ASSERT_NO_FATAL_FAILURE(AddUnixMember(zip, "good.tsd", "g", 0100644));
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+
+    const ArchiveUnpackResult u = UnpackArchive(archive);
+    EXPECT_EQ(u.refused, (std::vector<std::string>{longName, "link.tsd", "pipe.tsd"}));
+    EXPECT_EQ(u.written, std::vector<std::string>{"good.tsd"});
+    EXPECT_EQ(ReadWholeFile(u.folder + "/good.tsd"), "g");
+    EXPECT_FALSE(fs::exists(u.folder + "/link.tsd"));
+    EXPECT_FALSE(fs::exists(u.folder + "/pipe.tsd"));
+    EXPECT_EQ(u.dataFiles, std::vector<std::string>{u.folder + "/good.tsd"});
 }
 
 TEST_F(MeasurementArchiveTest, AFailedPackLeavesNoPartialArchive) {

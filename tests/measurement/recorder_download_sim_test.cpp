@@ -18,6 +18,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/sim_session_link.h"
 #include "tests/support/temp_folder.h"
+#include "zcp/zfs_download.h"
 
 namespace tessaro {
 namespace {
@@ -106,6 +107,32 @@ TEST_F(RecorderDownloadTest, AllFilesLandInTheUtcDayFolderUnderTheSkipRules) {
     EXPECT_EQ(status.lines.front(), "first.tsd successfully downloaded");
     ASSERT_EQ(status.errors.size(), 1u);
     EXPECT_EQ(status.errors[0], "Unable to download file../x");
+}
+
+TEST_F(RecorderDownloadTest, ADownloadReplacesNoFileAndNoEarlierDownload) {
+    // The instrument lists "a.part" before "a"; the day folder already holds a
+    // "first.tsd" of an earlier download and a stray "second.tsd.part".
+    files->PutFile({"a.part", 0, 0, PatternBytes(700, 6)});
+    files->PutFile({"a", 0, 0, PatternBytes(900, 7)});
+    ASSERT_EQ(session->ListRecorderFiles(nullptr), 1);
+    fs::create_directories(Day());
+    std::ofstream(Day() + "first.tsd", std::ios::binary) << "kept";
+    std::ofstream(Day() + "second.tsd.part", std::ios::binary) << "stray";
+    request.diagnosticsMode = true;
+
+    const RecorderDownloadReport r = Download();
+    EXPECT_EQ(r.downloaded,
+              (std::vector<std::string>{"first(1).tsd", "rawData01.bin", "RIVERADP.log",
+                                        "second.tsd", "a.part", "a"}));
+    EXPECT_EQ(ReadWholeFile(Day() + "a.part"), PatternBytes(700, 6));
+    EXPECT_EQ(ReadWholeFile(Day() + "a"), PatternBytes(900, 7));
+    EXPECT_EQ(ReadWholeFile(Day() + "first.tsd"), "kept");
+    EXPECT_EQ(ReadWholeFile(Day() + "first(1).tsd"), PatternBytes(3000, 1));
+    EXPECT_EQ(ReadWholeFile(Day() + "second.tsd"), PatternBytes(4000, 5));
+    EXPECT_EQ(ReadWholeFile(Day() + "second.tsd.part"), "stray");
+    EXPECT_EQ(status.lines.front(), "first(1).tsd successfully downloaded");
+    EXPECT_EQ(NumberedFileName("a", 2), "a(2)");
+    EXPECT_EQ(NumberedFileName(".hidden", 1), ".hidden(1)");
 }
 
 TEST_F(RecorderDownloadTest, SkipRulesFollowAccessLevelRawDownloadAndDiagnostics) {

@@ -90,6 +90,7 @@ TEST_F(SessionInstrumentTest, ReadingTheStateSetsTheFlags) {
     river->SetFileName("Loop_20260101121500");
     ASSERT_EQ(session->ReadInstrumentState(nullptr), 1);
     EXPECT_EQ(session->magneticError, 1);
+    EXPECT_EQ(session->newCompass, 1) << "a compass module of version 3 or later";
     EXPECT_TRUE(session->compassCalibrationText.empty());  // no calibration record
     EXPECT_EQ(session->CompassCalibrationRecord().Definition(), nullptr);
     EXPECT_NE(session->InfoRecord().Definition(), nullptr);
@@ -117,6 +118,7 @@ TEST_F(SessionInstrumentTest, AnOlderCompassLeavesTheMagneticErrorClear) {
     river->SetState(1, 1);
     ASSERT_EQ(session->ReadInstrumentState(nullptr), 1);
     EXPECT_EQ(session->magneticError, 0);
+    EXPECT_EQ(session->newCompass, 0);
     EXPECT_EQ(session->rawVelocity, 1);  // on at the start, and it stays on
 }
 

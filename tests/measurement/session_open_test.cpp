@@ -153,6 +153,7 @@ TEST_F(SessionOpenTest, ValidCompassExtrasMarkTheMagneticError) {
     Session session(Utf8ToUtf16(path), u"m", nullptr, nullptr);
     ASSERT_EQ(session.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1);
     EXPECT_EQ(session.magneticError, 1);
+    EXPECT_EQ(session.newCompass, 1) << "only the newer compass module gives these";
 }
 
 TEST_F(SessionOpenTest, ItemsOfTheWrongLengthAreSkippedAndListed) {

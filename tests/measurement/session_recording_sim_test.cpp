@@ -296,6 +296,30 @@ TEST(SessionRecordingNamesTest, TheDataFolderIsMadeOrFallsBackALevel) {
     session.documentsFolder = other.Path();
     ASSERT_TRUE(session.GetDataFolder(day));
     EXPECT_EQ(day, other.Path() + "/2024_05_17/");
+
+    // A documents folder that is not there yet is made with the whole path below it, and
+    // the recording goes into its day folder.
+    TempFolder base;
+    session.documentsFolder = base.Path() + "/home/user/Documents";
+    ASSERT_TRUE(session.GetDataFolder(day));
+    EXPECT_EQ(day, base.Path() + "/home/user/Documents/Bravik Data/2024_05_17/");
+    EXPECT_TRUE(std::filesystem::is_directory(day));
+    ASSERT_TRUE(session.NewInstrumentFile(u"first"));
+    session.StopRecording();
+    EXPECT_TRUE(std::filesystem::exists(day + "firstr.tsdr"));
+
+    // None can be made (a file in the way of the documents folder): the failure is
+    // reported, not passed over.
+    Errors errors;
+    session.errorHandler = &errors;
+    std::ofstream(base.File("blocked")) << "in the way";
+    session.documentsFolder = base.Path() + "/blocked/Documents";
+    EXPECT_FALSE(session.NewInstrumentFile(u"second"));
+    EXPECT_FALSE(session.recording);
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].code, 33797u);
+    EXPECT_NE(errors.reports[0].text.find("blocked/Documents"), std::string::npos)
+        << errors.reports[0].text;
 }
 
 TEST(SessionRecordingNamesTest, TheAutomaticExportFollowsOnlyALiveRecordingWithoutAGap) {

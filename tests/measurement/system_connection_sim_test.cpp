@@ -103,6 +103,26 @@ TEST_F(ConnectionTest, ConnectReadsTheSystemAndLaterConnectionsUseTheCachedDefin
     EXPECT_TRUE(events.codes.empty());
 }
 
+TEST_F(ConnectionTest, AReconnectionKeepsTheDefinitionsOfRecordsReadBefore) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(connection->Connect(&port, &events)) << connection->LastError().text;
+    // The session reads its set-up without registering it; a service dialog then
+    // reconnects on the same connection, twice.
+    ZtsNamedRecord setup("riveradpsetup");
+    ErrorEntry slot;
+    ASSERT_TRUE(connection->GetVariable(setup, false, slot, &events)) << slot.text;
+    const ZtsTypeDef* bound = setup.Definition();
+    ASSERT_TRUE(connection->Connect(&port, &events));
+    ASSERT_TRUE(connection->Connect(&port, &events));
+    EXPECT_EQ(connection->Definitions().GetCount(), 1);
+    EXPECT_EQ(connection->Definitions().FindByName("riveradpsetup"), bound);
+    ASSERT_EQ(setup.Definition(), bound);
+    EXPECT_EQ(setup.Definition()->size, 8);
+    setup.record.GetData()[0] = 3;
+    ASSERT_TRUE(connection->SendSettings(setup, slot, &events)) << slot.text;
+    EXPECT_EQ(instrument->VariableBytes("riveradpsetup")[0], 3);
+}
+
 TEST_F(ConnectionTest, AnInstrumentsSystemNameStaysInsideTheCacheFolder) {
     ASSERT_NO_FATAL_FAILURE(
         Start(std::string(kConnectionSimInstrument) + "text 2 ../../outside\n"));

@@ -157,6 +157,24 @@ TEST_F(LayerPicture, RectangleStylesAndHatches) {
     EXPECT_TRUE(Is(At(10, 130), kRed)) << Rgb(At(10, 130));  // its left edge
 }
 
+TEST_F(LayerPicture, BarsOnATimeAxisKeepTheirSeconds) {
+    // Seconds since 2000 near 2027: a 32-bit float resolves 64 s there, so a 20 s bar
+    // would shrink to nothing. x from t to t + 100: data x is at pixel 2 (x - t).
+    const double t = 851000000.0;
+    x_ = {t, t + 100, 10, 0};
+    ElementLayer layer;
+    layer.Add(std::make_unique<RectangleElement>(t + 10, t + 30, 10.0, 30.0, kBlue, kBlue, 1.0f, 0,
+                                                 4, -1, kWhite));
+    Render(layer, 0, "time_axis_bar");
+    EXPECT_TRUE(Is(At(40, 160), kBlue)) << Rgb(At(40, 160));  // pixels 20..60 x 140..180
+    EXPECT_TRUE(Is(At(15, 160), kWhite)) << Rgb(At(15, 160));
+    EXPECT_TRUE(Is(At(65, 160), kWhite)) << Rgb(At(65, 160));
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    layer.GetExtent(x0, x1, y0, y1);
+    EXPECT_EQ(x0, t + 10);
+    EXPECT_EQ(x1, t + 30);
+}
+
 TEST_F(LayerPicture, MarkedMarkerSetsTheHoverPoint) {
     ElementLayer layer;
     LayerHit hit;

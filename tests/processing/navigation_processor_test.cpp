@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/numeric.h"
+#include "processing/geodesy.h"
 #include "processing/sample_blocks.h"
 #include "tests/processing/sample_fixtures.h"
 
@@ -53,14 +54,14 @@ struct SampleRun {
     ProcessedSample& Result(size_t i) { return records[i].processed; }
 };
 
-TEST(NavigationProcessor, BottomTrackOfThreeBeamsIsSolvedInTheSample) {
+TEST(NavigationProcessor, BottomTrackOfThreeBeamsIsSolvedOnACopy) {
     for (uint16_t system : {kCoordinatesXyz, kCoordinatesEnu}) {
         SampleRun run;
         run.setup.coordinateSystem = system;
         SetBottomTrack(run.Add(kEarthHeading90), 1000, 600, 300, kBad);
         run.Process(0);
         const auto bt = LoadBlock<SampleBottomTrackBlock>(run.records[0].data.adpBtrack);
-        EXPECT_EQ(bt.vel[3], 1300) << "the solved beam is written into the sample";
+        EXPECT_EQ(bt.vel[3], kBad) << "the sample keeps its beams";
         const int32_t* v = run.Result(0).btVelocity[system];
         const int32_t expected[2][4] = {{200, -500, 800, kBad}, {-500, -200, 800, kBad}};
         for (int j = 0; j < 4; ++j)
@@ -203,6 +204,40 @@ TEST(NavigationProcessor, GgaVelocityFromTwoFixesIsTheNegatedBoatVelocity) {
     }
 }
 
+TEST(NavigationProcessor, GgaSpeedRunsOverTheTimeBetweenTheFixesItUses) {
+    // A boat going north at 1.5 m/s with a fix every 0.5 s; samples of 0.9 s take the
+    // fixes that fall in them, so a sample's own first and last fixes span 0.5 s while
+    // its speed runs from the previous sample's last fix (0.5 s or 1.0 s before). The
+    // speed is distance / time between those two fixes: north = -1500 mm/s for every
+    // alignment, by hand: d = 1.5 x t metres, lat step = d / (metres per degree at the
+    // mean latitude), velocity = -1000 x lat step x metres per degree / t.
+    const double metres = MetresPerDegree(45.0).latitude;
+    const auto latitudeAt = [&](double t) { return 45.0 + 1.5 * t / metres; };
+    // Fix times (seconds after 12:00:00) of each sample: 0.9 s windows over 0.5 s fixes.
+    const std::vector<std::vector<double>> samples = {{0.0, 0.5}, {1.0, 1.5}, {2.0, 2.5},
+                                                      {3.0},      {3.5, 4.0}, {4.5, 5.0}};
+    SampleRun run;
+    run.setup.coordinateSystem = kCoordinatesEnu;
+    for (const std::vector<double>& fixes : samples) {
+        SampleData& s = run.Add();
+        for (double t : fixes) AddFix(s, latitudeAt(t), 10.0, 120000.0 + t);
+        EditGps(s, [&](SampleGpsBlock& g) {
+            g.dUtcStart = 120000.0 + fixes.front();
+            g.dUtcEnd = 120000.0 + fixes.back();
+        });
+    }
+    for (size_t i = 0; i < samples.size(); ++i) run.Process(i);
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const double t = samples[i].back() - samples[i - 1].back();
+        EXPECT_EQ(run.Result(i).ggaInterval, int64_t(std::llround(t * 1e6))) << "sample " << i;
+        EXPECT_NEAR(run.Result(i).ggaVelocity[1], -1500, 1) << "sample " << i;
+        EXPECT_EQ(run.Result(i).ggaVelocity[0], 0) << "sample " << i;
+    }
+    // The first sample has no previous one: its own first and last fix.
+    EXPECT_EQ(run.Result(0).ggaInterval, 500000);
+    EXPECT_NEAR(run.Result(0).ggaVelocity[1], -1500, 1);
+}
+
 TEST(NavigationProcessor, GgaSummaryUsesFixQualitiesOneTwoAndFour) {
     SampleRun run;
     run.setup.coordinateSystem = kCoordinatesEnu;
@@ -230,8 +265,10 @@ TEST(NavigationProcessor, GgaSummaryUsesFixQualitiesOneTwoAndFour) {
     EXPECT_EQ(+g.ggaUtcTimeOfDay, 100002);
     EXPECT_DOUBLE_EQ(+g.latitudeStart, 40.0);
     EXPECT_DOUBLE_EQ(+g.ggaLatitude, 40.00002);
-    EXPECT_EQ(rtk.Result(0).ggaInterval, 2000000);
-    EXPECT_EQ(rtk.Result(0).ggaVelocity[1], -1112);  // 0.00002 degree x 111153.6 m in 2 s
+    // The interval is that of the two fixes used (100000.4 to 100002.2), not of the
+    // sample's own times.
+    EXPECT_EQ(rtk.Result(0).ggaInterval, 1800000);
+    EXPECT_EQ(rtk.Result(0).ggaVelocity[1], -1235);  // 0.00002 degree x 111153.6 m in 1.8 s
 }
 
 TEST(NavigationProcessor, GgaVelocityIsZeroNearTheZeroMeridianOrEquator) {
@@ -352,14 +389,14 @@ TEST(NavigationProcessor, VtgSummaryAveragesTheUsedFixes) {
     EXPECT_EQ(run.Result(0).vtgVelocity[0], -500);
     EXPECT_EQ(run.Result(0).vtgVelocity[1], -500);
 
-    // Only fixes of mode 'N': valid, with no course and no speed.
+    // Only fixes of mode 'N': as without fixes, cleared and not valid.
     SampleRun none;
     none.setup.coordinateSystem = kCoordinatesEnu;
     SampleData& n = none.Add();
     AddFix(n, 0, 0, 0, 0, 33, 2.0f, 'N');
     EditGps(n, [](SampleGpsBlock& x) { x.vtgTmgRefA = 84; });
     none.Process(0);
-    EXPECT_EQ(+Gps(n).vtgValid, 1);
+    EXPECT_EQ(+Gps(n).vtgValid, 0);
     EXPECT_EQ(+Gps(n).vtgSpeedOverGroundA, 0);
     EXPECT_EQ(+Gps(n).vtgTmgRefA, 0);
     EXPECT_EQ(none.Result(0).vtgInterval, 0);

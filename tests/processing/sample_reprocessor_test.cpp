@@ -192,7 +192,7 @@ TEST(SampleReprocessor, SoundSpeedRatioWithTheCtdCorrection) {
 TEST(SampleReprocessor, ThreeBeamSolutionsAndTheBottomTrackHold) {
     ReprocessRun run;
     run.Config().coordinateSystem = kCoordinatesXyz;
-    // Sample 0: one beam missing is solved in the sample; the error component is 32767.
+    // Sample 0: one beam missing is solved (on a copy); the error component is 32767.
     SetBottomTrack(run.Add(), 1000, 600, kBad, -100);
     // Samples 1 to 11: two beams missing, no bottom track.
     for (int i = 1; i <= 11; ++i) SetBottomTrack(run.Add(), 1000, kBad, kBad, 0);
@@ -200,7 +200,7 @@ TEST(SampleReprocessor, ThreeBeamSolutionsAndTheBottomTrackHold) {
 
     const SampleBottomTrackBlock bt =
         LoadBlock<SampleBottomTrackBlock>(run.records[0].data.adpBtrack);
-    EXPECT_EQ(+bt.vel[2], 1700) << "the error velocity of the solution is zero";
+    EXPECT_EQ(+bt.vel[2], kBad) << "the sample keeps its beams";
     const int32_t* first = run.P(0).btVelocity[kCoordinatesXyz];
     EXPECT_EQ(first[0], 200);
     EXPECT_EQ(first[1], 900);
@@ -307,6 +307,31 @@ TEST(SampleReprocessor, GpsHeadingWatchBridgesTwentySamples) {
             run.Process(i);
             EXPECT_EQ(run.reprocessor.HeadingFailure(), failed[i])
                 << "pass " << pass << ", sample " << i;
+        }
+    }
+}
+
+TEST(SampleReprocessor, EachConfigurationBridgesTwentySamplesOfItsOwn) {
+    // Four configurations (the four references in XYZ) of the GPS compass: the bridge
+    // counts samples, not configuration calls, so each lasts twenty samples.
+    ReprocessRun run;
+    run.field.headingSource = 2;
+    run.configurations.assign(4, run.Config());
+    for (uint16_t k = 0; k < 4; ++k) {
+        run.Config(k).coordinateSystem = kCoordinatesXyz;
+        run.Config(k).headingSource = 2;
+        run.Config(k).trackReference = k;
+        run.Config(k).velocityReference = k;
+    }
+    SetHeadings(run.Add(), 0, 4500);
+    for (int i = 1; i <= 21; ++i) SetHeadings(run.Add(), 0, kNoGpsHeading);
+    for (auto& r : run.records) SetBottomTrack(r.data, 1000, 600, 300, -100);
+    run.reprocessor.BeginPass();
+    for (size_t i = 0; i < run.records.size(); ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            ASSERT_TRUE(run.Process(i, k));
+            EXPECT_EQ(run.reprocessor.HeadingFailure(), i == 21)
+                << "sample " << i << ", configuration " << k;
         }
     }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/collection_data.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -121,6 +122,34 @@ protected:
     std::string root_;
     std::string settings_;
 };
+
+TEST_F(ProgramTest, ServiceDialogsOnALiveSessionThenASettingAndAStepClosedMidway) {
+    // Beam Check, System Test and "Choose GPS Application" reconnect on the session's
+    // connection; a setting applied afterwards stores the session's set-up record, and
+    // the measurement goes on. The start edge the simulated river does not take leaves
+    // its failure box up inside the step when the program is told to close.
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
+                           "--gate", "--samples", "2", "--line", "text 1 TQ-K4", "--line",
+                           "text 2 Rio-0042", "--line", "version 412"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    fs::create_directories(root_ + "/Documents");
+    const pid_t pid = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
+                             {"TESSARO_ANSWER_DIALOGS", "1"},
+                             {"TESSARO_RUN_COMMANDS",
+                              "FileNewManual@300,BeamCheck@6000,SystemTest@8000,"
+                              "ChooseGpsApp@10000,DisplaySettings@12000,Start@14000,"
+                              "F5@16000"}});
+    ASSERT_GT(pid, 0);
+    // The commands' own times: the last runs at 16 s.
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0) << Log();
+    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+    EXPECT_TRUE(fs::exists(settings_)) << Log();
+}
 
 TEST_F(ProgramTest, StartsAndSavesItsSettingsWhenClosed) {
     const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "300"}});

@@ -219,6 +219,42 @@ TEST_F(ContainerTest, AnUnreadableFileIsReportedAndLeavesNoWindow) {
     EXPECT_EQ(app.Transects(0).Count(), 0);
 }
 
+TEST_F(ContainerTest, TheWindowsGoingWhileTheMissingSamplesBoxIsUpLeavesNoWindow) {
+    // A recording with a gap (sample 2 missing); the program closes while the open
+    // warns of it: the frame area and the container's window go inside the box.
+    session->lastRecordedNumber = 0;
+    ASSERT_TRUE(session->NewInstrumentFile(u"gap"));
+    for (uint32_t n : {1u, 3u}) ASSERT_TRUE(Feed(Numbered(n)));
+    session->StopRecording();
+    const std::string gap = Utf16ToUtf8(session->recordedPath) + "r.tsdr";
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        area.Destroy();
+        return ui::kIdOk;
+    });
+    EXPECT_EQ(Open(gap), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("missing"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(factory.alive, 0);
+    EXPECT_EQ(app.Transects(0).Count(), 0);
+
+    // The container itself goes inside the box.
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        container.reset();
+        return ui::kIdOk;
+    });
+    OpenRequest request;
+    request.path = gap;
+    request.hasDataFile = true;
+    request.activate = true;
+    SessionWindowContainer* opening = container.get();
+    EXPECT_EQ(opening->OpenSessionWindow(request), nullptr);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(factory.alive, 0);
+}
+
 TEST_F(ContainerTest, ALongRecordingShowsProgressAndItsCancelLeavesNoWindowAndNoError) {
     SyntheticTransect t;
     t.samples = 400;

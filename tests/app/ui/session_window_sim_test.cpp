@@ -69,6 +69,7 @@ struct FrontEndLog {
     std::vector<uint32_t> finished;
     std::vector<uint32_t> informed;
     std::vector<std::string> informArgs;
+    std::vector<std::string> finishedTexts;
     int portDialogs = 0;
     int systemDialogs = 0;
     bool cancel = false;
@@ -82,6 +83,7 @@ public:
     void ShowStatusText(const std::string&) override {}
     void HideStatus(bool) override {}
     void FinishStatusById(uint32_t id) override { log_.finished.push_back(id); }
+    void FinishStatusText(const std::string& text) override { log_.finishedTexts.push_back(text); }
     bool StatusCancelled() override { return log_.cancel; }
     void Inform(uint32_t textId, uint32_t, bool, const std::string& arg) override {
         log_.informed.push_back(textId);
@@ -276,6 +278,27 @@ TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySamp
         instrument.reset();
         log = {};
     }
+}
+
+TEST_F(SessionWindowSimTest, ARecordingThatCannotBeMadeIsSaidAndTheSamplesStillComeIn) {
+    // No documents folder can be made: a file stands where its parent would be.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    std::ofstream(folder.Path() + "/blocked") << "in the way";
+    commands->SetWindowPreparer([this](SessionWindow& w) {
+        w.GetSession()->documentsFolder = folder.Path() + "/blocked/Documents";
+    });
+    SessionWindow* live = commands->NewConnection(true);
+    ASSERT_NE(live, nullptr);
+    const size_t finishedBefore = log.finished.size() + log.finishedTexts.size();
+    live->ChangeProcessStep(kStepStart, 1);
+    live->ChangeProcessStep(kStepNext, 0);
+    EXPECT_FALSE(live->GetSession()->recording);
+    EXPECT_EQ(log.finished.size() + log.finishedTexts.size(), finishedBefore + 1)
+        << "the failed recording is said in the window";
+    const int listed = live->GetSession()->Transect().listC.Count();
+    ASSERT_TRUE(TakeSamples(*live, 3, 2));
+    EXPECT_EQ(live->GetSession()->Transect().listC.Count(), listed + 3);
+    container->CloseAll();
 }
 
 TEST_F(SessionWindowSimTest, ASilentInstrumentLeavesNoWindowAndSaysNoSystemWasFound) {
@@ -584,6 +607,11 @@ TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTh
     ASSERT_EQ(container->GetCount(), 2);
     SessionWindow& next = *Window(1);
     EXPECT_EQ(container->GetActiveIndex(), 1);
+    // The instrument has no compass calibration record and no compass run-time value,
+    // as the first connection found: the new window connects all the same.
+    EXPECT_EQ(std::count(log.finished.begin(), log.finished.end(), 26921u), 0)
+        << "\"Failed to connect to Tessaro system.\" shown";
+    EXPECT_EQ(next.GetSession()->CompassCalibrationRecord().Definition(), nullptr);
     EXPECT_FALSE(old->GetSession()->IsConnected());
     EXPECT_FALSE(old->DataTimerRunning());
     EXPECT_TRUE(next.GetSession()->IsConnected());

@@ -183,19 +183,30 @@ TEST_F(StationCatalogTest, TheStationaryTablesWinOverTheSharedOnes) {
     SetProgramStringModule(&StationaryStringModule());
 }
 
-TEST_F(StationCatalogTest, SetLanguageRebuildsCaptionsAndRestoresBuiltInDisplaySettings) {
+TEST_F(StationCatalogTest, SetLanguageChangesTheTextsAndKeepsTheStoredDisplaySettings) {
+    // Precision and range as "UiAdapter" stored them: the user's, in any language.
     catalog.FindEntry(10163)->precision = 5;
     catalog.FindEntry(10163)->autoScale = 0;
     catalog.FindEntry(10163)->maximum = 99.0;
+    const auto legendCaption = [&](int32_t id) {
+        for (const LegendItem& item : catalog.LegendItems())
+            if (item.id == id) return item.caption;
+        return std::u16string(u"(none)");
+    };
+    const std::u16string english = legendCaption(10144);
     catalog.SetLanguage(kStationParameterCatalogGerman);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Pegelstand");
     EXPECT_EQ(catalog.ChoiceText(StationChoiceList::kDischargeMethod, 0), u"Mittelschnitt");
     const ParameterEntry* e = catalog.FindEntry(10163);
-    EXPECT_EQ(e->precision, 2);
-    EXPECT_EQ(e->autoScale, 1);
-    EXPECT_EQ(e->maximum, 10.0);
+    EXPECT_EQ(e->precision, 5);
+    EXPECT_EQ(e->autoScale, 0);
+    EXPECT_EQ(e->maximum, 99.0);
+    // The legend captions follow the language.
+    EXPECT_NE(legendCaption(10144), english);
+    EXPECT_NE(legendCaption(10144).find(u"Pegelstand"), std::u16string::npos);
     catalog.SetLanguage(kStationParameterCatalogEnglishUs);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Gauge Height");
+    EXPECT_EQ(legendCaption(10144), english);
 }
 
 TEST_F(StationCatalogTest, ChoiceTextsAndDialogChoices) {
@@ -516,8 +527,16 @@ TEST_F(StationCatalogTest, SetSampleDataValueRoundsAsTheStationSettingsNeed) {
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10175, 40.7));  // not a length: not adjusted
     EXPECT_EQ(d.stationSetup.stationAvgTime, 40);
     catalog.unitSystem = kUnitsMetric;
+    // Metric lengths go to the nearest tenth of a millimetre: 0.30 m and 25.02 m typed
+    // arrive as 0.30 / 0.0001 and 25.02 / 0.0001, a hair below the whole number.
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, 30479.9999999996));
-    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 30479);
+    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 30480);
+    EXPECT_TRUE(catalog.SetSampleDataValue(d, 10106, 0.30 / 0.0001));
+    EXPECT_EQ(d.stationSetup.sensorDepthInTNTHMM, 3000u);
+    EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, 25.02 / 0.0001));
+    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 250200);
+    EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, -12.5));
+    EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, -13);
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10163, 0.0));
     EXPECT_EQ(d.stationSetup.midLocationInTNTHMM, 0);
     EXPECT_TRUE(catalog.SetSampleDataValue(d, 10107, 2.9));

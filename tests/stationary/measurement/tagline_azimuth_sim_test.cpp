@@ -167,6 +167,14 @@ TEST(TaglineAzimuthMean, IsTakenOnTheCircle) {
         EXPECT_NEAR(run.Azimuth(), c.azimuth, 1e-9);
         EXPECT_EQ(run.Counter(), uint32_t(c.headings.size() - 1));
     }
+    // A sample without a heading (0xFFFF) is no heading: 9000 and 9100 give 9050.
+    TaglineAzimuthRun gaps(nullptr, nullptr, nullptr, nullptr);
+    for (uint16_t h : {uint16_t(0xFFFF), uint16_t(9000), uint16_t(0xFFFF), uint16_t(9100)})
+        gaps.AddHeading(h);
+    EXPECT_EQ(gaps.MeanHeading(), 9050);
+    EXPECT_NEAR(gaps.Azimuth(), 180.5, 1e-9);
+    EXPECT_EQ(gaps.Counter(), 1u);
+    EXPECT_NE(gaps.ResultText().find("91.00\n"), std::string::npos) << gaps.ResultText();
     TaglineAzimuthRun idle(nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(idle.Start(), TaglineAzimuthRun::StartResult::kConnectFailed);
     EXPECT_FALSE(idle.Tick());

@@ -311,6 +311,21 @@ TEST(StationDischarge, EdgeWithUserDepthBorrowsTheWaterSideVelocity) {
                 list[3].data.stationMeasurement.stationMeanSpeed, 1e-6);
 }
 
+TEST(StationDischarge, AnEdgeKeepsItsOwnTimeAndTakesTheNeighboursOnlyWithoutOne) {
+    std::vector<StationRecord> list = MakeSection(kFiveStations);
+    const int64_t edgeTime = 846720000000000, neighbourTime = 846720060000000;
+    list[0].data.sampleTime = edgeTime;  // the start edge, entered with its own time
+    list[1].data.sampleTime = neighbourTime;
+    list[4].data.sampleTime = 0;  // the end edge, without a time
+    list[3].data.sampleTime = neighbourTime + 1000000;
+    RecomputeMidSection(list);
+    RecomputeMidSection(list);  // the same on every recomputation
+    // Copies: the sample is packed.
+    const int64_t start = list[0].data.sampleTime, end = list[4].data.sampleTime;
+    EXPECT_EQ(start, edgeTime);
+    EXPECT_EQ(end, neighbourTime + 1000000);
+}
+
 TEST(StationDischarge, TransectSummaryOfAStationRecord) {
     StationRecord r = StationDischargeMakeStation({kStation, 2, 1.0, 0.4});
     r.data.sampleNumber = 30;

@@ -118,10 +118,17 @@ TEST_F(StationDischargeSummaryTest, OneRowPerMeasurementWithItsSectionTotalsThen
     EXPECT_EQ(Cell(5, 10053), Number(sd / mean, 3));
     EXPECT_EQ(summary.Rows()[5].cells[7].text, "") << "no statistics before the tenth column";
 
-    // A station without a time yet (a live edge) leaves the span alone.
+    // A station without a time yet (a live edge) does not start the span at 0: it
+    // counts with its neighbour's time, the earliest left.
     first.Model().stations.records.front().data.sampleTime = 0;
     summary.Refresh({&first});
-    EXPECT_EQ(int64_t(summary.List().GetItem(0)->record.durationUs), latest - earliest);
+    int64_t earliestTimed = INT64_MAX;
+    for (const StationRecord& r : first.Model().stations.records) {
+        const int64_t t = r.data.sampleTime;  // packed: copied
+        if (t != 0) earliestTimed = std::min(earliestTimed, t);
+    }
+    EXPECT_GT(earliestTimed, earliest);
+    EXPECT_EQ(int64_t(summary.List().GetItem(0)->record.durationUs), latest - earliestTimed);
 }
 
 TEST_F(StationDischargeSummaryTest, TheCheckBoxTakesAMeasurementOutOfTheStatisticsAndStays) {
