@@ -4,7 +4,7 @@ namespace tessaro {
 
 bool FileStreamBase::OpenPath(const std::string& path, int mode, unsigned share) {
     Close();
-    if (mode < 0 || mode > 2 || path.empty()) return false;
+    if (mode < 0 || mode > 3 || path.empty()) return false;
     return file_.Open(path, static_cast<platform::FileMode>(mode), share);
 }
 

@@ -2,7 +2,8 @@
 // an 8-bit (UTF-8) path with 64-bit positions. Not for use by two threads at once.
 //
 // Open modes: 0 read an existing file; 1 read and write, always created (an existing
-// file is emptied); 2 read and write, created when missing. Share bits: 1 others may
+// file is emptied); 2 read and write, created when missing; 3 read and write, created
+// only when nothing is at the path yet. Share bits: 1 others may
 // read, 2 others may write (see platform/kernel/files.h for what sharing means here).
 // A file that failed to open stays closed and may be opened again.
 #pragma once

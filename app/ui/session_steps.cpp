@@ -168,8 +168,12 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
             StartCollectingTimer();
             session_->restartProcessing = 1;
         }
-        if (session_->recordEnabled && next.step >= 2 && !session_->recording)
-            session_->NewInstrumentFile(Utf8ToUtf16(fileName));
+        if (session_->recordEnabled && next.step >= 2 && !session_->recording &&
+            session_->NewInstrumentFile(Utf8ToUtf16(fileName)) &&
+            !session_->recordingNameInUse.empty()) {
+            InformRecordingRenamed();
+            if (!*alive) return;
+        }
     }
     if (!fileName.empty()) {
         session_->SetDataFilePath(Utf8ToUtf16(fileName));
@@ -206,9 +210,16 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
 }
 
+void SessionWindow::InformRecordingRenamed() {
+    const std::string taken = Utf16ToUtf8(session_->recordedPath) + kProcessedFileSuffix;
+    frontEnd_->Inform(0, session_text::kWarningCaption, false,
+                      Localizer::LoadStringUtf8(session_text::kRecordingRenamed,
+                                                session_->recordingNameInUse, taken));
+}
+
 int32_t SessionWindow::WindowArgument() const { return IsWindow() ? int32_t(Handle()) : 0; }
 
-bool SessionWindow::ResumeCollection(int32_t first, int32_t last) {
+bool SessionWindow::ResumeCollection(int32_t first, int32_t last, bool clearSamples) {
     const ProcessStep ps = session_->GetProcessStep();
     if (!collector_->Start(first != 0, uint32_t(ps.process), uint32_t(ps.step), kOutputFormat,
                            Status(), kStepWaitMs, last != 0)) {
@@ -228,7 +239,7 @@ bool SessionWindow::ResumeCollection(int32_t first, int32_t last) {
         if (ps.step > 1) OpenEdgesTab();
         if (ps.step > 2) OpenTransectTab();
         if (ps.step > 3) SelectTabAt(FindTab(kPageEdges));
-        session_->Transect().ClearSamples();
+        if (clearSamples) session_->Transect().ClearSamples();
     }
     StartCollectingTimer();
     return true;

@@ -84,6 +84,8 @@ inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
 // A station synchronisation that failed.
 inline constexpr uint32_t kStationSyncFailed = 29904;
+// The recording's name was taken: "%1" the name asked for, "%2" the file recorded to.
+inline constexpr uint32_t kRecordingRenamed = 29985;
 // Site-information files.
 inline constexpr uint32_t kSiteFilesDescription = 27091;
 inline constexpr uint32_t kSiteIncompatible = 27090;
@@ -238,6 +240,8 @@ public:
     void OpenEdgesTab();
     void OpenSamplesTab();
     void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);
+    // Tells the user the recording took another name than the instrument's.
+    void InformRecordingRenamed();
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -263,8 +267,9 @@ public:
     bool GetSiteInfoFromInstrument();
     // Continues a collection the instrument runs (after a connect): the instrument is
     // started in the session's pair (first: send the start; last: set the output format),
-    // the pages of the pair open, the data queue and the data timer run.
-    bool ResumeCollection(int32_t first, int32_t last);
+    // the pages of the pair open, the data queue and the data timer run. clearSamples
+    // false keeps the samples the window holds (a link handed back to it).
+    bool ResumeCollection(int32_t first, int32_t last, bool clearSamples = true);
     // The socket of a Bluetooth link (null when none was made).
     Socket* LinkSocket() { return socket_.get(); }
     bool RadioLinkOpen() const { return radioLink_; }

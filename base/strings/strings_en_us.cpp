@@ -1268,6 +1268,7 @@ const StringEntry kEntries[] = {
     {27249, "Flow Velocity (m/s)"},
     {27261, "Flow Velocity (ft/s)"},
     {29098, "Duration"},
+    {29985, "A recording named %1 exists already in this folder: this transect is recorded as %2."},
     {29981, "The measurement interval and the number of stations must each be at least 1."},
 };
 }  // namespace

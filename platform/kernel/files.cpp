@@ -22,6 +22,7 @@ bool FileHandle::Open(const std::string& path, FileMode mode, unsigned share) {
     case FileMode::ReadExisting: flags |= O_RDONLY; break;
     case FileMode::CreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileMode::OpenAlways: flags |= O_RDWR | O_CREAT; break;
+    case FileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     default: return false;
     }
     // Emptying must wait until the lock is ours, or an unshared owner loses its data.

@@ -17,6 +17,7 @@ enum class FileMode {
     ReadExisting = 0,  // read; the file must exist
     CreateAlways = 1,  // read and write; an existing file is emptied
     OpenAlways = 2,    // read and write; created when missing
+    CreateNew = 3,     // read and write; fails when the path exists already
 };
 
 inline constexpr unsigned kShareRead = 1;   // others may read

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,6 +48,7 @@
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_tcp.h"
+#include "tests/measurement/recording_readback.h"
 #include "tests/support/ctd_cast_file.h"
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/stepping_wait_clock.h"
@@ -64,15 +67,22 @@ struct FrontEndLog {
     int portDialogs = 0;
     int systemDialogs = 0;
     bool cancel = false;
+    // Called as a progress text shows and as the progress window hides completely.
+    std::function<void(uint32_t)> onShow;
+    std::function<void()> onHideAll;
 };
 
 class RecordingFrontEnd final : public ISessionFrontEnd {
 public:
     explicit RecordingFrontEnd(FrontEndLog& log, ScanTableEntry entry)
         : log_(log), entry_(std::move(entry)) {}
-    void ShowStatusById(uint32_t, bool) override {}
+    void ShowStatusById(uint32_t id, bool) override {
+        if (log_.onShow) log_.onShow(id);
+    }
     void ShowStatusText(const std::string&) override {}
-    void HideStatus(bool) override {}
+    void HideStatus(bool completely) override {
+        if (completely && log_.onHideAll) log_.onHideAll();
+    }
     void FinishStatusById(uint32_t id) override { log_.finished.push_back(id); }
     bool StatusCancelled() override { return log_.cancel; }
     void Inform(uint32_t textId, uint32_t, bool, const std::string& arg) override {
@@ -174,6 +184,7 @@ protected:
         return dynamic_cast<SessionWindow*>(container->GetWindow(index));
     }
 
+public:
     // Runs the data timer until the session has taken n more samples (20 s at most);
     // the instrument sends them in the given step (-1: the simulated sample's own).
     bool TakeSamples(SessionWindow& w, uint64_t n, int step = -1) {
@@ -194,6 +205,8 @@ protected:
         ADD_FAILURE() << "the window took no " << n << " samples within 20 s";
         return false;
     }
+
+protected:
 
     // Records three samples of a transect of the clocked simulated instrument and closes
     // the window; *path is the recording.
@@ -224,6 +237,10 @@ protected:
     FrontEndLog log;
     std::vector<std::string> boxes;
 };
+
+// The instrument's compass records, which the window of the next transect reads.
+constexpr const char* kCompassRecords =
+    "struct compassCalInfo version:float\nblob compassCalInfo 4 4\nblob compassRuntimeInfo 4 4\n";
 
 TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySampleRaisesEvent3) {
     for (int faster : {0, 1}) {
@@ -551,7 +568,7 @@ TEST_F(SessionWindowSimTest, BatteryChecks) {
 // ---- continuing after a transect ----
 
 TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTheOtherBank) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(std::string("version 151\n") + kCompassRecords));
     SessionWindow* old = commands->NewConnection(true);
     ASSERT_NE(old, nullptr);
     ZtsValue left;
@@ -574,11 +591,140 @@ TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTh
     EXPECT_TRUE(next.GetSession()->IsConnected());
 }
 
+// F5 as the user presses it: through the frame's key handling to the active window,
+// a pause of two seconds after the last press.
+bool PressF5(CMainFrame& frame) {
+    static int64_t now = 10'000'000;
+    now += 2'000'000;
+    SessionWindow::SetStepKeyClock([]() -> int64_t { return now; });
+    ui::Message m;
+    m.target = frame.Handle();
+    m.id = ui::kMsgKeyDown;
+    m.a = ui::kKeyF1 + 4;
+    const bool taken = frame.PreTranslateMessage(m);
+    SessionWindow::SetStepKeyClock(nullptr);
+    return taken;
+}
+
+// Takes one more sample of step 4 when the window says its transect ended.
+class LateSample final : public SessionEventHandler {
+public:
+    LateSample(SessionWindowSimTest& test, SessionWindow& w) : test_(test), w_(w) {}
+    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t) override {
+        if (event == kSessionNewData && a == kSessionTransectEnded && !taken)
+            taken = test_.TakeSamples(w_, 1, 4);
+        return 0;
+    }
+    bool taken = false;
+
+private:
+    SessionWindowSimTest& test_;
+    SessionWindow& w_;
+};
+
+TEST_F(SessionWindowSimTest, TwoTransectsInARowByF5EachInItsOwnWindowAndFile) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    commands->SetWindowPreparer([this](SessionWindow& w) {
+        w.GetSession()->documentsFolder = folder.Path();
+        w.GetSession()->edgeAlarmEnabled = 0;
+    });
+    ASSERT_NE(commands->NewConnection(true), nullptr);
+    std::vector<std::string> files;
+    std::vector<std::vector<uint32_t>> recorded;
+    for (int transect = 0; transect < 2; ++transect) {
+        SCOPED_TRACE(transect);
+        ASSERT_EQ(container->GetCount(), transect + 1);
+        SessionWindow& w = *Window(transect);
+        Session& s = *w.GetSession();
+        ASSERT_EQ(container->GetActiveIndex(), transect);
+        // The first window starts the system; the next waits at its start edge.
+        EXPECT_EQ(w.GetSideBar().GetItemText(SideBar::kButton1Id),
+                  transect == 0 ? "Start System[F5]" : "Start Edge[F5]");
+        if (transect == 0) {
+            ASSERT_TRUE(PressF5(*frame));
+        }
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 1}));
+        EXPECT_EQ(river->Step(), 1u);
+        std::vector<uint32_t> numbers;
+        for (int step = 2; step <= 4; ++step) {
+            ASSERT_TRUE(PressF5(*frame));
+            ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, step}));
+            ASSERT_EQ(river->Step(), uint32_t(step));
+            ASSERT_TRUE(TakeSamples(w, 2, step));
+        }
+        ASSERT_EQ(s.recording, 1);
+        files.push_back(Utf16ToUtf8(s.recordedPath) + "r.tsdr");
+        // A sample of the end edge still on its way is taken as the transect ends (the
+        // program's progress window runs the data timer meanwhile).
+        LateSample late(*this, w);
+        s.AddEventHandler(&late);
+        ASSERT_TRUE(PressF5(*frame));  // End Transect: the next one opens its window
+        s.RemoveEventHandler(&late);
+        EXPECT_TRUE(late.taken);
+        EXPECT_EQ(s.recording, 0);
+        for (int i = 0; i < s.Transect().listC.Count(); ++i)
+            if (s.Transect().listC.At(i)->data.step >= 2)
+                numbers.push_back(s.Transect().listC.At(i)->data.sampleNumber);
+        recorded.push_back(numbers);
+    }
+    ASSERT_EQ(container->GetCount(), 3);
+    // The instrument's clock gave both transects one name: the second took the next
+    // free one and said so.
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_EQ(std::filesystem::path(files[1]).filename().string(), "20260307140509_2r.tsdr");
+    const auto renamed =
+        std::count_if(log.informArgs.begin(), log.informArgs.end(), [](const std::string& text) {
+            return text.find("is recorded as") != std::string::npos &&
+                   text.find("20260307140509_2r.tsdr") != std::string::npos;
+        });
+    EXPECT_EQ(renamed, 1);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        ZdffDataSet set;
+        EXPECT_EQ(recorded[i].size(), 7u);
+        EXPECT_EQ(LoadedSampleNumbers(files[i], set), recorded[i]);
+    }
+    EXPECT_NE(recorded[0], recorded[1]);
+}
+
+TEST_F(SessionWindowSimTest, TheOldWindowKeepsTheLinkWhenTheNextTransectsWindowFails) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
+    SessionWindow* old = commands->NewConnection(true);
+    ASSERT_NE(old, nullptr);
+    ASSERT_TRUE(TakeSamples(*old, 2));
+    const int kept = old->GetSession()->Transect().listC.Count();
+    // The instrument falls silent while the new window reads its settings and speaks
+    // again once that window has given up.
+    bool armed = true;
+    log.onShow = [&](uint32_t id) {
+        if (armed && id == session_text::kGettingInfo) instrument->SetSilent(true);
+    };
+    log.onHideAll = [&] {
+        if (!armed) return;
+        armed = false;
+        instrument->SetSilent(false);
+    };
+    old->ShowStepTabs(1, 1, 1, 4);
+    EXPECT_FALSE(armed) << "the new window never gave up";
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_TRUE(old->GetSession()->IsConnected());
+    EXPECT_NE(old->GetSession()->SerialPort(), nullptr);
+    EXPECT_TRUE(old->DataTimerRunning());
+    EXPECT_EQ(old->GetSession()->GetProcessStep(), (ProcessStep{1, 1}));
+    // Its samples stay, and new ones arrive.
+    EXPECT_EQ(old->GetSession()->Transect().listC.Count(), kept);
+    ASSERT_TRUE(TakeSamples(*old, 2));
+}
+
 TEST_F(SessionWindowSimTest, ASocketLinkConnectsAndTheNextTransectMakesItsOwnSocket) {
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript(
-        std::string("text 1 TQ-K4\nversion 151\n") + sim::SimRiverService::kInstrumentScript,
-        &reason))
+    ASSERT_TRUE(config.ApplyScript(std::string("text 1 TQ-K4\nversion 151\n") +
+                                       sim::SimRiverService::kInstrumentScript + kCompassRecords,
+                                   &reason))
         << reason;
     sim::SimTcpServer server(config);
     auto tcpRiver = std::make_shared<sim::SimRiverService>();
@@ -710,7 +856,7 @@ double LastTotal(const SampleList& list) {
 }  // namespace
 
 TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSamplesAndDischarge) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
     frame->Catalog().AppendDefaultLists();  // as the settings file's load gives them
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
@@ -1218,7 +1364,7 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
 // ---- the side bar ----
 
 TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAndListFollow) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
     frame->Catalog().AppendDefaultLists();
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
