@@ -31,6 +31,8 @@ constexpr uint32_t kContainerStringSmbaFile = 27098;
 constexpr uint32_t kStringMissingSamples = 27071;
 constexpr uint32_t kStringCloseLocked = 27054;
 constexpr uint32_t kStringChangesLost = 27055;
+// "%1" the settings file that could not be written.
+constexpr uint32_t kStringSettingsNotSaved = 29986;
 constexpr const char* kDifferentFolders =
     "The compression is not available for the data files from different folder locations.";
 constexpr int kIdYes = 6;
@@ -501,8 +503,15 @@ bool SessionWindowContainer::CloseSessionWindow(int index, bool interactive) {
                                         Localizer::LoadStringUtf8(kStringChangesLost),
                                         ui::kMbYesNo | ui::kMbIconWarning) != kIdYes)
                 return false;
-        } else {
-            session->WriteWspFile(false, 1);
+        } else if (session->modified) {
+            // A measurement only looked at leaves its folder as it was: its settings and
+            // its MATLAB file are written only when something changed.
+            if (!session->WriteWspFile(false, 1))
+                LocalizerUi::MessageBox(this,
+                                        Localizer::LoadStringUtf8(kStringSettingsNotSaved,
+                                                                  Utf16ToUtf8(session->GetWspPath())),
+                                        Localizer::LoadStringUtf8(kStringWarning),
+                                        ui::kMbOk | ui::kMbIconWarning);
             if (session->HasDataFilePath() && !session->gapFlag && catalog_.automaticMatlabExport) {
                 ExportOwner owner(this);
                 std::u16string exported;

@@ -193,6 +193,36 @@ TEST_F(ContainerTest, MethodFilesAreRefusedAsOrdinaryFilesAndTakenByTheirOwnRequ
     EXPECT_FALSE(container->StartPage().Panel().IsVisible());
 }
 
+TEST_F(ContainerTest, AFileOnlyLookedAtLeavesItsFolderAsItWasAndAFailedSaveIsReported) {
+    catalog.automaticMatlabExport = 1;
+    const std::string path = Copy("look.tsdr");
+    const fs::path wsp = fs::path(folder.Path()) / "files" / "look.wsp";
+    ISessionWindow* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    container->RemoveSessionWindow(w);
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(wsp.parent_path()), fs::directory_iterator()),
+              1)
+        << "only the data file";
+    EXPECT_TRUE(boxes.empty());
+
+    // Changed, the settings are written; a write that fails is said.
+    fs::create_directory(wsp);  // in the way of the settings file
+    w = Open(path);
+    ASSERT_NE(w, nullptr);
+    w->GetSession()->modified = 1;
+    container->RemoveSessionWindow(w);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The changed settings could not be saved to " + wsp.string() + ".");
+    fs::remove(wsp);
+    w = Open(path);
+    ASSERT_NE(w, nullptr);
+    w->GetSession()->modified = 1;
+    container->RemoveSessionWindow(w);
+    EXPECT_TRUE(fs::is_regular_file(wsp));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(ContainerTest, AnUnreadableFileIsReportedAndLeavesNoWindow) {
     const fs::path junk = fs::path(folder.Path()) / "junk.tsd";
     {
