@@ -140,6 +140,7 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     }
     collectingNow_ = collecting;
     if (!collecting) {
+        bool resultsMissing = false;
         session_->StopRecording();
         StopDataTimer();
         frontEnd_->ShowStatusById(session_text::kStopping, false);
@@ -158,11 +159,13 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
                 read = connection_->GetVariable(setup.ResultsRecord(), false, slot, Status());
             }
             if (!*alive) return;
-            // Without the results the step change ends with the stop text showing.
-            if (!read) return;
-            setup.LoadResults(session_->SystemInfo().definitionVersion);
+            // Without the results the system has stopped all the same: the user is told,
+            // and the window goes on to show the stopped state.
+            if (read) setup.LoadResults(session_->SystemInfo().definitionVersion);
+            else resultsMissing = true;
         }
-        frontEnd_->HideStatus(false);
+        if (resultsMissing) frontEnd_->FinishStatusById(session_text::kNoResults);
+        else frontEnd_->HideStatus(false);
     } else {
         if (!dataTimer_) {
             StartCollectingTimer();

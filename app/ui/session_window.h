@@ -79,6 +79,8 @@ inline constexpr uint32_t kAbortQuestion = 27050;
 inline constexpr uint32_t kAbortCaption = 27051;
 inline constexpr uint32_t kSendFailed = 29089;
 inline constexpr uint32_t kStopping = 26933;
+// The system stopped but its results record could not be read.
+inline constexpr uint32_t kNoResults = 29987;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;

@@ -1270,6 +1270,7 @@ const StringEntry kEntries[] = {
     {29098, "Duration"},
     {29985, "A recording named %1 exists already in this folder: this transect is recorded as %2."},
     {29986, "The changed settings could not be saved to %1."},
+    {29987, "The system has stopped, but its results could not be read."},
     {29981, "The measurement interval and the number of stations must each be at least 1."},
 };
 }  // namespace

@@ -1014,6 +1014,7 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
         {"abort answered Yes stops and re-arms both advances",
          [&] {
              answer = ui::kIdYes;
+             instrument->RemoveVariable("Setup");  // the results cannot be read
              w.ChangeProcessStep(kStepStop, 0);
          },
          {0, 0},
@@ -1026,6 +1027,11 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
         EXPECT_EQ(river->Running(), row.running);
     }
     EXPECT_EQ(std::count(asked.begin(), asked.end(), abortQuestion), 2);
+    // The instrument has no results record to give: the user hears it, and the window
+    // shows the stopped system all the same.
+    EXPECT_EQ(std::count(log.finished.begin(), log.finished.end(), session_text::kNoResults), 1);
+    EXPECT_EQ(w.GetSideBar().GetItemText(SideBar::kButton1Id), "Start a Measurement[F5]");
+    EXPECT_FALSE(w.GetSideBar().IsItemVisible(SideBar::kButton2Id));
     EXPECT_TRUE(w.StartEdgeArmed());
     EXPECT_TRUE(w.EndEdgeArmed());
     EXPECT_FALSE(w.DataTimerRunning());
