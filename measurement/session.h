@@ -213,6 +213,8 @@ public:
     // too. A listener may destroy the session: nothing is touched after the event.
     void CheckLinkHealth();
     static constexpr uint32_t kSilentSampleIntervals = 3;
+    // True from kSessionSamplesStopped until the next sample.
+    bool SamplesStopped() const { return silenceRaised_; }
     ZcpSystemInfo& SystemInfo() { return systemInfo_; }
     const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
 

@@ -81,6 +81,9 @@ inline constexpr uint32_t kSendFailed = 29089;
 inline constexpr uint32_t kStopping = 26933;
 // The system stopped but its results record could not be read.
 inline constexpr uint32_t kNoResults = 29987;
+// No sample for "%1" seconds during a measurement, and the file "%1" that keeps them.
+inline constexpr uint32_t kInstrumentSilent = 29988;
+inline constexpr uint32_t kRecordingKept = 29989;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
@@ -244,6 +247,9 @@ public:
     void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);
     // Tells the user the recording took another name than the instrument's.
     void InformRecordingRenamed();
+    // Once a measurement's samples have stopped coming (the session's silence), tells
+    // the user what is kept and what can be done; again after samples came back.
+    void WarnIfInstrumentSilent(const ProcessStep& ps);
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -436,6 +442,7 @@ private:
     bool listening_ = false;
     bool stepping_ = false;
     bool collectingNow_ = false;
+    bool silenceTold_ = false;  // the user was told the instrument stopped answering
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

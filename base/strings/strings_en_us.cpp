@@ -1271,6 +1271,8 @@ const StringEntry kEntries[] = {
     {29985, "A recording named %1 exists already in this folder: this transect is recorded as %2."},
     {29986, "The changed settings could not be saved to %1."},
     {29987, "The system has stopped, but its results could not be read."},
+    {29988, "The instrument has stopped answering: no sample has come for %1 s. Check its cable and its power; the measurement goes on as soon as samples come again, or Stop System [F8] ends it."},
+    {29989, "Every sample recorded so far is kept in %1."},
     {29981, "The measurement interval and the number of stations must each be at least 1."},
 };
 }  // namespace

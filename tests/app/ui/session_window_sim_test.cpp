@@ -458,6 +458,56 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     w->Collector().SetSilenceClock(nullptr);
 }
 
+TEST_F(SessionWindowSimTest, AnInstrumentLostMidTransectIsToldOnceWithWhatIsKept) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    w->ChangeProcessStep(kStepStart, 1);
+    w->ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(TakeSamples(*w, 2, 2));
+    ASSERT_EQ(s.recording, 1);
+    const std::string file = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+    // The silence is read on a clock ahead of the system's rather than waited out.
+    class AheadClock final : public IWaitClock {
+    public:
+        uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
+        void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
+        std::atomic<uint64_t> ahead{0};
+    } clock;
+    w->Collector().SetSilenceClock(&clock);
+    const auto told = [&] {
+        ui::Application::Instance()->ProcessPendingEvents();
+        return std::count_if(log.informArgs.begin(), log.informArgs.end(),
+                             [](const std::string& t) {
+                                 return t.find("stopped answering") != std::string::npos;
+                             });
+    };
+    clock.ahead = 12000;
+    w->DataTick();
+    w->DataTick();
+    EXPECT_EQ(told(), 1);
+    ASSERT_FALSE(log.informArgs.empty());
+    EXPECT_NE(log.informArgs.back().find("Every sample recorded so far is kept in " + file),
+              std::string::npos)
+        << log.informArgs.back();
+    EXPECT_EQ(s.recording, 1) << "the recording goes on";
+    // Samples come again, then stop once more: said once more.
+    clock.ahead = 0;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    clock.ahead = 12000;
+    w->DataTick();
+    EXPECT_EQ(told(), 2);
+    w->Collector().SetSilenceClock(nullptr);
+    s.StopRecording();
+    ZdffDataSet set;
+    EXPECT_EQ(LoadedSampleNumbers(file, set).size(), 3u);
+}
+
 TEST_F(SessionWindowSimTest, TheCtdLayoutHasNoSideBarAndThePageTakesTheWidth) {
     OpenRequest request;
     request.path = SessionWindowContainer::kNewConnection;
