@@ -316,6 +316,9 @@ public:
     // Set by NewInstrumentFile: the name asked for when it was taken (recordedPath then
     // holds the free name the recording got instead), else empty.
     std::string recordingNameInUse;
+    // Set by opening a measurement file: its data section has no end mark (the
+    // recording was cut off before it was closed).
+    bool loadedWithoutEnd = false;
     int32_t edgeAlarmEnabled = 0;
     int32_t edgeAlarmMode = 1;
     uint8_t edgeAlarmCount = 0;

@@ -33,6 +33,9 @@ constexpr uint32_t kStringCloseLocked = 27054;
 constexpr uint32_t kStringChangesLost = 27055;
 // "%1" the settings file that could not be written.
 constexpr uint32_t kStringSettingsNotSaved = 29986;
+// "%1" the file; "%2" the number of samples read.
+constexpr uint32_t kStringNoSamples = 29990;
+constexpr uint32_t kStringCutShort = 29991;
 constexpr const char* kDifferentFolders =
     "The compression is not available for the data files from different folder locations.";
 constexpr int kIdYes = 6;
@@ -305,6 +308,20 @@ void SessionWindowContainer::ShowFileError(const std::string& path) {
                             Localizer::LoadStringUtf8(kStringErrorOpening), ui::kMbOk);
 }
 
+void SessionWindowContainer::WarnIncompleteFile(Session& session, const std::string& path) {
+    const int samples = session.Transect().listB.Count();
+    std::string text;
+    if (samples == 0) {
+        text = Localizer::LoadStringUtf8(kStringNoSamples, path);
+    } else if (session.loadedWithoutEnd && EndsWithNoCase(path, ".tsdr")) {
+        // Only this program's recordings are known to end with the mark once closed.
+        text = Localizer::LoadStringUtf8(kStringCutShort, path, std::to_string(samples));
+    }
+    if (!text.empty())
+        LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(kStringWarning),
+                                ui::kMbOk | ui::kMbIconWarning);
+}
+
 bool SessionWindowContainer::CreateSessionWindow(ISessionWindow& window, bool hasDataFile,
                                                  bool ctd) {
     ui::Window* w = window.GetWindow();
@@ -421,6 +438,7 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
     if (session && EndsWithNoCase(request.path, ".tsdr") && session->gapFlag)
         LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(kStringMissingSamples),
                                 Localizer::LoadStringUtf8(kStringWarning), ui::kMbOk);
+    if (session && request.hasDataFile) WarnIncompleteFile(*session, request.path);
     if (!CreateSessionWindow(*window, request.hasDataFile, false)) return fail();
     HideStatus(false);
     ISessionWindow* opened = window.get();

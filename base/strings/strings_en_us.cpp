@@ -1273,6 +1273,8 @@ const StringEntry kEntries[] = {
     {29987, "The system has stopped, but its results could not be read."},
     {29988, "The instrument has stopped answering: no sample has come for %1 s. Check its cable and its power; the measurement goes on as soon as samples come again, or Stop System [F8] ends it."},
     {29989, "Every sample recorded so far is kept in %1."},
+    {29990, "%1 holds no samples: only the start of the file was written."},
+    {29991, "%1 was cut off before its recording was closed: the %2 samples it holds are shown, whatever was measured after them is missing. The complete transect may still be on the instrument's recorder."},
     {29981, "The measurement interval and the number of stations must each be at least 1."},
 };
 }  // namespace

@@ -223,6 +223,33 @@ TEST_F(ContainerTest, AFileOnlyLookedAtLeavesItsFolderAsItWasAndAFailedSaveIsRep
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(ContainerTest, ACutRecordingAndAFileWithoutSamplesSayWhatIsMissing) {
+    // The first part of a recording, as a full disk or a crash leaves it: the header
+    // and the first samples, no end mark.
+    const std::string cut = Copy("cut.tsdr");
+    const uint64_t whole = fs::file_size(cut);
+    fs::resize_file(cut, whole - 20);
+    ASSERT_NE(Open(cut), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    const int kept = container->GetActiveSession()->Transect().listB.Count();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(boxes[0].text, cut + " was cut off before its recording was closed: the " +
+                                 std::to_string(kept) +
+                                 " samples it holds are shown, whatever was measured after them "
+                                 "is missing. The complete transect may still be on the "
+                                 "instrument's recorder.");
+    // A recording that ended before its first sample.
+    ASSERT_TRUE(session->NewInstrumentFile(u"empty"));
+    session->StopRecording();
+    const std::string empty = Utf16ToUtf8(session->recordedPath) + "r.tsdr";
+    ASSERT_NE(Open(empty), nullptr);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, empty + " holds no samples: only the start of the file was written.");
+    // The whole recording says nothing.
+    ASSERT_NE(Open(Copy("whole.tsdr")), nullptr);
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
 TEST_F(ContainerTest, AnUnreadableFileIsReportedAndLeavesNoWindow) {
     const fs::path junk = fs::path(folder.Path()) / "junk.tsd";
     {
