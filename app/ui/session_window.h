@@ -107,7 +107,7 @@ public:
     virtual void ShowStatusText(const std::string& text) = 0;
     // Hides the progress window one level, or completely.
     virtual void HideStatus(bool completely) = 0;
-    // The final text of the progress window ("<id>,<text>") and its "Close" button.
+    // The final text of the progress window (the string of id) and its "Close" button.
     virtual void FinishStatusById(uint32_t id) = 0;
     // True when the user pressed the progress window's cancel button.
     virtual bool StatusCancelled() = 0;
