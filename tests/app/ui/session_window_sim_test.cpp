@@ -431,6 +431,14 @@ TEST_F(SessionWindowSimTest, PagesKeysAndTheLinkAnimation) {
     s.RemoveEventHandler(&events);
 }
 
+// The system's clock, ahead by a set time: a silence is read on it rather than waited out.
+class AheadClock final : public IWaitClock {
+public:
+    uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
+    void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
+    std::atomic<uint64_t> ahead{0};
+};
+
 TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataReturns) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
     SessionWindow* w = commands->NewConnection(true);
@@ -439,12 +447,7 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     w->GetSession()->AddEventHandler(&events);
     // No sample has completed yet: the silence is read on a clock that is 5.1 s ahead of
     // the system's from here on, rather than waited out.
-    class AheadClock final : public IWaitClock {
-    public:
-        uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
-        void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
-        std::atomic<uint64_t> ahead{0};
-    } clock;
+    AheadClock clock;
     w->Collector().SetSilenceClock(&clock);
     clock.ahead = 5100;
     w->DataTick();
@@ -472,13 +475,7 @@ TEST_F(SessionWindowSimTest, AnInstrumentLostMidTransectIsToldOnceWithWhatIsKept
     ASSERT_TRUE(TakeSamples(*w, 2, 2));
     ASSERT_EQ(s.recording, 1);
     const std::string file = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
-    // The silence is read on a clock ahead of the system's rather than waited out.
-    class AheadClock final : public IWaitClock {
-    public:
-        uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
-        void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
-        std::atomic<uint64_t> ahead{0};
-    } clock;
+    AheadClock clock;
     w->Collector().SetSilenceClock(&clock);
     const auto told = [&] {
         ui::Application::Instance()->ProcessPendingEvents();
