@@ -60,11 +60,12 @@ std::u16string DurationText(int64_t microseconds) {
 // the degrees, also when they are 0 (-0.5 gives " -0° 30' 0.00\""): the minutes and
 // seconds are never negative.
 std::u16string DegreesMinutesSeconds(double value) {
-    const double magnitude = std::fabs(value);
-    const double d = std::trunc(magnitude);
-    const double r = (magnitude - d) * 60.0;
-    const double m = std::trunc(r);
-    const double s = std::fabs(r - m) * 60.0;
+    // Counted in hundredths of a second, the precision shown, so that a value just below
+    // a full minute rolls over ("59' 60.00\"" is never written).
+    const int64_t hundredths = std::llround(std::fabs(value) * 360000.0);
+    const int64_t d = hundredths / 360000;
+    const int64_t m = hundredths / 6000 % 60;
+    const double s = double(hundredths % 6000) / 100.0;
     char degrees[32];
     std::snprintf(degrees, sizeof degrees, "%s%d", value < 0 ? "-" : "", int(d));
     char seconds[64];

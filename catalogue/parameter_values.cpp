@@ -126,11 +126,18 @@ double UtmOf(const SampleFields& f, double latitude, double longitude, int index
     return index == 0 ? utm.easting : utm.northing;
 }
 
+// True when the instrument's own velocity of a cell is no value: masked, or a
+// horizontal component holds the invalid marker (a cell the processing could not solve).
+bool RawCellInvalid(const SampleData& d, int cell) {
+    return d.velocityMask[cell] != 0 || d.vel[0][cell] == kSampleInvalidSigned ||
+           d.vel[1][cell] == kSampleInvalidSigned;
+}
+
 double SpeedInLastCell(const SampleFields& f, const ConfigurationResult* r) {
     const int cells = f.Cells();
     if (r == nullptr) {
         const int cell = f.status.lastGoodCellIndex;
-        if (cell < 0 || cell >= cells || f.data.velocityMask[cell] != 0) return 0.0;
+        if (cell < 0 || cell >= cells || RawCellInvalid(f.data, cell)) return 0.0;
         return std::hypot(double(f.data.vel[0][cell]), double(f.data.vel[1][cell])) *
                f.VelocityScale();
     }
@@ -571,8 +578,9 @@ bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int
                         out.values[at] = float(r->waterVelocity[first + row][cell] * scale);
                         if (r->cellInvalid[cell]) out.flags[at] = 1;
                     } else {
-                        out.values[at] = float(d.vel[first + row][cell] * scale * velocityScale);
-                        if (d.velocityMask[cell]) out.flags[at] = 1;
+                        const int16_t v = d.vel[first + row][cell];
+                        out.values[at] = float(v * scale * velocityScale);
+                        if (d.velocityMask[cell] || v == kSampleInvalidSigned) out.flags[at] = 1;
                     }
                 }
             }
@@ -607,7 +615,7 @@ bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int
                 } else {
                     east = d.vel[0][cell] * velocityScale;
                     north = d.vel[1][cell] * velocityScale;
-                    invalid = d.velocityMask[cell] != 0;
+                    invalid = RawCellInvalid(d, cell);
                 }
                 const size_t at = place(0, cell);
                 out.values[at] = id == 10084 ? float(std::hypot(east, north) * scale + offset)

@@ -120,10 +120,16 @@ bool DischargeTools::ExportCurrent(ExportKind kind) {
     if (!Usable(s) || !s->HasDataFilePath()) return false;
     std::u16string path;
     if (!Export(*s, kind, &path)) return false;
+    // The ASCII export writes three tables: the message names them all.
+    std::string written = Utf16ToUtf8(path);
+    if (kind == ExportKind::kAscii && written.size() > 4 && written.ends_with(".vel")) {
+        const std::string stem = written.substr(0, written.size() - 4);
+        written = stem + ".vel, " + stem + ".snr, " + stem + ".sum";
+    }
     if (services_.showMessage)
         services_.showMessage(
             kind == ExportKind::kMatlab ? kStringMatlabCaption : kStringAsciiCaption,
-            Utf16ToUtf8(path) + Localizer::LoadStringUtf8(kStringExported));
+            written + Localizer::LoadStringUtf8(kStringExported));
     return true;
 }
 

@@ -73,7 +73,8 @@ RecorderDownloadReport DownloadRecorder(ZfsClient& fileSystem, const RecorderFil
         (r == RecorderFetch::Refused ? report.refused : report.failed).push_back(entry->name);
         ReportStatusError(
             status, 1,
-            (Localizer::LoadStringUtf8(download_text::kUnableToDownload) + entry->name).c_str());
+            (Localizer::LoadStringUtf8(download_text::kUnableToDownload) + " " + entry->name)
+                .c_str());
     }
     using O = RecorderDownloadReport::Outcome;
     const bool anyFailed = !report.failed.empty() || !report.refused.empty();

@@ -213,6 +213,8 @@ public:
     // too. A listener may destroy the session: nothing is touched after the event.
     void CheckLinkHealth();
     static constexpr uint32_t kSilentSampleIntervals = 3;
+    // True from kSessionSamplesStopped until the next sample.
+    bool SamplesStopped() const { return silenceRaised_; }
     ZcpSystemInfo& SystemInfo() { return systemInfo_; }
     const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
 
@@ -311,6 +313,12 @@ public:
     // Set once the site block was read from the instrument: only then is it sent back.
     bool siteInfoRead = false;
     std::u16string recordedPath;  // without the extension the writer appends
+    // Set by NewInstrumentFile: the name asked for when it was taken (recordedPath then
+    // holds the free name the recording got instead), else empty.
+    std::string recordingNameInUse;
+    // Set by opening a measurement file: its data section has no end mark (the
+    // recording was cut off before it was closed).
+    bool loadedWithoutEnd = false;
     int32_t edgeAlarmEnabled = 0;
     int32_t edgeAlarmMode = 1;
     uint8_t edgeAlarmCount = 0;
@@ -490,7 +498,8 @@ public:
     bool ProcessNewData();
     // Creates the recording "<day folder>/<name>" (the writer appends its extension) and
     // starts recording. The name is reduced to a safe base name; an empty or unusable one
-    // is replaced by the date-time name. False (recording as it was) when the data folder
+    // is replaced by the date-time name, a taken one by the next free name
+    // (FreeRecordingName; recordingNameInUse says so); no existing file is replaced. False (recording as it was) when the data folder
     // cannot be had or the writer cannot create the file.
     bool NewInstrumentFile(const std::u16string& name);
     // Empties the beam-profile list of the live processing (a new collection starts).
@@ -520,6 +529,10 @@ public:
     // The base name of the text (after the last '/' or '\\'), reduced to [A-Za-z0-9._-]
     // and capped; the date-time name of now when that leaves nothing, "." or "..".
     static std::string SafeRecordingName(const std::u16string& name, const CalendarTime& now);
+    // wanted, or the first of "<wanted>_2", "<wanted>_3", ... for which the folder holds
+    // no recording and none of the files made from one ("r.tsdr", "r.mat", "r.wsp",
+    // "r.vel", "r.snr", "r.sum" after the name).
+    static std::string FreeRecordingName(const std::string& folder, const std::string& wanted);
 
     // Set by the session window: the folder that stands for the documents folder (empty:
     // the user's), the local clock names are taken from, where failures are reported.

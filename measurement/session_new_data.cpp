@@ -73,6 +73,26 @@ std::string Session::SafeRecordingName(const std::u16string& name, const Calenda
     return safe;
 }
 
+std::string Session::FreeRecordingName(const std::string& folder, const std::string& wanted) {
+    // The recording and every file made from it later (settings sidecar, exports).
+    static constexpr const char* kMadeFromRecording[] = {"r.tsdr", "r.mat", "r.wsp",
+                                                         "r.vel",  "r.snr", "r.sum"};
+    const auto taken = [&](const std::string& base) {
+        std::error_code ec;
+        for (const char* suffix : kMadeFromRecording) {
+            if (fs::exists(fs::path(folder) / (base + suffix), ec) || ec) return true;
+        }
+        return false;
+    };
+    if (!taken(wanted)) return wanted;
+    for (int n = 2; n < 10000; ++n) {
+        const std::string candidate = wanted + "_" + std::to_string(n);
+        if (!taken(candidate)) return candidate;
+    }
+    // A folder that cannot be read: the writer's own check refuses the name.
+    return wanted;
+}
+
 bool Session::GetDataFolder(std::string& folder) {
     const std::string documents =
         documentsFolder.empty() ? platform::DocumentsFolder() : documentsFolder;
@@ -95,10 +115,12 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
     StopRecording();
     CalendarTime now{};
     TimeToCalendar(localClock(), &now);
-    const std::string base = SafeRecordingName(name, now);
+    const std::string wanted = SafeRecordingName(name, now);
     std::string folder;
     // Without a data folder the name alone would land in the working folder.
     if (!GetDataFolder(folder)) return false;
+    const std::string base = FreeRecordingName(folder, wanted);
+    recordingNameInUse = base != wanted ? wanted : std::string();
     const std::string path = (fs::path(folder) / base).generic_string();
     recordedPath = Utf8ToUtf16(path);
 
@@ -114,6 +136,8 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
         }
     }
     const std::vector<uint8_t> site = SiteBlockForFile(siteBlockLength, siteBlock);
+    // Even a file that appeared since the name was chosen is never replaced.
+    fileWriter_.RequireNewFile(true);
     if (!fileWriter_.Create(path, systemInfo_, site.data(), site.size(), true, definitions,
                             &variables)) {
         ReportFailure(uint32_t(fileWriter_.LastErrorCode()), fileWriter_.LastErrorText());

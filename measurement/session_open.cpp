@@ -132,6 +132,7 @@ struct Session::LoadPass {
     DerazUvoradAssembler assembler;
     uint64_t fileSize = 0;
     uint32_t lastPercent = 0;
+    bool ended = false;  // the data section's end mark was read
 };
 
 // One section of the file, its payload loaded, in the file's order: a named item is
@@ -139,6 +140,7 @@ struct Session::LoadPass {
 // records into the assembler.
 void Session::TakeLoadedSection(LoadPass& pass, const SectionEntry& entry) {
     const uint16_t marker = entry.marker;
+    if (marker == kZdffDataSectionEnd) pass.ended = true;
     if (marker == kZdffHeaderItem) {
         TakeNamedItem(entry.HeaderItemName(), entry.payload, pass.status);
     } else if (marker == kZdffTypedRecord || marker == kZdffShortRecord) {
@@ -212,6 +214,7 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
 
     reader.Close(true);
     file.reset();
+    loadedWithoutEnd = !pass.ended;
     if (status) status->SetProgress(100, 100);
     transect_.listA.ShrinkToFit();
     transect_.listB.ShrinkToFit();

@@ -1,7 +1,9 @@
 #include "plot/contour_layer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "base/localizer.h"
 #include "plot/legend_layer.h"
@@ -180,7 +182,8 @@ void ContourLegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int
             {float(bar_.left), float(bar_.top), float(bar_.Width() - 1), float(bar_.Height() - 1)});
         g.SetSmoothingMode(saved);
 
-        axisRange_ = {lo, hi, scale_->step, TickDecimals(scale_->step)};
+        const double step = LegibleTickStep(g, lo, hi, scale_->step, bar_.Width());
+        axisRange_ = {lo, hi, step, TickDecimals(step)};
         axis_.SetRanges(&axisRange_, yRange());
         axis_.Draw(g, bar_.left, bar_.bottom, rect_.right - 17, rect_.bottom, 0);
     }
@@ -200,6 +203,28 @@ void ContourLegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int
                          float(rect_.Height() - 1)});
     }
     g.Restore();
+}
+
+double ContourLegendLayer::LegibleTickStep(ui::Graphics& g, double lo, double hi, double step,
+                                           int barWidth) const {
+    const double span = hi - lo;
+    if (!(step > 0) || !(span > 0) || barWidth <= 0) return step;
+    // The numbers of the colour bar must not run into each other: the step doubles until
+    // the widest number, with a gap, fits between two ticks.
+    for (int i = 0; i < 16; ++i) {
+        const int decimals = TickDecimals(step);
+        float widest = 0;
+        for (double v : {lo, hi, lo + step}) {
+            char text[32];
+            const auto end =
+                std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+            if (end.ec != std::errc()) continue;
+            widest = std::max(widest, g.MeasureString(std::string(text, end.ptr), ownFont_).width);
+        }
+        if (step / span * barWidth >= widest + 6.0f) break;
+        step *= 2;
+    }
+    return step;
 }
 
 }  // namespace tessaro

@@ -104,8 +104,14 @@ public:
     // The colour bar of the last draw (empty without one).
     const platform::ui::Rect& barRect() const { return bar_; }
     const XAxis& axis() const { return axis_; }
+    // The tick step of the colour bar's numbers in the last draw.
+    double tickStep() const { return axisRange_.step; }
 
 private:
+    // step, doubled until the bar's numbers in the layer's font leave room between them.
+    double LegibleTickStep(platform::ui::Graphics& g, double lo, double hi, double step,
+                           int barWidth) const;
+
     const ColorScale* scale_;
     int32_t corner_ = 1;
     int32_t inset_ = 4;

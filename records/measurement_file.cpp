@@ -68,7 +68,7 @@ bool MeasurementFileWriter::Create(const std::string& path, const ZcpSystemInfo&
     path_ = path;
     if (processed) path_ += kProcessedFileSuffix;
 
-    if (!file_.Open(path_.c_str(), 1, 0)) {
+    if (!file_.Open(path_.c_str(), requireNewFile_ ? 3 : 1, 0)) {
         SetError(kMeasurementFileErrCreate, kMeasurementFileErrCreateText);
         return false;
     }

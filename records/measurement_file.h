@@ -91,7 +91,9 @@ public:
     // bytes; siteBlockSize bounds it. definitions and namedItems may both be null: the
     // file then has no definitions, "SampleInfo" or named items. False with the last
     // error set (33797 the file cannot be created, 33798 a header write failed; the
-    // file is then removed).
+    // file is then removed). With RequireNewFile set an existing file at the path is
+    // never replaced: Create then fails with 33797.
+    void RequireNewFile(bool on) { requireNewFile_ = on; }
     bool Create(const std::string& path, const ZcpSystemInfo& systemInfo, const uint8_t* siteBlock,
                 size_t siteBlockSize, bool processed, const ZtsDefinitionList* definitions,
                 const std::vector<NamedBinaryItem>* namedItems);
@@ -136,6 +138,7 @@ private:
     int32_t errorCode_ = 0;
     std::string errorText_;
     std::string path_;
+    bool requireNewFile_ = false;
     SampleInfo info_;
     ZdffFileWriter zdff_;
     File file_;

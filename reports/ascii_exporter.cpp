@@ -14,7 +14,10 @@ namespace tessaro {
 namespace {
 
 constexpr char kNotAvailable[] = "#N/A";
-constexpr char kLineEnd = '\r';
+// CR LF ends a line, as in every text export; the station tables keep the bare CR their
+// readers take.
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kStationLineEnd[] = "\r";
 
 constexpr int32_t kIdVelocity = 10001;
 constexpr int32_t kIdSnr = 10012;
@@ -99,6 +102,10 @@ std::string AsciiExporter::FormatCellValue(double value, bool invalid) {
     return invalid ? std::string(kNotAvailable) : Fixed(value, 3);
 }
 
+const char* AsciiExporter::LineEnd() const {
+    return options_.stationTables ? kStationLineEnd : kLineEnd;
+}
+
 int AsciiExporter::CellColumns(const IExportRecords& records) const {
     int recorded = 0;
     int good = 0;
@@ -125,6 +132,11 @@ std::string AsciiExporter::LeadingFields(SampleRef sample, int32_t firstId) cons
         }
         frequency = words.size() > 0 ? words[0] : std::string();
         profileType = words.size() > 1 ? words[1] : std::string();
+        // The column is headed "Frequency (MHz)": the number alone ("1MHz" gives "1").
+        constexpr std::string_view kMhz = "MHz";  // its unit
+        if (!options_.stationTables && frequency.size() > kMhz.size() &&
+            EqualsIgnoringCase(frequency.substr(frequency.size() - kMhz.size()), "MHz"))
+            frequency.resize(frequency.size() - kMhz.size());
     }
     return FormatSampleText(sample, firstId, 0) + ',' + FormatSampleText(sample, kIdDateTime, 0) +
            ',' + frequency + ',' + profileType;
@@ -161,7 +173,7 @@ bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const IExport
             for (int b = 1; b <= 4; ++b)
                 line += ",Cell" + std::to_string(n) + " SNR" + std::to_string(b) + " (db)";
     }
-    line += kLineEnd;
+    line += LineEnd();
     if (!WriteText(file, line)) return false;
 
     // Velocity table: components 0 to 3, speed, direction (and the normal velocity).
@@ -197,7 +209,7 @@ bool AsciiExporter::WriteCellTable(Table table, IBaseStream& file, const IExport
             for (int a = 0; a < arrays; ++a)
                 line += ',' + FormatCellValue(rows[a].values[at], rows[a].flags[at] != 0);
         }
-        line += kLineEnd;
+        line += LineEnd();
         if (!WriteText(file, line)) return false;
         ReportProgress(progress, i, count);
     }
@@ -231,7 +243,7 @@ bool AsciiExporter::WriteSummaryTable(IBaseStream& file, const IExportRecords& r
               "(ft),"
               "BT Beam2 Depth (ft),BT Beam3 Depth (ft),BT Beam4 Depth (ft),Track (ft),DMG (ft),"
               "Mean Speed (ft/s),Boat Speed (ft/s),Direction (deg),Boat Direction (deg)";
-    line += kLineEnd;
+    line += LineEnd();
     if (!WriteText(file, line)) return false;
     // Fields 5 to 22: (id, component).
     static constexpr int32_t kFields[18][2] = {
@@ -255,7 +267,7 @@ bool AsciiExporter::WriteStationSummary(IBaseStream& file, const IExportRecords&
                  "(ft),VB Depth (ft),BT Beam1 Depth (ft),BT Beam2 Depth (ft),BT Beam3 Depth "
                  "(ft),BT Beam4 Depth (ft),# Cells,Station Width (ft),Station Mean Velocity "
                  "(ft/s),Station Q (cfs),Flow Angle (deg)";
-    line += kLineEnd;
+    line += LineEnd();
     if (!WriteText(file, line)) return false;
     // Fields 5 to 21: (id, component); the first column holds the station number.
     static constexpr int32_t kFields[17][2] = {
@@ -274,7 +286,7 @@ bool AsciiExporter::WriteSummaryRows(IBaseStream& file, const IExportRecords& re
         const SampleRef s = records.At(i);
         std::string line = LeadingFields(s, firstId);
         for (const auto& field : fields) line += ',' + FormatSampleText(s, field[0], field[1]);
-        line += kLineEnd;
+        line += LineEnd();
         if (!WriteText(file, line)) return false;
         ReportProgress(progress, i, count);
     }

@@ -65,6 +65,8 @@ public:
                                           bool invalid);
     // "%0.3f", or "#N/A" when invalid.
     static std::string FormatCellValue(double value, bool invalid);
+    // What ends each line of the tables this exporter writes.
+    const char* LineEnd() const;
 
     // The number of cell columns: the largest recorded cell count, but at most the
     // largest Good Cell Index + 1.

@@ -137,6 +137,7 @@ void DischargeSummaryTable::ComputeSessionStatistics() {
         }
         SummaryStatistics& out = id == kTableLoopQ ? loop_ : smba_;
         out = {};
+        out.count = x.size();
         if (!x.empty()) {
             out.mean = MeanOfFloats(x.data(), uint32_t(x.size()));
             out.stdDev = StdDevOfFloats(x.data(), uint32_t(x.size()));
@@ -185,8 +186,9 @@ void DischargeSummaryTable::FillStatisticsRow(SummaryRow& row, int kind,
                                        : id == kTableSmbaQ       ? &smba_
                                        : id == kTableTemperature ? &temperature_
                                                                  : nullptr;
-        const bool shown = (id != kTableLoopQ || context.loopTestLoaded) &&
-                           (id != kTableSmbaQ || context.smbaTestLoaded);
+        // A corrected discharge no included transect has is no 0 in the statistics.
+        const bool shown = (id != kTableLoopQ || (context.loopTestLoaded && loop_.count > 0)) &&
+                           (id != kTableSmbaQ || (context.smbaTestLoaded && smba_.count > 0));
         if (kind == 3) {
             double cov = 0.0;
             if (own) cov = shown ? own->cov : 0.0;

@@ -34,6 +34,7 @@ struct SummaryStatistics {
     double mean = 0.0;
     double stdDev = 0.0;
     double cov = 0.0;
+    size_t count = 0;  // the values taken
 };
 
 class DischargeSummaryTable final : public SummaryColumnTable {

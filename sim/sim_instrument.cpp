@@ -240,6 +240,11 @@ void SimInstrument::SetShortInfoState(uint16_t numberB, const uint8_t valueC[8])
     std::memcpy(config_.valueC, valueC, sizeof config_.valueC);
 }
 
+void SimInstrument::RemoveVariable(const std::string& name) {
+    platform::CriticalSectionLock hold(lock_);
+    config_.variables.erase(name);
+}
+
 std::vector<uint8_t> SimInstrument::VariableBytes(const std::string& name) {
     platform::CriticalSectionLock hold(lock_);
     auto it = config_.variables.find(name);

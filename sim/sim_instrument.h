@@ -78,6 +78,9 @@ public:
     void SetDropEvery(uint32_t n) { line_->Faults().dropEvery = n; }
     void SetCorruptEvery(uint32_t n) { line_->Faults().corruptEvery = n; }
     void SetCorruptEcho(bool on) { corruptEcho_ = on; }
+    // The instrument no longer holds the variable: a get of it is answered as an unknown
+    // name (a record lost with a firmware fault).
+    void RemoveVariable(const std::string& name);
 
     // Counters for tests and the program's summary.
     uint64_t PacketsHandled() const { return handled_.load(); }

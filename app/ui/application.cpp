@@ -400,7 +400,10 @@ void Application::FinishStatus(const std::u16string& text) {
 }
 
 void Application::FinishStatusById(uint32_t id) {
-    FinishStatus(Utf8ToUtf16(std::to_string(id)) + u"," + Localizer::LoadStringW(id));
+    // The user reads the text; the string's number is for the log.
+    Log(LogLevel::Info, kApplicationLogTag, "status %u: %s", unsigned(id),
+        Localizer::LoadStringUtf8(id).c_str());
+    FinishStatus(Localizer::LoadStringW(id));
 }
 
 }  // namespace tessaro

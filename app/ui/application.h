@@ -223,7 +223,7 @@ public:
     // Shows the final text and waits until the user presses "Close"; the dialog is
     // hidden afterwards.
     void FinishStatus(const std::u16string& text);
-    // The same with "<id>,<string of id>".
+    // The same with the string of id (its number goes to the log only).
     void FinishStatusById(uint32_t id);
     // Wires the wrapper and the bridge to the dialog (done by Run once the frame exists).
     void WireStatusHandlers();

@@ -78,7 +78,7 @@ constexpr int F1 = ui::kKeyF1;
 
 constexpr Accelerator kAccelerators[] = {
     {'N', C, cmd::kNewConnection},
-    {'N', C | Sh, cmd::kNewConnectionAuto},
+    {'N', C | Sh, cmd::kNewConnectionManual},
     {'O', C, cmd::kOpenFiles},
     {'C', C, cmd::kCompressFiles},
     {'M', C, cmd::kFileManager},
@@ -141,6 +141,7 @@ constexpr WindowCommandEntry kWindowCommands[] = {
     {cmd::kAppExit, W::kExit},
     {cmd::kNewConnection, W::kFrameOp, F::kNewConnectionAuto},
     {cmd::kNewConnectionAuto, W::kFrameOp, F::kNewConnectionAuto},
+    {cmd::kNewConnectionManual, W::kFrameOp, F::kNewConnectionManual},
     {cmd::kOpenFiles, W::kFrameOp, F::kOpenDataFiles},
     {cmd::kCompressFiles, W::kFrameOp, F::kCompressActiveFiles},
     {cmd::kFileManager, W::kFrameOp, F::kShowFileManager},

@@ -150,6 +150,7 @@ namespace cmd {
 inline constexpr int kAppExit = 57665;
 inline constexpr int kNewConnection = 27250;
 inline constexpr int kNewConnectionAuto = 27380;
+inline constexpr int kNewConnectionManual = 27381;  // Ctrl+Shift+N, as the start page says
 inline constexpr int kOpenFiles = 26753;
 inline constexpr int kCompressFiles = 27370;
 inline constexpr int kFileManager = 27371;

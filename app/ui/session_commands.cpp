@@ -181,8 +181,11 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
     }
     session.SetCompassCalText(oldSession.compassCalibrationText);
     session.SetRadioTransmitPower(oldSession.radioTransmitPower, false);
-    session.Transect().process = oldSession.Transect().process;
-    session.Transect().step = oldSession.Transect().step;
+    // The transect has just ended: the next one waits for its start edge. The old
+    // transect's own pair follows its samples (the last one's step is 4), so it is no
+    // guide here.
+    session.Transect().process = 1;
+    session.Transect().step = 1;
     window->SetLinkSettings(old->LinkSettings());
     // A Bluetooth modem needs nothing more here: it keeps its data connection.
     (void)useBluetooth;
@@ -193,7 +196,12 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
     container_.UpdateLayout();
     frame_.UpdateLayout();
     if (!socket && session.SerialPort()) window->Connection().Connect(session.SerialPort(), status);
-    window->InitAfterConnect(false);
+    if (!window->InitAfterConnect(false)) {
+        // The measurement goes on in the old window: it takes its port back.
+        if (!socket && StillOpen(window) && StillOpen(old)) HandLinkBack(*window, *old);
+        CloseFailed(window);
+        return nullptr;
+    }
     if (!StillOpen(window)) return nullptr;
 
     // The next transect starts at the other bank.
@@ -203,6 +211,21 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
     session.Transect().setup.SetValue(kSetupStartEdge, edge);
     window->StartStatusReports();
     return window;
+}
+
+void SessionCommands::HandLinkBack(SessionWindow& failed, SessionWindow& old) {
+    std::unique_ptr<ComPortDriver> link = failed.GetSession()->ReleaseSerialPort();
+    ComPortDriver* stream = link.get();
+    if (!stream) return;
+    failed.Connection().StatusChannel().Attach(nullptr);
+    Session& oldSession = *old.GetSession();
+    oldSession.SetSerialPort(std::move(link));
+    oldSession.AttachStream(stream, false);
+    old.Connection().StatusChannel().Attach(&oldSession.Client());
+    // Waiting for the next transect's start edge, as the new window would have.
+    oldSession.Transect().process = 1;
+    oldSession.Transect().step = 1;
+    old.ResumeCollection(0, 0, false);
 }
 
 SessionWindow* SessionCommands::OpenFile(const std::string& path) {

@@ -70,6 +70,9 @@ public:
     // meanwhile (no window is left behind).
     SessionWindow* NewConnection(bool manual);
     SessionWindow* ContinueInNewWindow();
+    // The new window of the next transect could not take over the link: the old
+    // window gets its serial port back and goes on collecting, its samples kept.
+    void HandLinkBack(SessionWindow& failed, SessionWindow& old);
     // A recorded measurement through the checks of the file opener; the new window, or
     // null when the file was not opened.
     SessionWindow* OpenFile(const std::string& path);

@@ -145,6 +145,7 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     }
     collectingNow_ = collecting;
     if (!collecting) {
+        bool resultsMissing = false;
         session_->StopRecording();
         StopDataTimer();
         frontEnd_->ShowStatusById(session_text::kStopping, false);
@@ -163,21 +164,25 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
                 read = connection_->GetVariable(setup.ResultsRecord(), false, slot, Status());
             }
             if (!*alive) return;
-            // Without the results the step change ends with the stop text showing.
-            if (!read) return;
-            setup.LoadResults(session_->SystemInfo().definitionVersion);
+            // Without the results the system has stopped all the same: the user is told,
+            // and the window goes on to show the stopped state.
+            if (read) setup.LoadResults(session_->SystemInfo().definitionVersion);
+            else resultsMissing = true;
         }
-        frontEnd_->HideStatus(false);
+        if (resultsMissing) frontEnd_->FinishStatusById(session_text::kNoResults);
+        else frontEnd_->HideStatus(false);
     } else {
         if (!dataTimer_) {
             StartCollectingTimer();
             session_->restartProcessing = 1;
         }
         // A recording that cannot be made is said in the window; the samples still come
-        // in and stay in the measurement.
-        if (session_->recordEnabled && next.step >= 2 && !session_->recording &&
-            !session_->NewInstrumentFile(Utf8ToUtf16(fileName))) {
-            FinishWithError(session_->LastError().code, session_->LastError().text);
+        // in and stay in the measurement. One that had to take another name says so.
+        if (session_->recordEnabled && next.step >= 2 && !session_->recording) {
+            if (!session_->NewInstrumentFile(Utf8ToUtf16(fileName)))
+                FinishWithError(session_->LastError().code, session_->LastError().text);
+            else if (!session_->recordingNameInUse.empty())
+                InformRecordingRenamed();
             if (!*alive) return;
         }
     }
@@ -216,9 +221,16 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
 }
 
+void SessionWindow::InformRecordingRenamed() {
+    const std::string taken = Utf16ToUtf8(session_->recordedPath) + kProcessedFileSuffix;
+    frontEnd_->Inform(0, session_text::kWarningCaption, false,
+                      Localizer::LoadStringUtf8(session_text::kRecordingRenamed,
+                                                session_->recordingNameInUse, taken));
+}
+
 int32_t SessionWindow::WindowArgument() const { return IsWindow() ? int32_t(Handle()) : 0; }
 
-bool SessionWindow::ResumeCollection(int32_t first, int32_t last) {
+bool SessionWindow::ResumeCollection(int32_t first, int32_t last, bool clearSamples) {
     const ProcessStep ps = session_->GetProcessStep();
     if (!collector_->Start(first != 0, uint32_t(ps.process), uint32_t(ps.step), kOutputFormat,
                            Status(), kStepWaitMs, last != 0)) {
@@ -238,7 +250,7 @@ bool SessionWindow::ResumeCollection(int32_t first, int32_t last) {
         if (ps.step > 1) OpenEdgesTab();
         if (ps.step > 2) OpenTransectTab();
         if (ps.step > 3) SelectTabAt(FindTab(kPageEdges));
-        session_->Transect().ClearSamples();
+        if (clearSamples) session_->Transect().ClearSamples();
     }
     StartCollectingTimer();
     return true;

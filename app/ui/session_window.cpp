@@ -449,11 +449,33 @@ void SessionWindow::DataTick() {
             if (!*alive) return;
         }
     }
+    WarnIfInstrumentSilent(ps);
     // Read after the new samples are taken, so that the tick that brings data after a
     // silence shows it at once.
     const uint32_t sinceSample = collector_->SinceLastSampleMs();
     linkFrame_ = NextSessionLinkFrame(linkFrame_, sinceSample <= kNoDataMs);
     NotifySession(kSessionLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
+}
+
+void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
+    if (!session_->SamplesStopped()) {
+        silenceTold_ = false;
+        return;
+    }
+    if (silenceTold_ || ps.process == 0 || ps.step == 0 || !session_->IsConnected()) return;
+    silenceTold_ = true;
+    std::string text = Localizer::LoadStringUtf8(
+        session_text::kInstrumentSilent,
+        std::to_string((collector_->SinceLastSampleMs() + 500) / 1000));
+    if (session_->recording)
+        text += " " + Localizer::LoadStringUtf8(session_text::kRecordingKept,
+                                                Utf16ToUtf8(session_->recordedPath) +
+                                                    kProcessedFileSuffix);
+    // Told after the tick: the samples keep coming in (or not) while the box is open.
+    const std::shared_ptr<bool> alive = alive_;
+    ui::Application::Instance()->Post([this, alive, text] {
+        if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
+    });
 }
 
 void SessionWindow::StatusTick() {

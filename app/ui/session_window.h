@@ -79,11 +79,18 @@ inline constexpr uint32_t kAbortQuestion = 27050;
 inline constexpr uint32_t kAbortCaption = 27051;
 inline constexpr uint32_t kSendFailed = 29089;
 inline constexpr uint32_t kStopping = 26933;
+// The system stopped but its results record could not be read.
+inline constexpr uint32_t kNoResults = 29987;
+// No sample for "%1" seconds during a measurement, and the file "%1" that keeps them.
+inline constexpr uint32_t kInstrumentSilent = 29988;
+inline constexpr uint32_t kRecordingKept = 29989;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
 // A station synchronisation that failed.
 inline constexpr uint32_t kStationSyncFailed = 29904;
+// The recording's name was taken: "%1" the name asked for, "%2" the file recorded to.
+inline constexpr uint32_t kRecordingRenamed = 29985;
 // Site-information files.
 inline constexpr uint32_t kSiteFilesDescription = 27091;
 inline constexpr uint32_t kSiteIncompatible = 27090;
@@ -100,7 +107,7 @@ public:
     virtual void ShowStatusText(const std::string& text) = 0;
     // Hides the progress window one level, or completely.
     virtual void HideStatus(bool completely) = 0;
-    // The final text of the progress window ("<id>,<text>") and its "Close" button.
+    // The final text of the progress window (the string of id) and its "Close" button.
     virtual void FinishStatusById(uint32_t id) = 0;
     // True when the user pressed the progress window's cancel button.
     virtual bool StatusCancelled() = 0;
@@ -238,6 +245,11 @@ public:
     void OpenEdgesTab();
     void OpenSamplesTab();
     void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);
+    // Tells the user the recording took another name than the instrument's.
+    void InformRecordingRenamed();
+    // Once a measurement's samples have stopped coming (the session's silence), tells
+    // the user what is kept and what can be done; again after samples came back.
+    void WarnIfInstrumentSilent(const ProcessStep& ps);
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -263,8 +275,9 @@ public:
     bool GetSiteInfoFromInstrument();
     // Continues a collection the instrument runs (after a connect): the instrument is
     // started in the session's pair (first: send the start; last: set the output format),
-    // the pages of the pair open, the data queue and the data timer run.
-    bool ResumeCollection(int32_t first, int32_t last);
+    // the pages of the pair open, the data queue and the data timer run. clearSamples
+    // false keeps the samples the window holds (a link handed back to it).
+    bool ResumeCollection(int32_t first, int32_t last, bool clearSamples = true);
     // The socket of a Bluetooth link (null when none was made).
     Socket* LinkSocket() { return socket_.get(); }
     bool RadioLinkOpen() const { return radioLink_; }
@@ -429,6 +442,7 @@ private:
     bool listening_ = false;
     bool stepping_ = false;
     bool collectingNow_ = false;
+    bool silenceTold_ = false;  // the user was told the instrument stopped answering
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

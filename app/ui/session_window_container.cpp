@@ -31,6 +31,11 @@ constexpr uint32_t kContainerStringSmbaFile = 27098;
 constexpr uint32_t kStringMissingSamples = 27071;
 constexpr uint32_t kStringCloseLocked = 27054;
 constexpr uint32_t kStringChangesLost = 27055;
+// "%1" the settings file that could not be written.
+constexpr uint32_t kStringSettingsNotSaved = 29986;
+// "%1" the file; "%2" the number of samples read.
+constexpr uint32_t kStringNoSamples = 29990;
+constexpr uint32_t kStringCutShort = 29991;
 constexpr const char* kDifferentFolders =
     "The compression is not available for the data files from different folder locations.";
 constexpr int kIdYes = 6;
@@ -303,6 +308,20 @@ void SessionWindowContainer::ShowFileError(const std::string& path) {
                             Localizer::LoadStringUtf8(kStringErrorOpening), ui::kMbOk);
 }
 
+void SessionWindowContainer::WarnIncompleteFile(Session& session, const std::string& path) {
+    const int samples = session.Transect().listB.Count();
+    std::string text;
+    if (samples == 0) {
+        text = Localizer::LoadStringUtf8(kStringNoSamples, path);
+    } else if (session.loadedWithoutEnd && EndsWithNoCase(path, ".tsdr")) {
+        // Only this program's recordings are known to end with the mark once closed.
+        text = Localizer::LoadStringUtf8(kStringCutShort, path, std::to_string(samples));
+    }
+    if (!text.empty())
+        LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(kStringWarning),
+                                ui::kMbOk | ui::kMbIconWarning);
+}
+
 bool SessionWindowContainer::CreateSessionWindow(ISessionWindow& window, bool hasDataFile,
                                                  bool ctd) {
     ui::Window* w = window.GetWindow();
@@ -428,6 +447,15 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
             return nullptr;
         }
     }
+    if (session && request.hasDataFile) {
+        const std::shared_ptr<bool> alive = alive_;
+        WarnIncompleteFile(*session, request.path);
+        if (!*alive) return nullptr;
+        if (!IsWindow()) {
+            HideStatus(false);
+            return nullptr;
+        }
+    }
     if (!CreateSessionWindow(*window, request.hasDataFile, false)) return fail();
     HideStatus(false);
     ISessionWindow* opened = window.get();
@@ -510,8 +538,15 @@ bool SessionWindowContainer::CloseSessionWindow(int index, bool interactive) {
                                         Localizer::LoadStringUtf8(kStringChangesLost),
                                         ui::kMbYesNo | ui::kMbIconWarning) != kIdYes)
                 return false;
-        } else {
-            session->WriteWspFile(false, 1);
+        } else if (session->modified) {
+            // A measurement only looked at leaves its folder as it was: its settings and
+            // its MATLAB file are written only when something changed.
+            if (!session->WriteWspFile(false, 1))
+                LocalizerUi::MessageBox(this,
+                                        Localizer::LoadStringUtf8(kStringSettingsNotSaved,
+                                                                  Utf16ToUtf8(session->GetWspPath())),
+                                        Localizer::LoadStringUtf8(kStringWarning),
+                                        ui::kMbOk | ui::kMbIconWarning);
             if (session->HasDataFilePath() && !session->gapFlag && catalog_.automaticMatlabExport) {
                 ExportOwner owner(this);
                 std::u16string exported;

@@ -159,6 +159,9 @@ private:
     // Creates the window hidden and builds its views; false when either fails.
     bool CreateSessionWindow(ISessionWindow& window, bool hasDataFile, bool ctd);
     void Append(std::unique_ptr<ISessionWindow> window);
+    // Tells the user when an opened measurement file holds no sample, or was cut off
+    // before its recording was closed.
+    void WarnIncompleteFile(Session& session, const std::string& path);
     void ShowFileError(const std::string& path);
     void Retire(std::unique_ptr<ISessionWindow> window);
     void PostRetiredCleanup();

@@ -60,7 +60,9 @@ void StatusHandlerWrapper::ShowMessageById(uint32_t id, const char* t1, const ch
 
 void StatusHandlerWrapper::ReportError(uint32_t code, const char16_t* text) {
     // Pending messages join the shown list at the dialog's next text or pump.
-    if (controller_) controller_->pendingMessages.push_back(StatusMessage(text ? text : u"", 2));
+    // A reported error is a failure in the list, never a success.
+    if (controller_)
+        controller_->pendingMessages.push_back(StatusMessage::FromFlag(false, text ? text : u""));
 }
 
 }  // namespace tessaro

@@ -216,6 +216,7 @@ void SumaraPage::Fill(ui::HtmlDocument& page, const SumaraPageState& state,
     state_ = &state;
     results_ = results;
     someIncomplete_ = compassIncomplete_ = setTimeIncomplete_ = systemTestIncomplete_ = false;
+    anyValueChanged_ = false;
 
     SetPanelTexts(page, kSumaraPageTexts);
     if (ui::HtmlElement* table = EmptyTable("tblSiteInformation"))
@@ -262,6 +263,11 @@ void SumaraPage::Fill(ui::HtmlDocument& page, const SumaraPageState& state,
     page_ = nullptr;
     state_ = nullptr;
     results_ = nullptr;
+}
+
+void SumaraPage::MarkChanged(ui::HtmlElement* row) {
+    ValueCell(row)->SetAttribute("changed", "1");
+    anyValueChanged_ = true;
 }
 
 ui::HtmlElement* SumaraPage::EmptyTable(const char* id) {
@@ -312,7 +318,7 @@ void SumaraPage::AddSetupRow(ui::HtmlElement* table, int32_t id) {
     ui::HtmlElement* row = AddRow(table, U8(catalog_.GetSetupCaption(entry, true, false)), value);
     if (s.recordLength > SumaraPageState::kOlderRecord && s.connected && missing)
         CaptionCell(row)->SetAttribute("changedred", "1");
-    if (setup.IsChangedFromField(id)) ValueCell(row)->SetAttribute("changed", "1");
+    if (setup.IsChangedFromField(id)) MarkChanged(row);
 }
 
 void SumaraPage::AddSiteRow(ui::HtmlElement* table, int32_t id) {
@@ -326,7 +332,7 @@ void SumaraPage::AddSiteRow(ui::HtmlElement* table, int32_t id) {
     if (s.recordLength > SumaraPageState::kOlderRecord && s.connected && text.empty())
         CaptionCell(row)->SetAttribute("changedred", "1");
     if (!s.connected && site.IsFieldChanged(id, s.recordLength) != 0)
-        ValueCell(row)->SetAttribute("changed", "1");
+        MarkChanged(row);
 }
 
 void SumaraPage::FillEdgeTable(const char* tableId, int32_t method, int32_t distance,
@@ -344,7 +350,7 @@ void SumaraPage::FillEdgeTable(const char* tableId, int32_t method, int32_t dist
     }
     ui::HtmlElement* row =
         AddRow(table, U8(catalog_.GetSetupCaptionById(method, true, false)), value);
-    if (changed) ValueCell(row)->SetAttribute("changed", "1");
+    if (changed) MarkChanged(row);
 }
 
 void SumaraPage::FillAutoEdgeTable(const char* tableId, int32_t profiles, int32_t showDialog) {
@@ -384,7 +390,7 @@ void SumaraPage::FillProfileTable(const char* tableId, int32_t fitType, int32_t 
     ui::HtmlElement* row =
         AddRow(table, U8(catalog_.GetSetupCaptionById(fitType, true, false)), first);
     if (setup.IsChangedFromField(fitType) || (type == 1 && setup.IsChangedFromField(exponent)))
-        ValueCell(row)->SetAttribute("changed", "1");
+        MarkChanged(row);
 
     std::string second = value(fitRange);
     bool changed = setup.IsChangedFromField(fitRange);
@@ -396,7 +402,7 @@ void SumaraPage::FillProfileTable(const char* tableId, int32_t fitType, int32_t 
         changed = changed || setup.IsChangedFromField(percentage);
     }
     row = AddRow(table, U8(catalog_.GetSetupCaptionById(fitRange, true, false)), second);
-    if (changed) ValueCell(row)->SetAttribute("changed", "1");
+    if (changed) MarkChanged(row);
 }
 
 // ---- visibility ----
@@ -419,7 +425,8 @@ void SumaraPage::SetVisibility() {
     if (s.noSetupDefinition) Hide(p, {"divChangeDisplaySettings"});
     Hide(p, {"divStartMeasurement"}, !live);
     Hide(p, {"divEdgeEstimates", "divProfileExtrapolation"}, s.noSetupDefinition);
-    Hide(p, {"divChangedText"}, s.connected);
+    // The note explains the green values: without one it would only puzzle.
+    Hide(p, {"divChangedText"}, s.connected || !anyValueChanged_);
     Hide(p,
          {"spanSiteInformationStep", "spanSystemConfigurationStep", "spanSystemSettingsStep",
           "spanDischargeMeasurementStep", "spanEdgeEstimatesStep", "spanProfileExtrapolationStep"});

@@ -147,6 +147,8 @@ private:
     void SetVariants();
     void UpdateRemarks();
     // A section's table emptied, or null when the page lacks it.
+    // Marks the row's value as changed since the field (shown green).
+    void MarkChanged(platform::ui::HtmlElement* row);
     platform::ui::HtmlElement* EmptyTable(const char* id);
     bool OlderRecord() const { return state_->recordLength <= SumaraPageState::kOlderRecord; }
 
@@ -158,6 +160,7 @@ private:
     bool sensorDepthSet_ = false;
     bool declinationOk_ = false;
     bool someIncomplete_ = false;
+    bool anyValueChanged_ = false;  // a value of this fill is marked changed (green)
     bool compassIncomplete_ = false;
     bool setTimeIncomplete_ = false;
     bool systemTestIncomplete_ = false;

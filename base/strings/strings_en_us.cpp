@@ -1284,6 +1284,13 @@ const StringEntry kEntries[] = {
     {27249, "Flow Velocity (m/s)"},
     {27261, "Flow Velocity (ft/s)"},
     {29098, "Duration"},
+    {29985, "A recording named %1 exists already in this folder: this transect is recorded as %2."},
+    {29986, "The changed settings could not be saved to %1."},
+    {29987, "The system has stopped, but its results could not be read."},
+    {29988, "The instrument has stopped answering: no sample has come for %1 s. Check its cable and its power; the measurement goes on as soon as samples come again, or Stop System [F8] ends it."},
+    {29989, "Every sample recorded so far is kept in %1."},
+    {29990, "%1 holds no samples: only the start of the file was written."},
+    {29991, "%1 was cut off before its recording was closed: the %2 samples it holds are shown, whatever was measured after them is missing. The complete transect may still be on the instrument's recorder."},
     {29981, "The measurement interval and the number of stations must each be at least 1."},
 };
 }  // namespace

@@ -247,9 +247,10 @@ void StatusDlg::AddMessage(const StatusMessage& message) {
 
 void StatusDlg::CopyPendingMessages() {
     const std::vector<StatusMessage>& pending = controller_.pendingMessages;
-    // Whatever their own kind, pending messages are listed as kind 3.
+    // Pending messages keep their own kind: a reported failure must not show as a
+    // success.
     for (size_t i = pendingIndex_; i < pending.size(); ++i)
-        AddMessage(StatusMessage(pending[i].text, 3));
+        AddMessage(StatusMessage(pending[i].text, pending[i].kind));
     pendingIndex_ = pending.size();
 }
 

@@ -89,6 +89,10 @@ TEST_F(ParameterTextsTest, LatitudesAndLongitudesInDegreesMinutesSeconds) {
         {10080, -0.5, u" -0\u00B0 30' 0.00\""},
         {10080, 0.5, u"  0\u00B0 30' 0.00\""},
         {10079, 7.0 + 30.0 / 3600.0, u"  7\u00B0  0' 30.00\""},
+        // Just below 11 degrees: 59' 59.999" rounds to the next degree, never to 60.00".
+        {10079, 10.0 + 59.0 / 60.0 + 59.999 / 3600.0, u" 11\u00B0  0' 0.00\""},
+        {10080, -(10.0 + 59.0 / 60.0 + 59.996 / 3600.0), u"-11\u00B0  0' 0.00\""},
+        {10080, 10.0 + 29.0 / 60.0 + 59.999 / 3600.0, u" 10\u00B0 30' 0.00\""},
     };
     ConfigurationResult& r = Current();
     for (const Case& c : cases) {

@@ -383,6 +383,18 @@ TEST_F(ParameterValuesTest, CellValuesOfTheInstrumentAndOfTheResult) {
     ASSERT_EQ(speed.Count(), 3u);
     EXPECT_FLOAT_EQ(speed.values[0], float(std::hypot(0.1, 0.2)));
 
+    // A cell the live processing could not solve holds the invalid marker without a
+    // mask: it is no value (not 32.767 m/s) in the velocities, the speed or the direction.
+    for (int c = 0; c < 4; ++c) s.data.vel[c][2] = kSampleInvalidSigned;
+    for (int32_t id : {10001, 10084, 10133}) {
+        SCOPED_TRACE(id);
+        CellValues unsolved;
+        ASSERT_TRUE(catalog.GetCellValues(s, id, -1, unsolved));
+        EXPECT_EQ(unsolved.flags[2], 1);
+        EXPECT_EQ(unsolved.flags[0], 0);
+    }
+    for (int c = 0; c < 4; ++c) s.data.vel[c][2] = int16_t(300 + c);
+
     CellValues none;
     EXPECT_FALSE(catalog.GetCellValues(s, 10138, 0, none));  // no per-cell discharge
     EXPECT_EQ(none.Count(), 3u);

@@ -10,6 +10,7 @@
 
 #include "base/localizer.h"
 #include "dialogs/discharge_tools.h"
+#include "measurement/session_exports.h"
 #include "measurement/smba_result.h"
 #include "tests/measurement/live_session_fixture.h"
 #include "tests/support/summary_records.h"
@@ -172,6 +173,33 @@ TEST_F(DischargeToolsTest, ExportAllWithoutFilesStillEndsWithItsMessage) {
     EXPECT_TRUE(tools.ExportAll(DischargeTools::ExportKind::kAscii));
     EXPECT_EQ(messages, std::vector<std::string>{"All files are successfully exported."});
     EXPECT_FALSE(tools.ExportCurrent(DischargeTools::ExportKind::kAscii));
+}
+
+// Writers that write nothing and succeed.
+class NoWriters final : public ISessionExportWriters {
+public:
+    bool WriteAsciiFiles(IFileStream&, IFileStream&, IFileStream&, const SampleList&,
+                         TransectData&, ParameterCatalog&, IStatusHandler*) override {
+        return true;
+    }
+    bool WriteMatFile(IFileStream&, VexLib::CollectionRef&, const SampleList&, TransectData&,
+                      ParameterCatalog&, IStatusHandler*, int32_t) override {
+        return true;
+    }
+};
+
+TEST_F(DischargeToolsTest, TheAsciiExportsMessageNamesEachOfItsThreeFiles) {
+    std::vector<std::string> messages;
+    ToolServices services;
+    services.showMessage = [&](uint32_t, const std::string& text) { messages.push_back(text); };
+    tools.SetServices(services);
+    NoWriters writers;
+    offline[0]->SetExportWriters(&writers, nullptr);
+    sessions.list = {offline[0].get()};
+    ASSERT_TRUE(tools.ExportCurrent(DischargeTools::ExportKind::kAscii));
+    const std::string stem = folder.Path() + "/Bridge_000";
+    EXPECT_EQ(messages, std::vector<std::string>{stem + ".vel, " + stem + ".snr, " + stem +
+                                                 ".sum successfully exported."});
 }
 
 TEST(SmbaCorrectionInputs, NegativeMovingBedVelocitiesCountAsZeroButStillCount) {

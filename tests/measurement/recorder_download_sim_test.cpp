@@ -106,7 +106,7 @@ TEST_F(RecorderDownloadTest, AllFilesLandInTheUtcDayFolderUnderTheSkipRules) {
     EXPECT_EQ(ReadWholeFile(Day() + "second.tsd"), PatternBytes(4000, 5));
     EXPECT_EQ(status.lines.front(), "first.tsd successfully downloaded");
     ASSERT_EQ(status.errors.size(), 1u);
-    EXPECT_EQ(status.errors[0], "Unable to download file../x");
+    EXPECT_EQ(status.errors[0], "Unable to download file ../x");
 }
 
 TEST_F(RecorderDownloadTest, ADownloadReplacesNoFileAndNoEarlierDownload) {

@@ -115,6 +115,42 @@ TEST_F(SessionRecordingTest, RecordedNumbersSetTheGapFlagOnlyAtAJumpAndTheFileRe
     session->StopRecording();
 }
 
+TEST_F(SessionRecordingTest, ARecordingWhoseNameIsTakenGetsTheNextFreeNameAndReplacesNothing) {
+    // The instrument clock gives two transects the same name; the second must not
+    // touch the first's recording or its MATLAB export.
+    const std::string day = folder.Path() + "/Bravik Data/2024_05_17/";
+    ASSERT_TRUE(session->NewInstrumentFile(u"T1"));
+    EXPECT_TRUE(session->recordingNameInUse.empty());
+    ASSERT_TRUE(Feed(Numbered(1)));
+    session->StopRecording();
+    { std::ofstream(day + "T1r.mat") << "first export"; }
+    // Only an export is left of a third name: that name is taken as well.
+    { std::ofstream(day + "T1_2r.mat") << "second export"; }
+    const auto first = std::filesystem::file_size(day + "T1r.tsdr");
+
+    ASSERT_TRUE(session->NewInstrumentFile(u"T1"));
+    EXPECT_EQ(session->recordingNameInUse, "T1");
+    EXPECT_EQ(session->recordedPath, Utf8ToUtf16(day + "T1_3"));
+    ASSERT_TRUE(Feed(Numbered(2)));
+    ASSERT_TRUE(Feed(Numbered(3)));
+    session->StopRecording();
+    EXPECT_EQ(std::filesystem::file_size(day + "T1r.tsdr"), first);
+    ZdffDataSet set;
+    EXPECT_EQ(LoadedSampleNumbers(day + "T1r.tsdr", set), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(ReadRecordedSamples(day + "T1_3r.tsdr").size(), 2u);
+    std::string text;
+    std::getline(std::ifstream(day + "T1r.mat"), text);
+    EXPECT_EQ(text, "first export");
+
+    // The writer itself never empties a file that appeared after the name was chosen.
+    MeasurementFileWriter writer;
+    writer.RequireNewFile(true);
+    EXPECT_FALSE(
+        writer.Create(day + "T1", session->SystemInfo(), nullptr, 0, true, nullptr, nullptr));
+    EXPECT_EQ(writer.LastErrorCode(), kMeasurementFileErrCreate);
+    EXPECT_EQ(std::filesystem::file_size(day + "T1r.tsdr"), first);
+}
+
 TEST_F(SessionRecordingTest, TheStepDecidesWhetherASampleIsTakenAndWhetherItIsWritten) {
     struct Case {
         const char* legend;

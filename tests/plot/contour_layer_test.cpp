@@ -188,6 +188,19 @@ TEST_F(ContourPicture, LegendWidthFollowsThePlotWidthAndCornerZeroKeepsTheLastRe
         EXPECT_EQ(Pixel(bar.left, bar.top + 5), 0x000000u);
         EXPECT_EQ(legend.axis().font()->pointSize, 8.0f) << "the numbers' own 8-point font";
     }
+    {
+        // Numbers a step of 0.1 apart would run together on the narrow bar
+        // ("0.00.10.2..."): the step widens until they fit with room between.
+        ContourLegendLayer narrow(&scale);
+        const double span = scale.Stops().back().value - scale.Stops().front().value;
+        scale.step = span / 20;
+        Render(narrow, 300, 100);
+        EXPECT_GT(narrow.tickStep(), span / 20);
+        EXPECT_GE(narrow.tickStep() / span * narrow.barRect().Width(), 18.0);
+        scale.step = 0.5;
+        Render(narrow, 1000, 100);
+        EXPECT_EQ(narrow.tickStep(), 0.5) << "a step that fits stays";
+    }
     ContourLegendLayer legend(&scale);
     legend.SetCorner(4);
     Render(legend, 300, 100);

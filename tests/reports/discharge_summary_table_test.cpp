@@ -96,6 +96,13 @@ TEST_F(SummaryTableTest, StatisticsRowsAndTheLoopColumnWithoutALoopTest) {
     EXPECT_EQ(table.Rows()[size_t(n + 1)].cells[10].text, "Mean");
     EXPECT_EQ(table.Rows()[size_t(n + 3)].cells[10].text, "COV");
     EXPECT_EQ(table.Rows()[0].cells[size_t(loop)].text, "--");  // no session, no correction
+    // A loop test loaded that no included transect is corrected by: still no mean.
+    SummaryContext loaded;
+    loaded.loopTestLoaded = true;
+    loaded.smbaTestLoaded = true;
+    table.Fill(loaded);
+    EXPECT_EQ(table.Rows()[size_t(n + 1)].cells[size_t(loop)].text, "--");
+    EXPECT_EQ(table.Rows()[size_t(n + 2)].cells[size_t(loop)].text, "--");
 }
 
 TEST_F(SummaryTableTest, TheColumnMenuAppendsAndRemovesColumns) {

@@ -404,12 +404,15 @@ TEST_F(FrameFixture, CommandsNotYetAvailableAreShownDisabledAndSaySoOnce) {
 
 TEST_F(FrameFixture, AcceleratorsLeaveTextKeysToEditableControls) {
     ASSERT_TRUE(frame->CreateFrame());
-    // Ctrl+O and Ctrl+N reach their operations and are consumed.
+    // Ctrl+O, Ctrl+N and Ctrl+Shift+N reach their operations and are consumed: Ctrl+N
+    // the automatic search, Ctrl+Shift+N the manual connection the start page names.
     EXPECT_TRUE(Key(ui::kMsgKeyDown, 'O', ui::kModControl));
+    EXPECT_TRUE(Key(ui::kMsgKeyDown, 'N', ui::kModControl));
     EXPECT_TRUE(Key(ui::kMsgKeyDown, 'N', ui::kModControl | ui::kModShift));
-    ASSERT_EQ(hooked.size(), 2u);
+    ASSERT_EQ(hooked.size(), 3u);
     EXPECT_EQ(hooked[0].first, FrameOp::kOpenDataFiles);
     EXPECT_EQ(hooked[1].first, FrameOp::kNewConnectionAuto);
+    EXPECT_EQ(hooked[2].first, FrameOp::kNewConnectionManual);
     // Ctrl+T toggles the tool window; an unhandled key of the table is consumed.
     EXPECT_TRUE(Key(ui::kMsgKeyDown, 'T', ui::kModControl));
     EXPECT_TRUE(frame->DischargeToolWindow().IsVisible());

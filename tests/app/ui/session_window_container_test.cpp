@@ -193,6 +193,63 @@ TEST_F(ContainerTest, MethodFilesAreRefusedAsOrdinaryFilesAndTakenByTheirOwnRequ
     EXPECT_FALSE(container->StartPage().Panel().IsVisible());
 }
 
+TEST_F(ContainerTest, AFileOnlyLookedAtLeavesItsFolderAsItWasAndAFailedSaveIsReported) {
+    catalog.automaticMatlabExport = 1;
+    const std::string path = Copy("look.tsdr");
+    const fs::path wsp = fs::path(folder.Path()) / "files" / "look.wsp";
+    ISessionWindow* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    container->RemoveSessionWindow(w);
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(wsp.parent_path()), fs::directory_iterator()),
+              1)
+        << "only the data file";
+    EXPECT_TRUE(boxes.empty());
+
+    // Changed, the settings are written; a write that fails is said.
+    fs::create_directory(wsp);  // in the way of the settings file
+    w = Open(path);
+    ASSERT_NE(w, nullptr);
+    w->GetSession()->modified = 1;
+    container->RemoveSessionWindow(w);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The changed settings could not be saved to " + wsp.string() + ".");
+    fs::remove(wsp);
+    w = Open(path);
+    ASSERT_NE(w, nullptr);
+    w->GetSession()->modified = 1;
+    container->RemoveSessionWindow(w);
+    EXPECT_TRUE(fs::is_regular_file(wsp));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ContainerTest, ACutRecordingAndAFileWithoutSamplesSayWhatIsMissing) {
+    // The first part of a recording, as a full disk or a crash leaves it: the header
+    // and the first samples, no end mark.
+    const std::string cut = Copy("cut.tsdr");
+    const uint64_t whole = fs::file_size(cut);
+    fs::resize_file(cut, whole - 20);
+    ASSERT_NE(Open(cut), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    const int kept = container->GetActiveSession()->Transect().listB.Count();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(boxes[0].text, cut + " was cut off before its recording was closed: the " +
+                                 std::to_string(kept) +
+                                 " samples it holds are shown, whatever was measured after them "
+                                 "is missing. The complete transect may still be on the "
+                                 "instrument's recorder.");
+    // A recording that ended before its first sample.
+    ASSERT_TRUE(session->NewInstrumentFile(u"empty"));
+    session->StopRecording();
+    const std::string empty = Utf16ToUtf8(session->recordedPath) + "r.tsdr";
+    ASSERT_NE(Open(empty), nullptr);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, empty + " holds no samples: only the start of the file was written.");
+    // The whole recording says nothing.
+    ASSERT_NE(Open(Copy("whole.tsdr")), nullptr);
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
 TEST_F(ContainerTest, AnUnreadableFileIsReportedAndLeavesNoWindow) {
     const fs::path junk = fs::path(folder.Path()) / "junk.tsd";
     {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,21 +40,16 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/system.h"
-#include "zcp/bt_modem.h"
-#include "zcp/ui/dlg_connect_bluetooth.h"
-#include "zcp/zcp_client.h"
-#include "zcp/zcp_framing.h"
 #include "plot/contour_layer.h"
 #include "plot/line_layer.h"
 #include "plot/ui/contour_handler.h"
 #include "plot/ui/ctd_graph_handler.h"
-#include "link/com_port_driver.h"
-#include "sim/sim_bt_modem.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_tcp.h"
+#include "tests/measurement/recording_readback.h"
 #include "tests/support/ctd_cast_file.h"
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/stepping_wait_clock.h"
@@ -73,15 +69,22 @@ struct FrontEndLog {
     int portDialogs = 0;
     int systemDialogs = 0;
     bool cancel = false;
+    // Called as a progress text shows and as the progress window hides completely.
+    std::function<void(uint32_t)> onShow;
+    std::function<void()> onHideAll;
 };
 
 class RecordingFrontEnd final : public ISessionFrontEnd {
 public:
     explicit RecordingFrontEnd(FrontEndLog& log, ScanTableEntry entry)
         : log_(log), entry_(std::move(entry)) {}
-    void ShowStatusById(uint32_t, bool) override {}
+    void ShowStatusById(uint32_t id, bool) override {
+        if (log_.onShow) log_.onShow(id);
+    }
     void ShowStatusText(const std::string&) override {}
-    void HideStatus(bool) override {}
+    void HideStatus(bool completely) override {
+        if (completely && log_.onHideAll) log_.onHideAll();
+    }
     void FinishStatusById(uint32_t id) override { log_.finished.push_back(id); }
     void FinishStatusText(const std::string& text) override { log_.finishedTexts.push_back(text); }
     bool StatusCancelled() override { return log_.cancel; }
@@ -184,6 +187,7 @@ protected:
         return dynamic_cast<SessionWindow*>(container->GetWindow(index));
     }
 
+public:
     // Runs the data timer until the session has taken n more samples (20 s at most);
     // the instrument sends them in the given step (-1: the simulated sample's own).
     bool TakeSamples(SessionWindow& w, uint64_t n, int step = -1) {
@@ -204,6 +208,8 @@ protected:
         ADD_FAILURE() << "the window took no " << n << " samples within 20 s";
         return false;
     }
+
+protected:
 
     // Records three samples of a transect of the clocked simulated instrument and closes
     // the window; *path is the recording.
@@ -234,6 +240,10 @@ protected:
     FrontEndLog log;
     std::vector<std::string> boxes;
 };
+
+// The instrument's compass records, which the window of the next transect reads.
+constexpr const char* kCompassRecords =
+    "struct compassCalInfo version:float\nblob compassCalInfo 4 4\nblob compassRuntimeInfo 4 4\n";
 
 TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySampleRaisesEvent3) {
     for (int faster : {0, 1}) {
@@ -453,6 +463,14 @@ TEST_F(SessionWindowSimTest, PagesKeysAndTheLinkAnimation) {
     s.RemoveEventHandler(&events);
 }
 
+// The system's clock, ahead by a set time: a silence is read on it rather than waited out.
+class AheadClock final : public IWaitClock {
+public:
+    uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
+    void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
+    std::atomic<uint64_t> ahead{0};
+};
+
 TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataReturns) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
     SessionWindow* w = commands->NewConnection(true);
@@ -461,12 +479,7 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     w->GetSession()->AddEventHandler(&events);
     // No sample has completed yet: the silence is read on a clock that is 5.1 s ahead of
     // the system's from here on, rather than waited out.
-    class AheadClock final : public IWaitClock {
-    public:
-        uint64_t NowMs() override { return SystemWaitClock().NowMs() + ahead.load(); }
-        void SleepMs(uint32_t ms) override { SystemWaitClock().SleepMs(ms); }
-        std::atomic<uint64_t> ahead{0};
-    } clock;
+    AheadClock clock;
     w->Collector().SetSilenceClock(&clock);
     clock.ahead = 5100;
     w->DataTick();
@@ -478,6 +491,50 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
     EXPECT_EQ(events.frames.back(), 9);
     w->GetSession()->RemoveEventHandler(&events);
     w->Collector().SetSilenceClock(nullptr);
+}
+
+TEST_F(SessionWindowSimTest, AnInstrumentLostMidTransectIsToldOnceWithWhatIsKept) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    w->ChangeProcessStep(kStepStart, 1);
+    w->ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(TakeSamples(*w, 2, 2));
+    ASSERT_EQ(s.recording, 1);
+    const std::string file = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+    AheadClock clock;
+    w->Collector().SetSilenceClock(&clock);
+    const auto told = [&] {
+        ui::Application::Instance()->ProcessPendingEvents();
+        return std::count_if(log.informArgs.begin(), log.informArgs.end(),
+                             [](const std::string& t) {
+                                 return t.find("stopped answering") != std::string::npos;
+                             });
+    };
+    clock.ahead = 12000;
+    w->DataTick();
+    w->DataTick();
+    EXPECT_EQ(told(), 1);
+    ASSERT_FALSE(log.informArgs.empty());
+    EXPECT_NE(log.informArgs.back().find("Every sample recorded so far is kept in " + file),
+              std::string::npos)
+        << log.informArgs.back();
+    EXPECT_EQ(s.recording, 1) << "the recording goes on";
+    // Samples come again, then stop once more: said once more.
+    clock.ahead = 0;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    clock.ahead = 12000;
+    w->DataTick();
+    EXPECT_EQ(told(), 2);
+    w->Collector().SetSilenceClock(nullptr);
+    s.StopRecording();
+    ZdffDataSet set;
+    EXPECT_EQ(LoadedSampleNumbers(file, set).size(), 3u);
 }
 
 TEST_F(SessionWindowSimTest, TheCtdLayoutHasNoSideBarAndThePageTakesTheWidth) {
@@ -625,11 +682,140 @@ TEST_F(SessionWindowSimTest, AfterAnEndEdgeTheNewWindowHoldsTheLinkAndStartsAtTh
     EXPECT_TRUE(next.GetSession()->IsConnected());
 }
 
+// F5 as the user presses it: through the frame's key handling to the active window,
+// a pause of two seconds after the last press.
+bool PressF5(CMainFrame& frame) {
+    static int64_t now = 10'000'000;
+    now += 2'000'000;
+    SessionWindow::SetStepKeyClock([]() -> int64_t { return now; });
+    ui::Message m;
+    m.target = frame.Handle();
+    m.id = ui::kMsgKeyDown;
+    m.a = ui::kKeyF1 + 4;
+    const bool taken = frame.PreTranslateMessage(m);
+    SessionWindow::SetStepKeyClock(nullptr);
+    return taken;
+}
+
+// Takes one more sample of step 4 when the window says its transect ended.
+class LateSample final : public SessionEventHandler {
+public:
+    LateSample(SessionWindowSimTest& test, SessionWindow& w) : test_(test), w_(w) {}
+    int32_t OnSessionEvent(int32_t event, int32_t a, int32_t) override {
+        if (event == kSessionNewData && a == kSessionTransectEnded && !taken)
+            taken = test_.TakeSamples(w_, 1, 4);
+        return 0;
+    }
+    bool taken = false;
+
+private:
+    SessionWindowSimTest& test_;
+    SessionWindow& w_;
+};
+
+TEST_F(SessionWindowSimTest, TwoTransectsInARowByF5EachInItsOwnWindowAndFile) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    commands->SetWindowPreparer([this](SessionWindow& w) {
+        w.GetSession()->documentsFolder = folder.Path();
+        w.GetSession()->edgeAlarmEnabled = 0;
+    });
+    ASSERT_NE(commands->NewConnection(true), nullptr);
+    std::vector<std::string> files;
+    std::vector<std::vector<uint32_t>> recorded;
+    for (int transect = 0; transect < 2; ++transect) {
+        SCOPED_TRACE(transect);
+        ASSERT_EQ(container->GetCount(), transect + 1);
+        SessionWindow& w = *Window(transect);
+        Session& s = *w.GetSession();
+        ASSERT_EQ(container->GetActiveIndex(), transect);
+        // The first window starts the system; the next waits at its start edge.
+        EXPECT_EQ(w.GetSideBar().GetItemText(SideBar::kButton1Id),
+                  transect == 0 ? "Start System[F5]" : "Start Edge[F5]");
+        if (transect == 0) {
+            ASSERT_TRUE(PressF5(*frame));
+        }
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 1}));
+        EXPECT_EQ(river->Step(), 1u);
+        std::vector<uint32_t> numbers;
+        for (int step = 2; step <= 4; ++step) {
+            ASSERT_TRUE(PressF5(*frame));
+            ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, step}));
+            ASSERT_EQ(river->Step(), uint32_t(step));
+            ASSERT_TRUE(TakeSamples(w, 2, step));
+        }
+        ASSERT_EQ(s.recording, 1);
+        files.push_back(Utf16ToUtf8(s.recordedPath) + "r.tsdr");
+        // A sample of the end edge still on its way is taken as the transect ends (the
+        // program's progress window runs the data timer meanwhile).
+        LateSample late(*this, w);
+        s.AddEventHandler(&late);
+        ASSERT_TRUE(PressF5(*frame));  // End Transect: the next one opens its window
+        s.RemoveEventHandler(&late);
+        EXPECT_TRUE(late.taken);
+        EXPECT_EQ(s.recording, 0);
+        for (int i = 0; i < s.Transect().listC.Count(); ++i)
+            if (s.Transect().listC.At(i)->data.step >= 2)
+                numbers.push_back(s.Transect().listC.At(i)->data.sampleNumber);
+        recorded.push_back(numbers);
+    }
+    ASSERT_EQ(container->GetCount(), 3);
+    // The instrument's clock gave both transects one name: the second took the next
+    // free one and said so.
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_EQ(std::filesystem::path(files[1]).filename().string(), "20260307140509_2r.tsdr");
+    const auto renamed =
+        std::count_if(log.informArgs.begin(), log.informArgs.end(), [](const std::string& text) {
+            return text.find("is recorded as") != std::string::npos &&
+                   text.find("20260307140509_2r.tsdr") != std::string::npos;
+        });
+    EXPECT_EQ(renamed, 1);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        ZdffDataSet set;
+        EXPECT_EQ(recorded[i].size(), 7u);
+        EXPECT_EQ(LoadedSampleNumbers(files[i], set), recorded[i]);
+    }
+    EXPECT_NE(recorded[0], recorded[1]);
+}
+
+TEST_F(SessionWindowSimTest, TheOldWindowKeepsTheLinkWhenTheNextTransectsWindowFails) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
+    SessionWindow* old = commands->NewConnection(true);
+    ASSERT_NE(old, nullptr);
+    ASSERT_TRUE(TakeSamples(*old, 2));
+    const int kept = old->GetSession()->Transect().listC.Count();
+    // The instrument falls silent while the new window reads its settings and speaks
+    // again once that window has given up.
+    bool armed = true;
+    log.onShow = [&](uint32_t id) {
+        if (armed && id == session_text::kGettingInfo) instrument->SetSilent(true);
+    };
+    log.onHideAll = [&] {
+        if (!armed) return;
+        armed = false;
+        instrument->SetSilent(false);
+    };
+    old->ShowStepTabs(1, 1, 1, 4);
+    EXPECT_FALSE(armed) << "the new window never gave up";
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_TRUE(old->GetSession()->IsConnected());
+    EXPECT_NE(old->GetSession()->SerialPort(), nullptr);
+    EXPECT_TRUE(old->DataTimerRunning());
+    EXPECT_EQ(old->GetSession()->GetProcessStep(), (ProcessStep{1, 1}));
+    // Its samples stay, and new ones arrive.
+    EXPECT_EQ(old->GetSession()->Transect().listC.Count(), kept);
+    ASSERT_TRUE(TakeSamples(*old, 2));
+}
+
 TEST_F(SessionWindowSimTest, ASocketLinkConnectsAndTheNextTransectMakesItsOwnSocket) {
     std::string reason;
-    ASSERT_TRUE(config.ApplyScript(
-        std::string("text 1 TQ-K4\nversion 151\n") + sim::SimRiverService::kInstrumentScript,
-        &reason))
+    ASSERT_TRUE(config.ApplyScript(std::string("text 1 TQ-K4\nversion 151\n") +
+                                       sim::SimRiverService::kInstrumentScript + kCompassRecords,
+                                   &reason))
         << reason;
     sim::SimTcpServer server(config);
     auto tcpRiver = std::make_shared<sim::SimRiverService>();
@@ -775,7 +961,7 @@ double LastTotal(const SampleList& list) {
 }  // namespace
 
 TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSamplesAndDischarge) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
     frame->Catalog().AppendDefaultLists();  // as the settings file's load gives them
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
@@ -933,6 +1119,7 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
         {"abort answered Yes stops and re-arms both advances",
          [&] {
              answer = ui::kIdYes;
+             instrument->RemoveVariable("Setup");  // the results cannot be read
              w.ChangeProcessStep(kStepStop, 0);
          },
          {0, 0},
@@ -945,6 +1132,11 @@ TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {
         EXPECT_EQ(river->Running(), row.running);
     }
     EXPECT_EQ(std::count(asked.begin(), asked.end(), abortQuestion), 2);
+    // The instrument has no results record to give: the user hears it, and the window
+    // shows the stopped system all the same.
+    EXPECT_EQ(std::count(log.finished.begin(), log.finished.end(), session_text::kNoResults), 1);
+    EXPECT_EQ(w.GetSideBar().GetItemText(SideBar::kButton1Id), "Start a Measurement[F5]");
+    EXPECT_FALSE(w.GetSideBar().IsItemVisible(SideBar::kButton2Id));
     EXPECT_TRUE(w.StartEdgeArmed());
     EXPECT_TRUE(w.EndEdgeArmed());
     EXPECT_FALSE(w.DataTimerRunning());
@@ -1285,7 +1477,7 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
 // ---- the side bar ----
 
 TEST_F(SessionWindowSimTest, TheSideBarStepButtonsDriveTheInstrumentWhileStripAndListFollow) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
     frame->Catalog().AppendDefaultLists();
     SessionWindow* connected = commands->NewConnection(true);
     ASSERT_NE(connected, nullptr);
@@ -1493,66 +1685,6 @@ TEST_F(SessionWindowSimTest, TheArchivePacksTheOpenMeasurementAndUnpackingReopen
     EXPECT_EQ(container->GetWindow(0)->GetPath(), folder.File("packed") + "/20210331_120000r.tsdr");
     EXPECT_TRUE(std::filesystem::exists(folder.File("packed/CompassCal/CompassCal_1.txt")));
     EXPECT_TRUE(std::filesystem::exists(folder.File("packed/20210331_120000r.wsp")));
-}
-
-// ---- the Bluetooth modem's system list ----
-
-TEST_F(SessionWindowSimTest, TheProgramsModemConnectionListsTheModemsSystemsAndDialsTheChosenOne) {
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "a modem that does not search" : "a modem that lists two systems");
-        sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-Rio 0042", "0042"},
-                               {"0001950A1B2E", "VexBT:TQ-Delta 0043", "0043"}});
-        ASSERT_TRUE(modem.Start());
-        ComPortDriver port;
-        ASSERT_TRUE(port.OpenByPath(modem.DevicePath().c_str()));
-        port.SetBaudRate(57600);
-        ZcpReader reader;
-        ZcpWriter writer;
-        ZcpClient client;
-        reader.Attach(&port, 16399);
-        writer.Attach(&port);
-        client.Attach(&reader, &writer);
-        BtModem bt;
-        bt.Attach(&port, &client, nullptr);
-        bt.SetCommandModeWait(150);
-        ASSERT_TRUE(bt.Probe());
-        modem.SetSilent(silent);
-
-        int dialogs = 0;
-        std::vector<std::string> listed;
-        ui::SetDialogHook([&](ui::Dialog& d) {
-            auto* list = dynamic_cast<DlgConnectBlueTooth*>(&d);
-            if (!list) return;
-            ++dialogs;
-            ui::Application::Instance()->PumpEvents(10000, nullptr, [&] { return !list->Searching(); });
-            for (int r = 0; r < d.GetItemCount(DlgConnectBlueTooth::kDeviceList); ++r)
-                listed.push_back(d.GetRowText(DlgConnectBlueTooth::kDeviceList, r, 0));
-            d.ClickItem(DlgConnectBlueTooth::kConnect);  // the first system, selected at once
-        });
-        boxes.clear();
-        std::unique_ptr<ISessionFrontEnd> front = MakeApplicationFrontEnd(app, frame.get());
-        std::string address;
-        const bool chosen = front->SelectBtDevice(bt, &address);
-        ui::SetDialogHook({});
-        client.Attach(nullptr, nullptr);
-        port.Close();
-        modem.Stop();
-        if (silent) {
-            EXPECT_FALSE(chosen);
-            EXPECT_EQ(dialogs, 0);
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].rfind("The Bluetooth modem did not start its search", 0), 0u) << boxes[0];
-        } else {
-            EXPECT_TRUE(chosen);
-            EXPECT_EQ(dialogs, 1);
-            ASSERT_EQ(listed.size(), 2u);
-            // The first row, selected at once, is the one dialled.
-            EXPECT_EQ(address, listed[0] == "0042" ? "0001950A1B2C" : "0001950A1B2E");
-            std::sort(listed.begin(), listed.end());
-            EXPECT_EQ(listed, (std::vector<std::string>{"0042", "0043"}));
-            EXPECT_TRUE(boxes.empty());
-        }
-    }
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(StatusHandlersTest, FinishStatusWaitsForClose) {
         dlg().ClickItem(StatusDlg::kCancelButton);
     });
     app.FinishStatusById(25008);
-    EXPECT_EQ(dlg().StatusText(), u"25008,Close");
+    EXPECT_EQ(dlg().StatusText(), u"Close") << "the text, without its string number";
     EXPECT_FALSE(dlg().IsVisible());
     EXPECT_EQ(app.StatusDialog().nestingCount, 0);
 }

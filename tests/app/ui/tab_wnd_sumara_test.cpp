@@ -302,6 +302,7 @@ TEST_F(SumaraTest, ASiteFieldEditedAfterTheMeasurementIsMarkedChangedInFileViewO
     ASSERT_EQ(rows.size(), 7u);
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].valueChanged, i == 2) << i;
     EXPECT_EQ(rows[2].value, "edited");
+    EXPECT_FALSE(Hidden("divChangedText")) << "the note explains the green value";
     page.reset();
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -589,10 +590,10 @@ TEST_F(SumaraTest, CompassScoreFormsOfANewerRecord) {
 TEST_F(SumaraTest, FileViewSectionsAndReadOnlyControls) {
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(page->RefreshCount(), 1);  // a data file's page fills at once
-    for (const char* id :
-         {"divFileName", "divChangedText", "spanPPGpsSelect", "aPPMeasurementMethod"})
+    for (const char* id : {"divFileName", "spanPPGpsSelect", "aPPMeasurementMethod"})
         EXPECT_FALSE(Hidden(id)) << id;
-    for (const char* id : {"divStartHere", "divStartMeasurement", "divRecordRawData",
+    // Nothing has changed since the field: no note about green values.
+    for (const char* id : {"divChangedText", "divStartHere", "divStartMeasurement", "divRecordRawData",
                            "divRecordRawDataDisplay", "spanGpsSelect", "aMeasurementMethod"})
         EXPECT_TRUE(Hidden(id)) << id;
     for (const char* id : {"cbSelectMeasurementMethod", "cbGpsSelect", "cbHeadingSource"})

@@ -147,11 +147,13 @@ TEST_F(StatusDlgTest, MessagesAndTheirIcons) {
     for (int kind : {1, 2, 4})
         controller.pendingMessages.push_back(StatusMessage(u"pending", kind));
     dlg.SetStatusText(u"Next");
-    // Pending messages of any kind are listed as kind 3, before the new status text.
+    // Pending messages are listed with their own kind (a failure never with the
+    // success tick), before the new status text.
     ASSERT_EQ(dlg.Messages().size(), 5u);
+    const int images[] = {3, 6, 2};
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(dlg.Messages()[i].kind, 3);
-        EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, i), 1);
+        EXPECT_EQ(dlg.Messages()[i].kind, (std::vector<int>{1, 2, 4}[size_t(i - 1)]));
+        EXPECT_EQ(dlg.GetRowImage(StatusDlg::kMessageList, i), images[i - 1]);
     }
     EXPECT_EQ(dlg.Messages()[4].text, u"Next");
     EXPECT_EQ(dlg.Messages()[4].index, 4);
