@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "processing/sample_blocks.h"
+#include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 
 namespace tessaro::sim {
@@ -69,6 +70,14 @@ void SimStationaryHeadings::Fill(SampleData& sample, uint32_t n) const {
     SampleSensorsBlock sensors = LoadBlock<SampleSensorsBlock>(sample.adpSensors);
     sensors.heading = values[(n - 1) % values.size()];
     StoreBlock(sensors, sample.adpSensors);
+}
+
+uint32_t SimStationNumbering::Next(SimRiverService& river) {
+    const uint32_t files = river.FilesOpened(), stations = river.StationsStarted();
+    if (files != files_ || stations != stations_) number_ = 0;
+    files_ = files;
+    stations_ = stations;
+    return ++number_;
 }
 
 SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step) {

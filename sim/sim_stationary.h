@@ -32,8 +32,8 @@ inline constexpr double kStationLongitude = 11.0;
 
 struct SimStationaryFaults {
     bool noStartAck = false;  // "River_StartEx" is received and never answered
-    uint32_t lostSample = 0;  // this sample number (of each file) is never sent; 0: none
-    // Samples first to last (of each file) carry a plain GPS fix (quality 1); 0: none.
+    uint32_t lostSample = 0;  // this sample number (of each station) is never sent; 0: none
+    // Samples first to last (of each station) carry a plain GPS fix (quality 1); 0: none.
     uint32_t plainFixFirst = 0, plainFixLast = 0;
     // Applies one named fault ("no-start-ack", "lose-sample:<n>",
     // "plain-fix:<first>-<last>"); false for another.
@@ -49,6 +49,21 @@ struct SimStationaryHeadings {
     // A comma-separated list of 0 to 35999; false (nothing kept) for another text.
     bool Apply(const std::string& list);
     void Fill(SampleData& sample, uint32_t n) const;
+};
+
+class SimRiverService;
+
+// The stationary instrument's sample numbers: from 1 in each file the host opens and
+// again in each station it starts averaging, so that a station's samples 1 and 2 (the
+// settling of the step) always come first.
+class SimStationNumbering {
+public:
+    // The number of the next sample, after the commands the host has sent.
+    uint32_t Next(SimRiverService& river);
+    uint32_t Last() const { return number_; }
+
+private:
+    uint32_t files_ = 0, stations_ = 0, number_ = 0;
 };
 
 // Sample n of a station: the moving-boat sample's blocks with the boat held still

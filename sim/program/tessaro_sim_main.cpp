@@ -325,6 +325,7 @@ int main(int argc, char** argv) {
 
     uint32_t sampleNumber = 0;
     uint32_t filesOpened = 0;
+    sim::SimStationNumbering stationNumbering;
     sim::SimOnboardSurvey onboard;
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
     for (;;) {
@@ -333,22 +334,23 @@ int main(int argc, char** argv) {
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
         // Never let a slow host pile samples up in the queue.
         if (samplesPerSecond && samples->Idle()) {
+            if (stationary) {
+                const uint32_t n = stationNumbering.Next(*riverService);
+                if (n != stationaryFaults.lostSample) {
+                    SampleData sample =
+                        sim::MakeSimStationSample(n, riverService->Process(), riverService->Step());
+                    stationaryHeadings.Fill(sample, n);
+                    stationaryFaults.Fill(sample, n);
+                    samples->QueueSample(sample);
+                }
+                continue;
+            }
             // Each file the host opens numbers its samples from 1 again.
             if (riverService && riverService->FilesOpened() != filesOpened) {
                 filesOpened = riverService->FilesOpened();
                 sampleNumber = 0;
             }
             ++sampleNumber;
-            if (stationary) {
-                if (sampleNumber != stationaryFaults.lostSample) {
-                    SampleData sample = sim::MakeSimStationSample(
-                        sampleNumber, riverService->Process(), riverService->Step());
-                    stationaryHeadings.Fill(sample, sampleNumber);
-                    stationaryFaults.Fill(sample, sampleNumber);
-                    samples->QueueSample(sample);
-                }
-                continue;
-            }
             SampleData sample = sim::MakeSimBoatSample(sampleNumber);
             // The battery in tenths of a volt, in the header's status text (byte 1) and
             // in the status block, as the instrument reports it.
