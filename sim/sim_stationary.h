@@ -61,14 +61,17 @@ public:
     // The number of the next sample, after the commands the host has sent.
     uint32_t Next(SimRiverService& river);
     uint32_t Last() const { return number_; }
+    // Samples numbered so far: the stream's own clock (one second a sample).
+    uint32_t Streamed() const { return streamed_; }
 
 private:
-    uint32_t files_ = 0, stations_ = 0, number_ = 0;
+    uint32_t files_ = 0, stations_ = 0, number_ = 0, streamed_ = 0;
 };
 
 // Sample n of a station: the moving-boat sample's blocks with the boat held still
 // (no bottom-track motion), a differential fix (quality 2) at the station's position
-// that wanders by a few centimetres, and the process and step given.
-SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step);
+// that wanders by a few centimetres, and the process and step given; it is timed at
+// second `second` of the stream (0: second n).
+SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second = 0);
 
 }  // namespace tessaro::sim

@@ -272,6 +272,8 @@ void StationStepMachine::FillEntryContext(StationEntryContext& context) const {
     const StationRecordList& list = session_.Model().stations;
     context.livePreview = session_.previewEnabled && list.Count() > 0 &&
                           !list.records.back().data.stationSetup.isStationMeasurement;
+    context.previewRunning = session_.previewEnabled != 0;
+    context.endPreview = [&session = session_] { session.previewEnabled = 0; };
     context.systemType = session_.instrumentModel;
     context.templateInUse = templateLoaded;
     context.templateStartEdge = templateStartEdge;
@@ -410,6 +412,7 @@ void StationStepMachine::EditStation(int index) {
     }
     if (!RunStationDialog(index, model.process, model.step)) return;
     accepted();
+    session_.modified = 1;
     if (open) {
         session_.WriteStationRecords();
         return;

@@ -338,7 +338,8 @@ int main(int argc, char** argv) {
                 const uint32_t n = stationNumbering.Next(*riverService);
                 if (n != stationaryFaults.lostSample) {
                     SampleData sample =
-                        sim::MakeSimStationSample(n, riverService->Process(), riverService->Step());
+                        sim::MakeSimStationSample(n, riverService->Process(), riverService->Step(),
+                                                  stationNumbering.Streamed());
                     stationaryHeadings.Fill(sample, n);
                     stationaryFaults.Fill(sample, n);
                     samples->QueueSample(sample);

@@ -160,6 +160,7 @@ void StationSessionWindow::NotifySession(int32_t event, int32_t a, int32_t b) {
 }
 
 bool StationSessionWindow::Prepare(bool openFile, bool ctd) {
+    openedFile_ = openFile;
     SetRedraw(false);
     if (ctd) {
         sideBarShown_ = false;
@@ -183,6 +184,9 @@ bool StationSessionWindow::Prepare(bool openFile, bool ctd) {
 }
 
 void StationSessionWindow::WriteSettingsFile() {
+    // A stored measurement only looked at keeps its sidecar as it is (or goes on without
+    // one): it is written after a change only.
+    if (openedFile_ && !session_->modified) return;
     session_->WriteWspFile(false, &app_.StatusBridge());
 }
 

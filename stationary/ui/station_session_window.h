@@ -239,6 +239,7 @@ private:
     Application& app_;
     StationParameterCatalog& catalog_;
     std::string path_;
+    bool openedFile_ = false;  // a stored measurement opened to look at or edit
     std::string name_;
     std::unique_ptr<ISessionFrontEnd> frontEnd_;
     std::unique_ptr<StationLink> link_;
