@@ -609,6 +609,49 @@ TEST_F(StationSessionWindowSim, CtrlPlusAndMinusScaleTheDisplayRange) {
     EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial);
 }
 
+// The instrument vanishes in the middle of a station (its program killed, its cable
+// pulled): ten seconds without a sample tell the user once; the stop that follows names
+// the lost connection rather than a bare error code.
+TEST_F(StationSessionWindowSim, ALostInstrumentIsToldOnceAndTheStopSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    int64_t nowMs = 0;
+    w.silenceClockMs = [&nowMs] { return nowMs; };
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_EQ(s.Model().step, 3);
+    for (int i = 0; i < 3; ++i) Tick(w);
+
+    w.Link().Client().SetClock(&silentClock);
+    instrument->SetSilent(true);
+    boxes.clear();
+    const auto lostBoxes = [&] {
+        return std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.find("Connection is lost") != std::string::npos;
+        });
+    };
+    for (int second = 0; second < 9; ++second) {
+        nowMs += 1000;
+        w.PollTick();
+    }
+    EXPECT_EQ(lostBoxes(), 0) << "nine seconds of silence are no loss yet";
+    for (int second = 0; second < 30; ++second) {
+        nowMs += 1000;
+        w.PollTick();
+    }
+    EXPECT_EQ(lostBoxes(), 1) << "told once";
+    EXPECT_EQ(s.Model().step, 3) << "the station stays for the user to end";
+
+    results.clear();
+    PressKey(w, ui::kKeyF1 + 7);  // F8: the station stopped
+    EXPECT_EQ(lostBoxes(), 2);
+    ASSERT_FALSE(results.empty());
+    EXPECT_NE(results.back(), "15000,") << "a bare code";
+    EXPECT_EQ(results.back().find("15000,"), std::string::npos) << results.back();
+}
+
 TEST_F(StationSessionWindowSim, AFailedStepCommandLeavesTheProgressWindowClosed) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
