@@ -147,11 +147,12 @@ protected:
         SetProgramStringModule(nullptr);
     }
 
-    void StartInstrument() {
+    void StartInstrument(int definitionVersion = 401) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(
             std::string("rate 57600\ntext 1 TQ-S1\n") + sim::SimRiverService::kInstrumentScript +
-                sim::kStationaryScript + "text 2 Rio-0042\nversion 401\nvar Time 13" +
+                sim::kStationaryScript + "text 2 Rio-0042\nversion " +
+                std::to_string(definitionVersion) + "\nvar Time 13" +
                 Hex64(kStationInstrumentTime) + "\n",
             &reason))
             << reason;
@@ -584,6 +585,13 @@ TEST_F(StationSessionWindowSim, DownloadsKeepRawDataSkipDiagnosticsAndWriteOnlyW
     w.Run(SessionOp::kDownloadRecorderFiles, 2, 0);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(fs::exists(day));
+}
+
+TEST_F(StationSessionWindowSim, AnInstrumentOfOlderFirmwareIsAskedToBeUpgraded) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(390));
+    ASSERT_NE(Connected(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("upgrade it to the latest firmware"), std::string::npos) << boxes[0];
 }
 
 TEST_F(StationSessionWindowSim, CtrlPlusAndMinusScaleTheDisplayRange) {
