@@ -587,6 +587,54 @@ TEST_F(StationSessionWindowSim, DownloadsKeepRawDataSkipDiagnosticsAndWriteOnlyW
     EXPECT_FALSE(fs::exists(day));
 }
 
+// A user whose documents folder does not exist yet records into a new one; where no
+// folder can be made (a file stands in its place), the user is told once, not left
+// measuring into nothing.
+TEST_F(StationSessionWindowSim, ADocumentsFolderMissingIsMadeAndOneThatCannotBeIsTold) {
+    const std::string blocked = folder.Path() + "/blocked";
+    std::ofstream(blocked) << "a file, not a folder";
+    struct Case {
+        const char* legend;
+        std::string documents;
+        bool recorded;
+    } cases[] = {
+        {"a documents folder not made yet", folder.Path() + "/new/Documents", true},
+        {"a file where the folder should be", blocked + "/Documents", false},
+    };
+    const auto prepared = factory.prepare;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        // A fresh instrument each time: the last one is still measuring.
+        if (instrument) instrument->Stop();
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+        factory.prepare = [&c, prepared](StationSessionWindow& w) {
+            prepared(w);
+            w.GetStationSession()->documentsFolder = c.documents;
+        };
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        boxes.clear();
+        entryDialogs = 0;
+        cancelAt = 3;  // the start edge, one station, then the preview between stations
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        EXPECT_EQ(s.FileOpen(), c.recorded);
+        const auto told = std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.find("Failed to create a new file") != std::string::npos;
+        });
+        EXPECT_EQ(told, c.recorded ? 0 : 1) << "told once, at the start edge";
+        if (c.recorded) {
+            EXPECT_EQ(s.FilePath().rfind(c.documents + "/Bravik Data/", 0), 0u) << s.FilePath();
+            EXPECT_TRUE(fs::is_regular_file(s.FilePath()));
+        }
+        container->CloseSessionWindow(&w);
+        factory.prepare = prepared;
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
+}
+
 TEST_F(StationSessionWindowSim, AnInstrumentOfOlderFirmwareIsAskedToBeUpgraded) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument(390));
     ASSERT_NE(Connected(), nullptr);
