@@ -21,6 +21,9 @@ std::string MakeDatedDataFolder(const CalendarTime& date, const std::string& doc
     std::string base = documents.empty() ? platform::DocumentsFolder() : documents;
     if (base.empty()) return {};
     if (base.back() != '/') base += '/';
+    // A user without a documents folder yet gets one: the recordings go nowhere else.
+    std::error_code ec;
+    if (!fs::is_directory(base, ec)) platform::MakeFolderPath(base);
     char day[32];
     std::snprintf(day, sizeof day, "%02d_%02d_%02d", int(date.year), int(date.month),
                   int(date.day));

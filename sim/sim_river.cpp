@@ -86,6 +86,11 @@ uint32_t SimRiverService::FilesOpened() {
     return filesOpened_;
 }
 
+uint32_t SimRiverService::StationsStarted() {
+    platform::CriticalSectionLock hold(lock_);
+    return stationsStarted_;
+}
+
 std::string SimRiverService::FileName() {
     platform::CriticalSectionLock hold(lock_);
     return fileName_;
@@ -122,6 +127,7 @@ bool SimRiverService::HandleCommand(const std::string& name, ZcpPacket& packet,
         process_ = value;
     } else if (name == "River_Step" && Read32(packet, &value)) {
         step_ = value;
+        if (value == 2) ++stationsStarted_;
     } else if (name == "River_Start" && Read32(packet, &value)) {
         running_ = value != 0;
     } else if (name == "River_Stop") {

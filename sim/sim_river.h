@@ -76,6 +76,9 @@ public:
     // How many files the host has opened with "River_New" (an instrument numbers the
     // samples of each new file from 1).
     uint32_t FilesOpened();
+    // How many stations the host has started averaging ("River_Step" 2): a stationary
+    // instrument numbers the samples of each station from 1 again as well.
+    uint32_t StationsStarted();
     std::vector<uint8_t> SiteBlock();
 
 private:
@@ -93,6 +96,7 @@ private:
     bool running_ = false;
     std::string fileName_;
     uint32_t filesOpened_ = 0;
+    uint32_t stationsStarted_ = 0;
     std::vector<uint8_t> siteBlock_;
     std::map<uint32_t, std::vector<uint8_t>> stations_;
     std::vector<uint32_t> summaryConfig_;  // River_EnableSummary's three values

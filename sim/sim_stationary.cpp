@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "processing/sample_blocks.h"
+#include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 
 namespace tessaro::sim {
@@ -71,8 +72,21 @@ void SimStationaryHeadings::Fill(SampleData& sample, uint32_t n) const {
     StoreBlock(sensors, sample.adpSensors);
 }
 
-SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step) {
+uint32_t SimStationNumbering::Next(SimRiverService& river) {
+    const uint32_t files = river.FilesOpened(), stations = river.StationsStarted();
+    if (files != files_ || stations != stations_) number_ = 0;
+    files_ = files;
+    stations_ = stations;
+    ++streamed_;
+    return ++number_;
+}
+
+SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second) {
     SampleData s = MakeSimBoatSample(n);
+    // The instrument's clock runs on whatever the numbering does.
+    const int64_t shift = second != 0 ? (int64_t(second) - int64_t(n)) * 1000000 : 0;
+    s.sampleTime += shift;
+    s.actualSampleTime = s.sampleTime;
     s.process = decltype(s.process)(process);
     s.step = decltype(s.step)(step);
 
@@ -83,6 +97,8 @@ SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step) {
     // A few centimetres of wander, the same for every run.
     const double wander = double(int(n % 5) - 2) * 2e-7;
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
+    gps.ggaSystemTimeStamp += shift;
+    gps.vtgSystemTimeStamp += shift;
     gps.ggaFixQuality = 2;
     gps.ggaLatitude = gps.latitudeStart = gps.latitudeEnd = kStationLatitude + wander;
     gps.ggaLongtitude = gps.longitudeStart = gps.longitudeEnd = kStationLongitude - wander;

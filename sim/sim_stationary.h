@@ -32,8 +32,8 @@ inline constexpr double kStationLongitude = 11.0;
 
 struct SimStationaryFaults {
     bool noStartAck = false;  // "River_StartEx" is received and never answered
-    uint32_t lostSample = 0;  // this sample number (of each file) is never sent; 0: none
-    // Samples first to last (of each file) carry a plain GPS fix (quality 1); 0: none.
+    uint32_t lostSample = 0;  // this sample number (of each station) is never sent; 0: none
+    // Samples first to last (of each station) carry a plain GPS fix (quality 1); 0: none.
     uint32_t plainFixFirst = 0, plainFixLast = 0;
     // Applies one named fault ("no-start-ack", "lose-sample:<n>",
     // "plain-fix:<first>-<last>"); false for another.
@@ -51,9 +51,27 @@ struct SimStationaryHeadings {
     void Fill(SampleData& sample, uint32_t n) const;
 };
 
+class SimRiverService;
+
+// The stationary instrument's sample numbers: from 1 in each file the host opens and
+// again in each station it starts averaging, so that a station's samples 1 and 2 (the
+// settling of the step) always come first.
+class SimStationNumbering {
+public:
+    // The number of the next sample, after the commands the host has sent.
+    uint32_t Next(SimRiverService& river);
+    uint32_t Last() const { return number_; }
+    // Samples numbered so far: the stream's own clock (one second a sample).
+    uint32_t Streamed() const { return streamed_; }
+
+private:
+    uint32_t files_ = 0, stations_ = 0, number_ = 0, streamed_ = 0;
+};
+
 // Sample n of a station: the moving-boat sample's blocks with the boat held still
 // (no bottom-track motion), a differential fix (quality 2) at the station's position
-// that wanders by a few centimetres, and the process and step given.
-SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step);
+// that wanders by a few centimetres, and the process and step given; it is timed at
+// second `second` of the stream (0: second n).
+SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second = 0);
 
 }  // namespace tessaro::sim

@@ -1,6 +1,9 @@
 #include "platform/ui/file_dialog.h"
 
+#include <functional>
+
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtWidgets/QFileDialog>
 
 #include "platform/ui/ui_private.h"
@@ -21,6 +24,22 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 }
 
 QWidget* Parent(Window* owner) { return owner ? NativeWidget(*owner) : nullptr; }
+
+// The dialog lives on the heap under its owner: a program that closes while it is open
+// destroys the owner and its children, the dialog with them, and the run ends with
+// nothing chosen (a dialog on the stack would be freed a second time).
+QStringList RunFileDialog(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter, const std::function<void(QFileDialog&)>& setUp) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, folder, filter);
+    if (setUp) setUp(*dialog);
+    const int answer = dialog->exec();
+    if (!dialog) return {};
+    const QStringList chosen = answer == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog.data();
+    return chosen;
+}
+
+std::string FirstOf(const QStringList& files) { return files.isEmpty() ? std::string() : FromQt(files.first()); }
 
 }  // namespace
 
@@ -55,12 +74,13 @@ std::vector<std::string> AskOpenFileNames(Window* owner, const OpenFileOptions& 
     }
     const QString folder = o.initialFolder.empty() ? QDir::homePath() : ToQt(o.initialFolder);
     std::vector<std::string> out;
-    if (o.multiple) {
-        for (const QString& f : QFileDialog::getOpenFileNames(Parent(owner), ToQt(o.title), folder, ToQt(filter)))
-            out.push_back(FromQt(f));
-    } else {
-        const QString f = QFileDialog::getOpenFileName(Parent(owner), ToQt(o.title), folder, ToQt(filter));
-        if (!f.isEmpty()) out.push_back(FromQt(f));
+    const QStringList chosen =
+        RunFileDialog(Parent(owner), ToQt(o.title), folder, ToQt(filter), [&o](QFileDialog& d) {
+            d.setFileMode(o.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        });
+    for (const QString& f : chosen) {
+        out.push_back(FromQt(f));
+        if (!o.multiple) break;
     }
     return out;
 }
@@ -77,15 +97,15 @@ std::string AskSaveFile(Window* owner, const SaveFileOptions& o) {
         r.defaultExtension = o.defaultExtension;
         return hook(r);
     }
-    QFileDialog dialog(Parent(owner), ToQt(o.title), ToQt(o.initialFolder.empty() ? std::string() : o.initialFolder),
-                       ToQt(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!o.defaultExtension.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExtension));
-    if (o.initialFolder.empty()) dialog.setDirectory(QDir::homePath());
-    if (!o.suggestedName.empty()) dialog.selectFile(ToQt(o.suggestedName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return FromQt(dialog.selectedFiles().first());
+    return FirstOf(RunFileDialog(
+        Parent(owner), ToQt(o.title), ToQt(o.initialFolder.empty() ? std::string() : o.initialFolder), ToQt(filter),
+        [&o](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            if (!o.defaultExtension.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExtension));
+            if (o.initialFolder.empty()) dialog.setDirectory(QDir::homePath());
+            if (!o.suggestedName.empty()) dialog.selectFile(ToQt(o.suggestedName));
+        }));
 }
 
 std::string AskFolder(Window* owner, const std::string& title, const std::string& initialFolder) {
@@ -96,8 +116,12 @@ std::string AskFolder(Window* owner, const std::string& title, const std::string
         r.initialFolder = initialFolder;
         return hook(r);
     }
-    return FromQt(QFileDialog::getExistingDirectory(Parent(owner), ToQt(title),
-                                                    initialFolder.empty() ? QDir::homePath() : ToQt(initialFolder)));
+    return FirstOf(RunFileDialog(Parent(owner), ToQt(title),
+                                 initialFolder.empty() ? QDir::homePath() : ToQt(initialFolder), QString(),
+                                 [](QFileDialog& d) {
+                                     d.setFileMode(QFileDialog::Directory);
+                                     d.setOption(QFileDialog::ShowDirsOnly, true);
+                                 }));
 }
 
 std::string AskSaveFileName(Window* owner, const std::string& suggestedName, const std::string& filter) {
@@ -107,7 +131,10 @@ std::string AskSaveFileName(Window* owner, const std::string& suggestedName, con
         r.filter = filter;
         return hook(r);
     }
-    return FromQt(QFileDialog::getSaveFileName(Parent(owner), QString(), ToQt(suggestedName), ToQt(filter)));
+    return FirstOf(RunFileDialog(Parent(owner), QString(), ToQt(suggestedName), ToQt(filter), [](QFileDialog& d) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+    }));
 }
 
 }  // namespace platform::ui

@@ -346,6 +346,7 @@ int main(int argc, char** argv) {
 
     uint32_t sampleNumber = 0;
     uint32_t filesOpened = 0;
+    sim::SimStationNumbering stationNumbering;
     sim::SimOnboardSurvey onboard;
     sim::SimRiverBoat boat(riverModel);
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
@@ -355,22 +356,24 @@ int main(int argc, char** argv) {
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
         // Never let a slow host pile samples up in the queue.
         if (samplesPerSecond && samples->Idle()) {
+            if (stationary) {
+                const uint32_t n = stationNumbering.Next(*riverService);
+                if (n != stationaryFaults.lostSample) {
+                    SampleData sample =
+                        sim::MakeSimStationSample(n, riverService->Process(), riverService->Step(),
+                                                  stationNumbering.Streamed());
+                    stationaryHeadings.Fill(sample, n);
+                    stationaryFaults.Fill(sample, n);
+                    samples->QueueSample(sample);
+                }
+                continue;
+            }
             // Each file the host opens numbers its samples from 1 again.
             if (riverService && riverService->FilesOpened() != filesOpened) {
                 filesOpened = riverService->FilesOpened();
                 sampleNumber = 0;
             }
             ++sampleNumber;
-            if (stationary) {
-                if (sampleNumber != stationaryFaults.lostSample) {
-                    SampleData sample = sim::MakeSimStationSample(
-                        sampleNumber, riverService->Process(), riverService->Step());
-                    stationaryHeadings.Fill(sample, sampleNumber);
-                    stationaryFaults.Fill(sample, sampleNumber);
-                    samples->QueueSample(sample);
-                }
-                continue;
-            }
             // With the measurement commands the boat crosses the river as the host's
             // steps say; without them it streams the plain boat sample.
             SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step())

@@ -338,10 +338,17 @@ int StationEntryModel::GpsQuality(const StationRecord& r) const {
     return int(q);
 }
 
+bool StationEntryModel::PreviewShown() const {
+    const StationRecord* last = model_.stations.Last();
+    if (!last) return false;
+    return context_.livePreview ||
+           (context_.previewRunning && !last->data.stationSetup.isStationMeasurement);
+}
+
 std::vector<EntryStation> StationEntryModel::ListView(bool withoutPreview) const {
     std::vector<EntryStation> list;
     int count = model_.stations.Count();
-    if (withoutPreview && context_.livePreview && count > 0) --count;
+    if (withoutPreview && PreviewShown()) --count;
     for (int i = 0; i < count; ++i) {
         const StationRecord& r = *model_.stations.At(i);
         list.push_back({Location(r), IsActive(r), IsBankEdge(r)});
@@ -563,7 +570,7 @@ void StationEntryModel::ApplyToAll(const StationEntryForm& form) {
 void StationEntryModel::BookNewStation() {
     StationRecordList& list = model_.stations;
     StationSetup& s = record_.data.stationSetup;
-    if (context_.livePreview && list.Count() > 0) {
+    if (PreviewShown()) {
         if (IsEdgeEntry(kind_)) {
             std::memcpy(record_.data.gps, list.Last()->data.gps, sizeof record_.data.gps);
             if (kind_ == kEntryStartEdge) {
@@ -577,9 +584,10 @@ void StationEntryModel::BookNewStation() {
                 StoreBlock(g, record_.data.gps);
             }
         }
-        context_.livePreview = false;
+        context_.livePreview = context_.previewRunning = false;
         list.records.pop_back();
     }
+    if (context_.endPreview) context_.endPreview();
     if (list.Count() == 1)
         model_.ascending =
             list.At(0)->data.stationSetup.midLocationInTNTHMM < s.midLocationInTNTHMM ? 1 : 0;
@@ -606,7 +614,7 @@ bool StationEntryModel::Accept(const StationEntryForm& form, StationEntryPrompts
         context_.islandStarted = true;
     }
     if (!Validate(form, prompts)) return false;
-    if (IsNew() && kind_ == kEntryStartEdge && context_.livePreview && model_.stations.Count() == 0)
+    if (IsNew() && kind_ == kEntryStartEdge && PreviewShown() && model_.stations.Count() == 0)
         return false;
     Store(form);
     if (!context_.connected) {

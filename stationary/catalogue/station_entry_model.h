@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,12 @@ bool ExtrapolationDiffers(const StationSetup& a, const StationSetup& b);
 struct StationEntryContext {
     bool connected = false;
     bool livePreview = false;  // the list's last entry is the live preview record
+    // The live preview runs: its first sample may become the list's last entry while the
+    // dialog is open.
+    bool previewRunning = false;
+    // Ends the session's live preview; called as a new station is confirmed, before the
+    // preview's next tick could put its entry in place of a station.
+    std::function<void()> endPreview;
     bool markerFound = false;  // "usgsScreen"
     double markerValue = 0;
     std::string systemType;
@@ -226,6 +233,9 @@ public:
 
     int Kind() const { return kind_; }
     bool IsNew() const { return index_ < 0; }
+    // The list's last entry is the live preview's provisional record (known at opening,
+    // or added since by the running preview: a record of no station measurement).
+    bool PreviewShown() const;
     const StationEntryContext& Context() const { return context_; }
 
     // The opening: a new start edge's defaults from the catalogue (and the marker), a new

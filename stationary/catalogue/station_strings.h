@@ -84,7 +84,7 @@ enum StationStringId : uint32_t {
     kStrNextStation = 28818,
     kStrStationTemplate = 28819,
     // The station track plot.
-    kStrTrueVelocity = 28910,
+    kStrTrueVelocity = 28820,
     // The system page and the station table.
     kStrSystemStartHere = 29400,
     kStrSystemSiteStep = 29401,

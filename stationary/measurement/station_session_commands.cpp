@@ -130,6 +130,7 @@ bool OpenStationSiteInformation(StationSession& session, const std::string& path
     if (path.empty() || !FileExists(path.c_str())) return false;
     StationStartTexts texts;
     if (!session.OpenSiteInfoFile(path, texts, progress)) return false;
+    session.modified = 1;
     if (linkOpen) {
         const SiteInformation::Block block = session.Model().siteInfo.GetBlock();
         StationSiteBlock& site = session.siteBlock;

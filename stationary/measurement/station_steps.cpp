@@ -10,6 +10,8 @@ constexpr const char* kStationStepsLogTag = "stations";
 // Surface types of a station.
 constexpr uint8_t kStationStepsOpenWater = 0;
 constexpr int32_t kStationProcess = 2;
+constexpr uint32_t kStationStepsFileFailed = 26979;  // "Failed to create a new file."
+constexpr uint32_t kStationStepsWarningCaption = 26281;
 
 // The instrument command of a new step (none for the others).
 int32_t StepCommandKind(int32_t step) {
@@ -224,7 +226,7 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     StationDataCollector* collector = session_.Collector();
     if (collector && collector->Running()) {
         if (newerCompass && newerCompass()) commandState |= kNewerCompassFlag;
-        if (!session_.FileOpen()) session_.NewInstrumentFile();
+        OpenDataFile();
     } else {
         EndMeasurement();
         if (!*alive) return;
@@ -240,7 +242,17 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     session_.Notify(kStationEventChangedByWindow, windowHandle);
 }
 
+void StationStepMachine::OpenDataFile() {
+    if (session_.FileOpen() || session_.NewInstrumentFile()) return;
+    Log(LogLevel::Warning, kStationStepsLogTag, "the data file could not be created in %s",
+        session_.GetStationDataFolder().c_str());
+    if (fileFailureTold_) return;
+    fileFailureTold_ = true;
+    prompts_.Tell(kStationStepsFileFailed, kStationStepsWarningCaption);
+}
+
 void StationStepMachine::EndMeasurement() {
+    fileFailureTold_ = false;
     commandState &= ~kNewerCompassFlag;
     session_.CloseFile();
     prompts_.ShowStatus(station_step_text::kStopping);
@@ -272,6 +284,8 @@ void StationStepMachine::FillEntryContext(StationEntryContext& context) const {
     const StationRecordList& list = session_.Model().stations;
     context.livePreview = session_.previewEnabled && list.Count() > 0 &&
                           !list.records.back().data.stationSetup.isStationMeasurement;
+    context.previewRunning = session_.previewEnabled != 0;
+    context.endPreview = [&session = session_] { session.previewEnabled = 0; };
     context.systemType = session_.instrumentModel;
     context.templateInUse = templateLoaded;
     context.templateStartEdge = templateStartEdge;
@@ -377,7 +391,7 @@ bool StationStepMachine::RunStationDialog(int index, int32_t process, int32_t st
             }
             s.isStationMeasurement = 1;
             session_.Stations().Add(*record);
-            if (startEdge && !session_.FileOpen()) session_.NewInstrumentFile();
+            if (startEdge) OpenDataFile();
             StationRecordList& list = session_.Stations();
             const int last = list.Count() - 1;
             session_.Model().ProcessRecord(list.records[size_t(last)],
@@ -410,6 +424,7 @@ void StationStepMachine::EditStation(int index) {
     }
     if (!RunStationDialog(index, model.process, model.step)) return;
     accepted();
+    session_.modified = 1;
     if (open) {
         session_.WriteStationRecords();
         return;

@@ -133,6 +133,9 @@ public:
 
 private:
     void ChangeStepNow(int32_t command, int32_t argument);
+    // The measurement's data file made when none is open; a file that cannot be made is
+    // told to the user once a measurement.
+    void OpenDataFile();
     bool SendStep(int32_t newStep);
     void EndMeasurement();
     void PrepareNewStation(StationRecord& record);
@@ -143,6 +146,7 @@ private:
     void DropProvisionalEntry();
     void DropPreviewEntry();
     int StationCount() const;
+    bool fileFailureTold_ = false;
     void FillEntryContext(StationEntryContext& context) const;
     void RunPendingStationEnd();
 

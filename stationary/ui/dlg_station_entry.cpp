@@ -388,12 +388,12 @@ void DlgStationEntry::Browse(bool next) {
     const int count = stations_.stations.Count();
     if (!next) {
         browsing_ = true;
-        browse_ = browse_ < 0 ? (context_.livePreview ? count - 1 : count) : browse_ - 1;
+        browse_ = browse_ < 0 ? (model_.PreviewShown() ? count - 1 : count) : browse_ - 1;
         if (browse_ < 1) browse_ = 1;
     } else {
         ++browse_;
     }
-    const int previousEnd = context_.livePreview ? count - 1 : count;
+    const int previousEnd = model_.PreviewShown() ? count - 1 : count;
     if (next && browse_ > previousEnd) {
         // Back to the edited station.
         browsing_ = false;

@@ -223,6 +223,7 @@ void StationSamplesTab::OnCellChanged(int row, int column, const std::string& te
     }
     StationSession& session = host_.session;
     if (!SetStationActive(session.Model(), row, text == "1")) return;
+    session.modified = 1;
     session.Notify(kStationEventDataChanged);
 }
 

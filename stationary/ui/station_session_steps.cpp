@@ -6,6 +6,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/main_frame.h"
+#include "base/error_codes.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/ui/localizer_ui.h"
@@ -60,7 +61,14 @@ void StationSessionWindow::ShowStatus(uint32_t textId) { frontEnd_->ShowStatusBy
 void StationSessionWindow::HideStatus() { frontEnd_->HideStatus(true); }
 
 void StationSessionWindow::FinishStatus(uint32_t code, const std::string& text) {
-    frontEnd_->FinishStatusText(std::to_string(code) + "," + text);
+    // A failure the link could not name (a silent or vanished instrument) is told in the
+    // table's words for its code, else as the lost connection it is.
+    const ErrorMessage* known = text.empty() ? FindErrorMessage(code) : nullptr;
+    if (text.empty() && !(known && known->text && *known->text)) {
+        frontEnd_->FinishStatusById(station_step_text::kConnectionLost);
+        return;
+    }
+    frontEnd_->FinishStatusText(std::to_string(code) + "," + (text.empty() ? known->text : text));
 }
 
 IStatusHandler* StationSessionWindow::Status() { return &app_.StatusBridge(); }

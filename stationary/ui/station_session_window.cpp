@@ -1,5 +1,7 @@
 #include "stationary/ui/station_session_window.h"
 
+#include <chrono>
+
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/session_frame.h"
@@ -160,6 +162,7 @@ void StationSessionWindow::NotifySession(int32_t event, int32_t a, int32_t b) {
 }
 
 bool StationSessionWindow::Prepare(bool openFile, bool ctd) {
+    openedFile_ = openFile;
     SetRedraw(false);
     if (ctd) {
         sideBarShown_ = false;
@@ -183,6 +186,9 @@ bool StationSessionWindow::Prepare(bool openFile, bool ctd) {
 }
 
 void StationSessionWindow::WriteSettingsFile() {
+    // A stored measurement only looked at keeps its sidecar as it is (or goes on without
+    // one): it is written after a change only.
+    if (openedFile_ && !session_->modified) return;
     session_->WriteWspFile(false, &app_.StatusBridge());
 }
 
@@ -274,7 +280,35 @@ void StationSessionWindow::PollTick() {
     const int64_t idle = collector ? collector->GetMillisecondsSinceLastSample() : kNoDataMs + 1;
     linkFrame_ = NextSessionLinkFrame(linkFrame_, idle >= 0 && idle <= kNoDataMs);
     NotifySession(kStationEventLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
+    if (!*alive) return;
+    WatchLinkSilence();
     if (*alive) SyncTimers();
+}
+
+void StationSessionWindow::WatchLinkSilence() {
+    StationDataCollector* collector = session_->Collector();
+    const int64_t now =
+        silenceClockMs ? silenceClockMs()
+                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    const uint64_t taken = collector ? collector->SamplesTaken() : 0;
+    // The timers stood (a results dialog, no measurement): the watch starts again.
+    const bool paused = now - silenceTickMs_ > 2 * int64_t(kTickMs) + 1000;
+    silenceTickMs_ = now;
+    if (!collector || !(controller_->RecordingTimer() || controller_->PreviewTimer()) ||
+        taken != silenceSamples_ || paused || silenceSinceMs_ < 0) {
+        if (taken != silenceSamples_) silenceTold_ = false;
+        silenceSamples_ = taken;
+        silenceSinceMs_ = now;
+        return;
+    }
+    if (silenceTold_ || now - silenceSinceMs_ < kLinkSilenceMs) return;
+    silenceTold_ = true;
+    Log(LogLevel::Warning, kStationSessionWindowLogTag, "no sample from the instrument for %lld ms",
+        static_cast<long long>(now - silenceSinceMs_));
+    frontEnd_->Inform(station_step_text::kConnectionLost, station_step_text::kConnectionErrorCaption,
+                      true, {});
 }
 
 bool StationSessionWindow::FilterMessage(const ui::Message& msg) {

@@ -60,6 +60,8 @@ public:
     static constexpr int kFirstDataFrame = kSessionFirstDataFrame;
     static constexpr int kNoDataFrame = kSessionNoDataFrame;
     static constexpr int64_t kNoDataMs = 5000;
+    // A measuring window that hears no sample for this long has lost its instrument.
+    static constexpr int64_t kLinkSilenceMs = 10000;
 
     // path: the data file, or "New Connection" for a window that connects.
     StationSessionWindow(Application& app, StationParameterCatalog& catalog, std::string path,
@@ -159,6 +161,8 @@ public:
     void OpenTabsForStep(const ProcessStep& now, const ProcessStep& before) override;
     // The clock of the step keys (microseconds; null: the steady clock).
     int64_t (*stepKeyClock)() = nullptr;
+    // The clock the lost-instrument watch reads (milliseconds; empty: the steady clock).
+    std::function<int64_t()> silenceClockMs;
     // Tests replace the station dialog and the results (null: the real dialogs).
     std::function<int(int index, int32_t kind, StationRecord& record, StationEntryContext&)>
         stationDialog;
@@ -235,10 +239,13 @@ private:
     int RunSessionDialog(SessionOp op);
     void OnTabChanged();
     void SyncTimers();
+    // Tells the user once when the samples stop while a station or the preview runs.
+    void WatchLinkSilence();
 
     Application& app_;
     StationParameterCatalog& catalog_;
     std::string path_;
+    bool openedFile_ = false;  // a stored measurement opened to look at or edit
     std::string name_;
     std::unique_ptr<ISessionFrontEnd> frontEnd_;
     std::unique_ptr<StationLink> link_;
@@ -261,6 +268,10 @@ private:
     RecorderDownloadReport lastDownload_;
     int32_t linkKind_ = 0;
     int linkFrame_ = kNoDataFrame;
+    uint64_t silenceSamples_ = 0;  // the samples taken when the watch last saw one come
+    int64_t silenceSinceMs_ = -1;  // since then; -1: the watch starts afresh
+    int64_t silenceTickMs_ = 0;    // the watch's previous tick
+    bool silenceTold_ = false;
     int tabHeight_ = kTabHeight;
     bool pollTimer_ = false;
     int busy_ = 0;

@@ -285,6 +285,10 @@ const StringEntry kProgramEnglishUs[] = {
      "Connection is lost with the Tessaro system. \nClose the software, check the "
      "connection and reopen the measurement file."},
     {27069, "Are you sure you want to End Transect and close measurement file?"},
+    // The moving-boat program's 27349 is a radio job's button ("Base").
+    {27349,
+     "The firmware of this system is older than version 3.91. Please upgrade it to the "
+     "latest firmware, available from your Bravik distributor."},
 };
 const StringTable kProgramTableEnglishUs{1033, kProgramEnglishUs,
                                          sizeof kProgramEnglishUs / sizeof kProgramEnglishUs[0]};

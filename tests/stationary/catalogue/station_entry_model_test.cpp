@@ -388,6 +388,48 @@ TEST_F(StationEntryModelTest, DuplicateLocations) {
     EXPECT_EQ(model.stations.Count(), 2);
 }
 
+// The live preview runs under the dialog: its first sample may become the list's last
+// entry after the dialog opened. That entry is no station to compare with, takes no
+// number and leaves the list with the confirmation, which also ends the preview.
+TEST_F(StationEntryModelTest, APreviewEntryAddedUnderTheOpenDialogIsNoStation) {
+    int previewEnded = 0;
+    context.previewRunning = true;
+    context.endPreview = [&] { ++previewEnded; };
+    const auto previewTick = [&] {
+        StationRecord preview;  // at 0 m, of no station measurement
+        preview.data.stationSetup.active = 0;
+        model.stations.Add(preview);
+    };
+    Open(-1, kEntryStartEdge);
+    previewTick();
+    EXPECT_TRUE(entry->Accept(FormAt(u"0"), prompts)) << "a start edge at 0 m";
+    EXPECT_TRUE(prompts.told.empty());
+    EXPECT_EQ(model.stations.Count(), 0);
+    EXPECT_EQ(record.data.stationSetup.stationNumber, 1);
+    EXPECT_EQ(previewEnded, 1);
+
+    // The edge at 0 m, then stations at 1 and 2 m and the preview under the third's
+    // dialog: 3 m is in order, numbered 4.
+    StationRecord edge = record;
+    edge.data.stationSetup.isStationMeasurement = 1;
+    model.stations.Add(edge);
+    for (double m : {1.0, 2.0}) {
+        StationRecord station = Station(m);
+        station.data.stationSetup.isStationMeasurement = 1;
+        model.stations.Add(station);
+    }
+    model.ascending = 1;
+    record = StationRecord();
+    context.previewRunning = true;
+    Open(-1, kEntryNewStation);
+    previewTick();
+    EXPECT_TRUE(entry->Accept(FormAt(u"3"), prompts));
+    EXPECT_TRUE(prompts.told.empty()) << prompts.told.front();
+    EXPECT_EQ(model.stations.Count(), 3);
+    EXPECT_EQ(record.data.stationSetup.stationNumber, 4);
+    EXPECT_EQ(previewEnded, 2);
+}
+
 TEST_F(StationEntryModelTest, ReplacingADuplicateKeepsItsNumber) {
     Section();
     model.stations.Add(Station(50));

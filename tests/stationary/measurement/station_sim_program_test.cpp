@@ -87,6 +87,26 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(station.data.gps);
         EXPECT_EQ(gps.ggaFixQuality, 2);
         EXPECT_NEAR(gps.latitudeEnd, sim::kStationLatitude, 1e-5);
+
+        // The next station, well past the first thirty samples of the file: the
+        // instrument numbers its samples from 1 again, so it arms as the first did.
+        ASSERT_TRUE(collector.Commands().SetStep(3, nullptr));
+        std::this_thread::sleep_for(std::chrono::seconds(4));  // forty samples between
+        StationSampleData between;
+        while (collector.GetNextSample(between)) {
+        }
+        ASSERT_TRUE(collector.Commands().SetStep(2, nullptr));
+        session.pendingStation.data.stationSetup.stationAvgTime = 2;
+        controller.BeginStationMeasurement();
+        const auto next = StationSimProgramClock::now() + std::chrono::seconds(15);
+        while (completed < 2 && StationSimProgramClock::now() < next) {
+            controller.Tick();
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(StationMeasurementController::kTickMs));
+        }
+        ASSERT_EQ(completed, 2) << "the second station did not end within 15 s";
+        ASSERT_EQ(session.Stations().Count(), 2);
+        EXPECT_EQ(session.Stations().records[1].data.sampleNumber, 3u) << "instrument sample 5";
         session.SetLink(nullptr, nullptr);
     }
     client.Attach(nullptr, nullptr);

@@ -4,6 +4,8 @@
 // and the result texts of "Load Results".
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <functional>
 #include <string>
 
@@ -75,6 +77,27 @@ protected:
     StationModel model{catalog.SetupEntries(), &localizer};
     StationEntryContext context;
 };
+
+// Each text of the stationary tables has a number of its own: the depth below ice read
+// "True Velocity" where the track plot's text shared its number.
+TEST_F(StationEntryDialogsTest, TheDepthLabelsNameTheirDepths) {
+    for (const StringTable* table : StationaryStringModule()) {
+        std::set<uint32_t> ids;
+        for (size_t i = 0; i < table->count; ++i) {
+            EXPECT_TRUE(ids.insert(table->entries[i].id).second)
+                << "language " << table->languageId << ": " << table->entries[i].id << " twice";
+        }
+    }
+    StationRecord record = Station(200000, 2, false);
+    DlgStationEntry dlg(catalog, model, record, -1, kEntryNewStation, context);
+    std::string belowIce, belowSurface;
+    Run(dlg, [&](ui::Dialog& d) {
+        belowIce = d.GetItemText(DlgStationEntry::kBelowIceLabel);
+        belowSurface = d.GetItemText(1251);
+    });
+    EXPECT_EQ(belowIce, "Transducer depth below ice (m)");
+    EXPECT_EQ(belowSurface, "Transducer depth below water surface (m)");
+}
 
 TEST_F(StationEntryDialogsTest, DepthSumsFollowTypingWithADecimalComma) {
     localizer.SetLanguage(kGerman);

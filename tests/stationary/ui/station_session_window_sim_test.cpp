@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,11 +147,12 @@ protected:
         SetProgramStringModule(nullptr);
     }
 
-    void StartInstrument() {
+    void StartInstrument(int definitionVersion = 401) {
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(
             std::string("rate 57600\ntext 1 TQ-S1\n") + sim::SimRiverService::kInstrumentScript +
-                sim::kStationaryScript + "text 2 Rio-0042\nversion 401\nvar Time 13" +
+                sim::kStationaryScript + "text 2 Rio-0042\nversion " +
+                std::to_string(definitionVersion) + "\nvar Time 13" +
                 Hex64(kStationInstrumentTime) + "\n",
             &reason))
             << reason;
@@ -179,12 +182,19 @@ protected:
     void Answer(ui::Dialog& d) {
         if (dynamic_cast<DlgStationEntry*>(&d)) {
             ++entryDialogs;
+            if (userWindow) TicksWhileTyping(*userWindow);
             if (endSectionAt == entryDialogs) {
                 d.ClickItem(DlgStationEntry::kEndEdge);
             } else if (cancelAt == entryDialogs) {
                 d.ClickItem(DlgStationEntry::kCancel);
             } else {
-                d.SetItemText(kAveragingTimeItem, kTypedAveragingTime);
+                if (size_t(entryDialogs) <= typedLocations.size()) {
+                    // A user's own section: the location typed, the averaging time left.
+                    d.SetItemText(kStationEntryRows[kRowLocation].edit,
+                                  typedLocations[size_t(entryDialogs - 1)]);
+                } else {
+                    d.SetItemText(kAveragingTimeItem, kTypedAveragingTime);
+                }
                 d.ClickItem(DlgStationEntry::kOk);
             }
         } else if (dynamic_cast<DlgStationMeasurementResults*>(&d)) {
@@ -200,16 +210,29 @@ protected:
     }
 
     // Sample after sample as the instrument streams them (numbered from 1 in each file
-    // it opens, carrying the step the host set); one timer tick of the window each time.
+    // it opens and each station it starts, carrying the step the host set); one timer
+    // tick of the window each time.
     void Tick(StationSessionWindow& w) {
-        if (river->FilesOpened() != filesOpened) {
-            filesOpened = river->FilesOpened();
-            sampleNumber = 0;
-        }
-        if (live->Idle())
-            live->Queue(sim::MeasurementFrames(
-                sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step())));
+        if (live->Idle()) QueueSample();
         w.PollTick();
+    }
+    void QueueSample() {
+        const uint32_t n = numbering.Next(*river);
+        live->Queue(sim::MeasurementFrames(sim::MakeSimStationSample(
+            n, river->Process(), river->Step(), numbering.Streamed())));
+    }
+    // A user takes a few seconds over a dialog: samples arrive and the window's timer
+    // ticks meanwhile (the live preview's entry comes and goes under the dialog).
+    void TicksWhileTyping(StationSessionWindow& w) {
+        const uint64_t before = w.Link().Collector().SamplesTaken();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (w.Link().Collector().SamplesTaken() < before + 3 &&
+               std::chrono::steady_clock::now() < until) {
+            Tick(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_GE(w.Link().Collector().SamplesTaken(), before + 3)
+            << "no samples reached the window within 5 s of a dialog";
     }
     // Ticks until the station being averaged has ended and its results were taken.
     void MeasureStation(StationSessionWindow& w) {
@@ -244,8 +267,7 @@ protected:
     std::shared_ptr<sim::SimLiveSamples> live;
     std::shared_ptr<sim::SimFileService> files;
     ScanTableEntry entry;
-    uint32_t sampleNumber = 0;
-    uint32_t filesOpened = 0;
+    sim::SimStationNumbering numbering;
     SteppingWaitClock silentClock{200};
 
     Application app{StationaryProfile()};
@@ -259,6 +281,9 @@ protected:
     int entryDialogs = 0, resultDialogs = 0;
     int endSectionAt = 0;  // the station dialog that ends the section (0: none)
     int cancelAt = 0;      // the station dialog that is cancelled (0: none)
+    // The location typed into each station dialog in turn (none: the averaging time).
+    std::vector<std::string> typedLocations;
+    StationSessionWindow* userWindow = nullptr;  // ticks while its dialogs are open
     std::vector<std::string> unexpectedDialogs, boxes, results, openedFolders;
     std::vector<int32_t> frameCommands;
 };
@@ -340,6 +365,122 @@ TEST_F(StationSessionWindowSim, ASectionFromANewConnectionToEndTransectReopensWi
     EXPECT_EQ(r.Model().samples.Count(), 15) << "each station's five samples";
 }
 
+// What a hydrographer reads of each station: its kind, place, depth, mean velocity and
+// discharge.
+struct StationShownValues {
+    int32_t edge, active, number, location;
+    int64_t time;
+    float depth, velocity;
+    double q, total;
+};
+std::vector<StationShownValues> ShownStations(const StationSession& from) {
+    std::vector<StationShownValues> out;
+    for (const StationRecord& k : from.Model().stations.records) {
+        const StationSetup& setup = k.data.stationSetup;
+        const StationMeasurement& m = k.data.stationMeasurement;
+        out.push_back({setup.isEdge, setup.active, setup.stationNumber, setup.midLocationInTNTHMM,
+                       k.data.sampleTime, m.stationDepth, m.stationMeanSpeed, m.stationDischarge,
+                       m.totalDischarge});
+    }
+    return out;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A field day's section as a user measures it: F5, each station dialog answered with the
+// location typed and the default averaging time, each station's results accepted, twelve
+// stations between a start edge at 0 m and an end edge at 13 m, End Transect; then the
+// ".sta" reopened holds every station as measured, and closing the reopened measurement
+// leaves its sidecar as it was.
+TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    constexpr int kStations = 12;
+    catalog->averagingTime = 40;  // the program's default ("AveragingTime")
+    typedLocations.push_back("0");  // the start edge, at the tagline's zero
+    for (int i = 1; i <= kStations; ++i) typedLocations.push_back(std::to_string(i));
+    endSectionAt = kStations + 2;
+    typedLocations.push_back("");  // the dialog that ends the section
+    typedLocations.push_back(std::to_string(kStations + 1));  // the end edge
+    userWindow = &w;
+
+    PressKey(w, ui::kKeyF1 + 4);
+    ASSERT_EQ(s.Model().step, 3) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
+    int64_t edgeTime = 0;  // the start edge's: its water-side neighbour's, the first station's
+    for (int station = 1; station <= kStations; ++station) {
+        SCOPED_TRACE(station);
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        const int64_t startEdgeTime = s.Model().stations.At(0)->data.sampleTime;
+        if (station == 1) edgeTime = startEdgeTime;
+        EXPECT_EQ(startEdgeTime, edgeTime) << "the start edge keeps the first station's time";
+        const StationRecord* measured = s.Model().stations.At(station);
+        ASSERT_NE(measured, nullptr);
+        EXPECT_EQ(measured->data.stationSetup.stationAvgTime, 40) << "the default averaging";
+        EXPECT_EQ(measured->data.stationSetup.stationSampleCount, 40);
+        EXPECT_EQ(measured->data.stationSetup.midLocationInTNTHMM, station * 10000);
+        EXPECT_EQ(measured->data.stationSetup.stationNumber, station + 1) << "after the edge";
+        if (station < kStations) {
+            ASSERT_EQ(s.Model().step, 3) << "the next station averaging";
+        }
+    }
+    ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+    const std::vector<StationShownValues> live = ShownStations(s);
+    ASSERT_EQ(live.size(), size_t(kStations + 2)) << "two edges and the stations, nothing else";
+    for (size_t i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(live[i].location, int32_t(i) * 10000);
+        EXPECT_EQ(live[i].number, int32_t(i) + 1);
+        EXPECT_EQ(live[i].active, 1);
+        EXPECT_EQ(live[i].edge, i == 0 || i + 1 == live.size() ? 1 : 0);
+        if (i >= 2 && i + 1 < live.size()) {
+            EXPECT_GT(live[i].time, live[i - 1].time) << "each station measured after the last";
+        }
+    }
+    const std::string path = s.FilePath();
+
+    userWindow = nullptr;
+    PressKey(w, ui::kKeyF1 + 4);  // End Transect, answered Yes
+    ASSERT_EQ(s.Model().step, 0);
+    const std::vector<StationShownValues> finished = ShownStations(s);
+    container->CloseSessionWindow(&w);
+    const std::string wsp = fs::path(path).replace_extension(".wsp").string();
+    const bool sidecar = fs::exists(wsp);
+    const std::string stored = sidecar ? ReadWholeFile(wsp) : std::string();
+    const fs::file_time_type storedTime =
+        sidecar ? fs::last_write_time(wsp) : fs::file_time_type();
+
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(reopened, nullptr);
+    const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+    ASSERT_EQ(back.size(), finished.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].edge, finished[i].edge);
+        EXPECT_EQ(back[i].active, finished[i].active);
+        EXPECT_EQ(back[i].number, finished[i].number);
+        EXPECT_EQ(back[i].location, finished[i].location);
+        EXPECT_EQ(back[i].time, finished[i].time);
+        EXPECT_FLOAT_EQ(back[i].depth, finished[i].depth);
+        EXPECT_FLOAT_EQ(back[i].velocity, finished[i].velocity);
+        EXPECT_NEAR(back[i].q, finished[i].q, 1e-9);
+        EXPECT_NEAR(back[i].total, finished[i].total, 1e-9);
+    }
+    container->CloseSessionWindow(reopened);
+    ASSERT_EQ(fs::exists(wsp), sidecar) << "a look writes no sidecar";
+    if (sidecar) {
+        EXPECT_EQ(ReadWholeFile(wsp), stored) << "the sidecar unchanged by a look";
+        EXPECT_EQ(fs::last_write_time(wsp), storedTime);
+    }
+}
+
 // Twenty thousand ticks of the window's 100 ms timer (more than half an hour of
 // previewing) with a sample every tenth, as the instrument sends about one a second.
 TEST_F(StationSessionWindowSim, TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
@@ -370,9 +511,7 @@ TEST_F(StationSessionWindowSim, TwentyThousandTicksBetweenStationsKeepTheWindows
     // there.
     const auto previewTicks = [&](int ticks) {
         for (int i = 0; i < ticks; ++i) {
-            if (i % 10 == 0)
-                live->Queue(sim::MeasurementFrames(
-                    sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step())));
+            if (i % 10 == 0) QueueSample();
             w.PollTick();
         }
     };
@@ -448,6 +587,61 @@ TEST_F(StationSessionWindowSim, DownloadsKeepRawDataSkipDiagnosticsAndWriteOnlyW
     EXPECT_FALSE(fs::exists(day));
 }
 
+// A user whose documents folder does not exist yet records into a new one; where no
+// folder can be made (a file stands in its place), the user is told once, not left
+// measuring into nothing.
+TEST_F(StationSessionWindowSim, ADocumentsFolderMissingIsMadeAndOneThatCannotBeIsTold) {
+    const std::string blocked = folder.Path() + "/blocked";
+    std::ofstream(blocked) << "a file, not a folder";
+    struct Case {
+        const char* legend;
+        std::string documents;
+        bool recorded;
+    } cases[] = {
+        {"a documents folder not made yet", folder.Path() + "/new/Documents", true},
+        {"a file where the folder should be", blocked + "/Documents", false},
+    };
+    const auto prepared = factory.prepare;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        // A fresh instrument each time: the last one is still measuring.
+        if (instrument) instrument->Stop();
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+        factory.prepare = [&c, prepared](StationSessionWindow& w) {
+            prepared(w);
+            w.GetStationSession()->documentsFolder = c.documents;
+        };
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        boxes.clear();
+        entryDialogs = 0;
+        cancelAt = 3;  // the start edge, one station, then the preview between stations
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        EXPECT_EQ(s.FileOpen(), c.recorded);
+        const auto told = std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.find("Failed to create a new file") != std::string::npos;
+        });
+        EXPECT_EQ(told, c.recorded ? 0 : 1) << "told once, at the start edge";
+        if (c.recorded) {
+            EXPECT_EQ(s.FilePath().rfind(c.documents + "/Bravik Data/", 0), 0u) << s.FilePath();
+            EXPECT_TRUE(fs::is_regular_file(s.FilePath()));
+        }
+        container->CloseSessionWindow(&w);
+        factory.prepare = prepared;
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
+}
+
+TEST_F(StationSessionWindowSim, AnInstrumentOfOlderFirmwareIsAskedToBeUpgraded) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(390));
+    ASSERT_NE(Connected(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("upgrade it to the latest firmware"), std::string::npos) << boxes[0];
+}
+
 TEST_F(StationSessionWindowSim, CtrlPlusAndMinusScaleTheDisplayRange) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
@@ -469,6 +663,49 @@ TEST_F(StationSessionWindowSim, CtrlPlusAndMinusScaleTheDisplayRange) {
     plain.a = ui::kKeyPlus;
     w.FilterMessage(plain);
     EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial);
+}
+
+// The instrument vanishes in the middle of a station (its program killed, its cable
+// pulled): ten seconds without a sample tell the user once; the stop that follows names
+// the lost connection rather than a bare error code.
+TEST_F(StationSessionWindowSim, ALostInstrumentIsToldOnceAndTheStopSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    int64_t nowMs = 0;
+    w.silenceClockMs = [&nowMs] { return nowMs; };
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_EQ(s.Model().step, 3);
+    for (int i = 0; i < 3; ++i) Tick(w);
+
+    w.Link().Client().SetClock(&silentClock);
+    instrument->SetSilent(true);
+    boxes.clear();
+    const auto lostBoxes = [&] {
+        return std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.find("Connection is lost") != std::string::npos;
+        });
+    };
+    for (int second = 0; second < 9; ++second) {
+        nowMs += 1000;
+        w.PollTick();
+    }
+    EXPECT_EQ(lostBoxes(), 0) << "nine seconds of silence are no loss yet";
+    for (int second = 0; second < 30; ++second) {
+        nowMs += 1000;
+        w.PollTick();
+    }
+    EXPECT_EQ(lostBoxes(), 1) << "told once";
+    EXPECT_EQ(s.Model().step, 3) << "the station stays for the user to end";
+
+    results.clear();
+    PressKey(w, ui::kKeyF1 + 7);  // F8: the station stopped
+    EXPECT_EQ(lostBoxes(), 2);
+    ASSERT_FALSE(results.empty());
+    EXPECT_NE(results.back(), "15000,") << "a bare code";
+    EXPECT_EQ(results.back().find("15000,"), std::string::npos) << results.back();
 }
 
 TEST_F(StationSessionWindowSim, AFailedStepCommandLeavesTheProgressWindowClosed) {

@@ -109,5 +109,15 @@ TEST_F(StationaryRun, CreateATemplateOpensTheEditor) {
     EXPECT_TRUE(fs::exists(shot)) << log;
 }
 
+// The program closes itself (as a window close or SIGTERM does) while a file dialog of
+// its own is open: it ends cleanly, the dialog with its window.
+TEST_F(StationaryRun, ClosingWhileAFileDialogIsOpenEndsCleanly) {
+    for (const char* command : {"FileOpen@1500", "Ctrl+O@1500"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(Run({std::string("TESSARO_RUN_COMMANDS=") + command}, 4000));
+        EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+    }
+}
+
 }  // namespace
 }  // namespace tessaro
