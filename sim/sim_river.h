@@ -77,6 +77,8 @@ public:
     // samples of each new file from 1).
     uint32_t FilesOpened();
     std::vector<uint8_t> SiteBlock();
+    // The site block the instrument keeps (what "River_GetSiteInfo" answers).
+    void SetSiteBlock(std::vector<uint8_t> block);
 
 private:
     void Ack(SimInstrument& sim);

@@ -180,6 +180,35 @@ int32_t StationSession::DisableCellScreening(IStatusHandler* status) {
     return RetryCommand([&] { return collector_->SetCellScreening(false, status); }) ? 1 : 0;
 }
 
+// ---- site information ----------------------------------------------------------------------
+
+int32_t StationSession::GetSiteInfoFromInstrument(IStatusHandler* status) {
+    if (!collector_) return 0;
+    uint8_t buffer[kStationSiteBlockSize] = {};
+    uint32_t length = 0;
+    if (!collector_->Commands().GetSiteInfo(buffer, uint32_t(sizeof buffer), &length, status))
+        return 0;
+    std::memcpy(siteBlock.bytes, buffer, sizeof buffer);
+    return ApplySiteInfoBlock();
+}
+
+int32_t StationSession::ApplySiteInfoBlock() {
+    siteBlock.length = uint16_t(kStationSiteBlockSize);
+    return model_.siteInfo.StoreBlock(siteBlock.bytes, sizeof siteBlock.bytes, false, false,
+                                      systemInfo.definitionVersion)
+               ? 1
+               : 0;
+}
+
+int32_t StationSession::StoreSiteInfoBlock() {
+    const SiteInformation::Block block = model_.siteInfo.GetBlock();
+    if (block.empty()) return 0;
+    std::memset(siteBlock.bytes, 0, sizeof siteBlock.bytes);
+    std::memcpy(siteBlock.bytes, block.data(), std::min(block.size(), sizeof siteBlock.bytes));
+    siteBlock.length = uint16_t(kStationSiteBlockSize);
+    return 1;
+}
+
 // ---- the data file ---------------------------------------------------------------------------
 
 int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::string& baseName) {

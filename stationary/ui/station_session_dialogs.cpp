@@ -27,6 +27,7 @@
 #include "stationary/measurement/station_session.h"
 #include "stationary/measurement/station_session_commands.h"
 #include "stationary/ui/dlg_station_system.h"
+#include "stationary/ui/station_settings_windows.h"
 
 namespace tessaro {
 
@@ -288,6 +289,18 @@ int OpenSiteInformation(StationDialogContext& c) {
     return 0;
 }
 
+// "Change Site Information": the texts go into the site information and its block, so
+// that the next data file, the report and the exports carry them.
+int EditSiteInformation(StationDialogContext& c) {
+    StationSession& s = *c.session;
+    DlgStationSiteInformation dlg(s.Model().siteInfo, s.systemInfo.definitionVersion);
+    if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
+    s.StoreSiteInfoBlock();
+    s.modified = 1;
+    s.Notify(kStationEventDataChanged, 0, 0);
+    return ui::kIdOk;
+}
+
 int CompassCalibration(StationDialogContext& c) {
     if (!RequireLink(c)) return 0;
     if (c.runOlderCompass && !c.compassModule) return c.runOlderCompass(c.owner);
@@ -308,6 +321,7 @@ int RunStationSessionDialog(StationDialogContext& context, SessionOp op) {
         case SessionOp::kEditSystemSettings: return EditSystemSettings(context);
         case SessionOp::kEditDisplaySettings: return EditDisplaySettings(context);
         case SessionOp::kEditMeasurementSettings: return EditMeasurementSettings(context);
+        case SessionOp::kEditSiteInformation: return EditSiteInformation(context);
         case SessionOp::kSaveSiteInformation: return SaveSiteInformation(context);
         case SessionOp::kOpenSiteInformation: return OpenSiteInformation(context);
         case SessionOp::kCalibrateCompass: return CompassCalibration(context);
