@@ -283,6 +283,10 @@ public:
 
 private:
     struct LoadPass;
+    // The instrument records read after connecting are re-bound by every reconnection
+    // of the link (a service dialog's "reconnect" reloads the definitions) until the
+    // session leaves the link.
+    void ForgetLinkRecords();
     bool LoadDataFile(const StationLoadRequest& request);
     bool LoadCtdCast(const StationLoadRequest& request);
     void FileLoadedSample(LoadPass& pass, StationRecord& record);

@@ -1,0 +1,162 @@
+// Every named command and key of the stationary program raised in a connected, a
+// finished and an offline session window of the running program (the simulated
+// instrument over a pseudo-terminal): none may answer "not available yet", crash, or
+// leave a modal window or the progress window open. Each dialog a command opens is
+// cancelled, each file dialog too, and each question answered No. Commands a state does
+// not offer refuse with the program's own message.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/file_dialog.h"
+#include "tests/stationary/ui/station_window_sim_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+struct RaisedCommand {
+    const char* name;
+    const char* argument;
+};
+
+// The session window's named commands of the program's table.
+constexpr RaisedCommand kWindowCommands[] = {
+    {"DownloadAll", nullptr},
+    {"DownloadNew", nullptr},
+    {"DownloadSelected", nullptr},
+    {"FormatRecorder", nullptr},
+    {"UpdateFirmware", nullptr},
+    {"SetTime", nullptr},
+    {"CompassCalibration", nullptr},
+    {"BeamCheck", nullptr},
+    {"SiteInformation", nullptr},
+    {"SystemSettings", nullptr},
+    {"DisplaySettings", nullptr},
+    {"DischargeMeasurement", nullptr},
+    {"Start", nullptr},
+    {"ChangeMeasurementType", "2"},
+    {"RecordRawData", nullptr},
+    {"DownloadRawData", nullptr},
+    {"SystemTest", nullptr},
+    {"ChooseGpsApp", nullptr},
+    {"SelectFile", "0"},
+    {"SelectCtdFile", "0"},
+    {"StationTemplate", nullptr},
+    {"OpenSiteInformation", nullptr},
+    {"SaveSiteInformation", nullptr},
+};
+
+// The window's keys (key, Ctrl, Shift) beyond the step keys.
+struct RaisedKey {
+    int key;
+    bool ctrl;
+    bool shift;
+};
+const RaisedKey kWindowKeys[] = {
+    {'X', true, true},
+    {'T', true, true},
+    {ui::kKeyF1 + 8, true, true},
+};
+
+// What is still answered "not available yet" (each entry is a known gap: remove it once
+// the command works, and the test then holds it working).
+const std::set<std::string> kNotYetBuilt = {"BeamCheck", "ChangeMeasurementType", "FormatRecorder",
+                                            "RecordRawData", "UpdateFirmware"};
+
+class StationWindowCommandsSim : public test::StationWindowSimFixture {
+protected:
+    // Raises every command and key on the active window w; the names answered "not
+    // available yet" are returned.
+    std::set<std::string> RaiseAll(StationSessionWindow& w) {
+        std::set<std::string> unavailable;
+        ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdNo) return ui::kIdNo;
+            return r.defaultId;
+        });
+        answer = [this](ui::Dialog& d) {
+            opened.push_back(d.GetText());
+            d.EndDialog(ui::kIdCancel);
+            return true;
+        };
+        const auto check = [&](const std::string& what) {
+            EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible()) << what;
+            EXPECT_EQ(app.StatusDialog().nestingCount, 0) << what;
+            for (const LogCapture::Line& line : log.Lines())
+                if (line.message.find("not available yet") != std::string::npos)
+                    unavailable.insert(what);
+            log.Clear();
+        };
+        for (const RaisedCommand& c : kWindowCommands) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Command(c.name, c.argument), 1);
+            check(c.name);
+        }
+        for (const RaisedKey& k : kWindowKeys) {
+            ui::Message m;
+            m.target = w.Handle();
+            m.id = ui::kMsgKeyDown;
+            m.a = k.key;
+            m.b = (k.ctrl ? ui::kModControl : 0) | (k.shift ? ui::kModShift : 0);
+            w.FilterMessage(m);
+            check("key " + std::to_string(k.key));
+        }
+        return unavailable;
+    }
+
+    LogCapture log;
+    std::vector<std::string> opened;
+};
+
+TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCommand) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSession& s = *connected->GetStationSession();
+    {
+        SCOPED_TRACE("connected");
+        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+        EXPECT_TRUE(connected->HasLiveLink());
+    }
+
+    // A section of one station to its end: the window is finished.
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        for (const auto& [id, text] : r.buttons)
+            if (id == ui::kIdYes) return ui::kIdYes;
+        return r.defaultId;
+    });
+    entryDialogs = 0;
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
+    connected->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(s.FileOpen());
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
+    ASSERT_EQ(s.Model().step, 6);
+    connected->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(connected->MeasurementFinished());
+    {
+        SCOPED_TRACE("finished");
+        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+    }
+
+    // The recorded file opened again: offline.
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    ASSERT_NE(offline, nullptr);
+    {
+        SCOPED_TRACE("offline");
+        EXPECT_EQ(RaiseAll(*offline), kNotYetBuilt);
+        EXPECT_FALSE(offline->HasLiveLink());
+    }
+}
+
+}  // namespace
+}  // namespace tessaro
