@@ -136,6 +136,7 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             break;
         case SessionOp::kStationTemplate: LoadStationTemplate(); break;
         case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
+        case SessionOp::kFormatRecorder: FormatRecorder(); break;
         case SessionOp::kToggleRawDownload: rawDataDownload = !rawDataDownload; break;
         case SessionOp::kToggleCtdFile: ToggleStationCtdCast(*session_, a); break;
         case SessionOp::kToggleRecorderFile:

@@ -168,6 +168,8 @@ public:
 
     // ---- the recorder (station_session_recorder.cpp) ----
     bool ListRecorderFiles();
+    // "FormatRecorder": asked, then the recorder formatted and listed again.
+    bool FormatRecorder();
     const ZfsFileList& RecorderFiles() const { return recorderFiles_; }
     // Mode 0 and 1 every recorder file, 2 the ticked ones (recorderSelected).
     bool DownloadRecorderFiles(int32_t mode);

@@ -6,6 +6,7 @@
 // not offer refuse with the program's own message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,8 +66,8 @@ const RaisedKey kWindowKeys[] = {
 
 // What is still answered "not available yet" (each entry is a known gap: remove it once
 // the command works, and the test then holds it working).
-const std::set<std::string> kNotYetBuilt = {"BeamCheck", "ChangeMeasurementType", "FormatRecorder",
-                                            "RecordRawData", "UpdateFirmware"};
+const std::set<std::string> kNotYetBuilt = {"ChangeMeasurementType", "RecordRawData",
+                                            "UpdateFirmware"};
 
 class StationWindowCommandsSim : public test::StationWindowSimFixture {
 protected:
@@ -124,6 +125,13 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
         SCOPED_TRACE("connected");
         EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
         EXPECT_TRUE(connected->HasLiveLink());
+        // Among what opened: the beam check and the recorder's format question.
+        EXPECT_NE(std::find(opened.begin(), opened.end(), "Beam Check"), opened.end());
+        EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                               [](const std::string& b) {
+                                   return b.starts_with("Formatting the recorder");
+                               }),
+                  boxes.end());
     }
 
     // A section of one station to its end: the window is finished.
