@@ -1,5 +1,7 @@
 #include "stationary/ui/station_session_window.h"
 
+#include "stationary/ui/dlg_station_template.h"
+
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/session_frame.h"
@@ -134,7 +136,18 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             // "Start" names the measurement type; a stationary section knows one.
             ChangeStep(a == 3 ? kStationNext : a, b);
             break;
-        case SessionOp::kStationTemplate: LoadStationTemplate(); break;
+        case SessionOp::kStationTemplate:
+            // Connected the template sets up the section; otherwise the measurement's
+            // stations become one.
+            if (HasLiveLink()) LoadStationTemplate();
+            else
+                SaveStationsAsTemplate(this, session_->Stations().records, session_->systemInfo,
+                                       SiteBytes(),
+                                       uint16_t(session_->Model().setup.GetStartEdge()),
+                                       app_.StatusBridge().GetErrorHandler());
+            break;
+        case SessionOp::kTrimSamplesBeforeCursor: session_->RemoveStationsBeforeCurrent(); break;
+        case SessionOp::kSyncStationsAndShowSamples: OpenPage(sp::kSamples); break;
         case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
         case SessionOp::kFormatRecorder: FormatRecorder(); break;
         case SessionOp::kToggleRawDownload: rawDataDownload = !rawDataDownload; break;
@@ -148,6 +161,12 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
                 Log(LogLevel::Info, kStationSessionWindowLogTag,
                     "session command %d: not available yet", int(op));
     }
+}
+
+std::vector<uint8_t> StationSessionWindow::SiteBytes() const {
+    const StationSiteBlock& site = session_->siteBlock;
+    return {std::begin(site.bytes),
+            std::begin(site.bytes) + std::min<size_t>(site.length, sizeof site.bytes)};
 }
 
 bool StationSessionWindow::HasLiveLink() const {

@@ -232,6 +232,8 @@ private:
     void StoreConnectionSettings();
 
     StationPageContext PageContext();
+    // The session's site block as a template or data file carries it.
+    std::vector<uint8_t> SiteBytes() const;
     // The settings, site-information and service dialogs of the frame's commands
     // (station_session_window_dialogs.cpp); -1 when op is none of them.
     int RunSessionDialog(SessionOp op);

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/ui/frame_commands.h"
 #include "platform/ui/file_dialog.h"
+#include "stationary/measurement/station_template_file.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -52,17 +55,8 @@ constexpr RaisedCommand kWindowCommands[] = {
     {"SaveSiteInformation", nullptr},
 };
 
-// The window's keys (key, Ctrl, Shift) beyond the step keys.
-struct RaisedKey {
-    int key;
-    bool ctrl;
-    bool shift;
-};
-const RaisedKey kWindowKeys[] = {
-    {'X', true, true},
-    {'T', true, true},
-    {ui::kKeyF1 + 8, true, true},
-};
+// The frame's commands of the window's keys: Ctrl+Shift+X and Ctrl+Shift+T.
+constexpr int kWindowKeyCommands[] = {cmd::kTrimSamples, cmd::kSyncStations};
 
 // What is still answered "not available yet" (each entry is a known gap: remove it once
 // the command works, and the test then holds it working).
@@ -73,7 +67,7 @@ class StationWindowCommandsSim : public test::StationWindowSimFixture {
 protected:
     // Raises every command and key on the active window w; the names answered "not
     // available yet" are returned.
-    std::set<std::string> RaiseAll(StationSessionWindow& w) {
+    std::set<std::string> RaiseAll(StationSessionWindow&) {
         std::set<std::string> unavailable;
         ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
         ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
@@ -100,14 +94,9 @@ protected:
             EXPECT_EQ(Command(c.name, c.argument), 1);
             check(c.name);
         }
-        for (const RaisedKey& k : kWindowKeys) {
-            ui::Message m;
-            m.target = w.Handle();
-            m.id = ui::kMsgKeyDown;
-            m.a = k.key;
-            m.b = (k.ctrl ? ui::kModControl : 0) | (k.shift ? ui::kModShift : 0);
-            w.FilterMessage(m);
-            check("key " + std::to_string(k.key));
+        for (const int id : kWindowKeyCommands) {
+            EXPECT_TRUE(frame->RunWindowCommand(id)) << id;
+            check("key command " + std::to_string(id));
         }
         return unavailable;
     }
@@ -164,6 +153,48 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
         EXPECT_EQ(RaiseAll(*offline), kNotYetBuilt);
         EXPECT_FALSE(offline->HasLiveLink());
     }
+}
+
+// A stored measurement: Ctrl+Shift+T shows its samples page, Ctrl+Shift+X removes the
+// stations before the current one, and "StationTemplate" saves its stations as a
+// template (connected it loads one).
+TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnItsStations) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSession& s = *connected->GetStationSession();
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "oooeo"); };
+    connected->ChangeStep(kStationNext, 0);
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
+    ASSERT_EQ(s.Model().step, 6);
+    connected->ChangeStep(kStationNext, 0);
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    ASSERT_NE(offline, nullptr);
+    StationSession& r = *offline->GetStationSession();
+    const int stations = r.Stations().Count();
+    ASSERT_EQ(stations, 4) << "two edges and two stations";
+
+    // The template of its stations, under the name the user gives.
+    const std::string chosen = folder.File("bridge");
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return chosen; });
+    EXPECT_EQ(Command("StationTemplate"), 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(chosen + ".statemp")) << "written";
+    std::vector<StationRecord> back;
+    ASSERT_TRUE(ReadStationTemplate(chosen + ".statemp", back));
+    EXPECT_EQ(back.size(), size_t(stations));
+
+    // Ctrl+Shift+T: the samples page is the selected one.
+    offline->SelectTab(0);
+    ASSERT_TRUE(frame->RunWindowCommand(cmd::kSyncStations));
+    EXPECT_EQ(offline->SelectedTab(), offline->FindTab(station_page::kSamples));
+    // Ctrl+Shift+X with the third station current: the two before it go.
+    r.currentStationIndex = 2;
+    ASSERT_TRUE(frame->RunWindowCommand(cmd::kTrimSamples));
+    EXPECT_EQ(r.Stations().Count(), stations - 2);
+    EXPECT_EQ(r.currentStationIndex, 0);
 }
 
 }  // namespace
