@@ -1,12 +1,14 @@
 #include "stationary/ui/station_session_window.h"
 
 #include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_contour_handler.h"
 
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/session_frame.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/system.h"
 #include "stationary/ui/station_ctd_panel.h"
@@ -120,8 +122,16 @@ void StationSessionWindow::OnTimer(int id) {
     else if (id == kLinkTimerId) LinkTick();
 }
 
-int32_t StationSessionWindow::OnUiEvent(int32_t code, int32_t,
-                                        const std::shared_ptr<const std::u16string>&) {
+int32_t StationSessionWindow::OnUiEvent(int32_t code, int32_t value,
+                                        const std::shared_ptr<const std::u16string>& text) {
+    // A view asks for one of this session's stations (the contour's double-click). The
+    // same measurement may be open twice: only the window shown takes it.
+    if (code == kStationOpenRequest) {
+        if (text && !session_->name.empty() && *text == Utf8ToUtf16(session_->name) && IsWindow() &&
+            IsVisible())
+            OnEditStation(value);
+        return 0;
+    }
     if (code != kCatalogDisplayChanged || !IsWindow()) return 0;
     for (int i = 0; i < TabCount(); ++i)
         SetItemString(kTabControlId, i, pages_[size_t(i)]->Title());

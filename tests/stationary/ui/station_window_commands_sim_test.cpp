@@ -15,6 +15,7 @@
 #include "app/ui/frame_commands.h"
 #include "platform/ui/file_dialog.h"
 #include "stationary/measurement/station_template_file.h"
+#include "stationary/ui/station_contour_handler.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -155,7 +156,8 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     }
 }
 
-// A stored measurement: Ctrl+Shift+T shows its samples page, Ctrl+Shift+X removes the
+// A stored measurement: a view's station request (the contour's double-click) opens
+// the station dialog, Ctrl+Shift+T shows its samples page, Ctrl+Shift+X removes the
 // stations before the current one, and "StationTemplate" saves its stations as a
 // template (connected it loads one).
 TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnItsStations) {
@@ -185,6 +187,20 @@ TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnI
     std::vector<StationRecord> back;
     ASSERT_TRUE(ReadStationTemplate(chosen + ".statemp", back));
     EXPECT_EQ(back.size(), size_t(stations));
+
+    // A view's request for a station of this measurement opens its station dialog;
+    // one for another measurement's does nothing here.
+    int stationDialogs = 0;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgStationEntry*>(&d)) return false;
+        ++stationDialogs;
+        d.ClickItem(DlgStationEntry::kCancel);
+        return true;
+    };
+    catalog->Notify(kStationOpenRequest, 1, u"another.sta");
+    EXPECT_EQ(stationDialogs, 0);
+    catalog->Notify(kStationOpenRequest, 1, Utf8ToUtf16(r.name));
+    EXPECT_EQ(stationDialogs, 1) << "the station dialog, in the window shown only";
 
     // Ctrl+Shift+T: the samples page is the selected one.
     offline->SelectTab(0);
