@@ -4,11 +4,13 @@
 // summary report page, the ".dis" text and the MATLAB file all carry them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "catalogue/site_information.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/html/html_dom.h"
 #include "stationary/catalogue/station_model.h"
 #include "stationary/reports/station_summary_report.h"
@@ -55,6 +57,9 @@ TEST_F(StationSiteInformationSim, TypedTextsReachTheStaTheReportTheDisAndTheMatF
         shownNumber = d.GetItemText(kStationNumberEdit);
         d.SetItemText(kSiteNameEdit, kTypedName);
         d.SetItemText(kPartyEdit, kTypedParty);
+        // A picture for a person to look at (TESSARO_STATION_SHOTS=folder).
+        if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
+            ui::GrabToPng(d, std::string(shots) + "/site_information.png");
         d.ClickItem(DlgStationSiteInformation::kOk);
         return true;
     };

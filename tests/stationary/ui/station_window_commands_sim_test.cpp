@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/ui/frame_commands.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/grab.h"
 #include "stationary/measurement/station_template_file.h"
 #include "stationary/ui/station_contour_handler.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
@@ -194,6 +196,8 @@ TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnI
     answer = [&](ui::Dialog& d) {
         if (!dynamic_cast<DlgStationEntry*>(&d)) return false;
         ++stationDialogs;
+        if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
+            ui::GrabToPng(d, std::string(shots) + "/station_from_contour.png");
         d.ClickItem(DlgStationEntry::kCancel);
         return true;
     };
