@@ -1,6 +1,7 @@
 #include "sim/sim_river.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tessaro::sim {
 
@@ -99,6 +100,11 @@ std::string SimRiverService::FileName() {
 std::vector<uint8_t> SimRiverService::SiteBlock() {
     platform::CriticalSectionLock hold(lock_);
     return siteBlock_;
+}
+
+void SimRiverService::SetSiteBlock(std::vector<uint8_t> block) {
+    platform::CriticalSectionLock hold(lock_);
+    siteBlock_ = std::move(block);
 }
 
 void SimRiverService::Ack(SimInstrument& sim) {

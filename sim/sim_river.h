@@ -80,6 +80,8 @@ public:
     // instrument numbers the samples of each station from 1 again as well.
     uint32_t StationsStarted();
     std::vector<uint8_t> SiteBlock();
+    // The site block the instrument keeps (what "River_GetSiteInfo" answers).
+    void SetSiteBlock(std::vector<uint8_t> block);
 
 private:
     void Ack(SimInstrument& sim);

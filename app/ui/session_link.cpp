@@ -9,10 +9,16 @@
 #include "link/com_port_driver.h"
 #include "platform/kernel/sync.h"
 #include "zcp/zcp_status.h"
+#include "zcp/zfs_client.h"
 
 namespace tessaro {
 
 namespace {
+
+constexpr uint32_t kFormatRecorderQuestion = 25229;
+constexpr uint32_t kFormatRecorderCaption = 25230;
+constexpr uint32_t kFormatRecorderRunning = 25231;
+constexpr uint32_t kFormatRecorderFailed = 26914;
 
 constexpr int kSessionLinkOpenTries = 5;
 constexpr uint32_t kSessionLinkOpenAttempts = 20;
@@ -94,6 +100,17 @@ bool RequestRadioLink(ZcpStatusChannel& status, IWaitClock& clock, uint16_t addr
         if (state[0] != kSessionLinkRadioLinking || clock.NowMs() - start >= kSessionLinkRadioMs)
             return false;
     }
+}
+
+bool FormatSessionRecorder(ISessionFrontEnd& frontEnd, ZfsClient& fileSystem,
+                           IStatusHandler* status) {
+    if (!frontEnd.AskYesNo(kFormatRecorderQuestion, kFormatRecorderCaption, true)) return false;
+    frontEnd.ShowStatusById(kFormatRecorderRunning, false);
+    AskAbort(status, 0);
+    fileSystem.SetErrorHandler(status);
+    if (fileSystem.FormatVolume()) return true;
+    frontEnd.FinishStatusById(kFormatRecorderFailed);
+    return false;
 }
 
 }  // namespace tessaro

@@ -16,7 +16,9 @@ class Application;
 class ComPortDriver;
 class ISessionFrontEnd;
 class IWaitClock;
+class IStatusHandler;
 class ZcpStatusChannel;
+class ZfsClient;
 
 // The rate of a port chosen by hand, and the rate a serial link is raised to.
 inline constexpr uint32_t kSessionManualBaud = 57600;
@@ -50,5 +52,11 @@ void ReportSessionPortNotOpened(ComPortDriver& port, const ScanTableEntry& link,
 // link; state holds the modem's last state block either way.
 bool RequestRadioLink(ZcpStatusChannel& status, IWaitClock& clock, uint16_t address,
                       uint16_t channel, uint8_t* state);
+
+// "FormatRecorder": asked first (Yes/No, warning); the recorder's volume is formatted
+// under the progress window, which stays shown for the caller's listing. False when the
+// user declined, or when formatting failed (the result says so).
+bool FormatSessionRecorder(ISessionFrontEnd& frontEnd, ZfsClient& fileSystem,
+                           IStatusHandler* status);
 
 }  // namespace tessaro

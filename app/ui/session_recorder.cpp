@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/ui/application.h"
+#include "app/ui/session_link.h"
 #include "app/ui/session_window.h"
 #include "base/localizer.h"
 #include "base/log.h"
@@ -24,10 +25,6 @@ namespace {
 namespace rt = recorder_download_text;
 
 constexpr const char* kSessionRecorderLogTag = "session";
-constexpr uint32_t kStringFormatQuestion = 25229;
-constexpr uint32_t kStringFormatCaption = 25230;
-constexpr uint32_t kStringFormatting = 25231;
-constexpr uint32_t kStringFormatFailed = 26914;
 constexpr uint32_t kStringUpdatingFirmware = 25120;
 constexpr uint32_t kStringFirmwareFiles = 27238;
 constexpr uint32_t kStringSpeedLost = 25237;
@@ -114,16 +111,8 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
 }
 
 bool SessionWindow::FormatRecorder() {
-    if (!session_ || !frontEnd_->AskYesNo(kStringFormatQuestion, kStringFormatCaption, true))
+    if (!session_ || !FormatSessionRecorder(*frontEnd_, session_->FileSystem(), Status()))
         return false;
-    frontEnd_->ShowStatusById(kStringFormatting, false);
-    AskAbort(Status(), 0);
-    ZfsClient& fs = session_->FileSystem();
-    fs.SetErrorHandler(Status());
-    if (!fs.FormatVolume()) {
-        frontEnd_->FinishStatusById(kStringFormatFailed);
-        return false;
-    }
     session_->ListRecorderFiles(Status());
     frontEnd_->HideStatus(false);
     NotifySession(kSessionChangedByWindow, WindowArgument(), 0);

@@ -51,12 +51,21 @@ StationSession::~StationSession() {
             RestoreInstrumentSetup(nullptr);
         }
     }
+    if (connection_) ForgetLinkRecords();
     CloseFile();
 }
 
 void StationSession::SetLink(SystemConnection* connection, StationDataCollector* collector) {
+    if (connection_ && connection_ != connection) ForgetLinkRecords();
     connection_ = connection;
     collector_ = collector;
+}
+
+void StationSession::ForgetLinkRecords() {
+    SetupModel& setup = model_.setup.Model();
+    for (ZtsNamedRecord* r : {&setup.UserSetupRecord(), &setup.ResultsRecord(), &infoRecord_,
+                              &systemRecord_, &compassCalibration_, &compassRuntime_})
+        connection_->UnregisterVariable(*r);
 }
 
 int32_t StationSession::Notify(int32_t event, int32_t a, int32_t b) {
@@ -75,7 +84,7 @@ int32_t StationSession::ReadInstrumentState(IStatusHandler* status) {
     SetupModel& setup = model_.setup.Model();
 
     if (!RetryCommand(
-            [&] { return link.GetVariable(setup.UserSetupRecord(), false, slot, status); }))
+            [&] { return link.GetVariable(setup.UserSetupRecord(), true, slot, status); }))
         return 0;
     setupRecordLength = setup.UserSetupRecord().record.GetSize();
     setup.LoadFieldSetup(setupRecordLength);
@@ -84,13 +93,13 @@ int32_t StationSession::ReadInstrumentState(IStatusHandler* status) {
 
     if (setupRecordLength > kSetupLengthSecondSetup) {
         if (!RetryCommand(
-                [&] { return link.GetVariable(setup.ResultsRecord(), false, slot, status); }))
+                [&] { return link.GetVariable(setup.ResultsRecord(), true, slot, status); }))
             return 0;
         setup.LoadResults(setupRecordLength);
     }
 
-    if (!RetryCommand([&] { return link.GetVariable(infoRecord_, false, slot, status); })) return 0;
-    RetryCommand([&] { return link.GetVariable(systemRecord_, false, slot, status); });
+    if (!RetryCommand([&] { return link.GetVariable(infoRecord_, true, slot, status); })) return 0;
+    RetryCommand([&] { return link.GetVariable(systemRecord_, true, slot, status); });
     informationVersion = 0;
     ZtsValue version;
     if (IsBound(infoRecord_) && infoRecord_.record.GetField("version", nullptr, version)) {
@@ -101,14 +110,14 @@ int32_t StationSession::ReadInstrumentState(IStatusHandler* status) {
     }
 
     compassCalibrationText.clear();
-    if (RetryCommand([&] { return link.GetVariable(compassCalibration_, false, slot, status); }) &&
+    if (RetryCommand([&] { return link.GetVariable(compassCalibration_, true, slot, status); }) &&
         IsBound(compassCalibration_))
         compassCalibrationText =
             FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCrLf);
     // Which compass the instrument carries: the newer module reports version 3 or later
     // in its runtime record (an instrument without the record has the older compass).
     compassModule = 0;
-    if (RetryCommand([&] { return link.GetVariable(compassRuntime_, false, slot, status); }) &&
+    if (RetryCommand([&] { return link.GetVariable(compassRuntime_, true, slot, status); }) &&
         IsBound(compassRuntime_)) {
         ZtsValue moduleVersion;
         if (compassRuntime_.record.GetField("version", nullptr, moduleVersion) &&
@@ -178,6 +187,35 @@ int32_t StationSession::RestoreInstrumentSetup(IStatusHandler* status) {
 int32_t StationSession::DisableCellScreening(IStatusHandler* status) {
     if (!collector_) return 0;
     return RetryCommand([&] { return collector_->SetCellScreening(false, status); }) ? 1 : 0;
+}
+
+// ---- site information ----------------------------------------------------------------------
+
+int32_t StationSession::GetSiteInfoFromInstrument(IStatusHandler* status) {
+    if (!collector_) return 0;
+    uint8_t buffer[kStationSiteBlockSize] = {};
+    uint32_t length = 0;
+    if (!collector_->Commands().GetSiteInfo(buffer, uint32_t(sizeof buffer), &length, status))
+        return 0;
+    std::memcpy(siteBlock.bytes, buffer, sizeof buffer);
+    return ApplySiteInfoBlock();
+}
+
+int32_t StationSession::ApplySiteInfoBlock() {
+    siteBlock.length = uint16_t(kStationSiteBlockSize);
+    return model_.siteInfo.StoreBlock(siteBlock.bytes, sizeof siteBlock.bytes, false, false,
+                                      systemInfo.definitionVersion)
+               ? 1
+               : 0;
+}
+
+int32_t StationSession::StoreSiteInfoBlock() {
+    const SiteInformation::Block block = model_.siteInfo.GetBlock();
+    if (block.empty()) return 0;
+    std::memset(siteBlock.bytes, 0, sizeof siteBlock.bytes);
+    std::memcpy(siteBlock.bytes, block.data(), std::min(block.size(), sizeof siteBlock.bytes));
+    siteBlock.length = uint16_t(kStationSiteBlockSize);
+    return 1;
 }
 
 // ---- the data file ---------------------------------------------------------------------------

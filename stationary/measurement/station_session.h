@@ -133,6 +133,15 @@ public:
     int32_t SendStationarySetup(IStatusHandler* status);
     int32_t RestoreInstrumentSetup(IStatusHandler* status);
     int32_t DisableCellScreening(IStatusHandler* status);
+    // "River_GetSiteInfo" into a cleared block: on success the block becomes the site
+    // information (its current copy) and the session's site block. 0 (nothing changed)
+    // without a link or when the instrument does not answer.
+    int32_t GetSiteInfoFromInstrument(IStatusHandler* status);
+    // The site block into the site information's current copy (length 2048).
+    int32_t ApplySiteInfoBlock();
+    // The site information into the site block (length 2048); nothing is sent: the
+    // block goes into the next data file this session creates.
+    int32_t StoreSiteInfoBlock();
     // The instrument's records that the compass calibrations read and send.
     ZtsNamedRecord& InfoRecord() { return infoRecord_; }
     ZtsNamedRecord& CompassCalibrationRecord() { return compassCalibration_; }
@@ -274,6 +283,10 @@ public:
 
 private:
     struct LoadPass;
+    // The instrument records read after connecting are re-bound by every reconnection
+    // of the link (a service dialog's "reconnect" reloads the definitions) until the
+    // session leaves the link.
+    void ForgetLinkRecords();
     bool LoadDataFile(const StationLoadRequest& request);
     bool LoadCtdCast(const StationLoadRequest& request);
     void FileLoadedSample(LoadPass& pass, StationRecord& record);

@@ -131,13 +131,7 @@ bool OpenStationSiteInformation(StationSession& session, const std::string& path
     StationStartTexts texts;
     if (!session.OpenSiteInfoFile(path, texts, progress)) return false;
     session.modified = 1;
-    if (linkOpen) {
-        const SiteInformation::Block block = session.Model().siteInfo.GetBlock();
-        StationSiteBlock& site = session.siteBlock;
-        std::memset(site.bytes, 0, sizeof site.bytes);
-        std::memcpy(site.bytes, block.data(), std::min(block.size(), sizeof site.bytes));
-        site.length = uint16_t(kStationSiteBlockSize);
-    }
+    if (linkOpen) session.StoreSiteInfoBlock();
     return true;
 }
 

@@ -104,11 +104,8 @@ bool SetupFlag(const StationSession& session, int32_t id) {
 void StoreSoftwareVersion(StationSession& session, const std::string& version) {
     SiteInformation& site = session.Model().siteInfo;
     const uint16_t v = session.systemInfo.definitionVersion;
-    if (!site.SetField(kStationSiteSoftwareVersion, Utf8ToUtf16(version), v)) return;
-    const SiteInformation::Block block = site.GetBlock();
-    const size_t n = std::min(block.size(), sizeof session.siteBlock.bytes);
-    std::memcpy(session.siteBlock.bytes, block.data(), n);
-    session.siteBlock.length = uint16_t(kStationSiteBlockSize);
+    if (site.SetField(kStationSiteSoftwareVersion, Utf8ToUtf16(version), v))
+        session.StoreSiteInfoBlock();
 }
 
 }  // namespace

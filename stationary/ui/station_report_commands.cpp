@@ -6,7 +6,6 @@
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/ui/localizer_ui.h"
-#include "dialogs/ui/dlg_results.h"
 #include "dialogs/ui/summary_commands.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -14,6 +13,7 @@
 #include "stationary/measurement/station_session.h"
 #include "stationary/reports/station_summary_commands.h"
 #include "stationary/ui/station_session_dialogs.h"
+#include "stationary/ui/station_settings_windows.h"
 
 namespace tessaro {
 
@@ -49,10 +49,10 @@ int RunStationSummaryReport(Application& app, StationParameterCatalog& catalog,
     StationSession& session = *target.session;
     StationReportState state = StateOf(target);
     if (StationNeedsResultsDialog(state.firmwareVersion)) {
-        DlgResults results(app);
-        results.Run(target.owner);  // the report goes on whatever the answer
-        state.compassCalText = app.compassCalResultText;
-        state.systemTestText = app.systemTestResultText;
+        // The stationary results dialog writes both texts ("Not Loaded" when cancelled);
+        // the report goes on whatever the answer.
+        DlgStationResults results(state.compassCalText, state.systemTestText);
+        results.Run(target.owner);
     } else {
         state.compassCalText =
             StationCompassCalText(session.Model().setup, session.compassCalibrationText);

@@ -195,6 +195,9 @@ bool StationSessionWindow::Connect(bool manual) {
         commandState_ |= kRadioIndicators;
         link_->Connection().StatusChannel().RequestReport(kStatusReportRequest);
     }
+    // The site texts the instrument keeps go into this measurement (a failure leaves
+    // them empty; the user can still type them).
+    session_->GetSiteInfoFromInstrument(Status());
     NotifySession(kStationEventDataChanged, 0, 0);
     return true;
 }

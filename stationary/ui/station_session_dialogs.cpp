@@ -9,7 +9,9 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
+#include "dialogs/beam_check.h"
 #include "dialogs/gps_receiver_setup.h"
+#include "dialogs/ui/dlg_beam_check.h"
 #include "dialogs/ui/dlg_gps_app.h"
 #include "dialogs/ui/dlg_session_choices.h"
 #include "dialogs/ui/dlg_set_time.h"
@@ -27,6 +29,7 @@
 #include "stationary/measurement/station_session.h"
 #include "stationary/measurement/station_session_commands.h"
 #include "stationary/ui/dlg_station_system.h"
+#include "stationary/ui/station_settings_windows.h"
 
 namespace tessaro {
 
@@ -288,6 +291,28 @@ int OpenSiteInformation(StationDialogContext& c) {
     return 0;
 }
 
+// "BeamCheck" on the open link, over the instrument's own line.
+int RunBeamCheck(StationDialogContext& c) {
+    if (!RequireLink(c)) return 0;
+    ConnectionBeamCheckLink link(*c.connection, c.link, &c.app->StatusBridge());
+    const ZcpSystemInfo& info = c.session->systemInfo;
+    CDlgBeamCheck dlg(link, *c.catalog,
+                      BeamCheckSystemLine(info.texts[0], info.texts[2], info.texts[4]));
+    return dlg.Run(c.owner);
+}
+
+// "Change Site Information": the texts go into the site information and its block, so
+// that the next data file, the report and the exports carry them.
+int EditSiteInformation(StationDialogContext& c) {
+    StationSession& s = *c.session;
+    DlgStationSiteInformation dlg(s.Model().siteInfo, s.systemInfo.definitionVersion);
+    if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
+    s.StoreSiteInfoBlock();
+    s.modified = 1;
+    s.Notify(kStationEventDataChanged, 0, 0);
+    return ui::kIdOk;
+}
+
 int CompassCalibration(StationDialogContext& c) {
     if (!RequireLink(c)) return 0;
     if (c.runOlderCompass && !c.compassModule) return c.runOlderCompass(c.owner);
@@ -308,6 +333,8 @@ int RunStationSessionDialog(StationDialogContext& context, SessionOp op) {
         case SessionOp::kEditSystemSettings: return EditSystemSettings(context);
         case SessionOp::kEditDisplaySettings: return EditDisplaySettings(context);
         case SessionOp::kEditMeasurementSettings: return EditMeasurementSettings(context);
+        case SessionOp::kRunBeamCheck: return RunBeamCheck(context);
+        case SessionOp::kEditSiteInformation: return EditSiteInformation(context);
         case SessionOp::kSaveSiteInformation: return SaveSiteInformation(context);
         case SessionOp::kOpenSiteInformation: return OpenSiteInformation(context);
         case SessionOp::kCalibrateCompass: return CompassCalibration(context);

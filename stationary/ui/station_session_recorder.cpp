@@ -1,9 +1,10 @@
 // The stationary session window's recorder: the list of the instrument's recorder files
-// and their download into the day folder of the UTC date. The link's rate is not
+// and their download into the day folder of the UTC date, and formatting it. The link's rate is not
 // changed for the download.
 #include <chrono>
 
 #include "app/ui/application.h"
+#include "app/ui/session_link.h"
 #include "base/log.h"
 #include "measurement/recorder_download.h"
 #include "platform/ui/system.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr const char* kStationSessionRecorderLogTag = "stations";
 constexpr int kListAttempts = 3;
 constexpr uint32_t kStringNoDocuments = 29971;
+// "Please check the connection" under "Connection Error".
+constexpr uint32_t kStationRecorderNeedsLink = 25158;
+constexpr uint32_t kStationRecorderLinkCaption = 25159;
 
 int64_t UtcNowUs() {
     using namespace std::chrono;
@@ -46,6 +50,18 @@ bool StationSessionWindow::ListRecorderFiles() {
     if (!ok) return false;
     recorderFiles_ = std::move(files);
     recorderSelected.assign(recorderFiles_.size(), 0);
+    return true;
+}
+
+bool StationSessionWindow::FormatRecorder() {
+    if (!HasLiveLink()) {
+        frontEnd_->Inform(kStationRecorderNeedsLink, kStationRecorderLinkCaption, true, {});
+        return false;
+    }
+    if (!FormatSessionRecorder(*frontEnd_, link_->FileSystem(), Status())) return false;
+    ListRecorderFiles();
+    frontEnd_->HideStatus(false);
+    NotifySession(kStationEventChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
     return true;
 }
 

@@ -2,11 +2,15 @@
 
 #include <chrono>
 
+#include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_contour_handler.h"
+
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
 #include "app/ui/session_frame.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/system.h"
 #include "stationary/ui/station_ctd_panel.h"
@@ -120,8 +124,16 @@ void StationSessionWindow::OnTimer(int id) {
     else if (id == kLinkTimerId) LinkTick();
 }
 
-int32_t StationSessionWindow::OnUiEvent(int32_t code, int32_t,
-                                        const std::shared_ptr<const std::u16string>&) {
+int32_t StationSessionWindow::OnUiEvent(int32_t code, int32_t value,
+                                        const std::shared_ptr<const std::u16string>& text) {
+    // A view asks for one of this session's stations (the contour's double-click). The
+    // same measurement may be open twice: only the window shown takes it.
+    if (code == kStationOpenRequest) {
+        if (text && !session_->name.empty() && *text == Utf8ToUtf16(session_->name) && IsWindow() &&
+            IsVisible())
+            OnEditStation(value);
+        return 0;
+    }
     if (code != kCatalogDisplayChanged || !IsWindow()) return 0;
     for (int i = 0; i < TabCount(); ++i)
         SetItemString(kTabControlId, i, pages_[size_t(i)]->Title());
@@ -136,8 +148,20 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
             // "Start" names the measurement type; a stationary section knows one.
             ChangeStep(a == 3 ? kStationNext : a, b);
             break;
-        case SessionOp::kStationTemplate: LoadStationTemplate(); break;
+        case SessionOp::kStationTemplate:
+            // Connected the template sets up the section; otherwise the measurement's
+            // stations become one.
+            if (HasLiveLink()) LoadStationTemplate();
+            else
+                SaveStationsAsTemplate(this, session_->Stations().records, session_->systemInfo,
+                                       SiteBytes(),
+                                       uint16_t(session_->Model().setup.GetStartEdge()),
+                                       app_.StatusBridge().GetErrorHandler());
+            break;
+        case SessionOp::kTrimSamplesBeforeCursor: session_->RemoveStationsBeforeCurrent(); break;
+        case SessionOp::kSyncStationsAndShowSamples: OpenPage(sp::kSamples); break;
         case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
+        case SessionOp::kFormatRecorder: FormatRecorder(); break;
         case SessionOp::kToggleRawDownload: rawDataDownload = !rawDataDownload; break;
         case SessionOp::kToggleCtdFile: ToggleStationCtdCast(*session_, a); break;
         case SessionOp::kToggleRecorderFile:
@@ -149,6 +173,12 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
                 Log(LogLevel::Info, kStationSessionWindowLogTag,
                     "session command %d: not available yet", int(op));
     }
+}
+
+std::vector<uint8_t> StationSessionWindow::SiteBytes() const {
+    const StationSiteBlock& site = session_->siteBlock;
+    return {std::begin(site.bytes),
+            std::begin(site.bytes) + std::min<size_t>(site.length, sizeof site.bytes)};
 }
 
 bool StationSessionWindow::HasLiveLink() const {

@@ -172,6 +172,8 @@ public:
 
     // ---- the recorder (station_session_recorder.cpp) ----
     bool ListRecorderFiles();
+    // "FormatRecorder": asked, then the recorder formatted and listed again.
+    bool FormatRecorder();
     const ZfsFileList& RecorderFiles() const { return recorderFiles_; }
     // Mode 0 and 1 every recorder file, 2 the ticked ones (recorderSelected).
     bool DownloadRecorderFiles(int32_t mode);
@@ -234,6 +236,8 @@ private:
     void StoreConnectionSettings();
 
     StationPageContext PageContext();
+    // The session's site block as a template or data file carries it.
+    std::vector<uint8_t> SiteBytes() const;
     // The settings, site-information and service dialogs of the frame's commands
     // (station_session_window_dialogs.cpp); -1 when op is none of them.
     int RunSessionDialog(SessionOp op);

@@ -13,6 +13,7 @@
 #include "app/ui/application.h"
 #include "base/localizer.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/html/html_dom.h"
 #include "reports/ui/dlg_summary_report.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
@@ -20,6 +21,7 @@
 #include "stationary/measurement/station_session.h"
 #include "stationary/ui/station_ctd_panel.h"
 #include "stationary/ui/station_report_commands.h"
+#include "stationary/ui/station_settings_windows.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/html_table_rows.h"
 #include "tests/support/process_locale.h"
@@ -194,6 +196,39 @@ TEST_F(StationReportPageTest, TheCommandsShowPrintAndExportTheReport) {
     });
     EXPECT_EQ(RunStationDisExport(catalog, target), 0);
     EXPECT_EQ(message, "Error opening output file " + folder.File("no/x.dis"));
+}
+
+// Firmware 2.30 and older: the stationary results dialog comes first (its form, not the
+// moving-boat one), and what it gives is what the report prints.
+TEST_F(StationReportPageTest, OlderFirmwareAsksForTheResultsInTheStationaryDialog) {
+    Application app;
+    TempFolder folder;
+    std::filesystem::create_directories(folder.File("Resources/Reports"));
+    std::filesystem::copy_file(kTemplate, folder.File("Resources/Reports/summary.htm"));
+    app.SetProgramFolder(folder.Path() + "/");
+    session.systemInfo.definitionVersion = 230;
+    std::vector<std::string> shown;
+    std::string systemTest;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        if (dynamic_cast<DlgStationResults*>(&d)) {
+            shown.push_back("results");
+            // A picture for a person to look at (TESSARO_STATION_SHOTS=folder).
+            if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
+                ui::GrabToPng(d, std::string(shots) + "/load_results.png");
+            d.ClickItem(DlgStationResults::kCancel);
+            return;
+        }
+        auto* report = dynamic_cast<DlgSummaryReport*>(&d);
+        ASSERT_NE(report, nullptr);
+        shown.push_back("report");
+        systemTest = report->Panel().Document().FindById("divSystemTestResults")->InnerText();
+        d.EndDialog(ui::kIdCancel);
+    });
+    StationReportTarget target{&session, false, false, nullptr};
+    EXPECT_EQ(RunStationSummaryReport(app, catalog, target), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"results", "report"}));
+    EXPECT_EQ(systemTest, "Not Loaded");
+    EXPECT_EQ(app.systemTestResultText, "Not Loaded");
 }
 
 TEST_F(StationReportPageTest, TheCtdPanelFillsItsCastRows) {

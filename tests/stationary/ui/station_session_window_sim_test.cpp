@@ -36,6 +36,7 @@
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/stationary_profile.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
+#include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,45 +53,7 @@ constexpr int kAveragingTimeItem = 1303;
 
 // The application's own front end, with every result's "Close" pressed as it is shown
 // and the results kept in order.
-class ClosingFrontEnd final : public ISessionFrontEnd {
-public:
-    ClosingFrontEnd(Application& app, ui::Window* owner, std::vector<std::string>& results)
-        : app_(app), inner_(MakeApplicationFrontEnd(app, owner)), results_(results) {}
-    void ShowStatusById(uint32_t id, bool cancel) override { inner_->ShowStatusById(id, cancel); }
-    void ShowStatusText(const std::string& text) override { inner_->ShowStatusText(text); }
-    void HideStatus(bool completely) override { inner_->HideStatus(completely); }
-    void FinishStatusById(uint32_t id) override {
-        results_.push_back(std::to_string(id));
-        PressCloseSoon();
-        inner_->FinishStatusById(id);
-    }
-    void FinishStatusText(const std::string& text) override {
-        results_.push_back(text);
-        PressCloseSoon();
-        inner_->FinishStatusText(text);
-    }
-    bool StatusCancelled() override { return inner_->StatusCancelled(); }
-    void ShowProgressById(uint32_t id) override { inner_->ShowProgressById(id); }
-    void Inform(uint32_t textId, uint32_t captionId, bool warning,
-                const std::string& arg) override {
-        inner_->Inform(textId, captionId, warning, arg);
-    }
-    bool SelectPortManually(int16_t*, bool*, bool*) override { return false; }
-    bool SelectSystem(const ScanRequest&, const std::string&, ScanTableEntry&) override {
-        return false;
-    }
-    bool SelectBtDevice(BtModem&, std::string*) override { return false; }
-
-private:
-    void PressCloseSoon() {
-        Application& app = app_;
-        ui::Application::Instance()->Post(
-            [&app] { app.StatusDialog().Dialog().ClickItem(StatusDlg::kCancelButton); });
-    }
-    Application& app_;
-    std::unique_ptr<ISessionFrontEnd> inner_;
-    std::vector<std::string>& results_;
-};
+using ClosingFrontEnd = test::StationWindowClosingFrontEnd;
 
 int64_t StationStepKeyNow() {
     static int64_t now = 0;

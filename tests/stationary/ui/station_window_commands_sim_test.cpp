@@ -1,0 +1,221 @@
+// Every named command and key of the stationary program raised in a connected, a
+// finished and an offline session window of the running program (the simulated
+// instrument over a pseudo-terminal): none may answer "not available yet", crash, or
+// leave a modal window or the progress window open. Each dialog a command opens is
+// cancelled, each file dialog too, and each question answered No. Commands a state does
+// not offer refuse with the program's own message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ui/frame_commands.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/grab.h"
+#include "stationary/measurement/station_template_file.h"
+#include "stationary/ui/station_contour_handler.h"
+#include "tests/stationary/ui/station_window_sim_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+struct RaisedCommand {
+    const char* name;
+    const char* argument;
+};
+
+// The session window's named commands of the program's table.
+constexpr RaisedCommand kWindowCommands[] = {
+    {"DownloadAll", nullptr},
+    {"DownloadNew", nullptr},
+    {"DownloadSelected", nullptr},
+    {"FormatRecorder", nullptr},
+    {"UpdateFirmware", nullptr},
+    {"SetTime", nullptr},
+    {"CompassCalibration", nullptr},
+    {"BeamCheck", nullptr},
+    {"SiteInformation", nullptr},
+    {"SystemSettings", nullptr},
+    {"DisplaySettings", nullptr},
+    {"DischargeMeasurement", nullptr},
+    {"Start", nullptr},
+    {"ChangeMeasurementType", "2"},
+    {"RecordRawData", nullptr},
+    {"DownloadRawData", nullptr},
+    {"SystemTest", nullptr},
+    {"ChooseGpsApp", nullptr},
+    {"SelectFile", "0"},
+    {"SelectCtdFile", "0"},
+    {"StationTemplate", nullptr},
+    {"OpenSiteInformation", nullptr},
+    {"SaveSiteInformation", nullptr},
+};
+
+// The frame's commands of the window's keys: Ctrl+Shift+X and Ctrl+Shift+T.
+constexpr int kWindowKeyCommands[] = {cmd::kTrimSamples, cmd::kSyncStations};
+
+// What is still answered "not available yet" (each entry is a known gap: remove it once
+// the command works, and the test then holds it working).
+const std::set<std::string> kNotYetBuilt = {"ChangeMeasurementType", "RecordRawData",
+                                            "UpdateFirmware"};
+
+class StationWindowCommandsSim : public test::StationWindowSimFixture {
+protected:
+    // Raises every command and key on the active window w; the names answered "not
+    // available yet" are returned.
+    std::set<std::string> RaiseAll(StationSessionWindow&) {
+        std::set<std::string> unavailable;
+        ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdNo) return ui::kIdNo;
+            return r.defaultId;
+        });
+        answer = [this](ui::Dialog& d) {
+            opened.push_back(d.GetText());
+            d.EndDialog(ui::kIdCancel);
+            return true;
+        };
+        const auto check = [&](const std::string& what) {
+            EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible()) << what;
+            EXPECT_EQ(app.StatusDialog().nestingCount, 0) << what;
+            for (const LogCapture::Line& line : log.Lines())
+                if (line.message.find("not available yet") != std::string::npos)
+                    unavailable.insert(what);
+            log.Clear();
+        };
+        for (const RaisedCommand& c : kWindowCommands) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Command(c.name, c.argument), 1);
+            check(c.name);
+        }
+        for (const int id : kWindowKeyCommands) {
+            EXPECT_TRUE(frame->RunWindowCommand(id)) << id;
+            check("key command " + std::to_string(id));
+        }
+        return unavailable;
+    }
+
+    LogCapture log;
+    std::vector<std::string> opened;
+};
+
+TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCommand) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSession& s = *connected->GetStationSession();
+    {
+        SCOPED_TRACE("connected");
+        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+        EXPECT_TRUE(connected->HasLiveLink());
+        // Among what opened: the beam check and the recorder's format question.
+        EXPECT_NE(std::find(opened.begin(), opened.end(), "Beam Check"), opened.end());
+        EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                               [](const std::string& b) {
+                                   return b.starts_with("Formatting the recorder");
+                               }),
+                  boxes.end());
+    }
+
+    // A section of one station to its end: the window is finished.
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        for (const auto& [id, text] : r.buttons)
+            if (id == ui::kIdYes) return ui::kIdYes;
+        return r.defaultId;
+    });
+    entryDialogs = 0;
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
+    connected->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(s.FileOpen());
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
+    ASSERT_EQ(s.Model().step, 6);
+    connected->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(connected->MeasurementFinished());
+    {
+        SCOPED_TRACE("finished");
+        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+    }
+
+    // The recorded file opened again: offline.
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    ASSERT_NE(offline, nullptr);
+    {
+        SCOPED_TRACE("offline");
+        EXPECT_EQ(RaiseAll(*offline), kNotYetBuilt);
+        EXPECT_FALSE(offline->HasLiveLink());
+    }
+}
+
+// A stored measurement: a view's station request (the contour's double-click) opens
+// the station dialog, Ctrl+Shift+T shows its samples page, Ctrl+Shift+X removes the
+// stations before the current one, and "StationTemplate" saves its stations as a
+// template (connected it loads one).
+TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnItsStations) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSession& s = *connected->GetStationSession();
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "oooeo"); };
+    connected->ChangeStep(kStationNext, 0);
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
+    ASSERT_EQ(s.Model().step, 6);
+    connected->ChangeStep(kStationNext, 0);
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    ASSERT_NE(offline, nullptr);
+    StationSession& r = *offline->GetStationSession();
+    const int stations = r.Stations().Count();
+    ASSERT_EQ(stations, 4) << "two edges and two stations";
+
+    // The template of its stations, under the name the user gives.
+    const std::string chosen = folder.File("bridge");
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return chosen; });
+    EXPECT_EQ(Command("StationTemplate"), 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(chosen + ".statemp")) << "written";
+    std::vector<StationRecord> back;
+    ASSERT_TRUE(ReadStationTemplate(chosen + ".statemp", back));
+    EXPECT_EQ(back.size(), size_t(stations));
+
+    // A view's request for a station of this measurement opens its station dialog;
+    // one for another measurement's does nothing here.
+    int stationDialogs = 0;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgStationEntry*>(&d)) return false;
+        ++stationDialogs;
+        if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
+            ui::GrabToPng(d, std::string(shots) + "/station_from_contour.png");
+        d.ClickItem(DlgStationEntry::kCancel);
+        return true;
+    };
+    catalog->Notify(kStationOpenRequest, 1, u"another.sta");
+    EXPECT_EQ(stationDialogs, 0);
+    catalog->Notify(kStationOpenRequest, 1, Utf8ToUtf16(r.name));
+    EXPECT_EQ(stationDialogs, 1) << "the station dialog, in the window shown only";
+
+    // Ctrl+Shift+T: the samples page is the selected one.
+    offline->SelectTab(0);
+    ASSERT_TRUE(frame->RunWindowCommand(cmd::kSyncStations));
+    EXPECT_EQ(offline->SelectedTab(), offline->FindTab(station_page::kSamples));
+    // Ctrl+Shift+X with the third station current: the two before it go.
+    r.currentStationIndex = 2;
+    ASSERT_TRUE(frame->RunWindowCommand(cmd::kTrimSamples));
+    EXPECT_EQ(r.Stations().Count(), stations - 2);
+    EXPECT_EQ(r.currentStationIndex, 0);
+}
+
+}  // namespace
+}  // namespace tessaro
