@@ -84,7 +84,7 @@ enum StationStringId : uint32_t {
     kStrNextStation = 28818,
     kStrStationTemplate = 28819,
     // The station track plot.
-    kStrTrueVelocity = 28910,
+    kStrTrueVelocity = 28950,
     // The system page and the station table.
     kStrSystemStartHere = 29400,
     kStrSystemSiteStep = 29401,
@@ -97,7 +97,8 @@ enum StationStringId : uint32_t {
     kStrEditStation = 26699,
 };
 
-extern const StringTable kStationStringsEnglishUs;
-extern const StringTable kStationStringsGerman;
+// The stationary program's own tables, one per language, compiled from
+// stationary/catalogue/strings/<language>.tsv at build time.
+const StringModule& StationaryOwnStringTables();
 
 }  // namespace tessaro
