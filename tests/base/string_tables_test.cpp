@@ -7,9 +7,9 @@ namespace tessaro {
 
 namespace {
 
-// Spanish, German and French hold only their first texts so far; a language leaves this
+// French holds only its first texts so far; a language leaves this
 // list when its table is complete.
-const std::set<uint16_t> kSharedTablesUnfinished = {10, 7, 12};
+const std::set<uint16_t> kSharedTablesUnfinished = {12};
 
 TEST(StringTables, EveryLanguageOfTheSharedTablesHoldsTheEnglishStrings) {
     for (const std::string& fault :

@@ -8,12 +8,8 @@ namespace tessaro {
 
 namespace {
 
-// German holds only its first texts so far; it leaves this list when its table is complete.
-const std::set<uint16_t> kStationTablesUnfinished = {7};
-
 TEST(StationStringTables, EveryLanguageOfTheStationaryTablesHoldsTheEnglishStrings) {
-    for (const std::string& fault :
-         test::StringTableFaults(StationaryOwnStringTables(), kStationTablesUnfinished))
+    for (const std::string& fault : test::StringTableFaults(StationaryOwnStringTables()))
         ADD_FAILURE() << fault;
 }
 
