@@ -7,13 +7,8 @@ namespace tessaro {
 
 namespace {
 
-// French holds only its first texts so far; a language leaves this
-// list when its table is complete.
-const std::set<uint16_t> kSharedTablesUnfinished = {12};
-
 TEST(StringTables, EveryLanguageOfTheSharedTablesHoldsTheEnglishStrings) {
-    for (const std::string& fault :
-         test::StringTableFaults(SharedStringModule(), kSharedTablesUnfinished))
+    for (const std::string& fault : test::StringTableFaults(SharedStringModule()))
         ADD_FAILURE() << fault;
 }
 
