@@ -474,7 +474,8 @@ TEST_F(FrameFixture, LanguageMenuSwitchesEveryTextOfTheFrame) {
     EXPECT_EQ(items[0], "English(US)");
     EXPECT_EQ(items[1], "English(UK)");
     EXPECT_EQ(items[4], "中文");
-    EXPECT_EQ(items[8], "한국어 (English)");
+    EXPECT_EQ(items[8], "한국어");
+    EXPECT_EQ(items[10], "Português (Br) (English)");
     EXPECT_EQ(items[5], "Français");
     EXPECT_EQ(app.GetLanguage(), 6);
     EXPECT_EQ(frame->DischargeSummaryWindow().GetText(), "Abflussübersicht");
