@@ -6,12 +6,6 @@ namespace {
 const StringModule* g_programModule = nullptr;
 }  // namespace
 
-const StringModule& SharedStringModule() {
-    static const StringModule module{&kStringsEnglishUs, &kStringsSpanish, &kStringsGerman,
-                                     &kStringsFrench};
-    return module;
-}
-
 const StringModule& ProgramStringModule() {
     return g_programModule ? *g_programModule : SharedStringModule();
 }

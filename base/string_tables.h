@@ -25,18 +25,13 @@ using StringModule = std::vector<const StringTable*>;
 // The tables of this program (all languages that have a table so far): the shared
 // tables below unless the program installed its own set.
 const StringModule& ProgramStringModule();
-// The tables every program shares (the moving-boat program's).
+// The tables every program shares (the moving-boat program's and the utilities'): one
+// per language, compiled from base/strings/<language>.tsv at build time.
 const StringModule& SharedStringModule();
 // Makes module the program's tables (null: the shared ones again). A program whose texts
 // differ from the shared ones at some ids puts its own tables in front of the shared
 // ones: the first table of a language that holds an id wins. The module must outlive its
 // use; set it before the first string is loaded (user-interface thread).
 void SetProgramStringModule(const StringModule* module);
-
-// One table per language file under base/strings/.
-extern const StringTable kStringsEnglishUs;
-extern const StringTable kStringsSpanish;
-extern const StringTable kStringsGerman;
-extern const StringTable kStringsFrench;
 
 }  // namespace tessaro

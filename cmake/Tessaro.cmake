@@ -309,3 +309,22 @@ function(_tessaro_check_links target regex why)
     endforeach()
   endwhile()
 endfunction()
+
+# tessaro_string_tables(<target> <folder> <function>)
+# Compiles the string tables of <folder> (one "<language>.tsv" per language) into
+# <target> as the function <function>() answering them as a StringModule (declared by
+# the library's own header). Regenerated when a table file is added, removed or edited.
+function(tessaro_string_tables target folder function)
+  if(NOT TARGET tessaro_string_table_gen)
+    add_executable(tessaro_string_table_gen ${PROJECT_SOURCE_DIR}/cmake/string_table_gen.cpp)
+    target_compile_options(tessaro_string_table_gen PRIVATE ${TESSARO_WARNINGS})
+  endif()
+  file(GLOB tables CONFIGURE_DEPENDS ${folder}/*.tsv)
+  list(SORT tables)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND tessaro_string_table_gen ${out} ${function} ${tables}
+                     DEPENDS tessaro_string_table_gen ${tables}
+                     COMMENT "String tables ${function}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

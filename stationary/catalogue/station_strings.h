@@ -84,7 +84,7 @@ enum StationStringId : uint32_t {
     kStrNextStation = 28818,
     kStrStationTemplate = 28819,
     // The station track plot.
-    kStrTrueVelocity = 28820,
+    kStrTrueVelocity = 28950,
     // The system page and the station table.
     kStrSystemStartHere = 29400,
     kStrSystemSiteStep = 29401,
@@ -175,7 +175,8 @@ enum StationReportString : uint32_t {
     kStrStationCtdPage,  // "Kestrin CTD Sound Speed Correction"
 };
 
-extern const StringTable kStationStringsEnglishUs;
-extern const StringTable kStationStringsGerman;
+// The stationary program's own tables, one per language, compiled from
+// stationary/catalogue/strings/<language>.tsv at build time.
+const StringModule& StationaryOwnStringTables();
 
 }  // namespace tessaro

@@ -267,32 +267,6 @@ constexpr const char* kTabletLinks[] = {
 };
 constexpr const char* kHidden[] = {"aShowHideDischargeSummary", "aShowQuickStart"};
 
-const StringEntry kProgramEnglishUs[] = {
-    {kStationaryProfileStrCaption, "Tessaro Stationary Dido"},
-    {kStrConnect, "Connect to system (auto detect CTRL+N)"},
-    {kStrConnectManual, "Connect to system (manual CTRL+SHIFT+N)"},
-    {kStrRestartInPc, "Restart in PC display mode"},
-    {kStrRestartInTablet, "Restart in tablet display mode"},
-    {kStrCtdFile, "Load Kestrin CTD File"},
-    {kStrCompress, "Compress files (CTRL+C)"},
-    {kStrFileManager, "Show Bravik File Manager (CTRL+M)"},
-    {kStrAbout, "About Tessaro Stationary Dido"},
-    // The station steps' texts, where the moving-boat program's table gives these
-    // numbers other texts.
-    {26956, "Starting a station"},
-    {26957, "Stopping a station"},
-    {27025,
-     "Connection is lost with the Tessaro system. \nClose the software, check the "
-     "connection and reopen the measurement file."},
-    {27069, "Are you sure you want to End Transect and close measurement file?"},
-    // The moving-boat program's 27349 is a radio job's button ("Base").
-    {27349,
-     "The firmware of this system is older than version 3.91. Please upgrade it to the "
-     "latest firmware, available from your Bravik distributor."},
-};
-const StringTable kProgramTableEnglishUs{1033, kProgramEnglishUs,
-                                         sizeof kProgramEnglishUs / sizeof kProgramEnglishUs[0]};
-
 }  // namespace
 
 const ProgramProfile& StationaryProfile() {
@@ -318,7 +292,7 @@ const ProgramProfile& StationaryProfile() {
 
 const StringModule& StationaryProgramStringModule() {
     static const StringModule module = [] {
-        StringModule m{&kProgramTableEnglishUs};
+        StringModule m = StationaryProgramOwnStringTables();
         const StringModule& stationary = StationaryStringModule();
         m.insert(m.end(), stationary.begin(), stationary.end());
         return m;

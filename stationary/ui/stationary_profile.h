@@ -29,8 +29,12 @@ inline constexpr int kStationaryCommandCount = 35;
 
 const ProgramProfile& StationaryProfile();
 
-// The program's own texts (frame, toolbar tips, start page) followed by the stationary
-// and shared tables. Install before the first string is loaded.
+// The program's own tables (frame, toolbar tips, start page, and the station steps' texts
+// where the shared table gives these ids other texts), compiled from
+// stationary/ui/strings/<language>.tsv.
+const StringModule& StationaryProgramOwnStringTables();
+// Those tables followed by the stationary and shared ones. Install before the first
+// string is loaded.
 const StringModule& StationaryProgramStringModule();
 
 }  // namespace tessaro

@@ -8,8 +8,10 @@ namespace tessaro {
 namespace {
 
 TEST(Localizer, LanguageChoices) {
-    const uint16_t ids[17] = {1033, 2057, 10, 1027, 4, 12, 7, 16, 1042, 1041, 1046, 1055, 1038, 1078, 2058, 1045, 1049};
-    for (int choice = 0; choice < 17; ++choice) EXPECT_EQ(Localizer::LanguageIdOfChoice(choice), ids[choice]) << choice;
+    const uint16_t ids[17] = {1033, 2057, 10,   1027, 4,    12,   7,    16,  1042,
+                              1041, 1046, 1055, 1038, 1078, 2058, 1045, 1049};
+    for (int choice = 0; choice < 17; ++choice)
+        EXPECT_EQ(Localizer::LanguageIdOfChoice(choice), ids[choice]) << choice;
     Localizer loc;
     loc.SetLanguage(99);
     EXPECT_EQ(loc.GetLanguage(), 99);
@@ -25,7 +27,16 @@ TEST(Localizer, LanguageChoices) {
     EXPECT_EQ(Localizer::LoadStringW(25008), u"Schließen");
 }
 
+// A program whose Spanish table lacks one of the English texts.
+const StringEntry kLocalizerTestEnglish[] = {
+    {128, "Tessaro Dido"}, {25003, "Abort"}, {25006, "Yes"}};
+const StringEntry kLocalizerTestSpanish[] = {{25003, "Anular"}, {25006, "Sí"}};
+const StringTable kLocalizerTestTables[] = {{1033, kLocalizerTestEnglish, 3},
+                                            {10, kLocalizerTestSpanish, 2}};
+const StringModule kLocalizerTestModule{&kLocalizerTestTables[0], &kLocalizerTestTables[1]};
+
 TEST(Localizer, MissingStringsFallBackToEnglishOnlyAboveTheTableLookup) {
+    SetProgramStringModule(&kLocalizerTestModule);
     Localizer loc;
     loc.SetLanguage(2);
     // The raw lookup keeps to the one language.
@@ -47,6 +58,7 @@ TEST(Localizer, MissingStringsFallBackToEnglishOnlyAboveTheTableLookup) {
     char* narrow = Localizer::LoadStringA(25006);
     EXPECT_STREQ(narrow, "Sí");
     FreeText(narrow);
+    SetProgramStringModule(nullptr);
 }
 
 TEST(Localizer, ArgumentChainStopsAtTheFirstEmptyArgument) {
@@ -88,8 +100,8 @@ TEST(Localizer, NumbersReadAndWrittenInTheLocale) {
         int decimals;
         const char16_t* expected;
     } cases[] = {
-        {u"1234567.891", 2, u"1,234,567.89"}, {u"-0.5", 0, u"-1"}, {u".5", 2, u"0.50"},
-        {u"999.996", 2, u"1,000.00"},        {u"12", 3, u"12.000"}, {u"-1234", 0, u"-1,234"},
+        {u"1234567.891", 2, u"1,234,567.89"}, {u"-0.5", 0, u"-1"},   {u".5", 2, u"0.50"},
+        {u"999.996", 2, u"1,000.00"},         {u"12", 3, u"12.000"}, {u"-1234", 0, u"-1,234"},
     };
     for (const Case& c : cases) {
         ASSERT_GT(loc.FormatNumber(c.in, out, 64, c.decimals), 0) << Utf16ToUtf8(c.in);
@@ -154,7 +166,9 @@ TEST(Localizer, DatesAndTimes) {
 TEST(Localizer, Utf8AndUtf16RoundTrip) {
     const std::string s = "Schließen 年 \xF0\x9F\x8C\x8A";
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              u"a\uFFFDb");
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ TEST_F(SummaryTextTest, WithADecimalCommaOnlyTheLocalizedNumbersChange) {
     catalog.SetLanguage(6);  // German, with its decimal comma
     const std::string text = MakeReport()->TextFile();
     EXPECT_EQ(text, SummaryGolden("summary_decimal_comma.dis", text));
-    EXPECT_EQ(LineOf(text, "Total Q (m3/s)"), "Total Q (m3/s); 2,500");
+    EXPECT_EQ(LineOf(text, "Q gesamt (m3/s)"), "Q gesamt (m3/s); 2,500");
     // Not localized: the firmware version and the COV of the summary quantities.
-    EXPECT_EQ(LineOf(text, "Firmware Version"), "Firmware Version;4.12*");
+    EXPECT_EQ(LineOf(text, "Firmware-Version"), "Firmware-Version;4.12*");
 }
 
 TEST_F(SummaryTextTest, AFullDiskLeavesNoFile) {

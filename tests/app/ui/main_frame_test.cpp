@@ -476,8 +476,11 @@ TEST_F(FrameFixture, LanguageMenuSwitchesEveryTextOfTheFrame) {
     // A language without texts of its own is marked: it shows English.
     EXPECT_EQ(items[0], "English(US)");
     EXPECT_EQ(items[1], "English(UK)");
-    EXPECT_EQ(items[4], "中文 (English)");
-    EXPECT_EQ(items[8], "한국어 (English)");
+    EXPECT_EQ(items[4], "中文");
+    EXPECT_EQ(items[8], "한국어");
+    EXPECT_EQ(items[10], "Português (Br)");
+    EXPECT_EQ(items[11], "Türkçe");
+    EXPECT_EQ(items[12], "Magyar (English)");
     EXPECT_EQ(items[5], "Français");
     EXPECT_EQ(app.GetLanguage(), 6);
     EXPECT_EQ(frame->DischargeSummaryWindow().GetText(), "Abflussübersicht");
