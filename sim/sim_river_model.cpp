@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -126,9 +125,13 @@ bool SimRiverConfig::ApplyLine(const std::string& line, std::string* reason) {
         double v = 0;
         if (!RiverNumber(value, &v) || v < n.low || v > n.high) {
             if (reason) {
-                char range[96];
-                std::snprintf(range, sizeof range, " takes a number from %g to %g", n.low, n.high);
-                *reason = key + range;
+                // Locale-independent, as every number the simulator reads or writes.
+                const auto text = [](double x) {
+                    char buffer[32];
+                    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+                    return std::string(buffer, end);
+                };
+                *reason = key + " takes a number from " + text(n.low) + " to " + text(n.high);
             }
             return false;
         }
@@ -266,14 +269,18 @@ SimRiverTruth SimRiverModel::Truth() const {
 
 std::string SimRiverModel::TruthText() const {
     const SimRiverTruth t = Truth();
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "section-discharge %.6f\nmeasured-discharge %.6f\nstart-edge-discharge %.6f\n"
-                  "end-edge-discharge %.6f\nsection-area %.6f\nmoving-samples %u\n"
-                  "boat-speed %.6f\nedge-samples %u\n",
-                  t.section, t.measured, t.startEdge, t.endEdge, t.area, t.movingSamples,
-                  t.boatSpeed, config_.edgeSamples);
-    return text;
+    // Locale-independent, as every number the simulator reads or writes.
+    const auto line = [](const char* name, double value) {
+        char buffer[64];
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
+        return std::string(name) + " " + std::string(buffer, end) + "\n";
+    };
+    return line("section-discharge", t.section) + line("measured-discharge", t.measured) +
+           line("start-edge-discharge", t.startEdge) + line("end-edge-discharge", t.endEdge) +
+           line("section-area", t.area) + "moving-samples " + std::to_string(t.movingSamples) +
+           "\n" + line("boat-speed", t.boatSpeed) + "edge-samples " +
+           std::to_string(config_.edgeSamples) + "\n";
 }
 
 // ---- the samples ---------------------------------------------------------------------------

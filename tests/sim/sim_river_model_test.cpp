@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -209,6 +210,20 @@ TEST(SimRiverModelTest, ConfigurationLinesAreCheckedAndSayWhatIsWrong) {
         std::string reason;
         EXPECT_EQ(config.ApplyText(c.line, &reason), *c.reason == '\0');
         EXPECT_EQ(reason, c.reason);
+    }
+    // A process whose numbers follow a German locale (as a program with a toolkit's does)
+    // still says the ranges, and prints the truth, with decimal points.
+    if (const char* old = std::setlocale(LC_NUMERIC, nullptr); old != nullptr) {
+        const std::string before = old;
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+            sim::SimRiverConfig german;
+            std::string why;
+            EXPECT_FALSE(german.ApplyText("depth -1", &why));
+            const std::string truth = sim::SimRiverModel(german).TruthText();
+            std::setlocale(LC_NUMERIC, before.c_str());
+            EXPECT_EQ(why, "depth takes a number from 0.2 to 100");
+            EXPECT_EQ(truth.find(','), std::string::npos) << truth;
+        }
     }
     sim::SimRiverConfig config;
     std::string reason;
