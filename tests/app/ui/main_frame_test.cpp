@@ -480,7 +480,7 @@ TEST_F(FrameFixture, LanguageMenuSwitchesEveryTextOfTheFrame) {
     EXPECT_EQ(items[8], "한국어");
     EXPECT_EQ(items[10], "Português (Br)");
     EXPECT_EQ(items[11], "Türkçe");
-    EXPECT_EQ(items[12], "Magyar (English)");
+    EXPECT_EQ(items[12], "Magyar");
     EXPECT_EQ(items[5], "Français");
     EXPECT_EQ(app.GetLanguage(), 6);
     EXPECT_EQ(frame->DischargeSummaryWindow().GetText(), "Abflussübersicht");
