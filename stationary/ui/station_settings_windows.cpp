@@ -274,7 +274,7 @@ bool DlgStationResults::OnInitDialog() {
     SetText(StationSettingsWindowsStr(26710));
     SetItemText(kOpenCompass, StationSettingsWindowsStr(26706));
     SetItemText(kMLabel, StationSettingsWindowsStr(26708));
-    SetItemText(kQLabel, "Qscore");
+    SetItemText(kQLabel, StationSettingsWindowsStr(26709));
     SetItemText(kOpenSystemTest, StationSettingsWindowsStr(26707));
     SetItemText(kOk, StationSettingsWindowsStr(25001));
     SetItemText(kCancel, StationSettingsWindowsStr(25002));

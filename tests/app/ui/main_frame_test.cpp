@@ -473,14 +473,18 @@ TEST_F(FrameFixture, LanguageMenuSwitchesEveryTextOfTheFrame) {
     frame->MainToolBar().PressButton(cmd::kLanguage);
     ASSERT_EQ(items.size(), 17u);
     EXPECT_EQ(items[6], "Deutsch");
-    // A language without texts of its own is marked: it shows English.
+    // Every choice has texts of its own: none is marked as showing English.
     EXPECT_EQ(items[0], "English(US)");
     EXPECT_EQ(items[1], "English(UK)");
     EXPECT_EQ(items[4], "中文");
     EXPECT_EQ(items[8], "한국어");
     EXPECT_EQ(items[10], "Português (Br)");
     EXPECT_EQ(items[11], "Türkçe");
-    EXPECT_EQ(items[12], "Magyar (English)");
+    EXPECT_EQ(items[12], "Magyar");
+    EXPECT_EQ(items[13], "Afrikaans");
+    EXPECT_EQ(items[14], "Español(Mexico)");
+    EXPECT_EQ(items[15], "Polski");
+    EXPECT_EQ(items[16], "Русский");
     EXPECT_EQ(items[5], "Français");
     EXPECT_EQ(app.GetLanguage(), 6);
     EXPECT_EQ(frame->DischargeSummaryWindow().GetText(), "Abflussübersicht");

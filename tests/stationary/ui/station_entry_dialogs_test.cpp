@@ -99,6 +99,19 @@ TEST_F(StationEntryDialogsTest, TheDepthLabelsNameTheirDepths) {
     EXPECT_EQ(belowSurface, "Transducer depth below water surface (m)");
 }
 
+// The results dialog's score labels are both the chosen language's.
+TEST_F(StationEntryDialogsTest, TheResultsDialogNamesBothScoresInTheChosenLanguage) {
+    localizer.SetLanguage(kGerman);
+    std::string compass, systemTest, mLabel, qLabel;
+    DlgStationResults results(compass, systemTest);
+    Run(results, [&](ui::Dialog& d) {
+        mLabel = d.GetItemText(DlgStationResults::kMLabel);
+        qLabel = d.GetItemText(DlgStationResults::kQLabel);
+    });
+    EXPECT_EQ(mLabel, "M-Wert");
+    EXPECT_EQ(qLabel, "Q-Wert");
+}
+
 TEST_F(StationEntryDialogsTest, DepthSumsFollowTypingWithADecimalComma) {
     localizer.SetLanguage(kGerman);
     StationRecord record = Station(200000, 2, false);
