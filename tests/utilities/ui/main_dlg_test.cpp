@@ -278,5 +278,24 @@ TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
     dlg.Destroy();
 }
 
+// Every caption of the main dialog fits its control in each language of the list.
+TEST_F(MainDlgTest, EveryCaptionFitsInEveryLanguage) {
+    ui::SetDialogHook([](ui::Dialog& d) { d.EndDialog(ui::kIdCancel); });
+    CMainDlg dlg(scanner.get());
+    ASSERT_TRUE(dlg.Open());
+    MainDlgPumpUntil([] { return false; }, 100);
+    std::vector<std::string> clipped;
+    for (int i = 0; i < dlg.GetItemCount(CMainDlg::kLanguage); ++i) {
+        dlg.SelectLanguage(i);
+        for (const ui::Window::ClippedText& c : dlg.ClippedTexts())
+            clipped.push_back(dlg.GetItemString(CMainDlg::kLanguage, i) + ": control " + std::to_string(c.id) +
+                              " \"" + c.text + "\" needs " + std::to_string(c.need) + " px, has " +
+                              std::to_string(c.have));
+    }
+    dlg.SelectLanguage(0);
+    dlg.Destroy();
+    for (const std::string& c : clipped) ADD_FAILURE() << c;
+}
+
 }  // namespace
 }  // namespace tessaro
