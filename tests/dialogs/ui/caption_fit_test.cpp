@@ -1,8 +1,8 @@
-// Every caption of the moving-boat program's dialogs fits its control in every language
-// the program offers, measured in the fonts the dialogs are drawn with.
+// Every caption of the moving-boat program's dialogs is translated and fits its control in
+// every language the program offers, measured in the fonts the dialogs are drawn with.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,19 +15,14 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
+#include "tests/support/dialog_captions.h"
 
 namespace tessaro {
 namespace {
 
 namespace ui = platform::ui;
 
-std::string Describe(int choice, const ui::Dialog& d, const ui::Window::ClippedText& c) {
-    return "language " + std::to_string(choice) + ", \"" + d.GetText() + "\" control " +
-           std::to_string(c.id) + " \"" + c.text + "\": needs " + std::to_string(c.need) +
-           " px, has " + std::to_string(c.have);
-}
-
-TEST(CaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
+TEST(CaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
     Application app;
     CMainFrame frame(app);
@@ -36,34 +31,38 @@ TEST(CaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
     SessionWindow window(app, frame.Catalog(), "/data/river.tsd", "river");
     window.GetSession()->SystemInfo().definitionVersion = 160;
 
-    std::vector<std::string> clipped;
-    int choice = 0;
-    size_t opened = 0;
-    const auto measure = [&] {
-        ui::SetDialogHook([&](ui::Dialog& d) {
-            ++opened;
-            for (const ui::Window::ClippedText& c : d.ClippedTexts())
-                clipped.push_back(Describe(choice, d, c));
-            d.EndDialog(ui::kIdCancel);
-        });
-    };
-    for (choice = 0; choice < Localizer::kLanguageChoices; ++choice) {
-        app.Language().SetLanguage(choice);
-        opened = 0;
-        measure();
+    std::map<std::string, std::map<int, std::string>>
+        english;  // by the step that opened the dialog
+    std::vector<std::string> notes;
+    for (int choice = 0; choice < Localizer::kLanguageChoices; ++choice) {
+        frame.SwitchLanguage(choice);
+        size_t opened = 0;
+        const auto measure = [&](const std::string& step) {
+            ui::SetDialogHook([&, step](ui::Dialog& d) {
+                ui::SetDialogHook({});
+                ++opened;
+                if (choice == 0) english[step] = test_support::VisibleCaptions(d);
+                test_support::NoteUntranslatedAndClipped(
+                    d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"",
+                    english[step], notes);
+                d.EndDialog(ui::kIdCancel);
+            });
+        };
+        measure("settings");
         frame.RunWindowCommand(cmd::kAppSettings);
-        measure();
+        measure("about");
         frame.RunWindowCommand(cmd::kAbout);
         for (int number : {18, 31, 20, 19, 37, 34, 22, 35, 17, 32}) {
-            measure();
+            measure(std::to_string(number));
             window.Run(FindFrameCommand(number)->sessionOp, 0, 0);
         }
-        measure();
+        measure("edge");
         app.SessionDialogs().runEdgeDialog(&frame, frame.Catalog(), *window.GetSession(), true);
         EXPECT_EQ(opened, 13u) << "language " << choice;
     }
+    frame.SwitchLanguage(0);
     ui::ClearTestHooks();
-    for (const std::string& c : clipped) ADD_FAILURE() << c;
+    for (const std::string& n : notes) ADD_FAILURE() << n;
     frame.Destroy();
 }
 

@@ -24,6 +24,7 @@
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/dlg_station_template.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "tests/support/dialog_captions.h"
 
 namespace tessaro {
 namespace {
@@ -47,7 +48,7 @@ TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
     LocalizerUi::InstallStringSource();
     Localizer::SetLanguageTable(StationaryLanguageTable());
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
-    std::vector<std::string> clipped;
+    std::vector<std::string> notes;
     const int choices = int(StationaryLanguageTable().size());
     for (int choice = 0; choice < choices; ++choice) {
         Localizer localizer;
@@ -62,11 +63,9 @@ TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
             ui::SetDialogHook([&](ui::Dialog& d) {
                 ui::SetDialogHook({});
                 ++opened;
-                for (const ui::Window::ClippedText& c : d.ClippedTexts())
-                    clipped.push_back("language " + std::to_string(choice) + ", \"" + d.GetText() +
-                                      "\" control " + std::to_string(c.id) + " \"" + c.text +
-                                      "\": needs " + std::to_string(c.need) + " px, has " +
-                                      std::to_string(c.have));
+                test_support::NoteUntranslatedAndClipped(
+                    d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"", {},
+                    notes);
                 d.EndDialog(ui::kIdCancel);
             });
             dlg.Run(nullptr);
@@ -105,7 +104,7 @@ TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
     ui::ClearTestHooks();
     Localizer::SetLanguageTable({});
     SetProgramStringModule(nullptr);
-    for (const std::string& c : clipped) ADD_FAILURE() << c;
+    for (const std::string& n : notes) ADD_FAILURE() << n;
 }
 
 }  // namespace

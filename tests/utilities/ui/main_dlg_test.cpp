@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/dialog_captions.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/ui/open_connected.h"
 #include "tests/zcp/ui/row_clicks.h"
@@ -278,19 +280,19 @@ TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
     dlg.Destroy();
 }
 
-// Every caption of the main dialog fits its control in each language of the list.
-TEST_F(MainDlgTest, EveryCaptionFitsInEveryLanguage) {
+// Every caption of the main dialog is translated and fits its control in each language of
+// the list.
+TEST_F(MainDlgTest, EveryCaptionIsTranslatedAndFitsInEveryLanguage) {
     ui::SetDialogHook([](ui::Dialog& d) { d.EndDialog(ui::kIdCancel); });
     CMainDlg dlg(scanner.get());
     ASSERT_TRUE(dlg.Open());
     MainDlgPumpUntil([] { return false; }, 100);
+    const std::map<int, std::string> english = test_support::VisibleCaptions(dlg);
     std::vector<std::string> clipped;
     for (int i = 0; i < dlg.GetItemCount(CMainDlg::kLanguage); ++i) {
         dlg.SelectLanguage(i);
-        for (const ui::Window::ClippedText& c : dlg.ClippedTexts())
-            clipped.push_back(dlg.GetItemString(CMainDlg::kLanguage, i) + ": control " + std::to_string(c.id) +
-                              " \"" + c.text + "\" needs " + std::to_string(c.need) + " px, has " +
-                              std::to_string(c.have));
+        test_support::NoteUntranslatedAndClipped(dlg, dlg.GetItemString(CMainDlg::kLanguage, i) + ":", english,
+                                                 clipped);
     }
     dlg.SelectLanguage(0);
     dlg.Destroy();
