@@ -273,8 +273,7 @@ bool Localizer::LoadResourceString(const StringModule* module, uint32_t id, uint
 }
 
 std::u16string Localizer::LoadStringIn(uint16_t language, uint32_t id) {
-    const char* text = FindStringText(nullptr, id, language);
-    if (!text && language != kEnglishUs) text = FindStringText(nullptr, id, kEnglishUs);
+    const char* text = FindStringText(nullptr, id, language ? language : kEnglishUs);
     std::u16string s = text ? Utf8ToUtf16(text) : std::u16string();
     if (s.size() > size_t(kMaxString - 1)) s.resize(size_t(kMaxString - 1));
     return s;
@@ -285,11 +284,9 @@ const std::u16string& Localizer::StringBuffer() { return g_stringBuffer; }
 int Localizer::LoadLocalizedString(uint32_t id, char16_t* out, int max, const char16_t* a1, const char16_t* a2,
                                    const char16_t* a3, const char16_t* a4, const char16_t* a5) {
     if (out && max > 0) std::memset(out, 0, size_t(max) * sizeof(char16_t));
-    // Our tables are not complete in every language yet: a string the chosen language
-    // lacks is shown in US English rather than as an empty text.
-    if (!LoadResourceString(nullptr, id, g_currentLanguageId) &&
-        (g_currentLanguageId == kEnglishUs || !LoadResourceString(nullptr, id, kEnglishUs)))
-        return 0;
+    // Until a language is chosen the texts are US English; a string the chosen language
+    // lacks is an empty text, never another language's.
+    if (!LoadResourceString(nullptr, id, g_currentLanguageId ? g_currentLanguageId : kEnglishUs)) return 0;
     const char16_t* args[5] = {a1, a2, a3, a4, a5};
     CopyOut(SubstituteArguments(g_stringBuffer, args), out, max);
     return 1;

@@ -71,16 +71,16 @@ public:
     // There is no fallback to another language here.
     static bool LoadResourceString(const StringModule* module, uint32_t id, uint16_t language);
     static const std::u16string& StringBuffer();
-    // String id in the given language (US English when that language lacks it), at most
-    // 259 characters, empty when missing; the current language and the string buffer
-    // are left alone.
+    // String id in the given language (0: US English), at most 259 characters, empty
+    // when that language lacks it; the current language and the string buffer are left
+    // alone.
     static std::u16string LoadStringIn(uint16_t language, uint32_t id);
 
     // Loads string id in the current language into out (max characters with the
     // zero), replacing "%1" by a1, then "%2" by a2 ... while the arguments are given
-    // and not empty (the chain stops at the first absent or empty one). A string the
-    // current language lacks is taken from US English; one missing there too gives an
-    // empty out and 0. Answers 1 otherwise.
+    // and not empty (the chain stops at the first absent or empty one). Until a language
+    // is chosen the texts are US English. A string the current language lacks gives an
+    // empty out and 0 (no other language stands in). Answers 1 otherwise.
     static int LoadLocalizedString(uint32_t id, char16_t* out, int max, const char16_t* a1 = nullptr,
                                    const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
                                    const char16_t* a4 = nullptr, const char16_t* a5 = nullptr);

@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kStringSummaryColumnsMean = 26887;
 constexpr uint32_t kStringSummaryColumnsStdDev = 26888;
 constexpr uint32_t kStringSummaryColumnsCov = 26889;
+constexpr uint32_t kStringSummaryColumnsStatistics = 27720;
 
 bool SummaryColumnsHold(const ParameterColumnList* columns, int32_t id) {
     return columns && std::any_of(columns->begin(), columns->end(),
@@ -83,7 +84,7 @@ bool SummaryColumnTable::LabelStatisticsRow(SummaryRow& row, int kind) const {
     const ParameterColumnList* columns = Columns();
     if (!columns || columns->size() <= size_t(labelColumn_)) return false;
     if (kind == 0) {
-        row.cells[size_t(labelColumn_)].text = "Statistics";
+        row.cells[size_t(labelColumn_)].text = Localizer::LoadStringUtf8(kStringSummaryColumnsStatistics);
         return false;
     }
     const uint32_t label = kind == 1   ? kStringSummaryColumnsMean

@@ -31,6 +31,8 @@
 //                                 and every message box with its default answer; removed.
 //   TESSARO_UI_MODE=tablet|PC     stored as the user-interface mode before the mode
 //                                 is decided (kept for the next start); removed.
+//   TESSARO_LANGUAGE=<n>          stored as the language choice (its place in the
+//                                 language menu) before the texts load; removed.
 //   TESSARO_CONNECT_PORT=<port>[@<baud>]  new connections take this serial port (a
 //                                 device path such as "/dev/pts/3" or a COM number, at
 //                                 57600 baud unless given) without their dialogs; removed.

@@ -255,6 +255,8 @@ int Application::Run() {
         settings_.Root().GetNode("Tablet").SetValue("UiMode",
                                                     VexLib::Variant::Text(automation_.uiMode));
     DecideTabletMode();
+    if (automation_.language >= 0 && automation_.language < int(profile_.languages.size()))
+        settings_.SetLanguage(uint8_t(automation_.language));
 
     // The language of every text (the parameter catalogue selects it once it exists).
     localizer_.SetLanguage(settings_.GetLanguage());

@@ -55,6 +55,7 @@ struct Automation {
     // its entries), every message box with its default answer (a run without a person).
     bool answerDialogs = false;
     std::string uiMode;      // stored as the user-interface mode ("tablet", "PC") before it is decided
+    int language = -1;       // stored as the language choice before the texts are loaded (-1: none)
     // A serial port new connections take without their dialogs
     // ("<device path or COM number>[@<baud>]").
     std::string connectPort;

@@ -37,6 +37,11 @@ Automation AutomationFromEnvironment() {
     }
     a.answerDialogs = TakeEnvironment("TESSARO_ANSWER_DIALOGS", true) == "1";
     a.uiMode = TakeEnvironment("TESSARO_UI_MODE", true);
+    if (const std::string language = TakeEnvironment("TESSARO_LANGUAGE", true); !language.empty()) {
+        int n = -1;
+        const auto [at, err] = std::from_chars(language.data(), language.data() + language.size(), n);
+        if (err == std::errc() && at == language.data() + language.size()) a.language = n;
+    }
     a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
     a.dialogEntries = ParseDialogEntries(TakeEnvironment("TESSARO_DIALOG_ENTRIES", true));
     a.openDialogFolder = TakeEnvironment("TESSARO_OPEN_DIALOG_FOLDER", true);

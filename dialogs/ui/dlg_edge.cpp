@@ -90,7 +90,7 @@ ui::DialogTemplate DlgEdgeSettings::Template() {
         {K::CheckBox, kAutoEdge, 10, 234, 100, 10, ""},
         {K::Static, kProfilesLabel, 10, 250, 106, 8, ""},
         {K::Edit, kProfiles, 120, 248, 40, 12, ""},
-        {K::CheckBox, kShowDialog, 166, 249, 76, 10, ""},
+        {K::CheckBox, kShowDialog, 120, 234, 122, 10, ""},
         {K::DefButton, kOk, 66, 274, 50, 14, "OK"},
         {K::Button, kCancel, 134, 274, 50, 14, "Cancel"},
     };

@@ -15,6 +15,10 @@ namespace ui = platform::ui;
 
 namespace {
 
+constexpr uint32_t kStringDisplaySettingsCaption = 27721;  // "Discharge Display Settings"
+constexpr uint32_t kStringDisplaySettingsOk = 25001;
+constexpr uint32_t kStringDisplaySettingsCancel = 25002;
+
 void AddTexts(ui::Window& w, int id, std::initializer_list<uint32_t> texts) {
     for (uint32_t t : texts) w.AddItemString(id, Localizer::LoadStringUtf8(t));
 }
@@ -148,6 +152,9 @@ int DlgDisplaySettings::Run(ui::Window* owner) { return DoModal(owner, Template(
 
 bool DlgDisplaySettings::OnInitDialog() {
     CenterOnParent();
+    SetText(Localizer::LoadStringUtf8(kStringDisplaySettingsCaption));
+    SetItemText(ui::kIdOk, Localizer::LoadStringUtf8(kStringDisplaySettingsOk));
+    SetItemText(ui::kIdCancel, Localizer::LoadStringUtf8(kStringDisplaySettingsCancel));
     SetItemText(kCoordLabel, Utf16ToUtf8(catalog_.GetSetupCaptionById(20004, false, false)));
     SetItemText(kTrackLabel, Utf16ToUtf8(catalog_.GetSetupCaptionById(20005, false, false)));
     SetItemText(kDepthLabel, Utf16ToUtf8(catalog_.GetSetupCaptionById(20007, false, false)));

@@ -22,8 +22,9 @@ ui::DialogTemplate DlgSiteInformation::Template() {
     t.cy = 182;
     int y = 8;
     for (const SiteFieldBinding& row : SiteInfoModel::Rows()) {
-        t.items.push_back({K::Static, row.labelId, 8, y + 2, 100, 8, ""});
-        t.items.push_back({K::Edit, row.editId, 112, y, 170, 12, ""});
+        // The label leaves room for a translated name with its character count.
+        t.items.push_back({K::Static, row.labelId, 8, y + 2, 124, 8, ""});
+        t.items.push_back({K::Edit, row.editId, 136, y, 146, 12, ""});
         y += 20;
     }
     t.items.push_back({K::DefButton, kOk, 82, y + 6, 50, 14, "OK"});

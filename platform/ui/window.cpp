@@ -3,6 +3,7 @@
 #include <memory>
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
@@ -34,6 +35,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
@@ -1035,6 +1037,62 @@ std::string Window::GetItemText(int id) const {
     if (auto* cb = qobject_cast<QComboBox*>(w)) return FromQt(cb->currentText());
     if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return FromQt(d->text());
     return FromQt(w->windowTitle());
+}
+
+std::vector<Window::ClippedText> Window::ClippedTexts() const {
+    std::vector<ClippedText> out;
+    for (const auto& [id, c] : impl_->controls) {
+        QWidget* w = c.widget;
+        if (!w || w->isHidden()) continue;
+        const QFontMetrics fm(w->font());
+        QStyle* style = w->style();
+        const auto width = [&](const QString& text) {
+            int widest = 0;
+            for (const QString& line : text.split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+            return widest;
+        };
+        int need = 0, have = 0;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            text = l->text();
+            if (text.isEmpty() || l->textFormat() == Qt::RichText) continue;
+            const QRect r = l->contentsRect();
+            // The widest word must fit the width, the wrapped lines the height.
+            int widestWord = 0;
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+            if (widestWord > r.width()) {
+                need = widestWord;
+                have = r.width();
+            } else {
+                need = fm.boundingRect(r, int(Qt::TextWordWrap | l->alignment()), text).height();
+                have = r.height();
+            }
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            text = g->title();
+            if (text.isEmpty()) continue;
+            need = fm.horizontalAdvance(text) + 2 * fm.averageCharWidth();
+            have = g->width();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            text = b->text();
+            text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            if (text.isEmpty()) continue;
+            need = width(text);
+            if (qobject_cast<QCheckBox*>(w))
+                need += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                        style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            else if (qobject_cast<QRadioButton*>(w))
+                need += style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+                        style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+            else
+                need += 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+            have = w->width();
+        } else {
+            continue;
+        }
+        if (need > have) out.push_back({id, FromQt(text), need, have});
+    }
+    return out;
 }
 
 void Window::SetItemInt(int id, int64_t v) { SetItemText(id, std::to_string(v)); }

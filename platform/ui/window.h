@@ -228,6 +228,16 @@ public:
     // history from then on. Other controls get the text appended to their text.
     void AppendItemText(int id, const std::string& text, int maxChars = 0);
     std::string GetItemText(int id) const;
+    // A visible control whose caption its size cuts: the pixels its text needs and
+    // those it has (a wrapping label: the height of its wrapped lines against its own).
+    struct ClippedText {
+        int id = 0;
+        std::string text;
+        int need = 0, have = 0;
+    };
+    // The labels, buttons, check boxes, radio buttons and group boxes of this window whose
+    // text does not fit them in the font they are drawn with.
+    std::vector<ClippedText> ClippedTexts() const;
     void SetItemInt(int id, int64_t value);
     int64_t GetItemInt(int id, bool* ok = nullptr) const;
     void ShowItem(int id, bool show);

@@ -5,7 +5,7 @@
 // The command line is not used. Scripts and tests drive a run through the environment
 // as for Tessaro (see app/program/main.cpp): TESSARO_CLOSE_AFTER_MS, TESSARO_RUN_COMMAND,
 // TESSARO_RUN_COMMANDS, TESSARO_SCREENSHOT, TESSARO_DIALOG_SCREENSHOT(_AFTER),
-// TESSARO_ANSWER_DIALOGS, TESSARO_DIALOG_ENTRIES, TESSARO_UI_MODE, TESSARO_CONNECT_PORT
+// TESSARO_ANSWER_DIALOGS, TESSARO_DIALOG_ENTRIES, TESSARO_UI_MODE, TESSARO_LANGUAGE, TESSARO_CONNECT_PORT
 // ("<device>@<rate>": new connections take that port), TESSARO_TOOL_PAGE (the processing
 // toolbox's page shown first, its index in the page combo), the file-dialog folders, and
 // TESSARO_OPEN_FILES=<paths> ("|" between them): once the frame exists each is opened as

@@ -64,7 +64,7 @@ ui::DialogTemplate DlgStationProfileExtrapolation::Template() {
     t.items.push_back({K::Edit, kDiscardCells, 80, 150, 30, 12, ""});
     t.items.push_back({K::Edit, kDiscardPercent, 80, 150, 30, 12, ""});
     t.items.push_back({K::ComboBox, kDiscard, 116, 150, 80, 12, ""});
-    t.items.push_back({K::CheckBox, kApplyAll, 6, 176, 80, 12, ""});
+    t.items.push_back({K::CheckBox, kApplyAll, 6, 176, 120, 12, ""});
     t.items.push_back({K::DefButton, kOk, 130, 176, 54, 14, "OK"});
     t.items.push_back({K::Button, kCancel, 190, 176, 54, 14, "Cancel"});
     return t;

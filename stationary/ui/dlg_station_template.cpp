@@ -64,7 +64,7 @@ ui::DialogTemplate DlgStationTemplate::Template() {
         {K::Button, kInsert, 150, 158, 66, 14, "Insert Station"},
         {K::Button, kDelete, 220, 158, 70, 14, "Delete Station"},
         {K::Button, kEndEdge, 150, 176, 66, 14, "End Edge"},
-        {K::DefButton, kSaveClose, 170, 192, 58, 14, "Save/Close"},
+        {K::DefButton, kSaveClose, 156, 192, 72, 14, "Save/Close"},
         {K::Button, kCancel, 232, 192, 58, 14, "Cancel"},
     };
     return t;

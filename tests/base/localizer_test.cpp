@@ -35,7 +35,7 @@ const StringTable kLocalizerTestTables[] = {{1033, kLocalizerTestEnglish, 3},
                                             {10, kLocalizerTestSpanish, 2}};
 const StringModule kLocalizerTestModule{&kLocalizerTestTables[0], &kLocalizerTestTables[1]};
 
-TEST(Localizer, MissingStringsFallBackToEnglishOnlyAboveTheTableLookup) {
+TEST(Localizer, AStringTheLanguageLacksIsEmptyNotAnotherLanguages) {
     SetProgramStringModule(&kLocalizerTestModule);
     Localizer loc;
     loc.SetLanguage(2);
@@ -43,10 +43,13 @@ TEST(Localizer, MissingStringsFallBackToEnglishOnlyAboveTheTableLookup) {
     EXPECT_FALSE(Localizer::LoadResourceString(nullptr, 128, 10));
     EXPECT_TRUE(Localizer::LoadResourceString(nullptr, 128, 1033));
     EXPECT_EQ(Localizer::StringBuffer(), u"Tessaro Dido");
-    // The string loader shows the English text where Spanish has none.
+    // Spanish has no text 128: the loaders give an empty text, not the English one.
     char16_t out[Localizer::kMaxString];
-    EXPECT_EQ(Localizer::LoadLocalizedString(128, out, Localizer::kMaxString), 1);
-    EXPECT_EQ(std::u16string(out), u"Tessaro Dido");
+    out[0] = u'x';
+    EXPECT_EQ(Localizer::LoadLocalizedString(128, out, Localizer::kMaxString), 0);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(Localizer::LoadStringIn(10, 128), u"");
+    EXPECT_EQ(Localizer::LoadStringIn(1033, 128), u"Tessaro Dido");
     // A string that exists nowhere gives an empty text and 0.
     out[0] = u'x';
     EXPECT_EQ(Localizer::LoadLocalizedString(4242, out, Localizer::kMaxString), 0);

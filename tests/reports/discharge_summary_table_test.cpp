@@ -95,6 +95,12 @@ TEST_F(SummaryTableTest, StatisticsRowsAndTheLoopColumnWithoutALoopTest) {
     EXPECT_EQ(table.Rows()[size_t(n + 3)].cells[size_t(loop)].text, "0.000");
     EXPECT_EQ(table.Rows()[size_t(n + 1)].cells[10].text, "Mean");
     EXPECT_EQ(table.Rows()[size_t(n + 3)].cells[10].text, "COV");
+    // The heading is a text of the chosen language like the rows under it.
+    localizer.SetLanguage(6);
+    table.Fill({});
+    EXPECT_EQ(table.Rows()[size_t(n)].cells[10].text, "Statistik");
+    localizer.SetLanguage(0);
+    table.Fill({});
     EXPECT_EQ(table.Rows()[0].cells[size_t(loop)].text, "--");  // no session, no correction
     // A loop test loaded that no included transect is corrected by: still no mean.
     SummaryContext loaded;

@@ -218,12 +218,15 @@ TEST_F(StationEntryDialogsTest, SmallSettingsDialogs) {
     SaveQualityValues(model.setup, true, 3, 1.5, 2.0);
     DlgStationQualitySettings quality(catalog, model.setup, false);
     int shown = -1;
+    std::string temperatureLabel;
     Run(quality, [&](ui::Dialog& d) {
         shown = d.GetCurSel(DlgStationQualitySettings::kQuality);
+        temperatureLabel = d.GetItemText(DlgStationQualitySettings::kTemperatureLabel);
         d.SetCurSel(DlgStationQualitySettings::kQuality, 4);
         d.ClickItem(DlgStationQualitySettings::kOk);
     });
     EXPECT_EQ(shown, 3) << "Good";
+    EXPECT_EQ(temperatureLabel, catalog.unitSystem != 0 ? "Water Temperature (degC)" : "Water Temperature (degF)");
     double raw = 0;
     model.setup.GetRawValue(kQualitySetupQuality, raw);
     EXPECT_EQ(raw, 4) << "Excellent";

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/dialog_captions.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/ui/open_connected.h"
 #include "tests/zcp/ui/row_clicks.h"
@@ -276,6 +278,25 @@ TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
     EXPECT_EQ(dlg.Language().GetLanguage(), 16);
     dlg.SelectLanguage(0);
     dlg.Destroy();
+}
+
+// Every caption of the main dialog is translated and fits its control in each language of
+// the list.
+TEST_F(MainDlgTest, EveryCaptionIsTranslatedAndFitsInEveryLanguage) {
+    ui::SetDialogHook([](ui::Dialog& d) { d.EndDialog(ui::kIdCancel); });
+    CMainDlg dlg(scanner.get());
+    ASSERT_TRUE(dlg.Open());
+    MainDlgPumpUntil([] { return false; }, 100);
+    const std::map<int, std::string> english = test_support::VisibleCaptions(dlg);
+    std::vector<std::string> clipped;
+    for (int i = 0; i < dlg.GetItemCount(CMainDlg::kLanguage); ++i) {
+        dlg.SelectLanguage(i);
+        test_support::NoteUntranslatedAndClipped(dlg, dlg.GetItemString(CMainDlg::kLanguage, i) + ":", english,
+                                                 clipped);
+    }
+    dlg.SelectLanguage(0);
+    dlg.Destroy();
+    for (const std::string& c : clipped) ADD_FAILURE() << c;
 }
 
 }  // namespace
