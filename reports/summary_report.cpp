@@ -41,6 +41,7 @@ struct FixedText {
 };
 constexpr FixedText kFixedTexts[] = {
     {"aPrint", 26892},
+    {"aSave", 27237},
     {"tdPageTitle", 26850},
     {"spanDate", 26907},
     {"divSiteInformation", 26852},

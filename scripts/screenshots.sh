@@ -635,4 +635,42 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
+# Both measurement programs in German, Japanese and Russian (TESSARO_LANGUAGE is the place
+# in the language menu): the start page, a recorded measurement's window, "Program Settings"
+# and the discharge summary report (Ctrl+R; Tessaro's over three recorded transects of the
+# synthetic river, the stationary one over a recorded section).
+home=$(mktemp -d)
+river="$home/river"
+mkdir -p "$river"
+build/shots/dialogs/ui/dialogs_demo --recordings "$river" >/dev/null
+cp tests/fuzz/corpus/fuzz_station_load/stations_and_samples.sta "$home/Section.sta"
+language_shots() {  # program, language, name, the recorded measurement
+    local run=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
+               TESSARO_LANGUAGE="$2" TESSARO_UI_MODE=PC)
+    "${run[@]}" TESSARO_SCREENSHOT="$out/$3_start.png" TESSARO_CLOSE_AFTER_MS=1500 \
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$1"
+    "${run[@]}" TESSARO_OPEN_FILES="$4" TESSARO_SCREENSHOT="$out/$3_session.png" TESSARO_CLOSE_AFTER_MS=4000 \
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$1"
+    "${run[@]}" TESSARO_RUN_COMMAND=AppSettings TESSARO_DIALOG_SCREENSHOT="$out/$3_settings.png" \
+        TESSARO_CLOSE_AFTER_MS=3000 xvfb-run -a -s "-screen 0 1280x1024x24" "$1"
+    if [ "$1" = build/shots/app/program/Tessaro ]; then
+        # From the summary window's report button, past the results dialog of an old file.
+        "${run[@]}" TESSARO_OPEN_FILES="$4" TESSARO_RUN_COMMAND=DischargeSummary \
+            TESSARO_SUMMARY_COMMAND="27253@4000" TESSARO_SUMMARY_REPORT_SHOT="$out/$3_report.png" \
+            TESSARO_CLOSE_AFTER_MS=9000 xvfb-run -a -s "-screen 0 1280x1024x24" "$1"
+    else
+        "${run[@]}" TESSARO_OPEN_FILES="$4" TESSARO_RUN_COMMANDS="Ctrl+R@3000" \
+            TESSARO_DIALOG_SCREENSHOT="$out/$3_report.png" TESSARO_CLOSE_AFTER_MS=8000 \
+            xvfb-run -a -s "-screen 0 1280x1024x24" "$1"
+    fi
+}
+for lang in 6:de 9:ja 16:ru; do
+    language_shots build/shots/app/program/Tessaro "${lang%%:*}" "tessaro_${lang##*:}" \
+        "$river/Bridge_000.tsdr|$river/Bridge_001.tsdr|$river/Bridge_002.tsdr"
+done
+for lang in 6:de 9:ja 15:ru; do
+    language_shots build/shots/stationary/program/TessaroStationary "${lang%%:*}" "stationary_${lang##*:}" \
+        "$home/Section.sta"
+done
+rm -rf "$home"
 echo "screenshots in $out"

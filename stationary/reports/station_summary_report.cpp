@@ -45,6 +45,7 @@ struct StationSummaryReportFixedText {
 };
 constexpr StationSummaryReportFixedText kFixedTexts[] = {
     {"aPrint", 26892},
+    {"aSave", 27237},
     {"tdPageTitle", 26850},
     {"spanDate", kStrStationDateMeasured},
     {"divSiteInformation", 26852},

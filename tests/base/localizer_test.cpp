@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "base/localizer.h"
 #include "base/text.h"
 
@@ -153,6 +155,17 @@ TEST(Localizer, DatesAndTimes) {
     loc.SetLanguage(2);
     loc.FormatLongDate(t, out, Localizer::kMaxString);
     EXPECT_EQ(std::u16string(out), u"martes, 15 de diciembre de 2026");
+    // Each language names its months and days (Russian and Polish in the genitive).
+    const std::pair<int, const char16_t*> longDates[] = {
+        {3, u"dimarts, 15 de desembre de 2026"}, {11, u"15 Aralık 2026 Salı"},
+        {12, u"2026. december 15."},             {13, u"Dinsdag, 15 Desember 2026"},
+        {15, u"wtorek, 15 grudnia 2026"},        {16, u"15 декабря 2026 г."},
+    };
+    for (const auto& [choice, expected] : longDates) {
+        loc.SetLanguage(choice);
+        loc.FormatLongDate(t, out, Localizer::kMaxString);
+        EXPECT_EQ(std::u16string(out), expected) << choice;
+    }
 
     SystemTime none;
     out[0] = u'x';
