@@ -18,26 +18,26 @@ DlgAppSettings::~DlgAppSettings() { Destroy(); }
 ui::DialogTemplate DlgAppSettings::Template() {
     ui::DialogTemplate t;
     t.captionId = kCaption;
-    t.cx = 210;
+    t.cx = 250;
     t.cy = 113;
     constexpr uint32_t kHidden = 0;
     t.items = {
         {ui::ControlKind::Static, kUnitLabel, 4, 6, 128, 8, "Unit System"},
-        {ui::ControlKind::ComboBox, kUnitSystem, 136, 4, 70, 12, ""},
+        {ui::ControlKind::ComboBox, kUnitSystem, 136, 4, 110, 12, ""},
         {ui::ControlKind::Static, kExportLabel, 4, 21, 128, 8, "Automatic Matlab Export"},
         {ui::ControlKind::CheckBox, kAutomaticExport, 136, 21, 12, 10, ""},
         {ui::ControlKind::Static, kBaudLabel, 4, 36, 128, 8, ""},
         {ui::ControlKind::CheckBox, kFasterBaud, 136, 35, 12, 10, ""},
         {ui::ControlKind::Static, kLatLonLabel, 4, 51, 128, 8, ""},
-        {ui::ControlKind::ComboBox, kLatLon, 136, 49, 70, 12, ""},
-        {ui::ControlKind::GroupBox, kFolderGroup, 1, 66, 204, 26, "Compressed files folder",
+        {ui::ControlKind::ComboBox, kLatLon, 136, 49, 110, 12, ""},
+        {ui::ControlKind::GroupBox, kFolderGroup, 1, 66, 244, 26, "Compressed files folder",
          kHidden},
-        {ui::ControlKind::Edit, kFolder, 7, 70, 166, 12, "", kHidden},
-        {ui::ControlKind::Button, kFolderButton, 177, 71, 20, 12, "...", kHidden},
-        {ui::ControlKind::Button, kResetDisplay, 45, 80, 110, 14, "Reset Display Settings",
+        {ui::ControlKind::Edit, kFolder, 7, 70, 206, 12, "", kHidden},
+        {ui::ControlKind::Button, kFolderButton, 217, 71, 20, 12, "...", kHidden},
+        {ui::ControlKind::Button, kResetDisplay, 70, 80, 110, 14, "Reset Display Settings",
          kHidden},
-        {ui::ControlKind::DefButton, kOk, 55, 96, 50, 14, "OK"},
-        {ui::ControlKind::Button, kCancel, 115, 96, 50, 14, "Cancel"},
+        {ui::ControlKind::DefButton, kOk, 75, 96, 50, 14, "OK"},
+        {ui::ControlKind::Button, kCancel, 135, 96, 50, 14, "Cancel"},
     };
     return t;
 }
