@@ -21,6 +21,7 @@ constexpr uint32_t kCloseRadioMs = 500;
 constexpr uint8_t kStateConnecting = 3;
 constexpr uint8_t kStateConnected = 4;
 constexpr uint32_t kStatePowerOffset = 24;
+constexpr uint32_t kAnswerCheckMs = 1000;
 
 }  // namespace
 
@@ -105,14 +106,20 @@ bool InstrumentConnector::OpenSelected() {
             break;
         default: break;
     }
-    if (kind == kScanLinkSerialPort) client.NegotiateBaudRate(kHighestLiveRate, &port, status_);
+    // An instrument that does not answer at the rate it was found at cannot be moved to
+    // another rate or asked about its compass; the probe that follows says so at once
+    // rather than after every rate and every question has timed out.
+    const bool answers =
+        session_.Connection().Probe(session_.LinkStream(), kAnswerCheckMs, status_);
+    if (answers && kind == kScanLinkSerialPort)
+        client.NegotiateBaudRate(kHighestLiveRate, &port, status_);
     // The rate the link runs at now (the header shows it).
     linkRate_ = socket ? selected_.baud : port.GetBaudRate();
     if (kind == kScanLinkSerialPort || kind == kScanLinkBluetooth ||
         kind == kScanLinkBluetoothDirect)
         firmwareEnabled_ = true;
 
-    session_.QueryCompassInfo();
+    if (answers) session_.QueryCompassInfo();
     linkText_ = LinkText::Connected;
     settings_.StoreConnection(selected_.port, kind == kScanLinkBluetooth, selected_.baud);
     ui_.CloseStatus();

@@ -162,9 +162,10 @@ TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
     EXPECT_EQ(ui.informed, std::vector<uint32_t>{utilities_text::kBaudAlready57600});
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_TRUE(ui.finals.empty());
-    // Nothing but the probe went out: no baud-rate packet reached the instrument.
+    // Nothing but the connection's and the button's probes went out: no baud-rate packet
+    // reached the instrument.
     EXPECT_EQ(instrument->ListenRate(), 57600u);
-    EXPECT_EQ(instrument->WhoIsThereRates().size(), 1u);
+    EXPECT_EQ(instrument->WhoIsThereRates().size(), 2u);
 }
 
 TEST_F(ConnectorTest, ResetBaudRateMovesTheLinkTo57600AndStoresBaudRateZero) {

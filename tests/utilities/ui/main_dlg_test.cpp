@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -245,6 +246,34 @@ TEST_F(MainDlgTest, TheTerminalOpensOnAnInstrumentThatAnswersNoProbe) {
         dlg.ClickItem(CMainDlg::kTerminal);
         EXPECT_TRUE(opened) << (closer.finals.empty() ? "" : closer.finals.front());
         instrument->SetSilent(false);
+        dlg.CloseProgram(ui::kIdCancel);
+        closer.Destroy();
+    }
+}
+
+TEST_F(MainDlgTest, AnInstrumentThatDoesNotAnswerIsToldAtOnceWithoutTryingEveryRate) {
+    instrument->SetSilent(true);
+    {
+        CMainDlg dlg(scanner.get());
+        ScanTableEntry entry;
+        entry.linkKind = kScanLinkSerialPort;
+        entry.port = comPort;
+        entry.baud = 115200;
+        dlg.SetPresetDevice(entry);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(dlg.Open());
+        FinalMessageCloser closer(dlg);
+        // The message is closed by the closer; it must come within seconds, not after
+        // three rates and nine compass questions have timed out.
+        EXPECT_TRUE(MainDlgPumpUntil([&] { return !closer.finals.empty(); }, 60000))
+            << "waited 60 s for the message";
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        EXPECT_LE(seconds, 5);
+        EXPECT_EQ(closer.finals, std::vector<std::string>{"No Bravik system found"});
+        EXPECT_FALSE(dlg.Connector().Connected());
+        EXPECT_EQ(dlg.GetItemText(CMainDlg::kSystemText), "");
         dlg.CloseProgram(ui::kIdCancel);
         closer.Destroy();
     }
