@@ -279,6 +279,32 @@ TEST_F(MainDlgTest, AnInstrumentThatDoesNotAnswerIsToldAtOnceWithoutTryingEveryR
     }
 }
 
+TEST_F(MainDlgTest, SelectASystemSaysSoWhenTheComputerHasNoSerialPort) {
+    scanner->SetPortLister([](std::vector<uint16_t>& out) { out.clear(); });
+    bool told = false, listHidden = false, typedPortOffered = false;
+    std::string text;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        told =
+            MainDlgPumpUntil([&] { return d.IsItemVisible(DlgConnectSerial::kNoPortsText); }, 5000);
+        text = d.GetItemText(DlgConnectSerial::kNoPortsText);
+        listHidden = !d.IsItemVisible(DlgConnectSerial::kDeviceList);
+        // A port can still be typed.
+        typedPortOffered = d.IsItemVisible(DlgConnectSerial::kPortCombo) &&
+                           d.IsItemEnabled(DlgConnectSerial::kComConnect);
+        d.EndDialog(ui::kIdCancel);
+    });
+    CMainDlg dlg(scanner.get());
+    ASSERT_TRUE(dlg.Open());
+    MainDlgPumpUntil([&] { return !text.empty(); }, 8000);
+    EXPECT_TRUE(told) << "waited 5 s for the word that there is no serial port";
+    EXPECT_EQ(text,
+              "No serial port was found on this computer. Connect the instrument's cable or its "
+              "USB adapter.");
+    EXPECT_TRUE(listHidden);
+    EXPECT_TRUE(typedPortOffered);
+    dlg.Destroy();
+}
+
 TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
     bool asked = false;
     ui::SetDialogHook([&](ui::Dialog& d) {
