@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "base/localizer.h"
@@ -104,6 +105,13 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
     ASSERT_FALSE(terminal.LogPath().empty());
     std::ifstream log(terminal.LogPath(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), std::string("AB\rCD\0x", 7));
+    // Beside it, what was sent and what came, each line after its time of day.
+    std::ifstream transcriptFile(terminal.TranscriptPath(), std::ios::binary);
+    const std::string transcript(std::istreambuf_iterator<char>(transcriptFile), {});
+    const std::regex time("(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} ");
+    EXPECT_EQ(std::regex_replace(transcript, time, "$1T "),
+              "T > [Esc]\r\nT > Help\r\nT > [Break]\r\nT < AB\r\nT < CD x\r\n")
+        << transcript;
 }
 
 TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
