@@ -62,6 +62,7 @@ void CMainDlg::RunTool(int id) {
                 UtilitiesCompassCalHost host(session_, &bridge_);
                 NewCompassRunOptions options;
                 options.documentsFolder = compassDocuments_;
+                options.runLimitMs = compassModuleLimitMs_;
                 CDlgNewCompass dialog(host, CDlgNewCompass::kLive, options);
                 InstallNewCompassShot();
                 dialog.Run(this);

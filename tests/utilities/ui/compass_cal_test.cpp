@@ -441,9 +441,10 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
         messages.push_back(r.text);
         return r.defaultId;
     });
-    bool opened = false, sampled = false;
+    bool opened = false, sampled = false, endedAlone = false;
     {
         CMainDlg main;
+        main.SetCompassModuleLimit(3000);
         ScanTableEntry entry;
         entry.linkKind = kScanLinkSerialPort;
         entry.port = comPort;
@@ -463,6 +464,9 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
             dlg->ClickItem(CDlgNewCompass::kStartStop);
             sampled = CompassCalPumpUntil([&] { return dlg->CalibrationRun().PlottedCount() > 50; },
                                           8000);
+            // Left alone, the run ends by itself at its limit and says so.
+            endedAlone =
+                CompassCalPumpUntil([&] { return !dlg->CalibrationRun().Running(); }, 10000);
             dlg->ClickItem(CDlgNewCompass::kClose);
             if (!dlg->Ended()) dlg->EndDialog(ui::kIdCancel);
         });
@@ -471,7 +475,10 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
     }
     EXPECT_TRUE(opened);
     EXPECT_TRUE(sampled) << "waited 8 s for the module's samples";
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(endedAlone) << "waited 10 s after the samples for the run's end at 3 s";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().rfind("Maximum allowable calibration time has been reached.", 0), 0u)
+        << messages.back();
     ui::ClearTestHooks();
     platform::UnregisterComPort(comPort);
     instrument.Stop();
