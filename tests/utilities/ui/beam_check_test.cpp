@@ -211,9 +211,29 @@ protected:
     void SetUp() override { setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1); }
     void TearDown() override {
         ui::ClearTestHooks();
+        if (comPort) platform::UnregisterComPort(comPort);
+        if (instrument) instrument->Stop();
         unsetenv("XDG_CONFIG_HOME");
     }
+    // The instrument of the script at 115200 baud, with a raw-ping stream of four beams
+    // unless told otherwise.
+    void StartPingingInstrument(const std::string& script, bool withPings = true) {
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript("rate 115200\n" + script, &reason)) << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        if (withPings) {
+            pings = std::make_shared<sim::SimRawPings>(4, 60, 20);
+            instrument->AddService(pings);
+        }
+        ASSERT_TRUE(instrument->Start());
+        comPort = platform::RegisterComPortPath(instrument->DevicePath());
+        ASSERT_NE(comPort, 0);
+    }
     TempFolder home;
+    sim::SimConfig config;
+    std::shared_ptr<sim::SimRawPings> pings;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    uint16_t comPort = 0;
 };
 
 // The pixels of text in the x axis's label band right of the plot rectangle: there only
@@ -238,19 +258,9 @@ void NoteMessages(std::vector<std::string>& messages) {
 }
 
 TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsTheStream) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 3 4.12\ntext 5 Rio-0042\nversion 412\n"
-                           "ping-frequencies 3000 1000\n",
-                           &reason))
-        << reason;
-    auto pings = std::make_shared<sim::SimRawPings>(4, 60, 20);
-    sim::SimInstrument instrument(config);
-    instrument.AddService(pings);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        StartPingingInstrument("text 1 TQ-K4\ntext 3 4.12\ntext 5 Rio-0042\nversion 412\n"
+                               "ping-frequencies 3000 1000\n"));
     {
         std::vector<std::string> messages;
         NoteMessages(messages);
@@ -300,18 +310,10 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
         EXPECT_GT(pings->Stops(), stopsBeforeClose) << "waited 3 s for the stop";
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEmpty) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\nversion 412\n", &reason)) << reason;
-    sim::SimInstrument instrument(config);  // no raw-ping stream
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    ASSERT_NO_FATAL_FAILURE(StartPingingInstrument("text 1 TQ-K4\nversion 412\n", false));
     {
         std::vector<std::string> messages;
         NoteMessages(messages);
@@ -332,24 +334,11 @@ TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEm
                                                      "it offers no beam frequencies."});
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 TEST_F(BeamCheckProgramTest, CloseOnAnInstrumentThatFrozeEndsTheDialogWithinSeconds) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 1 TQ-K4\nversion 412\n"
-                           "ping-frequencies 3000\n",
-                           &reason))
-        << reason;
-    auto pings = std::make_shared<sim::SimRawPings>(4, 60, 20);
-    sim::SimInstrument instrument(config);
-    instrument.AddService(pings);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        StartPingingInstrument("text 1 TQ-K4\nversion 412\nping-frequencies 3000\n"));
     {
         std::vector<std::string> messages;
         NoteMessages(messages);
@@ -362,7 +351,7 @@ TEST_F(BeamCheckProgramTest, CloseOnAnInstrumentThatFrozeEndsTheDialogWithinSeco
             if (!dlg) return;
             ui::SetDialogHook({});
             live = BeamCheckPumpUntil([&] { return dlg->Check().PingsShown() >= 2; }, 8000);
-            instrument.SetSilent(true);
+            instrument->SetSilent(true);
             BeamCheckPumpUntil([] { return false; }, 300);
             platform::Stopwatch watch;
             dlg->ClickItem(CDlgBeamCheck::kClose);
@@ -377,11 +366,9 @@ TEST_F(BeamCheckProgramTest, CloseOnAnInstrumentThatFrozeEndsTheDialogWithinSeco
         EXPECT_GE(closeMs, 0);
         EXPECT_LT(closeMs, 4000);
         EXPECT_EQ(messages, std::vector<std::string>{"Please check the connection and try again"});
-        instrument.SetSilent(false);
+        instrument->SetSilent(false);
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 }  // namespace
