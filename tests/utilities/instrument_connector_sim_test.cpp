@@ -13,6 +13,7 @@
 #include "base/time_base.h"
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_bt_modem.h"
+#include "sim/sim_compass_module.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_tcp.h"
@@ -152,6 +153,24 @@ TEST_F(ConnectorTest, ASilentInstrumentIsNotFoundAndOldFirmwareIsWarnedOfOnlyWhe
     EXPECT_TRUE(ui.informed.empty());
     EXPECT_EQ(connector.SystemText(), "");
     session.Client().SetClock(nullptr);
+}
+
+TEST_F(ConnectorTest, AnInstrumentThatAnswersOnlyAtTheProbeGetsTheSpeedRaiseAndCompassThen) {
+    sim::AddCompassModuleVariables(config);
+    ASSERT_NO_FATAL_FAILURE(Start(kConnectorInstrument));
+    // Still starting while the link opens: it answers from the probe's progress text on.
+    instrument->SetSilent(true);
+    ui.onStatus = [this](uint32_t id) {
+        if (id == utilities_text::kConnecting) instrument->SetSilent(false);
+    };
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_EQ(instrument->ListenRate(), 115200u) << "nothing raised while it was silent";
+    EXPECT_FALSE(session.NewerCompass());
+    ASSERT_TRUE(connector.ProbeSystem());
+    EXPECT_EQ(instrument->ListenRate(), InstrumentConnector::kHighestLiveRate);
+    EXPECT_TRUE(session.NewerCompass()) << "the compass was asked about after the probe";
+    EXPECT_EQ(connector.ConnectionText(),
+              "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
 }
 
 TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
