@@ -10,7 +10,10 @@ constexpr uint32_t kNoPingText = 25263;
 }  // namespace
 
 bool ConnectionBeamCheckLink::Reconnect(bool withStatus) {
-    return stream_ && connection_.Connect(stream_, withStatus ? status_ : nullptr);
+    if (!stream_) return false;
+    IStatusHandler* status = withStatus ? status_ : nullptr;
+    if (answerWaitMs_ != 0) return connection_.Probe(stream_, answerWaitMs_, status);
+    return connection_.Connect(stream_, status);
 }
 
 BeamCheck::Problem BeamCheck::Begin() {

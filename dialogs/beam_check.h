@@ -38,11 +38,16 @@ protected:
 };
 
 // The link over a system connection and the stream the instrument is reached on.
+// answerWaitMs: 0 reconnects with the connection's full wake-up (its definitions
+// reloaded, the first answer waited for 10 s); otherwise the reconnect is the wake-up
+// and system information read alone, the first answer waited for that long (the
+// utilities program, whose connection keeps no definitions), so that an instrument
+// that froze does not hold every command, Close included, for 10 s.
 class ConnectionBeamCheckLink final : public IBeamCheckLink {
 public:
     ConnectionBeamCheckLink(SystemConnection& connection, ICommunicationStream* stream,
-                            IStatusHandler* status)
-        : connection_(connection), stream_(stream), status_(status) {}
+                            IStatusHandler* status, uint32_t answerWaitMs = 0)
+        : connection_(connection), stream_(stream), status_(status), answerWaitMs_(answerWaitMs) {}
     bool Reconnect(bool withStatus) override;
     bool StartStream(uint8_t index) override { return connection_.StartPingStream(index); }
     bool StopStream() override { return connection_.StopPingStream(); }
@@ -55,6 +60,7 @@ private:
     SystemConnection& connection_;
     ICommunicationStream* stream_;
     IStatusHandler* status_;
+    uint32_t answerWaitMs_;
 };
 
 class BeamCheck {

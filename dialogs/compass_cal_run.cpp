@@ -276,9 +276,11 @@ CompassCalStopResult CompassCalRun::Stop() {
     seconds_.Restart();
 
     if (utilities) {
+        // The report's last line ends like every other line of the file.
+        std::string report = out.narrow.substr(0, kCompassLogReportChars);
+        if (!report.empty() && report.back() != '\n') report += "\r\n";
         log_.WriteText("Calibration score: M" + CompassLogNumber(out.score.m, 2) + "Q" +
-                       std::to_string(out.score.q) + "\r\n" +
-                       out.narrow.substr(0, kCompassLogReportChars));
+                       std::to_string(out.score.q) + "\r\n" + report);
     } else if (context_.form == CompassCalForm::kStationary) {
         // The score as the verdict left it, without H and V.
         log_.WriteText("Calibration score: M" + CompassLogNumber(judged.m, 2) + "Q" +

@@ -159,6 +159,8 @@ enum class NewCompassStop {
 
 struct NewCompassRunOptions {
     std::string documentsFolder;  // empty: the user's documents folder
+    // A run that lasts this long ends by itself (0: it lasts until it is stopped).
+    int64_t runLimitMs = 0;
 };
 
 class NewCompassCalRun {
@@ -197,6 +199,10 @@ public:
     ZcpCompass& Module() { return module_; }
     // Milliseconds since the start of the run.
     int64_t ElapsedMs() const;
+    // A run under way has lasted the options' limit.
+    bool LimitReached() const {
+        return running_ && options_.runLimitMs > 0 && ElapsedMs() >= options_.runLimitMs;
+    }
 
 private:
     class GateDevice final : public IGateDevice {

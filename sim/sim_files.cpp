@@ -357,6 +357,8 @@ void SimFileService::FormatVolume() {
     {
         platform::CriticalSectionLock hold(lock_);
         files_.clear();
+        // An empty volume has all its space free.
+        valueA_ = valueB_;
     }
     results_.SendResult(nullptr, 0, nullptr, 0, kZcpResult_LastFragment);
 }

@@ -21,6 +21,7 @@ constexpr uint32_t kCloseRadioMs = 500;
 constexpr uint8_t kStateConnecting = 3;
 constexpr uint8_t kStateConnected = 4;
 constexpr uint32_t kStatePowerOffset = 24;
+constexpr uint32_t kAnswerCheckMs = 1000;
 
 }  // namespace
 
@@ -105,18 +106,33 @@ bool InstrumentConnector::OpenSelected() {
             break;
         default: break;
     }
-    if (kind == kScanLinkSerialPort) client.NegotiateBaudRate(kHighestLiveRate, &port, status_);
-    // The rate the link runs at now (the header shows it).
-    linkRate_ = socket ? selected_.baud : port.GetBaudRate();
     if (kind == kScanLinkSerialPort || kind == kScanLinkBluetooth ||
         kind == kScanLinkBluetoothDirect)
         firmwareEnabled_ = true;
-
-    session_.QueryCompassInfo();
+    // An instrument that does not answer at the rate it was found at cannot be moved to
+    // another rate or asked about its compass; the probe that follows says so at once
+    // rather than after every rate and every question has timed out. One that answers
+    // only by then (still starting) gets both after that probe.
+    setupPending_ = true;
+    if (session_.Connection().Probe(session_.LinkStream(), kAnswerCheckMs, status_))
+        SetUpAnsweringLink();
+    else linkRate_ = socket ? selected_.baud : port.GetBaudRate();
     linkText_ = LinkText::Connected;
     settings_.StoreConnection(selected_.port, kind == kScanLinkBluetooth, selected_.baud);
     ui_.CloseStatus();
     return true;
+}
+
+void InstrumentConnector::SetUpAnsweringLink() {
+    setupPending_ = false;
+    const uint32_t kind = selected_.linkKind;
+    const bool socket = kind == kScanLinkBluetoothBridge || kind == kScanLinkBluetoothDirect;
+    ComPortDriver& port = Port();
+    if (kind == kScanLinkSerialPort)
+        session_.Client().NegotiateBaudRate(kHighestLiveRate, &port, status_);
+    // The rate the link runs at now (the header shows it).
+    linkRate_ = socket ? selected_.baud : port.GetBaudRate();
+    session_.QueryCompassInfo();
 }
 
 bool InstrumentConnector::ConnectBtModem(bool reconnect, const std::string& address) {
@@ -233,6 +249,7 @@ void InstrumentConnector::Disconnect(bool keepRate) {
     selected_.Reset();
     linkText_ = LinkText::None;
     linkRate_ = 0;
+    setupPending_ = false;
     // Nothing is connected any more: no system line, no upgrade, no power choice.
     connected_ = false;
     firmwareEnabled_ = false;
@@ -252,6 +269,7 @@ bool InstrumentConnector::ProbeSystem() {
     SystemConnection& connection = session_.Connection();
     if (connection.Probe(session_.LinkStream(), 1000, status_)) {
         connected_ = true;
+        if (setupPending_) SetUpAnsweringLink();
         connection.StopPingStream();
         ui_.CloseStatus();
     } else {

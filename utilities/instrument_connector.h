@@ -162,6 +162,9 @@ private:
 
     // Opens the selected device's link (the part of Connect after the choice).
     bool OpenSelected();
+    // What a link gets once its instrument answers: the speed raise of a serial link and
+    // the compass questions.
+    void SetUpAnsweringLink();
     void StopSamplingIfRunning();
     ComPortDriver& Port() { return session_.EnsurePort(); }
 
@@ -175,6 +178,7 @@ private:
     bool keepAliveStarted_ = false;
     LinkText linkText_ = LinkText::None;
     uint32_t linkRate_ = 0;  // the rate of the serial link after the speed raise
+    bool setupPending_ = false;  // the link's instrument has not answered yet
     uint32_t socketFamily_ = kSocketFamilyBluetooth;
     uint16_t socketChannel_ = 1;
     std::string socketAddress_;

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "base/text.h"
+#include "base/time_base.h"
 
 namespace tessaro {
 
@@ -21,6 +23,16 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 bool IsComment(const std::string& line) {
     return line.rfind('#', 0) == 0 || line.rfind('@', 0) == 0 || line.rfind("//", 0) == 0;
+}
+
+// "hh:mm:ss.mmm " of a local time.
+std::string TranscriptTime(int64_t localTimeUs) {
+    const int64_t ms = localTimeUs / 1000;
+    const int64_t day = ms % 86400000;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d ", int(day / 3600000),
+                  int(day / 60000 % 60), int(day / 1000 % 60), int(day % 1000));
+    return text;
 }
 
 }  // namespace
@@ -71,18 +83,97 @@ std::string TerminalDisplay::Echo(const std::string& line) {
 
 // ---- sending ---------------------------------------------------------------------------
 
-bool SendTerminalLine(ICommunicationStream& stream, const std::string& line) {
+bool SendTerminalLine(ICommunicationStream& stream, const std::string& line,
+                      TerminalTranscript* transcript) {
     if (IsComment(line)) return true;
     const std::string out = line + "\r";
-    return stream.Write(out.data(), uint32_t(out.size()));
+    // Noted before it goes, so that a quick reply cannot come before it in the transcript.
+    if (transcript) transcript->Sent(line, LocalTimeUs());
+    if (stream.Write(out.data(), uint32_t(out.size()))) return true;
+    if (transcript) transcript->Sent("[not sent]", LocalTimeUs());
+    return false;
 }
 
-void RunTerminalCommands(ICommunicationStream& stream, const std::vector<std::string>& lines) {
+void RunTerminalCommands(ICommunicationStream& stream, const std::vector<std::string>& lines,
+                         TerminalTranscript* transcript) {
     for (const std::string& line : lines) {
         std::string text = line.substr(0, 260);
         if (SameNoCase(text, "A")) continue;
-        SendTerminalLine(stream, text);
+        SendTerminalLine(stream, text, transcript);
     }
+}
+
+// ---- transcript ------------------------------------------------------------------------
+
+std::string TerminalTranscript::PathFor(const std::string& logPath) {
+    std::string stem = logPath;
+    if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0)
+        stem.resize(stem.size() - 4);
+    return stem + "_transcript.txt";
+}
+
+bool TerminalTranscript::Open(const std::string& logPath) {
+    std::lock_guard<std::mutex> hold(lock_);
+    file_.Close();
+    midLine_ = afterCr_ = false;
+    const std::string path = PathFor(logPath);
+    std::error_code ec;
+    if (logPath.empty() || std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        return false;
+    // Mode 2 creates the file when missing; a file made meanwhile by someone else is kept.
+    if (!file_.Open(path.c_str(), 2, 0)) return false;
+    if (file_.GetSize() != 0) {
+        file_.Close();
+        return false;
+    }
+    return true;
+}
+
+void TerminalTranscript::Close() {
+    std::lock_guard<std::mutex> hold(lock_);
+    // The last reply ends its line too.
+    if (file_.IsOpen() && midLine_) file_.Write("\r\n", 2);
+    midLine_ = false;
+    file_.Close();
+}
+
+bool TerminalTranscript::IsOpen() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return file_.IsOpen();
+}
+
+void TerminalTranscript::Received(const uint8_t* data, size_t n, int64_t localTimeUs) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!file_.IsOpen()) return;
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = char(data[i]);
+        if (c == '\n' && afterCr_) {
+            afterCr_ = false;  // the LF of CR LF: the line has ended already
+            continue;
+        }
+        afterCr_ = c == '\r';
+        if (c == '\r' || c == '\n') {
+            if (!midLine_) out += TranscriptTime(localTimeUs) + "< ";
+            out += "\r\n";
+            midLine_ = false;
+            continue;
+        }
+        if (!midLine_) out += TranscriptTime(localTimeUs) + "< ";
+        midLine_ = true;
+        out += c == '\0' ? ' ' : c;
+    }
+    file_.Write(out.data(), uint32_t(out.size()));
+}
+
+void TerminalTranscript::Sent(const std::string& line, int64_t localTimeUs) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!file_.IsOpen()) return;
+    // A reply still on its line ends there: the command gets a line of its own.
+    std::string out = midLine_ ? "\r\n" : "";
+    midLine_ = afterCr_ = false;
+    out += TranscriptTime(localTimeUs) + "> " + line + "\r\n";
+    file_.Write(out.data(), uint32_t(out.size()));
 }
 
 // ---- history ---------------------------------------------------------------------------
@@ -237,6 +328,7 @@ void TerminalReader::Run() {
         }
         // The log gets the bytes exactly as they came.
         if (log_ && log_->IsOpen()) log_->Write(buffer.data(), got);
+        if (transcript_) transcript_->Received(buffer.data(), got, LocalTimeUs());
         {
             std::lock_guard<std::mutex> hold(lock_);
             queue_.emplace_back(buffer.begin(), buffer.begin() + got);

@@ -63,11 +63,41 @@ private:
     bool trimmed_ = false;
 };
 
+// The account of a terminal run that a person reads beside its log (the log keeps only
+// the bytes exactly as the instrument sent them): every line the instrument sent, marked
+// "< ", and every line sent to it, marked "> ", each after the local time of day it came
+// or went ("hh:mm:ss.mmm "), each ending in CR LF. A line end is a CR, an LF or CR LF;
+// a zero byte is written as a space. Received runs on the reader thread, Sent on the
+// window's; they take turns on one lock.
+class TerminalTranscript {
+public:
+    // "<the log's name without .txt>_transcript.txt" beside the log.
+    static std::string PathFor(const std::string& logPath);
+    // Creates the transcript of the log; false (none kept) when the file exists already
+    // or cannot be created.
+    bool Open(const std::string& logPath);
+    void Close();
+    bool IsOpen();
+    // A chunk the instrument sent, at the local time given (microseconds since 2000).
+    void Received(const uint8_t* data, size_t n, int64_t localTimeUs);
+    // A line sent to the instrument (a key such as Escape by its name in brackets).
+    void Sent(const std::string& line, int64_t localTimeUs);
+
+private:
+    std::mutex lock_;
+    File file_;
+    bool midLine_ = false;  // a received line has begun and not ended
+    bool afterCr_ = false;  // the last received byte ended a line with CR
+};
+
 // A comment line ("#", "@" or "//" at its start) is not sent; any other line goes out
-// with "\r" appended (an empty one as a lone "\r"). False when the write failed.
-bool SendTerminalLine(ICommunicationStream& stream, const std::string& line);
+// with "\r" appended (an empty one as a lone "\r"). False when the write failed. A line
+// that went out is noted in the transcript when one is given.
+bool SendTerminalLine(ICommunicationStream& stream, const std::string& line,
+                      TerminalTranscript* transcript = nullptr);
 // Run Commands: every line in order, a line "A" or "a" skipped, no pause, no waiting.
-void RunTerminalCommands(ICommunicationStream& stream, const std::vector<std::string>& lines);
+void RunTerminalCommands(ICommunicationStream& stream, const std::vector<std::string>& lines,
+                         TerminalTranscript* transcript = nullptr);
 
 // The command history: in memory oldest first, stored newest first as unnamed text
 // values of the settings node "RecentCommands". Both keep at most kMaxEntries.
@@ -112,6 +142,8 @@ public:
     // and queued, and then notify runs on the reader thread (it must not block). False
     // when the thread cannot be started.
     bool Start(ICommunicationStream* stream, File* log, std::function<void()> notify);
+    // Every chunk also goes to this transcript (set before Start; not owned).
+    void SetTranscript(TerminalTranscript* transcript) { transcript_ = transcript; }
     // Signals the reader and waits for it to end (it ends within one pass, about 25 ms).
     void Stop();
     bool Running() const { return thread_.joinable(); }
@@ -128,6 +160,7 @@ private:
 
     ICommunicationStream* stream_ = nullptr;
     File* log_ = nullptr;
+    TerminalTranscript* transcript_ = nullptr;
     std::function<void()> notify_;
     std::thread thread_;
     std::mutex lock_;

@@ -113,7 +113,9 @@ private:
     Localizer& localizer_;
     PlotFontSpec font_;
     CatalogFont graphFont_{font_.family, int32_t(font_.size), false, false};
-    PlotSides margins_{0, 5, 0, 0};
+    // The right margin holds the right half of a three-digit label on the x axis's last
+    // tick, which lies on the plot's right edge.
+    PlotSides margins_{0, 5, 12, 0};
     PlotSides axes_{40, 0, 40, 30};
     bool metric_ = true;
     std::vector<UtilitiesParameter> parameters_;

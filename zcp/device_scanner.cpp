@@ -94,6 +94,7 @@ bool DeviceScanner::StartThreads(const ScanRequest& request) {
     radioWake_.Reset();
     btModemWake_.Reset();
     radioModemPort_ = 0;
+    portsListed_ = -1;
     nameFilter1_ = request.nameFilter1;
     nameFilter2_ = request.nameFilter2;
     options_.nameFilter1 = nameFilter1_;
@@ -199,6 +200,7 @@ void DeviceScanner::SerialThread() {
         // the results and lose it (with one port, that port would never be listed).
         const bool passEnded = !comScanner_.IsRunning();
         comScanner_.GetResults(results);
+        if (passEnded || !results.devices.IsEmpty()) portsListed_ = results.devices.GetCount();
         if (passEnded) comScanner_.Start(options_);
         if (results.devices.IsEmpty()) {
             stopEvent_.Wait(10);

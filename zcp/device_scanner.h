@@ -77,6 +77,9 @@ public:
     void RemoveUnlistedBridgeEntries(const std::string& bridge, const ScanDeviceArray& listed);
     void CopyTable(ScanTableArray& out);
     void CopyPortList(std::vector<uint32_t>& out);
+    // How many serial ports the last pass of the serial-port scanner listed (whether
+    // they open or not); -1 until a pass has listed or ended.
+    int PortsListed() const { return portsListed_.load(); }
     // Counts of the threads that run now (for tests and diagnostics).
     int ThreadsRunning() const;
 
@@ -109,6 +112,7 @@ private:
     std::atomic<uint16_t> radioModemPort_{0};
     std::atomic<uint16_t> btModemPort_{0};
     std::atomic<bool> allPorts_{false};
+    std::atomic<int> portsListed_{-1};
     platform::Event stopEvent_{platform::Event::Mode::Manual};
     platform::Event radioWake_{platform::Event::Mode::Manual};
     platform::Event btModemWake_{platform::Event::Mode::Manual};

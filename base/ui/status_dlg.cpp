@@ -192,7 +192,9 @@ void StatusDlg::SetStatusText(const std::u16string& text) {
         SetItemText(kStatusLine, Utf16ToUtf8(text));
         UpdateItem(kStatusLine);
     }
-    if (controller_.logStatus && showList_) AddMessage(StatusMessage(text, 2));
+    // A status line cleared (or blank) says nothing: it is not listed as an empty row.
+    const bool blank = text.find_first_not_of(u" \t\r\n") == std::u16string::npos;
+    if (controller_.logStatus && showList_ && !blank) AddMessage(StatusMessage(text, 2));
     RepaintOwner();
 }
 

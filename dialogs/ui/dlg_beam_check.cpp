@@ -156,6 +156,9 @@ bool CDlgBeamCheck::OnCommand(int id, int code) {
             return true;
         case kClose:
         case ui::kIdCancel:
+            // A press while the stop waits for the instrument is the same close.
+            if (closing_) return true;
+            closing_ = true;
             Report(check_.Close());
             FollowTimer();
             EndDialog(ui::kIdCancel);

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<BeamCheckGraphHandler> graph_;
     uint32_t timerMs_ = 0;
     size_t listed_ = 0;
+    bool closing_ = false;
 };
 
 // The system line of the dialog from the session's system texts.

@@ -1,5 +1,6 @@
 #include "dialogs/ui/dlg_compass.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +27,9 @@ namespace {
 
 constexpr char kCompassDlgLogTag[] = "compass-dialog";
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+constexpr const char* kDegreeSign = "\xC2\xB0";
+// The last second of a run at which the bar does not blink yet.
+constexpr uint32_t kLastSteadySecond = 110;
 
 // Strings of the dialog.
 constexpr uint32_t kCompassDlgCaption = 25153;  // "Compass Calibration"
@@ -273,7 +277,9 @@ void CDlgCompass::CreateUtilitiesGraphs() {
 
 void CDlgCompass::ShowReading(bool recorded, double heading, double pitch, double roll) {
     const double values[3] = {heading, pitch, roll};
-    for (int i = 0; i < 3; ++i) SetItemText(ValueId(i), CompassLogNumber(values[i], 1));
+    // Angles in degrees, with their unit.
+    for (int i = 0; i < 3; ++i)
+        SetItemText(ValueId(i), CompassLogNumber(values[i], 1) + kDegreeSign);
     if (!recorded) return;
     const CompassCalSeries& s = run_.Series();
     const std::vector<double>* series[3] = {&s.heading, &s.pitch, &s.roll};
@@ -485,6 +491,11 @@ void CDlgCompass::StopCalibration() {
     SetItemText(ResultId(), Utf16ToUtf8(r.wide));
     if (utilities_) {
         SetItemText(kStartStop, Localizer::LoadStringUtf8(kCompassDlgStartCaption));
+        // The bar's blinking warns that the limit comes near; once stopped it shows
+        // only whether the run was long enough (green from the 61st second).
+        const uint32_t steady =
+            CompassCalSeconds::BarArgb(int32_t(std::min<uint32_t>(r.duration, kLastSteadySecond)));
+        SetItemBarColor(UtilitiesIds::kProgress, ui::Color(steady));
         return;
     }
     ShowStatistics(r.statistics);

@@ -37,6 +37,8 @@ constexpr uint32_t kNewCompassRepeatCaption = 26395;  // "Repeat"
 constexpr uint32_t kCloseCaption = 25008;             // "Close"
 constexpr uint32_t kOkCaption = 25001;                // "OK"
 constexpr uint32_t kTimeCaption = 26861;              // "Time"
+constexpr uint32_t kNewCompassLimitText = 27319;      // "Maximum allowable calibration time..."
+constexpr uint32_t kNewCompassWarningCaption = 27068;  // "Warning"
 constexpr uint32_t kInstructions = 27242;
 
 int64_t NowMs() {
@@ -248,6 +250,11 @@ void CDlgNewCompass::TimerStep() {
         roll_.AddPoint(a);
     }
     if (timerRunning_) UpdateTimeLabel(false);
+    if (timerRunning_ && run_.LimitReached()) {
+        // Computed and stored as a stop by the button, then the warning.
+        StopCalibration(true);
+        Warn(kNewCompassLimitText, kNewCompassWarningCaption);
+    }
 }
 
 void CDlgNewCompass::OnTimer(int id) {

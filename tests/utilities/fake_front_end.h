@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +17,15 @@ namespace tessaro {
 // Answers the procedures' questions as scripted and notes what they showed.
 class FakeFrontEnd final : public IUtilitiesFrontEnd, public IFirmwareFrontEnd {
 public:
-    void ShowStatusById(uint32_t id, bool, bool, bool) override { shown.push_back(id); }
+    void ShowStatusById(uint32_t id, bool, bool, bool) override {
+        shown.push_back(id);
+        if (onStatus) onStatus(id);
+    }
     void CloseStatus() override { ++closed; }
     void ShowFinalMessageById(uint32_t id) override { finals.push_back(id); }
     void ShowFinalMessage(const std::string& text) override { finalTexts.push_back(text); }
+    // Runs as each progress text is shown (a test's moment to change the instrument).
+    std::function<void(uint32_t)> onStatus;
     bool AskYesNo(uint32_t textId, uint32_t) override {
         asked.push_back(textId);
         return answerYes;

@@ -13,6 +13,7 @@
 #include "base/time_base.h"
 #include "platform/serial/com_port_table.h"
 #include "sim/sim_bt_modem.h"
+#include "sim/sim_compass_module.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_tcp.h"
@@ -154,6 +155,24 @@ TEST_F(ConnectorTest, ASilentInstrumentIsNotFoundAndOldFirmwareIsWarnedOfOnlyWhe
     session.Client().SetClock(nullptr);
 }
 
+TEST_F(ConnectorTest, AnInstrumentThatAnswersOnlyAtTheProbeGetsTheSpeedRaiseAndCompassThen) {
+    sim::AddCompassModuleVariables(config);
+    ASSERT_NO_FATAL_FAILURE(Start(kConnectorInstrument));
+    // Still starting while the link opens: it answers from the probe's progress text on.
+    instrument->SetSilent(true);
+    ui.onStatus = [this](uint32_t id) {
+        if (id == utilities_text::kConnecting) instrument->SetSilent(false);
+    };
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_EQ(instrument->ListenRate(), 115200u) << "nothing raised while it was silent";
+    EXPECT_FALSE(session.NewerCompass());
+    ASSERT_TRUE(connector.ProbeSystem());
+    EXPECT_EQ(instrument->ListenRate(), InstrumentConnector::kHighestLiveRate);
+    EXPECT_TRUE(session.NewerCompass()) << "the compass was asked about after the probe";
+    EXPECT_EQ(connector.ConnectionText(),
+              "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
+}
+
 TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
     ASSERT_NO_FATAL_FAILURE(
         Start("rate 57600\n" + std::string(kConnectorInstrument), kScanLinkChosenPort, 57600));
@@ -162,9 +181,10 @@ TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
     EXPECT_EQ(ui.informed, std::vector<uint32_t>{utilities_text::kBaudAlready57600});
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_TRUE(ui.finals.empty());
-    // Nothing but the probe went out: no baud-rate packet reached the instrument.
+    // Nothing but the connection's and the button's probes went out: no baud-rate packet
+    // reached the instrument.
     EXPECT_EQ(instrument->ListenRate(), 57600u);
-    EXPECT_EQ(instrument->WhoIsThereRates().size(), 1u);
+    EXPECT_EQ(instrument->WhoIsThereRates().size(), 2u);
 }
 
 TEST_F(ConnectorTest, ResetBaudRateMovesTheLinkTo57600AndStoresBaudRateZero) {

@@ -115,6 +115,10 @@ public:
         compassDocuments_ = std::move(documentsFolder);
         compassClock_ = clock;
     }
+    // How long a run of the newer compass module lasts at most (the older compass ends
+    // its own run after 120 recorded seconds); tests shorten it.
+    static constexpr int64_t kCompassModuleLimitMs = 120000;
+    void SetCompassModuleLimit(int64_t ms) { compassModuleLimitMs_ = ms; }
     // Where the radio jobs look for devices (tests and scripts); null: the device scanner.
     void SetRadioSearch(IRadioDeviceSearch* search) { radioSearch_ = search; }
     // The firmware buttons: the instrument's upgrade, and the radio jobs (RadioDeviceTool).
@@ -153,6 +157,7 @@ private:
     IRadioDeviceSearch* radioSearch_ = nullptr;
     std::string compassDocuments_;
     IWaitClock* compassClock_ = nullptr;
+    int64_t compassModuleLimitMs_ = kCompassModuleLimitMs;
     int languageIndex_ = 0;
     bool doNotForce_ = false;
 };

@@ -23,6 +23,9 @@ namespace ui = platform::ui;
 
 namespace {
 
+// How long each of the beam check's reconnects waits for the instrument's answer.
+constexpr uint32_t kBeamCheckAnswerWaitMs = 1000;
+
 // The chosen file of the filter "<string> (*.<ext>)"; empty when cancelled.
 std::string AskFile(ui::Window* owner, uint32_t filterId, const std::string& extension) {
     ui::OpenFileOptions options;
@@ -59,6 +62,7 @@ void CMainDlg::RunTool(int id) {
                 UtilitiesCompassCalHost host(session_, &bridge_);
                 NewCompassRunOptions options;
                 options.documentsFolder = compassDocuments_;
+                options.runLimitMs = compassModuleLimitMs_;
                 CDlgNewCompass dialog(host, CDlgNewCompass::kLive, options);
                 InstallNewCompassShot();
                 dialog.Run(this);
@@ -79,7 +83,8 @@ void CMainDlg::RunTool(int id) {
         }
         case kBeamCheck: {
             const ZcpSystemInfo& info = session_.SystemInfo();
-            ConnectionBeamCheckLink link(session_.Connection(), session_.LinkStream(), &bridge_);
+            ConnectionBeamCheckLink link(session_.Connection(), session_.LinkStream(), &bridge_,
+                                         kBeamCheckAnswerWaitMs);
             CDlgBeamCheck dialog(link, static_cast<IGraphCatalog&>(catalog_),
                                  BeamCheckSystemLine(info.texts[0], info.texts[2], info.texts[4]));
             dialog.Run(this);

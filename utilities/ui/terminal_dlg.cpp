@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/localizer.h"
+#include "base/time_base.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
@@ -99,6 +100,7 @@ bool CDlgTerminal::OnInitDialog() {
     CalendarTime now{};
     TimeToCalendar(LocalTimeUs(), &now);
     if (!OpenTerminalLog(log_, now, documentsFolder, &logPath_)) logPath_.clear();
+    if (!logPath_.empty() && transcript_.Open(logPath_)) reader_.SetTranscript(&transcript_);
     // The reader only queues; the window takes the chunks on its own thread.
     reader_.Start(&port_, &log_, [this, app, handle = Handle()] {
         if (drainPosted_.exchange(true)) return;
@@ -138,19 +140,20 @@ bool CDlgTerminal::PreTranslateMessage(const ui::Message& msg) {
 
 void CDlgTerminal::SendEscape() {
     const uint8_t escape = 0x1B;
-    port_.Write(&escape, 1);
+    if (port_.Write(&escape, 1)) transcript_.Sent("[Esc]", LocalTimeUs());
 }
 
 void CDlgTerminal::SendBreak() {
     port_.SetBreak(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(kBreakMs));
     port_.SetBreak(false);
+    transcript_.Sent("[Break]", LocalTimeUs());
 }
 
 void CDlgTerminal::SendCommandLine() {
     const std::string text = GetItemText(kCommand).substr(0, 260);
     history_.Add(text);
-    if (SendTerminalLine(port_, text))
+    if (SendTerminalLine(port_, text, &transcript_))
         AppendItemText(kDisplay, TerminalPaneText(display_.Echo(text)),
                        int(TerminalDisplay::kMaxChars));
     ResetItemContent(kCommand);
@@ -180,7 +183,7 @@ std::vector<std::string> CDlgTerminal::EditorLines() const {
     return lines;
 }
 
-void CDlgTerminal::RunCommands() { RunTerminalCommands(port_, EditorLines()); }
+void CDlgTerminal::RunCommands() { RunTerminalCommands(port_, EditorLines(), &transcript_); }
 
 bool CDlgTerminal::OpenScript(const std::string& path) {
     ui::WaitCursor wait;
@@ -297,12 +300,14 @@ int64_t CDlgTerminal::OnNotify(int id, ui::Notify& notify) {
 void CDlgTerminal::Close(int id) {
     reader_.Stop();
     log_.Close();
+    transcript_.Close();
     EndDialog(id);
 }
 
 void CDlgTerminal::OnDestroy() {
     reader_.Stop();
     log_.Close();
+    transcript_.Close();
     if (filtering_) ui::Application::Instance()->RemoveMessageFilter(this);
     filtering_ = false;
 }

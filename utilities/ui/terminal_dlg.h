@@ -65,6 +65,10 @@ public:
     const TerminalDisplay& Display() const { return display_; }
     const TerminalHistory& History() const { return history_; }
     const std::string& LogPath() const { return logPath_; }
+    // Beside the log: the commands and replies with their times (empty without a log).
+    std::string TranscriptPath() const {
+        return logPath_.empty() ? std::string() : TerminalTranscript::PathFor(logPath_);
+    }
     bool EditorShown() const { return showEditor_; }
     // Where the log goes (empty: the user's documents folder); set before Run.
     std::string documentsFolder;
@@ -89,6 +93,7 @@ private:
     TerminalReader reader_;
     File log_;
     std::string logPath_;
+    TerminalTranscript transcript_;
     std::string scriptPath_;
     std::unique_ptr<platform::ui::ToolBar> toolbar_;
     std::atomic<bool> drainPosted_{false};

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 
+#include "base/localizer.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
 #include "zcp/ui/connect_icons.h"
@@ -56,6 +57,7 @@ ui::DialogTemplate DlgConnectSerial::Template(bool withPortGroup) {
     t.items = {
         {ui::ControlKind::Static, kPicture, 7, 7, 24, 24, ""},
         {ui::ControlKind::Static, kListPlace, 38, 7, 175, 124, "", 0},
+        {ui::ControlKind::Static, kNoPortsText, 44, 50, 163, 40, "", ui::kCtlCenter},
     };
     int buttonsY = 139;
     if (withPortGroup) {
@@ -131,7 +133,19 @@ bool DlgConnectSerial::OnInitDialog() {
     ApplyTabletItemHeight(tablet_, *this, {kPortCombo});
     // The port box fills itself from the scanner's list of ports that open.
     if (HasItem(kPortCombo)) SetTimer(kPortTimer, kFirstPortTickMs);
+    SetItemText(kNoPortsText, Localizer::LoadStringUtf8(kNoPortsText));
+    ShowItem(kNoPortsText, false);
+    SetTimer(kNoPortsTimer, kNoPortsTickMs);
     return true;
+}
+
+void DlgConnectSerial::ShowWhetherPortsExist() {
+    const bool none = scanner_.PortsListed() == 0;
+    if (none == noPortsShown_) return;
+    noPortsShown_ = none;
+    ShowItem(kNoPortsText, none);
+    ShowItem(kDeviceList, !none);
+    if (picture_.IsWindow()) picture_.Show(!none);
 }
 
 void DlgConnectSerial::CreateDeviceList() {
@@ -333,6 +347,10 @@ int64_t DlgConnectSerial::OnNotify(int id, ui::Notify& notify) {
 }
 
 void DlgConnectSerial::OnTimer(int id) {
+    if (id == kNoPortsTimer) {
+        ShowWhetherPortsExist();
+        return;
+    }
     if (id != kPortTimer) return;
     if (!portTimerRearmed_) {
         portTimerRearmed_ = true;
@@ -343,6 +361,7 @@ void DlgConnectSerial::OnTimer(int id) {
 
 void DlgConnectSerial::OnDestroy() {
     KillTimer(kPortTimer);
+    KillTimer(kNoPortsTimer);
     picture_.Destroy();
     scanner_.Stop();
     std::lock_guard<std::mutex> hold(shared_->lock);

@@ -42,6 +42,11 @@ public:
     static constexpr uint32_t kFirstPortTickMs = 100;
     static constexpr uint32_t kPortTickMs = 7000;
     static constexpr uint32_t kChosenPortBaud = 57600;
+    // In the list's place while the computer has no serial port at all (checked on its
+    // own timer, since adapters come and go).
+    static constexpr int kNoPortsText = 27650;
+    static constexpr int kNoPortsTimer = 1111;
+    static constexpr uint32_t kNoPortsTickMs = 500;
 
     // Row icons by link kind, and their places in the list's image list.
     static constexpr int kIconSerial = 427;
@@ -122,6 +127,9 @@ private:
     void SyncList();
     void OnConnect();
     void OnComConnect();
+    // Shows the no-ports text (and stops the search picture) when the scanner listed
+    // no serial port, the list and the picture again once it lists one.
+    void ShowWhetherPortsExist();
 
     DeviceScanner& scanner_;
     std::shared_ptr<Shared> shared_;
@@ -134,6 +142,7 @@ private:
     bool tablet_ = false;
     bool portTimerRearmed_ = false;
     bool syncing_ = false;
+    bool noPortsShown_ = false;
 };
 
 }  // namespace tessaro

@@ -4,6 +4,7 @@
 // instrument's raw pings over a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -210,10 +211,43 @@ protected:
     void SetUp() override { setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1); }
     void TearDown() override {
         ui::ClearTestHooks();
+        if (comPort) platform::UnregisterComPort(comPort);
+        if (instrument) instrument->Stop();
         unsetenv("XDG_CONFIG_HOME");
     }
+    // The instrument of the script at 115200 baud, with a raw-ping stream of four beams
+    // unless told otherwise.
+    void StartPingingInstrument(const std::string& script, bool withPings = true) {
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript("rate 115200\n" + script, &reason)) << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        if (withPings) {
+            pings = std::make_shared<sim::SimRawPings>(4, 60, 20);
+            instrument->AddService(pings);
+        }
+        ASSERT_TRUE(instrument->Start());
+        comPort = platform::RegisterComPortPath(instrument->DevicePath());
+        ASSERT_NE(comPort, 0);
+    }
     TempFolder home;
+    sim::SimConfig config;
+    std::shared_ptr<sim::SimRawPings> pings;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    uint16_t comPort = 0;
 };
+
+// The pixels of text in the x axis's label band right of the plot rectangle: there only
+// the right half of a label on the plot's right edge can be.
+int LabelPixelsRightOfThePlot(const IGraph& graph) {
+    const ui::Bitmap& picture = graph.Picture();
+    const ui::Rect plot = graph.plotRect();
+    const uint32_t background = picture.GetPixel(picture.Width() - 1, picture.Height() - 1).argb;
+    int n = 0;
+    for (int y = plot.bottom + 2; y < std::min(plot.bottom + 20, picture.Height()); ++y)
+        for (int x = plot.right + 2; x < picture.Width(); ++x)
+            n += picture.GetPixel(x, y).argb != background;
+    return n;
+}
 
 // Every message box answered with its default button, its text noted.
 void NoteMessages(std::vector<std::string>& messages) {
@@ -224,19 +258,9 @@ void NoteMessages(std::vector<std::string>& messages) {
 }
 
 TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsTheStream) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 3 4.12\ntext 5 Rio-0042\nversion 412\n"
-                           "ping-frequencies 3000 1000\n",
-                           &reason))
-        << reason;
-    auto pings = std::make_shared<sim::SimRawPings>(4, 60, 20);
-    sim::SimInstrument instrument(config);
-    instrument.AddService(pings);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        StartPingingInstrument("text 1 TQ-K4\ntext 3 4.12\ntext 5 Rio-0042\nversion 412\n"
+                               "ping-frequencies 3000 1000\n"));
     {
         std::vector<std::string> messages;
         NoteMessages(messages);
@@ -246,6 +270,7 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
         bool opened = false, live = false, shownError = false;
         std::string systemLine, combo;
         size_t lines = 0;
+        int labelRightHalf = 0;
         uint32_t stopsBeforeClose = 0;
         ui::SetDialogHook([&](ui::Dialog& d) {
             auto* dlg = dynamic_cast<CDlgBeamCheck*>(&d);
@@ -258,6 +283,7 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
             if (BeamCheckGraphHandler* graph = dlg->Graph()) {
                 lines = graph->layers().lines->Series().size();
                 EXPECT_TRUE(graph->options().fedByDialog);
+                labelRightHalf = LabelPixelsRightOfThePlot(*graph->GetGraph());
             }
             pings->SendErrorNext("Beam 2 receive fault");
             shownError = BeamCheckPumpUntil(
@@ -273,6 +299,9 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
         EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
         EXPECT_TRUE(live) << "waited 8 s for three pings";
         EXPECT_EQ(lines, 4u);
+        // The x axis ends at 100 dB (scale 1100) on the plot's right edge: the right half
+        // of its label "100" is drawn, not cut off by the window's edge.
+        EXPECT_GT(labelRightHalf, 0);
         EXPECT_EQ(combo, "3000");
         EXPECT_NE(systemLine.find("TQ-K4"), std::string::npos) << systemLine;
         EXPECT_TRUE(shownError) << "waited 5 s for the error text";
@@ -281,18 +310,10 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
         EXPECT_GT(pings->Stops(), stopsBeforeClose) << "waited 3 s for the stop";
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEmpty) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\nversion 412\n", &reason)) << reason;
-    sim::SimInstrument instrument(config);  // no raw-ping stream
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    ASSERT_NO_FATAL_FAILURE(StartPingingInstrument("text 1 TQ-K4\nversion 412\n", false));
     {
         std::vector<std::string> messages;
         NoteMessages(messages);
@@ -313,8 +334,41 @@ TEST_F(BeamCheckProgramTest, AnInstrumentWithoutTheBeamCheckIsToldAboutNotLeftEm
                                                      "it offers no beam frequencies."});
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
+}
+
+TEST_F(BeamCheckProgramTest, CloseOnAnInstrumentThatFrozeEndsTheDialogWithinSeconds) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartPingingInstrument("text 1 TQ-K4\nversion 412\nping-frequencies 3000\n"));
+    {
+        std::vector<std::string> messages;
+        NoteMessages(messages);
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        bool live = false, ended = false;
+        int64_t closeMs = -1;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* dlg = dynamic_cast<CDlgBeamCheck*>(&d);
+            if (!dlg) return;
+            ui::SetDialogHook({});
+            live = BeamCheckPumpUntil([&] { return dlg->Check().PingsShown() >= 2; }, 8000);
+            instrument->SetSilent(true);
+            BeamCheckPumpUntil([] { return false; }, 300);
+            platform::Stopwatch watch;
+            dlg->ClickItem(CDlgBeamCheck::kClose);
+            closeMs = int64_t(watch.ElapsedMs());
+            ended = dlg->Ended();
+            if (!ended) dlg->EndDialog(ui::kIdCancel);
+        });
+        main.ClickItem(CMainDlg::kBeamCheck);
+        EXPECT_TRUE(live) << "waited 8 s for two pings";
+        EXPECT_TRUE(ended) << "Close left the dialog open";
+        // One reconnect's wait, not the 10 s of a full wake-up.
+        EXPECT_GE(closeMs, 0);
+        EXPECT_LT(closeMs, 4000);
+        EXPECT_EQ(messages, std::vector<std::string>{"Please check the connection and try again"});
+        instrument->SetSilent(false);
+        main.CloseProgram(ui::kIdCancel);
+    }
 }
 
 }  // namespace

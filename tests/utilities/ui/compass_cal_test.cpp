@@ -284,7 +284,7 @@ TEST_F(CompassProgramTest, ARunRecordsOneReadingASecondAndCloseWritesTheDetailed
         EXPECT_TRUE(d.UtilitiesForm());
         EXPECT_EQ(d.GetText(), "Compass Calibration");
         shownAtStart = d.GetItemText(CDlgCompass::UtilitiesIds::kResultText);
-        EXPECT_EQ(d.GetItemText(CDlgCompass::UtilitiesIds::kPitch), "0.0");
+        EXPECT_EQ(d.GetItemText(CDlgCompass::UtilitiesIds::kPitch), "0.0\u00B0");
         EXPECT_FALSE(d.IsItemVisible(CDlgCompass::UtilitiesIds::kSecondsLabel));
         d.ClickItem(CDlgCompass::kStartStop);
         ASSERT_TRUE(d.Running());
@@ -326,6 +326,7 @@ TEST_F(CompassProgramTest, ARunRecordsOneReadingASecondAndCloseWritesTheDetailed
     EXPECT_EQ(CountOf(text.substr(0, score), "\t"), size_t(4 + 2 * recorded))
         << "the header and one line a recorded reading";
     EXPECT_NE(text.find("Calibration duration = "), score) << "the report follows the score";
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line ends too";
 }
 
 TEST_F(CompassProgramTest, TheRunStopsAt120WithTheWarningAfterTheVerdictOfAnOlderCompass) {
@@ -356,12 +357,15 @@ TEST_F(CompassProgramTest, TheRunStopsAt120WithTheWarningAfterTheVerdictOfAnOlde
         EXPECT_EQ(d.GetPos(CDlgCompass::UtilitiesIds::kProgress), 120);
         EXPECT_EQ(d.GetItemText(CDlgCompass::UtilitiesIds::kSecondsLabel), "120 seconds");
         EXPECT_EQ(d.GetItemText(CDlgCompass::kStartStop), "Start");
+        // Stopped, the bar says only that the run was long enough: green, not the red of
+        // its blinking at the even count 120.
+        EXPECT_EQ(d.GetItemBarColor(CDlgCompass::UtilitiesIds::kProgress).argb, 0xFF008000u);
         dialog = nullptr;
     });
     ASSERT_TRUE(opened);
     const uint32_t red = 0xFFFF0000, green = 0xFF008000;
     for (const auto& [count, colour] : std::map<int, uint32_t>{
-             {1, red}, {60, red}, {61, green}, {110, green}, {111, green}, {112, red}, {120, red}})
+             {1, red}, {60, red}, {61, green}, {110, green}, {111, green}, {112, red}})
         if (bar.count(count)) {
             EXPECT_EQ(bar[count], colour) << "the bar at " << count;
         }
@@ -437,9 +441,10 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
         messages.push_back(r.text);
         return r.defaultId;
     });
-    bool opened = false, sampled = false;
+    bool opened = false, sampled = false, endedAlone = false;
     {
         CMainDlg main;
+        main.SetCompassModuleLimit(3000);
         ScanTableEntry entry;
         entry.linkKind = kScanLinkSerialPort;
         entry.port = comPort;
@@ -459,6 +464,9 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
             dlg->ClickItem(CDlgNewCompass::kStartStop);
             sampled = CompassCalPumpUntil([&] { return dlg->CalibrationRun().PlottedCount() > 50; },
                                           8000);
+            // Left alone, the run ends by itself at its limit and says so.
+            endedAlone =
+                CompassCalPumpUntil([&] { return !dlg->CalibrationRun().Running(); }, 10000);
             dlg->ClickItem(CDlgNewCompass::kClose);
             if (!dlg->Ended()) dlg->EndDialog(ui::kIdCancel);
         });
@@ -467,7 +475,10 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
     }
     EXPECT_TRUE(opened);
     EXPECT_TRUE(sampled) << "waited 8 s for the module's samples";
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(endedAlone) << "waited 10 s after the samples for the run's end at 3 s";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().rfind("Maximum allowable calibration time has been reached.", 0), 0u)
+        << messages.back();
     ui::ClearTestHooks();
     platform::UnregisterComPort(comPort);
     instrument.Stop();

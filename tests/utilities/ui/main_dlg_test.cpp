@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -250,6 +251,60 @@ TEST_F(MainDlgTest, TheTerminalOpensOnAnInstrumentThatAnswersNoProbe) {
         dlg.CloseProgram(ui::kIdCancel);
         closer.Destroy();
     }
+}
+
+TEST_F(MainDlgTest, AnInstrumentThatDoesNotAnswerIsToldAtOnceWithoutTryingEveryRate) {
+    instrument->SetSilent(true);
+    {
+        CMainDlg dlg(scanner.get());
+        ScanTableEntry entry;
+        entry.linkKind = kScanLinkSerialPort;
+        entry.port = comPort;
+        entry.baud = 115200;
+        dlg.SetPresetDevice(entry);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(dlg.Open());
+        FinalMessageCloser closer(dlg);
+        // The message is closed by the closer; it must come within seconds, not after
+        // three rates and nine compass questions have timed out.
+        EXPECT_TRUE(MainDlgPumpUntil([&] { return !closer.finals.empty(); }, 60000))
+            << "waited 60 s for the message";
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        EXPECT_LE(seconds, 5);
+        EXPECT_EQ(closer.finals, std::vector<std::string>{"No Bravik system found"});
+        EXPECT_FALSE(dlg.Connector().Connected());
+        EXPECT_EQ(dlg.GetItemText(CMainDlg::kSystemText), "");
+        dlg.CloseProgram(ui::kIdCancel);
+        closer.Destroy();
+    }
+}
+
+TEST_F(MainDlgTest, SelectASystemSaysSoWhenTheComputerHasNoSerialPort) {
+    scanner->SetPortLister([](std::vector<uint16_t>& out) { out.clear(); });
+    bool told = false, listHidden = false, typedPortOffered = false;
+    std::string text;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        told =
+            MainDlgPumpUntil([&] { return d.IsItemVisible(DlgConnectSerial::kNoPortsText); }, 5000);
+        text = d.GetItemText(DlgConnectSerial::kNoPortsText);
+        listHidden = !d.IsItemVisible(DlgConnectSerial::kDeviceList);
+        // A port can still be typed.
+        typedPortOffered = d.IsItemVisible(DlgConnectSerial::kPortCombo) &&
+                           d.IsItemEnabled(DlgConnectSerial::kComConnect);
+        d.EndDialog(ui::kIdCancel);
+    });
+    CMainDlg dlg(scanner.get());
+    ASSERT_TRUE(dlg.Open());
+    MainDlgPumpUntil([&] { return !text.empty(); }, 8000);
+    EXPECT_TRUE(told) << "waited 5 s for the word that there is no serial port";
+    EXPECT_EQ(text,
+              "No serial port was found on this computer. Connect the instrument's cable or its "
+              "USB adapter.");
+    EXPECT_TRUE(listHidden);
+    EXPECT_TRUE(typedPortOffered);
+    dlg.Destroy();
 }
 
 TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "base/localizer.h"
@@ -104,6 +105,13 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
     ASSERT_FALSE(terminal.LogPath().empty());
     std::ifstream log(terminal.LogPath(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), std::string("AB\rCD\0x", 7));
+    // Beside it, what was sent and what came, each line after its time of day.
+    std::ifstream transcriptFile(terminal.TranscriptPath(), std::ios::binary);
+    const std::string transcript(std::istreambuf_iterator<char>(transcriptFile), {});
+    const std::regex time("(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} ");
+    EXPECT_EQ(std::regex_replace(transcript, time, "$1T "),
+              "T > [Esc]\r\nT > Help\r\nT > [Break]\r\nT < AB\r\nT < CD x\r\n")
+        << transcript;
 }
 
 TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
@@ -125,8 +133,8 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         ASSERT_TRUE(OpenConnected(main, comPort));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kRecorder));
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
-        std::string row, size, space;
-        int formatDefault = 0;
+        std::string row, size, space, spaceAfterFormat;
+        int formatDefault = 0, rowsAfterFormat = -1;
         bool opened = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
             if (!dynamic_cast<CDlgRecorder*>(&d)) return;
@@ -140,6 +148,13 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
                 return ui::kIdNo;
             });
             d.ClickItem(recorder_text::kFormat);
+            std::string kept;
+            EXPECT_TRUE(files->FileBytes("DATA0001.zdf", &kept)) << "answered No: nothing erased";
+            // Answered Yes: the list and the space show the empty volume at once.
+            ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdYes; });
+            d.ClickItem(recorder_text::kFormat);
+            rowsAfterFormat = d.GetItemCount(CDlgRecorder::kList);
+            spaceAfterFormat = d.GetItemText(CDlgRecorder::kSpace);
             d.ClickItem(CDlgRecorder::kClose);
         });
         main.ClickItem(CMainDlg::kRecorder);
@@ -148,8 +163,8 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_EQ(size, "2.93 KB");
         EXPECT_EQ(space, "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
         EXPECT_EQ(formatDefault, ui::kIdNo);
-        std::string kept;
-        EXPECT_TRUE(files->FileBytes("DATA0001.zdf", &kept)) << "answered No: nothing erased";
+        EXPECT_EQ(rowsAfterFormat, 0);
+        EXPECT_EQ(spaceAfterFormat, "Total Space:2.00 GB     Free Space:2.00 GB (100% Free)");
         main.CloseProgram(ui::kIdCancel);
     }
     platform::UnregisterComPort(comPort);
