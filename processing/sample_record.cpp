@@ -54,6 +54,8 @@ ConfigurationResult& ResultNodes::emplace_back() {
     return *nodes_.back();
 }
 
+const VelocityPlanes::Plane VelocityPlanes::kZeros = {};
+
 void VelocityPlanes::GiveBack::operator()(Plane* p) const noexcept {
     NodeStorage::Give(p, sizeof *p);
 }
@@ -76,18 +78,6 @@ VelocityPlanes& VelocityPlanes::operator=(const VelocityPlanes& other) {
         planes_.swap(copy.planes_);
     }
     return *this;
-}
-
-VelocityPlanes::Plane& VelocityPlanes::operator[](size_t slot) {
-    Node& plane = planes_.at(slot);
-    if (!plane) plane = NewPlane(nullptr);
-    return *plane;
-}
-
-const VelocityPlanes::Plane& VelocityPlanes::operator[](size_t slot) const {
-    static const Plane kZeros = {};
-    const Node& plane = planes_.at(slot);
-    return plane ? *plane : kZeros;
 }
 
 void VelocityPlanes::Release() noexcept {

@@ -206,10 +206,14 @@ public:
     VelocityPlanes& operator=(VelocityPlanes&&) noexcept = default;
 
     // The slot's plane, made zeroed when there is none yet (throws std::bad_alloc as
-    // operator new does, nothing changed then).
-    Plane& operator[](size_t slot);
+    // operator new does, nothing changed then); slot below kCoordinateSlots.
+    Plane& operator[](size_t slot) {
+        Node& plane = planes_[slot];
+        if (!plane) plane = NewPlane(nullptr);
+        return *plane;
+    }
     // The slot's plane, or a plane of zeros when the slot has none.
-    const Plane& operator[](size_t slot) const;
+    const Plane& operator[](size_t slot) const { return planes_[slot] ? *planes_[slot] : kZeros; }
     bool Holds(size_t slot) const { return slot < kCoordinateSlots && planes_[slot] != nullptr; }
     // Gives every plane back (every slot reads zeros again).
     void Release() noexcept;
@@ -220,6 +224,7 @@ private:
     };
     using Node = std::unique_ptr<Plane, GiveBack>;
     static Node NewPlane(const Plane* from);
+    static const Plane kZeros;
     std::array<Node, kCoordinateSlots> planes_;
 };
 
