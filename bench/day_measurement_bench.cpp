@@ -21,17 +21,14 @@
 // under 0.1 s; the 10-hour open at most 10.5 times the one-hour one. Run it pinned to
 // one core (taskset -c N). Headless, on the offscreen platform.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +44,7 @@
 #include "app/ui/tab_wnd_sumara.h"
 #include "app/ui/tab_wnd_system.h"
 #include "base/localizer.h"
+#include "bench/bench_process.h"
 #include "bench/bench_size.h"
 #include "bench/headless_main.h"
 #include "catalogue/parameter_catalog.h"
@@ -110,39 +108,15 @@ double CpuMs(clockid_t clock) {
 
 double WallMs() { return CpuMs(CLOCK_MONOTONIC); }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), 0 when unknown.
-double StatusBytes(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) {
-            const char* p = line.c_str() + key.size();
-            const char* end = line.c_str() + line.size();
-            while (p < end && (*p == ' ' || *p == '\t')) ++p;
-            uint64_t kb = 0;
-            std::from_chars(p, end, kb);
-            return double(kb) * 1024;
-        }
-    return 0;
-}
-
 // The best of three reads of the file's bytes (from the page cache after the first), ms.
 double PageCacheReadMs(const DayRecording& r) {
     std::vector<char> buffer(r.bytes);
     double best = 0;
     for (int k = 0; k < 4; ++k) {
         const double start = WallMs();
-        const int fd = ::open(r.path.c_str(), O_RDONLY);
-        size_t got = 0;
-        while (fd >= 0 && got < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        if (fd >= 0) ::close(fd);
+        const bool read = ReadWholeFile(r.path, buffer);
         const double ms = WallMs() - start;
-        if (got != buffer.size()) return 0;
+        if (!read) return 0;
         if (k == 1 || (k > 1 && ms < best)) best = ms;
     }
     return best;
@@ -173,16 +147,13 @@ OpenMemory MeasureInChild(const DayRecording& r) {
         close(fds[0]);
         OpenMemory c;
         c.measured = true;
-        const double before = StatusBytes("VmRSS");
-        {
-            std::ofstream reset("/proc/self/clear_refs");
-            reset << "5";
-        }
+        const double before = ProcessStatusBytes("VmRSS");
+        (void)ResetPeakResident();
         const double start = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         auto session = OpenRecording(r);
         c.openCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - start;
-        c.peak = StatusBytes("VmHWM") - before;
-        c.held = StatusBytes("VmRSS") - before;
+        c.peak = ProcessStatusBytes("VmHWM") - before;
+        c.held = ProcessStatusBytes("VmRSS") - before;
         c.opened = session != nullptr;
         if (session) {
             const double again = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
