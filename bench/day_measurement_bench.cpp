@@ -45,6 +45,7 @@
 #include "app/ui/tab_wnd_system.h"
 #include "base/localizer.h"
 #include "bench/bench_process.h"
+#include "bench/bench_recording.h"
 #include "bench/bench_size.h"
 #include "bench/headless_main.h"
 #include "catalogue/parameter_catalog.h"
@@ -60,16 +61,7 @@ namespace {
 
 int32_t DaySamples(int hours) { return hours * BenchSize<int32_t>(3600, 60); }
 
-struct DayRecording {
-    std::string path;
-    uint32_t samples = 0;
-    uintmax_t bytes = 0;
-
-    ~DayRecording() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove(path, ec);
-    }
-};
+using DayRecording = BenchRecording;
 
 // The recording of the hours, written on first use (empty path when it could not be).
 const DayRecording& RecordingOf(int hours) {
@@ -81,24 +73,11 @@ const DayRecording& RecordingOf(int hours) {
     t.samples = DaySamples(hours);
     t.edgeSamples = BenchSize<int32_t>(30, 5);
     t.cells = 100;
-    slot->samples = uint32_t(t.samples);
-    const std::string path = BenchFilePath("day_measurement_" + std::to_string(hours) + "h.tsd");
-    if (WriteRecordingFile(path, slot->samples,
-                           [&](uint32_t n) { return t.RecordedSample(int32_t(n)); }))
-        slot->path = path;
-    std::error_code ec;
-    if (!slot->path.empty()) slot->bytes = std::filesystem::file_size(slot->path, ec);
+    WriteBenchRecording(*slot, "day_measurement_" + std::to_string(hours) + "h.tsd", t);
     return *slot;
 }
 
-std::unique_ptr<Session> OpenRecording(const DayRecording& r) {
-    if (r.path.empty()) return nullptr;
-    auto session = std::make_unique<Session>(Utf8ToUtf16(r.path), u"bench", nullptr, nullptr);
-    if (session->OpenDataFile(Utf8ToUtf16(r.path), 1, nullptr) != 1 ||
-        session->Transect().listB.Count() != int(r.samples))
-        return nullptr;
-    return session;
-}
+std::unique_ptr<Session> OpenRecording(const DayRecording& r) { return OpenBenchRecording(r); }
 
 double CpuMs(clockid_t clock) {
     timespec t{};

@@ -32,6 +32,7 @@
 #include "base/handlers.h"
 #include "base/localizer.h"
 #include "bench/bench_process.h"
+#include "bench/bench_recording.h"
 #include "bench/bench_size.h"
 #include "measurement/session.h"
 #include "tests/support/recording_file.h"
@@ -49,30 +50,15 @@ SyntheticTransect HourTransect() {
     return t;
 }
 
-struct Recording {
-    std::string path;
-    uint32_t samples = 0;
-    uintmax_t bytes = 0;
-
-    ~Recording() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove(path, ec);
-    }
-};
+using Recording = BenchRecording;
 
 const Recording& HourRecording() {
-    static Recording recording = [] {
-        const SyntheticTransect t = HourTransect();
-        Recording r;
-        r.samples = uint32_t(t.samples);
-        const std::string path = BenchFilePath("measurement_open_bench.tsd");
-        if (WriteRecordingFile(path, r.samples,
-                               [&](uint32_t n) { return t.RecordedSample(int32_t(n)); }))
-            r.path = path;
-        std::error_code ec;
-        if (!r.path.empty()) r.bytes = std::filesystem::file_size(r.path, ec);
-        return r;
+    static Recording recording;
+    static const bool written = [] {
+        WriteBenchRecording(recording, "measurement_open_bench.tsd", HourTransect());
+        return true;
     }();
+    (void)written;
     return recording;
 }
 
@@ -103,11 +89,7 @@ struct CountingStatus final : IStatusHandler {
 };
 
 std::unique_ptr<Session> Open(const Recording& r, IStatusHandler* status = nullptr) {
-    auto session = std::make_unique<Session>(Utf8ToUtf16(r.path), u"bench", nullptr, nullptr);
-    if (session->OpenDataFile(Utf8ToUtf16(r.path), 1, status) != 1 ||
-        session->Transect().listB.Count() != int(r.samples))
-        return nullptr;
-    return session;
+    return OpenBenchRecording(r, status);
 }
 
 double ThreadCpuMs() {
