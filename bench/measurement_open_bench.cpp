@@ -15,18 +15,15 @@
 // Goals: the open under 0.3 s with a peak under 20 KB per sample over the file's size,
 // the second reprocess under 0.1 s.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -34,6 +31,8 @@
 
 #include "base/handlers.h"
 #include "base/localizer.h"
+#include "bench/bench_process.h"
+#include "bench/bench_recording.h"
 #include "bench/bench_size.h"
 #include "measurement/session.h"
 #include "tests/support/recording_file.h"
@@ -51,30 +50,15 @@ SyntheticTransect HourTransect() {
     return t;
 }
 
-struct Recording {
-    std::string path;
-    uint32_t samples = 0;
-    uintmax_t bytes = 0;
-
-    ~Recording() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove(path, ec);
-    }
-};
+using Recording = BenchRecording;
 
 const Recording& HourRecording() {
-    static Recording recording = [] {
-        const SyntheticTransect t = HourTransect();
-        Recording r;
-        r.samples = uint32_t(t.samples);
-        const std::string path = BenchFilePath("measurement_open_bench.tsd");
-        if (WriteRecordingFile(path, r.samples,
-                               [&](uint32_t n) { return t.RecordedSample(int32_t(n)); }))
-            r.path = path;
-        std::error_code ec;
-        if (!r.path.empty()) r.bytes = std::filesystem::file_size(r.path, ec);
-        return r;
+    static Recording recording;
+    static const bool written = [] {
+        WriteBenchRecording(recording, "measurement_open_bench.tsd", HourTransect());
+        return true;
     }();
+    (void)written;
     return recording;
 }
 
@@ -85,32 +69,6 @@ void PinToOneCore() {
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     (void)sched_setaffinity(0, sizeof set, &set);
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), 0 when unknown.
-double StatusBytes(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) {
-            // "VmRSS:     1234 kB"
-            const char* p = line.c_str() + key.size();
-            const char* end = line.c_str() + line.size();
-            while (p < end && (*p == ' ' || *p == '\t')) ++p;
-            uint64_t kb = 0;
-            std::from_chars(p, end, kb);
-            return double(kb) * 1024;
-        }
-    return 0;
-}
-
-// Sets the peak resident size back to the current one (false where the kernel does not let it).
-bool ResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return bool(out);
 }
 
 // A status handler that takes every report and poll, as the program's progress dialog
@@ -131,11 +89,7 @@ struct CountingStatus final : IStatusHandler {
 };
 
 std::unique_ptr<Session> Open(const Recording& r, IStatusHandler* status = nullptr) {
-    auto session = std::make_unique<Session>(Utf8ToUtf16(r.path), u"bench", nullptr, nullptr);
-    if (session->OpenDataFile(Utf8ToUtf16(r.path), 1, status) != 1 ||
-        session->Transect().listB.Count() != int(r.samples))
-        return nullptr;
-    return session;
+    return OpenBenchRecording(r, status);
 }
 
 double ThreadCpuMs() {
@@ -157,13 +111,13 @@ struct FirstOpen {
 const FirstOpen& MeasureFirstOpen(const Recording& r) {
     static const FirstOpen first = [&] {
         FirstOpen f;
-        const double before = StatusBytes("VmRSS");
-        f.peakKnown = ResetPeak();
+        const double before = ProcessStatusBytes("VmRSS");
+        f.peakKnown = ResetPeakResident();
         const double start = ThreadCpuMs();
         auto session = Open(r);
         f.cpuMs = ThreadCpuMs() - start;
-        f.peak = StatusBytes("VmHWM") - before;
-        f.held = StatusBytes("VmRSS") - before;
+        f.peak = ProcessStatusBytes("VmHWM") - before;
+        f.held = ProcessStatusBytes("VmRSS") - before;
         f.opened = session != nullptr;
         if (session) f.configurations = session->Transect().configurations.size();
         return f;
@@ -245,15 +199,7 @@ void BM_ReadRecordingFromPageCache(benchmark::State& state) {
     const Recording& r = HourRecording();
     std::vector<char> buffer(r.bytes);
     for (auto _ : state) {
-        const int fd = ::open(r.path.c_str(), O_RDONLY);
-        size_t got = 0;
-        while (fd >= 0 && got < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        if (fd >= 0) ::close(fd);
-        if (got != buffer.size()) {
+        if (!ReadWholeFile(r.path, buffer)) {
             state.SkipWithError("the recording could not be read");
             break;
         }

@@ -238,6 +238,7 @@ void ParameterCatalog::BuildEntries() {
         e.autoScale = row.autoScale ? 1 : 0;
         entries_.push_back(e);
     }
+    IndexEntries();
 }
 
 bool ParameterCatalog::AddListener(UiEventHandler* handler) { return listeners_.Add(handler); }

@@ -1,7 +1,9 @@
 #include "catalogue/parameter_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "base/localizer.h"
@@ -52,7 +54,36 @@ void ParameterTable::BuildErrorTable() {
         errorTable_.push_back({code, 26994 + (code - 15028)});
 }
 
+void ParameterTable::IndexEntries() {
+    entryIndex_.clear();
+    indexedEntries_ = nullptr;
+    indexedCount_ = 0;
+    if (entries_.empty()) return;
+    const auto [low, high] = std::minmax_element(
+        entries_.begin(), entries_.end(),
+        [](const ParameterEntry& a, const ParameterEntry& b) { return a.id < b.id; });
+    const int64_t span = int64_t(high->id) - int64_t(low->id) + 1;
+    if (span > 65536) return;  // ids too far apart: searched
+    try {
+        entryIndex_.assign(size_t(span), -1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    entryIdBase_ = low->id;
+    for (size_t i = entries_.size(); i-- > 0;)
+        entryIndex_[size_t(entries_[i].id - entryIdBase_)] = int32_t(i);  // the first wins
+    indexedEntries_ = entries_.data();
+    indexedCount_ = entries_.size();
+}
+
 ParameterEntry* ParameterTable::FindEntry(int32_t id) {
+    if (indexedEntries_ != nullptr && indexedEntries_ == entries_.data() &&
+        indexedCount_ == entries_.size()) {
+        const int64_t at = int64_t(id) - entryIdBase_;
+        if (at < 0 || at >= int64_t(entryIndex_.size())) return nullptr;
+        const int32_t i = entryIndex_[size_t(at)];
+        return i >= 0 ? &entries_[size_t(i)] : nullptr;
+    }
     for (ParameterEntry& e : entries_) {
         if (e.id == id) return &e;
     }

@@ -171,9 +171,21 @@ protected:
     std::u16string UnitLabelIn(const Localizer* language, const ParameterEntry* entry) const;
     std::u16string GroupNameIn(const Localizer* language, int32_t group) const;
 
+    // Indexes the entries by id for FindEntry; a builder of entries_ calls it when done
+    // (a lookup on entries changed since searches them all, with the same answer).
+    void IndexEntries();
+
     Localizer& localizer_;
     std::vector<ParameterEntry> entries_;
     std::vector<ErrorTextEntry> errorTable_;
+
+private:
+    // The first entry of each id from entryIdBase_ on (-1 none), for the entries as they
+    // were indexed (their storage and count).
+    std::vector<int32_t> entryIndex_;
+    int32_t entryIdBase_ = 0;
+    const ParameterEntry* indexedEntries_ = nullptr;
+    size_t indexedCount_ = 0;
 };
 
 }  // namespace tessaro

@@ -3,15 +3,17 @@
 // an edited value back into a sample.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 
-#include "processing/geodesy.h"
 #include "catalogue/parameter_catalog.h"
+#include "catalogue/setup_model.h"
+#include "processing/geodesy.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_record.h"
 #include "processing/sample_status_blocks.h"
-#include "catalogue/setup_model.h"
 
 namespace tessaro {
 
@@ -19,20 +21,20 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// Copies of the sample's blocks that the value rows read.
+// The sample's blocks that the value rows read, each copied out of the sample when a
+// row first reads it (a value needs one or two of them; a plot reads thousands).
 struct SampleFields {
-    explicit SampleFields(const SampleRecord& record)
-        : sample(record),
-          data(record.data),
-          system(LoadBlock<SampleSystemBlock>(record.data.system)),
-          bottomTrack(LoadBlock<SampleBottomTrackBlock>(record.data.adpBtrack)),
-          gps(LoadBlock<SampleGpsBlock>(record.data.gps)),
-          sensors(LoadBlock<SampleSensorsBlock>(record.data.adpSensors)),
-          status(LoadBlock<SampleSystemStatusBlock>(record.data.systemStatus)),
-          setup(LoadBlock<SampleUserSetupBlock>(record.data.userSetup)),
-          sounder(LoadBlock<SampleDepthSounderBlock>(record.data.depthSounder)),
-          compass(LoadBlock<SampleCompassExtrasBlock>(record.data.compassExtras)),
-          pcm(LoadBlock<SamplePcmStatsBlock>(record.data.pcmStats)) {}
+    explicit SampleFields(const SampleRecord& record) : sample(record), data(record.data) {}
+
+    const SampleSystemBlock& System() const { return Load(system_, data.system); }
+    const SampleBottomTrackBlock& BottomTrack() const { return Load(bottomTrack_, data.adpBtrack); }
+    const SampleGpsBlock& Gps() const { return Load(gps_, data.gps); }
+    const SampleSensorsBlock& Sensors() const { return Load(sensors_, data.adpSensors); }
+    const SampleSystemStatusBlock& Status() const { return Load(status_, data.systemStatus); }
+    const SampleUserSetupBlock& Setup() const { return Load(setup_, data.userSetup); }
+    const SampleDepthSounderBlock& Sounder() const { return Load(sounder_, data.depthSounder); }
+    const SampleCompassExtrasBlock& Compass() const { return Load(compass_, data.compassExtras); }
+    const SamplePcmStatsBlock& Pcm() const { return Load(pcm_, data.pcmStats); }
 
     // The "Survey" row of a reference; false outside 0..4.
     bool Row(int reference, SampleSurveyRow& row) const {
@@ -54,7 +56,7 @@ struct SampleFields {
     }
     // The frequency (kHz) of a transducer configuration; 0 outside the table.
     uint16_t Frequency(int transducerType) const {
-        return transducerType >= 0 && transducerType < 3 ? system.frequency[transducerType] : 0;
+        return transducerType >= 0 && transducerType < 3 ? System().frequency[transducerType] : 0;
     }
     int Cells() const { return std::min<int>(data.adpProfile.ncells, int(kSampleCells)); }
     int Beams() const { return std::min<int>(data.adpProfile.nbeams, int(kSampleBeams)); }
@@ -63,15 +65,24 @@ struct SampleFields {
 
     const SampleRecord& sample;
     const SampleData& data;
-    SampleSystemBlock system;
-    SampleBottomTrackBlock bottomTrack;
-    SampleGpsBlock gps;
-    SampleSensorsBlock sensors;
-    SampleSystemStatusBlock status;
-    SampleUserSetupBlock setup;
-    SampleDepthSounderBlock sounder;
-    SampleCompassExtrasBlock compass;
-    SamplePcmStatsBlock pcm;
+
+private:
+    // The blocks are packed; each copy starts 8-aligned, so its fields lie as they do in
+    // the sample and a reference to one (an int16_t row) is aligned.
+    template <typename Block, size_t N>
+    static const Block& Load(std::optional<Block>& copy, const uint8_t (&bytes)[N]) {
+        if (!copy) copy = LoadBlock<Block>(bytes);
+        return *copy;
+    }
+    alignas(8) mutable std::optional<SampleSystemBlock> system_;
+    alignas(8) mutable std::optional<SampleBottomTrackBlock> bottomTrack_;
+    alignas(8) mutable std::optional<SampleGpsBlock> gps_;
+    alignas(8) mutable std::optional<SampleSensorsBlock> sensors_;
+    alignas(8) mutable std::optional<SampleSystemStatusBlock> status_;
+    alignas(8) mutable std::optional<SampleUserSetupBlock> setup_;
+    alignas(8) mutable std::optional<SampleDepthSounderBlock> sounder_;
+    alignas(8) mutable std::optional<SampleCompassExtrasBlock> compass_;
+    alignas(8) mutable std::optional<SamplePcmStatsBlock> pcm_;
 };
 
 // The configuration block of a result as a setup block.
@@ -92,10 +103,10 @@ double CourseDifference(double gpsEast, double gpsNorth, double btEast, double b
 // Battery status 1 (lowest) to 6, compared in the stored units (mV of the radio,
 // 0.1 V of the instrument) so that a reading on a limit falls below it.
 int32_t BatteryStatus(const SampleFields& f) {
-    static constexpr int32_t kBattery[5] = {150, 146, 143, 139, 136};       // 0.1 V
+    static constexpr int32_t kBattery[5] = {150, 146, 143, 139, 136};        // 0.1 V
     static constexpr int32_t kRadio[5] = {10400, 10100, 10000, 9800, 9500};  // mV
-    const bool radio = f.pcm.pcmAvgVoltage < 30000;
-    const int32_t reading = radio ? f.pcm.pcmAvgVoltage : f.status.batteryVoltage;
+    const bool radio = f.Pcm().pcmAvgVoltage < 30000;
+    const int32_t reading = radio ? f.Pcm().pcmAvgVoltage : f.Status().batteryVoltage;
     const int32_t* limits = radio ? kRadio : kBattery;
     for (int i = 0; i < 5; ++i) {
         if (reading > limits[i]) return 6 - i;
@@ -121,7 +132,7 @@ double MeanBottomTrackLevel(const int16_t (&stored)[4], int beams) {
 // Easting (index 0) or northing (1) of a position when the GGA fix is usable; 0 for a
 // coordinate that is 0.
 double UtmOf(const SampleFields& f, double latitude, double longitude, int index) {
-    if (f.gps.ggaFixQuality < 1 || latitude == 0.0 || longitude == 0.0) return 0.0;
+    if (f.Gps().ggaFixQuality < 1 || latitude == 0.0 || longitude == 0.0) return 0.0;
     const UtmPosition utm = LatLonToUtm(kGrs80, latitude, longitude);
     return index == 0 ? utm.easting : utm.northing;
 }
@@ -136,7 +147,7 @@ bool RawCellInvalid(const SampleData& d, int cell) {
 double SpeedInLastCell(const SampleFields& f, const ConfigurationResult* r) {
     const int cells = f.Cells();
     if (r == nullptr) {
-        const int cell = f.status.lastGoodCellIndex;
+        const int cell = f.Status().lastGoodCellIndex;
         if (cell < 0 || cell >= cells || RawCellInvalid(f.data, cell)) return 0.0;
         return std::hypot(double(f.data.vel[0][cell]), double(f.data.vel[1][cell])) *
                f.VelocityScale();
@@ -157,25 +168,25 @@ int32_t WaterModeCode(const SampleFields& f) {
 }
 
 int32_t DepthReferenceCode(const SampleFields& f, const ConfigurationResult* r) {
-    const int reference = r ? int(r->configuration.DepthReference()) : f.setup.depthReference;
-    const uint16_t frequency = f.Frequency(f.bottomTrack.transducerType);
+    const int reference = r ? int(r->configuration.DepthReference()) : f.Setup().depthReference;
+    const uint16_t frequency = f.Frequency(f.BottomTrack().transducerType);
     const int32_t btCode = frequency == 1000 ? 3 : frequency == 3000 ? 2 : 0;
-    const bool bottomTrack = f.status.btStatus == 2 || f.status.btStatus == 3;
-    const bool verticalBeam = f.status.depthStatus == 2;
+    const bool bottomTrack = f.Status().btStatus == 2 || f.Status().btStatus == 3;
+    const bool verticalBeam = f.Status().depthStatus == 2;
     if (reference == 0) return verticalBeam ? 1 : bottomTrack ? btCode : 0;
     if (reference == 1) return bottomTrack ? btCode : verticalBeam ? 1 : 0;
     return 0;
 }
 
 int32_t TrackReferenceCode(const SampleFields& f, const ConfigurationResult* r, bool flag) {
-    const int slot = r ? int(r->configuration.ReferenceSlot()) : f.setup.trackReference;
+    const int slot = r ? int(r->configuration.ReferenceSlot()) : f.Setup().trackReference;
     const bool connected = f.data.gpsNavCount != 0;
-    const int32_t mode = f.gps.vtgActiveModeInd;
-    const int32_t fix = f.gps.ggaFixQuality;
+    const int32_t mode = f.Gps().vtgActiveModeInd;
+    const int32_t fix = f.Gps().ggaFixQuality;
     const bool usable = mode == 'A' || mode == 'D' || fix >= 1;
     int32_t btCode = 0;
-    if (f.status.btStatus == 2) {
-        const uint16_t frequency = f.Frequency(f.bottomTrack.transducerType);
+    if (f.Status().btStatus == 2) {
+        const uint16_t frequency = f.Frequency(f.BottomTrack().transducerType);
         btCode = frequency == 1000 ? 2 : frequency == 3000 ? 1 : 0;
     }
     if (flag) {
@@ -192,9 +203,10 @@ int32_t TrackReferenceCode(const SampleFields& f, const ConfigurationResult* r, 
         case 0: return 5;
         case 1: return btCode;
         case 2: {
-            const bool positions =
-                std::fabs(f.gps.latitudeStart) >= 0.001 && std::fabs(f.gps.longitudeStart) >= 0.001 &&
-                std::fabs(f.gps.latitudeEnd) >= 0.001 && std::fabs(f.gps.longitudeEnd) >= 0.001;
+            const bool positions = std::fabs(f.Gps().latitudeStart) >= 0.001 &&
+                                   std::fabs(f.Gps().longitudeStart) >= 0.001 &&
+                                   std::fabs(f.Gps().latitudeEnd) >= 0.001 &&
+                                   std::fabs(f.Gps().longitudeEnd) >= 0.001;
             return connected && positions ? 3 : 0;
         }
         case 3: return connected && usable ? 4 : 0;
@@ -243,12 +255,30 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
     const ConfigurationResult* r = nullptr;
     if (!instrumentValuesMode) r = result ? result : sample.processed.Current();
     const SampleFields f(sample);
-    if (reference < 0) reference = f.setup.trackReference;
-    SampleSurveyRow row{};
-    const bool haveRow = f.Row(reference, row);
+    if (reference < 0) {
+        // The setup's one byte, not its whole block.
+        int8_t track = 0;
+        std::memcpy(&track, sample.data.userSetup + offsetof(SampleUserSetupBlock, trackReference),
+                    sizeof track);
+        reference = track;
+    }
+    // The reference's "Survey" row, copied when a value first reads it (zeros without one).
+    SampleSurveyRow row;
+    int rowState = -1;  // -1 not read yet, 0 none, 1 read
+    auto haveRow = [&] {
+        if (rowState < 0) {
+            rowState = f.Row(reference, row) ? 1 : 0;
+            if (rowState == 0) row = SampleSurveyRow{};
+        }
+        return rowState == 1;
+    };
+    auto surveyRow = [&]() -> const SampleSurveyRow& {
+        haveRow();
+        return row;
+    };
     // The rows that read the reference's "Survey" row give 0 without one.
     auto fromRow = [&](float SampleSurveyRow::*field) {
-        value = haveRow ? double(row.*field) : 0.0;
+        value = haveRow() ? double(surveyRow().*field) : 0.0;
         return true;
     };
     auto set = [&](double v) {
@@ -261,18 +291,20 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
         case 10002:
         case 10003: {
             const bool pitch = id == 10002;
-            if (index == 1) return set(10.0 * (pitch ? f.compass.pitchLimitL : f.compass.rollLimitL));
-            if (index == 2) return set(10.0 * (pitch ? f.compass.pitchLimitH : f.compass.rollLimitH));
-            return set(pitch ? f.sensors.pitch : f.sensors.roll);
+            if (index == 1)
+                return set(10.0 * (pitch ? f.Compass().pitchLimitL : f.Compass().rollLimitL));
+            if (index == 2)
+                return set(10.0 * (pitch ? f.Compass().pitchLimitH : f.Compass().rollLimitH));
+            return set(pitch ? f.Sensors().pitch : f.Sensors().roll);
         }
-        case 10004: return set(f.sensors.heading);
-        case 10005: return set(f.sensors.temperature);
+        case 10004: return set(f.Sensors().heading);
+        case 10005: return set(f.Sensors().temperature);
         case 10006: return set(double(f.data.sampleTime) / 1000000.0);
-        case 10024: return set(f.pcm.baseRssi == kSampleNoneSigned ? 0.0 : f.pcm.baseRssi);
+        case 10024: return set(f.Pcm().baseRssi == kSampleNoneSigned ? 0.0 : f.Pcm().baseRssi);
         case 10035: return set(f.data.sampleNumber);
         case 10043:
-            return set(f.pcm.pcmAvgVoltage < 30000 ? f.pcm.pcmAvgVoltage / 1000.0
-                                                   : f.status.batteryVoltage * 0.1);
+            return set(f.Pcm().pcmAvgVoltage < 30000 ? f.Pcm().pcmAvgVoltage / 1000.0
+                                                     : f.Status().batteryVoltage * 0.1);
         case 10048: return r ? set(r->totalTop) : fromRow(&SampleSurveyRow::topInCms);
         case 10049: return r ? set(r->totalMeasured) : fromRow(&SampleSurveyRow::midInCms);
         case 10050: return r ? set(r->totalBottom) : fromRow(&SampleSurveyRow::botInCms);
@@ -297,34 +329,37 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
             if (r) return set(r->waterDepth > 0 ? r->waterDepth : 0.0);
             return set(f.data.waterDepth > 0 ? f.data.waterDepth * 0.0001 : 0.0);
         case 10060: return set(f.StationWord(kStationUserDepth));
-        case 10061: return set(r ? r->goodCellCount : f.status.goodCells);
+        case 10061: return set(r ? r->goodCellCount : f.Status().goodCells);
         case 10063:
             if (r) return set(i2 == 0 ? r->velocityAlongTrack : r->velocityAcrossTrack);
-            return set(haveRow ? row.rotatedMeanVel[i2] : 0.0);
+            return set(haveRow() ? surveyRow().rotatedMeanVel[i2] : 0.0);
         case 10064:
             if (r) return set(r->boatToWaterSpeedRatio);
-            if (!haveRow) return set(0.0);
-            if (row.waterSpeed != 0.0f) value = double(row.boatSpeed) / double(row.waterSpeed);
+            if (!haveRow()) return set(0.0);
+            if (surveyRow().waterSpeed != 0.0f)
+                value = double(surveyRow().boatSpeed) / double(surveyRow().waterSpeed);
             return true;
         case 10066:
             if (r) return set(r->firstCellDepth);
-            return set((double(f.data.adpProfile.transducerDepth) + f.data.adpProfile.cellStart) * 0.001);
+            return set((double(f.data.adpProfile.transducerDepth) + f.data.adpProfile.cellStart) *
+                       0.001);
         case 10067: return set(r ? double(r->cellSize) : f.data.adpProfile.cellSize * 0.001);
         case 10071:
             return r ? set(r->startTrackDistance) : fromRow(&SampleSurveyRow::startTrackDist);
         case 10073:
             if (r) return set(r->startPosition[i2]);
-            return set(haveRow ? row.startPosition[i2] : 0.0);
+            return set(haveRow() ? surveyRow().startPosition[i2] : 0.0);
         case 10075:
             if (r) return set(r->endPosition[i2]);
-            return set(haveRow ? row.endPosition[i2] : 0.0);
-        case 10077: return set(r ? r->startLongitude : haveRow ? row.startLongitude : 0.0);
-        case 10078: return set(r ? r->startLatitude : haveRow ? row.startLatitude : 0.0);
-        case 10079: return set(r ? r->endLongitude : haveRow ? row.endLongitude : 0.0);
-        case 10080: return set(r ? r->endLatitude : haveRow ? row.endLatitude : 0.0);
+            return set(haveRow() ? surveyRow().endPosition[i2] : 0.0);
+        case 10077:
+            return set(r ? r->startLongitude : haveRow() ? surveyRow().startLongitude : 0.0);
+        case 10078: return set(r ? r->startLatitude : haveRow() ? surveyRow().startLatitude : 0.0);
+        case 10079: return set(r ? r->endLongitude : haveRow() ? surveyRow().endLongitude : 0.0);
+        case 10080: return set(r ? r->endLatitude : haveRow() ? surveyRow().endLatitude : 0.0);
         case 10081:
             if (r) return set(r->meanFlowVelocity[i2]);
-            return set(haveRow ? row.meanFlowVel[i2] : 0.0);
+            return set(haveRow() ? surveyRow().meanFlowVel[i2] : 0.0);
         case 10083: return r ? set(r->waterSpeed) : fromRow(&SampleSurveyRow::waterSpeed);
         case 10086: return set(f.data.step);
         case 10087:
@@ -335,12 +370,19 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
                 return set(DirectionOf(double(r->endPosition[0]) - r->startPosition[0],
                                        double(r->endPosition[1]) - r->startPosition[1]));
             }
-            if (!haveRow) return set(0.0);
-            return set(DirectionOf(double(row.endPosition[0]) - row.startPosition[0],
-                                   double(row.endPosition[1]) - row.startPosition[1]));
+            if (!haveRow()) return set(0.0);
+            return set(
+                DirectionOf(double(surveyRow().endPosition[0]) - surveyRow().startPosition[0],
+                            double(surveyRow().endPosition[1]) - surveyRow().startPosition[1]));
         case 10089: return set(sample.use);
-        case 10090: case 10091: case 10092: case 10093:
-        case 10094: case 10095: case 10096: case 10097: {
+        case 10090:
+        case 10091:
+        case 10092:
+        case 10093:
+        case 10094:
+        case 10095:
+        case 10096:
+        case 10097: {
             const SampleEdgeStatisticsRow edge = f.Edge(id <= 10093 ? 0 : 1);
             const int32_t words[4] = {edge.navMinEast, edge.navMaxEast, edge.navMinNorth,
                                       edge.navMaxNorth};
@@ -348,22 +390,26 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
         }
         case 10099:
             if (r) {
-                return set(r->verticalBeamDepth > 0 ? double(r->verticalBeamDepth) + r->transducerDepth
-                                                    : 0.0);
+                return set(r->verticalBeamDepth > 0
+                               ? double(r->verticalBeamDepth) + r->transducerDepth
+                               : 0.0);
             }
-            return set(f.sounder.range != 0
-                           ? (double(f.sounder.range) + f.data.adpProfile.transducerDepth) * 0.001
+            return set(f.Sounder().range != 0
+                           ? (double(f.Sounder().range) + f.data.adpProfile.transducerDepth) * 0.001
                            : 0.0);
         case 10100:
             if (r) {
-                return set(r->bottomTrackDepth > 0 ? double(r->bottomTrackDepth) + r->transducerDepth
-                                                   : 0.0);
+                return set(r->bottomTrackDepth > 0
+                               ? double(r->bottomTrackDepth) + r->transducerDepth
+                               : 0.0);
             }
-            return set(f.bottomTrack.range != 0
-                           ? (double(f.bottomTrack.range) + f.data.adpProfile.transducerDepth) * 0.001
+            return set(f.BottomTrack().range != 0
+                           ? (double(f.BottomTrack().range) + f.data.adpProfile.transducerDepth) *
+                                 0.001
                            : 0.0);
         case 10101: {
-            const int slot = r ? int(r->configuration.CoordinateSystem()) : f.setup.coordinateSystem;
+            const int slot =
+                r ? int(r->configuration.CoordinateSystem()) : f.Setup().coordinateSystem;
             if (slot < 0 || slot >= int(kCoordinateSlots)) return set(0.0);
             return set(sample.processed.btVelocity[slot][std::clamp(index, 0, 3)] * 0.001);
         }
@@ -377,21 +423,21 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
         case 10108:
         case 10175: return true;  // left as the caller set it
         case 10111: return set(r ? r->endUtc : 0.0);
-        case 10112: return set(f.gps.ggaSateliteCount);
-        case 10113: return set(f.gps.ggaHorizDilution);
-        case 10114: return set(f.gps.ggaDiffAge);
-        case 10115: return set(f.gps.ggaAltitude);
-        case 10116: return set(f.gps.ggaFixQuality);
-        case 10117: return set(f.gps.ggaHeightOfGeoid);
+        case 10112: return set(f.Gps().ggaSateliteCount);
+        case 10113: return set(f.Gps().ggaHorizDilution);
+        case 10114: return set(f.Gps().ggaDiffAge);
+        case 10115: return set(f.Gps().ggaAltitude);
+        case 10116: return set(f.Gps().ggaFixQuality);
+        case 10117: return set(f.Gps().ggaHeightOfGeoid);
         case 10120:
-        case 10150: return set(f.sensors.hdtHeading);
-        case 10121: return set(f.status.wirelessConnectState);
-        case 10122: return set(f.status.btStatus);
-        case 10123: return set(f.status.depthStatus);
-        case 10124: return set(f.status.gpsGgaStatus);
-        case 10125: return set(f.status.gpsVtgStatus);
+        case 10150: return set(f.Sensors().hdtHeading);
+        case 10121: return set(f.Status().wirelessConnectState);
+        case 10122: return set(f.Status().btStatus);
+        case 10123: return set(f.Status().depthStatus);
+        case 10124: return set(f.Status().gpsGgaStatus);
+        case 10125: return set(f.Status().gpsVtgStatus);
         case 10126: {
-            const uint8_t s = f.status.systemStatus;
+            const uint8_t s = f.Status().systemStatus;
             return set(s == 0 || s == 1 || s == 33 ? 1.0 : 2.0);
         }
         case 10127: return set(BatteryStatus(f));
@@ -404,9 +450,12 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
                 const double rated = ConfigurationSetup(*r).ratedDischarge;
                 return set(rated != 0.0 ? r->sampleTotal * 100.0 / rated : 0.0);
             }
-            if (!haveRow || f.setup.ratedDischarge == 0.0) return set(0.0);
-            return set(row.totalInCms * 100.0 / f.setup.ratedDischarge);
-        case 10130: case 10131: case 10135: case 10136: {
+            if (!haveRow() || f.Setup().ratedDischarge == 0.0) return set(0.0);
+            return set(surveyRow().totalInCms * 100.0 / f.Setup().ratedDischarge);
+        case 10130:
+        case 10131:
+        case 10135:
+        case 10136: {
             // Bottom-track against GPS GGA end positions.
             double bt[2] = {0, 0}, gga[2] = {0, 0};
             bool both = true;
@@ -425,7 +474,8 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
                 bt[0] = rowBt.endPosition[0], bt[1] = rowBt.endPosition[1];
                 gga[0] = rowGga.endPosition[0], gga[1] = rowGga.endPosition[1];
             }
-            if (id == 10130) return set(both ? CourseDifference(gga[0], gga[1], bt[0], bt[1]) : 0.0);
+            if (id == 10130)
+                return set(both ? CourseDifference(gga[0], gga[1], bt[0], bt[1]) : 0.0);
             if (id == 10131) {
                 const double gpsLength = std::hypot(gga[0], gga[1]);
                 if (both && gpsLength != 0.0) value = std::hypot(bt[0], bt[1]) / gpsLength;
@@ -435,34 +485,41 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
             return set(DirectionOf(bt[0] - gga[0], bt[1] - gga[1]));  // zero vector: 90
         }
         case 10134: return set(0.0);
-        case 10137: return set(r ? r->lastGoodCell : f.status.lastGoodCellIndex);
+        case 10137: return set(r ? r->lastGoodCell : f.Status().lastGoodCellIndex);
         case 10142: return set(0.0);
-        case 10143: return set(f.sensors.beamNoiseLevel[std::clamp(index, 0, 8)]);
-        case 10144: return set(f.gps.ggaUtcTimeOfDay);
+        case 10143: return set(f.Sensors().beamNoiseLevel[std::clamp(index, 0, 8)]);
+        case 10144: return set(f.Gps().ggaUtcTimeOfDay);
         case 10146: return set(WaterModeCode(f));
         case 10147: return set(TrackReferenceCode(f, r, flag));
         case 10148: return set(DepthReferenceCode(f, r));
         case 10149:
-            if (r) return set(f.sensors.heading + 100.0 * ConfigurationSetup(*r).magneticDeclination);
-            return set(double(f.sensors.heading) + f.setup.magneticDeclination);
+            if (r)
+                return set(f.Sensors().heading +
+                           100.0 * ConfigurationSetup(*r).magneticDeclination);
+            return set(double(f.Sensors().heading) + f.Setup().magneticDeclination);
         case 10152:
             if (r) return set(i2 == 0 ? r->startUtmEasting : r->startUtmNorthing);
-            return set(haveRow ? UtmOf(f, row.startLatitude, row.startLongitude, i2) : 0.0);
+            return set(haveRow()
+                           ? UtmOf(f, surveyRow().startLatitude, surveyRow().startLongitude, i2)
+                           : 0.0);
         case 10154:
             if (r) return set(i2 == 0 ? r->endUtmEasting : r->endUtmNorthing);
-            return set(haveRow ? UtmOf(f, row.endLatitude, row.endLongitude, i2) : 0.0);
+            return set(haveRow() ? UtmOf(f, surveyRow().endLatitude, surveyRow().endLongitude, i2)
+                                 : 0.0);
         case 10155: {
-            const uint32_t range = f.bottomTrack.beamRange[std::clamp(index, 0, 3)];
+            const uint32_t range = f.BottomTrack().beamRange[std::clamp(index, 0, 3)];
             if (range == 0) return set(0.0);
             if (r) return set(r->transducerDepth + range * 0.001);
             return set((double(range) + f.data.adpProfile.transducerDepth) * 0.001);
         }
-        case 10156: return set(BottomTrackLevel(f.bottomTrack.strength[std::clamp(index, 0, 3)]));
-        case 10166: return set(BottomTrackLevel(f.bottomTrack.contrast[std::clamp(index, 0, 3)]));
-        case 10167: return set(MeanBottomTrackLevel(f.bottomTrack.strength, f.bottomTrack.nbeams));
-        case 10168: return set(MeanBottomTrackLevel(f.bottomTrack.contrast, f.bottomTrack.nbeams));
+        case 10156: return set(BottomTrackLevel(f.BottomTrack().strength[std::clamp(index, 0, 3)]));
+        case 10166: return set(BottomTrackLevel(f.BottomTrack().contrast[std::clamp(index, 0, 3)]));
+        case 10167:
+            return set(MeanBottomTrackLevel(f.BottomTrack().strength, f.BottomTrack().nbeams));
+        case 10168:
+            return set(MeanBottomTrackLevel(f.BottomTrack().contrast, f.BottomTrack().nbeams));
         case 10157: return set(r ? r->verticalDisplacement : 0.0);
-        case 10160: return set(f.Frequency(f.bottomTrack.transducerType));
+        case 10160: return set(f.Frequency(f.BottomTrack().transducerType));
         case 10161: return set(f.Frequency(f.data.adpProfile.transducerType));
         case 10162: return set(int32_t(f.StationWord(kStationStartLocation)));
         case 10163: return set(int32_t(f.StationWord(kStationMidLocation)));
@@ -473,7 +530,8 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
         case 10179: return set(f.StationWord(kStationSampleRange) >> 16);
         case 10169: return set(SpeedInLastCell(f, r));
         case 10170: {
-            const double contrast = MeanBottomTrackLevel(f.bottomTrack.contrast, f.bottomTrack.nbeams);
+            const double contrast =
+                MeanBottomTrackLevel(f.BottomTrack().contrast, f.BottomTrack().nbeams);
             return set(contrast != 0.0 ? SpeedInLastCell(f, r) / contrast : 0.0);
         }
         case 10172: return set(r ? r->topDischarge : 0.0);
@@ -484,7 +542,9 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
             const int which = std::clamp(index, 0, 2);
             if (r) {
                 const ProcessedSample& p = sample.processed;
-                const int32_t* v = which == 0 ? p.btVelocity[2] : which == 1 ? p.ggaVelocity : p.vtgVelocity;
+                const int32_t* v = which == 0   ? p.btVelocity[2]
+                                   : which == 1 ? p.ggaVelocity
+                                                : p.vtgVelocity;
                 return set(std::hypot(double(v[0]), double(v[1])) * 0.001);
             }
             SampleSurveyRow other{};
@@ -495,16 +555,14 @@ bool ParameterCatalog::GetSampleRawValue(const SampleRecord& sample, int32_t id,
         case 10184:
             if (r) return set(DirectionOf(r->meanFlowVelocity[0], r->meanFlowVelocity[1]));
             return fromRow(&SampleSurveyRow::meanFlowAngle);
-        case 10192: return set(f.compass.magError);
-        case 10193: return set(f.compass.pitchLimitL);
-        case 10194: return set(f.compass.pitchLimitH);
-        case 10195: return set(f.compass.rollLimitL);
-        case 10196: return set(f.compass.rollLimitH);
+        case 10192: return set(f.Compass().magError);
+        case 10193: return set(f.Compass().pitchLimitL);
+        case 10194: return set(f.Compass().pitchLimitH);
+        case 10195: return set(f.Compass().rollLimitL);
+        case 10196: return set(f.Compass().rollLimitH);
         case 10197: return set(f.data.adpProfile.transmitLength);
         case 10198: return set(f.data.adpProfile.blankDistance);
-        default:
-            value = 0.0;
-            return false;
+        default: value = 0.0; return false;
     }
 }
 
@@ -598,10 +656,12 @@ bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int
             return true;
         case 10012:
         case 10020:
-            ConvertRows(&d.amp[first][0], rows, cells, scale, offset, true, kSampleInvalidSigned, out);
+            ConvertRows(&d.amp[first][0], rows, cells, scale, offset, true, kSampleInvalidSigned,
+                        out);
             return true;
         case 10036:
-            ConvertRows(&d.velCorrelation[first][0], rows, cells, scale, offset, true, uint8_t(0), out);
+            ConvertRows(&d.velCorrelation[first][0], rows, cells, scale, offset, true, uint8_t(0),
+                        out);
             return true;
         case 10084:
         case 10133:
@@ -631,8 +691,7 @@ bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int
                 if (r->cellInvalid[cell]) out.flags[place(0, cell)] = 1;
             }
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

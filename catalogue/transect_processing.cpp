@@ -358,6 +358,8 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
         if (previous) {
             previous->processed.KeepResults(kept, keptCount);
             previous->processed.RestoreResults(heldPrevious);
+            // Its planes served this sample; the last sample keeps its own for the next.
+            previous->processed.velocity.Release();
         }
         heldPrevious = std::move(heldNow);
         previous = &record;

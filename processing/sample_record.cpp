@@ -54,6 +54,36 @@ ConfigurationResult& ResultNodes::emplace_back() {
     return *nodes_.back();
 }
 
+const VelocityPlanes::Plane VelocityPlanes::kZeros = {};
+
+void VelocityPlanes::GiveBack::operator()(Plane* p) const noexcept {
+    NodeStorage::Give(p, sizeof *p);
+}
+
+VelocityPlanes::Node VelocityPlanes::NewPlane(const Plane* from) {
+    auto* plane = static_cast<Plane*>(NodeStorage::Take(sizeof(Plane)));
+    if (from) std::memcpy(plane, from, sizeof(Plane));
+    else std::memset(plane, 0, sizeof(Plane));
+    return Node(plane);
+}
+
+VelocityPlanes::VelocityPlanes(const VelocityPlanes& other) {
+    for (size_t i = 0; i < kCoordinateSlots; ++i)
+        if (other.planes_[i]) planes_[i] = NewPlane(other.planes_[i].get());
+}
+
+VelocityPlanes& VelocityPlanes::operator=(const VelocityPlanes& other) {
+    if (this != &other) {
+        VelocityPlanes copy(other);
+        planes_.swap(copy.planes_);
+    }
+    return *this;
+}
+
+void VelocityPlanes::Release() noexcept {
+    for (Node& plane : planes_) plane.reset();
+}
+
 uint16_t ProcessingConfiguration::Word(size_t offset) const {
     uint16_t value = 0;
     std::memcpy(&value, setup.data() + offset, sizeof value);
@@ -87,7 +117,7 @@ void ProcessedSample::ZeroWords() {
     duration = 0;
     ggaInterval = 0;
     vtgInterval = 0;
-    std::memset(velocity, 0, sizeof velocity);
+    velocity.Release();
     std::memset(btVelocity, 0, sizeof btVelocity);
     std::memset(ggaVelocity, 0, sizeof ggaVelocity);
     std::memset(vtgVelocity, 0, sizeof vtgVelocity);

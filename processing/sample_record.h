@@ -190,6 +190,44 @@ private:
     std::vector<Node> nodes_;
 };
 
+// A sample's processed velocity planes, one per coordinate slot, each made (zeroed)
+// when first written: a sample holds only the slots its configurations fill, and a pass
+// gives a sample's planes back once the next sample has taken them as its previous
+// ones (the planes are what the pass computes the results from; no view reads them). A
+// slot without a plane reads as zeros. Copies are deep.
+class VelocityPlanes {
+public:
+    using Plane = int32_t[kSampleBeams][kSampleCells];
+
+    VelocityPlanes() = default;
+    VelocityPlanes(const VelocityPlanes& other);  // throws std::bad_alloc as new does
+    VelocityPlanes& operator=(const VelocityPlanes& other);
+    VelocityPlanes(VelocityPlanes&&) noexcept = default;
+    VelocityPlanes& operator=(VelocityPlanes&&) noexcept = default;
+
+    // The slot's plane, made zeroed when there is none yet (throws std::bad_alloc as
+    // operator new does, nothing changed then); slot below kCoordinateSlots.
+    Plane& operator[](size_t slot) {
+        Node& plane = planes_[slot];
+        if (!plane) plane = NewPlane(nullptr);
+        return *plane;
+    }
+    // The slot's plane, or a plane of zeros when the slot has none.
+    const Plane& operator[](size_t slot) const { return planes_[slot] ? *planes_[slot] : kZeros; }
+    bool Holds(size_t slot) const { return slot < kCoordinateSlots && planes_[slot] != nullptr; }
+    // Gives every plane back (every slot reads zeros again).
+    void Release() noexcept;
+
+private:
+    struct GiveBack {
+        void operator()(Plane* p) const noexcept;
+    };
+    using Node = std::unique_ptr<Plane, GiveBack>;
+    static Node NewPlane(const Plane* from);
+    static const Plane kZeros;
+    std::array<Node, kCoordinateSlots> planes_;
+};
+
 class ProcessedSample;
 
 // What computes the results a transect's last pass left out of its samples: asked by a
@@ -274,8 +312,9 @@ public:
     int64_t duration = 0;         // µs since the previous sample
     int64_t ggaInterval = 0;      // µs between the first and last GGA fixes
     int64_t vtgInterval = 0;      // µs
-    // Coordinate slot by component by cell, units of VelUnits, 32767 invalid.
-    int32_t velocity[kCoordinateSlots][kSampleBeams][kSampleCells] = {};
+    // Coordinate slot by component by cell, units of VelUnits, 32767 invalid (slots
+    // that hold no plane read as zeros).
+    VelocityPlanes velocity;
     // Coordinate slot by component, mm/s, 32767 invalid.
     int32_t btVelocity[kCoordinateSlots][kSampleBeams] = {};
     int32_t ggaVelocity[2] = {};  // east, north, mm/s (the apparent ground velocity)

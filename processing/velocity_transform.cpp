@@ -207,9 +207,10 @@ void ComputeWaterVelocities(const SampleData& sample, const ProcessedSample& pro
         uint32_t(std::clamp<int32_t>(processed.beamCount, 0, int32_t(kSampleBeams)));
     const uint32_t cells =
         uint32_t(std::clamp<int32_t>(processed.cellCount, 0, int32_t(kSampleCells)));
+    const auto& plane = processed.velocity[system];
     for (uint32_t j = 0; j < components; ++j) {
         for (uint32_t i = 0; i < cells; ++i) {
-            const int32_t v = processed.velocity[system][j][i];
+            const int32_t v = plane[j][i];
             if (v != kSampleInvalidWide) {
                 water[j][i] = scale * v - reference[j];
             } else if (cellInvalid != nullptr) {

@@ -349,7 +349,9 @@ TrackExtents TrackBase::ComputeTrackExtents(const PlotTrack& track) {
 void TrackBase::DrawTrack(const PlotTrack& track, const SampleList& list, TrackExtents& extents) {
     const ProcessingConfiguration key = TrackKey(track);
     const SampleRecord& first = *list.At(0);
-    if (first.processed.ResultCount() > 0 && !ResultOf(first, key)) return;
+    // The track's own result first: counting the results computes every configuration
+    // the last pass left out, which only a track without its own needs.
+    if (!ResultOf(first, key) && first.processed.ResultCount() > 0) return;
     ParameterCatalog& catalog = *GetCatalog();
     const DisplaySettings& display = catalog.GetDisplaySettings();
     legend_->AddEntry({Utf16ToUtf8(catalog.GetTrackLabel(track.coordinates, track.reference)),

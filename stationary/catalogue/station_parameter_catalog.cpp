@@ -443,6 +443,7 @@ void StationParameterCatalog::BuildEntries() {
         e.autoScale = In(id, {{10206, 10209}}) ? 0 : 1;
         entries_.push_back(e);
     }
+    IndexEntries();
 }
 
 void StationParameterCatalog::BuildChoiceTexts() {

@@ -64,6 +64,17 @@ TEST_F(ParameterCatalogTest, HoldsOneEntryPerIdInAscendingOrder) {
     EXPECT_FALSE(HasEnglishString(catalog.FindEntry(10035)->metricUnitTextId));
 }
 
+// The lookup by id, before and after the entries are built again for a language.
+TEST_F(ParameterCatalogTest, FindEntryAnswersEveryIdsOwnEntryAndNothingForOthers) {
+    for (int language : {0, 1}) {
+        if (language) catalog.SetLanguage(1031);
+        const auto& entries = catalog.Entries();
+        for (const ParameterEntry& e : entries) EXPECT_EQ(catalog.FindEntry(e.id), &e) << e.id;
+        for (int32_t id : {0, -1, 9999, 10011, 10199, 20000, 99999})
+            EXPECT_EQ(catalog.FindEntry(id), nullptr) << id;
+    }
+}
+
 TEST_F(ParameterCatalogTest, ConvertsRawValuesIntoTheUnitSystem) {
     struct Case {
         const char* legend;

@@ -102,6 +102,27 @@ TEST(TransectReprocessing, SyntheticRiverGivesTheClosedFormDischarge) {
     EXPECT_EQ(transect->listB.At(t.samples - 1)->processed.Current()->total, total);
 }
 
+// The velocity planes a pass computes the results from are given back once the next
+// sample has taken them as its previous ones; the last sample keeps its own for the
+// next live sample. The results are those of the closed form either way.
+TEST(TransectReprocessing, APassGivesBackEverySamplesVelocityPlanesButTheLastOnes) {
+    const SyntheticTransect t;
+    auto transect = MakeTransect(t);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(transect->Reprocess(false, false)) << pass;
+        for (int i = 0; i + 1 < t.samples; ++i)
+            for (size_t slot = 0; slot < kCoordinateSlots; ++slot)
+                ASSERT_FALSE(transect->listB.At(i)->processed.velocity.Holds(slot))
+                    << "sample " << i << " slot " << slot << " pass " << pass;
+        const ProcessedSample& last = transect->listB.Last()->processed;
+        EXPECT_TRUE(last.velocity.Holds(kCoordinatesEnu)) << pass;
+        // Cell 0 east: the layer mean of u in 0.1 mm/s, the bottom track's north 1 m/s.
+        EXPECT_EQ(last.velocity[kCoordinatesEnu][1][0], 10000) << pass;
+        EXPECT_NEAR(transect->listB.At(t.samples / 2)->processed.Current()->measuredDischarge,
+                    t.groundNorth * t.Integral(t.TopOfMeasured(), t.BottomOfMeasured()), 1e-4);
+    }
+}
+
 TEST(TransectReprocessing, ProcessingLeavesItsSamplesAsTheyWere) {
     // One bottom-track beam missing (the three-beam solution) and GPS fixes of a VTG
     // mode that is not used: every configuration and every pass reads the same samples,
@@ -304,7 +325,9 @@ TEST(TransectProcessing, ProcessAllSamplesWorksOnListC) {
 
 // The bytes of a sample's words and of its result for a configuration ("" for none).
 std::string ResultBytes(const ProcessedSample& p, const ProcessingConfiguration& key) {
-    std::string bytes(reinterpret_cast<const char*>(p.velocity), sizeof p.velocity);
+    std::string bytes;
+    for (size_t slot = 0; slot < kCoordinateSlots; ++slot)
+        bytes.append(reinterpret_cast<const char*>(p.velocity[slot]), sizeof p.velocity[slot]);
     bytes.append(reinterpret_cast<const char*>(p.btVelocity), sizeof p.btVelocity);
     const int64_t times[] = {p.sampleTime, p.duration, p.ggaInterval, p.vtgInterval};
     bytes.append(reinterpret_cast<const char*>(times), sizeof times);

@@ -31,7 +31,8 @@ std::string RecordBytes(const SampleRecord& r, bool withData) {
     bytes.append(reinterpret_cast<const char*>(words), sizeof words);
     const int64_t times[] = {p.sampleTime, p.duration, p.ggaInterval, p.vtgInterval};
     bytes.append(reinterpret_cast<const char*>(times), sizeof times);
-    bytes.append(reinterpret_cast<const char*>(p.velocity), sizeof p.velocity);
+    for (size_t slot = 0; slot < kCoordinateSlots; ++slot)
+        bytes.append(reinterpret_cast<const char*>(p.velocity[slot]), sizeof p.velocity[slot]);
     bytes.append(reinterpret_cast<const char*>(p.btVelocity), sizeof p.btVelocity);
     bytes.append(reinterpret_cast<const char*>(p.ggaVelocity), sizeof p.ggaVelocity);
     bytes.append(reinterpret_cast<const char*>(p.vtgVelocity), sizeof p.vtgVelocity);

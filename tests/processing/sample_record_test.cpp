@@ -182,6 +182,25 @@ TEST(ProcessedSample, ResultsAreFoundByAllFourKeyWords) {
     EXPECT_EQ(selected->configuration.TrackReference(), 2);
 }
 
+// A slot holds a plane once written; an empty slot reads zeros, copies are deep.
+TEST(ProcessedSample, VelocityPlanesAreMadeWhenWrittenAndCopiedDeep) {
+    ProcessedSample processed;
+    const ProcessedSample& reader = processed;
+    EXPECT_EQ(reader.velocity[1][3][127], 0);
+    EXPECT_FALSE(processed.velocity.Holds(1)) << "a read makes no plane";
+    processed.velocity[1][3][127] = -7;
+    EXPECT_TRUE(processed.velocity.Holds(1));
+    EXPECT_FALSE(processed.velocity.Holds(2));
+    ProcessedSample copy = processed;
+    copy.velocity[1][3][127] = 5;
+    EXPECT_EQ(processed.velocity[1][3][127], -7);
+    EXPECT_FALSE(copy.velocity.Holds(0));
+    processed.velocity.Release();
+    EXPECT_FALSE(processed.velocity.Holds(1));
+    EXPECT_EQ(reader.velocity[1][3][127], 0);
+    EXPECT_EQ(copy.velocity[1][3][127], 5);
+}
+
 TEST(ProcessedSample, ResetDropsResultsAndZeroesTheArrays) {
     ProcessedSample processed;
     ProcessingConfiguration c;

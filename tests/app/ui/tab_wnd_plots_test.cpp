@@ -194,6 +194,25 @@ TEST_F(PlotPagesTest, ThePagesIgnoreSessionEventsAndThePlotsRedrawThemselves) {
     page.Destroy();
 }
 
+// A transect keeps only the result on display in its samples; the page's track of that
+// configuration draws from it without computing the three configurations left out (a
+// whole pass over the transect, and three more results in every sample).
+TEST_F(PlotPagesTest, TheTransectPageDrawsWithoutComputingTheConfigurationsLeftOut) {
+    catalog.AppendDefaultLists();
+    ASSERT_TRUE(Fill());
+    ASSERT_EQ(session.Transect().configurations.size(), 4u);
+    const ProcessedSample& middle = session.Transect().listB.At(transect.samples / 2)->processed;
+    ASSERT_NE(middle.ResultAt(0), nullptr);
+    ASSERT_EQ(middle.ResultAt(1), nullptr) << "the pass keeps one result";
+    TabWndTransect page;
+    ASSERT_NO_FATAL_FAILURE(Open(page, TabWndTransect::kPageId, 600));
+    session.Notify(kSessionDataChanged, 0, 0);
+    EXPECT_FALSE(page.Track()->lineLayer()->Series().empty());
+    EXPECT_FALSE(page.Contour()->contourLayer()->Columns().empty());
+    EXPECT_EQ(middle.ResultAt(1), nullptr) << "a configuration left out was computed";
+    page.Destroy();
+}
+
 TEST_F(PlotPagesTest, TenThousandSampleRedrawsKeepMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
