@@ -68,14 +68,19 @@ protected:
     // One transect of the river measured live and recorded: the set-up the instrument
     // runs with (the samples carry it), the start edge, the crossing and the end edge,
     // then the processing at the transect's end. The recording's path goes to *path.
-    RiverDischarge MeasureLive(const sim::SimRiverModel& river, bool fromLeft, std::string* path) {
+    // reprocess: the transect's samples processed again at its end (otherwise what the
+    // live path gave).
+    RiverDischarge MeasureLive(const sim::SimRiverModel& river, bool fromLeft, std::string* path,
+                               bool reprocess = true) {
         const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
-        return MeasureLive(river, states, std::vector<bool>(states.size(), fromLeft), path);
+        return MeasureLive(river, states, std::vector<bool>(states.size(), fromLeft), path,
+                           reprocess);
     }
     // The same for any run of boat states, each with the bank its leg started from.
     RiverDischarge MeasureLive(const sim::SimRiverModel& river,
                                const std::vector<sim::SimBoatState>& states,
-                               const std::vector<bool>& legFromLeft, std::string* path) {
+                               const std::vector<bool>& legFromLeft, std::string* path,
+                               bool reprocess = true) {
         Session& s = session();
         const bool fromLeft = legFromLeft.front();
         std::mt19937 noise(river.Config().seed);
@@ -98,8 +103,10 @@ protected:
         }
         s.StopRecording();
         EXPECT_EQ(t.listB.Count(), int(states.size()));
-        EXPECT_TRUE(t.Reprocess(false, false));
-        t.SelectResults();
+        if (reprocess) {
+            EXPECT_TRUE(t.Reprocess(false, false));
+            t.SelectResults();
+        }
         if (path) *path = RecordingPath();
         return DischargeOf(t);
     }
@@ -179,6 +186,28 @@ TEST_F(RiverDischargeSimTest, AnEdgeToEdgeTransectMeasuresTheTrueDischargeLiveAn
         SCOPED_TRACE("processed again");
         ExpectSameDischarge(DischargeOf(reopened.Transect()), live);
     }
+}
+
+TEST_F(RiverDischargeSimTest, TheLiveDischargeIsThePcsOwnAndTheReopenedRecordingsToo) {
+    // Noise on, so that the samples differ from one another: each live sample is
+    // processed on the PC as it comes, with discharge, edges and totals, and nothing
+    // is processed again at the end.
+    const sim::SimRiverModel river(TestRiver("noise 0.05\nseed 5\n"));
+    const sim::SimRiverTruth truth = river.Truth();
+    std::string path;
+    const RiverDischarge live = MeasureLive(river, true, &path, false);
+    Report("live, not processed again", live, truth);
+    ASSERT_FALSE(live.samples.empty());
+    EXPECT_NEAR(live.total, truth.section, 0.03 * truth.section);
+    // The last sample's total by the instrument's own survey row is another figure.
+    const SampleRecord* last = session().Transect().listB.Last();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->processed.Current(), nullptr);
+
+    Session reopened(Utf8ToUtf16(path), u"river", nullptr, nullptr);
+    ASSERT_EQ(reopened.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1) << path;
+    SCOPED_TRACE("reopened against live");
+    ExpectSameDischarge(DischargeOf(reopened.Transect()), live);
 }
 
 TEST_F(RiverDischargeSimTest, WithNoiseOnEveryBeamTheTotalStaysWithinThreePercent) {
