@@ -78,6 +78,7 @@
 #include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
 #include "sim/sim_river_model.h"
+#include "sim/sim_river_setup.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 #include "sim/sim_stationary.h"
@@ -88,6 +89,9 @@
 using namespace tessaro;
 
 namespace {
+
+// The size of the set-up record SimRiverService::kInstrumentScript gives (its blob line).
+constexpr size_t kStubSetupSize = 3;
 
 int Usage() {
     std::fprintf(
@@ -258,6 +262,13 @@ int main(int argc, char** argv) {
     if (printTruth) {
         std::fputs(riverModel.TruthText().c_str(), stdout);
         return 0;
+    }
+    // The measurement set-up an instrument of the river keeps: what its samples carry.
+    // A script's own record of the name stays.
+    if (river) {
+        const auto stub = config.variables.find("RiverUserSetup");
+        if (stub == config.variables.end() || stub->second.bytes.size() == kStubSetupSize)
+            sim::AddRiverUserSetup(config, riverModel);
     }
     if (compassModule) sim::AddCompassModuleVariables(config);
     // SIGINT and SIGTERM are taken by this thread alone (sigtimedwait below): blocked

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -15,7 +16,9 @@
 
 #include "base/localizer.h"
 #include "measurement/session.h"
+#include "processing/edge_estimates.h"
 #include "processing/gps_references.h"
+#include "processing/setup_block.h"
 #include "sim/sim_river_model.h"
 #include "tests/support/river_session_sim.h"
 #include "tests/support/temp_folder.h"
@@ -230,6 +233,54 @@ TEST_F(RiverDischargeSimTest, ReciprocalTransectsAgree) {
     Report("from the right bank", right, truth);
     EXPECT_NEAR(right.total, left.total, 0.01 * left.total);
     EXPECT_NEAR(left.total, truth.section, 0.01 * truth.section);
+}
+
+// The instrument's own set-up record read as the program reads it on connecting: the
+// set-up the river's samples carry, so that the program computes in earth coordinates
+// with the bottom track, the river's edges and its power law without any setting made.
+TEST(RiverUserSetupSimTest, TheInstrumentsSetupIsTheOneItsSamplesCarry) {
+    const sim::SimRiverModel river(TestRiver("crab 4\nsalinity 2.5\ntemperature 14\n"));
+    TempFolder folder;
+    RiverSessionSim sim;
+    ASSERT_TRUE(sim.Start(folder.Path(), &river));
+    Session& s = sim.session();
+    ASSERT_EQ(s.ReadInstrumentState(nullptr), 1);
+    SetupBlock read;
+    std::memcpy(&read, s.Transect().setup.CurrentBlock().data(), sizeof read);
+
+    const SampleData sample = river.Sample(1, river.Transect(true).front(), true, nullptr);
+    SetupModel fromSample{SharedSetupEntryTable(), nullptr};
+    fromSample.LoadFromSample(sample.userSetup, sample.adpProfile, sample.extrapolationSetup,
+                              sample.adpSensors, s.SystemInfo().definitionVersion);
+    SetupBlock carried;
+    std::memcpy(&carried, fromSample.CurrentBlock().data(), sizeof carried);
+
+    EXPECT_EQ(read.coordinateSystem, kCoordinatesEnu);
+    EXPECT_EQ(read.trackReference, kReferenceBottomTrack);
+    EXPECT_EQ(read.edges[0].method, kEdgeSloped);
+    EXPECT_FLOAT_EQ(read.edges[0].distanceToBank, 3.0f);
+    EXPECT_FLOAT_EQ(read.top.exponent, float(1.0 / 6.0));
+    // Every value of the record as the samples give it (the version's ids: up to 20031).
+    const auto same = [](const char* name, double a, double b) { EXPECT_NEAR(a, b, 1e-6) << name; };
+    same("coordinate system", read.coordinateSystem, carried.coordinateSystem);
+    same("velocity reference", read.velocityReference, carried.velocityReference);
+    same("track reference", read.trackReference, carried.trackReference);
+    same("depth reference", read.depthReference, carried.depthReference);
+    same("start edge", read.startEdge, carried.startEdge);
+    same("salinity", read.userSalinity, carried.userSalinity);
+    same("transducer depth", read.sensorDepth, carried.sensorDepth);
+    same("screening distance", read.screeningDistance, carried.screeningDistance);
+    same("left distance", read.edges[0].distanceToBank, carried.edges[0].distanceToBank);
+    same("left method", read.edges[0].method, carried.edges[0].method);
+    same("right distance", read.edges[1].distanceToBank, carried.edges[1].distanceToBank);
+    same("right method", read.edges[1].method, carried.edges[1].method);
+    same("top fit", read.top.fitType, carried.top.fitType);
+    same("top exponent", read.top.exponent, carried.top.exponent);
+    same("bottom fit", read.bottom.fitType, carried.bottom.fitType);
+    same("bottom exponent", read.bottom.exponent, carried.bottom.exponent);
+    same("declination", read.magneticDeclination, carried.magneticDeclination);
+    s.Transect().BuildConfigurations();
+    EXPECT_EQ(s.Transect().configurations.size(), 4u) << "none, bottom track, GGA and VTG";
 }
 
 // The totals of the last sample by the track reference of each of its configurations.
