@@ -113,4 +113,24 @@ SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uin
     return s;
 }
 
+SampleData MakeSimRiverStationSample(const SimRiverModel& river, double location, uint32_t n,
+                                     uint32_t process, uint32_t step, uint32_t second) {
+    SampleData s = river.Sample(n, {location, 0, uint16_t(step)}, true, nullptr);
+    const int64_t shift = second != 0 ? (int64_t(second) - int64_t(n)) * 1000000 : 0;
+    s.sampleTime += shift;
+    s.actualSampleTime += shift;
+    s.process = decltype(s.process)(process);
+    s.step = decltype(s.step)(step);
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
+    gps.ggaSystemTimeStamp += shift;
+    gps.vtgSystemTimeStamp += shift;
+    gps.ggaFixQuality = 2;
+    StoreBlock(gps, s.gps);
+    SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(s.systemStatus);
+    status.goodCells = uint8_t(s.adpProfile.ncells);
+    status.lastGoodCellIndex = int8_t(s.adpProfile.ncells - 1);
+    StoreBlock(status, s.systemStatus);
+    return s;
+}
+
 }  // namespace tessaro::sim

@@ -42,8 +42,10 @@
 // acknowledgement names the block size given, or none ("none": 64-byte blocks).
 // --stationary is a stationary instrument: the measurement commands of --river with the
 // cell-screening settings and a versioned information record, and one sample a second
-// of a boat held at a station (a differential fix at 48 N 11 E; the process and step the
-// host set; a --samples given after it sets another rate). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
+// of a boat held at a station of the simulated river (the river's samples there, with a
+// differential fix; the process and step the host set; a --samples given after it sets
+// another rate): the host never says where a station is, so the stations it starts
+// follow the river's "station-start" and "station-spacing" (--river-config). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
 // sends sample <n> of a file (lose-sample:<n>), or gives samples <a> to <b> of a file a
 // plain GPS fix of quality 1 in place of the differential one (plain-fix:<a>-<b>); it
 // answers "Compass_HotCal" and offers the older compass of --gate-text-compass on its
@@ -370,9 +372,13 @@ int main(int argc, char** argv) {
             if (stationary) {
                 const uint32_t n = stationNumbering.Next(*riverService);
                 if (n != stationaryFaults.lostSample) {
-                    SampleData sample =
-                        sim::MakeSimStationSample(n, riverService->Process(), riverService->Step(),
-                                                  stationNumbering.Streamed());
+                    // The boat held at the station the host started last: the host never
+                    // says where it is, so the stations follow the river's spacing.
+                    const double location =
+                        riverModel.StationLocation(riverService->StationsStarted());
+                    SampleData sample = sim::MakeSimRiverStationSample(
+                        riverModel, location, n, riverService->Process(), riverService->Step(),
+                        stationNumbering.Streamed());
                     stationaryHeadings.Fill(sample, n);
                     stationaryFaults.Fill(sample, n);
                     samples->QueueSample(sample);
