@@ -96,14 +96,14 @@ void TransectData::ProcessLiveSample(SampleRecord& record, bool first) {
     // its water velocities into it).
     const bool passed =
         sample.process == 1 && sample.step >= 2 && sample.step <= 4 && averagingCount == 1;
-    std::unique_ptr<SampleData> received;
-    if (passed) received = std::make_unique<SampleData>(sample);
+    // Without room for the copy the sample keeps the navigation processor's results alone.
+    std::unique_ptr<SampleData> received(passed ? new (std::nothrow) SampleData(sample) : nullptr);
     navigation.ProcessSample(context, configuration);
     record.processed.TrimResults();
     livePrevious_ = sample;
     liveProcessedPrevious_ = record.processed;
     liveHasPrevious_ = true;
-    if (!passed) return;
+    if (!received) return;
     if (first) livePass_.reset();
     // The navigation processor's water velocities stay with the sample.
     std::memcpy(received->processedVelocity, sample.processedVelocity,
@@ -431,7 +431,8 @@ void TransectData::PassLiveSample(SampleRecord& record) {
         // A new pass, over the samples list B holds already when it has any (after
         // another pass, or a list changed between two live samples).
         SampleRecord* first = listB.Count() > 0 ? listB.At(0) : &record;
-        auto pass = std::make_unique<PassState>();
+        std::unique_ptr<PassState> pass(new (std::nothrow) PassState);
+        if (!pass) return;
         pass->options.reprocess = true;
         pass->leftOut = &leftOutB_;
         leftOutB_.configurations.clear();
