@@ -82,6 +82,12 @@ void BM_LiveSample(benchmark::State& state) {
         record.data = sample.data;
         transect.ProcessLiveSample(record, false);
         benchmark::DoNotOptimize(record.data.processedVelocity[0][0]);
+        // The session lists each sample after it (the live pass goes on from list B);
+        // a transect of 1000 samples, then the next one.
+        state.PauseTiming();
+        if (!transect.listB.Add(record)) state.SkipWithError("no room for the sample");
+        if (transect.listB.Count() >= 1000) transect.ClearSamples();
+        state.ResumeTiming();
     }
     state.counters["samples/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

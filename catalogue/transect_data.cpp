@@ -22,6 +22,7 @@ void TransectData::ClearSamples() {
     leftOutC_.configurations.clear();
     // The saved values belong to samples by their index: a new list has other samples.
     excludedBt_.clear();
+    livePass_.reset();
 }
 
 bool TransectData::GetStartTime(int64_t* time) const {

@@ -4,15 +4,17 @@
 //
 // The session's own operations (cursor, active list, step rule, last sample, start time,
 // selecting the results on display) work on it; it processes each live sample through
-// the navigation processor and reprocesses its stored samples on the PC for every
-// processing configuration (velocities, discharge, edges, averaging and stations) when
-// settings, a sample's Use mark or the data file change.
+// the navigation processor, a moving-boat transect's samples also through the pass a
+// reprocess runs (so the live discharge is the PC's), and reprocesses its stored samples
+// on the PC for every processing configuration (velocities, discharge, edges, averaging
+// and stations) when settings, a sample's Use mark or the data file change.
 // Not thread-safe: the user-interface thread uses it (the new-data step under the
 // session's lock).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/collection_data.h"
@@ -24,6 +26,7 @@
 #include "processing/processing_settings.h"
 #include "processing/sample_record.h"
 #include "processing/sample_reprocessor.h"
+#include "processing/sample_screening.h"
 
 namespace tessaro {
 
@@ -120,6 +123,13 @@ public:
     SampleRecord* FindAveragedRecord(int32_t sampleIndex);
     // Processes one new sample through the navigation processor with the current setup;
     // first: the sample starts a run (no previous sample). The record's results are reset.
+    // A moving-boat sample of the edges or the transect (step 2 to 4) that is to follow
+    // the samples of list B (no averaging) then goes through the same pass as
+    // Reprocess, every configuration with discharge, edges and totals, its results on
+    // display selected: the live totals are the ones the recording gives when opened.
+    // The pass carries over from sample to sample while list B holds exactly the samples
+    // it has seen (the caller appends the record after the call); otherwise it starts
+    // again over list B first.
     void ProcessLiveSample(SampleRecord& record, bool first);
     // Reprocesses every sample of list B for every configuration (discharge, edges,
     // averaging, stations included) and selects the results on display. Unless
@@ -169,8 +179,41 @@ private:
         int32_t sample;  // index in list B
         int16_t vel[4];  // the saved bottom-track velocities
     };
+    // What a pass carries from one sample to the next.
+    struct PassState {
+        PassState() = default;
+        PassState(const PassState&) = delete;
+        PassState& operator=(const PassState&) = delete;
+
+        PassOptions options;
+        LeftOutResults* leftOut = nullptr;
+        bool onDemand = false;
+        SetupBlock field{};
+        ReprocessParameters parameters;
+        EdgeNavigationStatistics edgeStatistics;
+        StatusAccumulator status{&edgeStatistics};
+        ProcessingConfiguration shown;
+        const ProcessingConfiguration* kept = nullptr;
+        size_t keptCount = 0;
+        bool keepAll = false;
+        SampleRecord* currentAveraged = nullptr;
+        SampleRecord* previousAveraged = nullptr;
+        ResultNodes heldPrevious;
+        int32_t samplesSeen = 0;  // of the live pass
+    };
     bool RunPass(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
                  bool keepAll);
+    // The start of a pass whose first sample is first: configurations, parameters and
+    // every carried state as a pass begins. False when the configurations' storage
+    // cannot be had.
+    bool BeginPass(PassState& pass, SampleList& list, SampleRecord& first);
+    // One sample of the pass (index in its list), previous the one before it; false when
+    // the sample was skipped (it is then no previous one).
+    bool PassSample(PassState& pass, int32_t index, SampleRecord& record, SampleRecord* previous);
+    // The live sample's pass (see ProcessLiveSample), started again over list B when it
+    // no longer follows it.
+    void PassLiveSample(SampleRecord& record);
+    void NoteLeftOut(PassState& pass);
     // The pass over list B (Reprocess) or list C (ProcessAllSamples) with its selection.
     bool PassAndSelect(SampleList& list, const PassOptions& options, LeftOutResults& leftOut,
                        bool keepAll);
@@ -189,6 +232,8 @@ private:
     LeftOutResults leftOutB_{*this, listB};
     LeftOutResults leftOutC_{*this, listC};
     TransectDischargeSteps dischargeSteps_;
+    // The live pass over list B (null: none runs; any other pass ends it).
+    std::unique_ptr<PassState> livePass_;
     // The live path's previous sample.
     SampleData livePrevious_{};
     ProcessedSample liveProcessedPrevious_;

@@ -1,6 +1,7 @@
 // The transect's configurations, live processing and reprocessing passes.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "catalogue/transect_data.h"
@@ -91,11 +92,24 @@ void TransectData::ProcessLiveSample(SampleRecord& record, bool first) {
     const NavigationContext context{&sample, liveHasPrevious_ ? &livePrevious_ : nullptr,
                                     &record.processed,
                                     liveHasPrevious_ ? &liveProcessedPrevious_ : nullptr};
+    // The pass below starts from the sample as received (the navigation processor writes
+    // its water velocities into it).
+    const bool passed =
+        sample.process == 1 && sample.step >= 2 && sample.step <= 4 && averagingCount == 1;
+    // Without room for the copy the sample keeps the navigation processor's results alone.
+    std::unique_ptr<SampleData> received(passed ? new (std::nothrow) SampleData(sample) : nullptr);
     navigation.ProcessSample(context, configuration);
     record.processed.TrimResults();
     livePrevious_ = sample;
     liveProcessedPrevious_ = record.processed;
     liveHasPrevious_ = true;
+    if (!received) return;
+    if (first) livePass_.reset();
+    // The navigation processor's water velocities stay with the sample.
+    std::memcpy(received->processedVelocity, sample.processedVelocity,
+                sizeof sample.processedVelocity);
+    sample = *received;
+    PassLiveSample(record);
 }
 
 bool TransectData::IsBottomTrackExcluded(int32_t sampleIndex) const {
@@ -217,23 +231,17 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
                            bool onDemand) {
     SampleRecord* first = list.At(0);
     if (!first) return true;
+    // The shared state goes through this pass: a live pass takes up again from list B.
+    livePass_.reset();
+    PassState pass;
+    pass.options = options;
+    pass.leftOut = &leftOut;
+    pass.onDemand = onDemand;
     leftOut.configurations.clear();
-    BuildConfigurations();
-    const int32_t configurationCount = int32_t(configurations.size());
-    if (!dischargeSteps_.SetConfigurations(configurations.data(), configurationCount,
-                                           processingSettings.thresholds, reprocessor))
-        return false;
-    reprocessor.SetDischargeSteps(&dischargeSteps_);
-    // What a sample keeps: the result on display, or every one when it is no configuration.
-    const ProcessingConfiguration shown = ShownKey();
-    const bool shownComputed = HasConfiguration(shown.CoordinateSystem(), shown.TrackReference());
-    const bool keepAll = onDemand || keepAllResults != 0 || !shownComputed;
-    const ProcessingConfiguration* kept = keepAll ? configurations.data() : &shown;
-    const size_t keptCount = keepAll ? configurations.size() : 1;
     // On demand the results held stay as they are (a reader may hold or have changed
     // them): the pass computes into new ones and gives back only those left out. The
     // averaged records are computed on a copy of list A and the originals kept.
-    ResultNodes heldStart, heldEnd, heldPrevious;
+    ResultNodes heldStart, heldEnd;
     SampleList heldA;
     if (onDemand) {
         heldStart = startEdgeRecord.processed.TakeResults();
@@ -248,138 +256,28 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
             return false;
         }
     }
-    startEdgeRecord.processed.ResetKeepingResults();
-    endEdgeRecord.processed.ResetKeepingResults();
-    startEdgeList.RemoveAll();
-    endEdgeList.RemoveAll();
-    averagingList.RemoveAll();
-    const SetupBlock field = SetupOf(setup.CopyFieldSetup());
-    ReprocessParameters parameters;
-    parameters.fieldSetup = &field;
-    parameters.thresholds = &processingSettings.thresholds;
-    parameters.soundSpeedRatio = soundSpeedRatio;
-    processingSettings.SetDefaults(FrequencyOf(first->data), &processingSettings.thresholds);
-    // Every pass starts from the same state, so the same samples give the same results.
-    processingSettings.BeginPass();
-    reprocessor.BeginPass();
-
-    if (options.reprocess && first->data.process == 1) listA.RemoveAll();
-    EdgeNavigationStatistics edgeStatistics;
-    StatusAccumulator status(&edgeStatistics);
-    rawProfiles = options.reprocess && navigation.ProfileCount() > 0 &&
-                  navigation.ProfileCount() == list.Count();
-    // Samples taken out by an earlier pass get their bottom track back before this one
-    // takes out again every sample whose Use is 0: no value saved twice, none lost.
-    if (options.excludeAll) RestoreAllBottomTrack();
+    if (!BeginPass(pass, list, *first)) {
+        if (onDemand) {
+            startEdgeRecord.processed.RestoreResults(heldStart);
+            endEdgeRecord.processed.RestoreResults(heldEnd);
+            listA.Swap(heldA);
+        }
+        return false;
+    }
 
     SampleRecord* previous = nullptr;
-    SampleRecord* currentAveraged = nullptr;
-    SampleRecord* previousAveraged = nullptr;
     leftOut.busy = true;
     for (int i = 0; i < list.Count(); ++i) {
         SampleRecord& record = *list.At(i);
-        SampleData& sample = record.data;
-        // Storage and addresses of the results kept before are reused.
-        ResultNodes heldNow;
-        if (onDemand) heldNow = record.processed.TakeResults();
-        record.processed.ResetKeepingResults();
-        record.processed.SetResultSource(&leftOut);
-        if (rawProfiles) ReplaceWithRawProfile(sample, *navigation.ProfileAt(i));
-        if (options.reprocess) {
-            if (options.excludeAll && record.use == 0) ExcludeBottomTrack(i, record);
-            if (options.toggled && i == toggledSample) {
-                if (record.use == 0) ExcludeBottomTrack(i, record);
-                else RestoreBottomTrack(i, record);
-            }
-        }
-        processingSettings.Screen(sample);
-        status.Update(sample);
-
-        process = sample.process;
-        step = sample.step;
-        const bool averaging = options.reprocess && process == 1 && step == 3 && averagingCount > 1;
-        ReprocessContext context;
-        context.sample = &sample;
-        context.previous = previous ? &previous->data : nullptr;
-        context.processed = &record.processed;
-        context.previousProcessed = previous ? &previous->processed : nullptr;
-        context.process = process;
-        context.step = step;
-        EdgeAccumulatorList* running = step == 2   ? &startEdgeList
-                                       : step == 4 ? &endEdgeList
-                                                   : nullptr;
-        if (options.reprocess && process == 1) {
-            context.startEdge = &startEdgeRecord;
-            context.endEdge = &endEdgeRecord;
-            // A new averaged record starts as a copy of its first sample, without results.
-            if (averaging && averagingList.Current() == nullptr) {
-                if (!listA.Add(record)) {
-                    record.processed.KeepResults(nullptr, 0);
-                    continue;
-                }
-                listA.Last()->processed.Reset();
-            }
-        } else if (options.reprocess && process == 2) {
-            running = &startEdgeList;
-            SampleRecord* covering = FindAveragedRecord(i);
-            if (!covering) {  // a station sample without its station record
-                record.processed.KeepResults(nullptr, 0);
-                continue;
-            }
-            if (covering != currentAveraged) {
-                startEdgeList.RemoveAll();
-                previousAveraged = currentAveraged;
-                currentAveraged = covering;
-            }
-            context.averaged = currentAveraged;
-            context.previousAveraged = previousAveraged;
-        } else if (!options.reprocess) {
-            context.startEdge = &startEdgeRecord;
-            context.endEdge = &endEdgeRecord;
-        }
-        dischargeSteps_.SetRunningEdge(running);
-
-        for (int32_t c = 0; c < configurationCount; ++c) {
-            const ProcessingConfiguration& configuration = configurations[size_t(c)];
-            const SetupBlock words = SetupOf(configuration.setup);
-            parameters.configuration = configuration;
-            parameters.headingCorrection = words.headingCorrection;
-            parameters.compositeTracks = words.useCompositeTracks;
-            headingCorrection = words.headingCorrection;
-            dischargeSteps_.Select(c);
-            if (!reprocessor.ProcessConfiguration(context, parameters)) continue;
-            if (averaging) AverageIntoLastRecord(c, *record.processed.Current(), parameters);
-        }
-        // Results of another configuration than the pass's (settings changed) go.
-        record.processed.KeepResults(configurations.data(), configurations.size());
-        if (averaging && averagingList.Current() &&
-            averagingList.Current()->samplesAveraged >= averagingCount)
-            averagingList.RemoveAll();
-        if (previous) {
-            previous->processed.KeepResults(kept, keptCount);
-            previous->processed.RestoreResults(heldPrevious);
-            // Its planes served this sample; the last sample keeps its own for the next.
-            previous->processed.velocity.Release();
-        }
-        heldPrevious = std::move(heldNow);
-        previous = &record;
+        if (PassSample(pass, i, record, previous)) previous = &record;
     }
-    if (previous) previous->processed.RestoreResults(heldPrevious);
+    if (previous) previous->processed.RestoreResults(pass.heldPrevious);
     leftOut.busy = false;
     dischargeSteps_.SetRunningEdge(nullptr);
     startEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
     endEdgeRecord.processed.KeepResults(configurations.data(), configurations.size());
-    if (options.reprocess && averagingCount > 1) FinishLastAveragedRecord(parameters);
-    if (!keepAll) {
-        try {
-            for (const ProcessingConfiguration& c : configurations)
-                if (!c.SameKey(shown)) leftOut.configurations.push_back(c);
-        } catch (const std::bad_alloc&) {
-            // Not noted: the samples answer only the result on display.
-            leftOut.configurations.clear();
-        }
-        leftOut.options = options;
-    }
+    if (options.reprocess && averagingCount > 1) FinishLastAveragedRecord(pass.parameters);
+    NoteLeftOut(pass);
     TakeCounts(startEdgeRecord);
     TakeCounts(endEdgeRecord);
     if (onDemand) {
@@ -388,6 +286,187 @@ bool TransectData::RunPass(SampleList& list, const PassOptions& options, LeftOut
         listA.Swap(heldA);
     }
     return true;
+}
+
+bool TransectData::BeginPass(PassState& pass, SampleList& list, SampleRecord& first) {
+    BuildConfigurations();
+    if (!dischargeSteps_.SetConfigurations(configurations.data(), int32_t(configurations.size()),
+                                           processingSettings.thresholds, reprocessor))
+        return false;
+    reprocessor.SetDischargeSteps(&dischargeSteps_);
+    // What a sample keeps: the result on display, or every one when it is no configuration.
+    pass.shown = ShownKey();
+    const bool shownComputed =
+        HasConfiguration(pass.shown.CoordinateSystem(), pass.shown.TrackReference());
+    pass.keepAll = pass.onDemand || keepAllResults != 0 || !shownComputed;
+    pass.kept = pass.keepAll ? configurations.data() : &pass.shown;
+    pass.keptCount = pass.keepAll ? configurations.size() : 1;
+    startEdgeRecord.processed.ResetKeepingResults();
+    endEdgeRecord.processed.ResetKeepingResults();
+    startEdgeList.RemoveAll();
+    endEdgeList.RemoveAll();
+    averagingList.RemoveAll();
+    pass.field = SetupOf(setup.CopyFieldSetup());
+    pass.parameters.fieldSetup = &pass.field;
+    pass.parameters.thresholds = &processingSettings.thresholds;
+    pass.parameters.soundSpeedRatio = soundSpeedRatio;
+    processingSettings.SetDefaults(FrequencyOf(first.data), &processingSettings.thresholds);
+    // Every pass starts from the same state, so the same samples give the same results.
+    processingSettings.BeginPass();
+    reprocessor.BeginPass();
+
+    if (pass.options.reprocess && first.data.process == 1) listA.RemoveAll();
+    rawProfiles = pass.options.reprocess && navigation.ProfileCount() > 0 &&
+                  navigation.ProfileCount() == list.Count();
+    // Samples taken out by an earlier pass get their bottom track back before this one
+    // takes out again every sample whose Use is 0: no value saved twice, none lost.
+    if (pass.options.excludeAll) RestoreAllBottomTrack();
+    return true;
+}
+
+bool TransectData::PassSample(PassState& pass, int32_t index, SampleRecord& record,
+                              SampleRecord* previous) {
+    const PassOptions& options = pass.options;
+    ReprocessParameters& parameters = pass.parameters;
+    SampleData& sample = record.data;
+    // Storage and addresses of the results kept before are reused.
+    ResultNodes heldNow;
+    if (pass.onDemand) heldNow = record.processed.TakeResults();
+    record.processed.ResetKeepingResults();
+    record.processed.SetResultSource(pass.leftOut);
+    if (rawProfiles) ReplaceWithRawProfile(sample, *navigation.ProfileAt(index));
+    if (options.reprocess) {
+        if (options.excludeAll && record.use == 0) ExcludeBottomTrack(index, record);
+        if (options.toggled && index == toggledSample) {
+            if (record.use == 0) ExcludeBottomTrack(index, record);
+            else RestoreBottomTrack(index, record);
+        }
+    }
+    processingSettings.Screen(sample);
+    pass.status.Update(sample);
+
+    process = sample.process;
+    step = sample.step;
+    const bool averaging = options.reprocess && process == 1 && step == 3 && averagingCount > 1;
+    ReprocessContext context;
+    context.sample = &sample;
+    context.previous = previous ? &previous->data : nullptr;
+    context.processed = &record.processed;
+    context.previousProcessed = previous ? &previous->processed : nullptr;
+    context.process = process;
+    context.step = step;
+    EdgeAccumulatorList* running = step == 2 ? &startEdgeList : step == 4 ? &endEdgeList : nullptr;
+    if (options.reprocess && process == 1) {
+        context.startEdge = &startEdgeRecord;
+        context.endEdge = &endEdgeRecord;
+        // A new averaged record starts as a copy of its first sample, without results.
+        if (averaging && averagingList.Current() == nullptr) {
+            if (!listA.Add(record)) {
+                record.processed.KeepResults(nullptr, 0);
+                return false;
+            }
+            listA.Last()->processed.Reset();
+        }
+    } else if (options.reprocess && process == 2) {
+        running = &startEdgeList;
+        SampleRecord* covering = FindAveragedRecord(index);
+        if (!covering) {  // a station sample without its station record
+            record.processed.KeepResults(nullptr, 0);
+            return false;
+        }
+        if (covering != pass.currentAveraged) {
+            startEdgeList.RemoveAll();
+            pass.previousAveraged = pass.currentAveraged;
+            pass.currentAveraged = covering;
+        }
+        context.averaged = pass.currentAveraged;
+        context.previousAveraged = pass.previousAveraged;
+    } else if (!options.reprocess) {
+        context.startEdge = &startEdgeRecord;
+        context.endEdge = &endEdgeRecord;
+    }
+    dischargeSteps_.SetRunningEdge(running);
+
+    const int32_t configurationCount = int32_t(configurations.size());
+    for (int32_t c = 0; c < configurationCount; ++c) {
+        const ProcessingConfiguration& configuration = configurations[size_t(c)];
+        const SetupBlock words = SetupOf(configuration.setup);
+        parameters.configuration = configuration;
+        parameters.headingCorrection = words.headingCorrection;
+        parameters.compositeTracks = words.useCompositeTracks;
+        headingCorrection = words.headingCorrection;
+        dischargeSteps_.Select(c);
+        if (!reprocessor.ProcessConfiguration(context, parameters)) continue;
+        if (averaging) AverageIntoLastRecord(c, *record.processed.Current(), parameters);
+    }
+    // Results of another configuration than the pass's (settings changed) go.
+    record.processed.KeepResults(configurations.data(), configurations.size());
+    if (averaging && averagingList.Current() &&
+        averagingList.Current()->samplesAveraged >= averagingCount)
+        averagingList.RemoveAll();
+    if (previous) {
+        previous->processed.KeepResults(pass.kept, pass.keptCount);
+        previous->processed.RestoreResults(pass.heldPrevious);
+        // Its planes served this sample; the last sample keeps its own for the next.
+        previous->processed.velocity.Release();
+    }
+    pass.heldPrevious = std::move(heldNow);
+    return true;
+}
+
+void TransectData::NoteLeftOut(PassState& pass) {
+    LeftOutResults& leftOut = *pass.leftOut;
+    if (pass.keepAll) return;
+    try {
+        for (const ProcessingConfiguration& c : configurations)
+            if (!c.SameKey(pass.shown)) leftOut.configurations.push_back(c);
+    } catch (const std::bad_alloc&) {
+        // Not noted: the samples answer only the result on display.
+        leftOut.configurations.clear();
+    }
+    leftOut.options = pass.options;
+}
+
+void TransectData::PassLiveSample(SampleRecord& record) {
+    if (livePass_ && livePass_->samplesSeen != listB.Count()) livePass_.reset();
+    if (!livePass_) {
+        // A new pass, over the samples list B holds already when it has any (after
+        // another pass, or a list changed between two live samples).
+        SampleRecord* first = listB.Count() > 0 ? listB.At(0) : &record;
+        std::unique_ptr<PassState> pass(new (std::nothrow) PassState);
+        if (!pass) return;
+        pass->options.reprocess = true;
+        pass->leftOut = &leftOutB_;
+        leftOutB_.configurations.clear();
+        if (!BeginPass(*pass, listB, *first)) return;
+        NoteLeftOut(*pass);
+        leftOutB_.busy = true;
+        SampleRecord* previous = nullptr;
+        for (int i = 0; i < listB.Count(); ++i) {
+            SampleRecord& listed = *listB.At(i);
+            if (PassSample(*pass, i, listed, previous)) previous = &listed;
+        }
+        leftOutB_.busy = false;
+        pass->samplesSeen = listB.Count();
+        livePass_ = std::move(pass);
+        SelectResultsIn(listB);
+    }
+    // The live sample follows list B; its raw profile is the sample itself.
+    rawProfiles = 0;
+    SampleRecord* previous = listB.Last();
+    leftOutB_.busy = true;
+    PassSample(*livePass_, listB.Count(), record, previous);
+    leftOutB_.busy = false;
+    dischargeSteps_.SetRunningEdge(nullptr);
+    ++livePass_->samplesSeen;
+    // The pass made each configuration current in turn in the sample and the one before.
+    for (SampleRecord* r : {previous, &record}) {
+        if (!r) continue;
+        const int shown = r->processed.IndexOfConfig(livePass_->shown);
+        if (shown >= 0) r->processed.SetCurrent(shown);
+    }
+    (void)startEdgeRecord.processed.SelectResult(livePass_->shown);
+    (void)endEdgeRecord.processed.SelectResult(livePass_->shown);
 }
 
 bool TransectData::Reprocess(bool excludeAll, bool toggled) {

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/text.h"
 #include "base/time_base.h"
+#include "records/zts_types.h"
 #include "zcp/zcp_baud.h"
 #include "zcp/zcp_status.h"
 
@@ -363,11 +365,20 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
         {
             platform::CriticalSectionLock hold(lock_);
             auto it = config_.variables.find(name);
-            if (it == config_.variables.end()) {
+            if (it != config_.variables.end()) {
+                value = it->second;
+            } else if (config_.sendClock && CompareTextNoCase(name.c_str(), "Time") == 0) {
+                // The instrument's clock: the time now (local, as the host sets it),
+                // unless a script or the host gave the variable a value.
+                const int64_t now = LocalTimeUs();
+                value.kind = kZtsTime64;
+                value.bytes.resize(sizeof now);
+                for (size_t i = 0; i < sizeof now; ++i)
+                    value.bytes[i] = uint8_t(uint64_t(now) >> (8 * i));
+            } else {
                 sender_.SendUnknownCommand(name.c_str());
                 return;
             }
-            value = it->second;
         }
         sender_.SendValue(name.c_str(), value.kind, value.bytes.data(), uint32_t(value.bytes.size()));
         return;

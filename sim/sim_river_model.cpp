@@ -119,6 +119,8 @@ bool SimRiverConfig::ApplyLine(const std::string& line, std::string* reason) {
         {"seed", &seedValue, 0, 4294967295.0},
         {"latitude", &latitude, -80, 80},
         {"longitude", &longitude, -180, 180},
+        {"station-start", &stationStart, 0, 10000},
+        {"station-spacing", &stationSpacing, 0.01, 10000},
     };
     for (const Number& n : numbers) {
         if (key != n.name) continue;
@@ -484,6 +486,10 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
 }
 
 // ---- the simulator's boat ------------------------------------------------------------------
+
+double SimRiverModel::StationLocation(uint32_t station) const {
+    return config_.stationStart + (station > 0 ? station - 1 : 0) * config_.stationSpacing;
+}
 
 SimRiverBoat::SimRiverBoat(const SimRiverModel& model)
     : model_(model), noise_(model.Config().seed), fromLeft_(model.Config().startLeft),

@@ -57,6 +57,11 @@
 //   noise <m/s>                  standard deviation on each beam velocity (0: none)
 //   seed <n>                     of the noise (1)
 //   latitude <deg> / longitude <deg>   where the section starts at the left bank (48, 11)
+//   station-start <m>            the stationary instrument's first station, from the left
+//                                bank (2.5)
+//   station-spacing <m>          the distance from one station to the next (2.5): the host
+//                                never tells the instrument where a station is, so the
+//                                stations it starts follow one another at this spacing
 //
 // Pure values and computation; a boat (SimRiverBoat) belongs to one thread.
 #pragma once
@@ -100,6 +105,8 @@ struct SimRiverConfig {
     uint32_t seed = 1;
     double latitude = 48;
     double longitude = 11;
+    double stationStart = 2.5;
+    double stationSpacing = 2.5;
 
     // One configuration line; false with the reason for a line it does not take.
     bool ApplyLine(const std::string& line, std::string* reason);
@@ -156,6 +163,9 @@ public:
     // fromLeft. noise: the generator of the noise (null: none, whatever the config says).
     SampleData Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
                       std::mt19937* noise) const;
+
+    // Where station k (1 the first) of a stationary section is, from the left bank.
+    double StationLocation(uint32_t station) const;
 
     // Each sample interval is a second.
     static constexpr double kInterval = 1.0;

@@ -81,14 +81,33 @@ uint32_t SimStationNumbering::Next(SimRiverService& river) {
     return ++number_;
 }
 
-SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second) {
-    SampleData s = MakeSimBoatSample(n);
-    // The instrument's clock runs on whatever the numbering does.
+namespace {
+
+// What every station sample of the instrument has: its clock running on whatever the
+// numbering does (second 0: second n), the process and step, a differential fix, and
+// every cell of the profile good, as the status bytes of a real station report it.
+void HoldAtStation(SampleData& s, uint32_t n, uint32_t process, uint32_t step, uint32_t second) {
     const int64_t shift = second != 0 ? (int64_t(second) - int64_t(n)) * 1000000 : 0;
     s.sampleTime += shift;
     s.actualSampleTime = s.sampleTime;
     s.process = decltype(s.process)(process);
     s.step = decltype(s.step)(step);
+    SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
+    gps.ggaSystemTimeStamp += shift;
+    gps.vtgSystemTimeStamp += shift;
+    gps.ggaFixQuality = 2;
+    StoreBlock(gps, s.gps);
+    SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(s.systemStatus);
+    status.goodCells = uint8_t(s.adpProfile.ncells);
+    status.lastGoodCellIndex = int8_t(s.adpProfile.ncells - 1);
+    StoreBlock(status, s.systemStatus);
+}
+
+}  // namespace
+
+SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second) {
+    SampleData s = MakeSimBoatSample(n);
+    HoldAtStation(s, n, process, step, second);
 
     SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
     bt.vel[0] = bt.vel[1] = 0;
@@ -97,19 +116,17 @@ SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uin
     // A few centimetres of wander, the same for every run.
     const double wander = double(int(n % 5) - 2) * 2e-7;
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
-    gps.ggaSystemTimeStamp += shift;
-    gps.vtgSystemTimeStamp += shift;
-    gps.ggaFixQuality = 2;
     gps.ggaLatitude = gps.latitudeStart = gps.latitudeEnd = kStationLatitude + wander;
     gps.ggaLongtitude = gps.longitudeStart = gps.longitudeEnd = kStationLongitude - wander;
     gps.vtgSpeedOverGroundA = 0;
     StoreBlock(gps, s.gps);
+    return s;
+}
 
-    // Every cell of the profile is good, as the status bytes of a real station report it.
-    SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(s.systemStatus);
-    status.goodCells = uint8_t(s.adpProfile.ncells);
-    status.lastGoodCellIndex = int8_t(s.adpProfile.ncells - 1);
-    StoreBlock(status, s.systemStatus);
+SampleData MakeSimRiverStationSample(const SimRiverModel& river, double location, uint32_t n,
+                                     uint32_t process, uint32_t step, uint32_t second) {
+    SampleData s = river.Sample(n, {location, 0, uint16_t(step)}, true, nullptr);
+    HoldAtStation(s, n, process, step, second);
     return s;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/sample_data.h"
+#include "sim/sim_river_model.h"
 
 namespace tessaro::sim {
 
@@ -73,5 +74,12 @@ private:
 // that wanders by a few centimetres, and the process and step given; it is timed at
 // second `second` of the stream (0: second n).
 SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second = 0);
+
+// Sample n of a station of the simulated river: the river's sample of the boat held at
+// the location (sim/sim_river_model.h, no motion over a fixed bed), with a differential
+// fix and every cell reported good, the process and step given, timed at second `second`
+// of the stream (0: second n).
+SampleData MakeSimRiverStationSample(const SimRiverModel& river, double location, uint32_t n,
+                                     uint32_t process, uint32_t step, uint32_t second = 0);
 
 }  // namespace tessaro::sim

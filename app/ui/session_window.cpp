@@ -2,6 +2,7 @@
 
 #include "app/ui/side_bar.h"
 
+#include <charconv>
 #include <chrono>
 
 #include "app/ui/application.h"
@@ -27,6 +28,8 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kSessionWindowLogTag = "session";
+// "Total Q" of the parameter catalogue.
+constexpr int32_t kTotalQParameter = 10053;
 constexpr uint32_t kTitleSystem = 27078;
 constexpr uint32_t kTitleEdges = 27079;
 constexpr uint32_t kTitleSamples = 27080;
@@ -359,6 +362,7 @@ void SessionWindow::ShowStepTabs(int32_t process, int32_t step, int32_t, int32_t
             case 1:
                 if (previousStep == 4) {
                     session_->transectEnded = 1;
+                    LogTransectTotal();
                     const std::shared_ptr<bool> alive = alive_;
                     NotifySession(kSessionNewData, kSessionTransectEnded, 0);
                     if (*alive && continueHandler_) continueHandler_();
@@ -380,6 +384,19 @@ void SessionWindow::ShowStepTabs(int32_t process, int32_t step, int32_t, int32_t
         if (step >= 1) OpenSamplesTab();
         if (step >= 3 && step <= 6) OpenTransectTab();
     }
+}
+
+void SessionWindow::LogTransectTotal() {
+    // The "Total Q" the window shows for the transect's last sample, in the log as well,
+    // so that a run without a person has the live figure; written without the locale.
+    const SampleRecord* last = session_->Transect().ActiveSamples().Last();
+    double total = 0;
+    if (!last || !catalog_.GetSampleRawValue(*last, kTotalQParameter, total)) return;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text - 1, total);
+    *written.ptr = '\0';
+    Log(LogLevel::Info, kSessionWindowLogTag, "transect ended: %d samples, Total Q %s m3/s",
+        session_->Transect().ActiveSamples().Count(), text);
 }
 
 void SessionWindow::Layout() {

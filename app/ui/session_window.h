@@ -245,6 +245,8 @@ public:
     void OpenEdgesTab();
     void OpenSamplesTab();
     void ShowStepTabs(int32_t process, int32_t step, int32_t previousProcess, int32_t previousStep);
+    // Logs the transect's "Total Q" as shown, at the transect's end.
+    void LogTransectTotal();
     // Tells the user the recording took another name than the instrument's.
     void InformRecordingRenamed();
     // Once a measurement's samples have stopped coming (the session's silence), tells

@@ -42,8 +42,10 @@
 // acknowledgement names the block size given, or none ("none": 64-byte blocks).
 // --stationary is a stationary instrument: the measurement commands of --river with the
 // cell-screening settings and a versioned information record, and one sample a second
-// of a boat held at a station (a differential fix at 48 N 11 E; the process and step the
-// host set; a --samples given after it sets another rate). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
+// of a boat held at a station of the simulated river (the river's samples there, with a
+// differential fix; the process and step the host set; a --samples given after it sets
+// another rate): the host never says where a station is, so the stations it starts
+// follow the river's "station-start" and "station-spacing" (--river-config). --stationary-fault leaves "River_StartEx" unanswered (no-start-ack) or never
 // sends sample <n> of a file (lose-sample:<n>), or gives samples <a> to <b> of a file a
 // plain GPS fix of quality 1 in place of the differential one (plain-fix:<a>-<b>); it
 // answers "Compass_HotCal" and offers the older compass of --gate-text-compass on its
@@ -78,6 +80,7 @@
 #include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
 #include "sim/sim_river_model.h"
+#include "sim/sim_river_setup.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_sampling.h"
 #include "sim/sim_stationary.h"
@@ -88,6 +91,9 @@
 using namespace tessaro;
 
 namespace {
+
+// The size of the set-up record SimRiverService::kInstrumentScript gives (its blob line).
+constexpr size_t kStubSetupSize = 3;
 
 int Usage() {
     std::fprintf(
@@ -259,6 +265,13 @@ int main(int argc, char** argv) {
         std::fputs(riverModel.TruthText().c_str(), stdout);
         return 0;
     }
+    // The measurement set-up an instrument of the river keeps: what its samples carry.
+    // A script's own record of the name stays.
+    if (river) {
+        const auto stub = config.variables.find("RiverUserSetup");
+        if (stub == config.variables.end() || stub->second.bytes.size() == kStubSetupSize)
+            sim::AddRiverUserSetup(config, riverModel);
+    }
     if (compassModule) sim::AddCompassModuleVariables(config);
     // SIGINT and SIGTERM are taken by this thread alone (sigtimedwait below): blocked
     // before any thread starts, so every thread inherits the block and no signal can land
@@ -359,9 +372,13 @@ int main(int argc, char** argv) {
             if (stationary) {
                 const uint32_t n = stationNumbering.Next(*riverService);
                 if (n != stationaryFaults.lostSample) {
-                    SampleData sample =
-                        sim::MakeSimStationSample(n, riverService->Process(), riverService->Step(),
-                                                  stationNumbering.Streamed());
+                    // The boat held at the station the host started last: the host never
+                    // says where it is, so the stations follow the river's spacing.
+                    const double location =
+                        riverModel.StationLocation(riverService->StationsStarted());
+                    SampleData sample = sim::MakeSimRiverStationSample(
+                        riverModel, location, n, riverService->Process(), riverService->Step(),
+                        stationNumbering.Streamed());
                     stationaryHeadings.Fill(sample, n);
                     stationaryFaults.Fill(sample, n);
                     samples->QueueSample(sample);

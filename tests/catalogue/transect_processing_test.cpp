@@ -281,10 +281,15 @@ TEST(TransectLiveProcessing, NewSamplesGoThroughTheNavigationProcessor) {
     EXPECT_EQ(transect->step, 3);
     EXPECT_EQ(second.processed.profileFlag, 1);
     EXPECT_EQ(second.processed.bottomTrackFlag, 1);
-    // The water over ground of the navigation processor (in the profile's units): north
-    // cancels, east is u.
+    // The water over ground of the navigation processor (mm/s): north cancels, east is
+    // u. The sample keeps the velocities it came with (0.1 mm/s), which the pass of its
+    // discharge took, as a reprocess takes them.
+    const SampleRecord received = t.Sample(t.edgeSamples);
     EXPECT_EQ(second.data.processedVelocity[1][0], 0);
-    EXPECT_NEAR(second.data.processedVelocity[0][0], second.data.vel[0][0], 1.0);
+    EXPECT_NEAR(second.data.processedVelocity[0][0], received.data.vel[0][0] / 10.0, 1.0);
+    EXPECT_EQ(second.data.vel[0][0], received.data.vel[0][0]);
+    ASSERT_NE(second.processed.Current(), nullptr);
+    EXPECT_GT(second.processed.Current()->sampleTotal, 0.0);
 }
 
 TEST(TransectReprocessing, RawProfilesReplaceTheStoredVelocitiesWhenTheyLineUp) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -15,7 +16,9 @@
 
 #include "base/localizer.h"
 #include "measurement/session.h"
+#include "processing/edge_estimates.h"
 #include "processing/gps_references.h"
+#include "processing/setup_block.h"
 #include "sim/sim_river_model.h"
 #include "tests/support/river_session_sim.h"
 #include "tests/support/temp_folder.h"
@@ -68,14 +71,19 @@ protected:
     // One transect of the river measured live and recorded: the set-up the instrument
     // runs with (the samples carry it), the start edge, the crossing and the end edge,
     // then the processing at the transect's end. The recording's path goes to *path.
-    RiverDischarge MeasureLive(const sim::SimRiverModel& river, bool fromLeft, std::string* path) {
+    // reprocess: the transect's samples processed again at its end (otherwise what the
+    // live path gave).
+    RiverDischarge MeasureLive(const sim::SimRiverModel& river, bool fromLeft, std::string* path,
+                               bool reprocess = true) {
         const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
-        return MeasureLive(river, states, std::vector<bool>(states.size(), fromLeft), path);
+        return MeasureLive(river, states, std::vector<bool>(states.size(), fromLeft), path,
+                           reprocess);
     }
     // The same for any run of boat states, each with the bank its leg started from.
     RiverDischarge MeasureLive(const sim::SimRiverModel& river,
                                const std::vector<sim::SimBoatState>& states,
-                               const std::vector<bool>& legFromLeft, std::string* path) {
+                               const std::vector<bool>& legFromLeft, std::string* path,
+                               bool reprocess = true) {
         Session& s = session();
         const bool fromLeft = legFromLeft.front();
         std::mt19937 noise(river.Config().seed);
@@ -98,8 +106,10 @@ protected:
         }
         s.StopRecording();
         EXPECT_EQ(t.listB.Count(), int(states.size()));
-        EXPECT_TRUE(t.Reprocess(false, false));
-        t.SelectResults();
+        if (reprocess) {
+            EXPECT_TRUE(t.Reprocess(false, false));
+            t.SelectResults();
+        }
         if (path) *path = RecordingPath();
         return DischargeOf(t);
     }
@@ -181,6 +191,28 @@ TEST_F(RiverDischargeSimTest, AnEdgeToEdgeTransectMeasuresTheTrueDischargeLiveAn
     }
 }
 
+TEST_F(RiverDischargeSimTest, TheLiveDischargeIsThePcsOwnAndTheReopenedRecordingsToo) {
+    // Noise on, so that the samples differ from one another: each live sample is
+    // processed on the PC as it comes, with discharge, edges and totals, and nothing
+    // is processed again at the end.
+    const sim::SimRiverModel river(TestRiver("noise 0.05\nseed 5\n"));
+    const sim::SimRiverTruth truth = river.Truth();
+    std::string path;
+    const RiverDischarge live = MeasureLive(river, true, &path, false);
+    Report("live, not processed again", live, truth);
+    ASSERT_FALSE(live.samples.empty());
+    EXPECT_NEAR(live.total, truth.section, 0.03 * truth.section);
+    // The last sample's total by the instrument's own survey row is another figure.
+    const SampleRecord* last = session().Transect().listB.Last();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->processed.Current(), nullptr);
+
+    Session reopened(Utf8ToUtf16(path), u"river", nullptr, nullptr);
+    ASSERT_EQ(reopened.OpenDataFile(Utf8ToUtf16(path), 1, nullptr), 1) << path;
+    SCOPED_TRACE("reopened against live");
+    ExpectSameDischarge(DischargeOf(reopened.Transect()), live);
+}
+
 TEST_F(RiverDischargeSimTest, WithNoiseOnEveryBeamTheTotalStaysWithinThreePercent) {
     // 5 cm/s of noise on every beam velocity of profile and bottom track, a fixed seed.
     const sim::SimRiverModel river(TestRiver("noise 0.05\nseed 11\n"));
@@ -201,6 +233,54 @@ TEST_F(RiverDischargeSimTest, ReciprocalTransectsAgree) {
     Report("from the right bank", right, truth);
     EXPECT_NEAR(right.total, left.total, 0.01 * left.total);
     EXPECT_NEAR(left.total, truth.section, 0.01 * truth.section);
+}
+
+// The instrument's own set-up record read as the program reads it on connecting: the
+// set-up the river's samples carry, so that the program computes in earth coordinates
+// with the bottom track, the river's edges and its power law without any setting made.
+TEST(RiverUserSetupSimTest, TheInstrumentsSetupIsTheOneItsSamplesCarry) {
+    const sim::SimRiverModel river(TestRiver("crab 4\nsalinity 2.5\ntemperature 14\n"));
+    TempFolder folder;
+    RiverSessionSim sim;
+    ASSERT_TRUE(sim.Start(folder.Path(), &river));
+    Session& s = sim.session();
+    ASSERT_EQ(s.ReadInstrumentState(nullptr), 1);
+    SetupBlock read;
+    std::memcpy(&read, s.Transect().setup.CurrentBlock().data(), sizeof read);
+
+    const SampleData sample = river.Sample(1, river.Transect(true).front(), true, nullptr);
+    SetupModel fromSample{SharedSetupEntryTable(), nullptr};
+    fromSample.LoadFromSample(sample.userSetup, sample.adpProfile, sample.extrapolationSetup,
+                              sample.adpSensors, s.SystemInfo().definitionVersion);
+    SetupBlock carried;
+    std::memcpy(&carried, fromSample.CurrentBlock().data(), sizeof carried);
+
+    EXPECT_EQ(read.coordinateSystem, kCoordinatesEnu);
+    EXPECT_EQ(read.trackReference, kReferenceBottomTrack);
+    EXPECT_EQ(read.edges[0].method, kEdgeSloped);
+    EXPECT_FLOAT_EQ(read.edges[0].distanceToBank, 3.0f);
+    EXPECT_FLOAT_EQ(read.top.exponent, float(1.0 / 6.0));
+    // Every value of the record as the samples give it (the version's ids: up to 20031).
+    const auto same = [](const char* name, double a, double b) { EXPECT_NEAR(a, b, 1e-6) << name; };
+    same("coordinate system", read.coordinateSystem, carried.coordinateSystem);
+    same("velocity reference", read.velocityReference, carried.velocityReference);
+    same("track reference", read.trackReference, carried.trackReference);
+    same("depth reference", read.depthReference, carried.depthReference);
+    same("start edge", read.startEdge, carried.startEdge);
+    same("salinity", read.userSalinity, carried.userSalinity);
+    same("transducer depth", read.sensorDepth, carried.sensorDepth);
+    same("screening distance", read.screeningDistance, carried.screeningDistance);
+    same("left distance", read.edges[0].distanceToBank, carried.edges[0].distanceToBank);
+    same("left method", read.edges[0].method, carried.edges[0].method);
+    same("right distance", read.edges[1].distanceToBank, carried.edges[1].distanceToBank);
+    same("right method", read.edges[1].method, carried.edges[1].method);
+    same("top fit", read.top.fitType, carried.top.fitType);
+    same("top exponent", read.top.exponent, carried.top.exponent);
+    same("bottom fit", read.bottom.fitType, carried.bottom.fitType);
+    same("bottom exponent", read.bottom.exponent, carried.bottom.exponent);
+    same("declination", read.magneticDeclination, carried.magneticDeclination);
+    s.Transect().BuildConfigurations();
+    EXPECT_EQ(s.Transect().configurations.size(), 4u) << "none, bottom track, GGA and VTG";
 }
 
 // The totals of the last sample by the track reference of each of its configurations.

@@ -12,6 +12,7 @@
 #include "sim/sim_config.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "sim/sim_river_setup.h"
 #include "sim/sim_samples.h"
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/sim_session_link.h"
@@ -27,13 +28,17 @@ struct RiverSessionSim {
         if (instrument) instrument->Stop();
     }
 
-    ::testing::AssertionResult Start(const std::string& documentsFolder) {
+    // setupOf: the instrument keeps the set-up record of that river (otherwise the
+    // script's short one).
+    ::testing::AssertionResult Start(const std::string& documentsFolder,
+                                     const sim::SimRiverModel* setupOf = nullptr) {
         std::string reason;
         if (!config.ApplyScript(std::string("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\n") +
                                     sim::SimRiverService::kInstrumentScript +
                                     ClockedInstrumentScript(),
                                 &reason))
             return ::testing::AssertionFailure() << reason;
+        if (setupOf) sim::AddRiverUserSetup(config, *setupOf);
         instrument = std::make_unique<sim::SimInstrument>(config);
         river = std::make_shared<sim::SimRiverService>();
         samples = std::make_shared<sim::SimSampleStream>();

@@ -1,4 +1,5 @@
-// Runs the program Tessaro itself, headless, in temporary per-user folders: it starts,
+// Runs the program Tessaro itself, headless, in temporary per-user folders: it measures a
+// transect of the simulated river live and its recording reopened gives the same total; it starts,
 // saves "AppSettings.conf" when its window closes (also on SIGINT or SIGTERM), restarts itself in the other
 // user-interface mode on "hRestart", and survives an unreadable settings file.
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,9 +86,9 @@ protected:
     }
 
     // Waits for the process (-1: any child) to end; its exit code, or -1 on a signal
-    // or after 30 s (the process is then killed).
-    static int Wait(pid_t pid) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // or after the bound (the process is then killed).
+    static int Wait(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + bound;
         int status = 0;
         for (;;) {
             const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -126,8 +130,8 @@ protected:
 TEST_F(ProgramTest, ServiceDialogsOnALiveSessionThenASettingAndAStepClosedMidway) {
     // Beam Check, System Test and "Choose GPS Application" reconnect on the session's
     // connection; a setting applied afterwards stores the session's set-up record, and
-    // the measurement goes on. The start edge the simulated river does not take leaves
-    // its failure box up inside the step when the program is told to close.
+    // the measurement goes on. The start edge runs (its edge dialog answered) when the
+    // program is told to close.
     ChildProcess sim;
     ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
                            "--gate", "--samples", "2", "--line", "text 1 TQ-K4", "--line",
@@ -149,6 +153,98 @@ TEST_F(ProgramTest, ServiceDialogsOnALiveSessionThenASettingAndAStepClosedMidway
     EXPECT_EQ(Wait(pid), 0) << Log();
     EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
     EXPECT_TRUE(fs::exists(settings_)) << Log();
+}
+
+// The number after `key` on the first line of the text that holds it; NaN without one.
+double NumberAfter(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::nan("");
+    const char* from = text.c_str() + at + key.size();
+    while (*from == ' ') ++from;
+    double value = std::nan("");
+    std::from_chars(from, text.c_str() + text.size(), value);
+    return value;
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNearTheTruth) {
+    // The boat 3 m off each bank of the simulated river (40 m wide, 3 m deep, 8 m banks,
+    // 1 m/s at the surface), ten samples a second: connect, start, start edge, across,
+    // end edge and the transect's end, as the keys do it; the live "Total Q" is logged
+    // at the end. Then the recording opened in a second run, and the discharge
+    // summary's text export: its Total Q is the live one.
+    const std::string river = root_ + "/river.cfg";
+    {
+        std::ofstream out(river);
+        out << "start-distance 3\nend-distance 3\n";
+    }
+    const auto until = [](int seconds) {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    };
+    double truth = std::nan("");
+    {
+        ChildProcess print;
+        ASSERT_TRUE(print.Start({TESSARO_SIM_PROGRAM, "--river-config", river, "--print-truth"}));
+        std::string line;
+        while (std::isnan(truth) && print.ReadLine(line, until(20)))
+            truth = NumberAfter(line, "section-discharge");
+        ASSERT_FALSE(std::isnan(truth)) << "tessaro-sim printed no true discharge within 20 s";
+        ASSERT_TRUE(print.WaitExit(std::chrono::seconds(10)));
+    }
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
+                           "--gate", "--samples", "10", "--river-config", river, "--line",
+                           "text 1 TQ-K4", "--line", "text 2 Rio-0042", "--line", "version 412"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, until(20))) << "tessaro-sim printed no terminal within 20 s";
+    const fs::path documents = root_ + "/Documents";
+    fs::create_directories(documents);
+    const pid_t live = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
+                              {"TESSARO_ANSWER_DIALOGS", "1"},
+                              {"TESSARO_RUN_COMMANDS",
+                               "FileNewManual@300,Start@5000,F5@7000,F5@10000,F5@20000,F5@23000"},
+                              {"TESSARO_CLOSE_AFTER_MS", "26000"}});
+    ASSERT_GT(live, 0);
+    ASSERT_EQ(Wait(live, std::chrono::seconds(60)), 0) << Log();
+    const std::string liveLog = Log();
+    const size_t ended = liveLog.find("transect ended:");
+    const double liveTotal =
+        ended == std::string::npos ? std::nan("") : NumberAfter(liveLog.substr(ended), "Total Q");
+    ASSERT_FALSE(std::isnan(liveTotal)) << "no transect ended: " << liveLog;
+    std::vector<fs::path> recordings;
+    for (const auto& e : fs::recursive_directory_iterator(documents))
+        if (e.path().extension() == ".tsdr") recordings.push_back(e.path());
+    ASSERT_EQ(recordings.size(), 1u) << liveLog;
+
+    const fs::path out = root_ + "/out";
+    fs::create_directories(out);
+    const pid_t reopened = Start({{"TESSARO_OPEN_FILES", recordings[0].string()},
+                                  {"TESSARO_ANSWER_DIALOGS", "1"},
+                                  {"TESSARO_SAVE_DIALOG_FOLDER", out.string()},
+                                  {"TESSARO_RUN_COMMANDS", "DischargeSummary@4000"},
+                                  {"TESSARO_SUMMARY_COMMAND", "27255@6000"},
+                                  {"TESSARO_CLOSE_AFTER_MS", "9000"}});
+    ASSERT_GT(reopened, 0);
+    ASSERT_EQ(Wait(reopened, std::chrono::seconds(40)), 0) << Log();
+    std::string summary;
+    for (const auto& e : fs::directory_iterator(out)) summary = FileText(e.path());
+    const double summaryTotal = NumberAfter(summary, "Total Q (m3/s);");
+    std::printf(
+        "program: live Total Q %.4f, summary of the reopened file %.3f, true %.4f "
+        "(%+.3f %%)\n",
+        liveTotal, summaryTotal, truth, 100 * (liveTotal / truth - 1));
+    // The summary gives three decimals.
+    EXPECT_NEAR(summaryTotal, liveTotal, 0.0005) << summary;
+    EXPECT_NEAR(liveTotal, truth, 0.01 * truth);
+    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+    sim.Signal(SIGTERM);
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
 }
 
 TEST_F(ProgramTest, StartsAndSavesItsSettingsWhenClosed) {

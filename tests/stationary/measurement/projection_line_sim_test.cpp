@@ -15,6 +15,8 @@
 #include "processing/geodesy.h"
 #include "processing/sample_blocks.h"
 #include "sim/sim_live_samples.h"
+#include "sim/sim_river_model.h"
+#include "sim/sim_stationary.h"
 #include "stationary/measurement/projection_line.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/support/child_process.h"
@@ -171,7 +173,11 @@ TEST(ProjectionLineSimProgram, APlainFixStretchWaitsAndAveragingResumes) {
     EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(5))) << "tessaro-sim still ran 5 s after SIGTERM";
     EXPECT_TRUE(waited) << "no plain fix was seen";
     EXPECT_EQ(counter, 2u) << "waited 20 s for two differential fixes";
-    EXPECT_NEAR(latitude, sim::kStationLatitude, 1e-5);
+    // The boat held at the simulated river's first station.
+    const sim::SimRiverModel river{sim::SimRiverConfig{}};
+    const SampleData station =
+        sim::MakeSimRiverStationSample(river, river.StationLocation(1), 1, 2, 2);
+    EXPECT_NEAR(latitude, LoadBlock<SampleGpsBlock>(station.gps).ggaLatitude, 1e-7);
 }
 
 }  // namespace

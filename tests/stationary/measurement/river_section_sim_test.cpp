@@ -15,9 +15,10 @@
 #include "processing/sample_status_blocks.h"
 #include "sim/sim_live_samples.h"
 #include "sim/sim_river_model.h"
-#include "stationary/processing/station_discharge.h"
+#include "sim/sim_stationary.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/measurement/station_steps.h"
+#include "stationary/processing/station_discharge.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -100,19 +101,10 @@ protected:
         StationLinkTest::TearDown();
     }
 
-    // The river's sample n of the boat held at a station: no motion over the fixed bed,
-    // a differential fix, every cell reported good.
+    // The river's sample n of the boat held at a station, as tessaro-sim --stationary
+    // streams it.
     SampleData StationSample(uint32_t n, double location) const {
-        SampleData s = river.Sample(n, {location, 0, 2}, true, nullptr);
-        s.process = 2;
-        SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
-        gps.ggaFixQuality = 2;
-        StoreBlock(gps, s.gps);
-        SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(s.systemStatus);
-        status.goodCells = s.adpProfile.ncells;
-        status.lastGoodCellIndex = int8_t(s.adpProfile.ncells - 1);
-        StoreBlock(status, s.systemStatus);
-        return s;
+        return sim::MakeSimRiverStationSample(river, location, n, 2, 2);
     }
     // Samples at the station being averaged until the station ended.
     void MeasureStation() {

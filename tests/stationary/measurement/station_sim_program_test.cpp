@@ -7,11 +7,14 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
 #include "link/com_port_driver.h"
 #include "measurement/system_connection.h"
+#include "sim/sim_river_model.h"
+#include "sim/sim_stationary.h"
 #include "stationary/measurement/station_measurement_controller.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/support/child_process.h"
@@ -86,7 +89,15 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         EXPECT_EQ(station.data.sampleNumber, 3u);  // instrument sample 5
         const SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(station.data.gps);
         EXPECT_EQ(gps.ggaFixQuality, 2);
-        EXPECT_NEAR(gps.latitudeEnd, sim::kStationLatitude, 1e-5);
+        // The boat is held at the first station of the simulated river, 2.5 m from the
+        // left bank; the next one is 2.5 m further on.
+        const sim::SimRiverModel river{sim::SimRiverConfig{}};
+        const auto latitudeAt = [&](uint32_t k) {
+            const SampleData s =
+                sim::MakeSimRiverStationSample(river, river.StationLocation(k), 1, 2, 2);
+            return LoadBlock<SampleGpsBlock>(s.gps).latitudeEnd;
+        };
+        EXPECT_NEAR(gps.latitudeEnd, latitudeAt(1), 1e-8);
 
         // The next station, well past the first thirty samples of the file: the
         // instrument numbers its samples from 1 again, so it arms as the first did.
@@ -107,6 +118,10 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         ASSERT_EQ(completed, 2) << "the second station did not end within 15 s";
         ASSERT_EQ(session.Stations().Count(), 2);
         EXPECT_EQ(session.Stations().records[1].data.sampleNumber, 3u) << "instrument sample 5";
+        const SampleGpsBlock second =
+            LoadBlock<SampleGpsBlock>(session.Stations().records[1].data.gps);
+        EXPECT_NEAR(second.latitudeEnd, latitudeAt(2), 1e-8);
+        EXPECT_GT(std::fabs(latitudeAt(2) - latitudeAt(1)), 1e-5);
         session.SetLink(nullptr, nullptr);
     }
     client.Attach(nullptr, nullptr);
