@@ -105,6 +105,8 @@ SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uin
     gps.vtgSpeedOverGroundA = 0;
     StoreBlock(gps, s.gps);
 
+    // The profile pinged as a real station pings it (a sample of no pings has no profile).
+    s.adpProfile.npings = kSimStationPings;
     // Every cell of the profile is good, as the status bytes of a real station report it.
     SampleSystemStatusBlock status = LoadBlock<SampleSystemStatusBlock>(s.systemStatus);
     status.goodCells = uint8_t(s.adpProfile.ncells);
