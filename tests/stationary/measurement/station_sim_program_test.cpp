@@ -18,6 +18,7 @@
 #include "tests/support/temp_folder.h"
 #include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
+#include "zcp/zcp_router.h"
 
 namespace tessaro {
 namespace {
@@ -108,6 +109,58 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         ASSERT_EQ(session.Stations().Count(), 2);
         EXPECT_EQ(session.Stations().records[1].data.sampleNumber, 3u) << "instrument sample 5";
         session.SetLink(nullptr, nullptr);
+    }
+    client.Attach(nullptr, nullptr);
+    port.Close();
+    sim.Signal(SIGTERM);
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(5))) << "tessaro-sim still ran 5 s after SIGTERM";
+}
+
+// The instrument streams its samples only while it profiles: none before the start, and
+// none after the stop (a start edge cancelled sends the stop; nothing then reads the link).
+TEST(StationSimProgram, SamplesFlowOnlyBetweenTheStartAndTheStop) {
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--samples", "10", "--line",
+                           "var Time 13" + Hex64(kStationInstrumentTime)}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, StationSimProgramClock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+
+    ComPortDriver port;
+    ASSERT_TRUE(port.OpenByPath(device.c_str()));
+    port.SetBaudRate(115200);
+    ZcpReader reader;
+    ZcpWriter writer;
+    ZcpClient client;
+    reader.Attach(&port, 16399);
+    writer.Attach(&port);
+    client.Attach(&reader, &writer);
+    SteppingWaitClock clock{20};
+    client.SetClock(&clock);
+    ZcpSystemInfo info;
+    {
+        SystemConnection connection(client, info);
+        StationDataCollector collector(connection, clock);
+        StationEvents events;
+        ASSERT_TRUE(collector.EnableDataQueue(true));
+        // The samples taken over a second of the instrument's ten a second.
+        const auto taken = [&] {
+            int n = 0;
+            StationSampleData sample;
+            const auto until = StationSimProgramClock::now() + std::chrono::milliseconds(1200);
+            while (StationSimProgramClock::now() < until) {
+                while (collector.GetNextSample(sample)) ++n;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return n;
+        };
+        EXPECT_EQ(taken(), 0) << "before the start";
+        ASSERT_TRUE(collector.AdvanceStep(kStationStepStart, 0, nullptr, &events, 1));
+        EXPECT_GT(taken(), 3) << "while profiling";
+        ASSERT_TRUE(collector.AdvanceStep(kStationStepStop, 0, nullptr, &events, 0));
+        (void)taken();  // what was on its way when the stop came
+        EXPECT_EQ(taken(), 0) << "after the stop";
+        EXPECT_EQ(connection.Client().GetRouter()->LostPackets(), 0u);
     }
     client.Attach(nullptr, nullptr);
     port.Close();
