@@ -222,6 +222,13 @@ protected:
         m.b = modifiers;
         EXPECT_TRUE(w.FilterMessage(m)) << "key " << key;
     }
+    // The edges too name the instrument's water profiling (a 1 MHz incoherent profile).
+    void ExpectWaterProfilingOfEveryStation(const StationSession& s) const {
+        for (const StationRecord& k : s.Model().stations.records) {
+            EXPECT_EQ(Utf16ToUtf8(catalog->FormatSampleValue(&k, 10118, 0)), "1MHz IC")
+                << "station " << k.data.stationSetup.stationNumber;
+        }
+    }
     int ActiveStations(const StationSession& s) const {
         int n = 0;
         for (const StationRecord& r : s.Model().stations.records)
@@ -434,6 +441,7 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     PressKey(w, ui::kKeyF1 + 4);  // End Transect, answered Yes
     ASSERT_EQ(s.Model().step, 0);
     const std::vector<StationShownValues> finished = ShownStations(s);
+    ExpectWaterProfilingOfEveryStation(s);
     container->CloseSessionWindow(&w);
     const std::string wsp = fs::path(path).replace_extension(".wsp").string();
     const bool sidecar = fs::exists(wsp);
@@ -445,6 +453,7 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     auto* reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(reopened, nullptr);
     const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+    ExpectWaterProfilingOfEveryStation(*reopened->GetStationSession());
     ASSERT_EQ(back.size(), finished.size());
     for (size_t i = 0; i < back.size(); ++i) {
         SCOPED_TRACE(i);
