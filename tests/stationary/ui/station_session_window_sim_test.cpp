@@ -37,6 +37,7 @@
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_session_window.h"
+#include "stationary/ui/station_side_bar.h"
 #include "stationary/ui/stationary_profile.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
@@ -388,6 +389,11 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     typedLocations.push_back(std::to_string(kStations + 1));  // the end edge
     userWindow = &w;
 
+    StationPageHost pageHost{
+        s, *catalog, nullptr, std::string(TESSARO_SOURCE_DIR) + "/Resources/Views/",
+        0, "4.2",    nullptr, {}};
+    // A side bar over the session, as the window's own shows it (let go before the session).
+    auto sideBar = std::make_unique<StationSideBar>(pageHost);
     PressKey(w, ui::kKeyF1 + 4);
     ASSERT_EQ(s.Model().step, 3) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
     int64_t edgeTime = 0;  // the start edge's: its water-side neighbour's, the first station's
@@ -406,11 +412,17 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
         // The instrument's 40 cells of 5 cm from 0.2 m over a bed at 2.3 m all count.
         EXPECT_EQ(measured->data.movingResult.validCellCount, 40);
         EXPECT_NE(measured->data.stationMeasurement.stationMeanSpeed, 0.0f);
+        // The side bar shows the station's newest sample with its depths, as the table.
+        const StationRecord* shown = sideBar->CurrentSample();
+        ASSERT_NE(shown, nullptr);
+        for (const int32_t depth : {10173, 10099, 10100})
+            EXPECT_EQ(Utf16ToUtf8(catalog->FormatSampleValue(shown, depth, 0)), "2.30") << depth;
         if (station < kStations) {
             ASSERT_EQ(s.Model().step, 3) << "the next station averaging";
         }
     }
     ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    sideBar.reset();
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
     const std::string noValidCell = Localizer::LoadStringUtf8(kStrResultsNoValidCell);
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), noValidCell), 0) << "every station valid";
