@@ -180,10 +180,16 @@ TEST_F(StationReportPageTest, TheCommandsShowPrintAndExportTheReport) {
         const char* chosen;
         const char* written;
     };
+    session.name = "Bow Bridge";
     for (const Case c :
          {Case{"Bow.DIS", "Bow.DIS"}, Case{"Bow", "Bow.dis"}, Case{"x.txt", "x.txt.dis"}}) {
-        ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return folder.File(c.chosen); });
+        std::string proposed;
+        ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+            proposed = r.suggestedName;
+            return folder.File(c.chosen);
+        });
         EXPECT_EQ(RunStationDisExport(catalog, target), 1) << c.chosen;
+        EXPECT_EQ(proposed, "Bow Bridge.dis") << "the measurement's name proposed";
         EXPECT_TRUE(
             ReadWholeFile(folder.File(c.written)).starts_with("Discharge Measurement Summary"))
             << c.written;
