@@ -146,6 +146,8 @@ struct StationSetupRow {
 };
 
 constexpr int32_t kNoUnit = kNoUnitStringId;
+// The temperatures and the sound speed name their units by the moving-boat rows' texts
+// (26686-26689): 26710-26713 are other texts in the shared tables.
 const StationSetupRow kStationSetupRows[] = {
     {{20000, u" ", u"", u"", 26545, kNoUnit, kNoUnit, nullptr, 0, true}, false, 1, 1, 0},
     {{20001, u"Start Edge", u"", u"", 26546, kNoUnit, kNoUnit, nullptr, 0, true}, true, 1, 1, 0},
@@ -264,7 +266,7 @@ const StationSetupRow kStationSetupRows[] = {
      1,
      0},
     {{20033, u"Temperature", u"F", u"C", 26706, 26687, 26686, "C", 1, false}, false, 1, 1, 0},
-    {{20034, u"Speed of Sound", u"ft/s", u"m/s", 26707, 26713, 26712, "m/s", 2, false},
+    {{20034, u"Speed of Sound", u"ft/s", u"m/s", 26707, 26689, 26688, "m/s", 2, false},
      false,
      1,
      1,

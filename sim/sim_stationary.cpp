@@ -84,8 +84,8 @@ uint32_t SimStationNumbering::Next(SimRiverService& river) {
 namespace {
 
 // What every station sample of the instrument has: its clock running on whatever the
-// numbering does (second 0: second n), the process and step, a differential fix, and
-// every cell of the profile good, as the status bytes of a real station report it.
+// numbering does (second 0: second n), the process and step, a differential fix, a
+// pinged profile and every cell of it good, as the status bytes of a real station report.
 void HoldAtStation(SampleData& s, uint32_t n, uint32_t process, uint32_t step, uint32_t second) {
     const int64_t shift = second != 0 ? (int64_t(second) - int64_t(n)) * 1000000 : 0;
     s.sampleTime += shift;
@@ -101,6 +101,7 @@ void HoldAtStation(SampleData& s, uint32_t n, uint32_t process, uint32_t step, u
     status.goodCells = uint8_t(s.adpProfile.ncells);
     status.lastGoodCellIndex = int8_t(s.adpProfile.ncells - 1);
     StoreBlock(status, s.systemStatus);
+    s.adpProfile.npings = kSimStationPings;  // a sample of no pings has no profile
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ inline constexpr const char* kStationaryScript =
 // The instrument's position while it is held at a station.
 inline constexpr double kStationLatitude = 48.0;
 inline constexpr double kStationLongitude = 11.0;
+// The pings of each sample's profile.
+inline constexpr uint16_t kSimStationPings = 20;
 
 struct SimStationaryFaults {
     bool noStartAck = false;  // "River_StartEx" is received and never answered

@@ -370,6 +370,9 @@ int main(int argc, char** argv) {
         // Never let a slow host pile samples up in the queue.
         if (samplesPerSecond && samples->Idle()) {
             if (stationary) {
+                // A stationary instrument profiles only between its start and its stop (a
+                // start it never acknowledged still started it).
+                if (!riverService->Running() && !stationaryFaults.noStartAck) continue;
                 const uint32_t n = stationNumbering.Next(*riverService);
                 if (n != stationaryFaults.lostSample) {
                     // The boat held at the station the host started last: the host never

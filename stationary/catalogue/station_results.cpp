@@ -8,6 +8,10 @@
 
 namespace tessaro {
 
+bool StationHasNoValidCell(const StationRecord& record) {
+    return record.data.stationSetup.isEdge == 0 && record.data.movingResult.validCellCount <= 0;
+}
+
 std::array<StationResultTexts, kStationResultRows.size()> StationResultRowTexts(
     const StationParameterCatalog& catalog, const StationRecord& record) {
     std::array<StationResultTexts, kStationResultRows.size()> texts;

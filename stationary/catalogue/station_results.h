@@ -38,6 +38,13 @@ inline constexpr uint32_t kStrResultsAccept = 27177;   // "Accept"
 // "Repeat": the shared tables give 27184 another text.
 inline constexpr uint32_t kStrResultsRepeat = 29861;
 
+// Asked on Accept of a station that measured no valid cell (its pings gave no profile):
+// its velocity and discharge are zero.
+inline constexpr uint32_t kStrResultsNoValidCell = 27500;
+
+// Whether the record is a measured station (not an edge) of no valid cell.
+bool StationHasNoValidCell(const StationRecord& record);
+
 struct StationResultTexts {
     std::string label;  // caption with unit
     std::string value;  // empty when the catalogue has no value

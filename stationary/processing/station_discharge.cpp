@@ -82,8 +82,8 @@ void SetLivePanelBounds(const StationRecord* p, StationRecord& s) {
     }
 }
 
-// The section time (when the edge has none) and the rated discharge an edge takes from
-// its water-side neighbour.
+// The section time (when the edge has none), the instrument (when it has none) and the
+// rated discharge an edge takes from its water-side neighbour.
 void TakeNeighbourTime(StationRecord& s, const StationRecord* p, const StationRecord* n) {
     const StationRecord* from = nullptr;
     if (IsBankEdge(s)) {
@@ -96,6 +96,19 @@ void TakeNeighbourTime(StationRecord& s, const StationRecord* p, const StationRe
     // An edge entered with a time of its own keeps it (its date and time are shown and
     // exported); only one without takes the neighbour's.
     if (s.data.sampleTime == 0) s.data.sampleTime = from->data.sampleTime;
+    // An edge is not profiled: one without frequencies of its own (an empty system block)
+    // takes its neighbour's transducers, so its water profiling names the instrument's
+    // frequency (its profile type stays an edge's).
+    SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.data.system);
+    constexpr size_t kFrequencies = sizeof system.frequency / sizeof system.frequency[0];
+    bool none = true;
+    for (size_t k = 0; k < kFrequencies; ++k) none = none && system.frequency[k] == 0;
+    if (none) {
+        const SampleSystemBlock neighbour = LoadBlock<SampleSystemBlock>(from->data.system);
+        for (size_t k = 0; k < kFrequencies; ++k) system.frequency[k] = neighbour.frequency[k];
+        StoreBlock(system, s.data.system);
+        s.data.adpProfile.transducerType = from->data.adpProfile.transducerType;
+    }
     StationUserSetupHead head = UserSetupHead(s.data);
     head.ratedDischarge = UserSetupHead(from->data).ratedDischarge;
     StoreUserSetupHead(head, s.data);

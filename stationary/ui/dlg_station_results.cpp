@@ -1,6 +1,7 @@
 #include "stationary/ui/dlg_station_results.h"
 
 #include "base/localizer.h"
+#include "base/ui/localizer_ui.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/catalogue/station_results.h"
 #include "stationary/measurement/station_session.h"
@@ -47,7 +48,15 @@ bool DlgStationMeasurementResults::OnInitDialog() {
 
 bool DlgStationMeasurementResults::OnCommand(int id, int code) {
     switch (id) {
-        case kAccept: EndDialog(ui::kIdOk); return true;
+        case kAccept:
+            // A station of no valid cell adds nothing but its width: the user may
+            // rather measure it again.
+            if (StationHasNoValidCell(record_) &&
+                LocalizerUi::MessageBoxFromStrings(this, kStrResultsNoValidCell, kStrResultsCaption,
+                                                   ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
+                return true;
+            EndDialog(ui::kIdOk);
+            return true;
         case kRepeat: EndDialog(ui::kIdCancel); return true;
         // Escape and the title bar's close: the user must choose.
         case ui::kIdOk:

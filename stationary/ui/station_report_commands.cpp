@@ -1,5 +1,7 @@
 #include "stationary/ui/station_report_commands.h"
 
+#include <algorithm>
+
 #include "app/ui/application.h"
 #include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
@@ -79,7 +81,10 @@ int RunStationDisExport(StationParameterCatalog& catalog, const StationReportTar
     std::string description = Localizer::LoadStringUtf8(kStrDisFilter, "");
     while (!description.empty() && description.back() == ' ') description.pop_back();
     options.filter = description + "|*.dis|";
-    options.suggestedName = "*.dis";
+    // The measurement's own name (a pattern is no name to save under).
+    std::string name = target.session->name;
+    std::replace(name.begin(), name.end(), '/', '_');
+    options.suggestedName = name.empty() ? std::string() : name + ".dis";
     options.defaultExtension = "dis";
     std::string path = ui::AskSaveFile(target.owner, options);
     if (path.empty()) return 0;

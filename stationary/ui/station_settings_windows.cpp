@@ -249,17 +249,18 @@ ui::DialogTemplate DlgStationResults::Template() {
     ui::DialogTemplate t;
     t.captionId = 26710;
     t.cx = 240;
-    t.cy = 120;
+    t.cy = 154;
     t.items = {
-        {K::Button, kOpenCompass, 8, 8, 150, 14, ""},
-        {K::Static, kMLabel, 8, 28, 40, 8, ""},
-        {K::Edit, kMScore, 50, 26, 50, 12, ""},
-        {K::Static, kQLabel, 110, 28, 40, 8, ""},
-        {K::Edit, kQScore, 152, 26, 50, 12, ""},
-        {K::Button, kOpenSystemTest, 8, 46, 150, 14, ""},
-        {K::Static, kStatus, 8, 64, 224, 30, ""},
-        {K::DefButton, kOk, 116, 100, 56, 14, "OK"},
-        {K::Button, kCancel, 176, 100, 56, 14, "Cancel"},
+        {K::Static, kExplanation, 8, 6, 224, 30, ""},
+        {K::Button, kOpenCompass, 8, 42, 150, 14, ""},
+        {K::Static, kMLabel, 8, 62, 40, 8, ""},
+        {K::Edit, kMScore, 50, 60, 50, 12, ""},
+        {K::Static, kQLabel, 110, 62, 40, 8, ""},
+        {K::Edit, kQScore, 152, 60, 50, 12, ""},
+        {K::Button, kOpenSystemTest, 8, 80, 150, 14, ""},
+        {K::Static, kStatus, 8, 98, 224, 30, ""},
+        {K::DefButton, kOk, 116, 134, 56, 14, "OK"},
+        {K::Button, kCancel, 176, 134, 56, 14, "Cancel"},
     };
     return t;
 }
@@ -272,6 +273,7 @@ bool DlgStationResults::OnInitDialog() {
     EnableItem(kQScore, false);
     SetItemText(kStatus, NotLoadedText());
     SetText(StationSettingsWindowsStr(26710));
+    SetItemText(kExplanation, StationSettingsWindowsStr(kStrExplanation));
     SetItemText(kOpenCompass, StationSettingsWindowsStr(26706));
     SetItemText(kMLabel, StationSettingsWindowsStr(26708));
     SetItemText(kQLabel, StationSettingsWindowsStr(26709));

@@ -84,6 +84,9 @@ public:
     static constexpr int kOpenCompass = 1114, kMScore = 1167, kQScore = 1168;
     static constexpr int kMLabel = 1171, kQLabel = 1172, kOpenSystemTest = 1115;
     static constexpr int kStatus = 1170, kOk = 25001, kCancel = 25002;
+    // Why the dialog asks: the measurement's file holds neither result.
+    static constexpr int kExplanation = 1173;
+    static constexpr uint32_t kStrExplanation = 27501;
     // compassText, systemTestText: the session's two result texts.
     DlgStationResults(std::string& compassText, std::string& systemTestText);
     ~DlgStationResults() override;

@@ -69,8 +69,18 @@ StationSideBar::~StationSideBar() {
 const StationRecord* StationSideBar::CurrentSample() const {
     StationModel& model = host_.session.Model();
     if (const StationRecord* s = model.samples.At(model.samples.cursor)) return s;
-    if (const StationRecord* s = model.samples.Last()) return s;
-    return model.stations.At(host_.session.currentStationIndex);
+    const StationRecord* last = model.samples.Last();
+    if (!last) return model.stations.At(host_.session.currentStationIndex);
+    // While a section is measured, the sample list holds the samples as written,
+    // unprocessed; a station's entry is the newest of its samples processed (its depths
+    // and results).
+    for (const StationRecord& entry : model.stations.records) {
+        if (entry.data.stationSetup.stationId == last->data.stationSetup.stationId &&
+            entry.data.sampleNumber == last->data.sampleNumber &&
+            entry.data.sampleTime == last->data.sampleTime)
+            return &entry;
+    }
+    return last;
 }
 
 bool StationSideBar::OnCreate() {

@@ -77,7 +77,8 @@ public:
     TimerWindow& Countdown() { return countdown_; }
     StationStatusWindow& Status() { return status_; }
     // The sample the side bar shows: the one under the sample list's cursor, else the
-    // last sample, else the current station.
+    // last sample (the station entry processed from it while a station records), else
+    // the current station.
     const StationRecord* CurrentSample() const;
 
 protected:

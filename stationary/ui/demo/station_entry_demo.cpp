@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     measured.data.stationMeasurement.stationDischarge = 3.9;
     measured.data.stationMeasurement.totalDischarge = 17.25;
     measured.data.stationMeasurement.stationWidth = 5.0f;
+    measured.data.movingResult.validCellCount = 20;
     session.Stations().Add(Station(0, 0, true));
     session.Stations().Add(measured);
     OnNextDialog([](ui::Dialog& d) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/com_port_driver.h"
 #include "measurement/system_connection.h"
@@ -21,38 +22,61 @@
 #include "tests/support/temp_folder.h"
 #include "zcp/zcp_client.h"
 #include "zcp/zcp_framing.h"
+#include "zcp/zcp_router.h"
 
 namespace tessaro {
 namespace {
 
 using StationSimProgramClock = std::chrono::steady_clock;
 
-TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
-    ChildProcess sim;
-    // Ten samples a second rather than the instrument's one: the station counts samples.
-    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--stationary", "--samples", "10",
-                           "--stationary-fault", "no-start-ack", "--stationary-fault",
-                           "lose-sample:3", "--line",
-                           "var Time 13" + Hex64(kStationInstrumentTime)}));
-    std::string device;
-    ASSERT_TRUE(sim.ReadLine(device, StationSimProgramClock::now() + std::chrono::seconds(20)))
-        << "tessaro-sim printed no terminal within 20 s";
+// "tessaro-sim --stationary" started with the given options and a client on the
+// terminal it prints; the simulator is ended when the link goes.
+class StationSimProgramLink {
+public:
+    ~StationSimProgramLink() {
+        client.Attach(nullptr, nullptr);
+        port.Close();
+        if (!started_) return;
+        sim.Signal(SIGTERM);
+        EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(5)))
+            << "tessaro-sim still ran 5 s after SIGTERM";
+    }
+    void Start(std::vector<std::string> options) {
+        options.insert(options.begin(), {TESSARO_SIM_PROGRAM, "--stationary"});
+        options.insert(options.end(), {"--line", "var Time 13" + Hex64(kStationInstrumentTime)});
+        ASSERT_TRUE(sim.Start(options));
+        started_ = true;
+        std::string device;
+        ASSERT_TRUE(sim.ReadLine(device, StationSimProgramClock::now() + std::chrono::seconds(20)))
+            << "tessaro-sim printed no terminal within 20 s";
+        ASSERT_TRUE(port.OpenByPath(device.c_str()));
+        port.SetBaudRate(115200);
+        reader.Attach(&port, 16399);
+        writer.Attach(&port);
+        client.Attach(&reader, &writer);
+        client.SetClock(&clock);
+    }
 
+    ChildProcess sim;
     ComPortDriver port;
-    ASSERT_TRUE(port.OpenByPath(device.c_str()));
-    port.SetBaudRate(115200);
     ZcpReader reader;
     ZcpWriter writer;
     ZcpClient client;
-    reader.Attach(&port, 16399);
-    writer.Attach(&port);
-    client.Attach(&reader, &writer);
     SteppingWaitClock clock{20};
-    client.SetClock(&clock);
     ZcpSystemInfo info;
+
+private:
+    bool started_ = false;
+};
+
+TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
+    StationSimProgramLink link;
+    // Ten samples a second rather than the instrument's one: the station counts samples.
+    ASSERT_NO_FATAL_FAILURE(link.Start({"--samples", "10", "--stationary-fault", "no-start-ack",
+                                        "--stationary-fault", "lose-sample:3"}));
     {
-        SystemConnection connection(client, info);
-        StationDataCollector collector(connection, clock);
+        SystemConnection connection(link.client, link.info);
+        StationDataCollector collector(connection, link.clock);
         StationEvents events;
         // The start is never acknowledged: it fails at once.
         EXPECT_FALSE(collector.AdvanceStep(kStationStepStart, 0, nullptr, &events, 1));
@@ -124,10 +148,37 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         EXPECT_GT(std::fabs(latitudeAt(2) - latitudeAt(1)), 1e-5);
         session.SetLink(nullptr, nullptr);
     }
-    client.Attach(nullptr, nullptr);
-    port.Close();
-    sim.Signal(SIGTERM);
-    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(5))) << "tessaro-sim still ran 5 s after SIGTERM";
+}
+
+// The instrument streams its samples only while it profiles: none before the start, and
+// none after the stop (a start edge cancelled sends the stop; nothing then reads the link).
+TEST(StationSimProgram, SamplesFlowOnlyBetweenTheStartAndTheStop) {
+    StationSimProgramLink link;
+    ASSERT_NO_FATAL_FAILURE(link.Start({"--samples", "10"}));
+    {
+        SystemConnection connection(link.client, link.info);
+        StationDataCollector collector(connection, link.clock);
+        StationEvents events;
+        ASSERT_TRUE(collector.EnableDataQueue(true));
+        // The samples taken over a second of the instrument's ten a second.
+        const auto taken = [&] {
+            int n = 0;
+            StationSampleData sample;
+            const auto until = StationSimProgramClock::now() + std::chrono::milliseconds(1200);
+            while (StationSimProgramClock::now() < until) {
+                while (collector.GetNextSample(sample)) ++n;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return n;
+        };
+        EXPECT_EQ(taken(), 0) << "before the start";
+        ASSERT_TRUE(collector.AdvanceStep(kStationStepStart, 0, nullptr, &events, 1));
+        EXPECT_GT(taken(), 3) << "while profiling";
+        ASSERT_TRUE(collector.AdvanceStep(kStationStepStop, 0, nullptr, &events, 0));
+        (void)taken();  // what was on its way when the stop came
+        EXPECT_EQ(taken(), 0) << "after the stop";
+        EXPECT_EQ(connection.Client().GetRouter()->LostPackets(), 0u);
+    }
 }
 
 }  // namespace

@@ -494,6 +494,33 @@ TEST_F(StationMatTest, EnglishSetupValuesAreConvertedByName) {
     EXPECT_EQ(file.Find("Setup")->Field("Units")->Field("sensorDepth")->Text(), u"ft");
 }
 
+// Each set-up value's unit label is its own value's: a temperature's, a sound speed's,
+// a length's; a value of no unit has none.
+TEST_F(StationMatTest, EachSetupValueCarriesItsOwnUnitLabel) {
+    struct Case {
+        int32_t units;
+        const char *temperature, *soundSpeed, *length;
+    } cases[] = {{kUnitsMetric, "degC", "m/s", "m"}, {kUnitsEnglish, "degF", "ft/s", "ft"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        catalog.unitSystem = c.units;
+        const MatWalk file = Export(0);
+        ASSERT_TRUE(file.ok) << file.reason;
+        const MatNode* units = file.Find("Setup")->Field("Units");
+        ASSERT_NE(units, nullptr);
+        const auto label = [&](const char* name) {
+            const MatNode* node = units->Field(name);
+            return node ? Utf16ToUtf8(node->Text()) : std::string("(none)");
+        };
+        EXPECT_EQ(label("userTemperature"), c.temperature);
+        EXPECT_EQ(label("WaterTemperature"), c.temperature);
+        EXPECT_EQ(label("fixedSoundSpeed"), c.soundSpeed);
+        EXPECT_EQ(label("sensorDepth"), c.length);
+        EXPECT_EQ(label("Edges_0__DistanceToBank"), c.length);
+        EXPECT_EQ(label("useFixedSoundSpeed"), "");
+    }
+}
+
 TEST_F(StationMatTest, FewerThanTwoStationsAndNoStationMeasurementLeaveTheirVariablesOut) {
     session.Model().process = 1;
     while (session.Stations().Count() > 1) session.Stations().records.pop_back();

@@ -167,6 +167,7 @@ TEST_F(StationMeasurementDialogsTest, OnlyAcceptAndRepeatCloseTheResults) {
     session.Stations().Add(edge);
     StationRecord measured;
     measured.data.stationSetup.midLocationInTNTHMM = 40000;
+    measured.data.movingResult.validCellCount = 12;
     session.Stations().Add(measured);
     struct Case {
         int button;

@@ -22,6 +22,7 @@
 #include "stationary/ui/station_ctd_panel.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/stationary_profile.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/html_table_rows.h"
 #include "tests/support/process_locale.h"
@@ -179,10 +180,16 @@ TEST_F(StationReportPageTest, TheCommandsShowPrintAndExportTheReport) {
         const char* chosen;
         const char* written;
     };
+    session.name = "Bow Bridge";
     for (const Case c :
          {Case{"Bow.DIS", "Bow.DIS"}, Case{"Bow", "Bow.dis"}, Case{"x.txt", "x.txt.dis"}}) {
-        ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return folder.File(c.chosen); });
+        std::string proposed;
+        ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+            proposed = r.suggestedName;
+            return folder.File(c.chosen);
+        });
         EXPECT_EQ(RunStationDisExport(catalog, target), 1) << c.chosen;
+        EXPECT_EQ(proposed, "Bow Bridge.dis") << "the measurement's name proposed";
         EXPECT_TRUE(
             ReadWholeFile(folder.File(c.written)).starts_with("Discharge Measurement Summary"))
             << c.written;
@@ -201,6 +208,7 @@ TEST_F(StationReportPageTest, TheCommandsShowPrintAndExportTheReport) {
 // Firmware 2.30 and older: the stationary results dialog comes first (its form, not the
 // moving-boat one), and what it gives is what the report prints.
 TEST_F(StationReportPageTest, OlderFirmwareAsksForTheResultsInTheStationaryDialog) {
+    SetProgramStringModule(&StationaryProgramStringModule());  // the program's own texts
     Application app;
     TempFolder folder;
     std::filesystem::create_directories(folder.File("Resources/Reports"));
@@ -208,10 +216,12 @@ TEST_F(StationReportPageTest, OlderFirmwareAsksForTheResultsInTheStationaryDialo
     app.SetProgramFolder(folder.Path() + "/");
     session.systemInfo.definitionVersion = 230;
     std::vector<std::string> shown;
-    std::string systemTest;
+    std::string systemTest, caption, explanation;
     ui::SetDialogHook([&](ui::Dialog& d) {
         if (dynamic_cast<DlgStationResults*>(&d)) {
             shown.push_back("results");
+            caption = d.GetText();
+            explanation = d.GetItemText(DlgStationResults::kExplanation);
             // A picture for a person to look at (TESSARO_STATION_SHOTS=folder).
             if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
                 ui::GrabToPng(d, std::string(shots) + "/load_results.png");
@@ -227,6 +237,10 @@ TEST_F(StationReportPageTest, OlderFirmwareAsksForTheResultsInTheStationaryDialo
     StationReportTarget target{&session, false, false, nullptr};
     EXPECT_EQ(RunStationSummaryReport(app, catalog, target), 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"results", "report"}));
+    // Titled, and saying why it asks.
+    EXPECT_EQ(caption, "Load Results");
+    EXPECT_EQ(explanation, Localizer::LoadStringUtf8(DlgStationResults::kStrExplanation));
+    EXPECT_NE(explanation, "");
     EXPECT_EQ(systemTest, "Not Loaded");
     EXPECT_EQ(app.systemTestResultText, "Not Loaded");
 }

@@ -6,6 +6,7 @@
 // and the progress window left closed after a failed step command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,20 @@
 #include "measurement/recorder_download.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_live_samples.h"
 #include "sim/sim_river.h"
 #include "sim/sim_stationary.h"
+#include "stationary/catalogue/station_results.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_session_window.h"
+#include "stationary/ui/station_side_bar.h"
 #include "stationary/ui/stationary_profile.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
@@ -163,6 +167,7 @@ protected:
         } else if (dynamic_cast<DlgStationMeasurementResults*>(&d)) {
             ++resultDialogs;
             d.ClickItem(DlgStationMeasurementResults::kAccept);
+            if (!d.Ended() && repeatWhenKept) d.ClickItem(DlgStationMeasurementResults::kRepeat);
         } else {
             unexpectedDialogs.push_back(d.GetText());
         }
@@ -181,8 +186,10 @@ protected:
     }
     void QueueSample() {
         const uint32_t n = numbering.Next(*river);
-        live->Queue(sim::MeasurementFrames(sim::MakeSimStationSample(
-            n, river->Process(), river->Step(), numbering.Streamed())));
+        SampleData sample =
+            sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
+        if (noPings) sample.adpProfile.npings = 0;
+        live->Queue(sim::MeasurementFrames(sample));
     }
     // A user takes a few seconds over a dialog: samples arrive and the window's timer
     // ticks meanwhile (the live preview's entry comes and goes under the dialog).
@@ -216,6 +223,13 @@ protected:
         m.b = modifiers;
         EXPECT_TRUE(w.FilterMessage(m)) << "key " << key;
     }
+    // The edges too name the instrument's water profiling (a 1 MHz incoherent profile).
+    void ExpectWaterProfilingOfEveryStation(const StationSession& s) const {
+        for (const StationRecord& k : s.Model().stations.records) {
+            EXPECT_EQ(Utf16ToUtf8(catalog->FormatSampleValue(&k, 10118, 0)), "1MHz IC")
+                << "station " << k.data.stationSetup.stationNumber;
+        }
+    }
     int ActiveStations(const StationSession& s) const {
         int n = 0;
         for (const StationRecord& r : s.Model().stations.records)
@@ -244,6 +258,8 @@ protected:
     int entryDialogs = 0, resultDialogs = 0;
     int endSectionAt = 0;  // the station dialog that ends the section (0: none)
     int cancelAt = 0;      // the station dialog that is cancelled (0: none)
+    bool noPings = false;  // the instrument's samples carry no ping (no profile)
+    bool repeatWhenKept = false;  // a results dialog left open by Accept is answered Repeat
     // The location typed into each station dialog in turn (none: the averaging time).
     std::vector<std::string> typedLocations;
     StationSessionWindow* userWindow = nullptr;  // ticks while its dialogs are open
@@ -373,6 +389,11 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     typedLocations.push_back(std::to_string(kStations + 1));  // the end edge
     userWindow = &w;
 
+    StationPageHost pageHost{
+        s, *catalog, nullptr, std::string(TESSARO_SOURCE_DIR) + "/Resources/Views/",
+        0, "4.2",    nullptr, {}};
+    // A side bar over the session, as the window's own shows it (let go before the session).
+    auto sideBar = std::make_unique<StationSideBar>(pageHost);
     PressKey(w, ui::kKeyF1 + 4);
     ASSERT_EQ(s.Model().step, 3) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
     int64_t edgeTime = 0;  // the start edge's: its water-side neighbour's, the first station's
@@ -388,12 +409,23 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
         EXPECT_EQ(measured->data.stationSetup.stationSampleCount, 40);
         EXPECT_EQ(measured->data.stationSetup.midLocationInTNTHMM, station * 10000);
         EXPECT_EQ(measured->data.stationSetup.stationNumber, station + 1) << "after the edge";
+        // The instrument's 40 cells of 5 cm from 0.2 m over a bed at 2.3 m all count.
+        EXPECT_EQ(measured->data.movingResult.validCellCount, 40);
+        EXPECT_NE(measured->data.stationMeasurement.stationMeanSpeed, 0.0f);
+        // The side bar shows the station's newest sample with its depths, as the table.
+        const StationRecord* shown = sideBar->CurrentSample();
+        ASSERT_NE(shown, nullptr);
+        for (const int32_t depth : {10173, 10099, 10100})
+            EXPECT_EQ(Utf16ToUtf8(catalog->FormatSampleValue(shown, depth, 0)), "2.30") << depth;
         if (station < kStations) {
             ASSERT_EQ(s.Model().step, 3) << "the next station averaging";
         }
     }
     ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    sideBar.reset();
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+    const std::string noValidCell = Localizer::LoadStringUtf8(kStrResultsNoValidCell);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), noValidCell), 0) << "every station valid";
     const std::vector<StationShownValues> live = ShownStations(s);
     ASSERT_EQ(live.size(), size_t(kStations + 2)) << "two edges and the stations, nothing else";
     for (size_t i = 0; i < live.size(); ++i) {
@@ -407,11 +439,21 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
         }
     }
     const std::string path = s.FilePath();
+    // Pictures of the measured section for a person to look at (TESSARO_STATION_SHOTS=folder).
+    if (const char* shots = std::getenv("TESSARO_STATION_SHOTS")) {
+        for (const auto& [page, name] : {std::pair{station_page::kSamples, "section_table"},
+                                         std::pair{station_page::kTransect, "section_transect"}}) {
+            w.SelectTab(w.FindTab(page));
+            ui::Application::Instance()->ProcessPendingEvents();
+            ui::GrabToPng(host, std::string(shots) + "/" + name + ".png");
+        }
+    }
 
     userWindow = nullptr;
     PressKey(w, ui::kKeyF1 + 4);  // End Transect, answered Yes
     ASSERT_EQ(s.Model().step, 0);
     const std::vector<StationShownValues> finished = ShownStations(s);
+    ExpectWaterProfilingOfEveryStation(s);
     container->CloseSessionWindow(&w);
     const std::string wsp = fs::path(path).replace_extension(".wsp").string();
     const bool sidecar = fs::exists(wsp);
@@ -423,6 +465,7 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     auto* reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(reopened, nullptr);
     const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+    ExpectWaterProfilingOfEveryStation(*reopened->GetStationSession());
     ASSERT_EQ(back.size(), finished.size());
     for (size_t i = 0; i < back.size(); ++i) {
         SCOPED_TRACE(i);
@@ -442,6 +485,42 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
         EXPECT_EQ(ReadWholeFile(wsp), stored) << "the sidecar unchanged by a look";
         EXPECT_EQ(fs::last_write_time(wsp), storedTime);
     }
+}
+
+// An instrument whose pings give no profile: Accept of such a station asks first; No
+// keeps the results open (the user then repeats the station: its dialog again), Yes
+// accepts it.
+TEST_F(StationSessionWindowSim, AStationOfNoValidCellIsAcceptedOnlyWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    const std::string noValidCell = Localizer::LoadStringUtf8(kStrResultsNoValidCell);
+    int asked = 0;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        if (r.text != noValidCell) return r.defaultId;
+        return ++asked == 1 ? ui::kIdNo : ui::kIdYes;
+    });
+    noPings = true;
+    repeatWhenKept = true;
+    cancelAt = 4;  // the start edge, a station twice, then the next station's dialog cancelled
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_EQ(s.Model().step, 3) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(entryDialogs, 3) << "refused: the station's dialog again";
+    ASSERT_EQ(s.Model().step, 3) << "and the station measured again";
+    const StationRecord* station = s.Model().stations.At(1);
+    EXPECT_TRUE(station == nullptr || station->data.stationSetup.isStationMeasurement == 0)
+        << "not accepted";
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(resultDialogs, 2);
+    ASSERT_EQ(s.Model().step, 5) << "accepted, and the next dialog cancelled";
+    EXPECT_EQ(ActiveStations(s), 2) << "the edge and the station";
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
 // Twenty thousand ticks of the window's 100 ms timer (more than half an hour of
