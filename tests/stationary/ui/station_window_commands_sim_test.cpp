@@ -3,7 +3,9 @@
 // instrument over a pseudo-terminal): none may answer "not available yet", crash, or
 // leave a modal window or the progress window open. Each dialog a command opens is
 // cancelled, each file dialog too, and each question answered No. Commands a state does
-// not offer refuse with the program's own message.
+// not offer refuse with the program's own message. Then the instrument's own commands one
+// by one: the raw-data recording switch, the firmware update with its reconnection, the
+// measurement type, and the battery check of a connection over a radio modem.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "stationary/measurement/station_template_file.h"
 #include "stationary/ui/station_contour_handler.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 
 namespace tessaro {
@@ -60,11 +63,6 @@ constexpr RaisedCommand kWindowCommands[] = {
 
 // The frame's commands of the window's keys: Ctrl+Shift+X and Ctrl+Shift+T.
 constexpr int kWindowKeyCommands[] = {cmd::kTrimSamples, cmd::kSyncStations};
-
-// What is still answered "not available yet" (each entry is a known gap: remove it once
-// the command works, and the test then holds it working).
-const std::set<std::string> kNotYetBuilt = {"ChangeMeasurementType", "RecordRawData",
-                                            "UpdateFirmware"};
 
 class StationWindowCommandsSim : public test::StationWindowSimFixture {
 protected:
@@ -115,7 +113,7 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     StationSession& s = *connected->GetStationSession();
     {
         SCOPED_TRACE("connected");
-        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+        EXPECT_TRUE(RaiseAll(*connected).empty());
         EXPECT_TRUE(connected->HasLiveLink());
         // Among what opened: the beam check and the recorder's format question.
         EXPECT_NE(std::find(opened.begin(), opened.end(), "Beam Check"), opened.end());
@@ -144,7 +142,7 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     ASSERT_TRUE(connected->MeasurementFinished());
     {
         SCOPED_TRACE("finished");
-        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+        EXPECT_TRUE(RaiseAll(*connected).empty());
     }
 
     // The recorded file opened again: offline.
@@ -153,8 +151,12 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     ASSERT_NE(offline, nullptr);
     {
         SCOPED_TRACE("offline");
-        EXPECT_EQ(RaiseAll(*offline), kNotYetBuilt);
+        informed.clear();
+        EXPECT_TRUE(RaiseAll(*offline).empty());
         EXPECT_FALSE(offline->HasLiveLink());
+        // The instrument's own commands ask for the connection (the recorder's format,
+        // the firmware, the raw-data recording).
+        EXPECT_EQ(std::count(informed.begin(), informed.end(), 25158u), 3) << "Check the link";
     }
 }
 
@@ -215,6 +217,109 @@ TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnI
     ASSERT_TRUE(frame->RunWindowCommand(cmd::kTrimSamples));
     EXPECT_EQ(r.Stations().Count(), stations - 2);
     EXPECT_EQ(r.currentStationIndex, 0);
+}
+
+// ---- the instrument's own commands ----
+
+class StationInstrumentCommandsSim : public test::StationWindowSimFixture {
+protected:
+    // The values the host sent with "River_RawRecordEnable", in order.
+    std::vector<uint32_t> RawRecordSent() {
+        std::vector<uint32_t> sent;
+        for (const auto& r : river->Log())
+            if (r.name == "River_RawRecordEnable" && r.payload.size() >= 4)
+                sent.push_back(uint32_t(r.payload[0]) | uint32_t(r.payload[1]) << 8 |
+                               uint32_t(r.payload[2]) << 16 | uint32_t(r.payload[3]) << 24);
+        return sent;
+    }
+};
+
+TEST_F(StationInstrumentCommandsSim, RawRecordingFollowsWhatTheInstrumentTakes) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSession& s = *w->GetStationSession();
+    ASSERT_EQ(s.rawRecordStatus, 0u);
+    EXPECT_EQ(Command("RecordRawData"), 1);
+    EXPECT_EQ(RawRecordSent(), std::vector<uint32_t>{1});
+    EXPECT_EQ(s.rawRecordStatus, 1u);
+    EXPECT_EQ(Command("RecordRawData"), 1);
+    EXPECT_EQ(RawRecordSent(), (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(s.rawRecordStatus, 0u);
+    EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+TEST_F(StationInstrumentCommandsSim, FirmwareIsWrittenAndTheInstrumentPreparedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 5 SN4242\n"));
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    const std::string image = folder.File("Instrument_v4.12.bin");
+    const std::vector<uint8_t> bytes = FirmwareImageBytes(20000);
+    TempFolder::WriteBytes(image, bytes);
+
+    // No file chosen: nothing is sent.
+    ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+    EXPECT_EQ(Command("UpdateFirmware"), 1);
+    std::string stored;
+    EXPECT_FALSE(flash->ImageBytes("Instrument_v4.12", &stored));
+
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return image; });
+    boxes.clear();
+    const size_t names = river->Names().size();
+    EXPECT_EQ(Command("UpdateFirmware"), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Write the firmware image " + image +
+                                 " (20000 bytes) into the system TQ-S1, serial number SN4242?");
+    ASSERT_TRUE(flash->ImageBytes("Instrument_v4.12", &stored));
+    EXPECT_TRUE(stored == std::string(bytes.begin(), bytes.end()));
+    // Linked again and prepared as after a connection: its state was read once more.
+    EXPECT_TRUE(w->HasLiveLink());
+    const std::vector<std::string> after = river->Names();
+    EXPECT_NE(std::find(after.begin() + long(names), after.end(), "River_GetStatus"), after.end());
+    EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+TEST_F(StationInstrumentCommandsSim, TheMeasurementTypeChangesOnlyBetweenSections) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSession& s = *w->GetStationSession();
+    EXPECT_EQ(Command("ChangeMeasurementType", "1"), 1);
+    EXPECT_EQ(s.Model().process, 1);
+    EXPECT_EQ(Command("ChangeMeasurementType", "2"), 1);
+    EXPECT_EQ(s.Model().process, 2);
+    // A section under way keeps the process its stations carry.
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "oo"); };
+    w->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(w->Steps().started);
+    EXPECT_EQ(Command("ChangeMeasurementType", "1"), 1);
+    EXPECT_EQ(s.Model().process, 2);
+}
+
+TEST_F(StationInstrumentCommandsSim, AConnectionOverARadioModemChecksTheBattery) {
+    struct Case {
+        const char* what;
+        const char* battery;
+        bool low;
+    };
+    for (const Case& c : {Case{"9.4 V is low", "battery 9400\n", true},
+                          Case{"12 V is good", "battery 12000\n", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(
+            StartInstrument(std::string("radio-link 19\nradio-connecting 0\n") + c.battery));
+        entry.linkKind = kScanLinkRadioModem;
+        entry.address = "1@1";
+        informed.clear();
+        StationSessionWindow* w = Connected();
+        ASSERT_NE(w, nullptr);
+        const bool told = std::find(informed.begin(), informed.end(), session_text::kBatteryLow) !=
+                          informed.end();
+        EXPECT_EQ(told, c.low);
+        EXPECT_TRUE(w->HasLiveLink()) << "the connection goes on";
+        container->CloseSessionWindow(w);
+        instrument->Stop();
+        instrument.reset();
+    }
 }
 
 }  // namespace

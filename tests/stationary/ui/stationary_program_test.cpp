@@ -16,11 +16,13 @@
 #include "base/collection_data.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
+#include "dialogs/ui/dlg_session_choices.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 #include "records/measurement_file.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/measurement/station_sample_writer.h"
@@ -428,7 +430,8 @@ protected:
         site[0] = uint8_t(2048 & 0xFF);
         site[1] = uint8_t(2048 >> 8);
         site[2] = 0;
-        EXPECT_TRUE(file.Create(path, system, site.data(), site.size(), false, &definitions, &named));
+        EXPECT_TRUE(
+            file.Create(path, system, site.data(), site.size(), false, &definitions, &named));
         StationSampleWriter writer;
         for (uint16_t id : {1, 2}) {
             StationRecord r = test::MakeMeasuredRecord();
@@ -533,6 +536,54 @@ TEST_F(StationContainer, TheStartPageListsFiveRecentFilesAndItsOwnTexts) {
     app.AddRecentFile("/data/<b>x</b>.sta");
     container->RefreshStartPage();
     EXPECT_EQ(StartPageLinks().front(), "(CTRL+1) /data/<b>x</b>.sta");
+}
+
+// The program's own frame commands over the active measurement: Ctrl+Shift+F9 shows its
+// debug sample 1-based and keeps the number entered 0-based; "ShowQuickStart" hands the
+// guide beside the program to the desktop, and says so when it is missing.
+TEST_F(StationContainer, DebugSampleKeyAndQuickStartActOnTheProgramsOwnWindows) {
+    CMainFrame frame(app);
+    StationaryProgram program(app);
+    frame.SetSessionWindows(container.get());
+    program.Attach(frame);
+    RegisterProfileCommands(app.Commands(), StationaryProfile(), &frame);
+    StationOpenRequest file{WriteMeasurement("b.sta"), 0, true, true, false, false};
+    IStationSessionWindow* b = container->OpenSessionWindow(file);
+    ASSERT_NE(b, nullptr);
+    StationSession& session = *b->GetStationSession();
+
+    std::vector<std::string> shown;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgDebugSample*>(&d)) {
+            d.EndDialog(ui::kIdCancel);
+            return;
+        }
+        shown.push_back(d.GetItemText(DlgDebugSample::kNumber));
+        d.SetItemText(DlgDebugSample::kNumber, "7");
+        d.ClickItem(ui::kIdOk);
+    });
+    EXPECT_TRUE(frame.RunWindowCommand(cmd::kDebugSample));
+    EXPECT_EQ(shown, std::vector<std::string>{"0"}) << "none yet: shown as 0";
+    EXPECT_EQ(session.debugSampleNumber, 6);
+    EXPECT_TRUE(frame.RunWindowCommand(cmd::kDebugSample));
+    EXPECT_EQ(shown.back(), "7");
+
+    std::vector<std::string> opened;
+    ui::SetDesktopOpenHook([&](ui::DesktopTarget, const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const size_t before = messages.size();
+    app.Commands().Dispatch("ShowQuickStart", nullptr);
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_NE(messages.back().find("QuickStart.pdf"), std::string::npos) << messages.back();
+    EXPECT_TRUE(opened.empty());
+    TempFolder::WriteBytes(folder.Path() + "/QuickStart.pdf", {'%', 'P', 'D', 'F'});
+    EXPECT_EQ(app.Commands().Dispatch("ShowQuickStart", nullptr), 1);
+    EXPECT_EQ(opened, std::vector<std::string>{"file://" + folder.Path() + "/QuickStart.pdf"});
+    ui::SetDesktopOpenHook({});
+    container->CloseSessionWindow(b);
+    frame.SetSessionWindows(nullptr);
 }
 
 TEST_F(StationContainer, AWindowClosingItselfFromItsOwnLinkTouchesNothingFreed) {
