@@ -23,9 +23,11 @@ std::u16string StationParameterCatalog::ReadSetupUnitLabel(const Localizer& lang
                                                            int32_t setupId) const {
     const SetupEntry* entry = setupTable_.Find(setupId);
     if (entry == nullptr) return {};
-    const int32_t id =
-        unitSystem == kUnitsMetric ? entry->metricUnitStringId : entry->englishUnitStringId;
-    return Localizer::LoadStringIn(language.LanguageId(), uint32_t(id));
+    // The entry's own unit: the stationary entries' unit string ids name other texts in
+    // the shared tables (26710, "C", reads "Load Results" there), and no table translates
+    // a unit.
+    (void)language;
+    return unitSystem == kUnitsMetric ? entry->metricUnit : entry->englishUnit;
 }
 
 bool StationParameterCatalog::ReadSampleValue(SampleRef sample, int32_t id, int component,

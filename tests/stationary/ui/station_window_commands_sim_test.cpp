@@ -20,6 +20,7 @@
 #include "platform/ui/grab.h"
 #include "stationary/measurement/station_template_file.h"
 #include "stationary/ui/station_contour_handler.h"
+#include "stationary/ui/station_settings_windows.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
@@ -320,6 +321,67 @@ TEST_F(StationInstrumentCommandsSim, AConnectionOverARadioModemChecksTheBattery)
         instrument->Stop();
         instrument.reset();
     }
+}
+
+// "Change Quality Settings": rated discharge and water temperature in the display units,
+// the quality hidden while connected (and kept as it was), chosen offline, where the
+// stations are reprocessed and the measurement marked changed.
+TEST_F(StationInstrumentCommandsSim, QualitySettingsKeepRatedDischargeWaterTemperatureAndQuality) {
+    using Q = DlgStationQualitySettings;
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSetupModel& setup = w->GetStationSession()->Model().setup;
+    ASSERT_TRUE(setup.SetDisplayValue(20029, 2, true, false));
+    bool qualityShown = true;
+    std::string temperatureLabel;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<Q*>(&d)) return false;
+        qualityShown = d.IsItemVisible(Q::kQuality);
+        temperatureLabel = d.GetItemText(Q::kTemperatureLabel);
+        if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
+            ui::GrabToPng(d, std::string(shots) + "/quality_settings.png");
+        d.SetItemText(Q::kRated, "123.50");
+        d.SetItemText(Q::kTemperature, "4.25");
+        d.ClickItem(Q::kOk);
+        return true;
+    };
+    EXPECT_EQ(Command("DischargeMeasurement"), 1);
+    EXPECT_FALSE(qualityShown);
+    EXPECT_EQ(temperatureLabel, "Water Temperature (C)");
+    double value = 0;
+    ASSERT_TRUE(setup.GetDisplayValue(20017, value, true));
+    EXPECT_NEAR(value, 123.5, 1e-4);
+    ASSERT_TRUE(setup.GetDisplayValue(20037, value, true));
+    EXPECT_NEAR(value, 4.25, 1e-4);
+    ASSERT_TRUE(setup.GetDisplayValue(20029, value, true));
+    EXPECT_EQ(value, 2) << "the hidden choice stores what it showed";
+
+    // A section of one station, reopened: there the quality is chosen.
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
+    w->ChangeStep(kStationNext, 0);
+    const std::string path = w->GetStationSession()->FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*w));
+    w->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(w->MeasurementFinished());
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    ASSERT_NE(offline, nullptr);
+    StationSession& r = *offline->GetStationSession();
+    r.modified = 0;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<Q*>(&d)) return false;
+        qualityShown = d.IsItemVisible(Q::kQuality);
+        d.ChooseItem(Q::kQuality, 4);
+        d.ClickItem(Q::kOk);
+        return true;
+    };
+    EXPECT_EQ(Command("DischargeMeasurement"), 1);
+    EXPECT_TRUE(qualityShown);
+    ASSERT_TRUE(r.Model().setup.GetDisplayValue(20029, value, true));
+    EXPECT_EQ(value, 4) << "Excellent";
+    EXPECT_EQ(r.modified, 1);
+    EXPECT_TRUE(unexpectedDialogs.empty());
 }
 
 }  // namespace
