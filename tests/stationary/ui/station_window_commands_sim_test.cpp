@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/ui/frame_commands.h"
+#include "app/ui/host_mgr.h"
+#include "app/ui/main_frame.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/grab.h"
 #include "stationary/measurement/station_template_file.h"
@@ -382,6 +384,44 @@ TEST_F(StationInstrumentCommandsSim, QualitySettingsKeepRatedDischargeWaterTempe
     EXPECT_EQ(value, 4) << "Excellent";
     EXPECT_EQ(r.modified, 1);
     EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+// The file manager (Ctrl+M) of the program lists its ".sta" measurements (with the site
+// name the file keeps) and not Tessaro's files; a chosen one opens in a window of its own.
+TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasurements) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSession& s = *w->GetStationSession();
+    ASSERT_TRUE(s.Model().siteInfo.SetField(13001, u"Upper Weir", 0));
+    s.StoreSiteInfoBlock();
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
+    w->ChangeStep(kStationNext, 0);
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(*w));
+    w->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(w->MeasurementFinished());
+    const std::string recordings = folder.Path() + "/Bravik Data";
+    const std::string day = std::filesystem::path(path).parent_path().parent_path().string();
+    TempFolder::WriteBytes(day + "/transect.tsd", {1, 2, 3});
+
+    HostMgr manager(app.Profile().fileManagerExtensions);
+    manager.SetFolder(recordings);
+    ASSERT_EQ(manager.Entries().size(), 1u);
+    EXPECT_EQ(manager.Entries()[0].path, path);
+    EXPECT_EQ(manager.Entries()[0].siteName, "Upper Weir");
+
+    commands->Install();
+    const int before = container->GetCount();
+    frame->OnFileManagerFiles(path);
+    EXPECT_EQ(container->GetCount(), before + 1);
+    // Tessaro's file is not one of this program's.
+    boxes.clear();
+    frame->OnFileManagerFiles(day + "/transect.tsd");
+    EXPECT_EQ(container->GetCount(), before + 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("not a measurement file"), std::string::npos) << boxes[0];
+    commands->Uninstall();
 }
 
 }  // namespace
