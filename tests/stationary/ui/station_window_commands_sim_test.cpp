@@ -21,6 +21,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/grab.h"
 #include "stationary/measurement/station_template_file.h"
+#include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_contour_handler.h"
 #include "stationary/ui/station_settings_windows.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
@@ -422,6 +423,32 @@ TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasureme
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("not a measurement file"), std::string::npos) << boxes[0];
     commands->Uninstall();
+}
+
+// A "TQ-K4" screens from its fixed sensor: the system settings store the screening
+// distance as the offset beside the program (the "usgsScreen" marker, 0.5 m) plus the
+// transducer depth typed: 0.5 + 0.30 = 0.80 m.
+TEST_F(StationInstrumentCommandsSim, AFixedSensorsScreeningDistanceIsItsOffsetPlusTheDepth) {
+    TempFolder::WriteBytes(folder.File("usgsScreen"),
+                           {'0', '.', '5', '\n', 'T', 'Q', '-', 'K', '4', '\n'});
+    app.SetProgramFolder(folder.Path() + "/");
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 1 TQ-K4\n"));
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetStationSession()->systemInfo.texts[0], "TQ-K4");
+    catalog->unitSystem = kUnitsMetric;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgStationSystemSettings*>(&d)) return false;
+        d.SetItemText(station_system_ctl::kDepth, "0.30");
+        d.SetItemText(station_system_ctl::kAzimuth, "45");
+        d.ClickItem(DlgStationSystemSettings::kOk);
+        return true;
+    };
+    EXPECT_EQ(Command("SystemSettings"), 1);
+    ZtsValue screening;
+    ASSERT_TRUE(w->GetStationSession()->Model().setup.Model().GetValue(20010, screening, "m"));
+    EXPECT_NEAR(screening.ToDouble(), 0.80, 1e-6) << "kept as a float";
+    EXPECT_TRUE(unexpectedDialogs.empty());
 }
 
 }  // namespace
