@@ -407,7 +407,12 @@ TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasureme
     TempFolder::WriteBytes(day + "/transect.tsd", {1, 2, 3});
 
     HostMgr manager(app.Profile().fileManagerExtensions);
+    ASSERT_TRUE(manager.CreateToolWindow(&host));
     manager.SetFolder(recordings);
+    if (const char* shots = std::getenv("TESSARO_STATION_SHOTS")) {
+        manager.Show(true);
+        ui::GrabToPng(manager, std::string(shots) + "/file_manager.png");
+    }
     ASSERT_EQ(manager.Entries().size(), 1u);
     EXPECT_EQ(manager.Entries()[0].path, path);
     EXPECT_EQ(manager.Entries()[0].siteName, "Upper Weir");
@@ -423,6 +428,7 @@ TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasureme
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("not a measurement file"), std::string::npos) << boxes[0];
     commands->Uninstall();
+    manager.Shutdown();
 }
 
 // A "TQ-K4" screens from its fixed sensor: the system settings store the screening

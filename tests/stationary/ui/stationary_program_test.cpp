@@ -19,6 +19,7 @@
 #include "dialogs/ui/dlg_session_choices.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -27,12 +28,14 @@
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/measurement/station_sample_writer.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_window_container.h"
 #include "stationary/ui/stationary_profile.h"
 #include "stationary/ui/stationary_program.h"
 #include "tests/app/ui/frame_test_support.h"
 #include "tests/platform/ui/ui_test_main.h"
 #include "tests/support/ctd_cast_file.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
 
@@ -583,6 +586,48 @@ TEST_F(StationContainer, DebugSampleKeyAndQuickStartActOnTheProgramsOwnWindows) 
     EXPECT_EQ(opened, std::vector<std::string>{"file://" + folder.Path() + "/QuickStart.pdf"});
     ui::SetDesktopOpenHook({});
     container->CloseSessionWindow(b);
+    frame.SetSessionWindows(nullptr);
+}
+
+// Every named command of the program over the frame as the program wires it, with a
+// stored measurement active: none is left without its action ("not available yet").
+// Dialogs and file dialogs are cancelled, questions answered with their default.
+// "hRestart" would start the program again and is left out.
+TEST_F(StationContainer, EveryNamedCommandOfTheProgramHasItsAction) {
+    CMainFrame frame(app);
+    StationaryProgram program(app);
+    frame.SetSessionWindows(container.get());
+    program.Attach(frame);
+    StationFrameCommands files(app, frame, *container);
+    files.SetMemoryLoad([] { return 10; });
+    files.askFiles = [](const std::string&, bool) { return std::vector<std::string>(); };
+    files.Install();
+    RegisterProfileCommands(app.Commands(), StationaryProfile(), &frame);
+    StationOpenRequest file{WriteMeasurement("b.sta"), 0, true, true, false, false};
+    IStationSessionWindow* b = container->OpenSessionWindow(file);
+    ASSERT_NE(b, nullptr);
+    std::vector<std::string> dialogs;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        dialogs.push_back(d.GetText());
+        d.EndDialog(ui::kIdCancel);
+    });
+    ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+    ui::SetDesktopOpenHook([](ui::DesktopTarget, const std::string&) { return true; });
+    LogCapture log;
+    for (const FrameCommandEntry& c : StationaryProfile().commands) {
+        if (std::string(c.name) == "hRestart") continue;
+        SCOPED_TRACE(c.name);
+        CollectionRef args;
+        args.Append(Variant::Text("0"));
+        app.Commands().Dispatch(c.name, args.Get());
+        for (const LogCapture::Line& line : log.Lines())
+            EXPECT_EQ(line.message.find("not available yet"), std::string::npos) << line.message;
+        log.Clear();
+    }
+    ui::SetDesktopOpenHook({});
+    ui::SetFileDialogHook({});
+    files.Uninstall();
+    if (container->GetCount() > 0) container->CloseSessionWindow(container->GetWindow(0));
     frame.SetSessionWindows(nullptr);
 }
 
