@@ -114,7 +114,6 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
-    StationSession& s = *connected->GetStationSession();
     {
         SCOPED_TRACE("connected");
         EXPECT_TRUE(RaiseAll(*connected).empty());
@@ -135,23 +134,15 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
             if (id == ui::kIdYes) return ui::kIdYes;
         return r.defaultId;
     });
-    entryDialogs = 0;
-    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
-    connected->ChangeStep(kStationNext, 0);
-    ASSERT_TRUE(s.FileOpen());
-    const std::string path = s.FilePath();
-    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
-    ASSERT_EQ(s.Model().step, 6);
-    connected->ChangeStep(kStationNext, 0);
-    ASSERT_TRUE(connected->MeasurementFinished());
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*connected, path));
     {
         SCOPED_TRACE("finished");
         EXPECT_TRUE(RaiseAll(*connected).empty());
     }
 
     // The recorded file opened again: offline.
-    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
-    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    StationSessionWindow* offline = Reopened(path);
     ASSERT_NE(offline, nullptr);
     {
         SCOPED_TRACE("offline");
@@ -361,14 +352,9 @@ TEST_F(StationInstrumentCommandsSim, QualitySettingsKeepRatedDischargeWaterTempe
     EXPECT_EQ(value, 2) << "the hidden choice stores what it showed";
 
     // A section of one station, reopened: there the quality is chosen.
-    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
-    w->ChangeStep(kStationNext, 0);
-    const std::string path = w->GetStationSession()->FilePath();
-    ASSERT_NO_FATAL_FAILURE(MeasureStation(*w));
-    w->ChangeStep(kStationNext, 0);
-    ASSERT_TRUE(w->MeasurementFinished());
-    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
-    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*w, path));
+    StationSessionWindow* offline = Reopened(path);
     ASSERT_NE(offline, nullptr);
     StationSession& r = *offline->GetStationSession();
     r.modified = 0;
@@ -396,12 +382,8 @@ TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasureme
     StationSession& s = *w->GetStationSession();
     ASSERT_TRUE(s.Model().siteInfo.SetField(13001, u"Upper Weir", 0));
     s.StoreSiteInfoBlock();
-    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
-    w->ChangeStep(kStationNext, 0);
-    const std::string path = s.FilePath();
-    ASSERT_NO_FATAL_FAILURE(MeasureStation(*w));
-    w->ChangeStep(kStationNext, 0);
-    ASSERT_TRUE(w->MeasurementFinished());
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*w, path));
     const std::string recordings = folder.Path() + "/Bravik Data";
     const std::string day = std::filesystem::path(path).parent_path().parent_path().string();
     TempFolder::WriteBytes(day + "/transect.tsd", {1, 2, 3});

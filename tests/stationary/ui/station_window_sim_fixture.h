@@ -227,6 +227,26 @@ protected:
         ASSERT_GT(resultDialogs, before) << "the station did not end within 20 s";
     }
 
+    // A section to its end on the connected window: the start edge, one station, the
+    // end chosen, the end edge and End Transect. Its file's path goes to path.
+    void MeasureOneStationSection(StationSessionWindow& w, std::string& path) {
+        StationSession& s = *w.GetStationSession();
+        entryDialogs = 0;
+        answer = [this](platform::ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_TRUE(s.FileOpen()) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
+        path = s.FilePath();
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        ASSERT_EQ(s.Model().step, 6);
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_TRUE(w.MeasurementFinished());
+    }
+    // The recorded file opened again in a window of its own (the container's second).
+    StationSessionWindow* Reopened(const std::string& path) {
+        EXPECT_EQ(commands->OpenDataFile(path, false, false), 1);
+        return dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    }
+
     TempFolder folder;
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
