@@ -26,7 +26,7 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 }
 
 void ListFolder(const std::string& root, const std::string& relative, int depth, bool readSite,
-                std::vector<FileManagerEntry>& out) {
+                const std::string& extensions, std::vector<FileManagerEntry>& out) {
     const std::string folder = relative.empty() ? root : root + "/" + relative;
     platform::FolderSearch search;
     if (!search.Open(folder, "*")) return;
@@ -37,7 +37,7 @@ void ListFolder(const std::string& root, const std::string& relative, int depth,
             if (depth < kMaxDepth) subfolders.push_back(e.name);
             continue;
         }
-        if (!IsMeasurementFileName(e.name)) continue;
+        if (!IsMeasurementFileName(e.name, extensions)) continue;
         FileManagerEntry entry;
         entry.path = folder + "/" + e.name;
         entry.name = e.name;
@@ -49,23 +49,34 @@ void ListFolder(const std::string& root, const std::string& relative, int depth,
     }
     search.Close();
     for (const std::string& sub : subfolders)
-        ListFolder(root, relative.empty() ? sub : relative + "/" + sub, depth + 1, readSite, out);
+        ListFolder(root, relative.empty() ? sub : relative + "/" + sub, depth + 1, readSite,
+                   extensions, out);
 }
 
 }  // namespace
 
-bool IsMeasurementFileName(const std::string& name) {
-    return EndsWithNoCase(name, ".tsd") || EndsWithNoCase(name, ".tsdr");
+bool IsMeasurementFileName(const std::string& name, const std::string& extensions) {
+    // The first item is the product's abbreviation, not an extension.
+    size_t at = extensions.find('/');
+    while (at != std::string::npos) {
+        const size_t next = extensions.find('/', at + 1);
+        const std::string extension = extensions.substr(
+            at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        if (!extension.empty() && EndsWithNoCase(name, extension.c_str())) return true;
+        at = next;
+    }
+    return false;
 }
 
-FileManagerListing ListMeasurementFiles(const std::string& folder, bool readSite) {
+FileManagerListing ListMeasurementFiles(const std::string& folder, bool readSite,
+                                        const std::string& extensions) {
     FileManagerListing listing;
     platform::PathInfo info;
     if (folder.empty() || !platform::GetPathInfo(folder, &info) || !info.isFolder) {
         listing.folderMissing = true;
         return listing;
     }
-    ListFolder(folder, "", 0, readSite, listing.entries);
+    ListFolder(folder, "", 0, readSite, extensions, listing.entries);
     std::sort(listing.entries.begin(), listing.entries.end(),
               [](const FileManagerEntry& a, const FileManagerEntry& b) {
                   return a.dayFolder != b.dayFolder ? a.dayFolder < b.dayFolder : a.name < b.name;
@@ -131,13 +142,13 @@ ChosenFiles ParseChosenFiles(const std::string& text) {
     return chosen;
 }
 
-bool CheckChosenFile(const std::string& path, std::string* reason) {
+bool CheckChosenFile(const std::string& path, std::string* reason, const std::string& extensions) {
     auto fail = [reason](const char* why) {
         if (reason) *reason = why;
         return false;
     };
     if (path.empty() || path.front() != '/') return fail("not an absolute path");
-    if (!IsMeasurementFileName(path)) return fail("not a measurement file");
+    if (!IsMeasurementFileName(path, extensions)) return fail("not a measurement file");
     platform::PathInfo info;
     if (!platform::GetPathInfo(path, &info)) return fail("no such file");
     if (info.isFolder) return fail("a folder");

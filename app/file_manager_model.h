@@ -11,8 +11,11 @@
 
 namespace tessaro {
 
-// The extensions of the measurement files the file manager lists and the frame opens.
+// The extensions of the measurement files the file manager lists and the frame opens:
+// the product's abbreviation, then each extension after a "/".
 inline constexpr const char* kFileManagerExtensions = "TQL/.tsd/.tsdr";
+// The stationary program's measurement files.
+inline constexpr const char* kStationFileManagerExtensions = "TQL/.sta";
 // The marker that ends the text when the files are to be compressed.
 inline constexpr const char* kFileManagerZipMarker = "[zip]";
 
@@ -31,13 +34,15 @@ struct FileManagerListing {
     bool folderMissing = false;
 };
 
-// True for a name ending in ".tsd" or ".tsdr" (letter case ignored).
-bool IsMeasurementFileName(const std::string& name);
+// True for a name ending in one of the extensions of the text (letter case ignored).
+bool IsMeasurementFileName(const std::string& name,
+                           const std::string& extensions = kFileManagerExtensions);
 
 // The measurement files in folder and in its subfolders down to two levels (day
 // folders and one level below), sorted by day folder and name. Each file's site name
 // is read from it unless readSite is false. Links are not followed.
-FileManagerListing ListMeasurementFiles(const std::string& folder, bool readSite = true);
+FileManagerListing ListMeasurementFiles(const std::string& folder, bool readSite = true,
+                                        const std::string& extensions = kFileManagerExtensions);
 
 // The site name stored in a measurement file; empty when it cannot be read.
 std::string ReadMeasurementSiteName(const std::string& path);
@@ -56,7 +61,8 @@ ChosenFiles ParseChosenFiles(const std::string& text);
 
 // A returned path that may be opened or archived: an absolute path to an existing
 // regular file with a measurement extension. False with the reason otherwise.
-bool CheckChosenFile(const std::string& path, std::string* reason);
+bool CheckChosenFile(const std::string& path, std::string* reason,
+                     const std::string& extensions = kFileManagerExtensions);
 
 // The date column's text ("YYYY-MM-DD hh:mm", UTC) and the size column's ("12 KB").
 std::string FileManagerDateText(int64_t writeTime);

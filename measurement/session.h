@@ -131,10 +131,10 @@ protected:
 // How the live link fares, as the status strip and the side bar show it. Counted from
 // the moment the stream was attached.
 struct SessionLinkHealth {
-    uint64_t samplesTaken = 0;     // whole samples the new-data step took (listed or dropped by step)
-    uint64_t samplesBroken = 0;    // samples the assembler refused as broken or malformed
+    uint64_t samplesTaken = 0;   // whole samples the new-data step took (listed or dropped by step)
+    uint64_t samplesBroken = 0;  // samples the assembler refused as broken or malformed
     uint64_t framesDiscarded = 0;  // frames the reader threw away (bad checksum, cut off, too long)
-    uint64_t packetsLost = 0;      // packets the router's queues dropped or refused for want of room
+    uint64_t packetsLost = 0;  // packets the router's queues dropped or refused for want of room
     double secondsSinceLastSample = -1;  // -1 before the first sample
     bool linkOpen = false;               // a stream is attached and open
 };
@@ -145,6 +145,16 @@ struct SessionLastError {
     std::string text;
     std::u16string wideTexts[4];
 };
+
+// The marker file "usgsScreen" of a folder (the program's): whether it is there, and
+// with exactly two lines the number of the first (the fixed sensor's offset, metres)
+// and the text of the second.
+struct ScreenMarker {
+    bool present = false;
+    double value = 0;
+    std::string text;
+};
+ScreenMarker ReadScreenMarkerFile(const std::string& folder);
 
 class Session final : public IDischargeRecordLink, public IDataCollectionThreadReceiver {
 public:

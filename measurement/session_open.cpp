@@ -438,24 +438,30 @@ int32_t Session::WriteWspFile(bool toggleLock, int32_t recordEnabledValue) {
 
 // ---- the screening marker ----------------------------------------------------------------------
 
-void Session::ReadScreenMarker(const std::string& folder) {
-    markerPresent = 0;
-    markerValue = 0;
-    markerText.clear();
-    if (folder.empty()) return;
+ScreenMarker ReadScreenMarkerFile(const std::string& folder) {
+    ScreenMarker marker;
+    if (folder.empty()) return marker;
     std::ifstream in(folder + "/usgsScreen", std::ios::binary);
-    if (!in) return;
-    markerPresent = 1;
+    if (!in) return marker;
+    marker.present = true;
     std::vector<std::string> lines;
     std::string line;
     while (lines.size() < 3 && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
-    if (lines.size() != 2) return;
-    markerValue = ParseRealText(lines[0].c_str());
-    if (!std::isfinite(markerValue)) markerValue = 0;
-    markerText = lines[1];
+    if (lines.size() != 2) return marker;
+    marker.value = ParseRealText(lines[0].c_str());
+    if (!std::isfinite(marker.value)) marker.value = 0;
+    marker.text = lines[1];
+    return marker;
+}
+
+void Session::ReadScreenMarker(const std::string& folder) {
+    const ScreenMarker marker = ReadScreenMarkerFile(folder);
+    markerPresent = marker.present ? 1 : 0;
+    markerValue = marker.value;
+    markerText = marker.text;
 }
 
 void Session::ApplyScreenMarker() {

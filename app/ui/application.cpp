@@ -238,7 +238,7 @@ void Application::CreateSessionWindows() {
 
 void Application::ConnectFileManager() {
     if (!frame_) return;
-    if (!fileManager_) fileManager_ = std::make_unique<HostMgr>(kFileManagerExtensions);
+    if (!fileManager_) fileManager_ = std::make_unique<HostMgr>(profile_.fileManagerExtensions);
     tessaro::ConnectFileManager(*frame_, *fileManager_, *this);
 }
 

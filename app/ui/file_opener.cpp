@@ -328,12 +328,14 @@ void FileOpener::LoadSmbaMethodFile() {
     } while (smbaNextPending_);
 }
 
-bool FileOpener::ShowQuickStart() {
+bool FileOpener::ShowQuickStart() { return OpenQuickStartGuide(app_, &frame_); }
+
+bool OpenQuickStartGuide(Application& app, ui::Window* owner) {
     const std::filesystem::path path =
-        std::filesystem::path(app_.GetProgramFolder()) / kQuickStartFile;
+        std::filesystem::path(app.GetProgramFolder()) / FileOpener::kQuickStartFile;
     if (!OpenerIsRegularFile(path.string())) {
         LocalizerUi::MessageBox(
-            &frame_, Localizer::LoadStringUtf8(open_text::kFileMissing, path.string()),
+            owner, Localizer::LoadStringUtf8(open_text::kFileMissing, path.string()),
             Localizer::LoadStringUtf8(open_text::kErrorCaption), ui::kMbOk | ui::kMbIconWarning);
         return false;
     }

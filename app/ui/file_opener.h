@@ -18,6 +18,10 @@
 
 #include "app/ui/session_window_container.h"
 
+namespace platform::ui {
+class Window;
+}
+
 namespace tessaro {
 
 class Application;
@@ -37,6 +41,11 @@ inline constexpr uint32_t kGisFiles = 27235;
 inline constexpr uint32_t kCtdFiles = 27241;
 inline constexpr uint32_t kMapUnreadable = 29905;
 }  // namespace open_text
+
+// "ShowQuickStart": the program's "QuickStart.pdf" from its folder, opened by the
+// desktop. A missing guide is told over owner; false then, or when the desktop could not
+// open it.
+bool OpenQuickStartGuide(Application& app, platform::ui::Window* owner);
 
 class FileOpener {
 public:

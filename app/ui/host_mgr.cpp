@@ -129,7 +129,7 @@ void HostMgr::SetFolder(const std::string& folder) {
 }
 
 void HostMgr::Refresh() {
-    entries_ = ListMeasurementFiles(folder_).entries;
+    entries_ = ListMeasurementFiles(folder_, true, extensions_).entries;
     if (!HasItem(kFileList)) return;
     SetRedraw(false);
     DeleteAllRows(kFileList);
@@ -192,7 +192,7 @@ std::vector<std::string> HandleFileManagerFiles(ui::Window* owner, const std::st
     std::string refused;
     for (const std::string& path : chosen.paths) {
         std::string reason;
-        if (CheckChosenFile(path, &reason)) {
+        if (CheckChosenFile(path, &reason, actions.extensions)) {
             taken.push_back(path);
         } else {
             refused += "\n" + path + " (" + reason + ")";

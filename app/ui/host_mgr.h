@@ -43,8 +43,8 @@ public:
     // Columns of the file list.
     enum Column { kColName, kColDayFolder, kColDate, kColSize, kColSite, kColumnCount };
 
-    // extensions: the filter the frame passes ("TQL/.tsd/.tsdr"); the listed files are
-    // the measurement files whatever it says.
+    // extensions: the program's measurement files ("TQL/.tsd/.tsdr": the product's
+    // abbreviation, then the extensions), the files listed.
     explicit HostMgr(std::string extensions = kFileManagerExtensions);
     ~HostMgr() override;
 
@@ -105,6 +105,7 @@ private:
 // refused one is named in a message box over owner and left out); then the paths go
 // to open, one at a time, or all together to compress. Answers the paths taken.
 struct FileManagerActions {
+    std::string extensions = kFileManagerExtensions;  // what may be opened
     std::function<void(const std::string& path)> open;
     std::function<void(const std::vector<std::string>& paths)> compress;
 };

@@ -844,6 +844,7 @@ bool CMainFrame::OnIdle() { return false; }
 
 void CMainFrame::OnFileManagerFiles(const std::string& text) {
     FileManagerActions actions;
+    actions.extensions = Profile().fileManagerExtensions;
     actions.open = [this](const std::string& path) { RunHook(FrameOp::kOpenFile, path); };
     actions.compress = [this](const std::vector<std::string>& paths) {
         RunHook(FrameOp::kCompressActiveFiles, JoinChosenFiles(paths, false));

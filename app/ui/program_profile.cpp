@@ -48,6 +48,7 @@ const ProgramProfile& MovingBoatProfile() {
         kImgLanguageFirst,
         MovingBoatStartPageTexts(),
         true,
+        kFileManagerExtensions,
     };
     return profile;
 }

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <span>
 
+#include "app/file_manager_model.h"
 #include "app/ui/frame_commands.h"
 #include "app/ui/panel_texts.h"
 
@@ -92,6 +93,8 @@ struct ProgramProfile {
     // are made by the application itself, and its frame has the method-file and archive
     // menus; another program gives its own session-window container.
     bool movingBoat;
+    // The measurement files the file manager lists and opens (see file_manager_model.h).
+    const char* fileManagerExtensions = kFileManagerExtensions;
 };
 
 const ProgramProfile& MovingBoatProfile();

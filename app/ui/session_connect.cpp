@@ -1,13 +1,11 @@
 // Connecting a session window to an instrument: the link kinds, the set-up after the
 // connection, the battery check and closing the link again.
-#include <charconv>
-#include <cstring>
 
 #include "app/ui/application.h"
 #include "app/ui/session_link.h"
 #include "app/ui/session_window.h"
-#include "app/ui/tab_wnd_system.h"
 #include "app/ui/side_bar.h"
+#include "app/ui/tab_wnd_system.h"
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -27,24 +25,11 @@ constexpr uint16_t kConnectSumaraVersion = 199;
 constexpr uint16_t kConnectCompassFeedbackVersion = 202;
 constexpr uint16_t kCollectionStateVersion = 104;
 constexpr uint16_t kGpsVersion = 153;
-constexpr uint8_t kBatteryReport = 5;
-constexpr uint32_t kBatteryWaitMs = 300;
-constexpr uint32_t kBatteryRetryMs = 200;
-constexpr int kBatteryRetries = 10;
-constexpr uint32_t kLowBatteryMv = 9500;
-constexpr double kLowSensorVolts = 13.0;
-constexpr uint32_t kSensorReplyMs = 3000;
 constexpr int kCommandTries = 3;
 constexpr uint32_t kGpsRate = 38400;
 constexpr int32_t kConnectTrackReference = 20005;
 constexpr int32_t kSetupGpsApplication = 20045;
 constexpr uint8_t kStatusReportRequest = 15;
-
-std::string TrimSpaces(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \r\n\t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \r\n\t") - first + 1);
-}
 
 bool IsRadioLink(uint32_t kind) {
     return kind == kScanLinkRadioModem || kind == kScanLinkBluetoothBridge;
@@ -219,7 +204,8 @@ void SessionWindow::StartStatusReports() {
     radioLink_ = true;
     // A radio link offers no firmware update.
     if (const int system = FindTab(kPageSystem); system >= 0)
-        if (auto* page = dynamic_cast<TabWndSystem*>(Page(system))) page->SetFirmwareLinkHidden(true);
+        if (auto* page = dynamic_cast<TabWndSystem*>(Page(system)))
+            page->SetFirmwareLinkHidden(true);
     sideBar_->SetIndicatorBits(kIndicatorBase | kIndicatorRover, true);
     if (IsWindow()) SetTimer(kStatusTimerId, kStatusTimerMs);
     statusTimer_ = true;
@@ -344,64 +330,9 @@ bool SessionWindow::InitAfterConnect(bool full) {
 }
 
 bool SessionWindow::CheckBatteryVoltage() {
-    const uint32_t kind = link_.linkKind;
-    if (kind == kScanLinkSerialPort) return true;
-    IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
-    const auto unreadable = [&] {
-        if (errors)
-            errors->ReportError(session_text::kNoRiverStatus,
-                                Localizer::LoadStringUtf8(session_text::kNoRiverStatus).c_str());
-        return false;
-    };
-    const auto low = [&] {
-        frontEnd_->Inform(session_text::kBatteryLow, session_text::kWarningCaption, true, {});
-        return false;
-    };
-    if (kind == kScanLinkRadioModem) {
-        ZcpStatusChannel& status = connection_->StatusChannel();
-        uint8_t report[kZcpStatusReportSize] = {};
-        status.RequestReport(kBatteryReport);
-        platform::SleepMs(kBatteryWaitMs);
-        if (!status.GetReport(report)) return unreadable();
-        uint32_t mv = uint32_t(report[10]) | uint32_t(report[11]) << 8;
-        for (int i = 0; i < kBatteryRetries && mv == 0; ++i) {
-            platform::SleepMs(kBatteryRetryMs);
-            if (!status.GetReport(report)) return unreadable();
-            mv = uint32_t(report[10]) | uint32_t(report[11]) << 8;
-        }
-        if (mv > 0 && mv < kLowBatteryMv) return low();
-        return true;
-    }
-    ZcpClient& client = session_->Client();
-    if (ICommunicationStream* stream = session_->SerialPort()) stream->DiscardInput();
-    client.FlushReader();
-    bool sent = false;
-    for (int i = 0; i < kCommandTries && !sent; ++i)
-        sent = client.SendCommand("River_SensorTest", "1");
-    if (!sent) return unreadable();
-    ZcpPacket* reply = client.WaitForPacket(kZcp_AsciiPacket, kSensorReplyMs, nullptr);
-    std::string text;
-    if (reply) {
-        const char* data = reinterpret_cast<const char*>(reply->Data());
-        text.assign(data, strnlen(data, reply->Length()));
-    }
-    bool stopped = false;
-    for (int i = 0; i < kCommandTries && !stopped; ++i) stopped = client.SendCommand("River_Stop");
-    if (!reply || TrimSpaces(text).empty()) return unreadable();
-    // Comma-separated numbers; the fourth is the battery in tenths of a volt. A reply
-    // without it carries no battery value and does not stop the connection.
-    std::vector<double> numbers;
-    for (size_t at = 0; at <= text.size();) {
-        size_t comma = text.find(',', at);
-        if (comma == std::string::npos) comma = text.size();
-        const std::string field = TrimSpaces(text.substr(at, comma - at));
-        double value = 0;
-        std::from_chars(field.data(), field.data() + field.size(), value);
-        numbers.push_back(value);
-        at = comma + 1;
-    }
-    if (numbers.size() >= 4 && numbers[3] / 10.0 < kLowSensorVolts) return low();
-    return true;
+    return CheckSessionBattery(*frontEnd_, link_.linkKind, connection_->StatusChannel(),
+                               session_->Client(), session_->SerialPort(),
+                               app_.StatusBridge().GetErrorHandler());
 }
 
 bool SessionWindow::StopLink(bool sendStop) {

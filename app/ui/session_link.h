@@ -9,15 +9,25 @@
 #include <string>
 
 #include "link/scan_device.h"
+#include "measurement/firmware_update.h"
+
+namespace platform::ui {
+class Window;
+}
 
 namespace tessaro {
 
 class Application;
 class ComPortDriver;
 class ISessionFrontEnd;
+class ICommunicationStream;
+class IErrorHandler;
 class IWaitClock;
 class IStatusHandler;
+class SystemConnection;
+class ZcpClient;
 class ZcpStatusChannel;
+class ZcpSystemInfo;
 class ZfsClient;
 
 // The rate of a port chosen by hand, and the rate a serial link is raised to.
@@ -58,5 +68,23 @@ bool RequestRadioLink(ZcpStatusChannel& status, IWaitClock& clock, uint16_t addr
 // user declined, or when formatting failed (the result says so).
 bool FormatSessionRecorder(ISessionFrontEnd& frontEnd, ZfsClient& fileSystem,
                            IStatusHandler* status);
+
+// The battery check after a connection: none over a cable (which powers the instrument);
+// over a radio modem the modem's battery report (millivolts; below 9.5 V is low), else
+// the instrument's sensor test (its fourth number, tenths of a volt; below 13.0 V is
+// low). A low battery is shown as a warning, an unreadable one reported to errors;
+// false in both cases.
+bool CheckSessionBattery(ISessionFrontEnd& frontEnd, uint32_t linkKind, ZcpStatusChannel& status,
+                         ZcpClient& client, ICommunicationStream* port, IErrorHandler* errors);
+
+// "UpdateFirmware" on a connected instrument: the image chosen from the documents
+// folder, confirmed with its file and the system, written by the loader under the
+// progress window. Declined when no file was chosen or the user said No (the progress
+// window hidden); on Refused or Failed the progress window waits for the caller's
+// result, on Done for the caller's reconnection.
+FirmwareUpdateOutcome UpdateSessionFirmware(platform::ui::Window* owner, ISessionFrontEnd& frontEnd,
+                                            SystemConnection& connection,
+                                            ICommunicationStream* stream, const ZcpSystemInfo& info,
+                                            IStatusHandler* status, ErrorEntry* error);
 
 }  // namespace tessaro

@@ -25,11 +25,8 @@ namespace {
 namespace rt = recorder_download_text;
 
 constexpr const char* kSessionRecorderLogTag = "session";
-constexpr uint32_t kStringUpdatingFirmware = 25120;
-constexpr uint32_t kStringFirmwareFiles = 27238;
 constexpr uint32_t kStringSpeedLost = 25237;
 constexpr uint32_t kStringNoDocuments = 29971;
-constexpr uint32_t kFirmwareCaption = kStringConfirmFirmwareCaption;
 
 int64_t UtcNowUs() {
     using namespace std::chrono;
@@ -121,34 +118,13 @@ bool SessionWindow::FormatRecorder() {
 
 bool SessionWindow::UpdateFirmware() {
     if (!session_ || !session_->IsConnected()) return false;
-    std::string folder = platform::DocumentsFolder();
-    std::vector<std::string> paths;
-    const std::string filter =
-        Localizer::LoadStringUtf8(kStringFirmwareFiles, "(*.a79;*.bin)|*.a79;*.bin|");
-    if (!OpenFileDialog(this, Localizer::LoadStringUtf8(session_text::kSelectFiles), filter, folder,
-                        paths, false) ||
-        paths.empty())
-        return true;
-    FirmwareUpdateRequest request;
-    request.path = paths.front();
-    request.model = session_->SystemInfo().texts[0];
-    request.serial = session_->SystemInfo().texts[4];
-    // The user sees what is written into which system before the loader is entered.
-    request.confirm = [this](const std::string& question) {
-        return frontEnd_->AskYesNoText(question, kFirmwareCaption);
-    };
     ICommunicationStream* stream = socket_
                                        ? static_cast<ICommunicationStream*>(socket_.get())
                                        : static_cast<ICommunicationStream*>(session_->SerialPort());
-    frontEnd_->ShowStatusById(kStringUpdatingFirmware, false);
-    AskAbort(Status(), 0);
     ErrorEntry error;
-    const FirmwareUpdateOutcome outcome =
-        RunFirmwareUpdate(*connection_, stream, request, Status(), &error);
-    if (outcome == FirmwareUpdateOutcome::Declined) {
-        frontEnd_->HideStatus(true);
-        return true;
-    }
+    const FirmwareUpdateOutcome outcome = UpdateSessionFirmware(
+        this, *frontEnd_, *connection_, stream, session_->SystemInfo(), Status(), &error);
+    if (outcome == FirmwareUpdateOutcome::Declined) return true;
     if (outcome != FirmwareUpdateOutcome::Done) {
         FinishWithError(error.code, error.text);
         return false;

@@ -240,7 +240,12 @@ bool StationSetupModel::WriteMember(UserSetupBlock& block, int32_t id, double ra
     return WriteFieldValue(l, block.data(), 0, RawInType(l.type, raw), true);
 }
 
-void StationSetupModel::StoreRecordingValues(UserSetupBlock& block) const {
+void StationSetupModel::StoreRecordingValues(UserSetupBlock& block, uint16_t setupLength) const {
+    auto putValue = [&](const char* name, const ZtsValue& value) {
+        FieldLocator l;
+        if (userSetupInfo_.FindField(name, l) && FieldInside(l, block.size()))
+            (void)WriteFieldValue(l, block.data(), 0, value, true);
+    };
     auto put = [&](const char* name, double raw) {
         FieldLocator l;
         if (userSetupInfo_.FindField(name, l) && FieldInside(l, block.size()))
@@ -255,6 +260,14 @@ void StationSetupModel::StoreRecordingValues(UserSetupBlock& block) const {
     put("UseFixedSoundSpeed", setupValue(20036));
     put("UserTemperature", std::trunc(GetUserTemperature() * 100.0));
     put("FixedSoundSpeed", GetFixedSoundSpeed());
+
+    // The compass calibration, system test and clock results the session holds go with
+    // every sample of an instrument whose set-up record carries them.
+    if (setupLength < kStationSetupLengthResults) return;
+    for (const MemberCopy& c : kSampleResults) {
+        ZtsValue v;
+        if (model_.GetResultValue(c.id, v)) putValue(c.member, v);
+    }
 }
 
 bool StationSetupModel::GetEntryDisplayValue(const SetupEntry* entry, double& value,

@@ -82,9 +82,11 @@ public:
     bool IsChangedFromField(int32_t id) const;
     // The values a recorded sample takes from the "RiverUserSetup" block into its
     // "UserSetup": disableAutoVelocity, UseMeasuredTemperature, UseFixedSoundSpeed,
-    // UserTemperature (hundredths of a degree, truncated) and FixedSoundSpeed. A member
-    // the block's description lacks is left as it is.
-    void StoreRecordingValues(UserSetupBlock& block) const;
+    // UserTemperature (hundredths of a degree, truncated) and FixedSoundSpeed; with a
+    // set-up record of 231 bytes or more also the system results 21001-21015 (compass
+    // calibration, system test, clock). A member the block's description lacks is left
+    // as it is.
+    void StoreRecordingValues(UserSetupBlock& block, uint16_t setupLength) const;
     // Parameters 20033 and 20034 of the "RiverUserSetup" block; 0 when unreadable.
     double GetUserTemperature() const;
     double GetFixedSoundSpeed() const;

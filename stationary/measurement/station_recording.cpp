@@ -42,7 +42,7 @@ int32_t StationSession::RecordStationSample() {
     record.data.stationSetup.stationSampleCount = stationSampleCounter;
     StationSetupModel::UserSetupBlock block;
     std::copy(std::begin(record.data.userSetup), std::end(record.data.userSetup), block.begin());
-    model_.setup.StoreRecordingValues(block);
+    model_.setup.StoreRecordingValues(block, setupRecordLength);
     std::copy(block.begin(), block.end(), std::begin(record.data.userSetup));
 
     // The file tells a station's samples from its station records by this flag: the

@@ -271,6 +271,8 @@ public:
     uint8_t pipelineFeature = 0;
     uint16_t setupRecordLength = 0;  // the "RiverUserSetup" record length
     uint32_t rawRecordStatus = 0;
+    // The sample the diagnostics follow (0-based, -1: none; Ctrl+Shift+F9 sets it).
+    int32_t debugSampleNumber = -1;
     std::string name;  // the session's name (data file base name)
     std::string instrumentFileName;
     std::string instrumentModel;

@@ -15,12 +15,9 @@ namespace tessaro {
 namespace {
 
 constexpr int32_t kTrackReferenceId = 20005;
-constexpr int32_t kStartEdgeId = 20001;
 constexpr int32_t kCoordinateSystemId = 20004;
 constexpr int32_t kWaterReferenceId = 20006;
 constexpr int32_t kDepthReferenceId = 20007;
-constexpr int32_t kRatedDischargeId = 20017;
-constexpr int32_t kQualityId = 20029;
 
 int Position(const StationSetupModel& setup, int32_t id) {
     double value = 0;
@@ -98,21 +95,6 @@ void StoreStationDisplayChoice(StationSetupModel& setup, const StationDisplayCho
     StorePosition(setup, kWaterReferenceId, choice.track);
     StorePosition(setup, kTrackReferenceId, choice.track);
     StorePosition(setup, kDepthReferenceId, choice.depthReference);
-}
-
-StationMeasurementChoice LoadStationMeasurementChoice(const StationSetupModel& setup, bool metric) {
-    StationMeasurementChoice c;
-    c.startEdge = Position(setup, kStartEdgeId);
-    c.ratedRead = setup.GetDisplayValue(kRatedDischargeId, c.ratedDischarge, metric);
-    c.quality = Position(setup, kQualityId);
-    return c;
-}
-
-void StoreStationMeasurementChoice(StationSetupModel& setup, const StationMeasurementChoice& choice,
-                                   bool metric) {
-    StorePosition(setup, kStartEdgeId, choice.startEdge);
-    setup.SetDisplayValue(kRatedDischargeId, choice.ratedDischarge, metric, false);
-    StorePosition(setup, kQualityId, choice.quality);
 }
 
 bool SaveStationSiteInformation(StationSession& session, const std::string& chosen) {

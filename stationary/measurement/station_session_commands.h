@@ -65,18 +65,6 @@ struct StationDisplayChoice {
 StationDisplayChoice LoadStationDisplayChoice(const StationSetupModel& setup);
 void StoreStationDisplayChoice(StationSetupModel& setup, const StationDisplayChoice& choice);
 
-// "Measurement Settings": start edge (20001), rated discharge (20017, display units)
-// and measurement quality (20029).
-struct StationMeasurementChoice {
-    int startEdge = -1;
-    bool ratedRead = false;
-    double ratedDischarge = 0;
-    int quality = -1;
-};
-StationMeasurementChoice LoadStationMeasurementChoice(const StationSetupModel& setup, bool metric);
-void StoreStationMeasurementChoice(StationSetupModel& setup, const StationMeasurementChoice& choice,
-                                   bool metric);
-
 // Writes the session's site information as a template under the chosen path, cut before
 // its extension, with ".stasiteinfo" added (so ".../site.stasiteinfo" and ".../site" both
 // give ".../site.stasiteinfo"). False when the block cannot be had or the file written.

@@ -24,6 +24,7 @@ constexpr int32_t kStationSystemSettingsDepthReference = 20007;
 constexpr int32_t kStationSystemSettingsSalinity = 20008;
 constexpr int32_t kStationSystemSettingsSensorDepth = 20009;
 constexpr int32_t kScreeningDistance = 20010;
+constexpr double kStationSystemFeetPerMetre = 3.28084;
 constexpr int32_t kStationSystemSettingsRatedDischarge = 20017;
 constexpr int32_t kStationSystemSettingsQuality = 20029;
 constexpr int32_t kPcMethod = 20031;
@@ -188,8 +189,9 @@ bool StationSystemSettingsModel::Store(const StationSystemFields& f) const {
         WriteSetupWord(river, id, 0);
     WriteNumber(river, kDeclination, 0, "deg");
     WriteNumber(river, kStationSystemSettingsSensorDepth, f.depth, length);
-    WriteNumber(river, kScreeningDistance, ctx_.fixedSensorModel ? ctx_.sensorOffset + f.depth : 0,
-                length);
+    // The fixed sensor's offset is in metres; the depth in the display unit.
+    const double offset = ctx_.sensorOffset * (metric ? 1.0 : kStationSystemFeetPerMetre);
+    WriteNumber(river, kScreeningDistance, ctx_.fixedSensorModel ? offset + f.depth : 0, length);
     // The start edge goes out as 0, as the stationary set-up the session sends.
     WriteSetupWord(river, kStationSystemSettingsStartEdge, 0);
     WriteNumber(river, kStationSystemSettingsRatedDischarge, 0, "cms");

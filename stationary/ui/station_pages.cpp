@@ -70,6 +70,7 @@ StationPageHost HostOf(const StationPageContext& context) {
         view.radioPower = window->GetStationSession()->radioTransmitPower;
         view.templateLoaded = steps.templateLoaded;
         view.templateName = steps.templateName;
+        view.recordRawData = window->GetStationSession()->rawRecordStatus != 0;
         view.downloadRawData = window->rawDataDownload;
         view.compassDiagnostics =
             (window->CommandState() & StationStepMachine::kNewerCompassFlag) != 0;

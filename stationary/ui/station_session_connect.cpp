@@ -218,6 +218,13 @@ bool StationSessionWindow::InitializeInstrument(bool readConfiguration) {
         }
         if (!*alive) return false;
         NotifySession(kStationEventDataChanged, 0, 0);
+        // An instrument not yet measuring has its battery checked (a low one is told;
+        // the connection goes on).
+        if (session_->Model().step == 0)
+            CheckSessionBattery(*frontEnd_, linkEntry_.linkKind,
+                                link_->Connection().StatusChannel(), link_->Client(), link_->Port(),
+                                app_.StatusBridge().GetErrorHandler());
+        if (!*alive) return false;
         NotifySession(kStationEventChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
         NotifySession(kStationEventDataChanged, 0, 0);
     }

@@ -107,55 +107,6 @@ private:
     StationSetupModel& setup_;
 };
 
-// "Measurement Settings" on the stationary set-up (the moving-boat dialog's form).
-class StationMeasurementSettings final : public ui::Dialog {
-public:
-    using D = DlgMeasurementSettings;
-    StationMeasurementSettings(StationParameterCatalog& catalog, StationSetupModel& setup)
-        : catalog_(catalog), setup_(setup) {}
-    ~StationMeasurementSettings() override { Destroy(); }
-    int Run(ui::Window* owner) { return DoModal(owner, D::Template()); }
-
-protected:
-    bool OnInitDialog() override {
-        CenterOnParent();
-        LocalizerUi::TranslateDialog(*this, D::kCaption);
-        SetItemText(D::kRatedLabel, StationSessionDialogsLabel(catalog_, 20017, true));
-        ApplyTabletItemHeight(*this, {D::kStartEdge, D::kQuality}, true);
-        FillChoiceCombo(*this, D::kStartEdge, catalog_.ChoiceTexts(StationChoiceList::kStartEdge));
-        FillChoiceCombo(*this, D::kQuality, catalog_.ChoiceTexts(StationChoiceList::kQuality));
-        const StationMeasurementChoice c = LoadStationMeasurementChoice(setup_, Metric());
-        if (c.startEdge >= 0) SetCurSel(D::kStartEdge, c.startEdge);
-        if (c.ratedRead)
-            LocalizerUi::SetDlgItemLocalNumber(*this, D::kRated, c.ratedDischarge, 2,
-                                               catalog_.GetLocalizer());
-        if (c.quality >= 0) SetCurSel(D::kQuality, c.quality);
-        return true;
-    }
-    bool OnCommand(int id, int code) override {
-        if (id == D::kOk) {
-            StationMeasurementChoice c;
-            c.startEdge = GetCurSel(D::kStartEdge);
-            c.ratedDischarge =
-                LocalizerUi::GetDlgItemLocalNumber(*this, D::kRated, catalog_.GetLocalizer());
-            c.quality = GetCurSel(D::kQuality);
-            StoreStationMeasurementChoice(setup_, c, Metric());
-            EndDialog(ui::kIdOk);
-            return true;
-        }
-        if (id == D::kCancel || id == ui::kIdCancel) {
-            EndDialog(ui::kIdCancel);
-            return true;
-        }
-        return Dialog::OnCommand(id, code);
-    }
-
-private:
-    bool Metric() const { return catalog_.unitSystem == kUnitsMetric; }
-    StationParameterCatalog& catalog_;
-    StationSetupModel& setup_;
-};
-
 bool LinkOpen(const StationDialogContext& c) { return c.connection && c.collector && c.link; }
 
 bool RequireLink(const StationDialogContext& c) {
@@ -259,7 +210,7 @@ int EditDisplaySettings(StationDialogContext& c) {
 }
 
 int EditMeasurementSettings(StationDialogContext& c) {
-    StationMeasurementSettings dlg(*c.catalog, c.session->Model().setup);
+    DlgStationQualitySettings dlg(*c.catalog, c.session->Model().setup, LinkOpen(c));
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
     Apply(c, StationSettingsDialog::kMeasurement);
     return ui::kIdOk;

@@ -6,6 +6,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_link.h"
 #include "base/log.h"
+#include "measurement/firmware_update.h"
 #include "measurement/recorder_download.h"
 #include "platform/ui/system.h"
 #include "stationary/ui/station_session_window.h"
@@ -102,6 +103,55 @@ bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
     else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder))
         Log(LogLevel::Info, kStationSessionRecorderLogTag, "the desktop could not open %s",
             report.folder.c_str());
+    return true;
+}
+
+bool StationSessionWindow::UpdateFirmware() {
+    if (!HasLiveLink()) {
+        frontEnd_->Inform(kStationRecorderNeedsLink, kStationRecorderLinkCaption, true, {});
+        return false;
+    }
+    BusyScope busy(*this);
+    ErrorEntry error;
+    const FirmwareUpdateOutcome outcome =
+        UpdateSessionFirmware(this, *frontEnd_, link_->Connection(), link_->Stream(),
+                              session_->systemInfo, Status(), &error);
+    if (outcome == FirmwareUpdateOutcome::Declined) return true;
+    if (outcome != FirmwareUpdateOutcome::Done) {
+        FinishStatus(error.code, error.text);
+        frontEnd_->HideStatus(true);
+        return false;
+    }
+    // The instrument starts its new firmware at the rate of a port chosen by hand; the
+    // link is made again over the same line and the instrument prepared as after a
+    // connection.
+    frontEnd_->ShowStatusById(session_text::kConnecting, false);
+    if (ComPortDriver* port = link_->Port(); port && port->GetBaudRate() != kSessionManualBaud)
+        port->SetBaudRate(kSessionManualBaud);
+    if (!link_->Connection().Connect(link_->Stream(), Status())) {
+        FinishStatus(link_->Connection().LastError().code, link_->Connection().LastError().text);
+        frontEnd_->HideStatus(true);
+        return false;
+    }
+    frontEnd_->HideStatus(true);
+    return InitializeInstrument(true);
+}
+
+bool StationSessionWindow::ToggleRawRecording() {
+    if (!HasLiveLink()) {
+        frontEnd_->Inform(kStationRecorderNeedsLink, kStationRecorderLinkCaption, true, {});
+        return false;
+    }
+    // The flag changes only when the instrument takes the new state.
+    const uint32_t wanted = session_->rawRecordStatus ? 0 : 1;
+    if (!link_->Collector().Commands().SetRawRecordEnable(wanted, Status())) {
+        const ErrorEntry& failed = link_->Collector().LastError();
+        FinishStatus(failed.code, failed.text);
+        frontEnd_->HideStatus(true);
+        return false;
+    }
+    session_->rawRecordStatus = wanted;
+    NotifySession(kStationEventChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
     return true;
 }
 

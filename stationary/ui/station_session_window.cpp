@@ -162,6 +162,9 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
         case SessionOp::kSyncStationsAndShowSamples: OpenPage(sp::kSamples); break;
         case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
         case SessionOp::kFormatRecorder: FormatRecorder(); break;
+        case SessionOp::kUpdateFirmware: UpdateFirmware(); break;
+        case SessionOp::kToggleRawRecording: ToggleRawRecording(); break;
+        case SessionOp::kChangeMeasurementType: ChangeMeasurementType(a); break;
         case SessionOp::kToggleRawDownload: rawDataDownload = !rawDataDownload; break;
         case SessionOp::kToggleCtdFile: ToggleStationCtdCast(*session_, a); break;
         case SessionOp::kToggleRecorderFile:
@@ -173,6 +176,17 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
                 Log(LogLevel::Info, kStationSessionWindowLogTag,
                     "session command %d: not available yet", int(op));
     }
+}
+
+void StationSessionWindow::ChangeMeasurementType(int32_t type) {
+    // The stations of a section carry its process: a section under way keeps it.
+    if (steps_->started && !steps_->finished) {
+        Log(LogLevel::Info, kStationSessionWindowLogTag,
+            "measurement type %d refused: a section is under way", int(type));
+        return;
+    }
+    session_->Model().process = type;
+    NotifySession(kStationEventChangedByWindow, IsWindow() ? int32_t(Handle()) : 0, 0);
 }
 
 std::vector<uint8_t> StationSessionWindow::SiteBytes() const {
@@ -317,11 +331,10 @@ void StationSessionWindow::PollTick() {
 
 void StationSessionWindow::WatchLinkSilence() {
     StationDataCollector* collector = session_->Collector();
-    const int64_t now =
-        silenceClockMs ? silenceClockMs()
-                       : std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
+    const int64_t now = silenceClockMs ? silenceClockMs()
+                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count();
     const uint64_t taken = collector ? collector->SamplesTaken() : 0;
     // The timers stood (a results dialog, no measurement): the watch starts again.
     const bool paused = now - silenceTickMs_ > 2 * int64_t(kTickMs) + 1000;
@@ -337,8 +350,8 @@ void StationSessionWindow::WatchLinkSilence() {
     silenceTold_ = true;
     Log(LogLevel::Warning, kStationSessionWindowLogTag, "no sample from the instrument for %lld ms",
         static_cast<long long>(now - silenceSinceMs_));
-    frontEnd_->Inform(station_step_text::kConnectionLost, station_step_text::kConnectionErrorCaption,
-                      true, {});
+    frontEnd_->Inform(station_step_text::kConnectionLost,
+                      station_step_text::kConnectionErrorCaption, true, {});
 }
 
 bool StationSessionWindow::FilterMessage(const ui::Message& msg) {

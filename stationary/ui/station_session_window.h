@@ -174,6 +174,15 @@ public:
     bool ListRecorderFiles();
     // "FormatRecorder": asked, then the recorder formatted and listed again.
     bool FormatRecorder();
+    // "UpdateFirmware": the image chosen, confirmed and written; then the link is made
+    // again and the instrument prepared. Offline the user is told to check the link.
+    bool UpdateFirmware();
+    // "RecordRawData": the instrument's raw-data recording switched (the flag follows
+    // only when the instrument takes it).
+    bool ToggleRawRecording();
+    // "ChangeMeasurementType": the session's process becomes the type while no section
+    // is under way.
+    void ChangeMeasurementType(int32_t type);
     const ZfsFileList& RecorderFiles() const { return recorderFiles_; }
     // Mode 0 and 1 every recorder file, 2 the ticked ones (recorderSelected).
     bool DownloadRecorderFiles(int32_t mode);

@@ -7,11 +7,19 @@
 #include "stationary/ui/station_session_window.h"
 
 #include "app/ui/application.h"
+#include "base/text.h"
+#include "measurement/session.h"
 #include "measurement/transect_list.h"
 
 namespace tessaro {
 
 namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kFixedSensorModel = "TQ-K4";
+
+}  // namespace
 
 StationDialogContext StationSessionWindow::SessionDialogContext() {
     StationDialogContext c;
@@ -30,6 +38,13 @@ StationDialogContext StationSessionWindow::SessionDialogContext() {
     c.systemContext.connected = live;
     c.systemContext.firmwareVersion = session_->setupRecordLength;
     c.systemContext.radio = radioLink_;
+    // A "TQ-K4" screens from its fixed sensor: the screening distance is the offset the
+    // marker beside the program gives plus the transducer depth.
+    const std::string& model = session_->instrumentModel.empty() ? session_->systemInfo.texts[0]
+                                                                 : session_->instrumentModel;
+    c.systemContext.fixedSensorModel = CompareTextNoCase(model.c_str(), kFixedSensorModel) == 0;
+    if (c.systemContext.fixedSensorModel)
+        c.systemContext.sensorOffset = ReadScreenMarkerFile(app_.GetProgramFolder()).value;
 
     // The system settings' "Get Projection Line" over this session and link.
     StationSystemHooks hooks;

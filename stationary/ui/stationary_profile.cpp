@@ -286,6 +286,7 @@ const ProgramProfile& StationaryProfile() {
         kSiLanguageFirst,
         StartPageTexts{kStartTexts, kStrRestartInPc, kStrRestartInTablet, kTabletLinks, kHidden},
         false,
+        kStationFileManagerExtensions,
     };
     return profile;
 }

@@ -1,11 +1,14 @@
 #include "stationary/ui/stationary_program.h"
 
 #include "app/ui/application.h"
+#include "app/ui/file_opener.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/session_commands.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "dialogs/session_choices.h"
 #include "dialogs/ui/about_dlg.h"
+#include "dialogs/ui/dlg_session_choices.h"
 #include "dialogs/ui/program_dialogs.h"
 #include "platform/ui/window.h"
 #include "stationary/catalogue/station_strings.h"
@@ -123,6 +126,20 @@ void StationaryProgram::Attach(CMainFrame& frame) {
     });
     frame.SetHook(FrameOp::kShowManual, [this, &frame](const std::string&, int) {
         return OpenUserManual(app_, frame) ? 1 : 0;
+    });
+    frame.SetHook(FrameOp::kShowQuickStart, [this, &frame](const std::string&, int) {
+        return OpenQuickStartGuide(app_, &frame) ? 1 : 0;
+    });
+    frame.SetHook(FrameOp::kEditDebugSample, [&frame](const std::string&, int) {
+        auto* windows = dynamic_cast<StationWindowContainer*>(frame.SessionWindows());
+        IStationSessionWindow* window =
+            windows ? windows->GetWindow(windows->GetActiveIndex()) : nullptr;
+        StationSession* session = window ? window->GetStationSession() : nullptr;
+        if (!session) return 0;
+        DlgDebugSample dlg(DebugSampleShown(session->debugSampleNumber));
+        if (dlg.Run(&frame) != platform::ui::kIdOk) return 0;
+        session->debugSampleNumber = DebugSampleStored(dlg.Number());
+        return 1;
     });
     frame.SetHook(FrameOp::kResetSettings, [this](const std::string&, int) {
         ResetSettings();

@@ -79,5 +79,20 @@ TEST(FileManagerModel, OnlyAnExistingRegularMeasurementFileIsTaken) {
     }
 }
 
+// Each program's own files: the text's first item is the product, not an extension.
+TEST(FileManagerModel, TheExtensionsTextNamesWhatIsAMeasurementFile) {
+    struct Case {
+        const char* name;
+        bool movingBoat, stationary;
+    };
+    for (const Case& c : {Case{"a.tsd", true, false}, Case{"b.TSDR", true, false},
+                          Case{"c.sta", false, true}, Case{"d.STA", false, true},
+                          Case{"e.TQL", false, false}, Case{"f.statemp", false, false}}) {
+        EXPECT_EQ(IsMeasurementFileName(c.name, kFileManagerExtensions), c.movingBoat) << c.name;
+        EXPECT_EQ(IsMeasurementFileName(c.name, kStationFileManagerExtensions), c.stationary)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tessaro

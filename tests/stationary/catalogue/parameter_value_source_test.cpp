@@ -114,6 +114,11 @@ TEST_F(ValueSourceTest, TheSharedPartServesBothCatalogues) {
     EXPECT_EQ(s.GetUnitLabel(english, entry), u"ft");
     EXPECT_FALSE(s.GetCaption(english, entry).empty());
     EXPECT_EQ(s.ReadSetupUnitLabel(english, 20010), u"ft");
+    // The water temperature's unit, not the text its string id has in the shared tables.
+    EXPECT_EQ(s.ReadSetupUnitLabel(english, 20037), u"degF");
+    stationCatalog.unitSystem = kUnitsMetric;
+    EXPECT_EQ(s.ReadSetupUnitLabel(english, 20037), u"degC");
+    EXPECT_EQ(s.ReadSetupUnitLabel(english, 20017), u"m3/s");
     riverCatalog.unitSystem = kUnitsEnglish;
     const IParameterValues& r = riverCatalog;
     EXPECT_EQ(r.ReadSetupUnitLabel(english, 20010),

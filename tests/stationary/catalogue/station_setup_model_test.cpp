@@ -234,6 +234,43 @@ TEST_F(StationSetupModelTest, LoadingFromASampleFollowsTheSetupRecordLength) {
     EXPECT_FALSE(unbound.Model().IsChangedFromField(20033));
 }
 
+// A recorded sample carries the session's system results from a set-up record of 231
+// bytes on (the compass calibration, the system test and the clock), none before.
+TEST_F(StationSetupModelTest, RecordedSamplesCarryTheSystemResultsFrom231On) {
+    SetupModel& setup = model.Model();
+    ASSERT_TRUE(setup.SetResultValue(21001, ZtsValue(int32_t(9))));
+    ASSERT_TRUE(setup.SetResultValue(21005, ZtsValue(87.5)));
+    ASSERT_TRUE(setup.SetResultValue(21008, ZtsValue(int32_t(1))));
+    ZtsValue when;
+    when.SetTime64(846720000000000);
+    ASSERT_TRUE(setup.SetResultValue(21012, when));
+    ASSERT_TRUE(setup.SetResultValue(21013, ZtsValue(int32_t(2))));
+    ASSERT_TRUE(setup.SetResultValue(21015, when));
+    for (const uint16_t length : {uint16_t(230), uint16_t(231)}) {
+        SCOPED_TRACE(length);
+        const bool carried = length >= 231;
+        UserSetupBlock user{};
+        model.StoreRecordingValues(user, length);
+        // Read back as a loaded sample is read.
+        StationSetupModel loaded(table, nullptr);
+        uint8_t extrapolation[36] = {};
+        loaded.LoadSetupRecords(user, extrapolation, 231);
+        ZtsValue v;
+        ASSERT_TRUE(loaded.Model().GetResultValue(21001, v));
+        EXPECT_EQ(v.ToInt64(), carried ? 9 : 0);
+        ASSERT_TRUE(loaded.Model().GetResultValue(21005, v));
+        EXPECT_NEAR(v.ToDouble(), carried ? 87.5 : 0.0, 1e-6);
+        ASSERT_TRUE(loaded.Model().GetResultValue(21008, v));
+        EXPECT_EQ(v.ToInt64(), carried ? 1 : 0);
+        ASSERT_TRUE(loaded.Model().GetResultValue(21012, v));
+        EXPECT_EQ(v.ToTime64(), carried ? 846720000000000 : 0);
+        ASSERT_TRUE(loaded.Model().GetResultValue(21013, v));
+        EXPECT_EQ(v.ToInt64(), carried ? 2 : 0);
+        ASSERT_TRUE(loaded.Model().GetResultValue(21015, v));
+        EXPECT_EQ(v.ToTime64(), carried ? 846720000000000 : 0);
+    }
+}
+
 TEST_F(StationSetupModelTest, CopyIntoTheRiverUserSetupTakesTheSharedMembers) {
     UserSetupBlock user{};
     PutMember(user, "TaglineAzimuth", ZtsValue(int32_t(4550)));

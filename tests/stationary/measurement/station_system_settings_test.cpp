@@ -160,6 +160,32 @@ TEST_F(StationSystemSettingsTest, OkStoresTheSetupAndFirmware102KeepsTheSoundRow
     }
 }
 
+// A fixed sensor's screening distance: its offset (metres) plus the depth, in the
+// display unit: 0.5 m + 0.3 m = 0.8 m; in feet 0.5 x 3.28084 + 1.0 = 2.64042 ft.
+TEST_F(StationSystemSettingsTest, AFixedSensorScreensFromItsOffsetBelowTheDepth) {
+    struct Case {
+        const char* legend;
+        bool fixed;
+        int units;
+        double depth, screening;
+        const char* unit;
+    } cases[] = {
+        {"TQ-K4, metres", true, kUnitsMetric, 0.3, 0.8, "m"},
+        {"TQ-K4, feet", true, kUnitsEnglish, 1.0, 0.5 * 3.28084 + 1.0, "ft"},
+        {"another model", false, kUnitsMetric, 0.3, 0.0, "m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        catalog.unitSystem = c.units;
+        StationSystemSettingsModel model(catalog, session,
+                                         {.fixedSensorModel = c.fixed, .sensorOffset = 0.5});
+        StationSystemFields f = Valid();
+        f.depth = c.depth;
+        ASSERT_TRUE(model.Store(f));
+        EXPECT_NEAR(River(20010, c.unit), c.screening, 1e-5);
+    }
+}
+
 TEST_F(StationSystemSettingsTest, TheTransmitPowerShownFollowsTheSession) {
     EXPECT_EQ(StationSystemSettingsModel::RadioShown(22), kRadioPowerHigh);
     EXPECT_EQ(StationSystemSettingsModel::RadioShown(19), kRadioPowerMedium);

@@ -55,10 +55,6 @@ namespace rt = recorder_download_text;
 constexpr const char* kTypedAveragingTime = "5";
 constexpr int kAveragingTimeItem = 1303;
 
-// The application's own front end, with every result's "Close" pressed as it is shown
-// and the results kept in order.
-using ClosingFrontEnd = test::StationWindowClosingFrontEnd;
-
 int64_t StationStepKeyNow() {
     static int64_t now = 0;
     return now += 2'000'000;  // each press two seconds after the one before
@@ -67,86 +63,21 @@ int64_t StationStepKeyNow() {
 // 2026-03-07 14:05 UTC, the instrument's own day.
 int64_t StationDownloadDay() { return kStationInstrumentTime; }
 
-class StationSessionWindowSim : public ::testing::Test {
+class StationSessionWindowSim : public test::StationWindowSimFixture {
 protected:
     StationSessionWindowSim() {
-        SetProgramStringModule(&StationaryProgramStringModule());
-        Localizer::SetLanguageTable(StationaryLanguageTable());
-        app.WireStatusHandlers();
-        catalog = std::make_unique<StationParameterCatalog>(app.Language(), 0);
-        frame = std::make_unique<CMainFrame>(app);
-        container =
-            std::make_unique<StationWindowContainer>(app, *catalog, StationaryProfile().startPage);
-        container->SetFactory(&factory);
-        host.Create(nullptr, {0, 0, 1000, 700}, "host", 0);
-        host.Show(true);
-        container->CreateIn(host);
-        commands = std::make_unique<StationFrameCommands>(app, *frame, *container);
-        commands->SetMemoryLoad([] { return 10; });
-        factory.prepare = [this](StationSessionWindow& w) {
-            w.SetPresetLink(entry);
-            w.GetStationSession()->documentsFolder = folder.Path();
-            w.documentsFolder = folder.Path();
+        factory.prepare = [this, prepare = factory.prepare](StationSessionWindow& w) {
+            prepare(w);
             w.utcClock = &StationDownloadDay;
             w.stepKeyClock = &StationStepKeyNow;
             w.openFolder = [this](const std::string& where) { openedFolders.push_back(where); };
-            w.frameCommand = [this](int32_t command) { frameCommands.push_back(command); };
-            w.SetFrontEnd(std::make_unique<ClosingFrontEnd>(app, &w, results));
         };
-        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
-            boxes.push_back(r.text);
-            for (const auto& [id, text] : r.buttons)
-                if (id == ui::kIdYes) return ui::kIdYes;
-            return r.defaultId;
-        });
-        ui::SetDialogHook([this](ui::Dialog& d) { Answer(d); });
-    }
-    ~StationSessionWindowSim() override {
-        ui::SetDialogHook({});
-        ui::SetMessageBoxHook({});
-        commands.reset();
-        container.reset();
-        frame.reset();
-        host.Destroy();
-        ui::Application::Instance()->ProcessPendingEvents();
-        if (instrument) instrument->Stop();
-        Localizer::SetLanguageTable({});
-        SetProgramStringModule(nullptr);
-    }
-
-    void StartInstrument(int definitionVersion = 401) {
-        std::string reason;
-        ASSERT_TRUE(config.ApplyScript(
-            std::string("rate 57600\ntext 1 TQ-S1\n") + sim::SimRiverService::kInstrumentScript +
-                sim::kStationaryScript + "text 2 Rio-0042\nversion " +
-                std::to_string(definitionVersion) + "\nvar Time 13" +
-                Hex64(kStationInstrumentTime) + "\n",
-            &reason))
-            << reason;
-        instrument = std::make_unique<sim::SimInstrument>(config);
-        river = std::make_shared<sim::SimRiverService>();
-        live = std::make_shared<sim::SimLiveSamples>();
-        files = std::make_shared<sim::SimFileService>();
-        instrument->AddService(river);
-        instrument->AddService(live);
-        instrument->AddService(files);
-        ASSERT_TRUE(instrument->Start());
-        ASSERT_TRUE(ParseSerialPortEntry(instrument->DevicePath() + "@57600", entry));
-    }
-
-    // "FileNew": a window connected to the instrument and prepared.
-    StationSessionWindow* Connected() {
-        StationSessionWindow* w = commands->NewConnection(false);
-        EXPECT_NE(w, nullptr) << (results.empty() ? std::string() : results.back());
-        if (w) {
-            EXPECT_TRUE(w->HasLiveLink());
-        }
-        return w;
+        answer = [this](ui::Dialog& d) { return Answer(d); };
     }
 
     // The station dialogs: an averaging time and OK, or the end of the section; the
-    // results are accepted. Anything else is cancelled and named.
-    void Answer(ui::Dialog& d) {
+    // results are accepted. Anything else is left to the fixture (cancelled and named).
+    bool Answer(ui::Dialog& d) {
         if (dynamic_cast<DlgStationEntry*>(&d)) {
             ++entryDialogs;
             if (userWindow) TicksWhileTyping(*userWindow);
@@ -169,12 +100,9 @@ protected:
             d.ClickItem(DlgStationMeasurementResults::kAccept);
             if (!d.Ended() && repeatWhenKept) d.ClickItem(DlgStationMeasurementResults::kRepeat);
         } else {
-            unexpectedDialogs.push_back(d.GetText());
+            return false;
         }
-        if (!d.Ended()) {
-            unexpectedDialogs.push_back("left open: " + d.GetText());
-            d.EndDialog(ui::kIdCancel);
-        }
+        return true;
     }
 
     // Sample after sample as the instrument streams them (numbered from 1 in each file
@@ -237,25 +165,9 @@ protected:
         return n;
     }
 
-    TempFolder folder;
-    sim::SimConfig config;
-    std::unique_ptr<sim::SimInstrument> instrument;
-    std::shared_ptr<sim::SimRiverService> river;
-    std::shared_ptr<sim::SimLiveSamples> live;
-    std::shared_ptr<sim::SimFileService> files;
-    ScanTableEntry entry;
     sim::SimStationNumbering numbering;
     SteppingWaitClock silentClock{200};
 
-    Application app{StationaryProfile()};
-    std::unique_ptr<StationParameterCatalog> catalog;
-    std::unique_ptr<CMainFrame> frame;
-    StationWindowFactory factory;
-    std::unique_ptr<StationWindowContainer> container;
-    ui::Window host;
-    std::unique_ptr<StationFrameCommands> commands;
-
-    int entryDialogs = 0, resultDialogs = 0;
     int endSectionAt = 0;  // the station dialog that ends the section (0: none)
     int cancelAt = 0;      // the station dialog that is cancelled (0: none)
     bool noPings = false;  // the instrument's samples carry no ping (no profile)
@@ -263,8 +175,7 @@ protected:
     // The location typed into each station dialog in turn (none: the averaging time).
     std::vector<std::string> typedLocations;
     StationSessionWindow* userWindow = nullptr;  // ticks while its dialogs are open
-    std::vector<std::string> unexpectedDialogs, boxes, results, openedFolders;
-    std::vector<int32_t> frameCommands;
+    std::vector<std::string> openedFolders;
 };
 
 // The window's own live timer runs through the whole section, so a preview tick may land
@@ -381,11 +292,11 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     StationSessionWindow& w = *connected;
     StationSession& s = *w.GetStationSession();
     constexpr int kStations = 12;
-    catalog->averagingTime = 40;  // the program's default ("AveragingTime")
+    catalog->averagingTime = 40;    // the program's default ("AveragingTime")
     typedLocations.push_back("0");  // the start edge, at the tagline's zero
     for (int i = 1; i <= kStations; ++i) typedLocations.push_back(std::to_string(i));
     endSectionAt = kStations + 2;
-    typedLocations.push_back("");  // the dialog that ends the section
+    typedLocations.push_back("");                             // the dialog that ends the section
     typedLocations.push_back(std::to_string(kStations + 1));  // the end edge
     userWindow = &w;
 
@@ -458,8 +369,7 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
     const std::string wsp = fs::path(path).replace_extension(".wsp").string();
     const bool sidecar = fs::exists(wsp);
     const std::string stored = sidecar ? ReadWholeFile(wsp) : std::string();
-    const fs::file_time_type storedTime =
-        sidecar ? fs::last_write_time(wsp) : fs::file_time_type();
+    const fs::file_time_type storedTime = sidecar ? fs::last_write_time(wsp) : fs::file_time_type();
 
     ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
     auto* reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
@@ -678,7 +588,7 @@ TEST_F(StationSessionWindowSim, ADocumentsFolderMissingIsMadeAndOneThatCannotBeI
 }
 
 TEST_F(StationSessionWindowSim, AnInstrumentOfOlderFirmwareIsAskedToBeUpgraded) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(390));
+    ASSERT_NO_FATAL_FAILURE(StartInstrument({}, 390));
     ASSERT_NE(Connected(), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("upgrade it to the latest firmware"), std::string::npos) << boxes[0];

@@ -3,7 +3,9 @@
 // instrument over a pseudo-terminal): none may answer "not available yet", crash, or
 // leave a modal window or the progress window open. Each dialog a command opens is
 // cancelled, each file dialog too, and each question answered No. Commands a state does
-// not offer refuse with the program's own message.
+// not offer refuse with the program's own message. Then the instrument's own commands one
+// by one: the raw-data recording switch, the firmware update with its reconnection, the
+// measurement type, and the battery check of a connection over a radio modem.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,11 +16,16 @@
 #include <vector>
 
 #include "app/ui/frame_commands.h"
+#include "app/ui/host_mgr.h"
+#include "app/ui/main_frame.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/grab.h"
 #include "stationary/measurement/station_template_file.h"
+#include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_contour_handler.h"
+#include "stationary/ui/station_settings_windows.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 
 namespace tessaro {
@@ -60,11 +67,6 @@ constexpr RaisedCommand kWindowCommands[] = {
 
 // The frame's commands of the window's keys: Ctrl+Shift+X and Ctrl+Shift+T.
 constexpr int kWindowKeyCommands[] = {cmd::kTrimSamples, cmd::kSyncStations};
-
-// What is still answered "not available yet" (each entry is a known gap: remove it once
-// the command works, and the test then holds it working).
-const std::set<std::string> kNotYetBuilt = {"ChangeMeasurementType", "RecordRawData",
-                                            "UpdateFirmware"};
 
 class StationWindowCommandsSim : public test::StationWindowSimFixture {
 protected:
@@ -112,10 +114,9 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
-    StationSession& s = *connected->GetStationSession();
     {
         SCOPED_TRACE("connected");
-        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+        EXPECT_TRUE(RaiseAll(*connected).empty());
         EXPECT_TRUE(connected->HasLiveLink());
         // Among what opened: the beam check and the recorder's format question.
         EXPECT_NE(std::find(opened.begin(), opened.end(), "Beam Check"), opened.end());
@@ -133,28 +134,24 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
             if (id == ui::kIdYes) return ui::kIdYes;
         return r.defaultId;
     });
-    entryDialogs = 0;
-    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
-    connected->ChangeStep(kStationNext, 0);
-    ASSERT_TRUE(s.FileOpen());
-    const std::string path = s.FilePath();
-    ASSERT_NO_FATAL_FAILURE(MeasureStation(*connected));
-    ASSERT_EQ(s.Model().step, 6);
-    connected->ChangeStep(kStationNext, 0);
-    ASSERT_TRUE(connected->MeasurementFinished());
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*connected, path));
     {
         SCOPED_TRACE("finished");
-        EXPECT_EQ(RaiseAll(*connected), kNotYetBuilt);
+        EXPECT_TRUE(RaiseAll(*connected).empty());
     }
 
     // The recorded file opened again: offline.
-    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
-    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    StationSessionWindow* offline = Reopened(path);
     ASSERT_NE(offline, nullptr);
     {
         SCOPED_TRACE("offline");
-        EXPECT_EQ(RaiseAll(*offline), kNotYetBuilt);
+        informed.clear();
+        EXPECT_TRUE(RaiseAll(*offline).empty());
         EXPECT_FALSE(offline->HasLiveLink());
+        // The instrument's own commands ask for the connection (the recorder's format,
+        // the firmware, the raw-data recording).
+        EXPECT_EQ(std::count(informed.begin(), informed.end(), 25158u), 3) << "Check the link";
     }
 }
 
@@ -215,6 +212,231 @@ TEST_F(StationWindowCommandsSim, AStoredMeasurementsKeysAndTemplateCommandActOnI
     ASSERT_TRUE(frame->RunWindowCommand(cmd::kTrimSamples));
     EXPECT_EQ(r.Stations().Count(), stations - 2);
     EXPECT_EQ(r.currentStationIndex, 0);
+}
+
+// ---- the instrument's own commands ----
+
+class StationInstrumentCommandsSim : public test::StationWindowSimFixture {
+protected:
+    // The values the host sent with "River_RawRecordEnable", in order.
+    std::vector<uint32_t> RawRecordSent() {
+        std::vector<uint32_t> sent;
+        for (const auto& r : river->Log())
+            if (r.name == "River_RawRecordEnable" && r.payload.size() >= 4)
+                sent.push_back(uint32_t(r.payload[0]) | uint32_t(r.payload[1]) << 8 |
+                               uint32_t(r.payload[2]) << 16 | uint32_t(r.payload[3]) << 24);
+        return sent;
+    }
+};
+
+TEST_F(StationInstrumentCommandsSim, RawRecordingFollowsWhatTheInstrumentTakes) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSession& s = *w->GetStationSession();
+    ASSERT_EQ(s.rawRecordStatus, 0u);
+    EXPECT_EQ(Command("RecordRawData"), 1);
+    EXPECT_EQ(RawRecordSent(), std::vector<uint32_t>{1});
+    EXPECT_EQ(s.rawRecordStatus, 1u);
+    EXPECT_EQ(Command("RecordRawData"), 1);
+    EXPECT_EQ(RawRecordSent(), (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(s.rawRecordStatus, 0u);
+    EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+TEST_F(StationInstrumentCommandsSim, FirmwareIsWrittenAndTheInstrumentPreparedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 5 SN4242\n"));
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    const std::string image = folder.File("Instrument_v4.12.bin");
+    const std::vector<uint8_t> bytes = FirmwareImageBytes(20000);
+    TempFolder::WriteBytes(image, bytes);
+
+    // No file chosen: nothing is sent.
+    ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+    EXPECT_EQ(Command("UpdateFirmware"), 1);
+    std::string stored;
+    EXPECT_FALSE(flash->ImageBytes("Instrument_v4.12", &stored));
+
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return image; });
+    boxes.clear();
+    const size_t names = river->Names().size();
+    EXPECT_EQ(Command("UpdateFirmware"), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Write the firmware image " + image +
+                                 " (20000 bytes) into the system TQ-S1, serial number SN4242?");
+    ASSERT_TRUE(flash->ImageBytes("Instrument_v4.12", &stored));
+    EXPECT_TRUE(stored == std::string(bytes.begin(), bytes.end()));
+    // Linked again and prepared as after a connection: its state was read once more.
+    EXPECT_TRUE(w->HasLiveLink());
+    const std::vector<std::string> after = river->Names();
+    EXPECT_NE(std::find(after.begin() + long(names), after.end(), "River_GetStatus"), after.end());
+    EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+TEST_F(StationInstrumentCommandsSim, TheMeasurementTypeChangesOnlyBetweenSections) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSession& s = *w->GetStationSession();
+    EXPECT_EQ(Command("ChangeMeasurementType", "1"), 1);
+    EXPECT_EQ(s.Model().process, 1);
+    EXPECT_EQ(Command("ChangeMeasurementType", "2"), 1);
+    EXPECT_EQ(s.Model().process, 2);
+    // A section under way keeps the process its stations carry.
+    answer = [&](ui::Dialog& d) { return AnswerStationDialog(d, "oo"); };
+    w->ChangeStep(kStationNext, 0);
+    ASSERT_TRUE(w->Steps().started);
+    EXPECT_EQ(Command("ChangeMeasurementType", "1"), 1);
+    EXPECT_EQ(s.Model().process, 2);
+}
+
+TEST_F(StationInstrumentCommandsSim, AConnectionOverARadioModemChecksTheBattery) {
+    struct Case {
+        const char* what;
+        const char* battery;
+        bool low;
+    };
+    for (const Case& c : {Case{"9.4 V is low", "battery 9400\n", true},
+                          Case{"12 V is good", "battery 12000\n", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(
+            StartInstrument(std::string("radio-link 19\nradio-connecting 0\n") + c.battery));
+        entry.linkKind = kScanLinkRadioModem;
+        entry.address = "1@1";
+        informed.clear();
+        StationSessionWindow* w = Connected();
+        ASSERT_NE(w, nullptr);
+        const bool told = std::find(informed.begin(), informed.end(), session_text::kBatteryLow) !=
+                          informed.end();
+        EXPECT_EQ(told, c.low);
+        EXPECT_TRUE(w->HasLiveLink()) << "the connection goes on";
+        container->CloseSessionWindow(w);
+        instrument->Stop();
+        instrument.reset();
+    }
+}
+
+// "Change Quality Settings": rated discharge and water temperature in the display units,
+// the quality hidden while connected (and kept as it was), chosen offline, where the
+// stations are reprocessed and the measurement marked changed.
+TEST_F(StationInstrumentCommandsSim, QualitySettingsKeepRatedDischargeWaterTemperatureAndQuality) {
+    using Q = DlgStationQualitySettings;
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSetupModel& setup = w->GetStationSession()->Model().setup;
+    ASSERT_TRUE(setup.SetDisplayValue(20029, 2, true, false));
+    bool qualityShown = true;
+    std::string temperatureLabel;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<Q*>(&d)) return false;
+        qualityShown = d.IsItemVisible(Q::kQuality);
+        temperatureLabel = d.GetItemText(Q::kTemperatureLabel);
+        if (const char* shots = std::getenv("TESSARO_STATION_SHOTS"))
+            ui::GrabToPng(d, std::string(shots) + "/quality_settings.png");
+        d.SetItemText(Q::kRated, "123.50");
+        d.SetItemText(Q::kTemperature, "4.25");
+        d.ClickItem(Q::kOk);
+        return true;
+    };
+    EXPECT_EQ(Command("DischargeMeasurement"), 1);
+    EXPECT_FALSE(qualityShown);
+    EXPECT_EQ(temperatureLabel, "Water Temperature (degC)");
+    double value = 0;
+    ASSERT_TRUE(setup.GetDisplayValue(20017, value, true));
+    EXPECT_NEAR(value, 123.5, 1e-4);
+    ASSERT_TRUE(setup.GetDisplayValue(20037, value, true));
+    EXPECT_NEAR(value, 4.25, 1e-4);
+    ASSERT_TRUE(setup.GetDisplayValue(20029, value, true));
+    EXPECT_EQ(value, 2) << "the hidden choice stores what it showed";
+
+    // A section of one station, reopened: there the quality is chosen.
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*w, path));
+    StationSessionWindow* offline = Reopened(path);
+    ASSERT_NE(offline, nullptr);
+    StationSession& r = *offline->GetStationSession();
+    r.modified = 0;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<Q*>(&d)) return false;
+        qualityShown = d.IsItemVisible(Q::kQuality);
+        d.ChooseItem(Q::kQuality, 4);
+        d.ClickItem(Q::kOk);
+        return true;
+    };
+    EXPECT_EQ(Command("DischargeMeasurement"), 1);
+    EXPECT_TRUE(qualityShown);
+    ASSERT_TRUE(r.Model().setup.GetDisplayValue(20029, value, true));
+    EXPECT_EQ(value, 4) << "Excellent";
+    EXPECT_EQ(r.modified, 1);
+    EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+// The file manager (Ctrl+M) of the program lists its ".sta" measurements (with the site
+// name the file keeps) and not Tessaro's files; a chosen one opens in a window of its own.
+TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasurements) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    StationSession& s = *w->GetStationSession();
+    ASSERT_TRUE(s.Model().siteInfo.SetField(13001, u"Upper Weir", 0));
+    s.StoreSiteInfoBlock();
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*w, path));
+    const std::string recordings = folder.Path() + "/Bravik Data";
+    const std::string day = std::filesystem::path(path).parent_path().parent_path().string();
+    TempFolder::WriteBytes(day + "/transect.tsd", {1, 2, 3});
+
+    HostMgr manager(app.Profile().fileManagerExtensions);
+    ASSERT_TRUE(manager.CreateToolWindow(&host));
+    manager.SetFolder(recordings);
+    if (const char* shots = std::getenv("TESSARO_STATION_SHOTS")) {
+        manager.Show(true);
+        ui::GrabToPng(manager, std::string(shots) + "/file_manager.png");
+    }
+    ASSERT_EQ(manager.Entries().size(), 1u);
+    EXPECT_EQ(manager.Entries()[0].path, path);
+    EXPECT_EQ(manager.Entries()[0].siteName, "Upper Weir");
+
+    commands->Install();
+    const int before = container->GetCount();
+    frame->OnFileManagerFiles(path);
+    EXPECT_EQ(container->GetCount(), before + 1);
+    // Tessaro's file is not one of this program's.
+    boxes.clear();
+    frame->OnFileManagerFiles(day + "/transect.tsd");
+    EXPECT_EQ(container->GetCount(), before + 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("not a measurement file"), std::string::npos) << boxes[0];
+    commands->Uninstall();
+    manager.Shutdown();
+}
+
+// A "TQ-K4" screens from its fixed sensor: the system settings store the screening
+// distance as the offset beside the program (the "usgsScreen" marker, 0.5 m) plus the
+// transducer depth typed: 0.5 + 0.30 = 0.80 m.
+TEST_F(StationInstrumentCommandsSim, AFixedSensorsScreeningDistanceIsItsOffsetPlusTheDepth) {
+    TempFolder::WriteBytes(folder.File("usgsScreen"),
+                           {'0', '.', '5', '\n', 'T', 'Q', '-', 'K', '4', '\n'});
+    app.SetProgramFolder(folder.Path() + "/");
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 1 TQ-K4\n"));
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetStationSession()->systemInfo.texts[0], "TQ-K4");
+    catalog->unitSystem = kUnitsMetric;
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgStationSystemSettings*>(&d)) return false;
+        d.SetItemText(station_system_ctl::kDepth, "0.30");
+        d.SetItemText(station_system_ctl::kAzimuth, "45");
+        d.ClickItem(DlgStationSystemSettings::kOk);
+        return true;
+    };
+    EXPECT_EQ(Command("SystemSettings"), 1);
+    ZtsValue screening;
+    ASSERT_TRUE(w->GetStationSession()->Model().setup.Model().GetValue(20010, screening, "m"));
+    EXPECT_NEAR(screening.ToDouble(), 0.80, 1e-6) << "kept as a float";
+    EXPECT_TRUE(unexpectedDialogs.empty());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
 #include "sim/sim_files.h"
+#include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_live_samples.h"
 #include "sim/sim_river.h"
@@ -45,8 +46,9 @@ namespace tessaro::test {
 class StationWindowClosingFrontEnd final : public ISessionFrontEnd {
 public:
     StationWindowClosingFrontEnd(Application& app, platform::ui::Window* owner,
-                                 std::vector<std::string>& results)
-        : app_(app), inner_(MakeApplicationFrontEnd(app, owner)), results_(results) {}
+                                 std::vector<std::string>& results, std::vector<uint32_t>& informed)
+        : app_(app), inner_(MakeApplicationFrontEnd(app, owner)), results_(results),
+          informed_(informed) {}
     void ShowStatusById(uint32_t id, bool cancel) override { inner_->ShowStatusById(id, cancel); }
     void ShowStatusText(const std::string& text) override { inner_->ShowStatusText(text); }
     void HideStatus(bool completely) override { inner_->HideStatus(completely); }
@@ -64,6 +66,7 @@ public:
     void ShowProgressById(uint32_t id) override { inner_->ShowProgressById(id); }
     void Inform(uint32_t textId, uint32_t captionId, bool warning,
                 const std::string& arg) override {
+        informed_.push_back(textId);
         inner_->Inform(textId, captionId, warning, arg);
     }
     bool SelectPortManually(int16_t*, bool*, bool*) override { return false; }
@@ -81,6 +84,7 @@ private:
     Application& app_;
     std::unique_ptr<ISessionFrontEnd> inner_;
     std::vector<std::string>& results_;
+    std::vector<uint32_t>& informed_;
 };
 
 class StationWindowSimFixture : public ::testing::Test {
@@ -106,7 +110,8 @@ protected:
             w.GetStationSession()->documentsFolder = folder.Path();
             w.documentsFolder = folder.Path();
             w.frameCommand = [this](int32_t command) { frameCommands.push_back(command); };
-            w.SetFrontEnd(std::make_unique<StationWindowClosingFrontEnd>(app, &w, results));
+            w.SetFrontEnd(
+                std::make_unique<StationWindowClosingFrontEnd>(app, &w, results, informed));
         };
         platform::ui::SetMessageBoxHook([this](const platform::ui::MessageBoxRequest& r) {
             boxes.push_back(r.text);
@@ -138,20 +143,25 @@ protected:
         SetProgramStringModule(nullptr);
     }
 
-    void StartInstrument() {
+    // more: further lines of the simulator's script.
+    void StartInstrument(const std::string& more = {}, int definitionVersion = 401) {
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript(
-            std::string("rate 57600\ntext 1 TQ-S1\n") + sim::SimRiverService::kInstrumentScript +
-                sim::kStationaryScript + "text 2 Rio-0042\nversion 401\nvar Time 13" +
-                Hex64(kStationInstrumentTime) + "\n",
-            &reason))
+        ASSERT_TRUE(config.ApplyScript(std::string("rate 57600\ntext 1 TQ-S1\n") +
+                                           sim::SimRiverService::kInstrumentScript +
+                                           sim::kStationaryScript + "text 2 Rio-0042\nversion " +
+                                           std::to_string(definitionVersion) + "\nvar Time 13" +
+                                           Hex64(kStationInstrumentTime) + "\n" + more,
+                                       &reason))
             << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
         river = std::make_shared<sim::SimRiverService>();
         live = std::make_shared<sim::SimLiveSamples>();
         instrument->AddService(river);
         instrument->AddService(live);
-        instrument->AddService(std::make_shared<sim::SimFileService>());
+        files = std::make_shared<sim::SimFileService>();
+        instrument->AddService(files);
+        flash = std::make_shared<sim::SimFlashService>();
+        instrument->AddService(flash);
         ASSERT_TRUE(instrument->Start());
         ASSERT_TRUE(ParseSerialPortEntry(instrument->DevicePath() + "@57600", entry));
     }
@@ -217,11 +227,33 @@ protected:
         ASSERT_GT(resultDialogs, before) << "the station did not end within 20 s";
     }
 
+    // A section to its end on the connected window: the start edge, one station, the
+    // end chosen, the end edge and End Transect. Its file's path goes to path.
+    void MeasureOneStationSection(StationSessionWindow& w, std::string& path) {
+        StationSession& s = *w.GetStationSession();
+        entryDialogs = 0;
+        answer = [this](platform::ui::Dialog& d) { return AnswerStationDialog(d, "ooeo"); };
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_TRUE(s.FileOpen()) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
+        path = s.FilePath();
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        ASSERT_EQ(s.Model().step, 6);
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_TRUE(w.MeasurementFinished());
+    }
+    // The recorded file opened again in a window of its own (the container's second).
+    StationSessionWindow* Reopened(const std::string& path) {
+        EXPECT_EQ(commands->OpenDataFile(path, false, false), 1);
+        return dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+    }
+
     TempFolder folder;
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimLiveSamples> live;
+    std::shared_ptr<sim::SimFileService> files;
+    std::shared_ptr<sim::SimFlashService> flash;
     ScanTableEntry entry;
 
     Application app{StationaryProfile()};
@@ -237,6 +269,7 @@ protected:
     int entryDialogs = 0, resultDialogs = 0;
     uint32_t sampleNumber = 0, filesOpened = 0;
     std::vector<std::string> unexpectedDialogs, boxes, results;
+    std::vector<uint32_t> informed;  // the front end's Inform texts
     std::vector<int32_t> frameCommands;
 };
 

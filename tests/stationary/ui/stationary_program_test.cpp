@@ -16,21 +16,26 @@
 #include "base/collection_data.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
+#include "dialogs/ui/dlg_session_choices.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/html/html_dom.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 #include "records/measurement_file.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/measurement/station_sample_writer.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_window_container.h"
 #include "stationary/ui/stationary_profile.h"
 #include "stationary/ui/stationary_program.h"
 #include "tests/app/ui/frame_test_support.h"
 #include "tests/platform/ui/ui_test_main.h"
 #include "tests/support/ctd_cast_file.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
 
@@ -428,7 +433,8 @@ protected:
         site[0] = uint8_t(2048 & 0xFF);
         site[1] = uint8_t(2048 >> 8);
         site[2] = 0;
-        EXPECT_TRUE(file.Create(path, system, site.data(), site.size(), false, &definitions, &named));
+        EXPECT_TRUE(
+            file.Create(path, system, site.data(), site.size(), false, &definitions, &named));
         StationSampleWriter writer;
         for (uint16_t id : {1, 2}) {
             StationRecord r = test::MakeMeasuredRecord();
@@ -533,6 +539,96 @@ TEST_F(StationContainer, TheStartPageListsFiveRecentFilesAndItsOwnTexts) {
     app.AddRecentFile("/data/<b>x</b>.sta");
     container->RefreshStartPage();
     EXPECT_EQ(StartPageLinks().front(), "(CTRL+1) /data/<b>x</b>.sta");
+}
+
+// The program's own frame commands over the active measurement: Ctrl+Shift+F9 shows its
+// debug sample 1-based and keeps the number entered 0-based; "ShowQuickStart" hands the
+// guide beside the program to the desktop, and says so when it is missing.
+TEST_F(StationContainer, DebugSampleKeyAndQuickStartActOnTheProgramsOwnWindows) {
+    CMainFrame frame(app);
+    StationaryProgram program(app);
+    frame.SetSessionWindows(container.get());
+    program.Attach(frame);
+    RegisterProfileCommands(app.Commands(), StationaryProfile(), &frame);
+    StationOpenRequest file{WriteMeasurement("b.sta"), 0, true, true, false, false};
+    IStationSessionWindow* b = container->OpenSessionWindow(file);
+    ASSERT_NE(b, nullptr);
+    StationSession& session = *b->GetStationSession();
+
+    std::vector<std::string> shown;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgDebugSample*>(&d)) {
+            d.EndDialog(ui::kIdCancel);
+            return;
+        }
+        shown.push_back(d.GetItemText(DlgDebugSample::kNumber));
+        d.SetItemText(DlgDebugSample::kNumber, "7");
+        d.ClickItem(ui::kIdOk);
+    });
+    EXPECT_TRUE(frame.RunWindowCommand(cmd::kDebugSample));
+    EXPECT_EQ(shown, std::vector<std::string>{"0"}) << "none yet: shown as 0";
+    EXPECT_EQ(session.debugSampleNumber, 6);
+    EXPECT_TRUE(frame.RunWindowCommand(cmd::kDebugSample));
+    EXPECT_EQ(shown.back(), "7");
+
+    std::vector<std::string> opened;
+    ui::SetDesktopOpenHook([&](ui::DesktopTarget, const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const size_t before = messages.size();
+    app.Commands().Dispatch("ShowQuickStart", nullptr);
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_NE(messages.back().find("QuickStart.pdf"), std::string::npos) << messages.back();
+    EXPECT_TRUE(opened.empty());
+    TempFolder::WriteBytes(folder.Path() + "/QuickStart.pdf", {'%', 'P', 'D', 'F'});
+    EXPECT_EQ(app.Commands().Dispatch("ShowQuickStart", nullptr), 1);
+    EXPECT_EQ(opened, std::vector<std::string>{"file://" + folder.Path() + "/QuickStart.pdf"});
+    ui::SetDesktopOpenHook({});
+    container->CloseSessionWindow(b);
+    frame.SetSessionWindows(nullptr);
+}
+
+// Every named command of the program over the frame as the program wires it, with a
+// stored measurement active: none is left without its action ("not available yet").
+// Dialogs and file dialogs are cancelled, questions answered with their default.
+// "hRestart" would start the program again and is left out.
+TEST_F(StationContainer, EveryNamedCommandOfTheProgramHasItsAction) {
+    CMainFrame frame(app);
+    StationaryProgram program(app);
+    frame.SetSessionWindows(container.get());
+    program.Attach(frame);
+    StationFrameCommands files(app, frame, *container);
+    files.SetMemoryLoad([] { return 10; });
+    files.askFiles = [](const std::string&, bool) { return std::vector<std::string>(); };
+    files.Install();
+    RegisterProfileCommands(app.Commands(), StationaryProfile(), &frame);
+    StationOpenRequest file{WriteMeasurement("b.sta"), 0, true, true, false, false};
+    IStationSessionWindow* b = container->OpenSessionWindow(file);
+    ASSERT_NE(b, nullptr);
+    std::vector<std::string> dialogs;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        dialogs.push_back(d.GetText());
+        d.EndDialog(ui::kIdCancel);
+    });
+    ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+    ui::SetDesktopOpenHook([](ui::DesktopTarget, const std::string&) { return true; });
+    LogCapture log;
+    for (const FrameCommandEntry& c : StationaryProfile().commands) {
+        if (std::string(c.name) == "hRestart") continue;
+        SCOPED_TRACE(c.name);
+        CollectionRef args;
+        args.Append(Variant::Text("0"));
+        app.Commands().Dispatch(c.name, args.Get());
+        for (const LogCapture::Line& line : log.Lines())
+            EXPECT_EQ(line.message.find("not available yet"), std::string::npos) << line.message;
+        log.Clear();
+    }
+    ui::SetDesktopOpenHook({});
+    ui::SetFileDialogHook({});
+    files.Uninstall();
+    if (container->GetCount() > 0) container->CloseSessionWindow(container->GetWindow(0));
+    frame.SetSessionWindows(nullptr);
 }
 
 TEST_F(StationContainer, AWindowClosingItselfFromItsOwnLinkTouchesNothingFreed) {
