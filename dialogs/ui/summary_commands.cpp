@@ -114,8 +114,9 @@ bool RunSummaryCommand(Application& app, ParameterCatalog& catalog, DischargeSum
     if (description.size() >= shown.size() &&
         description.compare(description.size() - shown.size(), shown.size(), shown) == 0)
         description.resize(description.size() - shown.size());
+    // The filter offers "*.dis"; the name field starts empty rather than holding the
+    // pattern as a name to overwrite.
     options.filter = description + "|*.dis|";
-    options.suggestedName = "*.dis";
     options.defaultExtension = "dis";
     std::string path = ui::AskSaveFile(&window, options);
     if (path.empty()) return false;
