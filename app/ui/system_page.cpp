@@ -214,8 +214,10 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
     SetPanelHidden(page, "divRecorder", !(state.connected && !state.running));
     SetPanelHidden(page, "divUtilities", !(state.connected && !state.running));
     SetPanelHidden(page, "divStartHere", !state.connected);
-    SetPanelHidden(page, "spanRecorderStep", true);
-    SetPanelHidden(page, "spanUtilitiesStep", true);
+    // The page is no sequence of steps: its headings carry no step numbers.
+    for (const char* step :
+         {"spanSystemConfigurationStep", "spanRecorderStep", "spanUtilitiesStep"})
+        SetPanelHidden(page, step, true);
     SetPanelHidden(page, "divDownloadRawData", state.adminLevel < 1);
     ApplyTabletFontSize(page.Root(), kSystemPageLinks);
 }

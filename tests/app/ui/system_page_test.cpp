@@ -135,7 +135,9 @@ TEST_F(SystemPageTest, RecorderRowsFollowTheModesAndKeepTheirListPositions) {
     EXPECT_FALSE(Doc().FindById("divRecorder")->HasAttribute("hidden"));
     EXPECT_FALSE(Doc().FindById("divUtilities")->HasAttribute("hidden"));
     EXPECT_TRUE(Doc().FindById("divFileName")->HasAttribute("hidden"));
-    EXPECT_TRUE(Doc().FindById("spanRecorderStep")->HasAttribute("hidden"));
+    for (const char* step :
+         {"spanSystemConfigurationStep", "spanRecorderStep", "spanUtilitiesStep"})
+        EXPECT_TRUE(Doc().FindById(step)->HasAttribute("hidden")) << step << ": no step numbers";
     EXPECT_EQ(Doc().FindById("divDisplayRecorderSpace")->InnerText(),
               "Total Space:1000.00 MB     Free Space:250.00 MB (25% Free)");
     // Each checkbox raises SelectFile with its entry's position.
