@@ -100,6 +100,8 @@ constexpr int32_t kSetupUseMeasuredTemperature = 20034;
 constexpr int32_t kSetupUseFixedSoundSpeed = 20035;
 constexpr int32_t kSetupTrackReference = 20005;
 constexpr int32_t kLoopCorrectedQ = 10118;
+constexpr int32_t kProcess = 10085;
+constexpr uint32_t kStringIdle = 27450;
 constexpr int32_t kTrueNorthHeading = 10149;
 constexpr int32_t kGpsCompassAligned = 10150;
 constexpr uint32_t kBottomTrackWithLc = 26092;
@@ -457,6 +459,9 @@ std::string SideBarTable::SampleText(int32_t id, int component,
         return Utf16ToUtf8(locale.LocalNumberText(context.loopCorrectedQ * scale + offset, 3));
     }
     if (!context.sample) return "--";
+    // An instrument between measurements runs no process: it is idle, not unknown.
+    if (id == kProcess && context.sample->data.process == 0)
+        return Localizer::LoadStringUtf8(kStringIdle);
     if (id == kTrueNorthHeading || id == kGpsCompassAligned) {
         double raw = RawValue(catalog_, *context.sample, id);
         if (id == kGpsCompassAligned && raw == kNoHeading) return "--";

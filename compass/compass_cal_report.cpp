@@ -114,15 +114,66 @@ int InfluenceClass(float m) {
     return 0;
 }
 
-}  // namespace
+bool InfluenceBad(const CompassCalScore& score) {
+    return (score.v < 5 && score.m > 100) || (score.v >= 5 && score.m > 60);
+}
 
-void CompassCalReport::FormatVerdict(CompassCalScore& score, std::string& narrow, std::u16string& wide,
-                                     bool lineBreakCrLf) const {
+struct DetailsOutcome {
+    bool passed = false;
+    bool caution = false;
+    std::vector<uint32_t> recommendations;
+};
+
+DetailsOutcome OutcomeOf(const CompassCalScore& score, uint32_t durationSeconds) {
+    DetailsOutcome out;
+    const std::vector<uint32_t> reduceInfluence = {kIdRecReduceInfluence, kIdRecOtherPlace,
+                                                   kIdRecSmallObjects};
+    if (durationSeconds < 60 || durationSeconds > 120) {
+        out.recommendations = {kIdDurationRange};
+    } else if (score.h < 7) {
+        out.recommendations = {kIdRecTwoRotations};
+    } else if (score.q < 7 && InfluenceBad(score)) {
+        out.recommendations = reduceInfluence;
+    } else if (score.q < 7) {
+        out.recommendations = {kIdRecUniformPlace};
+    } else if (score.v < 5 && score.m < 100) {
+        out.passed = true;
+        out.caution = score.m > 40;
+        out.recommendations = {kIdRecLowPitchRoll, kIdRecKeepSetup, kIdRecSimilarPlace};
+    } else if (score.v < 5) {
+        out.recommendations = reduceInfluence;
+    } else if (score.m < 60) {
+        out.passed = true;
+        out.caution = score.m > 20;
+        out.recommendations = {kIdRecKeepSetup, kIdRecSimilarPlace};
+    } else {
+        out.recommendations = reduceInfluence;
+    }
+    return out;
+}
+
+// Clamps the score as the verdict text does and gives the verdict's string id.
+uint32_t VerdictOf(CompassCalScore& score) {
     if (score.q < 0 || score.q > 9) score.q = 0;
     if (score.m < 0 || score.m > 100) score.m = 100;
     const int q = QualityClass(score.q);
     const int m = InfluenceClass(score.m);
-    const uint32_t verdict = q >= 3 && m <= 1 ? kIdPass : q >= 1 && m <= 2 ? kIdPassRepeat : kIdFail;
+    return q >= 3 && m <= 1 ? kIdPass : q >= 1 && m <= 2 ? kIdPassRepeat : kIdFail;
+}
+
+}  // namespace
+
+bool CompassCalReport::VerdictFailed(CompassCalScore score) { return VerdictOf(score) == kIdFail; }
+
+bool CompassCalReport::DetailsPassed(const CompassCalScore& score, uint32_t durationSeconds) {
+    return OutcomeOf(score, durationSeconds).passed;
+}
+
+void CompassCalReport::FormatVerdict(CompassCalScore& score, std::string& narrow, std::u16string& wide,
+                                     bool lineBreakCrLf) const {
+    const uint32_t verdict = VerdictOf(score);
+    const int q = QualityClass(score.q);
+    const int m = InfluenceClass(score.m);
     static constexpr uint32_t kAdvice[] = {kIdUnacceptable, kIdFair, kIdFair, kIdSufficient, kIdExcellent};
     static constexpr uint32_t kInterference[] = {kIdInterferenceVeryLow, kIdInterferenceFairlyLow,
                                                  kIdInterferenceFairlyHigh, kIdInterferenceVeryHigh};
@@ -144,33 +195,11 @@ void CompassCalReport::FormatDetails(const CompassCalScore& score, std::string& 
     const bool uniform = score.q >= 7;
     const bool rotationComplete = score.h >= 7;
     const bool lowPitchRoll = score.v < 5;
-    const bool influenceBad = (score.v < 5 && score.m > 100) || (score.v >= 5 && score.m > 60);
-
-    bool passed = false;
-    bool caution = false;
-    std::vector<uint32_t> recommendations;
-    const std::vector<uint32_t> reduceInfluence = {kIdRecReduceInfluence, kIdRecOtherPlace, kIdRecSmallObjects};
-    if (durationSeconds < 60 || durationSeconds > 120) {
-        recommendations = {kIdDurationRange};
-    } else if (score.h < 7) {
-        recommendations = {kIdRecTwoRotations};
-    } else if (score.q < 7 && influenceBad) {
-        recommendations = reduceInfluence;
-    } else if (score.q < 7) {
-        recommendations = {kIdRecUniformPlace};
-    } else if (score.v < 5 && score.m < 100) {
-        passed = true;
-        caution = score.m > 40;
-        recommendations = {kIdRecLowPitchRoll, kIdRecKeepSetup, kIdRecSimilarPlace};
-    } else if (score.v < 5) {
-        recommendations = reduceInfluence;
-    } else if (score.m < 60) {
-        passed = true;
-        caution = score.m > 20;
-        recommendations = {kIdRecKeepSetup, kIdRecSimilarPlace};
-    } else {
-        recommendations = reduceInfluence;
-    }
+    const bool influenceBad = InfluenceBad(score);
+    const DetailsOutcome outcome = OutcomeOf(score, durationSeconds);
+    const bool passed = outcome.passed;
+    const bool caution = outcome.caution;
+    const std::vector<uint32_t>& recommendations = outcome.recommendations;
 
     const std::string duration = Integer(durationSeconds);
     const std::string prefixes[4] = {"M" + Fixed2(score.m) + " = ", "Q" + Integer(score.q) + " = ",

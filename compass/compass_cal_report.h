@@ -48,6 +48,10 @@ public:
     // for a calibration of durationSeconds; the score is not clamped here.
     void FormatDetails(const CompassCalScore& score, std::string& narrow, std::u16string& wide,
                        bool lineBreakCrLf, uint32_t durationSeconds) const;
+    // Whether the verdict text of the score is the failure, and whether the detail
+    // text of a calibration of durationSeconds says it passed.
+    static bool VerdictFailed(CompassCalScore score);
+    static bool DetailsPassed(const CompassCalScore& score, uint32_t durationSeconds);
 
     // The same texts copied into the caller's buffers, each within its capacity
     // (characters with the terminating zero; a longer text is cut, a narrow one never

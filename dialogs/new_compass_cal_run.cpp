@@ -95,7 +95,7 @@ void SessionCompassCalHost::SetCompassCalText(const std::u16string& text) {
 
 uint16_t SessionCompassCalHost::SystemVersion() { return session_.SystemInfo().definitionVersion; }
 
-std::string SessionCompassCalHost::SerialNumber() { return session_.SystemInfo().texts[1]; }
+std::string SessionCompassCalHost::SerialNumber() { return session_.SystemInfo().texts[4]; }
 
 // ---- texts ----
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "plot/ticks.h"
 
@@ -10,6 +11,8 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
+
+constexpr float kLabelGap = 8.0f;
 
 std::string LabelOf(double value, int decimals, bool degrees) {
     return degrees ? FormatDegrees(value) : PlainNumberText(value, decimals);
@@ -34,8 +37,8 @@ void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
     const double ex = k * (xhi - xlo), ey = k * (yhi - ylo);
     const double xstep = UsableTickStep(xr.step, xlo, xhi);
     const double ystep = UsableTickStep(yr.step, ylo, yhi);
-    const int xdecimals = xstep == xr.step ? xr.decimals : std::max(xr.decimals, TickDecimals(xstep));
-    const int ydecimals = ystep == yr.step ? yr.decimals : std::max(yr.decimals, TickDecimals(ystep));
+    const int xdecimals = GridLabelDecimals(xr, xstep);
+    const int ydecimals = GridLabelDecimals(yr, ystep);
 
     static const ui::Font kDefaultFont;
     const ui::Font& font = this->font() ? *this->font() : kDefaultFont;
@@ -48,29 +51,52 @@ void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
         g.DrawLine(pen, turn.Map(a), turn.Map(b));
     };
 
-    // Vertical lines, labels standing upward from the bottom edge.
-    const float yFrom = float(PixelY(ylo - ey)), yTo = float(PixelY(yhi + ey));
-    for (double x : TickCandidates(xlo - ex, xhi + ex, xstep, true)) {
-        const float px = float(PixelX(x));
-        line({px, yFrom}, {px, yTo});
-        if (withLabels) {
-            g.Save();
-            g.TranslateTransform(px, float(bottom - 1));
-            g.RotateTransform(90);
-            ui::StringFormat far;
-            far.align = ui::StringAlignment::Far;
-            g.DrawString(LabelOf(x, xdecimals, degreesFormat), font, brush, {0, 0, 0, 0}, far);
-            g.Restore();
-        }
-    }
-    // Horizontal lines, labels from the left edge.
+    // Horizontal lines, labels from the left edge; they set the column the x labels
+    // keep clear of.
     const float xFrom = float(PixelX(xlo - ex)), xTo = float(PixelX(xhi + ex));
+    float yLabelsRight = float(left);
     for (double y : TickCandidates(ylo - ey, yhi + ey, ystep, true)) {
         const float py = float(PixelY(y));
         line({xFrom, py}, {xTo, py});
-        if (withLabels)
-            g.DrawString(LabelOf(y, ydecimals, degreesFormat), font, brush, {float(left), py, 0, 0}, {});
+        if (!withLabels || y < ylo || y > yhi) continue;
+        const std::string text = LabelOf(y, ydecimals, degreesFormat);
+        const ui::RectF size = g.MeasureString(text, font);
+        // The lowest label stays above the row of the x labels.
+        if (py + size.height > float(bottom - 1) - size.height) continue;
+        g.DrawString(text, font, brush, {float(left), py, 0, 0}, {});
+        yLabelsRight = std::max(yLabelsRight, float(left) + size.width);
     }
+    // Vertical lines, labels read level along the bottom edge, centred on their line.
+    // Every n-th tick is labelled (zero among them), n as small as keeps the widest
+    // label clear of the next; a label that would touch the y labels or run past the
+    // right edge is left out.
+    const float yFrom = float(PixelY(ylo - ey)), yTo = float(PixelY(yhi + ey));
+    const std::vector<double> xticks = TickCandidates(xlo - ex, xhi + ex, xstep, true);
+    float widest = 0;
+    if (withLabels)
+        for (double x : xticks)
+            if (x >= xlo && x <= xhi)
+                widest = std::max(
+                    widest, g.MeasureString(LabelOf(x, xdecimals, degreesFormat), font).width);
+    const double pixelsPerStep = std::fabs(PixelX(xlo + xstep) - PixelX(xlo));
+    const long stride =
+        pixelsPerStep > 0 ? std::max(1L, long(std::ceil((widest + kLabelGap) / pixelsPerStep))) : 1;
+    ui::StringFormat below;
+    below.align = ui::StringAlignment::Center;
+    below.lineAlign = ui::StringAlignment::Far;
+    for (double x : xticks) {
+        const float px = float(PixelX(x));
+        line({px, yFrom}, {px, yTo});
+        if (!withLabels || x < xlo || x > xhi || std::lround(x / xstep) % stride != 0) continue;
+        const std::string text = LabelOf(x, xdecimals, degreesFormat);
+        const float half = g.MeasureString(text, font).width / 2;
+        if (px - half < yLabelsRight + kLabelGap || px + half > float(right - 1)) continue;
+        g.DrawString(text, font, brush, {px, float(bottom - 1), 0, 0}, below);
+    }
+}
+
+int GridLabelDecimals(const AxisRange& range, double stepUsed) {
+    return std::max(range.decimals, TickDecimals(stepUsed));
 }
 
 }  // namespace tessaro

@@ -3,8 +3,9 @@
 //
 // With a layer rotation the grid turns about the plot rectangle's centre and reaches
 // four spans beyond the plot on each side so that it still covers it; labels are
-// drawn only without rotation. Tick steps are made usable as for the axes. Owned by
-// its plot window; user-interface thread only.
+// drawn only without rotation, level, each with enough decimals to tell it from its
+// neighbours, and only where they do not run into each other. Tick steps are made
+// usable as for the axes. Owned by its plot window; user-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,9 @@ public:
     bool labels = false;
     bool degreesFormat = false;  // labels in degrees, minutes and seconds
 };
+
+// The decimals of the grid's labels at a tick step: the range's, or more when the step
+// needs them (a step of 0.5 labels -0.5 and 0.5, not -0 and 0).
+int GridLabelDecimals(const AxisRange& range, double stepUsed);
 
 }  // namespace tessaro

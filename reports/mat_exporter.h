@@ -152,8 +152,9 @@ private:
     // Values of one parameter: N x E (kinds 0 to 2), M x R x N (per cell).
     bool FillValues(const ParameterEntry& entry, const IExportRecords& records, int32_t maxCells,
                     std::vector<double>& values, int32_t dims[3]) const;
-    // The moving-boat area of one sample (the transect's, or the sample's survey row).
-    double SampleArea(const IExportRecords& records, int index, double scale, double offset,
+    // The moving-boat area of the transect: its list entry's, else its last sample's
+    // processed running total (the user's export) or survey row.
+    double SampleArea(const IExportRecords& records, double scale, double offset,
                       double shown) const;
 
     const IExportValues* values_ = nullptr;

@@ -96,12 +96,12 @@ bool MatExporter::WriteTransformationMatrices(const uint8_t* systemBlock) {
     return Write(variable);
 }
 
-double MatExporter::SampleArea(const IExportRecords& records, int index, double scale,
-                               double offset, double shown) const {
-    const SampleRecord* sample = records.At(index).As<SampleRecord>(SampleKind::kRiver);
+double MatExporter::SampleArea(const IExportRecords& records, double scale, double offset,
+                               double shown) const {
     const SampleRecord* first = records.At(0).As<SampleRecord>(SampleKind::kRiver);
     const SampleRecord* last = records.At(records.Count() - 1).As<SampleRecord>(SampleKind::kRiver);
-    if (!sample || !first || !last) return shown;
+    if (!first || !last) return shown;
+    // The area is a running total: the transect's is its last sample's.
     if (onCommand_) {
         // The transect list's area of this transect is already in display units.
         TransectList* list = transects_;
@@ -112,12 +112,14 @@ double MatExporter::SampleArea(const IExportRecords& records, int index, double 
         if (!match && list && list->Count() > 0) match = list->GetItem(list->Count() - 1);
         double area = 0.0;
         if (match && values_->TransectValue(match->record, kIdArea, area)) return area;
-        return shown;
+        // Without a list entry: the processed area, which the summary shows.
+        if (const ConfigurationResult* result = last->processed.Current())
+            return result->area * scale + offset;
     }
     const int reference = LoadBlock<SampleUserSetupBlock>(last->data.userSetup).trackReference;
     if (reference < 0 || reference > 3) return shown;
     SampleSurveyRow row;
-    std::memcpy(&row, sample->data.survey[reference], sizeof row);
+    std::memcpy(&row, last->data.survey[reference], sizeof row);
     return row.areaInM3 * scale + offset;
 }
 
@@ -182,7 +184,7 @@ bool MatExporter::FillValues(const ParameterEntry& entry, const IExportRecords& 
                 v = 0.0;
             double shown = v * scale + offset;
             if (!stationary_ && entry.id == kIdArea)
-                shown = SampleArea(records, s, scale, offset, shown);
+                shown = SampleArea(records, scale, offset, shown);
             values[size_t(s) + size_t(rows) * size_t(i)] = shown;
         }
     }

@@ -500,7 +500,7 @@ void SummaryReport::FillDocument(IReportPage& page) {
     AddRow(page, system, LoadString(26882),
            ValueAcross([](TransectEntry& e) { return e.siteInfo.texts[0]; }, true), "center");
     AddRow(page, system, LoadString(26883),
-           ValueAcross([](TransectEntry& e) { return e.siteInfo.texts[1]; }, true), "center");
+           ValueAcross([](TransectEntry& e) { return e.siteInfo.texts[4]; }, true), "center");
     AddRow(page, system, LoadString(26884),
            ValueAcross([](TransectEntry& e) { return Fixed(e.siteInfo.version / 100.0, 2); }, true),
            "center");
@@ -745,7 +745,7 @@ std::string SummaryReport::TextFile() {
         out += kCrLf + LoadString(label) + ";" + CapValue(value);
     };
     systemLine(26882, ValueAcross([](TransectEntry& e) { return e.siteInfo.texts[0]; }, true));
-    systemLine(26883, ValueAcross([](TransectEntry& e) { return e.siteInfo.texts[1]; }, true));
+    systemLine(26883, ValueAcross([](TransectEntry& e) { return e.siteInfo.texts[4]; }, true));
     systemLine(
         26884,
         ValueAcross([](TransectEntry& e) { return Fixed(e.siteInfo.version / 100.0, 2); }, true));

@@ -69,8 +69,11 @@ protected:
                 ISessionWindowContainer* windows = frame_.SessionWindows();
                 ISessionWindow* window =
                     windows ? windows->GetAt(windows->GetActiveIndex()) : nullptr;
-                if (window && tab < window->TabCount()) window->SelectTab(tab);
-                else Log(LogLevel::Warning, kApplicationLogTag, "no page %d to select", tab);
+                // As a click on the tab does: the page is told it is shown.
+                if (window && tab < window->TabCount()) {
+                    window->SelectTab(tab);
+                    window->NotifySession(kSessionTabSelection, tab, 0);
+                } else Log(LogLevel::Warning, kApplicationLogTag, "no page %d to select", tab);
             } else if (!commands_.Dispatch(name.c_str(), nullptr)) {
                 Log(LogLevel::Warning, kApplicationLogTag, "no command %s", name.c_str());
             }

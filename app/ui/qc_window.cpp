@@ -1,5 +1,7 @@
 #include "app/ui/qc_window.h"
 
+#include <cmath>
+
 #include "base/localizer.h"
 #include "measurement/transect_list.h"
 #include "platform/ui/menu.h"
@@ -10,6 +12,8 @@ namespace ui = platform::ui;
 
 namespace {
 const ui::Color kQcWindowBackground = ui::Color::Rgb(255, 255, 255);
+constexpr float kListPointSize = 9.0f;  // at least the list's own font
+constexpr int kColumnPadding = 12;
 
 // A colour reference (0x00BBGGRR) as a colour.
 ui::Color FromColourReference(uint32_t c) {
@@ -69,7 +73,22 @@ void QcWindow::CheckAllSamples() {
 
 void QcWindow::AddRow(int row, const QcMessage& message) {
     InsertRow(kListId, row, message.text);
+    FitColumn(message.text);
     SetCellColors(kListId, row, -1, FromColourReference(message.colour), kQcWindowBackground);
+}
+
+void QcWindow::FitColumn(const std::string& text) {
+    // Characters are at most this wide in the list's font: only a long text is measured.
+    constexpr int kNarrowestCharacter = 4;
+    if (int(text.size()) * kNarrowestCharacter < columnWidth_ - kColumnPadding) return;
+    ui::Bitmap scratch(1, 1);
+    ui::Graphics g(scratch);
+    ui::Font font;
+    font.pointSize = kListPointSize;
+    const int needed = int(std::ceil(g.MeasureString(text, font).width)) + kColumnPadding;
+    if (needed <= columnWidth_) return;
+    columnWidth_ = needed;
+    SetColumnWidth(kListId, 0, columnWidth_);
 }
 
 void QcWindow::ShowNoWarnings() {
@@ -143,8 +162,8 @@ bool QcWindow::RunMenuCommand(int command) {
 
 bool QcWindow::OnCreate() {
     CreateControl(ui::ControlKind::ListView, kListId, {0, 0, 100, 100}, "ListCtrl",
-                  ui::kStyleVisible | ui::kCtlNoHeader);
-    InsertColumn(kListId, 0, "QA/QC", kColumnWidth);
+                  ui::kStyleVisible | ui::kCtlNoHeader | ui::kCtlHScroll);
+    InsertColumn(kListId, 0, "QA/QC", columnWidth_);
     ShowNoWarnings();
     Layout();
     return true;
@@ -154,7 +173,7 @@ void QcWindow::Layout() {
     if (!IsWindow() || !HasItem(kListId)) return;
     SetRedraw(false);
     MoveItem(kListId, GetClientRect());
-    SetColumnWidth(kListId, 0, kColumnWidth);
+    SetColumnWidth(kListId, 0, columnWidth_);
     SetRedraw(true);
 }
 

@@ -33,6 +33,8 @@ class QcWindow final : public SessionEventHandler,
                        public platform::ui::Window {
 public:
     static constexpr int kListId = 7003;
+    // The column's width at least; wider for a longer message, which the list then
+    // scrolls sideways to show whole.
     static constexpr int kColumnWidth = 1000;
 
     explicit QcWindow(ParameterCatalog& catalog);
@@ -74,6 +76,9 @@ protected:
     int64_t OnNotify(int id, platform::ui::Notify& notify) override;
 
 private:
+    // Widens the column to the message's text when it needs more room.
+    void FitColumn(const std::string& text);
+    int columnWidth_ = kColumnWidth;
     QcSources Sources(bool live) const;
     void ShowNoWarnings();
     void AddRow(int row, const QcMessage& message);

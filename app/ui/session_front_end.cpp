@@ -50,6 +50,7 @@ public:
     }
     void ShowProgressById(uint32_t id) override { app_.ShowStatusById(id, true, true, true); }
     bool StatusCancelled() override { return app_.StatusDialog().Dialog().IsCancelled(); }
+    void CancelStatus() override { app_.StatusDialog().Dialog().Cancel(); }
     void Inform(uint32_t textId, uint32_t captionId, bool warning,
                 const std::string& arg) override {
         const std::string text = textId ? Localizer::LoadStringUtf8(textId, arg) : arg;

@@ -121,6 +121,9 @@ bool SessionWindow::OnCreate() {
 }
 
 void SessionWindow::OnDestroy() {
+    // A connection search or another operation of this window still running is
+    // cancelled, as its Cancel button would: the program's close does not wait for it.
+    if (Busy()) frontEnd_->CancelStatus();
     frontEnd_->HideStatus(false);
     // The pages go with the window: hidden first, so that the events of the link's stop
     // do not rebuild them (the guided summary would ask the instrument for its clock).

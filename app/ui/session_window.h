@@ -111,6 +111,9 @@ public:
     virtual void FinishStatusById(uint32_t id) = 0;
     // True when the user pressed the progress window's cancel button.
     virtual bool StatusCancelled() = 0;
+    // Cancels the running operation as the progress window's cancel button does (the
+    // window closes under it).
+    virtual void CancelStatus() {}
     // A final text of the progress window that is no string of the table.
     virtual void FinishStatusText(const std::string& text);
     // A question with Yes and No (a warning icon when asked); true for Yes.

@@ -203,7 +203,7 @@ std::string SumaraPage::DateText(int64_t stamp, bool withBreaks) {
 uint32_t SumaraPage::SystemTestVerdict(int32_t battery, int32_t digital, int32_t compass,
                                        int32_t temperature) {
     const int32_t volts = battery / 10;
-    if (volts >= 12 && compass != 1 && digital != 1 && temperature != 1) return 26287;
+    if (volts >= 12 && compass != 1 && digital != 1 && temperature != 1) return kSystemTestPassed;
     if (volts < 12) return 26288;
     if (compass == 1) return 26289;
     if (digital == 1) return 26290;
@@ -471,7 +471,8 @@ void SumaraPage::UpdateSystemSettingsStep() {
     if (OlderRecord()) SetLight(p, "SystemSettings", "White");
 }
 
-void SumaraPage::UpdateCheckStep(const CheckStep& check, bool live, bool done, bool* incomplete) {
+void SumaraPage::UpdateCheckStep(const CheckStep& check, bool live, bool done, bool* incomplete,
+                                 bool failedInFile) {
     ui::HtmlDocument& p = *page_;
     const SumaraPageState& s = *state_;
     SetPanelHidden(p, check.changeDivision, !live);
@@ -481,8 +482,9 @@ void SumaraPage::UpdateCheckStep(const CheckStep& check, bool live, bool done, b
     }
     SetPanelHidden(p, check.recordedDivision, !s.Recorded());
     if (s.Recorded())
-        SetRecordedLight(p, check.recordedStep,
-                         RecordedUndone(session_.GetColorCodeStatus(), check.colourBit));
+        SetRecordedLight(
+            p, check.recordedStep,
+            failedInFile || RecordedUndone(session_.GetColorCodeStatus(), check.colourBit));
     if (OlderRecord()) {
         SetLight(p, check.step, "White");
         SetLight(p, check.recordedStep, "White");
@@ -495,20 +497,28 @@ void SumaraPage::UpdateCompassCalibrationStep(bool live) {
                                                         session_.GetMeasurementMethodStatus() == 3);
     UpdateCheckStep(
         {"divChangeCompassCal", "divPPCompassCal", "CompassCalibration", "PPCompassCalibration", 8},
-        live, done, &compassIncomplete_);
+        live, done, &compassIncomplete_, state_->Recorded() && RecordedCompassFailed());
     SetPanelHidden(*page_, "divOpenCompassCal", !state_->Recorded());
     SetLight(*page_, "OpenCompassCal", "White");
 }
 
 void SumaraPage::UpdateSystemTestStep(bool live) {
+    const SetupModel& setup = session_.Transect().setup;
+    const bool failed =
+        state_->Recorded() &&
+        SystemTestVerdict(Read16(setup, kTestBattery, true), Read16(setup, kTestDigital, true),
+                          Read16(setup, kTestCompass, true),
+                          Read16(setup, kTestTemperature, true)) != kSystemTestPassed;
     UpdateCheckStep({"divChangeSystemTest", "divPPSystemTest", "SystemTest", "PPSystemTest", 4},
-                    live, state_->systemTestResult == 1, &systemTestIncomplete_);
+                    live, state_->systemTestResult == 1, &systemTestIncomplete_, failed);
 }
 
 void SumaraPage::UpdateSetTimeStep(bool live) {
     // Every outcome of the clock dialog counts, cancelling it too.
+    // A file whose clock was never set records no time of setting.
+    const bool unset = state_->Recorded() && ReadStamp(session_.Transect().setup, kSetTimeNew) <= 0;
     UpdateCheckStep({"divChangeSetTime", "divPPSetTime", "SetTime", "PPSetTime", 2}, live,
-                    state_->setTimeResult != 0, &setTimeIncomplete_);
+                    state_->setTimeResult != 0, &setTimeIncomplete_, unset);
 }
 
 void SumaraPage::UpdateCompositeTracksStep() {
@@ -598,27 +608,40 @@ void SumaraPage::AddSystemTestRows(ui::HtmlElement* table) {
     if (s.connected) AddTextRow(table, Text(s.systemTestResult != 0 ? 26961 : 26960), false);
 }
 
+SumaraPage::RecordedCompassCal SumaraPage::ReadCompassCal() const {
+    const SetupModel& setup = session_.Transect().setup;
+    RecordedCompassCal cal;
+    cal.score.h = Read8(setup, kCompassH, true);
+    cal.score.v = Read8(setup, kCompassV, true);
+    cal.score.q = Read8(setup, kCompassQ, true);
+    // M is a float in the results: read as one, so that its fraction shows.
+    ZtsValue m;
+    cal.score.m = setup.GetResultValue(kCompassM, m) ? m.ToFloat() : 0.0f;
+    cal.empty = cal.score.h == 0 && cal.score.v == 0 && cal.score.q == 0 && cal.score.m == 0;
+    if (state_->recordLength > kCompassTypeRecord) {
+        cal.selector = cal.empty ? 1 : Read8(setup, kCompassType, true);
+        cal.duration = uint32_t(ReadInt(setup, kCompassDuration, true));
+    }
+    return cal;
+}
+
+bool SumaraPage::RecordedCompassFailed() const {
+    const RecordedCompassCal cal = ReadCompassCal();
+    return cal.selector != 0 ? !CompassCalReport::DetailsPassed(cal.score, cal.duration)
+                             : CompassCalReport::VerdictFailed(cal.score);
+}
+
 void SumaraPage::AddCompassCalibrationRows(ui::HtmlElement* table) {
     const SumaraPageState& s = *state_;
     const SetupModel& setup = session_.Transect().setup;
     const bool marked = s.connected && s.compassCalResult == 0;
     AddTextRow(table, Text(26959) + DateText(ReadStamp(setup, kCompassTime), true), marked);
 
-    CompassCalScore score;
-    score.h = Read8(setup, kCompassH, true);
-    score.v = Read8(setup, kCompassV, true);
-    score.q = Read8(setup, kCompassQ, true);
-    // M is a float in the results: read as one, so that its fraction shows.
-    ZtsValue m;
-    score.m = setup.GetResultValue(kCompassM, m) ? m.ToFloat() : 0.0f;
-    int32_t selector = 1;
-    uint32_t duration = 110;
-    if (s.recordLength > kCompassTypeRecord) {
-        selector = Read8(setup, kCompassType, true);
-        if (score.h == 0 && score.v == 0 && score.q == 0 && score.m == 0) selector = 1;
-        else session_.newCompass = 0;
-        duration = uint32_t(ReadInt(setup, kCompassDuration, true));
-    }
+    const RecordedCompassCal cal = ReadCompassCal();
+    CompassCalScore score = cal.score;
+    const int32_t selector = cal.selector;
+    const uint32_t duration = cal.duration;
+    if (s.recordLength > kCompassTypeRecord && !cal.empty) session_.newCompass = 0;
     std::string narrow;
     std::u16string wide;
     if (selector != 0) CompassCalReport().FormatDetails(score, narrow, wide, false, duration);

@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "compass/compass_driver.h"
+
 namespace platform::ui {
 class HtmlDocument;
 class HtmlElement;
@@ -108,6 +110,7 @@ public:
 
     // " = MM/DD/YYYY hh:mm:ss" of a time stamp; withBreaks adds two carriage returns.
     static std::string DateText(int64_t stamp, bool withBreaks);
+    static constexpr uint32_t kSystemTestPassed = 26287;
     // The system-test verdict string (26287 to 26291) of the recorded results.
     static uint32_t SystemTestVerdict(int32_t battery, int32_t digital, int32_t compass,
                                       int32_t temperature);
@@ -126,7 +129,20 @@ private:
         const char* recordedStep;
         uint8_t colourBit;
     };
-    void UpdateCheckStep(const CheckStep& check, bool live, bool done, bool* incomplete);
+    // failedInFile: the file's own result of the check says it failed or never ran (its
+    // recorded light is then red whatever the colour code says).
+    void UpdateCheckStep(const CheckStep& check, bool live, bool done, bool* incomplete,
+                         bool failedInFile);
+    // The compass calibration the set-up's results record: its score, the kind of
+    // verdict (0 the short verdict, else the details) and its duration.
+    struct RecordedCompassCal {
+        CompassCalScore score;
+        int32_t selector = 1;
+        uint32_t duration = 110;
+        bool empty = true;  // no score at all
+    };
+    RecordedCompassCal ReadCompassCal() const;
+    bool RecordedCompassFailed() const;
     void UpdateCompassCalibrationStep(bool live);
     void UpdateSystemTestStep(bool live);
     void UpdateSetTimeStep(bool live);

@@ -185,15 +185,17 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
     if (ui::HtmlElement* table = Find(page, "tblSystemInfo")) {
         table->RemoveChildren();
         const ZcpSystemInfo& info = session.SystemInfo();
-        // The first text names the system type, the second is the system name (its
-        // serial number).
+        // The first text names the system type; the serial number is the fifth (the
+        // short information's second text, the key that tells instruments apart), as the
+        // beam check, the system test, the recorder and the reports name it. The
+        // firmware is the definition version in hundredths.
         const std::string& type = info.texts[0];
         char digits[32];
         const auto end = std::to_chars(digits, digits + sizeof digits,
                                        info.definitionVersion / 100.0, std::chars_format::fixed, 2);
         const std::string firmware(digits, end.ptr);
         AddInfoRow(table, Localizer::LoadStringUtf8(kStringSystemType), type);
-        AddInfoRow(table, Localizer::LoadStringUtf8(kStringSerialNumber), info.texts[1]);
+        AddInfoRow(table, Localizer::LoadStringUtf8(kStringSerialNumber), info.texts[4]);
         AddInfoRow(table, Localizer::LoadStringUtf8(kStringFirmware), firmware);
         SiteInformation& site = session.Transect().siteInfo;
         if (const SiteField* field = site.FindEntry(kSiteSoftwareVersion)) {
@@ -212,8 +214,10 @@ void FillSystemPage(ui::HtmlDocument& page, Session& session, const SystemPageSt
     SetPanelHidden(page, "divRecorder", !(state.connected && !state.running));
     SetPanelHidden(page, "divUtilities", !(state.connected && !state.running));
     SetPanelHidden(page, "divStartHere", !state.connected);
-    SetPanelHidden(page, "spanRecorderStep", true);
-    SetPanelHidden(page, "spanUtilitiesStep", true);
+    // The page is no sequence of steps: its headings carry no step numbers.
+    for (const char* step :
+         {"spanSystemConfigurationStep", "spanRecorderStep", "spanUtilitiesStep"})
+        SetPanelHidden(page, step, true);
     SetPanelHidden(page, "divDownloadRawData", state.adminLevel < 1);
     ApplyTabletFontSize(page.Root(), kSystemPageLinks);
 }

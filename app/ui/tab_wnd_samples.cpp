@@ -1,6 +1,7 @@
 #include "app/ui/tab_wnd_samples.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ui/page_graphs.h"
 #include "app/ui/tab_wnd_gis.h"
@@ -19,6 +20,8 @@ constexpr int32_t kVelocity = 10001;
 constexpr int32_t kSamplesTabDepth = 10059;
 constexpr uint32_t kTextCopy = 27105;
 constexpr int kColumnWidth = 70;
+constexpr float kListPointSize = 9.0f;  // at least the list's own font
+constexpr int kCellPadding = 14;
 const ui::Color kSamplesTabWindowText = ui::Color::Rgb(0, 0, 0);
 }  // namespace
 
@@ -103,6 +106,7 @@ void TabWndSamples::OnPaint(ui::Graphics& g) { DrawListShadow(g, GetItemRect(kLi
 
 void TabWndSamples::InsertColumns() {
     DeleteAllRows(kListId);
+    longest_.clear();
     if (!table_) return;
     const std::vector<SamplesColumn>& columns = table_->Columns();
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -140,8 +144,30 @@ void TabWndSamples::AppendRow(int row, const std::vector<SamplesCell>& cells, bo
 }
 
 void TabWndSamples::SetCell(int row, int column, const SamplesCell& cell) {
-    if (cell.checkBox) SetCellCheck(kListId, row, column, cell.checked);
-    else SetRowText(kListId, row, column, cell.text);
+    if (cell.checkBox) {
+        SetCellCheck(kListId, row, column, cell.checked);
+        return;
+    }
+    SetRowText(kListId, row, column, cell.text);
+    FitColumn(column, cell.text);
+}
+
+void TabWndSamples::FitColumn(int column, const std::string& text) {
+    if (column < 0) return;
+    if (size_t(column) >= longest_.size()) longest_.resize(size_t(column) + 1, 0);
+    // Only a text longer than any before can need more room: an hour of samples
+    // measures a handful of texts per column.
+    if (text.size() <= longest_[size_t(column)]) return;
+    longest_[size_t(column)] = text.size();
+    if (table_ && size_t(column) < table_->Columns().size() &&
+        SamplesTable::IsNarrow(table_->Columns()[size_t(column)].format))
+        return;
+    ui::Bitmap scratch(1, 1);
+    ui::Graphics g(scratch);
+    ui::Font listFont;
+    listFont.pointSize = kListPointSize;
+    const int needed = int(std::ceil(g.MeasureString(text, listFont).width)) + kCellPadding;
+    if (needed > GetColumnWidth(kListId, column)) SetColumnWidth(kListId, column, needed);
 }
 
 SamplesContext TabWndSamples::Context() const {

@@ -79,6 +79,8 @@ private:
     void SetCell(int row, int column, const SamplesCell& cell) override;
 
     void InsertColumns();
+    // Widens a text column to its longest text so far (never narrows it).
+    void FitColumn(int column, const std::string& text);
     void SetColumnCaptions();
     void CreateGraphs();
     void OnRowSelected(int row);
@@ -92,6 +94,7 @@ private:
     bool refreshPending_ = false;
     platform::ui::Font font_;
     size_t first_ = 0;  // index of the contour among the page's graphs
+    std::vector<size_t> longest_;  // per column, the characters of its longest text fitted
 };
 
 // Where the page puts the list and its plots in a client rectangle with the margin:

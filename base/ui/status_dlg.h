@@ -61,6 +61,9 @@ public:
     }
     bool IsCancelled() const { return cancelled_; }
     void ClearCancel() { cancelled_ = false; }
+    // Cancels the running operation as the cancel button does, also while the window is
+    // hidden (its owner closed): the next pump answers cancelled at once.
+    void Cancel() { cancelled_ = true; }
     const std::u16string& StatusText() const { return statusText_; }
 
     void AddMessage(const StatusMessage& message);

@@ -29,7 +29,7 @@ int RunCompassDialog(Application& app, SessionWindow& window, ParameterCatalog& 
                                        : static_cast<ICommunicationStream*>(session->SerialPort());
     context.setup = &session->Transect().setup;
     context.status = &app.StatusBridge();
-    context.serial = session->SystemInfo().texts[1];  // the serial number the system page shows
+    context.serial = session->SystemInfo().texts[4];  // the serial number the system page shows
     context.systemVersion = session->SystemInfo().definitionVersion;
     CDlgCompass dlg(context, catalog, review ? CDlgCompass::kReview : CDlgCompass::kCalibration);
     InstallCompassShotFromEnvironment();

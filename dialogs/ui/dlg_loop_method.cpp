@@ -199,12 +199,17 @@ void CDlgLoopMethod::OnTimer(int id) {
 
 void CDlgLoopMethod::TimerTick() {
     const MovingBedTestRun::Tick tick = run_.OnTimer(int32_t(Handle()));
-    SampleList& list = session_.Transect().ActiveSamples();
-    const SampleRecord* current =
-        list.cursor >= 0 && list.cursor < list.Count() ? list.At(list.cursor) : nullptr;
-    SetItemText(kDuration, current ? Utf16ToUtf8(catalog_.FormatSampleValue(
+    // The duration is the test's: it runs from Start and stands still at Stop, whatever
+    // samples the instrument sends meanwhile.
+    if (run_.Running()) {
+        SampleList& list = session_.Transect().ActiveSamples();
+        const SampleRecord* current =
+            list.cursor >= 0 && list.cursor < list.Count() ? list.At(list.cursor) : nullptr;
+        SetItemText(kDuration, current
+                                   ? Utf16ToUtf8(catalog_.FormatSampleValue(
                                          catalog_.GetLocalizer(), current, kDurationParameter, 0))
                                    : std::string());
+    }
     if (tick == MovingBedTestRun::Tick::kResultsDue) {
         SetItemText(kStartStop, LoopText(kLoopStringStart));
         FollowTimer();

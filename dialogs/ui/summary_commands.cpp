@@ -1,9 +1,12 @@
 #include "dialogs/ui/summary_commands.h"
 
+#include <filesystem>
+
 #include "app/ui/application.h"
 #include "app/ui/session_window_container.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "dialogs/ui/dlg_results.h"
 #include "platform/ui/application.h"
@@ -114,9 +117,15 @@ bool RunSummaryCommand(Application& app, ParameterCatalog& catalog, DischargeSum
     if (description.size() >= shown.size() &&
         description.compare(description.size() - shown.size(), shown.size(), shown) == 0)
         description.resize(description.size() - shown.size());
+    // The filter offers "*.dis"; the name proposed is the first transect's (the pattern
+    // itself is no name to save under).
     options.filter = description + "|*.dis|";
-    options.suggestedName = "*.dis";
     options.defaultExtension = "dis";
+    if (const TransectEntry* first = list.GetItem(0); first && !first->path.empty()) {
+        std::filesystem::path name = std::filesystem::path(Utf16ToUtf8(first->path)).filename();
+        name.replace_extension(".dis");
+        options.suggestedName = name.string();
+    }
     std::string path = ui::AskSaveFile(&window, options);
     if (path.empty()) return false;
     path = WithDisExtension(path);

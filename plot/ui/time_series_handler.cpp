@@ -64,6 +64,8 @@ void ForceCodeRange(ParameterCatalog& catalog, ParameterEntry& entry) {
     entry.step = one - lo;
 }
 
+constexpr int32_t kSeriesColourCodes = 7;  // the colour codes 0 to 6 of GetSeriesColor
+
 }  // namespace
 
 void TimeSeriesHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGraph> graph) {
@@ -114,6 +116,8 @@ double TimeSeriesHandler::ComponentValue(const SampleRecord& sample, int32_t par
 void TimeSeriesHandler::DrawAxis(const Side& axis) {
     ParameterCatalog& catalog = *GetCatalog();
     const int32_t p = axis.parameter;
+    const bool rightSide = axis.axis == &GetGraph()->GetRightYAxis();
+    if (!rightSide) leftColour_ = -1;
     const ParameterEntry* yEntry = catalog.FindEntry(p);
     std::u16string title = IsCodeParameter(p) ? Localizer::LoadStringW(CodeTitleId(p))
                                               : catalog.GetCaption(yEntry, true, false, -1, 0);
@@ -128,6 +132,17 @@ void TimeSeriesHandler::DrawAxis(const Side& axis) {
     if (IsCodeParameter(p)) {
         item->caption = CodeLegendName(p, title);
         if (ParameterEntry* entry = catalog.FindEntry(p)) ForceCodeRange(catalog, *entry);
+    }
+    if (!rightSide) {
+        leftColour_ = item->stops.empty() ? -1 : item->stops[0].colour;
+    } else if (!item->stops.empty() && item->stops[0].colour == leftColour_) {
+        // Two parameters of the same colour on the two sides could not be told apart:
+        // the right one takes the next colours (the catalogue's item stays as it is).
+        if (!rightItem_) rightItem_ = std::make_unique<LegendItem>();
+        *rightItem_ = *item;
+        for (LegendStop& stop : rightItem_->stops)
+            stop.colour = (stop.colour + 1) % kSeriesColourCodes;
+        item = rightItem_.get();
     }
     legend_->Add(item);
     // Arrows are drawn smooth; columns and lines in the opaque dialect, whose three-series

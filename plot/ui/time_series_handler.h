@@ -88,6 +88,10 @@ private:
     double ComponentValue(const SampleRecord& sample, int32_t parameter, int component) const;
 
     int32_t stepFilter_ = kAllSamples;
+    // The left side's first colour code (-1 none) and, when the right side's parameter
+    // would take the same colour, its legend item drawn in the next colour instead.
+    int32_t leftColour_ = -1;
+    std::unique_ptr<LegendItem> rightItem_;
 };
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #include "reports/ui/summary_list_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/localizer.h"
 #include "base/ui/draw_help.h"
@@ -17,8 +18,44 @@ constexpr uint32_t kStringSummaryListCopy = 27105;
 constexpr int kSummaryListColumnWidth = 80;
 constexpr int kSummaryListNarrowColumn = 18;
 
+constexpr float kSummaryListPointSize = 9.0f;  // at least the list's and its header's font
+constexpr int kSummaryListPadding = 12;
+
 bool IsNarrowSummaryListColumn(int format) {
     return format == kColumnFormatCheckBox || format == SummaryColumnTable::kFormatIcon;
+}
+
+// The width a column needs for each line of its caption and for every text it holds.
+int FittedSummaryColumnWidth(ui::Window& page, int listId, int column) {
+    ui::Bitmap scratch(1, 1);
+    ui::Graphics g(scratch);
+    ui::Font font;
+    font.pointSize = kSummaryListPointSize;
+    float widest = 0;
+    auto measure = [&](const std::string& text) {
+        size_t from = 0;
+        while (from <= text.size()) {
+            const size_t end = std::min(text.find('\n', from), text.size());
+            if (end > from)
+                widest =
+                    std::max(widest, g.MeasureString(text.substr(from, end - from), font).width);
+            from = end + 1;
+        }
+    };
+    measure(page.GetColumnTitle(listId, column));
+    for (int r = 0; r < page.GetItemCount(listId); ++r) measure(page.GetRowText(listId, r, column));
+    return int(std::ceil(widest)) + kSummaryListPadding;
+}
+
+// Widens every text column that is narrower than its caption or its texts.
+void FitSummaryListColumns(ui::Window& page, int listId, const ParameterColumnList* columns) {
+    if (!columns) return;
+    const int count = std::min(page.GetColumnCount(listId), int(columns->size()));
+    for (int c = 0; c < count; ++c) {
+        if (IsNarrowSummaryListColumn((*columns)[size_t(c)].format)) continue;
+        const int needed = FittedSummaryColumnWidth(page, listId, c);
+        if (needed > page.GetColumnWidth(listId, c)) page.SetColumnWidth(listId, c, needed);
+    }
 }
 
 }  // namespace
@@ -28,7 +65,7 @@ void CreateSummaryList(ui::Window& page, int listId, const ParameterColumnList* 
     const ui::Rect r = page.HasItem(listId) ? page.GetItemRect(listId) : page.GetClientRect();
     page.DestroyItem(listId);
     page.CreateControl(ui::ControlKind::ListView, listId, r, "ListCtrl",
-                       ui::kStyleVisible | ui::kCtlMultiSelect |
+                       ui::kStyleVisible | ui::kCtlMultiSelect | ui::kCtlHScroll |
                            (headerDrag ? ui::kCtlHeaderDrag : 0u) | ui::kCtlTwoLineHeader);
     page.SetImageList(listId, MakeSummaryImages());
     if (!columns) return;
@@ -57,6 +94,9 @@ void LayoutSummaryList(ui::Window& page, int listId, int margin, const Parameter
         page.SetColumnWidth(
             listId, int(i),
             IsNarrowSummaryListColumn((*columns)[i].format) ? kSummaryListNarrowColumn : width);
+    // A column is never narrower than its caption and its texts: the list scrolls
+    // sideways instead of cutting them.
+    FitSummaryListColumns(page, listId, columns);
 }
 
 void FillSummaryList(ui::Window& page, int listId, const std::vector<SummaryRow>& rows,
@@ -81,6 +121,7 @@ void FillSummaryList(ui::Window& page, int listId, const std::vector<SummaryRow>
         }
         page.SetCellColors(listId, int(r), -1, ui::Color(row.text), ui::Color(row.background));
     }
+    FitSummaryListColumns(page, listId, columns);
 }
 
 int TrackSummaryColumnMenu(ui::Window& page, const std::vector<SummaryColumnTable::MenuItem>& items,

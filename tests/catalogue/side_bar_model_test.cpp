@@ -300,6 +300,16 @@ TEST_F(SideBarTableTest, DefaultListGivesAHeaderPerGroupAndARowPerIdWithVoltage)
     EXPECT_EQ(ValueOf(rows, "Voltage"), "--") << "the list's last id has its row";
     EXPECT_EQ(rows.back().value, "--") << "no current sample";
     EXPECT_EQ(ValueOf(rows, "Loop Corrected Total Q"), "--");
+
+    // An idle instrument's sample names no process: the row says so in words.
+    SampleRecord idle;
+    idle.data.process = 0;
+    context.sample = &idle;
+    EXPECT_EQ(ValueOf(table.Rows(0, context), "Process"), "Idle");
+    SampleRecord moving;
+    moving.data.process = 1;
+    context.sample = &moving;
+    EXPECT_EQ(ValueOf(table.Rows(0, context), "Process"), "Moving Boat");
 }
 
 TEST_F(SideBarTableTest, HeadingsWrapLoopCorrectionShowsAndMagneticErrorNeedsTheNewCompass) {

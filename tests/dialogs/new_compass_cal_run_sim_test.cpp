@@ -97,7 +97,7 @@ TEST_F(NewCompassCalRunSimTest, ARunAbove367WritesTheCcalStoresTheRecordAndPasse
     ASSERT_FALSE(run->CcalPath().empty());
     EXPECT_NE(run->CcalPath().find("/Bravik Data/"), std::string::npos);
     EXPECT_NE(run->CcalPath().find("/CompassCal/"), std::string::npos);
-    EXPECT_NE(run->CcalPath().find("_snRio-0042.ccal"), std::string::npos) << run->CcalPath();
+    EXPECT_NE(run->CcalPath().find("_snSN4242.ccal"), std::string::npos) << run->CcalPath();
     const std::string ccal = Read(run->CcalPath());
     EXPECT_NE(ccal.find("SOLUTION:"), std::string::npos);
     EXPECT_NE(ccal.find("Passed Calibration \r\nError from calibration: "), std::string::npos);

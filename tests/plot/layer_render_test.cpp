@@ -356,6 +356,38 @@ TEST_F(LayerPicture, AxesAndGridSurviveUnusableStepsAndDraw) {
     }
 }
 
+TEST_F(LayerPicture, GridLabelsReadLevelAndTellTheirTicksApart) {
+    // A track's grid from -2 to 2 m in steps of 0.5 with whole-number labels: "-0.5"
+    // and "0.5", never "-0" and "0" or "-2" twice.
+    EXPECT_EQ(GridLabelDecimals({-2, 2, 0.5, 0}, 0.5), 1);
+    EXPECT_EQ(GridLabelDecimals({-20, 20, 10, 0}, 10), 0);
+    EXPECT_EQ(GridLabelDecimals({0, 1, 0.25, 3}, 0.25), 3);
+
+    ui::Font font;
+    font.pointSize = 8;
+    GridLayer grid;
+    grid.gridColor = kBlue;
+    grid.labels = true;
+    grid.SetFont(&font);
+    // Labels as long as "-100.0": standing on end they would reach 30 pixels up.
+    x_ = {-200, 200, 50, 1};
+    y_ = {200, -200, 50, 1};
+    Render(grid, 0, "grid_labels");
+    // Dark (text) pixels right of the y labels' column: level x labels keep to the
+    // bottom rows; labels standing on end would reach well above them.
+    auto dark = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const ui::Color c = At(x, y);
+                n += c.R() < 128 && c.G() < 128 && c.B() < 128;
+            }
+        return n;
+    };
+    EXPECT_GT(dark(40, 186, 200, 200), 20) << "the x labels along the bottom";
+    EXPECT_EQ(dark(40, 150, 200, 183), 0) << "nothing of them higher up";
+}
+
 TEST_F(LayerPicture, RedrawingManyTimesKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";

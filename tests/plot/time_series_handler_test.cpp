@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/color_scale.h"
 #include "plot/element_layer.h"
 #include "plot/grid_layer.h"
 #include "plot/legend_layer.h"
@@ -204,6 +205,30 @@ TEST_F(TimeSeriesTest, ArrowsAreDrawnSmoothFromTheAxis) {
     EXPECT_EQ(handler->rightLines()->Series().size(), 1u);
     EXPECT_EQ(handler->rightLines()->yRange(), &handler->rightRange());
     EXPECT_EQ(handler->leftLines()->yRange(), &handler->yRange());
+}
+
+TEST_F(TimeSeriesTest, TheTwoSidesNeverShareAColour) {
+    // Temperature on the left and voltage on the right, both lines of one colour: the
+    // right side's line and its legend symbol take the next colour.
+    LegendItem* left = catalog.UpdateCaption(10005);
+    LegendItem* right = catalog.UpdateCaption(10043);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_FALSE(left->stops.empty());
+    ASSERT_FALSE(right->stops.empty());
+    left->drawStyle = right->drawStyle = 1;
+    right->stops[0].colour = left->stops[0].colour;
+    Make(kSeriesXSample, 10005, 10043);
+    handler->Update();
+    ASSERT_FALSE(handler->leftLines()->Series().empty());
+    ASSERT_FALSE(handler->rightLines()->Series().empty());
+    EXPECT_NE(handler->leftLines()->Series()[0]->color, handler->rightLines()->Series()[0]->color);
+    EXPECT_EQ(right->stops[0].colour, left->stops[0].colour) << "the catalogue keeps its colours";
+    // Of different colours, each keeps its own.
+    right->stops[0].colour = (left->stops[0].colour + 3) % 7;
+    handler->Update();
+    EXPECT_EQ(handler->rightLines()->Series()[0]->color,
+              ArgbOf(GetSeriesColor(right->stops[0].colour), 0xFF));
 }
 
 TEST_F(TimeSeriesTest, SessionEventsRebuildAndOfferMagneticErrorOnlyWhenTheDataCarryIt) {

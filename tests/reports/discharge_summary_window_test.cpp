@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeWidget>
 
 #include <cstring>
@@ -85,6 +86,35 @@ TEST_F(SummaryWindowTest, TabsComeWithTransectsAndTheUserUnticksOne) {
     window->RunCommand(DischargeSummaryWindow::kHighlight);
     EXPECT_FALSE(window->Highlight());
     EXPECT_FALSE(window->Tools().IsButtonChecked(DischargeSummaryWindow::kHighlight));
+}
+
+TEST_F(SummaryWindowTest, NoCaptionOrValueIsCutAtTheWidthOfASmallScreen) {
+    // At 1120 pixels the even share of the columns is narrower than "Left Distance" or
+    // "Mean Speed": such a column takes what it needs and the list scrolls sideways.
+    ASSERT_TRUE(window->Create(nullptr, {0, 0, 1120, 300}, "summary",
+                               ui::kStyleCaption | ui::kStyleVisible));
+    Add(files, "Bridge_20240517_093000", 100, 1);
+    Add(files, "B", 110, 2);
+    window->OnSwcEvent(kSwcRefreshed, 0, 0);
+    DischargeSummaryTab& page = window->Page(1);
+    page.FillRows();
+    constexpr int kList = DischargeSummaryTab::kListId;
+    auto* tree = static_cast<QTreeWidget*>(ui::NativeItem(page, kList));
+    ASSERT_NE(tree, nullptr);
+    const QFontMetrics header = tree->header()->fontMetrics();
+    const QFontMetrics cells = tree->fontMetrics();
+    for (int c = 0; c < page.GetColumnCount(kList); ++c) {
+        if (page.GetColumnWidth(kList, c) == 18) continue;  // check boxes and icons
+        for (const QString& line :
+             QString::fromStdString(page.GetColumnTitle(kList, c)).split('\n'))
+            EXPECT_GE(page.GetColumnWidth(kList, c), header.horizontalAdvance(line) + 6)
+                << "column " << c << ": " << line.toStdString();
+        for (int r = 0; r < page.GetItemCount(kList); ++r)
+            EXPECT_GE(
+                page.GetColumnWidth(kList, c),
+                cells.horizontalAdvance(QString::fromStdString(page.GetRowText(kList, r, c))) + 6)
+                << "column " << c << " row " << r << ": " << page.GetRowText(kList, r, c);
+    }
 }
 
 TEST_F(SummaryWindowTest, TheColumnMenuRebuildsTheColumns) {

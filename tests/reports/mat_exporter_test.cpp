@@ -12,6 +12,7 @@
 
 #include "base/memory_stream.h"
 #include "processing/sample_blocks.h"
+#include "processing/sample_status_blocks.h"
 #include "tests/reports/export_fixture.h"
 #include "tests/reports/mat_walk.h"
 #include "tests/support/process_locale.h"
@@ -158,6 +159,29 @@ TEST_F(MatExportTest, SiteInfoProcessingAndSystemHardware) {
     const MatWalk empty(Export(none, false));
     ASSERT_TRUE(empty.ok) << empty.reason;
     EXPECT_EQ(empty.Names(), (std::vector<std::string>{"Setup", "SiteInfo", "Processing"}));
+}
+
+TEST_F(MatExportTest, TheSummaryAreaIsTheTransectsNotItsFirstSamples) {
+    // The area is a running total: the first sample's is next to nothing, the last
+    // sample's is the transect's (processed for the user's export, as the summary shows
+    // it; the instrument's survey row for the automatic one).
+    SampleRecord& last = *transect->listB.At(transect->listB.Count() - 1);
+    const int reference = LoadBlock<SampleUserSetupBlock>(last.data.userSetup).trackReference;
+    ASSERT_GE(reference, 0);
+    ASSERT_LE(reference, 3);
+    SampleSurveyRow row{};
+    row.areaInM3 = 250.0f;
+    std::memcpy(last.data.survey[reference], &row, sizeof row);
+    ASSERT_NE(last.processed.Current(), nullptr);
+    last.processed.Current()->area = 262.9f;
+    if (ConfigurationResult* r = transect->listB.At(0)->processed.Current()) r->area = 0.0f;
+    for (const bool onCommand : {true, false}) {
+        SCOPED_TRACE(onCommand);
+        const MatWalk file(Export(transect->listB, true, onCommand));
+        ASSERT_TRUE(file.ok) << file.reason;
+        EXPECT_FLOAT_EQ(float(file.Find("Summary")->Field("Area")->Double(0)),
+                        onCommand ? 262.9f : 250.0f);
+    }
 }
 
 TEST_F(MatExportTest, SampleDataShapesColumnMajorWithNaN) {

@@ -45,11 +45,11 @@ public:
         ASSERT_FALSE(cache.Path().empty());
         SetSystemCacheFolder(cache.Path());
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\nversion " +
-                                           std::to_string(version) + "\n" +
-                                           sim::SimRiverService::kInstrumentScript +
-                                           "var Time 13 40 AF 15 6D 6E EF 02 00\n",
-                                       &reason))
+        ASSERT_TRUE(config.ApplyScript(
+            "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 SN4242\nversion " +
+                std::to_string(version) + "\n" + sim::SimRiverService::kInstrumentScript +
+                "var Time 13 40 AF 15 6D 6E EF 02 00\n",
+            &reason))
             << reason;
         definition = TextCompassInstrument::SetupDefinition();
         config.structureItems["Setup"] = sim::EncodeDefinitionItem(*definition);

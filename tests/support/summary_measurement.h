@@ -46,7 +46,8 @@ inline bool AddSessionTransect(TransectList& list, std::vector<std::unique_ptr<S
     if (index == 2) river.transducerDepth = 0.30f;
     auto session = std::make_unique<Session>(t.name, t.name, nullptr, nullptr);
     session->SystemInfo().texts[0] = "TQ-K4";
-    session->SystemInfo().texts[1] = t.serial;
+    session->SystemInfo().texts[1] = "River";  // the system name, no serial number
+    session->SystemInfo().texts[4] = t.serial;
     session->SystemInfo().definitionVersion = t.version;
     TransectData& data = session->Transect();
     river.Configure(data.setup);

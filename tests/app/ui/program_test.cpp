@@ -247,6 +247,27 @@ TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNe
     EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
 }
 
+TEST_F(ProgramTest, ClosingDuringAConnectionSearchEndsItAtOnce) {
+    // Against an instrument that never answers the search tries every rate for about a
+    // minute; the close asked meanwhile cancels it as its Cancel button does, and no
+    // "not found" box is left to answer.
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--line", "fault silent"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
+                             {"TESSARO_ANSWER_DIALOGS", "1"},
+                             {"TESSARO_RUN_COMMANDS", "FileNewManual@300"},
+                             {"TESSARO_CLOSE_AFTER_MS", "4000"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << "not closed within 30 s: " << Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << Log();
+    EXPECT_EQ(Log().find("26920"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+}
+
 TEST_F(ProgramTest, StartsAndSavesItsSettingsWhenClosed) {
     const pid_t pid = Start({{"TESSARO_CLOSE_AFTER_MS", "300"}});
     ASSERT_GT(pid, 0);

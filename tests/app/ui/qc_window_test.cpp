@@ -3,6 +3,10 @@
 // the full check.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "measurement/system_connection.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/ui_private.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
 
@@ -85,6 +90,22 @@ TEST_F(QcWindowTest, TheLiveCheckShowsNewestFirstAndATransectsFirstSampleClearsI
     Add(1);
     session.Notify(kSessionNewData, 0, 0);
     EXPECT_EQ(qc.RowTexts(), std::vector<std::string>{"No QC Warnings"});
+}
+
+TEST_F(QcWindowTest, AMessageWiderThanThePanelCanBeScrolledToWhole) {
+    // "#12: Number of cells is less than 2" is wider than a narrow side bar: the list
+    // scrolls sideways to its end instead of cutting it at the panel's edge.
+    qc.Move({0, 0, 150, 200});
+    Add(12, 1);
+    session.Notify(kSessionNewData, 0, 0);
+    auto* tree = qobject_cast<QTreeWidget*>(ui::NativeItem(qc, QcWindow::kListId));
+    ASSERT_NE(tree, nullptr);
+    QApplication::processEvents();
+    const int text =
+        tree->fontMetrics().horizontalAdvance(QString::fromStdString(qc.RowTexts().front()));
+    ASSERT_GT(text, tree->viewport()->width()) << "the message is wider than the panel";
+    EXPECT_NE(tree->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_GE(tree->horizontalScrollBar()->maximum() + tree->viewport()->width(), text);
 }
 
 TEST_F(QcWindowTest, TheMenuListsTheCategoriesSeenAndHidingOneDropsItsWarnings) {

@@ -36,8 +36,8 @@ protected:
         ASSERT_FALSE(cache.Path().empty());
         SetSystemCacheFolder(cache.Path());
         std::string reason;
-        ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\nversion 151\n",
-                                       &reason))
+        ASSERT_TRUE(config.ApplyScript(
+            "rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 5 SN4242\nversion 151\n", &reason))
             << reason;
         instrument = std::make_unique<sim::SimInstrument>(config);
         river = std::make_shared<sim::SimRiverService>();
@@ -128,12 +128,16 @@ TEST_F(SystemPageTest, RecorderRowsFollowTheModesAndKeepTheirListPositions) {
     // Type, serial and firmware; connected: recorder and utilities shown, file name hidden.
     const std::string info = Doc().FindById("tblSystemInfo")->InnerText();
     EXPECT_NE(info.find("TQ-K4"), std::string::npos);
-    EXPECT_NE(info.find("Rio-0042"), std::string::npos);
+    // The serial number is the fifth text, as the beam check and the reports show it.
+    EXPECT_NE(info.find("Serial NumberSN4242"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Rio-0042"), std::string::npos) << info;
     EXPECT_NE(info.find("1.51"), std::string::npos);
     EXPECT_FALSE(Doc().FindById("divRecorder")->HasAttribute("hidden"));
     EXPECT_FALSE(Doc().FindById("divUtilities")->HasAttribute("hidden"));
     EXPECT_TRUE(Doc().FindById("divFileName")->HasAttribute("hidden"));
-    EXPECT_TRUE(Doc().FindById("spanRecorderStep")->HasAttribute("hidden"));
+    for (const char* step :
+         {"spanSystemConfigurationStep", "spanRecorderStep", "spanUtilitiesStep"})
+        EXPECT_TRUE(Doc().FindById(step)->HasAttribute("hidden")) << step << ": no step numbers";
     EXPECT_EQ(Doc().FindById("divDisplayRecorderSpace")->InnerText(),
               "Total Space:1000.00 MB     Free Space:250.00 MB (25% Free)");
     // Each checkbox raises SelectFile with its entry's position.

@@ -128,6 +128,23 @@ TEST_F(SamplesPageTest, OddRowsAreShadedAndTheRowsFollowTheCursor) {
     EXPECT_EQ(page.Profile()->GetGraph()->GetClientRect().Width(), 260);
 }
 
+TEST_F(SamplesPageTest, EveryTextFitsItsColumn) {
+    // "In Transect" and "12:00:19 AM" are wider than the columns' first 70 pixels:
+    // each text column grows to its longest text in the list's own font.
+    ASSERT_NO_FATAL_FAILURE(MovingBoat(4));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Rows(), 4);
+    const QFontMetrics metrics = tree->fontMetrics();
+    for (int c = 0; c < page.GetColumnCount(kList); ++c) {
+        for (int r = 0; r < Rows(); ++r) {
+            const std::string text = page.GetRowText(kList, r, c);
+            EXPECT_GE(page.GetColumnWidth(kList, c),
+                      metrics.horizontalAdvance(QString::fromStdString(text)) + 6)
+                << "column " << c << " row " << r << ": " << text;
+        }
+    }
+}
+
 TEST_F(SamplesPageTest, AHiddenPageCatchesUpWhenShown) {
     ASSERT_NO_FATAL_FAILURE(MovingBoat(6));
     session.Transect().listB.cursor = 2;

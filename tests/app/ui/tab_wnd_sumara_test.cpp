@@ -80,6 +80,22 @@ protected:
         v.SetLong(value);
         session->Transect().setup.SetResultValue(id, v);
     }
+    // The results of a system test, a compass calibration and a clock setting that all
+    // passed.
+    void RecordPassedChecks() {
+        for (const auto& [id, value] : {std::pair{21008, 125},
+                                        {21009, 0},
+                                        {21010, 0},
+                                        {21011, 0},
+                                        {21001, 9},
+                                        {21002, 9},
+                                        {21003, 9},
+                                        {21005, 0}})
+            SetResult(id, value);
+        ZtsValue t;
+        t.SetTime64(CalendarToTime(2025, 6, 3, 9, 4, 5));
+        session->Transect().setup.SetResultValue(21015, t);
+    }
     void FillSite(const std::u16string& text) {
         for (int32_t id = 13001; id <= 13007; ++id)
             session->Transect().siteInfo.SetField(id, text,
@@ -374,6 +390,7 @@ TEST_F(SumaraTest, RecordedLightsReadTheColourCodeOfTheFile) {
         {8, "Green", "Green", "Green"}, {9, "Red", "Green", "Green"},
         {7, "Green", "Red", "Red"},
     };
+    RecordPassedChecks();
     ASSERT_NO_FATAL_FAILURE(Open());
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
@@ -386,6 +403,40 @@ TEST_F(SumaraTest, RecordedLightsReadTheColourCodeOfTheFile) {
         EXPECT_FALSE(Hidden("divOpenCompassCal"));
         EXPECT_TRUE(Hidden("divChangeCompassCal"));
         EXPECT_EQ(Light("SiteInformation"), "White");
+    }
+}
+
+TEST_F(SumaraTest, RecordedLightsAreRedWhereTheFilesOwnResultFailed) {
+    // The colour code says every check was done; the results the file carries say
+    // otherwise (a failed system test, a failed calibration, a clock never set).
+    SetByte(20048, 1);
+    struct Case {
+        const char* what;
+        int32_t battery, compassH;
+        bool clockSet;
+        const char *compass, *test, *time;
+    };
+    const Case cases[] = {
+        {"all passed", 125, 9, true, "Green", "Green", "Green"},
+        {"battery below 12 V", 119, 9, true, "Green", "Red", "Green"},
+        {"half a rotation", 125, 3, true, "Red", "Green", "Green"},
+        {"clock never set", 125, 9, false, "Green", "Green", "Red"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordPassedChecks();
+        SetResult(21008, c.battery);
+        SetResult(21001, c.compassH);
+        if (!c.clockSet) {
+            ZtsValue never;
+            never.SetTime64(0);
+            session->Transect().setup.SetResultValue(21015, never);
+        }
+        page->RefreshPage();
+        EXPECT_EQ(Light("PPCompassCalibration"), c.compass);
+        EXPECT_EQ(Light("PPSystemTest"), c.test);
+        EXPECT_EQ(Light("PPSetTime"), c.time);
     }
 }
 

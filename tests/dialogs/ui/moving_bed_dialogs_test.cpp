@@ -248,6 +248,9 @@ TEST_F(LiveMovingBedDialogTest, TheLoopDialogRepeatsThenContinues) {
         return r;
     };
     Hook([&](ui::Dialog&) {
+        // Samples before Start are no part of the test: its duration does not run.
+        Samples(dlg, 2);
+        EXPECT_EQ(dlg.GetItemText(CDlgLoopMethod::kDuration), "") << "nothing runs before Start";
         for (int loop = 0; loop < 2; ++loop) {
             EXPECT_EQ(dlg.GetItemText(CDlgLoopMethod::kStartStop), "Start");
             dlg.ClickItem(CDlgLoopMethod::kStartStop);

@@ -103,6 +103,7 @@ TEST_F(SummaryCommandsTest, TheExportSavesAsNamedWithTheDisExtension) {
     EXPECT_EQ(requests[0].kind, ui::FileDialogKind::Save);
     EXPECT_EQ(requests[0].filter, "ASCII Discharge Summary Files (*.dis)");
     EXPECT_EQ(requests[0].title, "Save");
+    EXPECT_EQ(requests[0].suggestedName, "Bridge_000.dis") << "the first transect's name, not the pattern";
     std::ifstream in(folder.Path() + "/summary.dis", std::ios::binary);
     std::string first;
     std::getline(in, first);
