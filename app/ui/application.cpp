@@ -248,8 +248,11 @@ bool Application::ShowFileManager() {
 }
 
 int Application::Run() {
-    const std::string folder = platform::ProgramFolder();
-    programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
+    // The program's own folder, unless one was set (a test running the program).
+    if (programFolder_.empty()) {
+        const std::string folder = platform::ProgramFolder();
+        programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
+    }
     LoadSettings();
     if (!automation_.uiMode.empty())
         settings_.Root().GetNode("Tablet").SetValue("UiMode",
