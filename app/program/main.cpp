@@ -34,6 +34,8 @@
 //   TESSARO_CONNECT_PORT=<port>[@<baud>]  new connections take this serial port (a
 //                                 device path such as "/dev/pts/3" or a COM number, at
 //                                 57600 baud unless given) without their dialogs; removed.
+//                                 "btmodem:<port>[@<baud>]": a Bluetooth serial modem on
+//                                 that port, its systems listed in "Select a System".
 //   TESSARO_RUN_COMMANDS=<name>@<ms>,...  named commands raised that many milliseconds
 //                                 after the start ("FileNewManual@300"); a key name
 //                                 presses that key instead ("F5@6000", "PageDown",

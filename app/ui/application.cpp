@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include "app/ui/gis_shape_file.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
@@ -225,9 +226,16 @@ void Application::CreateSessionWindows() {
     sessionCommands_ = std::make_unique<SessionCommands>(*this, *frame_, *sessionWindows_);
     if (gpsMaker_) sessionCommands_->SetGpsReceiverMaker(gpsMaker_);
     if (!automation_.connectPort.empty()) {
+        // "btmodem:" before the port: a Bluetooth serial modem on it, whose systems the
+        // user chooses from ("Select a System") before it dials.
+        constexpr std::string_view kModemPrefix = "btmodem:";
+        const bool modem = automation_.connectPort.starts_with(kModemPrefix);
         ScanTableEntry entry;
-        if (ParseSerialPortEntry(automation_.connectPort, entry))
+        if (ParseSerialPortEntry(automation_.connectPort.substr(modem ? kModemPrefix.size() : 0),
+                                 entry)) {
+            if (modem) entry.linkKind = kScanLinkChosenBtModem;
             sessionCommands_->SetPresetLink(entry);
+        }
         else
             Log(LogLevel::Warning, kApplicationLogTag, "no serial port %s",
                 automation_.connectPort.c_str());

@@ -7,6 +7,7 @@
 // question answered No.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,9 +30,11 @@
 #include "measurement/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/toolbar.h"
+#include "sim/sim_bt_modem.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
@@ -39,6 +42,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/temp_folder.h"
+#include "zcp/ui/dlg_connect_bluetooth.h"
 
 namespace tessaro {
 namespace {
@@ -315,6 +319,73 @@ TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndA
     app.Init();
     app.Run();
     EXPECT_TRUE(ran);
+}
+
+// A manual connection through a Bluetooth serial modem in front of the instrument: the
+// program finds the modem, lists its systems in "Select a System", dials the chosen one
+// and then speaks to the instrument through it: its name is read and samples come in.
+// TESSARO_MODEM_SHOT=<file> saves the list as a PNG.
+TEST_F(ProgramCommands, AModemConnectionListsTheSystemDialsItAndReadsTheInstrumentBehindIt) {
+    sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-K4 Rio-0042", "Rio-0042"}});
+    modem.SetBridge(instrument->DevicePath(), 57600);
+    ASSERT_TRUE(modem.Start());
+    ProgramWindows windows;
+    Application app;
+    Automation automation;
+    automation.connectPort = "btmodem:" + modem.DevicePath() + "@57600";
+    app.SetAutomation(automation);
+    app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
+    std::vector<std::string> listed;
+    int lists = 0;
+    bool ran = false;
+    DelayedWork watchdog;
+    app.SetFrameReady([&](Application& a) {
+        windows.Attach(a, {});
+        watchdog.Start(60'000, [&a] {
+            ADD_FAILURE() << "the modem connection did not end within 60 s";
+            a.Frame()->PostClose();
+        });
+        ui::Application::Instance()->Post([&] {
+            ran = true;
+            CMainFrame& frame = *a.Frame();
+            struct CloseAtEnd {
+                CMainFrame& frame;
+                ~CloseAtEnd() {
+                    if (frame.IsWindow()) frame.PostClose();
+                }
+            } closeAtEnd{frame};
+            AnswerYes();
+            ui::SetDialogHook([&](ui::Dialog& d) {
+                auto* list = dynamic_cast<DlgConnectBlueTooth*>(&d);
+                if (!list) {
+                    d.EndDialog(ui::kIdOk);
+                    return;
+                }
+                ++lists;
+                ui::Application::Instance()->PumpEvents(10000, nullptr,
+                                                        [&] { return !list->Searching(); });
+                for (int r = 0; r < d.GetItemCount(DlgConnectBlueTooth::kDeviceList); ++r)
+                    listed.push_back(d.GetRowText(DlgConnectBlueTooth::kDeviceList, r, 0));
+                if (const char* shot = std::getenv("TESSARO_MODEM_SHOT")) ui::GrabToPng(d, shot);
+                d.ClickItem(DlgConnectBlueTooth::kConnect);
+            });
+            EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+            auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+            ASSERT_NE(w, nullptr) << "no session window after the modem connection";
+            EXPECT_TRUE(w->HasLiveLink());
+            EXPECT_TRUE(modem.InDataMode());
+            EXPECT_EQ(w->GetSession()->SystemInfo().texts[1], "Rio-0042");
+            EXPECT_TRUE(TakeSamples(*w, 2, 2));
+        });
+    });
+    app.Init();
+    app.Run();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(listed, std::vector<std::string>{"Rio-0042"});
+    const std::vector<std::string> commands = modem.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "ATD0001950A1B2C"), commands.end());
+    modem.Stop();
 }
 
 }  // namespace
