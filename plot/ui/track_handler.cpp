@@ -79,10 +79,28 @@ void TrackExtents::Grow(double x, double y) {
     yMax = std::max(yMax, y);
 }
 
+namespace {
+
+std::function<Session*()>& CtdCastHolder() {
+    static std::function<Session*()> holder;
+    return holder;
+}
+
+}  // namespace
+
+void SetCtdCastHolder(std::function<Session*()> holder) { CtdCastHolder() = std::move(holder); }
+
 const CtdCast* SessionCtdCast(Session& session) {
+    // The cast chosen for this measurement (the Processing Toolbox's CTD page), in its
+    // own list or, as casts are loaded, in the CTD window's.
     const int32_t i = session.selectedCast;
-    auto& casts = session.CtdCasts();
-    return i >= 0 && size_t(i) < casts.size() ? &casts[size_t(i)] : nullptr;
+    if (i < 0) return nullptr;
+    auto* casts = &session.CtdCasts();
+    if (casts->empty()) {
+        Session* holder = CtdCastHolder() ? CtdCastHolder()() : nullptr;
+        if (holder && holder != &session) casts = &holder->CtdCasts();
+    }
+    return size_t(i) < casts->size() ? &(*casts)[size_t(i)] : nullptr;
 }
 
 TrackBase::~TrackBase() { EndDrag(); }

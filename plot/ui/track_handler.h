@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,7 +204,13 @@ public:
     int32_t OnUiEvent(int32_t code, int32_t value) override;
 };
 
-// The session's CTD cast shown on the track plots (the selected one), or null.
+// The session's CTD cast shown on the track plots (the one selected for it), or null. A
+// measurement keeps no casts of its own: they are loaded into the program's CTD window,
+// whose session the holder gives, and the measurement's selection indexes its list.
 const CtdCast* SessionCtdCast(Session& session);
+
+// The session that holds the program's CTD casts (null: none open). Set by the owner of
+// the windows (the window thread only) and cleared before it goes.
+void SetCtdCastHolder(std::function<Session*()> holder);
 
 }  // namespace tessaro
