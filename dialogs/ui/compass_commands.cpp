@@ -34,6 +34,7 @@ int RunCompassDialog(Application& app, SessionWindow& window, ParameterCatalog& 
     CDlgCompass dlg(context, catalog, review ? CDlgCompass::kReview : CDlgCompass::kCalibration);
     InstallCompassShotFromEnvironment();
     dlg.SetLimits(limits);
+    dlg.fileSettings = app.Settings().Root().GetNode("Files");
     dlg.Run(&window);
     return review ? 0 : dlg.Accepted() ? 1 : 0;
 }
