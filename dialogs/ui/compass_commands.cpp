@@ -55,6 +55,7 @@ int RunNewCompassDialog(Application& app, SessionWindow& window, bool review) {
     SystemConnection dummy(session->Client(), session->SystemInfo());
     SessionCompassCalHost host(*session, connection ? *connection : dummy, &app.StatusBridge(),
                                [&app] { app.SetCompassCalResult(0); });
+    if (connection) host.checkBattery = [&window] { window.CheckBatteryVoltage(); };
     CDlgNewCompass dlg(host, review ? CDlgNewCompass::kReview : CDlgNewCompass::kLive, {}, folder);
     if (!review) InstallNewCompassShot();
     dlg.Run(&window);

@@ -71,8 +71,12 @@ protected:
 
 TEST_F(DlgNewCompassTest, ARunFromStartToStopPlotsStoresAndPasses) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // The session window's battery check runs as the dialog opens, before the set-up.
+    int batteryChecks = 0;
+    host->checkBattery = [&batteryChecks] { ++batteryChecks; };
     CDlgNewCompass dlg(*host, CDlgNewCompass::kLive, {documents.Path()});
-    Run<CDlgNewCompass>(dlg, [](CDlgNewCompass& d) {
+    Run<CDlgNewCompass>(dlg, [&batteryChecks](CDlgNewCompass& d) {
+        EXPECT_EQ(batteryChecks, 1);
         EXPECT_EQ(d.GetText(), "Compass Calibration");
         EXPECT_EQ(d.GetItemText(CDlgNewCompass::kStartStop), "Start");
         EXPECT_FALSE(d.IsItemEnabled(CDlgNewCompass::kZoom));
