@@ -1640,8 +1640,10 @@ TEST_F(SessionWindowSimTest, RecorderDownloadsFromTheNamedCommands) {
     EXPECT_TRUE(std::filesystem::exists(day + "first.tsd"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("Bravik Data/x")));
     EXPECT_EQ(log.finished.back(), recorder_download_text::kFailedSome);
-    // The link went up for the download and is back at the usual rate.
+    // The link went up for the download and is back at the usual rate, which the tab's
+    // title names again.
     EXPECT_EQ(s.SerialPort()->GetBaudRate(), 57600u);
+    EXPECT_TRUE(w.GetTitle().ends_with(" 57600")) << w.GetTitle();
 
     // The raw-data download flag flips on "DownloadRawData".
     frame->OnCommand(24, nullptr);
