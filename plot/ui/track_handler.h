@@ -160,6 +160,11 @@ public:
     TrackLegendLayer* legendLayer() const { return legend_; }
     GridLayer* gridLayer() const { return grid_; }
 
+    // The box of an edge of the sample (the start edge's values 10090 to 10093, else the
+    // end edge's 10094 to 10097: east, east, north, north) in light grey; nothing when all
+    // four are 0. The extents become the box's.
+    void AddEdgeRectangle(const SampleRecord& sample, TrackExtents& extents, bool startEdge);
+
 protected:
     // A sample's value of the id and component in display units for the track's result
     // (null: the sample's current one) and reference; 0 when it has none.
