@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -224,6 +225,41 @@ protected:
         return unavailable;
     }
 
+    // Runs the whole program, its new connections on that port; body runs once the
+    // program's loop does, and the program closes when it returns (or, a failure, after
+    // limitSeconds whatever it waits for). False when body never ran.
+    bool RunProgram(const std::string& connectPort, int limitSeconds,
+                    const std::function<void(Application&)>& body) {
+        ProgramWindows windows;
+        Application app;
+        Automation automation;
+        automation.connectPort = connectPort;
+        app.SetAutomation(automation);
+        app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
+        bool ran = false;
+        DelayedWork watchdog;
+        app.SetFrameReady([&](Application& a) {
+            windows.Attach(a, {});
+            watchdog.Start(limitSeconds * 1000, [&a, limitSeconds] {
+                ADD_FAILURE() << "the program's case did not end within " << limitSeconds << " s";
+                a.Frame()->PostClose();
+            });
+            ui::Application::Instance()->Post([&] {
+                ran = true;
+                struct CloseAtEnd {
+                    CMainFrame& frame;
+                    ~CloseAtEnd() {
+                        if (frame.IsWindow()) frame.PostClose();
+                    }
+                } closeAtEnd{*a.Frame()};
+                body(a);
+            });
+        });
+        app.Init();
+        app.Run();
+        return ran;
+    }
+
     TempFolder folder;
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
@@ -235,90 +271,63 @@ protected:
 };
 
 TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndAnOfflineWindow) {
-    ProgramWindows windows;
-    Application app;
-    Automation automation;
-    automation.connectPort = instrument->DevicePath() + "@57600";
-    app.SetAutomation(automation);
-    app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
-    bool ran = false;
-    DelayedWork watchdog;
-    app.SetFrameReady([&](Application& a) {
-        windows.Attach(a, {});
-        // No case may hang: the program closes after 200 s whatever it waits for.
-        watchdog.Start(200'000, [&a] {
-            ADD_FAILURE() << "the commands did not finish within 200 s";
-            a.Frame()->PostClose();
-        });
-        ui::Application::Instance()->Post([&] {
-            ran = true;
-            auto closer = std::make_unique<ResultCloser>(a);
-            CMainFrame& frame = *a.Frame();
-            SessionWindowContainer& container = *a.SessionWindows();
-            // However the case ends, the program closes.
-            struct CloseAtEnd {
-                CMainFrame& frame;
-                ~CloseAtEnd() {
-                    if (frame.IsWindow()) frame.PostClose();
-                }
-            } closeAtEnd{frame};
-            // A transect recorded and ended at its far edge: its window is finished and
-            // the next one holds the link.
-            AnswerYes();
-            EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
-            auto* first = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
-            ASSERT_NE(first, nullptr) << "no session window after the connection";
-            ASSERT_TRUE(first->HasLiveLink());
-            first->ChangeProcessStep(kStepStart, 1);
-            first->ChangeProcessStep(kStepNext, 0);
-            ASSERT_TRUE(TakeSamples(*first, 3, 2));
-            const std::string recorded = Utf16ToUtf8(first->GetSession()->recordedPath) + "r.tsdr";
-            first->ShowStepTabs(1, 1, 1, 4);
-            ASSERT_EQ(container.GetCount(), 2);
-            container.Activate(0);
-            {
-                SCOPED_TRACE("finished");
-                EXPECT_EQ(RaiseAll(a), std::set<std::string>());
-            }
-            ASSERT_TRUE(frame.IsWindow());
-            container.Activate(container.GetCount() - 1);
-            {
-                SCOPED_TRACE("connected");
-                EXPECT_EQ(RaiseAll(a), std::set<std::string>());
-            }
-            ASSERT_TRUE(frame.IsWindow());
-            ASSERT_TRUE(std::filesystem::exists(recorded)) << recorded;
-            AnswerYes();
-            OpenRequest request;
-            request.path = recorded;
-            request.hasDataFile = true;
-            request.activate = true;
-            container.OpenSessionWindow(request);
-            Pump(200);
-            auto* offline = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
-            ASSERT_NE(offline, nullptr);
-            ASSERT_FALSE(offline->HasLiveLink());
-            {
-                SCOPED_TRACE("offline");
-                EXPECT_EQ(RaiseAll(a), std::set<std::string>());
-            }
-            ASSERT_TRUE(frame.IsWindow());
-            // Ctrl+F4 closes the active window.
-            const int before = container.GetCount();
-            for (const int id : kClosingKeyCommands) frame.RunWindowCommand(id);
-            EXPECT_EQ(container.GetCount(), before - 1);
-            // The program closed while a download's result waits for its Close (the
-            // finished window's): the window goes once its operation is over.
-            closer.reset();
-            container.Activate(0);
-            DelayedWork closing;
-            closing.Start(1000, [&frame] { frame.PostClose(); });
-            a.Commands().Dispatch("DownloadAll", nullptr);
-        });
-    });
-    app.Init();
-    app.Run();
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 200, [&](Application& a) {
+        auto closer = std::make_unique<ResultCloser>(a);
+        CMainFrame& frame = *a.Frame();
+        SessionWindowContainer& container = *a.SessionWindows();
+        // A transect recorded and ended at its far edge: its window is finished and
+        // the next one holds the link.
+        AnswerYes();
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* first = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
+        ASSERT_NE(first, nullptr) << "no session window after the connection";
+        ASSERT_TRUE(first->HasLiveLink());
+        first->ChangeProcessStep(kStepStart, 1);
+        first->ChangeProcessStep(kStepNext, 0);
+        ASSERT_TRUE(TakeSamples(*first, 3, 2));
+        const std::string recorded = Utf16ToUtf8(first->GetSession()->recordedPath) + "r.tsdr";
+        first->ShowStepTabs(1, 1, 1, 4);
+        ASSERT_EQ(container.GetCount(), 2);
+        container.Activate(0);
+        {
+            SCOPED_TRACE("finished");
+            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+        }
+        ASSERT_TRUE(frame.IsWindow());
+        container.Activate(container.GetCount() - 1);
+        {
+            SCOPED_TRACE("connected");
+            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+        }
+        ASSERT_TRUE(frame.IsWindow());
+        ASSERT_TRUE(std::filesystem::exists(recorded)) << recorded;
+        AnswerYes();
+        OpenRequest request;
+        request.path = recorded;
+        request.hasDataFile = true;
+        request.activate = true;
+        container.OpenSessionWindow(request);
+        Pump(200);
+        auto* offline = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
+        ASSERT_NE(offline, nullptr);
+        ASSERT_FALSE(offline->HasLiveLink());
+        {
+            SCOPED_TRACE("offline");
+            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+        }
+        ASSERT_TRUE(frame.IsWindow());
+        // Ctrl+F4 closes the active window.
+        const int before = container.GetCount();
+        for (const int id : kClosingKeyCommands) frame.RunWindowCommand(id);
+        EXPECT_EQ(container.GetCount(), before - 1);
+        // The program closed while a download's result waits for its Close (the
+        // finished window's): the window goes once its operation is over.
+        closer.reset();
+        container.Activate(0);
+        DelayedWork closing;
+        closing.Start(1000, [&frame] { frame.PostClose(); });
+        a.Commands().Dispatch("DownloadAll", nullptr);
+    }));
 }
 
 // A manual connection through a Bluetooth serial modem in front of the instrument: the
@@ -329,58 +338,32 @@ TEST_F(ProgramCommands, AModemConnectionListsTheSystemDialsItAndReadsTheInstrume
     sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-K4 Rio-0042", "Rio-0042"}});
     modem.SetBridge(instrument->DevicePath(), 57600);
     ASSERT_TRUE(modem.Start());
-    ProgramWindows windows;
-    Application app;
-    Automation automation;
-    automation.connectPort = "btmodem:" + modem.DevicePath() + "@57600";
-    app.SetAutomation(automation);
-    app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
     std::vector<std::string> listed;
     int lists = 0;
-    bool ran = false;
-    DelayedWork watchdog;
-    app.SetFrameReady([&](Application& a) {
-        windows.Attach(a, {});
-        watchdog.Start(60'000, [&a] {
-            ADD_FAILURE() << "the modem connection did not end within 60 s";
-            a.Frame()->PostClose();
+    EXPECT_TRUE(RunProgram("btmodem:" + modem.DevicePath() + "@57600", 60, [&](Application& a) {
+        AnswerYes();
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* list = dynamic_cast<DlgConnectBlueTooth*>(&d);
+            if (!list) {
+                d.EndDialog(ui::kIdOk);
+                return;
+            }
+            ++lists;
+            ui::Application::Instance()->PumpEvents(10000, nullptr,
+                                                    [&] { return !list->Searching(); });
+            for (int r = 0; r < d.GetItemCount(DlgConnectBlueTooth::kDeviceList); ++r)
+                listed.push_back(d.GetRowText(DlgConnectBlueTooth::kDeviceList, r, 0));
+            if (const char* shot = std::getenv("TESSARO_MODEM_SHOT")) ui::GrabToPng(d, shot);
+            d.ClickItem(DlgConnectBlueTooth::kConnect);
         });
-        ui::Application::Instance()->Post([&] {
-            ran = true;
-            CMainFrame& frame = *a.Frame();
-            struct CloseAtEnd {
-                CMainFrame& frame;
-                ~CloseAtEnd() {
-                    if (frame.IsWindow()) frame.PostClose();
-                }
-            } closeAtEnd{frame};
-            AnswerYes();
-            ui::SetDialogHook([&](ui::Dialog& d) {
-                auto* list = dynamic_cast<DlgConnectBlueTooth*>(&d);
-                if (!list) {
-                    d.EndDialog(ui::kIdOk);
-                    return;
-                }
-                ++lists;
-                ui::Application::Instance()->PumpEvents(10000, nullptr,
-                                                        [&] { return !list->Searching(); });
-                for (int r = 0; r < d.GetItemCount(DlgConnectBlueTooth::kDeviceList); ++r)
-                    listed.push_back(d.GetRowText(DlgConnectBlueTooth::kDeviceList, r, 0));
-                if (const char* shot = std::getenv("TESSARO_MODEM_SHOT")) ui::GrabToPng(d, shot);
-                d.ClickItem(DlgConnectBlueTooth::kConnect);
-            });
-            EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
-            auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
-            ASSERT_NE(w, nullptr) << "no session window after the modem connection";
-            EXPECT_TRUE(w->HasLiveLink());
-            EXPECT_TRUE(modem.InDataMode());
-            EXPECT_EQ(w->GetSession()->SystemInfo().texts[1], "Rio-0042");
-            EXPECT_TRUE(TakeSamples(*w, 2, 2));
-        });
-    });
-    app.Init();
-    app.Run();
-    EXPECT_TRUE(ran);
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+        ASSERT_NE(w, nullptr) << "no session window after the modem connection";
+        EXPECT_TRUE(w->HasLiveLink());
+        EXPECT_TRUE(modem.InDataMode());
+        EXPECT_EQ(w->GetSession()->SystemInfo().texts[1], "Rio-0042");
+        EXPECT_TRUE(TakeSamples(*w, 2, 2));
+    }));
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(listed, std::vector<std::string>{"Rio-0042"});
     const std::vector<std::string> commands = modem.Commands();
