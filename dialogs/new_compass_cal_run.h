@@ -58,6 +58,8 @@ public:
     virtual void ClearCompassAccepted() = 0;
     virtual uint16_t SystemVersion() = 0;
     virtual std::string SerialNumber() = 0;
+    // The session window's battery check, run as the dialog opens (none by default).
+    virtual void CheckBattery() {}
 };
 
 // The nine elements of "CompassInfo"/"alignmentMatrix" of an instrument's "Info" record
@@ -107,6 +109,12 @@ public:
     }
     uint16_t SystemVersion() override;
     std::string SerialNumber() override;
+    void CheckBattery() override {
+        if (checkBattery) checkBattery();
+    }
+
+    // Set where the session has a window and a link to the instrument.
+    std::function<void()> checkBattery;
 
 private:
     Session& session_;
@@ -173,6 +181,8 @@ public:
     // The set-up of the live dialog: "Compass_HotCal2", open the gate, read the stored
     // calibration, stop the module's sampling and close the gate again.
     NewCompassOpen OpenStored();
+    // The battery check of the session window, before any set-up.
+    void CheckBattery() { host_.CheckBattery(); }
     // The instrument's stored calibration into the engine; false when there is none or it
     // cannot be read.
     bool LoadStored();

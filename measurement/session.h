@@ -431,11 +431,12 @@ public:
     // True when the last load of a measurement file stopped because the status handler
     // asked to abort (the user cancelled): nothing is wrong with the file.
     bool LoadCancelled() const { return loadCancelled_; }
-    // The marker changes the screening distance (to the transducer depth plus the
-    // marker value) only while enabled by the application's setting; markerApplied
-    // tells the windows to show it. The changed distance is never saved into the
-    // sidecar as the user's value: the value before the marker is saved instead.
-    bool markerEnabled = false;
+    // While the marker file is there, reading the sidecar changes the screening distance
+    // (to the transducer depth plus the marker value), as the system settings dialog
+    // does; a caller may turn that off. markerApplied tells the windows to show it. The
+    // changed distance is never saved into the sidecar as the user's value: the value
+    // before the marker is saved instead.
+    bool markerEnabled = true;
     bool markerApplied = false;
 
     // ---- instrument operations and setup accessors (session_instrument.cpp) ----

@@ -9,6 +9,8 @@ namespace tessaro {
 
 namespace {
 
+constexpr uint32_t kStringProcessingSamples = 26396;  // "Processing Samples..."
+
 void ReportExportFailure(IStatusHandler* status) {
     IErrorHandler* errors = status ? status->GetErrorHandler() : nullptr;
     if (errors == nullptr) return;
@@ -49,7 +51,11 @@ void ConnectSessionExports(Session& session, MovingBoatExportWriters& writers,
                            ParameterCatalog& catalog, IStatusHandler* applicationStatus) {
     session.SetExportWriters(&writers, applicationStatus);
     session.automaticExportEnabled = [&catalog] { return catalog.automaticMatlabExport != 0; };
-    session.automaticExport = [&catalog](Session& s) {
+    session.automaticExport = [&catalog, applicationStatus](Session& s) {
+        // Every sample is processed for every configuration first, which takes a while.
+        if (applicationStatus)
+            applicationStatus->ShowMessageById(kStringProcessingSamples, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr);
         s.Transect().ProcessAllSamples();
         s.ExportRecordedMatFile(catalog);
     };

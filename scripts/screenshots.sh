@@ -242,6 +242,20 @@ TESSARO_SCREENSHOT="$out/session_window.png" TESSARO_CLOSE_AFTER_MS=8000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
+# A manual connection through the simulated Bluetooth modem in front of the instrument:
+# the program's "Select a System" with the modem's search complete.
+build/shots/sim/tessaro-sim --rate 57600 --river --samples 2 --bt-modem \
+    --line "text 1 TQ-K4" --line "text 2 Rio-0042" --line "version 412" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+pty=$(head -1 "$sim_out")
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="btmodem:$pty@57600" TESSARO_RUN_COMMAND=FileNewManual \
+TESSARO_DIALOG_SCREENSHOT="$out/modem_system_list.png" TESSARO_DIALOG_SCREENSHOT_AFTER=4000 \
+TESSARO_CLOSE_AFTER_MS=12000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
 # The measurement steps in the running program, as a user goes through a transect:
 # "System Settings" (ENU, the GPS fix as track) and "Edge Inputs" (4 m and 5 m to the
 # banks) set up first, "Start", F5 to the start edge (its dialog answered), F5 to moving

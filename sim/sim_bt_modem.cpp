@@ -42,7 +42,31 @@ bool SimBtModem::Start() {
 void SimBtModem::Stop() {
     stop_ = true;
     if (thread_.Created()) thread_.Join();
+    CloseBridge();
     pty_.Close();
+}
+
+bool SimBtModem::OpenBridge() {
+    if (bridgeFd_ >= 0) return true;
+    const int fd = OpenRawTerminal(bridgePath_, bridgeRate_);
+    if (fd < 0) return false;
+    bridgeFd_ = fd;
+    return true;
+}
+
+void SimBtModem::CloseBridge() {
+    dataMode_ = false;
+    if (bridgeFd_ >= 0) ::close(bridgeFd_);
+    bridgeFd_ = -1;
+}
+
+void SimBtModem::PassToHost() {
+    char buffer[512];
+    const ssize_t n = ::read(bridgeFd_, buffer, sizeof buffer);
+    // Bytes the instrument sends while the host is in command mode are lost, as over
+    // the air.
+    if (n > 0 && dataMode_.load())
+        platform::WriteAllToDescriptor(pty_.MasterFd(), buffer, size_t(n));
 }
 
 std::vector<std::string> SimBtModem::Commands() {
@@ -59,8 +83,10 @@ void SimBtModem::Reply(const std::string& line) {
 void SimBtModem::Run() {
     char buffer[256];
     while (!stop_.load()) {
-        pollfd pfd{pty_.MasterFd(), POLLIN, 0};
-        if (::poll(&pfd, 1, 5) <= 0) continue;
+        pollfd pfd[2] = {{pty_.MasterFd(), POLLIN, 0}, {bridgeFd_, POLLIN, 0}};
+        if (::poll(pfd, bridgeFd_ >= 0 ? 2 : 1, 5) <= 0) continue;
+        if (bridgeFd_ >= 0 && (pfd[1].revents & POLLIN)) PassToHost();
+        if (!(pfd[0].revents & POLLIN)) continue;
         const ssize_t n = ::read(pty_.MasterFd(), buffer, sizeof buffer);
         if (n <= 0) {
             if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) break;
@@ -69,6 +95,18 @@ void SimBtModem::Run() {
         // Sent at another rate: noise, and whatever line was being collected is lost.
         if (ReadLineRate(pty_.MasterFd()) != rate_.load()) {
             line_.clear();
+            continue;
+        }
+        if (dataMode_.load()) {
+            // The escape alone in its write returns to command mode; all else is the
+            // instrument's.
+            const std::string chunk(buffer, size_t(n));
+            if (chunk == "+++" || chunk == "+++\r") {
+                dataMode_ = false;
+                HandleLine("+++");
+            } else {
+                platform::WriteAllToDescriptor(bridgeFd_, buffer, size_t(n));
+            }
             continue;
         }
         for (ssize_t i = 0; i < n; ++i) {
@@ -91,7 +129,8 @@ void SimBtModem::HandleLine(const std::string& line) {
     if (line == "+++") {
         Reply(errorOnEscape_.load() ? "ERROR" : "OK");
     } else if (StartsNoCase(line, "AT+BTINFO?")) {
-        Reply(std::string("000195000001,PARANI-BT-MODEM,MODE0,") + (connected_ ? "CONNECT" : "STANDBY") + ",0,0");
+        Reply(std::string("000195000001,PARANI-BT-MODEM,MODE0,") +
+              (connected_ ? "CONNECT" : "STANDBY") + ",0,0");
         Reply("OK");
     } else if (StartsNoCase(line, "ATZ")) {
         Reply("OK");
@@ -101,6 +140,7 @@ void SimBtModem::HandleLine(const std::string& line) {
         Reply("OK");
         if (connected_) Reply("DISCONNECT");
         connected_ = false;
+        CloseBridge();
     } else if (StartsNoCase(line, "ATS24=") || StartsNoCase(line, "AT+BTMODE,")) {
         Reply("OK");
     } else if (StartsNoCase(line, "AT+BTINQ?")) {
@@ -123,6 +163,7 @@ void SimBtModem::HandleLine(const std::string& line) {
         connected_ = true;
         Reply("CONNECT " + device->address);
         Reply("SN: " + device->serial);
+        if (!bridgePath_.empty() && OpenBridge()) dataMode_ = true;
     } else {
         Reply("ERROR");
     }

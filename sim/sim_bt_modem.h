@@ -3,6 +3,10 @@
 // rate, and lists the devices it was given when asked for an inquiry. What the host sends
 // at another rate is noise and gets no answer, as on a real line.
 //
+// With a bridge, the modem stands in front of an instrument: once a device is dialled it
+// opens the instrument's terminal at the instrument's rate and passes every byte both
+// ways (data mode) until the host sends "+++" (command mode again: "OK") or hangs up.
+//
 // Threads: one service thread; the accessors may be called from any thread.
 #pragma once
 
@@ -42,11 +46,21 @@ public:
     void SetErrorOnEscape(bool on) { errorOnEscape_ = on; }
     // Fault: answer nothing at all.
     void SetSilent(bool on) { silent_ = on; }
+    // Before Start: the terminal a dialled device's bytes go to, opened at that rate.
+    void SetBridge(std::string devicePath, uint32_t rate) {
+        bridgePath_ = std::move(devicePath);
+        bridgeRate_ = rate;
+    }
+    // True while the bridge passes bytes.
+    bool InDataMode() const { return dataMode_.load(); }
 
 private:
     void Run();
     void HandleLine(const std::string& line);
     void Reply(const std::string& line);
+    bool OpenBridge();
+    void CloseBridge();
+    void PassToHost();
 
     std::vector<SimBtDevice> devices_;
     SimPty pty_;
@@ -57,6 +71,10 @@ private:
     std::atomic<bool> errorOnEscape_{false};
     std::atomic<bool> silent_{false};
     bool connected_ = false;
+    std::string bridgePath_;
+    uint32_t bridgeRate_ = 57600;
+    int bridgeFd_ = -1;
+    std::atomic<bool> dataMode_{false};
     std::string line_;
     platform::CriticalSection lock_;
     std::vector<std::string> commands_;

@@ -46,6 +46,34 @@ bool SimPty::Open() {
     return true;
 }
 
+namespace {
+
+speed_t TerminalSpeed(uint32_t rate) {
+    switch (rate) {
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        default: return B57600;
+    }
+}
+
+}  // namespace
+
+int OpenRawTerminal(const std::string& path, uint32_t rate) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, TerminalSpeed(rate));
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
 void SimPty::Close() {
     if (hostKeep_ >= 0) ::close(hostKeep_);
     if (master_ >= 0) ::close(master_);
@@ -60,7 +88,8 @@ bool SimLine::WriteAll(const uint8_t* p, uint32_t n) {
     // give up once the line is abandoned.
     while (n > 0) {
         if (abandoned_.load()) return false;
-        const ssize_t w = socket_ ? ::send(fd_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, n);
+        const ssize_t w =
+            socket_ ? ::send(fd_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, n);
         if (w < 0) {
             if (errno != EAGAIN && errno != EINTR) return false;
             pollfd pfd{fd_, POLLOUT, 0};

@@ -20,6 +20,9 @@ namespace sim {
 // The rate the terminal of fd runs at (the host end's settings when fd is the master);
 // 0 when it cannot be read. Rates outside the classic table are read exactly.
 uint32_t ReadLineRate(int fd);
+// Opens a terminal as a host does (raw, not blocking, at a standard rate; 57600 for one
+// it does not know); -1 when it cannot.
+int OpenRawTerminal(const std::string& path, uint32_t rate);
 
 // A pseudo-terminal pair whose host end is left for a program to open by its path.
 class SimPty {
@@ -43,9 +46,9 @@ private:
 };
 
 struct LineFaults {
-    std::atomic<uint32_t> dropEvery{0};    // every n-th byte sent is lost
+    std::atomic<uint32_t> dropEvery{0};     // every n-th byte sent is lost
     std::atomic<uint32_t> corruptEvery{0};  // every n-th byte sent is inverted
-    std::atomic<bool> silent{false};       // nothing is sent at all
+    std::atomic<bool> silent{false};        // nothing is sent at all
 };
 
 // The instrument's serial line over the pty master (not owned). Over a connected socket

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include "app/ui/gis_shape_file.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
@@ -228,9 +229,16 @@ void Application::CreateSessionWindows() {
     sessionCommands_ = std::make_unique<SessionCommands>(*this, *frame_, *sessionWindows_);
     if (gpsMaker_) sessionCommands_->SetGpsReceiverMaker(gpsMaker_);
     if (!automation_.connectPort.empty()) {
+        // "btmodem:" before the port: a Bluetooth serial modem on it, whose systems the
+        // user chooses from ("Select a System") before it dials.
+        constexpr std::string_view kModemPrefix = "btmodem:";
+        const bool modem = automation_.connectPort.starts_with(kModemPrefix);
         ScanTableEntry entry;
-        if (ParseSerialPortEntry(automation_.connectPort, entry))
+        if (ParseSerialPortEntry(automation_.connectPort.substr(modem ? kModemPrefix.size() : 0),
+                                 entry)) {
+            if (modem) entry.linkKind = kScanLinkChosenBtModem;
             sessionCommands_->SetPresetLink(entry);
+        }
         else
             Log(LogLevel::Warning, kApplicationLogTag, "no serial port %s",
                 automation_.connectPort.c_str());
@@ -251,8 +259,11 @@ bool Application::ShowFileManager() {
 }
 
 int Application::Run() {
-    const std::string folder = platform::ProgramFolder();
-    programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
+    // The program's own folder, unless one was set (a test running the program).
+    if (programFolder_.empty()) {
+        const std::string folder = platform::ProgramFolder();
+        programFolder_ = folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
+    }
     LoadSettings();
     if (!automation_.uiMode.empty())
         settings_.Root().GetNode("Tablet").SetValue("UiMode",

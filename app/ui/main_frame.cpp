@@ -1,7 +1,10 @@
 #include "app/ui/main_frame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <vector>
 
 #include "app/pitch_roll_report.h"
 #include "app/ui/frame_icons.h"
@@ -808,6 +811,29 @@ bool CMainFrame::OpenRecentFile(int position) {
     if (path.empty()) return false;
     RunHook(FrameOp::kOpenFile, path);
     return true;
+}
+
+int CMainFrame::OpenLegacyFolder(const std::string& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> adp, sds;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".adp") adp.push_back(entry.path());
+        else if (extension == ".sds") sds.push_back(entry.path());
+    }
+    std::sort(adp.begin(), adp.end());
+    std::sort(sds.begin(), sds.end());
+    int handed = 0;
+    for (const auto* files : {&adp, &sds})
+        for (const std::filesystem::path& file : *files) {
+            RunHook(FrameOp::kOpenFile, file.string());
+            ++handed;
+        }
+    if (container_ && container_->GetCount() > 0) container_->Activate(container_->GetCount() - 1);
+    UpdateLayout();
+    return handed;
 }
 
 bool CMainFrame::PreTranslateMessage(const ui::Message& msg) {

@@ -146,6 +146,10 @@ public:
     // opened through kOpenFile (and the file manager hidden) or handed together, joined
     // by "|", to kCompressActiveFiles.
     void OnFileManagerFiles(const std::string& text);
+    // Opens every ".adp" file of the folder, then every ".sds" file (each set in name
+    // order, the extension in any case), as kOpenFile does, then shows the last tab; the
+    // number of files handed over. Nothing of the program calls it.
+    int OpenLegacyFolder(const std::string& folder);
     bool IsCycling() const { return cycleTimer_ != 0; }
     // The language menu's choice (0..16).
     void SwitchLanguage(int language);

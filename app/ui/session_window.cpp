@@ -187,6 +187,8 @@ int32_t SessionWindow::OnUiEvent(int32_t code, int32_t) {
 // ---- ISessionWindow ----
 
 void SessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
+    // A window closed while its operation runs (from a nested loop) goes once it is over.
+    const BusyScope busy(*this);
     switch (op) {
         case SessionOp::kChangeProcessStep: ChangeProcessStep(a, b); break;
         case SessionOp::kRunLoopTest: RunLoopTest(); break;

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_box.h"
+#include "plot/ui/track_handler.h"
 
 namespace tessaro {
 
@@ -100,9 +101,12 @@ private:
 SessionWindowContainer::SessionWindowContainer(Application& app, ParameterCatalog& catalog)
     : app_(app), catalog_(catalog) {
     listeningToCatalog_ = catalog_.AddListener(this);
+    // The track plots take their casts from this container's CTD window.
+    SetCtdCastHolder([this] { return GetCtdSession(); });
 }
 
 SessionWindowContainer::~SessionWindowContainer() {
+    SetCtdCastHolder({});
     Destroy();
     CloseAll();
     retired_.clear();
@@ -381,6 +385,10 @@ ISessionWindow* SessionWindowContainer::OpenCtdCast(const OpenRequest& request,
     if (request.activate) {
         if (request.ctdLast) session->ctdLast = 1;
         app_.ctdFileName = FileNameOfPath(request.path);
+        // The measurements' track plots mark the cast now shown.
+        for (int i = 0; i < GetCount(); ++i)
+            if (Session* other = GetWindow(i)->GetSession(); other && other != session)
+                other->Notify(kSessionDataChanged, 0, 0);
         if (ui::Window* w = window->GetWindow()) w->SetFocus();
         UpdateLayout();
     }

@@ -34,6 +34,7 @@ int RunCompassDialog(Application& app, SessionWindow& window, ParameterCatalog& 
     CDlgCompass dlg(context, catalog, review ? CDlgCompass::kReview : CDlgCompass::kCalibration);
     InstallCompassShotFromEnvironment();
     dlg.SetLimits(limits);
+    dlg.fileSettings = app.Settings().Root().GetNode("Files");
     dlg.Run(&window);
     return review ? 0 : dlg.Accepted() ? 1 : 0;
 }
@@ -54,6 +55,7 @@ int RunNewCompassDialog(Application& app, SessionWindow& window, bool review) {
     SystemConnection dummy(session->Client(), session->SystemInfo());
     SessionCompassCalHost host(*session, connection ? *connection : dummy, &app.StatusBridge(),
                                [&app] { app.SetCompassCalResult(0); });
+    if (connection) host.checkBattery = [&window] { window.CheckBatteryVoltage(); };
     CDlgNewCompass dlg(host, review ? CDlgNewCompass::kReview : CDlgNewCompass::kLive, {}, folder);
     if (!review) InstallNewCompassShot();
     dlg.Run(&window);

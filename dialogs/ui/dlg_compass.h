@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/collection_data.h"
 #include "compass/ui/compass_plot_window.h"
 #include "dialogs/compass_cal_run.h"
 #include "dialogs/compass_log_review.h"
@@ -93,6 +94,9 @@ public:
 
     // Pitch minimum, pitch maximum, roll minimum, roll maximum (-9999: none); before Run.
     void SetLimits(const std::array<int32_t, 4>& limits) { limits_ = limits; }
+    // Review mode: the settings node whose "DefaultPath" is the folder the log is asked
+    // in and keeps the folder chosen (the program's "Files"; by default a node of its own).
+    VexLib::CollectionRef fileSettings;
     // Read by the caller after the dialog has ended.
     bool Accepted() const { return run_.Accepted(); }
 

@@ -67,6 +67,11 @@ bool CDlgCompass::ReviewLog(const std::string& path) {
     TakeStoredScore(log, run_.Setup(), run_.ContextVersion());
     reviewScore_ = log.score;
 
+    // A log longer than twice the run's duration in samples was taken at five samples a
+    // second: its graphs run in seconds.
+    if (log.heading.size() > 2 * size_t(reviewDuration_))
+        for (auto& g : graphs_)
+            if (g) g->rateFlag = 5;
     for (size_t i = 0; i < roses_.size(); ++i) {
         roses_[i].ResetSectors();
         roses_[i].AddHeading(0);
@@ -134,7 +139,10 @@ void CDlgCompass::ShowCriteriaEvaluation() {
 }
 
 void CDlgCompass::ReviewCalibrationLog() {
-    if (reviewFolder_.empty()) reviewFolder_ = platform::DocumentsFolder();
+    // The folder of the last choice, kept in the settings; first the documents folder.
+    reviewFolder_ =
+        fileSettings.GetValue("DefaultPath", VexLib::Variant::Text(platform::DocumentsFolder()))
+            .ToText();
     ui::OpenFileOptions options;
     const std::string files = Localizer::LoadStringUtf8(kLogFilesText);
     options.title = files;
@@ -144,6 +152,7 @@ void CDlgCompass::ReviewCalibrationLog() {
     if (chosen.empty()) return;
     const size_t slash = chosen.front().find_last_of('/');
     if (slash != std::string::npos) reviewFolder_ = chosen.front().substr(0, slash + 1);
+    fileSettings.SetValue("DefaultPath", VexLib::Variant::Text(reviewFolder_));
     if (!ReviewLog(chosen.front()))
         Log(LogLevel::Info, kCompassReviewLogTag, "not a calibration log: %s",
             chosen.front().c_str());

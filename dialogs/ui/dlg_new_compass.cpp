@@ -132,6 +132,7 @@ void CDlgNewCompass::Warn(uint32_t textId, uint32_t captionId) {
 
 bool CDlgNewCompass::OnInitDialog() {
     bool ready = true;
+    run_.CheckBattery();
     if (mode_ == kLive) {
         SetCursor(ui::CursorKind::Wait);
         switch (run_.OpenStored()) {

@@ -79,10 +79,28 @@ void TrackExtents::Grow(double x, double y) {
     yMax = std::max(yMax, y);
 }
 
+namespace {
+
+std::function<Session*()>& CtdCastHolder() {
+    static std::function<Session*()> holder;
+    return holder;
+}
+
+}  // namespace
+
+void SetCtdCastHolder(std::function<Session*()> holder) { CtdCastHolder() = std::move(holder); }
+
 const CtdCast* SessionCtdCast(Session& session) {
+    // The cast chosen for this measurement (the Processing Toolbox's CTD page), in its
+    // own list or, as casts are loaded, in the CTD window's.
     const int32_t i = session.selectedCast;
-    auto& casts = session.CtdCasts();
-    return i >= 0 && size_t(i) < casts.size() ? &casts[size_t(i)] : nullptr;
+    if (i < 0) return nullptr;
+    auto* casts = &session.CtdCasts();
+    if (casts->empty()) {
+        Session* holder = CtdCastHolder() ? CtdCastHolder()() : nullptr;
+        if (holder && holder != &session) casts = &holder->CtdCasts();
+    }
+    return size_t(i) < casts->size() ? &(*casts)[size_t(i)] : nullptr;
 }
 
 TrackBase::~TrackBase() { EndDrag(); }
@@ -453,6 +471,21 @@ void TrackBase::AddBoatMarker(double x, double y) {
         std::make_unique<EllipseElement>(0xFF6A5ACD, 0xFF0000FF, 2.0f, x, y, 12, 12, false));
     elements_->Add(
         std::make_unique<EllipseElement>(0xFF00008B, 0xFF00008B, 1.0f, x, y, 6, 6, false));
+}
+
+void TrackBase::AddEdgeRectangle(const SampleRecord& sample, TrackExtents& extents,
+                                 bool startEdge) {
+    if (!elements_) return;
+    const int32_t first = startEdge ? 10090 : 10094;
+    double v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SampleValue(sample, first + i, 0, nullptr, 0);
+    if (v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0) return;
+    elements_->Add(std::make_unique<RectangleElement>(v[0], v[1], v[2], v[3], 0xFFDCDCDC,
+                                                      0xFFDCDCDC, 1.0f, 0, 4, -1, 0xFFFFFFFF));
+    extents.xMin = std::min(v[0], v[1]);
+    extents.xMax = std::max(v[0], v[1]);
+    extents.yMin = std::min(v[2], v[3]);
+    extents.yMax = std::max(v[2], v[3]);
 }
 
 void TrackBase::AddCtdMarker(double x, double y) {

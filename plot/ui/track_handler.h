@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,11 @@ public:
     TrackLegendLayer* legendLayer() const { return legend_; }
     GridLayer* gridLayer() const { return grid_; }
 
+    // The box of an edge of the sample (the start edge's values 10090 to 10093, else the
+    // end edge's 10094 to 10097: east, east, north, north) in light grey; nothing when all
+    // four are 0. The extents become the box's.
+    void AddEdgeRectangle(const SampleRecord& sample, TrackExtents& extents, bool startEdge);
+
 protected:
     // A sample's value of the id and component in display units for the track's result
     // (null: the sample's current one) and reference; 0 when it has none.
@@ -203,7 +209,13 @@ public:
     int32_t OnUiEvent(int32_t code, int32_t value) override;
 };
 
-// The session's CTD cast shown on the track plots (the selected one), or null.
+// The session's CTD cast shown on the track plots (the one selected for it), or null. A
+// measurement keeps no casts of its own: they are loaded into the program's CTD window,
+// whose session the holder gives, and the measurement's selection indexes its list.
 const CtdCast* SessionCtdCast(Session& session);
+
+// The session that holds the program's CTD casts (null: none open). Set by the owner of
+// the windows (the window thread only) and cleared before it goes.
+void SetCtdCastHolder(std::function<Session*()> holder);
 
 }  // namespace tessaro

@@ -8,7 +8,7 @@
 //               [--recorder-space TOTAL:FREE] [--radio-loader none|<block size>]
 //               [--stationary] [--stationary-fault no-start-ack|lose-sample:<n>|plain-fix:<a>-<b>]...
 //               [--low-battery]
-//               [--stationary-heading H[,H...]]
+//               [--stationary-heading H[,H...]] [--bt-modem]
 //
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
@@ -57,6 +57,9 @@
 // starts from the bank it reached). --river-config sets the river's and the boat's
 // parameters from a file of the lines documented there; --print-truth prints the true
 // discharges of that river and transect ("name value" lines) and exits.
+// --bt-modem puts a Bluetooth serial modem in front of the instrument (sim/sim_bt_modem.h):
+// the path printed is the modem's terminal, its inquiry lists the instrument (address
+// 0001950A1B2C) and, once dialled, it passes the bytes to the instrument and back.
 // Prints the terminal's path on the first line of standard output, then answers until
 // it is interrupted (Ctrl-C) or terminated.
 #include <pthread.h>
@@ -70,6 +73,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_bt_modem.h"
 #include "sim/sim_compass_module.h"
 #include "sim/sim_files.h"
 #include "sim/sim_flash.h"
@@ -105,7 +109,7 @@ int Usage() {
         "line\"]... [--tcp "
         "PORT] [--stations N] [--recorder-file NAME:SIZE]... [--recorder-space TOTAL:FREE] "
         "[--radio-loader none|SIZE] [--stationary] [--stationary-fault NAME]...\n"
-        "       [--stationary-heading H[,H...]]\n");
+        "       [--stationary-heading H[,H...]] [--bt-modem]\n");
     return 2;
 }
 
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
     }
     bool stationary = false;
     bool lowBattery = false;
+    bool btModem = false;
     bool printTruth = false;
     sim::SimRiverConfig riverConfig;
     sim::SimStationaryFaults stationaryFaults;
@@ -159,6 +164,10 @@ int main(int argc, char** argv) {
             samplesPerSecond = 1;
             // Its older compass behind the gate, for the compass calibration.
             gate = true;
+            continue;
+        }
+        if (arg == "--bt-modem") {
+            btModem = true;
             continue;
         }
         if (arg == "--low-battery") {
@@ -284,6 +293,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<sim::SimInstrument> own;
     std::unique_ptr<sim::SimTcpServer> server;
+    std::unique_ptr<sim::SimBtModem> modem;
     if (tcp) {
         server = std::make_unique<sim::SimTcpServer>(config);
     } else {
@@ -351,10 +361,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tessaro-sim: cannot open a pseudo-terminal\n");
             return 1;
         }
-        std::printf("%s\n", instrument.DevicePath().c_str());
+        if (btModem) {
+            modem = std::make_unique<sim::SimBtModem>(std::vector<sim::SimBtDevice>{
+                {"0001950A1B2C", "VexBT:" + config.texts[0] + " " + config.texts[1],
+                 config.texts[1]}});
+            modem->SetBridge(instrument.DevicePath(), config.rate);
+            if (!modem->Start()) {
+                std::fprintf(stderr, "tessaro-sim: cannot open the modem's pseudo-terminal\n");
+                return 1;
+            }
+        }
+        const std::string& path = modem ? modem->DevicePath() : instrument.DevicePath();
+        std::printf("%s\n", path.c_str());
         std::fflush(stdout);
-        std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s\n",
-                     config.texts[1].c_str(), config.rate, instrument.DevicePath().c_str());
+        std::fprintf(stderr, "tessaro-sim: \"%s\" listening at %u baud on %s%s\n",
+                     config.texts[1].c_str(), config.rate, path.c_str(),
+                     modem ? " (through a Bluetooth modem)" : "");
     }
 
     uint32_t sampleNumber = 0;
@@ -417,6 +439,7 @@ int main(int argc, char** argv) {
     // The instrument's writes that wait for a host that does not read are abandoned, so
     // the stop is prompt whatever the peer does.
     if (server) server->Stop();
+    if (modem) modem->Stop();
     instrument.Stop();
     std::fprintf(stderr, "tessaro-sim: %llu packets handled, %llu noise bytes\n",
                  static_cast<unsigned long long>(instrument.PacketsHandled()),

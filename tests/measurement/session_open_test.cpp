@@ -12,8 +12,8 @@
 
 #include "base/file.h"
 #include "base/localizer.h"
-#include "processing/sample_blocks.h"
 #include "measurement/session.h"
+#include "processing/sample_blocks.h"
 #include "records/measurement_file.h"
 #include "records/zdff_file.h"
 #include "tests/support/temp_folder.h"
@@ -308,6 +308,18 @@ TEST_F(ScreenMarkerTest, TwoLinesAddTheValueToTheTransducerDepth) {
     EXPECT_EQ(s->markerText, "extra screening");
     EXPECT_TRUE(s->markerApplied);
     EXPECT_NEAR(Setup(*s, kScreeningDistance), 0.55, 1e-6);
+}
+
+TEST_F(ScreenMarkerTest, AMarkerBesideTheProgramAppliesWhenAMeasurementOpens) {
+    // No switch: the file's presence is enough, as in the system settings dialog.
+    Marker("0.25\nextra screening\n");
+    Session s(Path("m.tsd"), u"m", nullptr, nullptr);
+    s.ReadScreenMarker(folder.Path());
+    ASSERT_TRUE(s.Transect().setup.SetValue(kTransducerDepth, ZtsValue(0.3), "m"));
+    ASSERT_TRUE(s.Transect().setup.SetValue(kScreeningDistance, ZtsValue(0.1), "m"));
+    s.ReadWspFile();
+    EXPECT_TRUE(s.markerApplied);
+    EXPECT_NEAR(Setup(s, kScreeningDistance), 0.55, 1e-6) << "0.3 m + 0.25 m";
 }
 
 TEST_F(ScreenMarkerTest, OtherLineCountsAddNothing) {

@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@ class TestTrack : public TrackBase {
 public:
     std::map<uint32_t, PointD> points;
     PointD utmOffset{500000, 6000000};
+    std::map<int32_t, double> edgeValues;  // 10090 to 10097
 
 protected:
     double SampleValue(const SampleRecord& s, int32_t id, int component, const ConfigurationResult*,
@@ -54,7 +56,10 @@ protected:
             case 10154: return at(n) + utm;
             case 10081: return component == 0 ? 1 : 0;
             case 10056: return std::fabs(at(n));
-            default: return 0;
+            default: {
+                const auto e = edgeValues.find(id);
+                return e != edgeValues.end() ? e->second : 0;
+            }
         }
     }
     ui::Bitmap CtdImage() const override { return ui::Bitmap(4, 4, ui::Color(0xFF00FF00u)); }
@@ -215,6 +220,30 @@ TEST_F(TrackHandlerTest, TheCtdMarkerSitsAtTheCastsUtmPositionInFeet) {
     display().trackDisplayMode = 0;
     catalog.Notify(kUiDisplayChanged, 0);
     EXPECT_EQ(handler.elementLayer()->Elements().size(), 2u);
+}
+
+TEST_F(TrackHandlerTest, AnEdgeBoxIsDrawnFromItsFourValuesAndBecomesTheExtents) {
+    const size_t before = handler.elementLayer()->Elements().size();
+    SampleRecord sample;
+    TrackExtents extents;
+    handler.AddEdgeRectangle(sample, extents, true);
+    EXPECT_EQ(handler.elementLayer()->Elements().size(), before) << "all four 0: nothing";
+    EXPECT_TRUE(extents.Empty());
+    // The end edge's box: east 7 to 3, north 2 to 5; the start edge's values stay apart.
+    handler.edgeValues = {{10090, 100}, {10094, 7}, {10095, 3}, {10096, 2}, {10097, 5}};
+    handler.AddEdgeRectangle(sample, extents, false);
+    ASSERT_EQ(handler.elementLayer()->Elements().size(), before + 1);
+    const auto* box =
+        dynamic_cast<const RectangleElement*>(handler.elementLayer()->Elements().back().get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ((std::array<double, 4>{box->x1, box->x2, box->y1, box->y2}),
+              (std::array<double, 4>{7, 3, 2, 5}));
+    EXPECT_EQ(box->fillColor, 0xFFDCDCDCu);
+    EXPECT_EQ(box->outlineColor, 0xFFDCDCDCu);
+    EXPECT_EQ(box->hatchBackColor, 0xFFFFFFFFu);
+    EXPECT_LT(box->hatchStyle, 0);
+    EXPECT_EQ((std::array<double, 4>{extents.xMin, extents.xMax, extents.yMin, extents.yMax}),
+              (std::array<double, 4>{3, 7, 2, 5}));
 }
 
 TEST_F(TrackHandlerTest, AHiddenPlotRedrawsOnceWhenItsTabIsSelected) {

@@ -32,11 +32,14 @@ public:
     void ReportNumber(int32_t) override {}
     void SetDetailText(const char*) override {}
     IErrorHandler* GetErrorHandler() override { return this; }
-    void ShowMessageById(uint32_t, const char*, const char*, const char*, const char*,
-                         const char*) override {}
+    void ShowMessageById(uint32_t id, const char*, const char*, const char*, const char*,
+                         const char*) override {
+        shown.push_back(id);
+    }
     void ReportError(uint32_t code, const char* text) override { errors.emplace_back(code, text); }
 
     std::vector<std::pair<uint32_t, std::string>> errors;
+    std::vector<uint32_t> shown;
     std::pair<uint32_t, uint32_t> last{0, 0};
 };
 
@@ -78,6 +81,8 @@ TEST_F(SessionExportsSimTest, ARecordedTransectExportsItselfAndReadsBack) {
     const std::string path = Record(u"auto", 4);
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(status.errors.empty());
+    // While the samples are processed for it, the status says so.
+    EXPECT_EQ(status.shown, std::vector<uint32_t>{26396});
     // The readers' check (mat_readers_check.sh) takes a copy to read with other tools.
     if (const char* keep = std::getenv("TESSARO_KEEP_MAT"))
         std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);

@@ -3,6 +3,8 @@
 // cycling and tab strip, and "hRestart".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "platform/ui/menu.h"
 #include "tests/app/ui/frame_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace tessaro {
 namespace {
@@ -400,6 +403,24 @@ TEST_F(FrameFixture, CommandsNotYetAvailableAreShownDisabledAndSaySoOnce) {
     bare.SetHook(FrameOp::kLoadSmbaMethodFile, [](const std::string&, int) { return 1; });
     EXPECT_TRUE(bar.IsButtonEnabled(cmd::kMethodFile));
     bare.Destroy();
+}
+
+TEST_F(FrameFixture, AFolderOfOlderFilesOpensItsAdpFilesThenItsSdsFiles) {
+    ASSERT_TRUE(frame->CreateFrame());
+    TempFolder folder;
+    for (const char* name : {"b.adp", "a.ADP", "c.sds", "0.txt", "z.sds"})
+        std::ofstream(folder.File(name)) << "x";
+    std::filesystem::create_directories(folder.File("d.adp"));  // a folder is no file
+    Open(2, 0);
+    hooked.clear();
+    EXPECT_EQ(frame->OpenLegacyFolder(folder.Path()), 4);
+    std::vector<std::string> opened;
+    for (const auto& [op, text] : hooked)
+        if (op == FrameOp::kOpenFile) opened.push_back(text);
+    EXPECT_EQ(opened, (std::vector<std::string>{folder.File("a.ADP"), folder.File("b.adp"),
+                                                folder.File("c.sds"), folder.File("z.sds")}));
+    EXPECT_EQ(container.active, 1) << "the last tab shown";
+    EXPECT_EQ(frame->OpenLegacyFolder(folder.File("missing")), 0);
 }
 
 TEST_F(FrameFixture, AcceleratorsLeaveTextKeysToEditableControls) {

@@ -683,7 +683,22 @@ TEST(ContainerInFrame, StartPageLinksRaiseTheFramesCommands) {
     frame->SetSessionWindows(nullptr);
     container.reset();
     frame.reset();
-    ui::Application::Instance()->ProcessPendingEvents();
+    // The frame posts the program's quit as it goes: a pump takes it, as the program's
+    // loop would. Delivered outside any loop it ends every later modal loop at once.
+    ui::Application::Instance()->PumpEvents(20, nullptr, [] { return false; });
+    ui::ClearTestHooks();
+    bool hooked = false;
+    ui::SetDialogHook([&hooked](ui::Dialog& d) {
+        hooked = true;
+        d.EndDialog(7);
+    });
+    ui::DialogTemplate plain;
+    plain.caption = "after";
+    plain.cx = 60;
+    plain.cy = 20;
+    ui::Dialog after;
+    EXPECT_EQ(after.DoModal(nullptr, plain), 7);
+    EXPECT_TRUE(hooked) << "a later dialog runs its own loop";
     ui::ClearTestHooks();
 }
 

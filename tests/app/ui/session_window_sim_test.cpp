@@ -44,6 +44,7 @@
 #include "plot/line_layer.h"
 #include "plot/ui/contour_handler.h"
 #include "plot/ui/ctd_graph_handler.h"
+#include "plot/ui/track_handler.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
@@ -1402,6 +1403,15 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     EXPECT_EQ(app.Commands().Dispatch("SelectCtdFile", argument.Get()), 1);
     EXPECT_EQ(ctd->GetSession()->CtdCasts()[1].kind, 0);
     EXPECT_EQ(page->Temperature()->lineLayer()->Series().size(), 1u);
+    // The measurement's track plots mark the cast chosen for it (the Processing
+    // Toolbox's CTD page sets the choice), taken from the CTD window's casts.
+    Session& measured = *container->GetWindow(container->CtdWindowIndex() == 0 ? 1 : 0)->GetSession();
+    ASSERT_TRUE(measured.CtdCasts().empty());
+    EXPECT_EQ(SessionCtdCast(measured), nullptr) << "no cast chosen";
+    measured.selectedCast = 1;
+    EXPECT_EQ(SessionCtdCast(measured), &ctd->GetSession()->CtdCasts()[1]);
+    measured.selectedCast = 2;
+    EXPECT_EQ(SessionCtdCast(measured), nullptr) << "past the loaded casts";
     container->CloseAll();
 
     SCOPED_TRACE("of several shapefiles only the first is read; an unreadable one is said");
@@ -1630,8 +1640,10 @@ TEST_F(SessionWindowSimTest, RecorderDownloadsFromTheNamedCommands) {
     EXPECT_TRUE(std::filesystem::exists(day + "first.tsd"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("Bravik Data/x")));
     EXPECT_EQ(log.finished.back(), recorder_download_text::kFailedSome);
-    // The link went up for the download and is back at the usual rate.
+    // The link went up for the download and is back at the usual rate, which the tab's
+    // title names again.
     EXPECT_EQ(s.SerialPort()->GetBaudRate(), 57600u);
+    EXPECT_TRUE(w.GetTitle().ends_with(" 57600")) << w.GetTitle();
 
     // The raw-data download flag flips on "DownloadRawData".
     frame->OnCommand(24, nullptr);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogue/parameter_catalog.h"
 #include "compass/calibration_summary.h"
@@ -69,8 +71,12 @@ protected:
 
 TEST_F(DlgNewCompassTest, ARunFromStartToStopPlotsStoresAndPasses) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // The session window's battery check runs as the dialog opens, before the set-up.
+    int batteryChecks = 0;
+    host->checkBattery = [&batteryChecks] { ++batteryChecks; };
     CDlgNewCompass dlg(*host, CDlgNewCompass::kLive, {documents.Path()});
-    Run<CDlgNewCompass>(dlg, [](CDlgNewCompass& d) {
+    Run<CDlgNewCompass>(dlg, [&batteryChecks](CDlgNewCompass& d) {
+        EXPECT_EQ(batteryChecks, 1);
         EXPECT_EQ(d.GetText(), "Compass Calibration");
         EXPECT_EQ(d.GetItemText(CDlgNewCompass::kStartStop), "Start");
         EXPECT_FALSE(d.IsItemEnabled(CDlgNewCompass::kZoom));
@@ -175,6 +181,54 @@ TEST_F(DlgNewCompassTest, AReviewedLogIsJudgedByTheCriteriaWithLights) {
         EXPECT_EQ(d.ShownLight(0), 2) << "pitch 6 below 7: yellow";
         d.ClickItem(CDlgCompass::kClose);
     });
+}
+
+// "Open" asks in the folder kept as "DefaultPath" and keeps the folder chosen there; a log
+// longer than twice the run's duration (110 s) in samples is plotted in seconds.
+TEST_F(DlgNewCompassTest, AReviewAsksInTheKeptFolderKeepsTheChosenOneAndPlotsALongLogInSeconds) {
+    Localizer localizer;
+    localizer.SetLanguage(0);
+    ParameterCatalog catalog(localizer, 0);
+    CompassCalRunContext context;
+    CDlgCompass dlg(context, catalog, CDlgCompass::kReview);
+    const std::string kept = documents.Path() + "/kept/";
+    dlg.fileSettings.SetValue("DefaultPath", VexLib::Variant::Text(kept));
+    const std::string folder = documents.Path() + "/logs";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& name, int samples) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out << "Heading\t\tPitch\t\tRoll\r\n";
+        for (int k = 0; k < samples; ++k) out << k % 360 << "\t1\t2\r\n";
+        out << "Calibration score: M1.00Q7H8V3\r\n";
+        return folder + "/" + name;
+    };
+    // 220 samples: not more than twice 110, by sample; 221: in seconds.
+    const std::string shortLog = write("CompassCal2026.01.02_10.00.00_snA.txt", 220);
+    const std::string longLog = write("CompassCal2026.01.02_11.00.00_snA.txt", 221);
+    std::vector<std::string> askedIn;
+    std::string answer = shortLog;
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+        askedIn.push_back(r.initialFolder);
+        return answer;
+    });
+    Run<CDlgCompass>(dlg, [&](CDlgCompass& d) {
+        d.ClickItem(CDlgCompass::kStartStop);
+        for (int g = 0; g < 5; ++g) {
+            ASSERT_NE(d.Graph(g), nullptr) << g;
+            EXPECT_EQ(d.Graph(g)->rateFlag, 1) << g;
+        }
+        answer = longLog;
+        d.ClickItem(CDlgCompass::kStartStop);
+        for (int g = 0; g < 5; ++g) {
+            ASSERT_NE(d.Graph(g), nullptr) << g;
+            EXPECT_EQ(d.Graph(g)->rateFlag, 5) << g;
+        }
+        d.ClickItem(CDlgCompass::kClose);
+    });
+    ui::SetFileDialogHook({});
+    EXPECT_EQ(askedIn, (std::vector<std::string>{kept, folder + "/"}));
+    EXPECT_EQ(dlg.fileSettings.GetValue("DefaultPath", VexLib::Variant::Text("")).ToText(),
+              folder + "/");
 }
 
 }  // namespace

@@ -1,0 +1,375 @@
+// The whole program Tessaro in this process, as main() builds it (the frame, its hooks,
+// the program's dialogs and tool windows), against the simulated instrument over a
+// pseudo-terminal: every named command, key and toolbar button (each item of each
+// drop-down) raised in a finished, a connected and an offline session window. None may
+// answer "not available yet", crash, or leave a modal window or the progress window
+// open. Each dialog a command opens is cancelled, each file dialog too, and each
+// question answered No.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/command_registry.h"
+#include "app/program/program_windows.h"
+#include "app/ui/application.h"
+#include "app/ui/frame_commands.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/program_profile.h"
+#include "app/ui/session_window.h"
+#include "app/ui/session_window_container.h"
+#include "base/localizer.h"
+#include "base/ui/status_dlg.h"
+#include "measurement/session.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/toolbar.h"
+#include "sim/sim_bt_modem.h"
+#include "sim/sim_files.h"
+#include "sim/sim_instrument.h"
+#include "sim/sim_river.h"
+#include "sim/sim_samples.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sim_clock_script.h"
+#include "tests/support/temp_folder.h"
+#include "zcp/ui/dlg_connect_bluetooth.h"
+
+namespace tessaro {
+namespace {
+
+namespace ui = platform::ui;
+
+// The restart starts the program again: left to its own test
+// (ProgramTest.RestartCommandStartsTheProgramInTheOtherMode).
+const std::set<std::string> kEndingCommands = {"hRestart"};
+// Keys that close the active window: pressed once, at the end.
+constexpr int kClosingKeyCommands[] = {cmd::kCloseWindow};
+
+// Presses "Close" of each result the progress window waits on, as the user would.
+class ResultCloser final : public ui::Window {
+public:
+    explicit ResultCloser(Application& app) : app_(app) {
+        if (Create(nullptr, {0, 0, 1, 1}, "", 0)) SetTimer(1, 100);
+    }
+    ~ResultCloser() override { Destroy(); }
+    std::vector<std::string> results;
+
+protected:
+    void OnTimer(int) override {
+        StatusDlg& d = app_.StatusDialog().Dialog();
+        if (!d.IsWindow() || !d.IsVisible() ||
+            d.GetItemText(StatusDlg::kCancelButton) != Localizer::LoadStringUtf8(25008))
+            return;
+        results.push_back(d.GetItemText(StatusDlg::kStatusLine));
+        d.ClickItem(StatusDlg::kCancelButton);
+    }
+
+private:
+    Application& app_;
+};
+
+class ProgramCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"})
+            setenv(name, folder.Path().c_str(), 1);
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript(std::string("rate 57600\ntext 1 TQ-K4\ntext 2 Rio-0042\n") +
+                                           sim::SimRiverService::kInstrumentScript +
+                                           ClockedInstrumentScript(),
+                                       &reason))
+            << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        instrument->AddService(std::make_shared<sim::SimRiverService>());
+        samples = std::make_shared<sim::SimSampleStream>();
+        instrument->AddService(samples);
+        instrument->AddService(std::make_shared<sim::SimFileService>());
+        ASSERT_TRUE(instrument->Start());
+    }
+    void TearDown() override {
+        ui::ClearTestHooks();
+        if (instrument) instrument->Stop();
+    }
+
+    // Cancels every dialog (and names one left open), answers No where a question
+    // offers it, and gives no file.
+    void AnswerNo() {
+        ui::SetDialogHook([this](ui::Dialog& d) {
+            opened.push_back(d.GetText());
+            d.EndDialog(ui::kIdCancel);
+        });
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdNo) return ui::kIdNo;
+            return r.defaultId;
+        });
+        ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+    }
+    // Accepts every dialog with its default button and every question with Yes.
+    void AnswerYes() {
+        ui::SetDialogHook([](ui::Dialog& d) {
+            if (const int id = d.DefaultButtonId(); id != 0) d.ClickItem(id);
+            if (!d.Ended()) d.EndDialog(ui::kIdOk);
+        });
+        ui::SetMessageBoxHook([](const ui::MessageBoxRequest& r) {
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdYes) return ui::kIdYes;
+            return r.defaultId;
+        });
+    }
+
+    static void Pump(uint32_t ms) {
+        ui::Application::Instance()->PumpEvents(ms, nullptr, [] { return false; });
+    }
+
+    // Sends n samples and runs the loop until the window took them (20 s at most).
+    bool TakeSamples(SessionWindow& w, uint64_t n, int step) {
+        Session& s = *w.GetSession();
+        const uint64_t until = s.LinkHealth().samplesTaken + n;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint32_t queued = 0;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (samples->Idle() && queued < n) {
+                SampleData sample = sim::MakeSimSample(++sampleNumber);
+                sample.step = uint32_t(step);
+                samples->QueueSample(sample);
+                ++queued;
+            }
+            Pump(10);
+            if (s.LinkHealth().samplesTaken >= until) return true;
+        }
+        ADD_FAILURE() << "the window took no " << n << " samples within 20 s";
+        return false;
+    }
+
+    // Raises everything the user can reach on the frame; what answered "not available
+    // yet" is returned by name.
+    std::set<std::string> RaiseAll(Application& app) {
+        CMainFrame& frame = *app.Frame();
+        std::set<std::string> unavailable;
+        AnswerNo();
+        const auto check = [&](const std::string& what) {
+            Pump(20);
+            EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible()) << what << ": progress left open";
+            EXPECT_EQ(app.StatusDialog().nestingCount, 0) << what;
+            std::string said;
+            for (const LogCapture::Line& line : log.Lines()) {
+                said += line.tag + ": " + line.message + "\n";
+                if (line.message.find("not available yet") != std::string::npos)
+                    unavailable.insert(what + ": " + line.message);
+            }
+            log.Clear();
+            if (!frame.IsWindow()) {
+                ADD_FAILURE() << what << " closed the program; the log:\n" << said;
+                return false;
+            }
+            return true;
+        };
+        // The named commands, with an argument where they take one.
+        for (const FrameCommandEntry& e : app.Profile().commands) {
+            if (kEndingCommands.count(e.name)) continue;
+            SCOPED_TRACE(e.name);
+            app.Commands().Dispatch(e.name, nullptr);
+            if (!check(e.name)) return unavailable;
+        }
+        // The keys of the accelerator table, through the frame's key handling.
+        for (const Accelerator& a : app.Profile().accelerators) {
+            if (a.command == cmd::kCloseWindow) continue;
+            const std::string what =
+                "key " + std::to_string(a.key) + "/" + std::to_string(a.modifiers);
+            SCOPED_TRACE(what);
+            frame.PreTranslateMessage({frame.Handle(), ui::kMsgKeyDown, a.key, a.modifiers});
+            if (!check(what)) return unavailable;
+        }
+        // Each toolbar button; a drop-down once per item of its menu (the language the
+        // one shown).
+        ui::ToolBar& bar = frame.MainToolBar();
+        for (const ToolBarButton& b : app.Profile().mainToolBar) {
+            if (b.command == 0 || !bar.IsButtonEnabled(b.command)) continue;
+            const std::string what = "button " + std::to_string(b.command);
+            if (!b.dropDown) {
+                bar.PressButton(b.command);
+                if (!check(what)) return unavailable;
+                continue;
+            }
+            std::vector<int> items;
+            ui::SetMenuHook([&](const ui::Menu& m) {
+                for (const auto& item : m.Items())
+                    if (item.id != 0 && !(item.flags & ui::kMenuDisabled) &&
+                        b.command != cmd::kLanguage)
+                        items.push_back(item.id);
+                return 0;
+            });
+            bar.PressButton(b.command);
+            for (const int item : items) {
+                ui::SetMenuHook([item](const ui::Menu&) { return item; });
+                bar.PressButton(b.command);
+                if (!check(what + " item " + std::to_string(item))) return unavailable;
+            }
+            ui::SetMenuHook({});
+        }
+        return unavailable;
+    }
+
+    // Runs the whole program, its new connections on that port; body runs once the
+    // program's loop does, and the program closes when it returns (or, a failure, after
+    // limitSeconds whatever it waits for). False when body never ran.
+    bool RunProgram(const std::string& connectPort, int limitSeconds,
+                    const std::function<void(Application&)>& body) {
+        ProgramWindows windows;
+        Application app;
+        Automation automation;
+        automation.connectPort = connectPort;
+        app.SetAutomation(automation);
+        app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
+        bool ran = false;
+        DelayedWork watchdog;
+        app.SetFrameReady([&](Application& a) {
+            windows.Attach(a, {});
+            watchdog.Start(limitSeconds * 1000, [&a, limitSeconds] {
+                ADD_FAILURE() << "the program's case did not end within " << limitSeconds << " s";
+                a.Frame()->PostClose();
+            });
+            ui::Application::Instance()->Post([&] {
+                ran = true;
+                struct CloseAtEnd {
+                    CMainFrame& frame;
+                    ~CloseAtEnd() {
+                        if (frame.IsWindow()) frame.PostClose();
+                    }
+                } closeAtEnd{*a.Frame()};
+                body(a);
+            });
+        });
+        app.Init();
+        app.Run();
+        return ran;
+    }
+
+    TempFolder folder;
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    std::shared_ptr<sim::SimSampleStream> samples;
+    uint32_t sampleNumber = 0;
+    LogCapture log;
+    std::vector<std::string> opened;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndAnOfflineWindow) {
+    EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 200, [&](Application& a) {
+        auto closer = std::make_unique<ResultCloser>(a);
+        CMainFrame& frame = *a.Frame();
+        SessionWindowContainer& container = *a.SessionWindows();
+        // A transect recorded and ended at its far edge: its window is finished and
+        // the next one holds the link.
+        AnswerYes();
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* first = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
+        ASSERT_NE(first, nullptr) << "no session window after the connection";
+        ASSERT_TRUE(first->HasLiveLink());
+        first->ChangeProcessStep(kStepStart, 1);
+        first->ChangeProcessStep(kStepNext, 0);
+        ASSERT_TRUE(TakeSamples(*first, 3, 2));
+        const std::string recorded = Utf16ToUtf8(first->GetSession()->recordedPath) + "r.tsdr";
+        first->ShowStepTabs(1, 1, 1, 4);
+        ASSERT_EQ(container.GetCount(), 2);
+        container.Activate(0);
+        {
+            SCOPED_TRACE("finished");
+            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+        }
+        ASSERT_TRUE(frame.IsWindow());
+        container.Activate(container.GetCount() - 1);
+        {
+            SCOPED_TRACE("connected");
+            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+        }
+        ASSERT_TRUE(frame.IsWindow());
+        ASSERT_TRUE(std::filesystem::exists(recorded)) << recorded;
+        AnswerYes();
+        OpenRequest request;
+        request.path = recorded;
+        request.hasDataFile = true;
+        request.activate = true;
+        container.OpenSessionWindow(request);
+        Pump(200);
+        auto* offline = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
+        ASSERT_NE(offline, nullptr);
+        ASSERT_FALSE(offline->HasLiveLink());
+        {
+            SCOPED_TRACE("offline");
+            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+        }
+        ASSERT_TRUE(frame.IsWindow());
+        // Ctrl+F4 closes the active window.
+        const int before = container.GetCount();
+        for (const int id : kClosingKeyCommands) frame.RunWindowCommand(id);
+        EXPECT_EQ(container.GetCount(), before - 1);
+        // The program closed while a download's result waits for its Close (the
+        // finished window's): the window goes once its operation is over.
+        closer.reset();
+        container.Activate(0);
+        DelayedWork closing;
+        closing.Start(1000, [&frame] { frame.PostClose(); });
+        a.Commands().Dispatch("DownloadAll", nullptr);
+    }));
+}
+
+// A manual connection through a Bluetooth serial modem in front of the instrument: the
+// program finds the modem, lists its systems in "Select a System", dials the chosen one
+// and then speaks to the instrument through it: its name is read and samples come in.
+// TESSARO_MODEM_SHOT=<file> saves the list as a PNG.
+TEST_F(ProgramCommands, AModemConnectionListsTheSystemDialsItAndReadsTheInstrumentBehindIt) {
+    sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-K4 Rio-0042", "Rio-0042"}});
+    modem.SetBridge(instrument->DevicePath(), 57600);
+    ASSERT_TRUE(modem.Start());
+    std::vector<std::string> listed;
+    int lists = 0;
+    EXPECT_TRUE(RunProgram("btmodem:" + modem.DevicePath() + "@57600", 60, [&](Application& a) {
+        AnswerYes();
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* list = dynamic_cast<DlgConnectBlueTooth*>(&d);
+            if (!list) {
+                d.EndDialog(ui::kIdOk);
+                return;
+            }
+            ++lists;
+            ui::Application::Instance()->PumpEvents(10000, nullptr,
+                                                    [&] { return !list->Searching(); });
+            for (int r = 0; r < d.GetItemCount(DlgConnectBlueTooth::kDeviceList); ++r)
+                listed.push_back(d.GetRowText(DlgConnectBlueTooth::kDeviceList, r, 0));
+            if (const char* shot = std::getenv("TESSARO_MODEM_SHOT")) ui::GrabToPng(d, shot);
+            d.ClickItem(DlgConnectBlueTooth::kConnect);
+        });
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+        ASSERT_NE(w, nullptr) << "no session window after the modem connection";
+        EXPECT_TRUE(w->HasLiveLink());
+        EXPECT_TRUE(modem.InDataMode());
+        EXPECT_EQ(w->GetSession()->SystemInfo().texts[1], "Rio-0042");
+        EXPECT_TRUE(TakeSamples(*w, 2, 2));
+    }));
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(listed, std::vector<std::string>{"Rio-0042"});
+    const std::vector<std::string> commands = modem.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "ATD0001950A1B2C"), commands.end());
+    modem.Stop();
+}
+
+}  // namespace
+}  // namespace tessaro
