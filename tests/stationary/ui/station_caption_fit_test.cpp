@@ -1,8 +1,9 @@
-// Every caption of the stationary program's dialogs fits its control in every language the
-// program offers, measured in the fonts the dialogs are drawn with.
+// Every caption of the stationary program's dialogs is translated and fits its control in
+// every language the program offers, measured in the fonts the dialogs are drawn with.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +44,12 @@ StationRecord FitStation(int32_t location, bool edge) {
     return r;
 }
 
-TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
+TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
     SetProgramStringModule(&StationaryStringModule());
     LocalizerUi::InstallStringSource();
     Localizer::SetLanguageTable(StationaryLanguageTable());
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    std::map<std::string, std::map<int, std::string>> english;  // by dialog, at choice 0
     std::vector<std::string> notes;
     const int choices = int(StationaryLanguageTable().size());
     for (int choice = 0; choice < choices; ++choice) {
@@ -60,12 +62,14 @@ TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
         std::vector<StationRecord> stations = {FitStation(0, true), FitStation(100000, false)};
         size_t opened = 0;
         const auto run = [&](auto& dlg) {
-            ui::SetDialogHook([&](ui::Dialog& d) {
+            const std::string step = std::to_string(opened);
+            ui::SetDialogHook([&, step](ui::Dialog& d) {
                 ui::SetDialogHook({});
                 ++opened;
+                if (choice == 0) english[step] = test_support::VisibleCaptions(d);
                 test_support::NoteUntranslatedAndClipped(
-                    d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"", {},
-                    notes);
+                    d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"",
+                    english[step], notes);
                 d.EndDialog(ui::kIdCancel);
             });
             dlg.Run(nullptr);
