@@ -52,8 +52,7 @@ std::string StationSessionDialogsLabel(const StationParameterCatalog& catalog, i
                                        bool withUnit) {
     const SetupEntry* entry = catalog.SetupEntries().FindSetupEntry(id);
     if (!entry) return {};
-    std::string text = entry->labelStringId ? Localizer::LoadStringUtf8(entry->labelStringId)
-                                            : Utf16ToUtf8(entry->label);
+    std::string text = Utf16ToUtf8(catalog.SetupCaption(id, false));
     if (withUnit) {
         const std::u16string& unit =
             catalog.unitSystem == kUnitsMetric ? entry->metricUnit : entry->englishUnit;

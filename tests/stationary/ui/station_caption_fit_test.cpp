@@ -2,6 +2,7 @@
 // every language the program offers, measured in the fonts the dialogs are drawn with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "base/string_tables.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
 #include "stationary/catalogue/station_model.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
@@ -67,6 +69,12 @@ TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
                 ui::SetDialogHook({});
                 ++opened;
                 if (choice == 0) english[step] = test_support::VisibleCaptions(d);
+                // Pictures for a person to look at (TESSARO_STATION_SHOTS=folder): German,
+                // Japanese and Russian.
+                const char* shots = std::getenv("TESSARO_STATION_SHOTS");
+                if (shots && (choice == 6 || choice == 9 || choice == 15))
+                    ui::GrabToPng(d, std::string(shots) + "/captions_" + std::to_string(choice) +
+                                         "_" + step + ".png");
                 test_support::NoteUntranslatedAndClipped(
                     d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"",
                     english[step], notes);
