@@ -52,18 +52,16 @@ bool HostMgr::OnCreate() {
 
 void HostMgr::CreateExplorer() {
     if (explorerMade_) return;
-    const auto text = [](uint32_t id) { return Localizer::LoadStringUtf8(id); };
-    CreateControl(ui::ControlKind::Static, kFolderLabel, {0, 0, 1, 1}, text(kStrHostFolder));
+    CreateControl(ui::ControlKind::Static, kFolderLabel, {0, 0, 1, 1}, "");
     CreateControl(ui::ControlKind::Edit, kFolderEdit, {0, 0, 1, 1}, "");
-    CreateControl(ui::ControlKind::Button, kBrowse, {0, 0, 1, 1}, text(kStrHostBrowse));
+    CreateControl(ui::ControlKind::Button, kBrowse, {0, 0, 1, 1}, "");
     CreateControl(ui::ControlKind::ListView, kFileList, {0, 0, 1, 1}, "",
                   ui::kStyleVisible | ui::kCtlMultiSelect);
-    CreateControl(ui::ControlKind::Button, kOpen, {0, 0, 1, 1}, text(kStrHostOpen));
-    CreateControl(ui::ControlKind::Button, kCompress, {0, 0, 1, 1}, text(kStrHostCompress));
-    static_assert(std::size(kStrHostColumns) == kColumnCount);
+    CreateControl(ui::ControlKind::Button, kOpen, {0, 0, 1, 1}, "");
+    CreateControl(ui::ControlKind::Button, kCompress, {0, 0, 1, 1}, "");
     const int widths[kColumnCount] = {170, 90, 120, 70, 150};
-    for (int c = 0; c < kColumnCount; ++c)
-        InsertColumn(kFileList, c, text(kStrHostColumns[c]), widths[c]);
+    for (int c = 0; c < kColumnCount; ++c) InsertColumn(kFileList, c, "", widths[c]);
+    ApplyTexts();
     explorerMade_ = true;
     ++explorerCount_;
     const ui::Rect r = GetClientRect();
@@ -117,7 +115,18 @@ bool HostMgr::Run(FilesCallback callback, void* context) {
 bool HostMgr::SetProperty(const std::string& name, const std::string& value) {
     if (!started_ || name != "Culture") return false;
     culture_ = value;
+    if (explorerMade_) ApplyTexts();
     return true;
+}
+
+void HostMgr::ApplyTexts() {
+    const auto text = [](uint32_t id) { return Localizer::LoadStringUtf8(id); };
+    SetItemText(kFolderLabel, text(kStrHostFolder));
+    SetItemText(kBrowse, text(kStrHostBrowse));
+    SetItemText(kOpen, text(kStrHostOpen));
+    SetItemText(kCompress, text(kStrHostCompress));
+    static_assert(std::size(kStrHostColumns) == kColumnCount);
+    for (int c = 0; c < kColumnCount; ++c) SetColumnTitle(kFileList, c, text(kStrHostColumns[c]));
 }
 
 void HostMgr::Shutdown() {
