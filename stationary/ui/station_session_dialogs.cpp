@@ -42,6 +42,8 @@ constexpr uint32_t kCheckConnection = 25158;
 constexpr uint32_t kConnectionError = 25159;
 constexpr uint32_t kGpsNotFound = 27049;
 constexpr uint32_t kGpsError = 26141;
+constexpr uint32_t kStringOk = 25001;
+constexpr uint32_t kStringCancel = 25002;
 constexpr uint32_t kStringSave = 27237;
 constexpr uint32_t kStringSelectFiles = 27233;
 constexpr char kSiteInfoSaveFilter[] =
@@ -73,6 +75,8 @@ public:
 protected:
     bool OnInitDialog() override {
         CenterOnParent();
+        SetItemText(ui::kIdOk, Localizer::LoadStringUtf8(kStringOk));
+        SetItemText(ui::kIdCancel, Localizer::LoadStringUtf8(kStringCancel));
         SetItemText(D::kCoordLabel, StationSessionDialogsLabel(catalog_, 20004, false));
         SetItemText(D::kTrackLabel, StationSessionDialogsLabel(catalog_, 20005, false));
         SetItemText(D::kDepthLabel, StationSessionDialogsLabel(catalog_, 20007, false));

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/ui/application.h"
+#include "app/ui/frame_commands.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
 #include "base/ui/localizer_ui.h"
@@ -26,7 +28,9 @@
 #include "stationary/ui/dlg_station_profile_extrapolation.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_session_dialogs.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/stationary_profile.h"
 #include "tests/support/dialog_captions.h"
 
 namespace tessaro {
@@ -53,6 +57,7 @@ TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
     std::map<std::string, std::map<int, std::string>> english;  // by dialog, at choice 0
     std::vector<std::string> notes;
+    Application program{StationaryProfile()};
     const int choices = int(StationaryLanguageTable().size());
     for (int choice = 0; choice < choices; ++choice) {
         Localizer localizer;
@@ -63,7 +68,8 @@ TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
         model.stations.Add(FitStation(100000, false));
         std::vector<StationRecord> stations = {FitStation(0, true), FitStation(100000, false)};
         size_t opened = 0;
-        const auto run = [&](auto& dlg) {
+        // Measures the next dialog that opens.
+        const auto measure = [&] {
             const std::string step = std::to_string(opened);
             ui::SetDialogHook([&, step](ui::Dialog& d) {
                 ui::SetDialogHook({});
@@ -80,6 +86,9 @@ TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
                     english[step], notes);
                 d.EndDialog(ui::kIdCancel);
             });
+        };
+        const auto run = [&](auto& dlg) {
+            measure();
             dlg.Run(nullptr);
         };
         DlgStationSystemSettings system(catalog, session, {}, {});
@@ -111,7 +120,17 @@ TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
         run(results);
         DlgProjectionLine line(session, localizer, nullptr, nullptr, nullptr, nullptr);
         run(line);
-        EXPECT_EQ(opened, 11u) << "language " << choice;
+        // The display and measurement settings of a measurement from a file.
+        StationDialogContext sessionDialogs;
+        sessionDialogs.app = &program;
+        sessionDialogs.catalog = &catalog;
+        sessionDialogs.session = &session;
+        for (SessionOp op :
+             {SessionOp::kEditDisplaySettings, SessionOp::kEditMeasurementSettings}) {
+            measure();
+            RunStationSessionDialog(sessionDialogs, op);
+        }
+        EXPECT_EQ(opened, 13u) << "language " << choice;
     }
     ui::ClearTestHooks();
     Localizer::SetLanguageTable({});
