@@ -67,12 +67,41 @@ const char* const kMonthsPt[12] = {"janeiro", "fevereiro", "março", "abril", "m
                                    "agosto", "setembro", "outubro", "novembro", "dezembro"};
 const char* const kDaysPt[7] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
                                 "sexta-feira", "sábado"};
+const char* const kMonthsCa[12] = {"gener",    "febrer",  "març",     "abril",
+                                   "maig",     "juny",    "juliol",   "agost",
+                                   "setembre", "octubre", "novembre", "desembre"};
+const char* const kDaysCa[7] = {"diumenge", "dilluns",   "dimarts", "dimecres",
+                                "dijous",   "divendres", "dissabte"};
+const char* const kMonthsTr[12] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                                   "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+const char* const kDaysTr[7] = {"Pazar",    "Pazartesi", "Salı",     "Çarşamba",
+                                "Perşembe", "Cuma",      "Cumartesi"};
+const char* const kMonthsHu[12] = {"január",     "február", "március",  "április",
+                                   "május",      "június",  "július",   "augusztus",
+                                   "szeptember", "október", "november", "december"};
+const char* const kDaysHu[7] = {"vasárnap",  "hétfő",  "kedd",   "szerda",
+                                "csütörtök", "péntek", "szombat"};
+const char* const kMonthsAf[12] = {"Januarie",  "Februarie", "Maart",    "April",
+                                   "Mei",       "Junie",     "Julie",    "Augustus",
+                                   "September", "Oktober",   "November", "Desember"};
+const char* const kDaysAf[7] = {"Sondag",    "Maandag", "Dinsdag", "Woensdag",
+                                "Donderdag", "Vrydag",  "Saterdag"};
+// Polish and Russian long dates put the month after the day: its genitive form.
+const char* const kMonthsPl[12] = {"stycznia", "lutego",       "marca",     "kwietnia",
+                                   "maja",     "czerwca",      "lipca",     "sierpnia",
+                                   "września", "października", "listopada", "grudnia"};
+const char* const kDaysPl[7] = {"niedziela", "poniedziałek", "wtorek", "środa",
+                                "czwartek",  "piątek",       "sobota"};
+const char* const kMonthsRu[12] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                   "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+const char* const kDaysRu[7] = {"воскресенье", "понедельник", "вторник", "среда",
+                                "четверг",     "пятница",     "суббота"};
 
 const LocaleInfo kLocales[] = {
     {1033, ".", ",", "M/d/yyyy", "dddd, MMMM d, yyyy", "h:mm:ss tt", kMonthsEn, kDaysEn, "AM", "PM"},
     {2057, ".", ",", "dd/MM/yyyy", "dd MMMM yyyy", "HH:mm:ss", kMonthsEn, kDaysEn, "AM", "PM"},
     {10, ",", ".", "dd/MM/yyyy", "dddd, d' de 'MMMM' de 'yyyy", "H:mm:ss", kMonthsEs, kDaysEs, "a. m.", "p. m."},
-    {1027, ",", ".", "dd/MM/yyyy", "dddd, d MMMM yyyy", "H:mm:ss", nullptr, nullptr, "a. m.", "p. m."},
+    {1027, ",", ".", "dd/MM/yyyy", "dddd, d MMMM yyyy", "H:mm:ss", kMonthsCa, kDaysCa, "a. m.", "p. m."},
     {4, ".", ",", "yyyy/M/d", "yyyy'年'M'月'd'日'", "H:mm:ss", nullptr, nullptr, "上午", "下午"},
     {12, ",", "\u00a0", "dd/MM/yyyy", "dddd d MMMM yyyy", "HH:mm:ss", kMonthsFr, kDaysFr, "AM", "PM"},
     {7, ",", ".", "dd.MM.yyyy", "dddd, d. MMMM yyyy", "HH:mm:ss", kMonthsDe, kDaysDe, "AM", "PM"},
@@ -80,12 +109,12 @@ const LocaleInfo kLocales[] = {
     {1042, ".", ",", "yyyy-MM-dd", "yyyy'년' M'월' d'일'", "tt h:mm:ss", nullptr, nullptr, "오전", "오후"},
     {1041, ".", ",", "yyyy/MM/dd", "yyyy'年'M'月'd'日'", "H:mm:ss", nullptr, nullptr, "午前", "午後"},
     {1046, ",", ".", "dd/MM/yyyy", "dddd, d' de 'MMMM' de 'yyyy", "HH:mm:ss", kMonthsPt, kDaysPt, "AM", "PM"},
-    {1055, ",", ".", "d.MM.yyyy", "d MMMM yyyy dddd", "HH:mm:ss", nullptr, nullptr, "ÖÖ", "ÖS"},
-    {1038, ",", "\u00a0", "yyyy. MM. dd.", "yyyy. MMMM d.", "H:mm:ss", nullptr, nullptr, "de.", "du."},
-    {1078, ",", "\u00a0", "yyyy-MM-dd", "dddd, dd MMMM yyyy", "HH:mm:ss", nullptr, nullptr, "vm.", "nm."},
+    {1055, ",", ".", "d.MM.yyyy", "d MMMM yyyy dddd", "HH:mm:ss", kMonthsTr, kDaysTr, "ÖÖ", "ÖS"},
+    {1038, ",", "\u00a0", "yyyy. MM. dd.", "yyyy. MMMM d.", "H:mm:ss", kMonthsHu, kDaysHu, "de.", "du."},
+    {1078, ",", "\u00a0", "yyyy-MM-dd", "dddd, dd MMMM yyyy", "HH:mm:ss", kMonthsAf, kDaysAf, "vm.", "nm."},
     {2058, ".", ",", "dd/MM/yyyy", "dddd, d' de 'MMMM' de 'yyyy", "HH:mm:ss", kMonthsEs, kDaysEs, "a. m.", "p. m."},
-    {1045, ",", "\u00a0", "dd.MM.yyyy", "dddd, d MMMM yyyy", "HH:mm:ss", nullptr, nullptr, "AM", "PM"},
-    {1049, ",", "\u00a0", "dd.MM.yyyy", "d MMMM yyyy 'г.'", "H:mm:ss", nullptr, nullptr, "AM", "PM"},
+    {1045, ",", "\u00a0", "dd.MM.yyyy", "dddd, d MMMM yyyy", "HH:mm:ss", kMonthsPl, kDaysPl, "AM", "PM"},
+    {1049, ",", "\u00a0", "dd.MM.yyyy", "d MMMM yyyy 'г.'", "H:mm:ss", kMonthsRu, kDaysRu, "AM", "PM"},
 };
 
 const LocaleInfo& LocaleOf(uint16_t id) {

@@ -153,6 +153,18 @@ TEST(Localizer, DatesAndTimes) {
     loc.SetLanguage(2);
     loc.FormatLongDate(t, out, Localizer::kMaxString);
     EXPECT_EQ(std::u16string(out), u"martes, 15 de diciembre de 2026");
+    // The languages whose long dates name the month and the day in their own words.
+    for (const auto& [choice, text] :
+         std::vector<std::pair<int, std::u16string>>{{3, u"dimarts, 15 desembre 2026"},
+                                                     {11, u"15 Aralık 2026 Salı"},
+                                                     {12, u"2026. december 15."},
+                                                     {13, u"Dinsdag, 15 Desember 2026"},
+                                                     {15, u"wtorek, 15 grudnia 2026"},
+                                                     {16, u"15 декабря 2026 г."}}) {
+        loc.SetLanguage(choice);
+        loc.FormatLongDate(t, out, Localizer::kMaxString);
+        EXPECT_EQ(std::u16string(out), text) << choice;
+    }
 
     SystemTime none;
     out[0] = u'x';
