@@ -27,6 +27,8 @@ constexpr int kButtonWidth = 90;
 constexpr uint32_t kStrHostFolder = 27762, kStrHostBrowse = 27763, kStrHostOpen = 25312,
                    kStrHostCompress = 27764;
 constexpr uint32_t kStrHostColumns[] = {26818, 27765, 26819, 26820, 27766};
+// "These files cannot be opened:" and "Error".
+constexpr uint32_t kStrHostRefused = 27772, kStrHostError = 27031;
 
 }  // namespace
 
@@ -218,8 +220,8 @@ std::vector<std::string> HandleFileManagerFiles(ui::Window* owner, const std::st
         }
     }
     if (!refused.empty())
-        ui::MessageBox(owner, "These files cannot be opened:" + refused, "Error",
-                       ui::kMbOk | ui::kMbIconWarning);
+        ui::MessageBox(owner, Localizer::LoadStringUtf8(kStrHostRefused) + refused,
+                       Localizer::LoadStringUtf8(kStrHostError), ui::kMbOk | ui::kMbIconWarning);
     if (taken.empty()) return taken;
     if (chosen.compress) {
         if (actions.compress) actions.compress(taken);
