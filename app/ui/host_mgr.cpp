@@ -1,11 +1,13 @@
 #include "app/ui/host_mgr.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/ui/application.h"
 #include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/program_profile.h"
+#include "base/localizer.h"
 #include "base/log.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -20,6 +22,13 @@ constexpr const char* kHostMgrLogTag = "filemanager";
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 24;
 constexpr int kButtonWidth = 90;
+// "Folder:", "Browse...", "Open", "Compress" and the list's heads "Name", "Day folder",
+// "Date", "Size" and "Site".
+constexpr uint32_t kStrHostFolder = 27762, kStrHostBrowse = 27763, kStrHostOpen = 25312,
+                   kStrHostCompress = 27764;
+constexpr uint32_t kStrHostColumns[] = {26818, 27765, 26819, 26820, 27766};
+// "These files cannot be opened:" and "Error".
+constexpr uint32_t kStrHostRefused = 27772, kStrHostError = 27031;
 
 }  // namespace
 
@@ -45,16 +54,16 @@ bool HostMgr::OnCreate() {
 
 void HostMgr::CreateExplorer() {
     if (explorerMade_) return;
-    CreateControl(ui::ControlKind::Static, kFolderLabel, {0, 0, 1, 1}, "Folder:");
+    CreateControl(ui::ControlKind::Static, kFolderLabel, {0, 0, 1, 1}, "");
     CreateControl(ui::ControlKind::Edit, kFolderEdit, {0, 0, 1, 1}, "");
-    CreateControl(ui::ControlKind::Button, kBrowse, {0, 0, 1, 1}, "Browse...");
+    CreateControl(ui::ControlKind::Button, kBrowse, {0, 0, 1, 1}, "");
     CreateControl(ui::ControlKind::ListView, kFileList, {0, 0, 1, 1}, "",
                   ui::kStyleVisible | ui::kCtlMultiSelect);
-    CreateControl(ui::ControlKind::Button, kOpen, {0, 0, 1, 1}, "Open");
-    CreateControl(ui::ControlKind::Button, kCompress, {0, 0, 1, 1}, "Compress");
-    const char* titles[kColumnCount] = {"Name", "Day folder", "Date", "Size", "Site"};
+    CreateControl(ui::ControlKind::Button, kOpen, {0, 0, 1, 1}, "");
+    CreateControl(ui::ControlKind::Button, kCompress, {0, 0, 1, 1}, "");
     const int widths[kColumnCount] = {170, 90, 120, 70, 150};
-    for (int c = 0; c < kColumnCount; ++c) InsertColumn(kFileList, c, titles[c], widths[c]);
+    for (int c = 0; c < kColumnCount; ++c) InsertColumn(kFileList, c, "", widths[c]);
+    ApplyTexts();
     explorerMade_ = true;
     ++explorerCount_;
     const ui::Rect r = GetClientRect();
@@ -108,7 +117,18 @@ bool HostMgr::Run(FilesCallback callback, void* context) {
 bool HostMgr::SetProperty(const std::string& name, const std::string& value) {
     if (!started_ || name != "Culture") return false;
     culture_ = value;
+    if (explorerMade_) ApplyTexts();
     return true;
+}
+
+void HostMgr::ApplyTexts() {
+    const auto text = [](uint32_t id) { return Localizer::LoadStringUtf8(id); };
+    SetItemText(kFolderLabel, text(kStrHostFolder));
+    SetItemText(kBrowse, text(kStrHostBrowse));
+    SetItemText(kOpen, text(kStrHostOpen));
+    SetItemText(kCompress, text(kStrHostCompress));
+    static_assert(std::size(kStrHostColumns) == kColumnCount);
+    for (int c = 0; c < kColumnCount; ++c) SetColumnTitle(kFileList, c, text(kStrHostColumns[c]));
 }
 
 void HostMgr::Shutdown() {
@@ -200,8 +220,8 @@ std::vector<std::string> HandleFileManagerFiles(ui::Window* owner, const std::st
         }
     }
     if (!refused.empty())
-        ui::MessageBox(owner, "These files cannot be opened:" + refused, "Error",
-                       ui::kMbOk | ui::kMbIconWarning);
+        ui::MessageBox(owner, Localizer::LoadStringUtf8(kStrHostRefused) + refused,
+                       Localizer::LoadStringUtf8(kStrHostError), ui::kMbOk | ui::kMbIconWarning);
     if (taken.empty()) return taken;
     if (chosen.compress) {
         if (actions.compress) actions.compress(taken);

@@ -87,6 +87,8 @@ protected:
 
 private:
     void CreateExplorer();
+    // The controls' and list heads' texts in the current language.
+    void ApplyTexts();
     void Browse();
 
     std::string extensions_;

@@ -37,8 +37,8 @@ constexpr uint32_t kStringSettingsNotSaved = 29986;
 // "%1" the file; "%2" the number of samples read.
 constexpr uint32_t kStringNoSamples = 29990;
 constexpr uint32_t kStringCutShort = 29991;
-constexpr const char* kDifferentFolders =
-    "The compression is not available for the data files from different folder locations.";
+// "The compression is not available for the data files from different folder locations."
+constexpr uint32_t kStringDifferentFolders = 27771;
 constexpr int kIdYes = 6;
 constexpr uint16_t kEmptySiteLayout = 150;
 
@@ -641,7 +641,8 @@ std::vector<std::string> SessionWindowContainer::CollectArchiveFiles() {
     }
     ArchiveFileList list = CollectArchiveFileList(dataFiles);
     if (list.differentFolders) {
-        LocalizerUi::MessageBox(this, kDifferentFolders, "Warning", ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(this, kStringDifferentFolders, kStringWarning,
+                                           ui::kMbOk);
         return {};
     }
     return std::move(list.files);

@@ -12,6 +12,7 @@ namespace {
 
 // Icon resources of images 0..6 of the message list.
 constexpr int kImageResources[7] = {223, 314, 221, 264, 314, 235, 235};
+constexpr uint32_t kStatusCancelCaption = 25002;  // "Cancel"
 
 ui::Rect Offset(ui::Rect r, int dy) {
     r.top += dy;
@@ -151,7 +152,7 @@ void StatusDlg::Begin(ui::Window* owner, const std::u16string& text, bool showCa
         SetProgressPosImpl(0);
         RepaintOwner();
     }
-    Show(u"Cancel");
+    Show(Localizer::LoadStringW(kStatusCancelCaption));
     SetStatusText(text);
 }
 

@@ -47,8 +47,7 @@ bool DlgAppSettings::OnInitDialog() {
     LocalizerUi::TranslateDialog(*this, kCaption);
     SetItemText(kBaudLabel, Localizer::LoadStringUtf8(kStringBaudLabel));
     SetItemText(kLatLonLabel, Localizer::LoadStringUtf8(kStringLatLonLabel));
-    // The group box has no string of its own.
-    SetItemText(kFolderGroup, "Compressed files folder");
+    SetItemText(kFolderGroup, Localizer::LoadStringUtf8(kStringFolderGroup));
     for (uint32_t id : {26048u, 26049u}) AddItemString(kUnitSystem, Localizer::LoadStringUtf8(id));
     for (uint32_t id : {29093u, 29094u}) AddItemString(kLatLon, Localizer::LoadStringUtf8(id));
     ApplyTabletItemHeight(*this, {kUnitSystem, kLatLon}, true);
@@ -58,7 +57,7 @@ bool DlgAppSettings::OnInitDialog() {
     CheckItem(kAutomaticExport, c.automaticMatlabExport);
     CheckItem(kFasterBaud, c.fasterBaudRate);
     SetItemText(kFolderButton, "...");
-    SetItemText(kResetDisplay, "Reset Display Settings");
+    SetItemText(kResetDisplay, Localizer::LoadStringUtf8(kStringResetDisplay));
     SetItemText(kFolder, c.zipFolder);
     return true;
 }

@@ -32,6 +32,8 @@ public:
     static constexpr int kCancel = 25002;
     static constexpr uint32_t kStringBaudLabel = 29092;
     static constexpr uint32_t kStringLatLonLabel = 29095;
+    static constexpr uint32_t kStringResetDisplay = 27751;
+    static constexpr uint32_t kStringFolderGroup = 27761;
     static constexpr uint32_t kStringResetReminder = 29096;
     static constexpr uint32_t kStringInformation = 29097;
 

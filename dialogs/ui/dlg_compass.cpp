@@ -41,6 +41,8 @@ constexpr uint32_t kCompassDlgCompassCaption = 25161;
 constexpr uint32_t kCompassDlgStopCaption = 25162;    // "Stop"
 constexpr uint32_t kCompassDlgRepeatCaption = 26395;  // "Repeat"
 constexpr uint32_t kLimitText = 27319;                // the 120-second warning
+constexpr uint32_t kCompassCriteriaCaption = 27759;   // "Criteria"
+constexpr uint32_t kCompassOpenCaption = 25312;       // "Open"
 constexpr uint32_t kWarningCaption = 27068;
 constexpr uint32_t kRecommendations[] = {27232, 27242, 27243, 27244, 27245, 27246, 27247, 27248};
 
@@ -317,8 +319,8 @@ bool CDlgCompass::OnInitDialog() {
         ShowItem(kReviewText, true);
         ShowItem(kCriteriaText, true);
         ShowItem(kCriteria, true);
-        SetItemText(kCriteria, "Criteria");
-        SetItemText(kStartStop, "Open");
+        SetItemText(kCriteria, Localizer::LoadStringUtf8(kCompassCriteriaCaption));
+        SetItemText(kStartStop, Localizer::LoadStringUtf8(kCompassOpenCaption));
     }
     for (int id = kFirstLight; id <= kLastLight; ++id) ShowItem(id, false);
     CreateRoses();

@@ -120,7 +120,9 @@ void DlgManualConfiguration::Warn(uint32_t stringId, const std::string& text) {
     if (stringId)
         LocalizerUi::MessageBoxFromStrings(this, stringId, kManualConfigWarning,
                                            ui::kMbOk | ui::kMbIconError);
-    else LocalizerUi::MessageBox(this, text, "Warning", ui::kMbOk | ui::kMbIconError);
+    else
+        LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(kManualConfigWarning),
+                                ui::kMbOk | ui::kMbIconError);
 }
 
 void DlgManualConfiguration::Ok() {

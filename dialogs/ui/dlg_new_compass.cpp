@@ -40,6 +40,7 @@ constexpr uint32_t kTimeCaption = 26861;              // "Time"
 constexpr uint32_t kNewCompassLimitText = 27319;      // "Maximum allowable calibration time..."
 constexpr uint32_t kNewCompassWarningCaption = 27068;  // "Warning"
 constexpr uint32_t kInstructions = 27242;
+constexpr uint32_t kViewCaption = 27760;  // "View"
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -158,7 +159,7 @@ bool CDlgNewCompass::OnInitDialog() {
     SetItemText(kResults, Localizer::LoadStringUtf8(kInstructions));
     SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassStartCaption));
     SetItemText(kClose, Localizer::LoadStringUtf8(kCloseCaption));
-    SetItemText(kView, "View");
+    SetItemText(kView, Localizer::LoadStringUtf8(kViewCaption));
     SetItemText(kPitchRange, "");
     SetItemText(kRollRange, "");
     // At set-up a gate that would not open or close leaves only "View" and "Close".

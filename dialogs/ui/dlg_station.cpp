@@ -40,12 +40,13 @@ ui::Bitmap PoleBitmap() {
     return ui::Bitmap(kPoleBitmapWidth, kPoleBitmapHeight, ui::Color(kInstrumentDark));
 }
 
-void Label(ui::Graphics& g, const char* text, const DepthRect& layer, bool red, uint32_t colour) {
+void Label(ui::Graphics& g, uint32_t textId, const DepthRect& layer, bool red, uint32_t colour) {
     ui::Font font;
     font.family = "Arial";
     font.pointSize = 8;
     font.style = ui::kFontBold;
-    g.DrawString(text, font, ui::Brush::Solid(ui::Color(red ? kRed : colour)),
+    g.DrawString(Localizer::LoadStringUtf8(textId), font,
+                 ui::Brush::Solid(ui::Color(red ? kRed : colour)),
                  {float(layer.left + 4), float(layer.top + 2), 0, 0});
 }
 
@@ -89,17 +90,17 @@ void CDepthWindow::DrawPicture(ui::Graphics& g, const DepthRect& area) const {
                                    ui::Color(from), ui::Color(to));
     };
     block(l.water, gradient(l.water, kSkyBlue, kNavy), kBlue);
-    Label(g, "Water", l.water, l.waterRed, kWhite);
+    Label(g, kStrWater, l.water, l.waterRed, kWhite);
     block(l.bottom, ui::Brush::Solid(ui::Color(kGrey)), kBlack);
-    Label(g, "Bottom", l.bottom, false, kWhite);
+    Label(g, kStrBottom, l.bottom, false, kWhite);
     if (l.ice) {
         for (const DepthRect& r : l.iceBlocks) block(r, gradient(r, kWhite, kSkyBlue), kBlack);
-        Label(g, "Ice", l.iceBlocks[0], l.iceRed, kBlack);
+        Label(g, kStrIce, l.iceBlocks[0], l.iceRed, kBlack);
     }
     if (l.slush) {
         for (const DepthRect& r : l.slushBlocks)
             block(r, ui::Brush::Solid(ui::Color(kCyan)), kBlue);
-        Label(g, "Slush", l.slushBlocks[0], l.slushRed, kBlack);
+        Label(g, kStrSlush, l.slushBlocks[0], l.slushRed, kBlack);
     }
     if (state_.instrument) {
         const ui::Bitmap pole = PoleBitmap();

@@ -34,12 +34,14 @@ constexpr int32_t kTopFit = 10140;
 constexpr int32_t kBottomFit = 10141;
 constexpr int32_t kWaterProfiling = 10146;
 constexpr int kCurvePoints = 20;
+// " Invalid": the SNR legend's mode when the water-profiling value is not known.
+constexpr uint32_t kStrWaterModeInvalid = 27758;
 
 }  // namespace
 
-const char16_t* WaterModeText(int mode) {
+std::u16string WaterModeText(int mode) {
     switch (mode) {
-        case 0: return u" Invalid";
+        case 0: return Localizer::LoadStringW(kStrWaterModeInvalid);
         case 1: return u" - 3MHz HD";
         case 2: return u" - 3MHz IC";
         case 3: return u" - 1MHz HD";

@@ -78,7 +78,7 @@ private:
 
 // The text an SNR legend title carries for a water-profiling mode (0 to 4; others
 // add nothing).
-const char16_t* WaterModeText(int mode);
+std::u16string WaterModeText(int mode);
 
 // The 20 values of a fitted zone of a sample's discharge profile, top first, and the
 // depth of each (display units: 10138 and 10059 scales given); false for a sample

@@ -179,6 +179,12 @@ public:
     // the texts come in the language and formats of the given localizer (null: the
     // current ones) ----
     std::u16string ReadSetupUnitLabel(const Localizer& language, int32_t setupId) const override;
+    // A set-up entry's caption in the current language ("Rated Discharge (m3/s)" with the
+    // unit of the current unit system when asked): the stationary program's own text of
+    // it, as the shared tables give several of the entries' label ids other texts (the
+    // system results 21000 and up keep their English labels). Empty for an id without an
+    // entry.
+    std::u16string SetupCaption(int32_t setupId, bool withUnit) const;
     bool ReadSampleValue(SampleRef sample, int32_t id, int component, double& value,
                          int32_t& precision) const override;
     bool ReadSampleRawValue(SampleRef sample, int32_t id, int component,

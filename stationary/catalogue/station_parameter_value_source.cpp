@@ -3,6 +3,7 @@
 // none.
 #include "base/localizer.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 
 namespace tessaro {
 
@@ -26,6 +27,20 @@ std::u16string StationParameterCatalog::ReadSetupUnitLabel(const Localizer& lang
     const int32_t id =
         unitSystem == kUnitsMetric ? entry->metricUnitStringId : entry->englishUnitStringId;
     return Localizer::LoadStringIn(language.LanguageId(), uint32_t(id));
+}
+
+std::u16string StationParameterCatalog::SetupCaption(int32_t setupId, bool withUnit) const {
+    const SetupEntry* entry = setupTable_.Find(setupId);
+    if (entry == nullptr) return {};
+    // The system results (21000 and up) keep their labels.
+    std::u16string text = setupId > 20000 && setupId <= kStationSetupIdLast
+                              ? Localizer::LoadStringW(StationSetupLabelString(setupId))
+                              : entry->label;
+    if (withUnit) {
+        const std::u16string unit = ReadSetupUnitLabel(GetLocalizer(), setupId);
+        if (!unit.empty()) text += u" (" + unit + u")";
+    }
+    return text;
 }
 
 bool StationParameterCatalog::ReadSampleValue(SampleRef sample, int32_t id, int component,

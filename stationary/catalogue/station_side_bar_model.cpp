@@ -57,14 +57,7 @@ double Value(const StationParameterCatalog& catalog, const StationRecord& s, int
 }
 
 std::string SetupCaption(const StationParameterCatalog& catalog, int32_t id, bool withUnit) {
-    const SetupEntry* e = catalog.SetupEntries().Find(id);
-    if (!e) return {};
-    std::u16string text = e->label;
-    if (withUnit) {
-        const std::u16string unit = catalog.ReadSetupUnitLabel(catalog.GetLocalizer(), id);
-        if (!unit.empty()) text += u" (" + unit + u")";
-    }
-    return Utf16ToUtf8(text);
+    return Utf16ToUtf8(catalog.SetupCaption(id, withUnit));
 }
 
 }  // namespace

@@ -85,6 +85,13 @@ enum StationStringId : uint32_t {
     kStrStationTemplate = 28819,
     // The station track plot.
     kStrTrueVelocity = 28950,
+    // The station dialogs' "[Enter]" key hint after a button's text ("%1 [Enter]").
+    kStrEnterKeyHint = 28989,
+    // The start page's station template links.
+    kStrStartStationTemplates = 28996,
+    kStrStartCreateTemplate = 28997,
+    kStrStartModifyTemplate = 28998,
+    kStrStartSubtitle = 28999,
     // The system page and the station table.
     kStrSystemStartHere = 29400,
     kStrSystemSiteStep = 29401,
@@ -96,6 +103,13 @@ enum StationStringId : uint32_t {
     kStrSystemTemplateLoaded = 29407,
     kStrEditStation = 26699,
 };
+
+// The caption of the stationary set-up entry 20001 to 20038 (28951 to 28988, one past
+// 28950 per id): the shared tables give several of the entries' label ids other texts.
+inline constexpr uint32_t kStationSetupLabelFirst = 28950;
+constexpr uint32_t StationSetupLabelString(int32_t setupId) {
+    return kStationSetupLabelFirst + uint32_t(setupId - 20000);
+}
 
 // The texts of the dialogs of the session and the reports, here so the tables above
 // them need nothing of those layers.
@@ -111,6 +125,11 @@ enum ProjectionLineString : uint32_t {
     kStrProjectionQuality = 26494,     // "GPS Quality"
     kStrProjectionCounter = 26301,     // "Counter"
     kStrProjectionWarning = 26281,     // "Warning"
+    // The labels of the two points.
+    kStrProjectionStartLatitude = 27752,   // "Start Latitude (deg)"
+    kStrProjectionStartLongitude = 27753,  // "Start Longitude (deg)"
+    kStrProjectionEndLatitude = 27754,
+    kStrProjectionEndLongitude = 27755,
 };
 
 // The tagline azimuth dialog (tagline_azimuth.h).

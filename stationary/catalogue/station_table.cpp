@@ -132,8 +132,8 @@ std::vector<StationTable::MenuGroup> StationTable::ColumnMenu() const {
         std::string text;
         if (id >= 10000 && id <= 10210) {
             text = Utf16ToUtf8(catalog_.GetCaptionById(id, false, false, -2, 0));
-        } else if (const SetupEntry* e = catalog_.SetupEntries().Find(id)) {
-            text = Utf16ToUtf8(e->label);
+        } else {
+            text = Utf16ToUtf8(catalog_.SetupCaption(id, false));
         }
         const int32_t g = catalog_.GetGroup(id);
         auto it = std::find(groups.begin(), groups.end(), g);

@@ -12,8 +12,8 @@ LegendItem* StationAxisMenuCatalog::MenuLegendItem(int32_t id) {
 }
 
 std::u16string StationAxisMenuCatalog::MenuSetupCaption(int32_t id) const {
-    const SetupEntry* entry = catalog_.SetupEntries().Find(id);
-    return entry ? Localizer::LoadStringW(uint32_t(entry->labelStringId)) : std::u16string();
+    // Not the entry's label id: the shared tables give several of them other texts.
+    return catalog_.SetupCaption(id, false);
 }
 
 void StationAxisMenuCatalog::SetCommonXParameter(int32_t id) {

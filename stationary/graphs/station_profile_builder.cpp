@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/localizer.h"
 #include "plot/color_scale.h"
 #include "plot/element_layer.h"
 #include "plot/grid_layer.h"
@@ -26,6 +27,8 @@ using namespace station_id;
 
 constexpr int kCurvePoints = 20;
 constexpr int32_t kValuePerBeam = 4;  // entry kind: one value per beam
+// " Invalid": the SNR legend's mode when the water-profiling value is not known.
+constexpr uint32_t kStrStationWaterModeInvalid = 27758;
 
 double Scale(const StationParameterCatalog& catalog, int32_t id) {
     double scale = 1, offset = 0;
@@ -84,9 +87,9 @@ void FillSignalScale(ColorScale& scale) {
     scale.AddStop(100, 255, 0, 0);
 }
 
-const char16_t* WaterProfilingSuffix(int mode) {
+std::u16string WaterProfilingSuffix(int mode) {
     switch (mode) {
-        case 0: return u" Invalid";
+        case 0: return Localizer::LoadStringW(kStrStationWaterModeInvalid);
         case 1: return u" - 3MHz HD";
         case 2: return u" - 3MHz IC";
         case 3: return u" - 1MHz HD";

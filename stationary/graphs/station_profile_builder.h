@@ -39,7 +39,7 @@ struct StationProfileLayers {
 void FillSignalScale(ColorScale& scale);
 
 // The text an SNR legend title gets for a water-profiling value (0 to 4).
-const char16_t* WaterProfilingSuffix(int mode);
+std::u16string WaterProfilingSuffix(int mode);
 
 // Clears the layers and fills them for the selected station; answers the axes. False,
 // the layers left empty and the axes kept, without stations, with the selection

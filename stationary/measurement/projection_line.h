@@ -30,11 +30,10 @@ class StationDataCollector;
 class StationModel;
 class SystemConnection;
 
-// The status texts (fixed English).
-inline constexpr char kProjectionAdvice[] =
-    "The Start Location should be closer to the Start Edge\rThe direction of measurement "
-    "for Start to End Location should be the same direction used for Start to End Edge";
-inline constexpr char kProjectionWaiting[] = "Waiting for DGPS or RTK Lock...";
+// The status texts' string ids: the advice on the two points and the wait for a fix
+// ("Waiting for DGPS or RTK Lock...").
+inline constexpr uint32_t kStrProjectionAdvice = 27756;
+inline constexpr uint32_t kStrProjectionWaiting = 27757;
 
 class ProjectionLineRun {
 public:

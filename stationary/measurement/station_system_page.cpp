@@ -167,10 +167,7 @@ bool StationSystemSetupRow(const StationSession& session, const StationParameter
     if (id == kRadioPower && !state.radioLink) return false;
 
     row = {};
-    std::u16string caption = entry->label;
-    const std::u16string unit = catalog.ReadSetupUnitLabel(catalog.GetLocalizer(), id);
-    if (!unit.empty()) caption += u" (" + unit + u")";
-    row.caption = Utf16ToUtf8(caption);
+    row.caption = Utf16ToUtf8(catalog.SetupCaption(id, true));
     if (id == kTransducerDepth) {
         double scale = 1.0, offset = 0.0;
         if (!catalog.FindEntry(kStationSystemPageTransducerDepthParameter) ||

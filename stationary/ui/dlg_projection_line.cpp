@@ -87,10 +87,12 @@ bool DlgProjectionLine::OnInitDialog() {
     CenterOnParent();
     SetText(DlgProjectionLineStr(kStrProjectionCaption));
     for (int i = 0; i < 2; ++i) SetItemText(kButtons[i], DlgProjectionLineStr(kButtonTexts[i]));
-    SetItemText(kStartLatLabel, "Start Latitude (deg)");
-    SetItemText(kStartLonLabel, "Start Longitude (deg)");
-    SetItemText(kEndLatLabel, "End Latitude (deg)");
-    SetItemText(kEndLonLabel, "End Longitude (deg)");
+    LocalizerUi::TranslateControl(*this, kOk);
+    LocalizerUi::TranslateControl(*this, kCancel);
+    SetItemText(kStartLatLabel, DlgProjectionLineStr(kStrProjectionStartLatitude));
+    SetItemText(kStartLonLabel, DlgProjectionLineStr(kStrProjectionStartLongitude));
+    SetItemText(kEndLatLabel, DlgProjectionLineStr(kStrProjectionEndLatitude));
+    SetItemText(kEndLonLabel, DlgProjectionLineStr(kStrProjectionEndLongitude));
     SetItemText(kSatLabel, DlgProjectionLineStr(kStrProjectionSatellites));
     SetItemText(kQualityLabel, DlgProjectionLineStr(kStrProjectionQuality));
     SetItemText(kHdopLabel, DlgProjectionLineStr(kStrProjectionHdop));
@@ -98,7 +100,7 @@ bool DlgProjectionLine::OnInitDialog() {
     ShowPoint(0);
     ShowPoint(1);
     for (int id : kFixIds) ShowNumber(id, 0, 0);
-    SetItemText(kStatus, kProjectionAdvice);
+    SetItemText(kStatus, DlgProjectionLineStr(kStrProjectionAdvice));
     return true;
 }
 
@@ -150,7 +152,8 @@ void DlgProjectionLine::OnTimer(int id) {
         ShowNumber(kQuality, fix.quality, 0);
         ShowNumber(kHdop, fix.hdop, 2);
     }
-    SetItemText(kStatus, run_.Waiting() ? kProjectionWaiting : kProjectionAdvice);
+    SetItemText(kStatus, DlgProjectionLineStr(run_.Waiting() ? kStrProjectionWaiting
+                                                             : kStrProjectionAdvice));
     ShowPoint(point);
     if (!run_.Waiting()) ShowNumber(kCounter, p.counter, 0);
 }

@@ -28,6 +28,8 @@ constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 constexpr uint32_t kCaption = 25153;       // "Compass Calibration"
 constexpr uint32_t kStartCaption = 25157;  // "Start"
 constexpr uint32_t kStopCaption = 25162;   // "Stop"
+// "Warning"
+constexpr uint32_t kStationCompassWarning = 26281;
 
 // The three graphs: graph number in window 3584 and the left-axis parameter.
 struct GraphRow {
@@ -165,7 +167,7 @@ void DlgStationCompass::OnTimer(int id) {
     ShowReading(run_.LastSampleCounted(), h * kDegrees, p * kDegrees, r * kDegrees);
     if (run_.LimitReached()) {
         StopCalibration();
-        LocalizerUi::MessageBox(this, kLimitText, "Warning", ui::kMbOk);
+        LocalizerUi::MessageBoxFromStrings(this, kLimitText, kStationCompassWarning, ui::kMbOk);
     }
 }
 

@@ -45,9 +45,8 @@ public:
     static constexpr unsigned kTimerMs = 50;
     // The display-settings window of the three graphs.
     static constexpr int32_t kGraphWindow = 3584;
-    static constexpr const char* kLimitText =
-        "Maximum allowable calibration time has been reached. The compass calibration has "
-        "been stopped. Please check the results and repeat calibration if necessary.";
+    // "Maximum allowable calibration time has been reached. ..."
+    static constexpr uint32_t kLimitText = 27319;
 
     // The run's context (its form is made the stationary one): systemVersion is the
     // instrument's set-up record length, setup the session's set-up model.

@@ -255,7 +255,7 @@ void DlgStationEntry::ApplyMode() {
     if (m.titleNumber >= 0) title += " " + std::to_string(m.titleNumber);
     SetText(title);
     SetItemText(kEdgeLabel, DlgStationEntryStr(m.titleId));
-    SetItemText(kOk, DlgStationEntryStr(m.okId) + " [Enter]");
+    SetItemText(kOk, Localizer::LoadStringUtf8(kStrEnterKeyHint, DlgStationEntryStr(m.okId)));
     ShowItem(kEdge, m.showEdge);
     ShowItem(kEdgeLabel, m.showEdge);
     EnableItem(kEdge, m.enableEdge);

@@ -4,6 +4,7 @@
 
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
+#include "base/ui/localizer_ui.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/catalogue/station_strings.h"
 
@@ -72,6 +73,10 @@ ui::DialogTemplate DlgStationProfileExtrapolation::Template() {
 
 bool DlgStationProfileExtrapolation::OnInitDialog() {
     CenterOnParent();
+    // The buttons, group boxes and labels take the texts of their own ids.
+    for (int id :
+         {kOk, kCancel, 26355, 26356, 26357, 26358, 26360, 26361, 26362, 26363, 26365, 26366})
+        LocalizerUi::TranslateControl(*this, id);
     const auto& fits = catalog_.ChoiceTexts(StationChoiceList::kExtrapolationFit);
     for (size_t i = 0; i < fits.size() && i < 2; ++i)
         AddItemString(kTopMethod, Utf16ToUtf8(fits[i]));

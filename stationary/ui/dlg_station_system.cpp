@@ -204,12 +204,13 @@ bool DlgStationSystemSettings::OnInitDialog() {
     CenterOnParent();
     SetText(DlgStationSystemStr(kStrSystemCaption));
     const StationSystemContext& ctx = model_.Context();
-    // Captions of set-up parameters: the stationary entry's own label and its unit (the
-    // shared tables give several of the label string ids other texts).
+    LocalizerUi::TranslateControl(*this, kOk);
+    LocalizerUi::TranslateControl(*this, kCancel);
+    // Captions of set-up parameters with the unit of the dialog's unit system.
     const auto caption = [&](int label, int32_t id) {
         const SetupEntry* entry = catalog_.SetupEntries().Find(id);
         if (!entry) return;
-        std::string text = Utf16ToUtf8(entry->label);
+        std::string text = Utf16ToUtf8(catalog_.SetupCaption(id, false));
         const std::string unit =
             Utf16ToUtf8(model_.Metric() ? entry->metricUnit : entry->englishUnit);
         if (!unit.empty()) text += " (" + unit + ")";
@@ -228,13 +229,15 @@ bool DlgStationSystemSettings::OnInitDialog() {
     ShowItem(station_system_ctl::kPcMethodLabel, ctx.pcMethodOption);
     ShowItem(station_system_ctl::kPcMethod, ctx.pcMethodOption);
 
-    const auto fill = [&](int combo, std::initializer_list<const char*> items) {
-        for (const char* item : items) AddItemString(combo, item);
+    const auto fill = [&](int combo, std::initializer_list<uint32_t> items) {
+        for (uint32_t item : items) AddItemString(combo, DlgStationSystemStr(item));
     };
-    fill(station_system_ctl::kTrack, {"System (default)", "Bottom-Track"});
-    fill(station_system_ctl::kDepthRef, {"Vertical Beam", "Bottom-Track"});
-    fill(station_system_ctl::kPcMethod, {"Enabled", "Disabled"});
-    fill(station_system_ctl::kMethod, {"Mid-Section", "Mean-Section"});
+    // "System (default)", "Bottom-Track"; "Vertical Beam", "Bottom-Track"; "Enabled",
+    // "Disabled"; "Mid-Section", "Mean-Section".
+    fill(station_system_ctl::kTrack, {kStrSystemDefault, 26585});
+    fill(station_system_ctl::kDepthRef, {26588, 26585});
+    fill(station_system_ctl::kPcMethod, {26680, 26679});
+    fill(station_system_ctl::kMethod, {kStrMidSection, kStrMeanSection});
 
     const StationSystemLoad load = model_.Load();
     const StationSystemFields& f = load.fields;

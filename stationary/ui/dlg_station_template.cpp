@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kDlgStationTemplateStrSurfaceNames =
     26615;  // "Open Water", "Ice", "Ice + Slush"
 constexpr char kDlgStationTemplateTemplateFilter[] = "(*.statemp)|*.statemp|";
-constexpr char kTemplateSaveTitle[] = "Save";
+constexpr uint32_t kTemplateSaveTitle = 27237;  // "Save"
 
 std::string DlgStationTemplateStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
@@ -214,7 +214,7 @@ namespace {
 
 std::string AskTemplatePath(ui::Window* owner) {
     ui::SaveFileOptions options;
-    options.title = kTemplateSaveTitle;
+    options.title = Localizer::LoadStringUtf8(kTemplateSaveTitle);
     options.filter = kDlgStationTemplateTemplateFilter;
     options.defaultExtension = "statemp";
     const std::string chosen = ui::AskSaveFile(owner, options);

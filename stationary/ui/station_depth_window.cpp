@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/localizer.h"
 #include "dialogs/ui/depth_picture_colors.h"
 
 namespace tessaro {
@@ -43,8 +44,9 @@ ui::Font BoldFont() {
     return f;
 }
 
-void StationDepthWindowLabel(ui::Graphics& g, const char* text, float x, float y, uint32_t colour) {
-    g.DrawString(text, BoldFont(), ui::Brush::Solid(ui::Color(colour)), {x, y, 0, 0});
+void StationDepthWindowLabel(ui::Graphics& g, uint32_t textId, float x, float y, uint32_t colour) {
+    g.DrawString(Localizer::LoadStringUtf8(textId), BoldFont(), ui::Brush::Solid(ui::Color(colour)),
+                 {x, y, 0, 0});
 }
 
 }  // namespace
@@ -100,13 +102,13 @@ void StationDepthWindow::DrawPicture(ui::Graphics& g, int px, int py, int pw, in
     const ui::RectF water = rect(l.x0, l.surface, pw, bottomEdge - l.surface);
     g.FillRectangle(gradient(water, kSkyBlue, kNavy), water);
     g.DrawRectangle(ui::Pen(ui::Color(kBlue)), water);
-    StationDepthWindowLabel(g, "Water", float(l.x0 + 4), float((l.surface + l.bottom - 8) / 3),
+    StationDepthWindowLabel(g, kStrWater, float(l.x0 + 4), float((l.surface + l.bottom - 8) / 3),
                             l.waterRed ? kRed : kWhite);
 
     const ui::RectF bed = rect(l.x0, l.bottom, pw, bottomEdge - l.bottom);
     g.FillRectangle(ui::Brush::Solid(ui::Color(kGrey)), bed);
     g.DrawRectangle(ui::Pen(ui::Color(kBlack)), rect(bed.x, bed.y, bed.width, bed.height - 1));
-    StationDepthWindowLabel(g, "Bottom", float(l.x0 + 4),
+    StationDepthWindowLabel(g, kStrBottom, float(l.x0 + 4),
                             float(std::min(double(py + ph - 12), (py + ph + l.bottom - 8) / 2)),
                             kWhite);
 
@@ -121,7 +123,7 @@ void StationDepthWindow::DrawPicture(ui::Graphics& g, int px, int py, int pw, in
         blocks(
             l.iceTop, l.iceBottom,
             [&](const ui::RectF& r) { g.FillRectangle(gradient(r, kWhite, kSkyBlue), r); }, kBlack);
-        StationDepthWindowLabel(g, "Ice", float(l.x0 + 4), float((l.iceTop + l.iceBottom) / 2),
+        StationDepthWindowLabel(g, kStrIce, float(l.x0 + 4), float((l.iceTop + l.iceBottom) / 2),
                                 l.iceRed ? kRed : kBlack);
     }
     if (l.slush) {
@@ -129,7 +131,7 @@ void StationDepthWindow::DrawPicture(ui::Graphics& g, int px, int py, int pw, in
             l.iceBottom, l.slushBottom,
             [&](const ui::RectF& r) { g.FillRectangle(ui::Brush::Solid(ui::Color(kCyan)), r); },
             kBlue);
-        StationDepthWindowLabel(g, "Slush", float(l.x0 + 4),
+        StationDepthWindowLabel(g, kStrSlush, float(l.x0 + 4),
                                 float((l.iceBottom + l.slushBottom - 8) / 2),
                                 l.slushRed ? kRed : kBlack);
     }

@@ -42,6 +42,8 @@ constexpr uint32_t kCheckConnection = 25158;
 constexpr uint32_t kConnectionError = 25159;
 constexpr uint32_t kGpsNotFound = 27049;
 constexpr uint32_t kGpsError = 26141;
+constexpr uint32_t kStringOk = 25001;
+constexpr uint32_t kStringCancel = 25002;
 constexpr uint32_t kStringSave = 27237;
 constexpr uint32_t kStringSelectFiles = 27233;
 constexpr char kSiteInfoSaveFilter[] =
@@ -52,8 +54,7 @@ std::string StationSessionDialogsLabel(const StationParameterCatalog& catalog, i
                                        bool withUnit) {
     const SetupEntry* entry = catalog.SetupEntries().FindSetupEntry(id);
     if (!entry) return {};
-    std::string text = entry->labelStringId ? Localizer::LoadStringUtf8(entry->labelStringId)
-                                            : Utf16ToUtf8(entry->label);
+    std::string text = Utf16ToUtf8(catalog.SetupCaption(id, false));
     if (withUnit) {
         const std::u16string& unit =
             catalog.unitSystem == kUnitsMetric ? entry->metricUnit : entry->englishUnit;
@@ -74,6 +75,8 @@ public:
 protected:
     bool OnInitDialog() override {
         CenterOnParent();
+        SetItemText(ui::kIdOk, Localizer::LoadStringUtf8(kStringOk));
+        SetItemText(ui::kIdCancel, Localizer::LoadStringUtf8(kStringCancel));
         SetItemText(D::kCoordLabel, StationSessionDialogsLabel(catalog_, 20004, false));
         SetItemText(D::kTrackLabel, StationSessionDialogsLabel(catalog_, 20005, false));
         SetItemText(D::kDepthLabel, StationSessionDialogsLabel(catalog_, 20007, false));

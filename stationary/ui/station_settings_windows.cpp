@@ -23,16 +23,12 @@ namespace {
 
 std::string StationSettingsWindowsStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
+constexpr uint32_t kStrLatLonUnitSystem = 29095;
+constexpr uint32_t kStrResetDisplaySettings = 27751;
+
 // A set-up entry's caption with its unit: "Rated Discharge (m3/s)".
 std::string SetupCaption(const StationParameterCatalog& catalog, int32_t id) {
-    const SetupEntry* e = catalog.SetupEntries().Find(id);
-    if (!e) return {};
-    // The entry's own label: the string ids of the stationary entries mean other texts in
-    // the shared tables.
-    std::u16string text = e->label;
-    const std::u16string unit = catalog.ReadSetupUnitLabel(catalog.GetLocalizer(), id);
-    if (!unit.empty()) text += u" (" + unit + u")";
-    return Utf16ToUtf8(text);
+    return Utf16ToUtf8(catalog.SetupCaption(id, true));
 }
 
 std::string FileName(const std::string& path) {
@@ -83,9 +79,9 @@ bool DlgStationAppSettings::OnInitDialog() {
     SetCurSel(kLatLon, catalog_.latLonFormat == 0 ? 0 : 1);
     FocusItem(kUnitSystem);
     FocusItem(kLatLon);
-    SetItemText(26096, "Lat/Lon Unit System");
+    SetItemText(26096, StationSettingsWindowsStr(kStrLatLonUnitSystem));
     SetItemText(kFolderButton, "...");
-    SetItemText(kResetDisplay, "Reset Display Settings");
+    SetItemText(kResetDisplay, StationSettingsWindowsStr(kStrResetDisplaySettings));
     std::string folder;
     if (settings_.GetZipFilesPath(folder)) SetItemText(kFolder, folder.substr(0, 260));
     return true;

@@ -38,6 +38,8 @@ std::string FileNameOfPath(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr uint32_t kStrNewConnectionTab = 27750;
+
 }  // namespace
 
 std::string StationWindowName(const std::string& path) {
@@ -240,7 +242,10 @@ IStationSessionWindow* StationWindowContainer::OpenSessionWindow(
     const StationOpenRequest& request) {
     if (request.intoActiveSession && GetWindow(currentIndex_)) return LoadIntoCurrent(request);
 
-    const std::string name = StationWindowName(request.path);
+    // A connecting window's tab reads "New Connection" in the user's language.
+    const std::string name = request.path == kNewConnection
+                                 ? Localizer::LoadStringUtf8(kStrNewConnectionTab)
+                                 : StationWindowName(request.path);
     std::unique_ptr<IStationSessionWindow> window =
         factory_ ? factory_->MakeStationWindow(app_, catalog_, request.path, name) : nullptr;
     if (!window) {

@@ -251,7 +251,14 @@ constexpr PanelText kStartConnectTexts[] = {
     {"aConnect", kStrConnect},
     {"aConnectManual", kStrConnectManual},
 };
-constexpr auto kStartTexts = JoinPanelTexts(kStartConnectTexts, kSharedStartPageTexts);
+constexpr PanelText kStartTemplateTexts[] = {
+    {"divSubtitle", kStrStartSubtitle},
+    {"divStationTemplates", kStrStartStationTemplates},
+    {"aCreateTemplate", kStrStartCreateTemplate},
+    {"aModifyTemplate", kStrStartModifyTemplate},
+};
+constexpr auto kStartTexts =
+    JoinPanelTexts(kStartConnectTexts, kStartTemplateTexts, kSharedStartPageTexts);
 constexpr const char* kTabletLinks[] = {
     "aConnect",
     "aConnectManual",

@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kScriptFilter = "Command scripts (*.cmd)|*.cmd|All files (*.*)|*.*|";
 constexpr int kRecentBase = 10000;
+// "Unable to create file !", "Create command file".
+constexpr uint32_t kStrScriptNotCreated = 27773, kStrScriptCreateCaption = 27774;
 
 }  // namespace
 
@@ -202,7 +204,8 @@ bool CDlgTerminal::SaveScript(const std::string& path) {
     ui::WaitCursor wait;
     std::vector<std::string> lines = EditorLines();
     if (!SaveTerminalScript(path, lines)) {
-        ui::MessageBox(this, "Unable to create file !", "Create command file",
+        ui::MessageBox(this, Localizer::LoadStringUtf8(kStrScriptNotCreated),
+                       Localizer::LoadStringUtf8(kStrScriptCreateCaption),
                        ui::kMbOk | ui::kMbIconWarning);
         return false;
     }

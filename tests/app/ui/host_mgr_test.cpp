@@ -137,5 +137,20 @@ TEST_F(FileManagerFixture, TheCultureFollowsTheLanguage) {
     EXPECT_EQ(host.Culture(), "ru");
 }
 
+TEST_F(FileManagerFixture, ItsButtonsAndListHeadsFollowTheLanguage) {
+    app.Language().SetLanguage(6);
+    app.SetLanguage(6);
+    Show();
+    EXPECT_EQ(host.GetItemText(HostMgr::kBrowse), "Durchsuchen...");
+    EXPECT_EQ(host.GetItemText(HostMgr::kCompress), "Komprimieren");
+    EXPECT_EQ(host.GetColumnTitle(HostMgr::kFileList, HostMgr::kColDayFolder), "Tagesordner");
+    frame->SwitchLanguage(16);
+    EXPECT_EQ(host.GetItemText(HostMgr::kFolderLabel), "Папка:");
+    EXPECT_EQ(host.GetColumnTitle(HostMgr::kFileList, HostMgr::kColSite), "Створ");
+    frame->SwitchLanguage(0);
+    EXPECT_EQ(host.GetItemText(HostMgr::kOpen), "Open");
+    EXPECT_EQ(host.GetColumnTitle(HostMgr::kFileList, HostMgr::kColName), "Name");
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/localizer.h"
 #include "processing/sample_blocks.h"
@@ -207,6 +208,25 @@ TEST_F(StationCatalogTest, SetLanguageChangesTheTextsAndKeepsTheStoredDisplaySet
     catalog.SetLanguage(kStationParameterCatalogEnglishUs);
     EXPECT_EQ(catalog.GetCaptionById(10144, false, false, -1, 0), u"Gauge Height");
     EXPECT_EQ(legendCaption(10144), english);
+}
+
+TEST_F(StationCatalogTest, SetupCaptionsFollowTheLanguageWhereTheSharedIdsMeanOtherTexts) {
+    // The shared tables' label ids of 20003, 20034 and 20037 are "Transect Azimuth",
+    // "Open System Test File" and "Set Units"; the entries keep their English labels.
+    const std::vector<int32_t> ids = {20003, 20017, 20034, 20037, 21001};
+    std::vector<std::u16string> labels;
+    for (int32_t id : ids) labels.push_back(catalog.SetupEntries().Find(id)->label);
+    EXPECT_EQ(catalog.SetupCaption(20017, true), u"Rated Discharge (m3/s)");
+    EXPECT_EQ(catalog.SetupCaption(20037, false), u"Water Temperature");
+    EXPECT_EQ(catalog.SetupCaption(21001, false), u"CompassCal H");
+    EXPECT_EQ(catalog.SetupCaption(20039, false), u"");
+    catalog.SetLanguage(kStationParameterCatalogGerman);
+    EXPECT_EQ(catalog.SetupCaption(20003, true), u"Azimut des Messseils (deg)");
+    EXPECT_EQ(catalog.SetupCaption(20034, false), u"Schallgeschwindigkeit");
+    EXPECT_EQ(catalog.SetupCaption(20037, false), u"Wassertemperatur");
+    EXPECT_EQ(catalog.SetupCaption(21001, false), u"CompassCal H");
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(catalog.SetupEntries().Find(ids[i])->label, labels[i]) << ids[i];
 }
 
 TEST_F(StationCatalogTest, ChoiceTextsAndDialogChoices) {

@@ -1,17 +1,22 @@
-// Every caption of the stationary program's dialogs fits its control in every language the
-// program offers, measured in the fonts the dialogs are drawn with.
+// Every caption of the stationary program's dialogs is translated and fits its control in
+// every language the program offers, measured in the fonts the dialogs are drawn with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/ui/application.h"
+#include "app/ui/frame_commands.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
 #include "stationary/catalogue/station_model.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
@@ -23,7 +28,9 @@
 #include "stationary/ui/dlg_station_profile_extrapolation.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/dlg_station_template.h"
+#include "stationary/ui/station_session_dialogs.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/stationary_profile.h"
 #include "tests/support/dialog_captions.h"
 
 namespace tessaro {
@@ -43,12 +50,14 @@ StationRecord FitStation(int32_t location, bool edge) {
     return r;
 }
 
-TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
+TEST(StationCaptionFit, EveryDialogCaptionIsTranslatedAndFitsInEveryLanguage) {
     SetProgramStringModule(&StationaryStringModule());
     LocalizerUi::InstallStringSource();
     Localizer::SetLanguageTable(StationaryLanguageTable());
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    std::map<std::string, std::map<int, std::string>> english;  // by dialog, at choice 0
     std::vector<std::string> notes;
+    Application program{StationaryProfile()};
     const int choices = int(StationaryLanguageTable().size());
     for (int choice = 0; choice < choices; ++choice) {
         Localizer localizer;
@@ -59,15 +68,27 @@ TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
         model.stations.Add(FitStation(100000, false));
         std::vector<StationRecord> stations = {FitStation(0, true), FitStation(100000, false)};
         size_t opened = 0;
-        const auto run = [&](auto& dlg) {
-            ui::SetDialogHook([&](ui::Dialog& d) {
+        // Measures the next dialog that opens.
+        const auto measure = [&] {
+            const std::string step = std::to_string(opened);
+            ui::SetDialogHook([&, step](ui::Dialog& d) {
                 ui::SetDialogHook({});
                 ++opened;
+                if (choice == 0) english[step] = test_support::VisibleCaptions(d);
+                // Pictures for a person to look at (TESSARO_STATION_SHOTS=folder): German,
+                // Japanese and Russian.
+                const char* shots = std::getenv("TESSARO_STATION_SHOTS");
+                if (shots && (choice == 6 || choice == 9 || choice == 15))
+                    ui::GrabToPng(d, std::string(shots) + "/captions_" + std::to_string(choice) +
+                                         "_" + step + ".png");
                 test_support::NoteUntranslatedAndClipped(
-                    d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"", {},
-                    notes);
+                    d, "language " + std::to_string(choice) + ", \"" + d.GetText() + "\"",
+                    english[step], notes);
                 d.EndDialog(ui::kIdCancel);
             });
+        };
+        const auto run = [&](auto& dlg) {
+            measure();
             dlg.Run(nullptr);
         };
         DlgStationSystemSettings system(catalog, session, {}, {});
@@ -99,7 +120,17 @@ TEST(StationCaptionFit, EveryDialogCaptionFitsInEveryLanguage) {
         run(results);
         DlgProjectionLine line(session, localizer, nullptr, nullptr, nullptr, nullptr);
         run(line);
-        EXPECT_EQ(opened, 11u) << "language " << choice;
+        // The display and measurement settings of a measurement from a file.
+        StationDialogContext sessionDialogs;
+        sessionDialogs.app = &program;
+        sessionDialogs.catalog = &catalog;
+        sessionDialogs.session = &session;
+        for (SessionOp op :
+             {SessionOp::kEditDisplaySettings, SessionOp::kEditMeasurementSettings}) {
+            measure();
+            RunStationSessionDialog(sessionDialogs, op);
+        }
+        EXPECT_EQ(opened, 13u) << "language " << choice;
     }
     ui::ClearTestHooks();
     Localizer::SetLanguageTable({});

@@ -184,6 +184,8 @@ TEST_F(StationMenuTest, ProfilePlotGroupsItsChoicesAndChangesTheLegendStyle) {
                              {5, kNormalVelocity}, {5, kNormalVelocity}, {3, 0x0E03}}));
     // A set-up id is listed by its caption but changes nothing.
     EXPECT_EQ(menuCatalog.MenuSetupCaption(20001).empty(), false);
+    // By the stationary entry's own text, not its label id's ("Open System Test File").
+    EXPECT_EQ(menuCatalog.MenuSetupCaption(20034), u"Speed of Sound");
     EXPECT_EQ(model.Apply(20001), AxisMenuModel::Outcome::kNothing);
 }
 

@@ -159,7 +159,8 @@ TEST_F(StationInstrumentDialogsTest, ARunStopsItselfAt120ValuesAndWarnsAfterTheR
     });
     ASSERT_TRUE(stopped) << "the run did not stop itself within 20 s";
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], std::string("Warning: ") + DlgStationCompass::kLimitText);
+    EXPECT_EQ(boxes[0],
+              std::string("Warning: ") + Localizer::LoadStringUtf8(DlgStationCompass::kLimitText));
     EXPECT_NE(resultAtWarning.find("Calibration duration = 120 seconds"), std::string::npos)
         << "the result is shown before the warning: " << resultAtWarning;
     EXPECT_FALSE(rig.port->IsOpen()) << "the gate is closed";

@@ -456,6 +456,11 @@ protected:
                                      {}, 2, 1));
         return path;
     }
+    // The text of the start page's element of that id.
+    std::string PageText(const char* id) {
+        ui::HtmlElement* e = container->StartPage().Document().FindById(id);
+        return e ? e->InnerText() : std::string("(missing)");
+    }
     std::vector<std::string> StartPageLinks() {
         std::vector<std::string> texts;
         ui::HtmlElement* block = container->StartPage().Document().FindById("divRecentFiles");
@@ -514,14 +519,10 @@ TEST_F(StationContainer, TheStartPageListsFiveRecentFilesAndItsOwnTexts) {
               (std::vector<std::string>{"(CTRL+1) /data/m6.sta", "(CTRL+2) /data/m5.sta",
                                         "(CTRL+3) /data/m4.sta", "(CTRL+4) /data/m3.sta",
                                         "(CTRL+5) /data/m2.sta"}));
-    const auto text = [&](const char* id) {
-        ui::HtmlElement* e = page.FindById(id);
-        return e ? e->InnerText() : std::string("(missing)");
-    };
-    EXPECT_EQ(text("aConnect"), "Connect to system (auto detect CTRL+N)");
-    EXPECT_EQ(text("aConnectManual"), "Connect to system (manual CTRL+SHIFT+N)");
-    EXPECT_EQ(text("aRestart"), "Restart in tablet display mode");
-    EXPECT_EQ(text("spanVersion"), "4.2");
+    EXPECT_EQ(PageText("aConnect"), "Connect to system (auto detect CTRL+N)");
+    EXPECT_EQ(PageText("aConnectManual"), "Connect to system (manual CTRL+SHIFT+N)");
+    EXPECT_EQ(PageText("aRestart"), "Restart in tablet display mode");
+    EXPECT_EQ(PageText("spanVersion"), "4.2");
     for (const char* id : {"aShowHideDischargeSummary", "aShowQuickStart"}) {
         ui::HtmlElement* e = page.FindById(id);
         ASSERT_NE(e, nullptr);
@@ -629,6 +630,22 @@ TEST_F(StationContainer, EveryNamedCommandOfTheProgramHasItsAction) {
     files.Uninstall();
     if (container->GetCount() > 0) container->CloseSessionWindow(container->GetWindow(0));
     frame.SetSessionWindows(nullptr);
+}
+
+TEST_F(StationContainer, TheStartPageAndANewConnectionsTabSpeakTheChosenLanguage) {
+    constexpr int kGerman = 6;
+    app.Language().SetLanguage(kGerman);
+    container->RefreshStartPage();
+    EXPECT_EQ(PageText("divStationTemplates"), "Stationsvorlagen");
+    EXPECT_EQ(PageText("aCreateTemplate"), "Stationsvorlage anlegen");
+    EXPECT_EQ(PageText("aModifyTemplate"), "Stationsvorlage ändern");
+    EXPECT_EQ(PageText("divSubtitle"), "Abfluss Abschnitt für Abschnitt an festen Stationen");
+    StationOpenRequest connection;
+    connection.path = StationWindowContainer::kNewConnection;
+    IStationSessionWindow* w = container->OpenSessionWindow(connection);
+    app.Language().SetLanguage(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetTitle(), "Neue Verbindung");
 }
 
 TEST_F(StationContainer, AWindowClosingItselfFromItsOwnLinkTouchesNothingFreed) {
