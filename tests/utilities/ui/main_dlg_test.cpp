@@ -19,6 +19,7 @@
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/dialog_captions.h"
@@ -344,10 +345,17 @@ TEST_F(MainDlgTest, EveryCaptionIsTranslatedAndFitsInEveryLanguage) {
     MainDlgPumpUntil([] { return false; }, 100);
     const std::map<int, std::string> english = test_support::VisibleCaptions(dlg);
     std::vector<std::string> clipped;
+    // TESSARO_UTILITIES_SHOTS=<folder> saves the dialog in each language to look at.
+    const char* shots = std::getenv("TESSARO_UTILITIES_SHOTS");
     for (int i = 0; i < dlg.GetItemCount(CMainDlg::kLanguage); ++i) {
+        dlg.SetCurSel(CMainDlg::kLanguage, i);
         dlg.SelectLanguage(i);
         test_support::NoteUntranslatedAndClipped(dlg, dlg.GetItemString(CMainDlg::kLanguage, i) + ":", english,
                                                  clipped);
+        if (shots) {
+            MainDlgPumpUntil([] { return false; }, 100);
+            EXPECT_TRUE(ui::GrabToPng(dlg, std::string(shots) + "/utilities_" + std::to_string(i) + ".png"));
+        }
     }
     dlg.SelectLanguage(0);
     dlg.Destroy();
