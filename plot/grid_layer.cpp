@@ -93,6 +93,17 @@ void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
         if (px - half < yLabelsRight + kLabelGap || px + half > float(right - 1)) continue;
         g.DrawString(text, font, brush, {px, float(bottom - 1), 0, 0}, below);
     }
+    if (!withLabels) return;
+    const float middle = float(left + right - 1) / 2;
+    if (!xTitle.empty()) {
+        const float labelRow = g.MeasureString("0", font).height;
+        g.DrawString(xTitle, font, brush, {middle, float(bottom - 1) - labelRow, 0, 0}, below);
+    }
+    if (!yTitle.empty()) {
+        ui::StringFormat centred;
+        centred.align = ui::StringAlignment::Center;
+        g.DrawString(yTitle, font, brush, {middle, float(top), 0, 0}, centred);
+    }
 }
 
 int GridLabelDecimals(const AxisRange& range, double stepUsed) {

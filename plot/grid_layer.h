@@ -4,11 +4,12 @@
 // With a layer rotation the grid turns about the plot rectangle's centre and reaches
 // four spans beyond the plot on each side so that it still covers it; labels are
 // drawn only without rotation, level, each with enough decimals to tell it from its
-// neighbours, and only where they do not run into each other. Tick steps are made
+// neighbours, and only where they do not run into each other, with the axes' titles. Tick steps are made
 // usable as for the axes. Owned by its plot window; user-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "plot/graphics_layer.h"
 
@@ -24,6 +25,9 @@ public:
     float lineWidth = 1.0f;  // kept for the settings; the grid is drawn with the thinnest pen
     bool labels = false;
     bool degreesFormat = false;  // labels in degrees, minutes and seconds
+    // What the labels count, drawn with them: the x title centred above the row of the x
+    // labels, the y title centred along the top edge (none when empty).
+    std::string xTitle, yTitle;
 };
 
 // The decimals of the grid's labels at a tick step: the range's, or more when the step

@@ -25,6 +25,8 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int32_t kTrack = 10056;
+constexpr uint32_t kStringTrackEast = 27722;   // "East (%1)", the grid's x title
+constexpr uint32_t kStringTrackNorth = 27723;  // "North (%1)"
 constexpr int32_t kNormVel = 10063;
 constexpr int32_t kStart = 10073;
 constexpr int32_t kTrackPoint = 10075;
@@ -299,6 +301,9 @@ void TrackBase::Update() {
 
     leaveTracking_ = false;
     grid_->degreesFormat = false;
+    const std::string gridUnits = Utf16ToUtf8(catalog->GetUnitLabelById(kTrack));
+    grid_->xTitle = Localizer::LoadStringUtf8(kStringTrackEast, gridUnits);
+    grid_->yTitle = Localizer::LoadStringUtf8(kStringTrackNorth, gridUnits);
     legend_->arrowScale = vectorScale_;
     legend_->velocityUnits = Utf16ToUtf8(catalog->GetUnitLabelById(kMeanVel));
     legend_->distanceUnits = Utf16ToUtf8(catalog->GetUnitLabelById(kTrack));

@@ -388,6 +388,36 @@ TEST_F(LayerPicture, GridLabelsReadLevelAndTellTheirTicksApart) {
     EXPECT_EQ(dark(40, 150, 200, 183), 0) << "nothing of them higher up";
 }
 
+TEST_F(LayerPicture, GridTitlesNameWhatTheLabelsCount) {
+    // The x title centred above the row of the x labels, the y title along the top edge;
+    // the band each takes stays empty without it.
+    ui::Font font;
+    font.pointSize = 8;
+    GridLayer grid;
+    grid.gridColor = 0xFFFFFFFF;  // white lines: only text is dark
+    grid.labels = true;
+    grid.SetFont(&font);
+    x_ = {-200, 200, 50, 1};
+    y_ = {200, -200, 50, 1};
+    auto dark = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const ui::Color c = At(x, y);
+                n += c.R() < 128 && c.G() < 128 && c.B() < 128;
+            }
+        return n;
+    };
+    Render(grid, 0, "grid_untitled");
+    EXPECT_EQ(dark(70, 160, 130, 185), 0) << "nothing above the x labels";
+    EXPECT_EQ(dark(70, 0, 130, 14), 0) << "nothing along the top";
+    grid.xTitle = "East (m)";
+    grid.yTitle = "North (m)";
+    Render(grid, 0, "grid_titled");
+    EXPECT_GT(dark(70, 160, 130, 185), 20) << "the x title";
+    EXPECT_GT(dark(70, 0, 130, 14), 20) << "the y title";
+}
+
 TEST_F(LayerPicture, RedrawingManyTimesKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
