@@ -275,10 +275,11 @@ std::vector<int32_t> StationSummaryReport::SetupIds() const {
     return ids;
 }
 
-bool StationSummaryReport::SetupLine(int32_t id, std::string& caption, std::string& value) const {
+bool StationSummaryReport::SetupLine(int32_t id, std::string& caption, std::string& value,
+                                     bool inLanguage) const {
     const SetupEntry* entry = catalog_.SetupEntries().Find(id);
     if (!entry || !session_) return false;
-    caption = StationSetupCaption(catalog_, id);
+    caption = inLanguage ? U8(catalog_.SetupCaption(id, true)) : StationSetupCaption(catalog_, id);
     value = U8(*catalog_.FormatSetupEntry(session_->Model().setup, entry));
     return true;
 }
@@ -350,7 +351,7 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
 
     IReportPage::Element setup = page.FindById("tblSystemSetup");
     for (int32_t id : SetupIds())
-        if (std::string caption, value; SetupLine(id, caption, value))
+        if (std::string caption, value; SetupLine(id, caption, value, true))
             AddRow(page, setup, caption, value, false);
 
     IReportPage::Element units = page.FindById("tblUnits");
@@ -361,7 +362,7 @@ void StationSummaryReport::FillReportPage(IReportPage& page) {
     IReportPage::Element settings = page.FindById("tblDischargeSettings");
     for (int32_t id : {20005, 20007}) {
         std::string caption, value;
-        if (!SetupLine(id, caption, value)) continue;
+        if (!SetupLine(id, caption, value, true)) continue;
         IReportPage::Element row = page.AppendElement(settings, "tr");
         page.SetText(page.AppendElement(row, "td"), caption);
         page.SetText(page.AppendElement(row, "td"), value);

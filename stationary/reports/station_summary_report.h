@@ -91,7 +91,9 @@ private:
     std::string Percent(double fraction) const;
     bool SiteLine(int32_t key, std::string& label, std::string& value) const;
     std::vector<int32_t> SetupIds() const;
-    bool SetupLine(int32_t id, std::string& caption, std::string& value) const;
+    // The set-up entry's caption with its unit (in the program's language for the page,
+    // the entry's own English one for the text file) and its value.
+    bool SetupLine(int32_t id, std::string& caption, std::string& value, bool inLanguage = false) const;
     struct UncertaintyRow {
         std::string label, iso, stats;
     };
