@@ -81,6 +81,9 @@ bool StationSessionWindow::OnCreate() {
 }
 
 void StationSessionWindow::OnDestroy() {
+    // A connection search or another operation of this window still running is
+    // cancelled, as its Cancel button would: the program's close does not wait for it.
+    if (Busy()) frontEnd_->CancelStatus();
     frontEnd_->HideStatus(false);
     KillTimer(kStationTimerId);
     KillTimer(kLiveTimerId);

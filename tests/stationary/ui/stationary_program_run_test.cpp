@@ -2,7 +2,7 @@
 // starts to its start page and saves its settings in "Tessaro Stationary Dido", keeps
 // the language and placement across a restart, takes the user-interface mode from
 // "Tablet"/"UiMode" whatever its letter case, and opens the template editor from
-// "CreateTemplate".
+// "CreateTemplate"; a close during a connection search ends it at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,6 +117,26 @@ TEST_F(StationaryRun, ClosingWhileAFileDialogIsOpenEndsCleanly) {
         ASSERT_NO_FATAL_FAILURE(Run({std::string("TESSARO_RUN_COMMANDS=") + command}, 4000));
         EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
     }
+}
+
+// Against an instrument that never answers, the connection search tries every rate for
+// a minute or more; the program's close asked meanwhile cancels it as its Cancel button
+// does, and no "not found" box is left behind.
+TEST_F(StationaryRun, ClosingDuringAConnectionSearchEndsItAtOnce) {
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(
+        {TESSARO_SIM_PROGRAM, "--rate", "57600", "--stationary", "--line", "fault silent"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, ChildProcess::Clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    const auto started = ChildProcess::Clock::now();
+    ASSERT_NO_FATAL_FAILURE(
+        Run({"TESSARO_CONNECT_PORT=" + device + "@57600", "TESSARO_ANSWER_DIALOGS=1",
+             "TESSARO_RUN_COMMANDS=FileNewManual@300"},
+            4000));
+    EXPECT_LT(ChildProcess::Clock::now() - started, std::chrono::seconds(20)) << log;
+    EXPECT_EQ(log.find("26920"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
 }
 
 }  // namespace
