@@ -154,6 +154,27 @@ TESSARO_OPEN_FILES="$river/Bridge_000.tsdr|$river/cast1.ctd|$river/cast2.ctd|$ri
 TESSARO_SESSION_PAGE=3584 \
 TESSARO_SCREENSHOT="$out/ctd_page.png" TESSARO_CLOSE_AFTER_MS=3000 TESSARO_UI_MODE=PC \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+# The track plot of a recorded transect with the CTD cast taken on its track: the cast
+# opened into the CTD window, the measurement's cast chosen on the Processing Toolbox's
+# CTD page, the track in UTM (the plot's right-button "UTM", stored as TrackDisplayMode),
+# in per-user folders of their own so that the window's layout is the one the hover
+# point was read from. Then the mouse rests on the marker and its tooltip is saved.
+ctd_home="$home/ctd"
+mkdir -p "$ctd_home"
+ctd_run() {
+    HOME="$ctd_home" XDG_CONFIG_HOME="$ctd_home/config" XDG_CACHE_HOME="$ctd_home/cache" \
+    TESSARO_UI_MODE=PC "$@" xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
+}
+ctd_run env TESSARO_CLOSE_AFTER_MS=1500
+perl -0777 -pi -e 's/TrackDisplayMode\x00\x00\x03\x00\x02\x00\x00\x000\x00/TrackDisplayMode\x00\x00\x03\x00\x02\x00\x00\x001\x00/' \
+    "$ctd_home/config/Tessaro Dido/AppSettings.conf"
+ctd_run env TESSARO_OPEN_FILES="$river/Cast_on_track.ctd|$river/Bridge_000.tsdr" \
+    TESSARO_RUN_COMMAND="DischargeTools" TESSARO_TOOL_PAGE=4 TESSARO_SESSION_PAGE=2304 \
+    TESSARO_SCREENSHOT="$out/track_ctd_marker.png" TESSARO_CLOSE_AFTER_MS=4000
+ctd_run env TESSARO_OPEN_FILES="$river/Cast_on_track.ctd|$river/Bridge_000.tsdr" \
+    TESSARO_RUN_COMMAND="DischargeTools" TESSARO_TOOL_PAGE=4 TESSARO_SESSION_PAGE=2304 \
+    TESSARO_RUN_COMMANDS="Hover:558x177@2500,Shot:$out/track_ctd_tooltip.png@4000" \
+    TESSARO_CLOSE_AFTER_MS=5000
 perl -0777 -pi -e 's/AdminMode\x00\x00\x11\x00\x02\x00\x00\x000\x00/AdminMode\x00\x00\x11\x00\x03\x00\x00\x0016\x00/' \
     "$home/config/Tessaro Dido/AppSettings.conf"
 tool_page_shot 3 tool_page_thresholds_level16.png

@@ -46,7 +46,8 @@
 //                                 Enter, Escape, Backspace, Insert, Delete, an arrow, or a
 //                                 letter or digit with Ctrl or Alt); "Shot:<file>" saves
 //                                 the whole screen as a PNG then, "Tab:<index>" selects
-//                                 that page of the active session window; removed. The
+//                                 that page of the active session window, "Hover:<x>x<y>"
+//                                 moves the mouse to that point of the main window; removed. The
 //                                 screenshot then waits for the last of them.
 //   TESSARO_DIALOG_ENTRIES=<caption>:<id>=<text>;...|...  with TESSARO_ANSWER_DIALOGS,
 //                                 the texts typed into the items of the dialog with that

@@ -19,6 +19,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 
 namespace tessaro {
 
@@ -66,6 +67,11 @@ protected:
                 const bool saved = ui::GrabScreenToPng(file);
                 Log(saved ? LogLevel::Info : LogLevel::Error, kApplicationLogTag, "%s %s",
                     saved ? "saved" : "could not save", file.c_str());
+            } else if (int x = 0, y = 0; AutomationHoverPoint(name, &x, &y)) {
+                // A real pointer move over the active main window: the window under it
+                // gets the move, and shows its tooltip, as under a user's hand.
+                frame_.BringToTop();
+                ui::SetCursorPos(frame_.ClientToScreen({x, y}));
             } else if (const int tab = AutomationTabIndex(name); tab >= 0) {
                 ISessionWindowContainer* windows = frame_.SessionWindows();
                 ISessionWindow* window =

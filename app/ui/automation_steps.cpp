@@ -84,6 +84,20 @@ int AutomationTabIndex(const std::string& name) {
     return err == std::errc() && at == end && index >= 0 ? index : -1;
 }
 
+bool AutomationHoverPoint(const std::string& name, int* x, int* y) {
+    constexpr std::string_view kHover = "Hover:";
+    if (name.size() <= kHover.size() || name.compare(0, kHover.size(), kHover) != 0) return false;
+    const char* end = name.data() + name.size();
+    int px = -1, py = -1;
+    const auto [comma, e1] = std::from_chars(name.data() + kHover.size(), end, px);
+    if (e1 != std::errc() || comma == end || *comma != 'x') return false;
+    const auto [at, e2] = std::from_chars(comma + 1, end, py);
+    if (e2 != std::errc() || at != end || px < 0 || py < 0) return false;
+    *x = px;
+    *y = py;
+    return true;
+}
+
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text) {
     std::vector<DialogEntries> all;
     size_t from = 0;

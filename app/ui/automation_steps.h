@@ -35,6 +35,11 @@ std::string AutomationShotFile(const std::string& name);
 // "Tab:<index>": the page of the active session window to select; -1 for any other name.
 int AutomationTabIndex(const std::string& name);
 
+// "Hover:<x>x<y>": the point of the main window (its own pixels, as its screenshot shows
+// them) the mouse is moved to; false for any other name or a point that is not two
+// numbers at or above 0.
+bool AutomationHoverPoint(const std::string& name, int* x, int* y);
+
 // "<caption>:<id>=<text>;<id>=<text>|<caption>:..." (an entry with a bad id is left out).
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text);
 

@@ -61,6 +61,8 @@ Point CursorPos() {
     return {p.x(), p.y()};
 }
 
+void SetCursorPos(Point screen) { QCursor::setPos(screen.x, screen.y); }
+
 bool IsHighContrastMode() {
     const char* theme = std::getenv("GTK_THEME");
     if (!theme) return false;

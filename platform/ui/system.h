@@ -34,6 +34,9 @@ public:
 // The mouse position in screen coordinates.
 Point CursorPos();
 
+// Moves the mouse to that point of the screen (the windows under it see the move).
+void SetCursorPos(Point screen);
+
 // True when the keyboard focus is in a control that edits text: an edit field that is
 // not read-only, an editable combo box or spin field, or a window whose own focused
 // element takes text keys (Window::HasEditableFocus, e.g. an HTML input).

@@ -10,7 +10,9 @@
 //                                     the station dialog with its depth picture
 //   dialogs_demo --recordings <folder> writes recordings of a synthetic river for the
 //                                     Processing Toolbox to work on ("Bridge_000.tsdr" to
-//                                     "Bridge_002.tsdr", a loop test "Loop_...r.tsdr") and ends
+//                                     "Bridge_002.tsdr", a loop test "Loop_...r.tsdr") and a
+//                                     CTD cast taken on Bridge_000's track at its middle
+//                                     sample ("Cast_on_track.ctd"), and ends
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -40,6 +42,7 @@
 #include "plot/ui/demo/demo_scene.h"
 #include "plot/ui/graph_handler.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/ctd_cast_file.h"
 #include "tests/support/recording_file.h"
 #include "tests/support/synthetic_transect.h"
 #include "zcp/zcp_client.h"
@@ -212,6 +215,14 @@ int WriteRecordings(const std::string& folder) {
                                 [&](uint32_t n) { return river.RecordedSample(int32_t(n)); }) &&
              ok;
     }
+    // The recordings' boat runs north along 11 degrees east from 48 degrees north, a
+    // metre a second (111320 m to a degree of latitude): the cast lies on sample 20.
+    const SyntheticTransect river;
+    const double latitude = 48.0 + 20 * river.groundNorth / 111320.0;
+    ok = WriteCtdCastFile(folder + "/Cast_on_track.ctd",
+                          {{1, 500, 12, 0.2f, 20}, {2, 500, 12, 1.2f, 21}, {3, 500, 12, 2.4f, 22}},
+                          {{11.0, latitude, 400, 1.5f, 2.5f, 9}}, 100, 150) &&
+         ok;
     return ok ? 0 : 1;
 }
 

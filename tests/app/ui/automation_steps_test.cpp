@@ -59,6 +59,18 @@ TEST(AutomationSteps, TabIndex) {
         EXPECT_EQ(AutomationTabIndex(bad), -1) << bad;
 }
 
+TEST(AutomationSteps, HoverPoint) {
+    int x = -1, y = -1;
+    EXPECT_TRUE(AutomationHoverPoint("Hover:401x165", &x, &y));
+    EXPECT_EQ(x, 401);
+    EXPECT_EQ(y, 165);
+    EXPECT_TRUE(AutomationHoverPoint("Hover:0x0", &x, &y));
+    EXPECT_EQ(x, 0);
+    for (const char* bad : {"Hover:", "Hover:4", "Hover:4x", "Hover:-1x5", "Hover:4x5x",
+                            "Hover:4,5", "Tab:1", "Shot:a.png"})
+        EXPECT_FALSE(AutomationHoverPoint(bad, &x, &y)) << bad;
+}
+
 TEST(AutomationSteps, DialogEntriesByCaption) {
     const std::vector<DialogEntries> all =
         ParseDialogEntries("Edge Inputs:1185=4;1188=5,5|System Settings:1064=#2;x=1;1028=|:9=1");
