@@ -228,14 +228,6 @@ uint16_t Localizer::LanguageIdOfChoice(int choice) {
 
 uint16_t Localizer::CurrentLanguageId() { return g_currentLanguageId; }
 
-bool Localizer::HasTextsOfChoice(int choice) {
-    const uint16_t id = LanguageIdOfChoice(choice);
-    if (id % 1024 == kEnglishUs % 1024) return true;
-    for (const StringTable* table : ProgramStringModule())
-        if (table && table->languageId == id) return true;
-    return false;
-}
-
 void Localizer::SetLanguage(int choice) {
     choice_ = choice;
     const LanguageTableEntry c = ChoiceOf(choice);

@@ -62,9 +62,6 @@ public:
     static uint16_t LanguageIdOfChoice(int choice);
     // The process-wide current language id (0 until a language is chosen).
     static uint16_t CurrentLanguageId();
-    // Whether this program has a string table of the choice's language (without one,
-    // every text is shown in US English); every English choice is served by the US one.
-    static bool HasTextsOfChoice(int choice);
 
     // Finds string id of the language in the module (null: this program's tables) and
     // leaves it in the process-wide string buffer: true when found and not empty.

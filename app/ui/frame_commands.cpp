@@ -247,10 +247,5 @@ const char* LanguageCulture(int language) {
 bool LanguageHasFlag(int language) {
     return language >= 0 && language < kFrameLanguages && kLanguages[language].flag;
 }
-std::string LanguageMenuLabel(int language) {
-    std::string label = LanguageName(language);
-    if (!label.empty() && !Localizer::HasTextsOfChoice(language)) label += " (English)";
-    return label;
-}
 
 }  // namespace tessaro

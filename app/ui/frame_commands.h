@@ -227,8 +227,5 @@ const char* LanguageName(int language);
 const char* LanguageCulture(int language);
 // Whether a language has a flag picture (12 to 14 have none).
 bool LanguageHasFlag(int language);
-// The language menu's item: the language's own name, marked when the program has no
-// texts of that language yet (it then shows English).
-std::string LanguageMenuLabel(int language);
 
 }  // namespace tessaro

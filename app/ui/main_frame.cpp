@@ -735,10 +735,8 @@ void CMainFrame::ShowLanguageMenu(ui::Point screen) {
     const std::span<const FrameLanguage> languages = app_.Profile().languages;
     const int count = static_cast<int>(languages.size());
     for (int n = 0; n < count; ++n) {
-        // A language the program has no texts of yet shows English, and says so.
-        std::string label = languages[size_t(n)].name;
-        if (!Localizer::HasTextsOfChoice(n)) label += " (English)";
-        menu.Append(cmd::kMenuLanguageFirst + n, label, n == current ? ui::kMenuChecked : 0u);
+        menu.Append(cmd::kMenuLanguageFirst + n, languages[size_t(n)].name,
+                    n == current ? ui::kMenuChecked : 0u);
     }
     const int chosen = menu.Track(this, screen) - cmd::kMenuLanguageFirst;
     if (chosen >= 0 && chosen < count) SwitchLanguage(chosen);
