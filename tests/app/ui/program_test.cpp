@@ -207,11 +207,14 @@ TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNe
     fs::create_directories(documents);
     const pid_t live = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
                               {"TESSARO_ANSWER_DIALOGS", "1"},
+                              // The steps count from the end of the connection's
+                              // set-up, which a loaded machine may take long over.
                               {"TESSARO_RUN_COMMANDS",
-                               "FileNewManual@300,Start@5000,F5@7000,F5@10000,F5@20000,F5@23000"},
-                              {"TESSARO_CLOSE_AFTER_MS", "26000"}});
+                               "FileNewManual@300,Start@+500,F5@+2500,F5@+5500,F5@+15500,"
+                               "F5@+18500,Close@+21500"},
+                              {"TESSARO_CLOSE_AFTER_MS", "120000"}});
     ASSERT_GT(live, 0);
-    ASSERT_EQ(Wait(live, std::chrono::seconds(60)), 0) << Log();
+    ASSERT_EQ(Wait(live, std::chrono::seconds(150)), 0) << Log();
     const std::string liveLog = Log();
     const size_t ended = liveLog.find("transect ended:");
     const double liveTotal =
