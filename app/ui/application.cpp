@@ -57,11 +57,12 @@ protected:
         return last < 0 ? 500u : uint32_t(last) + 4000u;
     }
 
-    // The active session window is linked to its instrument and idle.
+    // The active session window is linked to its instrument and idle, with no dialog
+    // or progress window of the program open over it.
     bool Linked() {
         ISessionWindowContainer* windows = frame_.SessionWindows();
         ISessionWindow* window = windows ? windows->GetAt(windows->GetActiveIndex()) : nullptr;
-        return window && window->HasLiveLink() && !window->Busy();
+        return window && window->HasLiveLink() && !window->Busy() && !ui::ActiveModal();
     }
 
     void OnTimer(int id) override {
@@ -83,6 +84,7 @@ protected:
                 return;
             }
             const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
+            Log(LogLevel::Info, kApplicationLogTag, "automation: %s", name.c_str());
             int64_t modifiers = 0;
             if (const int key = AutomationKey(name, &modifiers); key != 0) {
                 // A key goes through the filter chain as a typed one would; Ctrl+1..9

@@ -142,13 +142,19 @@ TEST_F(ProgramTest, ServiceDialogsOnALiveSessionThenASettingAndAStepClosedMidway
     fs::create_directories(root_ + "/Documents");
     const pid_t pid = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
                              {"TESSARO_ANSWER_DIALOGS", "1"},
+                             // Timed from the end of the connection's set-up.
                              {"TESSARO_RUN_COMMANDS",
-                              "FileNewManual@300,BeamCheck@6000,SystemTest@8000,"
-                              "ChooseGpsApp@10000,DisplaySettings@12000,Start@14000,"
-                              "F5@16000"}});
+                              "FileNewManual@300,BeamCheck@+1000,SystemTest@+3000,"
+                              "ChooseGpsApp@+5000,DisplaySettings@+7000,Start@+9000,"
+                              "F5@+11000"}});
     ASSERT_GT(pid, 0);
-    // The commands' own times: the last runs at 16 s.
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const auto linkedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (Log().find("the session is linked") == std::string::npos &&
+           std::chrono::steady_clock::now() < linkedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_NE(Log().find("the session is linked"), std::string::npos) << Log();
+    // The commands' own times: the last runs 11 s after the link.
+    std::this_thread::sleep_for(std::chrono::seconds(15));
     kill(pid, SIGTERM);
     EXPECT_EQ(Wait(pid), 0) << Log();
     EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
