@@ -7,6 +7,7 @@
 #include "base/handlers.h"
 #include "catalogue/setup_model.h"
 #include "measurement/system_connection.h"
+#include "processing/sample_record.h"
 #include "stationary/catalogue/station_setup_model.h"
 #include "stationary/measurement/station_session.h"
 
@@ -40,6 +41,21 @@ bool SendSetup(StationSession& session, SystemConnection& connection, IStatusHan
     return false;
 }
 
+// The track reference is the only thing that differs between the two blocks (the
+// velocity reference follows it).
+bool OnlyTrackReferenceChanged(const std::array<uint8_t, kStationSetupBlockBytes>& before,
+                               const std::array<uint8_t, kStationSetupBlockBytes>& after) {
+    ProcessingConfiguration a, b;
+    std::memcpy(a.setup.data(), before.data(), before.size());
+    std::memcpy(b.setup.data(), after.data(), after.size());
+    if (a.TrackReference() == b.TrackReference()) return false;
+    for (ProcessingConfiguration* c : {&a, &b}) {
+        c->SetWord(ProcessingConfiguration::kReferenceSlotOffset, 0);
+        c->SetWord(ProcessingConfiguration::kTrackReferenceOffset, 0);
+    }
+    return a.setup == b.setup;
+}
+
 }  // namespace
 
 SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& connection,
@@ -48,9 +64,10 @@ SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& conne
                              session.setupRecordLength);
 }
 
-StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConnection* connection,
-                                            StationSettingsDialog dialog, bool finished,
-                                            int32_t window, IStatusHandler* status) {
+StationSettingsApplied ApplyStationSettings(
+    StationSession& session, SystemConnection* connection, StationSettingsDialog dialog,
+    bool finished, int32_t window, IStatusHandler* status,
+    const std::array<uint8_t, kStationSetupBlockBytes>* before) {
     StationSettingsApplied result;
     result.connected = connection != nullptr;
     if (connection) {
@@ -66,8 +83,16 @@ StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConne
             }
         }
     } else if (!finished) {
-        session.Model().ReprocessAllSamples();
-        result.reprocessed = true;
+        StationModel& model = session.Model();
+        const auto now = model.setup.Model().CopyUserSetup();
+        static_assert(sizeof now == kStationSetupBlockBytes);
+        if (before && OnlyTrackReferenceChanged(*before, now) && model.SelectActiveBlocks()) {
+            model.ComputeStatsUncertainty();
+            result.switchedReference = true;
+        } else {
+            model.ReprocessAllSamples();
+            result.reprocessed = true;
+        }
         // Every offline change is kept: the measurement is written again at close.
         session.modified = 1;
     }

@@ -11,6 +11,7 @@
 // Window-free; user-interface thread. The session and the connection are borrowed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,9 @@ inline constexpr uint32_t kStringStationUpdatingSettings = 26915;
 SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& connection,
                                 IStatusHandler* status, ISetTimeSteps& steps);
 
+// The size of the "RiverUserSetup" block the settings dialogs edit.
+inline constexpr size_t kStationSetupBlockBytes = 164;
+
 // Which dialog stored its values.
 enum class StationSettingsDialog { kSystem, kDisplay, kMeasurement };
 
@@ -40,6 +44,9 @@ struct StationSettingsApplied {
     bool sent = false;  // connected (system, display): the instrument took the set-up
     ErrorEntry error;   // connected and not sent: the connection's last error
     bool reprocessed = false;
+    // Closed link: only the track reference changed, and every station showed the
+    // block it keeps for it (no reprocessing).
+    bool switchedReference = false;
     // Events 2 and 10 went to the session's listeners (10 carries the window's handle).
     bool notifiedData = false;
     bool notifiedWindow = false;
@@ -51,10 +58,13 @@ struct StationSettingsApplied {
 
 // The apply step after a dialog's OK. connection: the open link (null when closed);
 // finished: the session is finished (nothing is reprocessed then); window: the handle
-// event 10 carries.
-StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConnection* connection,
-                                            StationSettingsDialog dialog, bool finished,
-                                            int32_t window, IStatusHandler* status);
+// event 10 carries; before: the "RiverUserSetup" block as it was before the dialog, or
+// null. With the link closed and nothing but the track reference changed since before,
+// the stations show the blocks they keep for it instead of being reprocessed.
+StationSettingsApplied ApplyStationSettings(
+    StationSession& session, SystemConnection* connection, StationSettingsDialog dialog,
+    bool finished, int32_t window, IStatusHandler* status,
+    const std::array<uint8_t, kStationSetupBlockBytes>* before = nullptr);
 
 // "Discharge Display Settings" on the stationary set-up: the positions of coordinate
 // system (20004), track reference (20005; the water reference 20006 follows it) and

@@ -53,7 +53,7 @@ void StationStepMachine::DropProvisionalEntry() {
 
 void StationStepMachine::DropPreviewEntry() {
     DropProvisionalEntry();
-    session_.Model().runningProfile.Clear();
+    session_.Model().ClearRunningProfiles();
 }
 
 int StationStepMachine::StationCount() const {
