@@ -158,6 +158,11 @@ void StationModel::Recompute() {
         }
     }
     if (keys.empty()) return RecomputeSection();
+    // The set-up's own references last: a station without blocks keeps that pass.
+    const auto word = [this](int32_t id) { return uint16_t(int64_t(RawSetupValue(id))); };
+    std::stable_partition(keys.begin(), keys.end(), [&](const ProcessingConfiguration& k) {
+        return !(k.TrackReference() == word(20005) && k.DepthReference() == word(20007));
+    });
     std::vector<int> shown(list.size());
     for (size_t i = 0; i < list.size(); ++i) shown[i] = list[i].profile.active;
     for (const ProcessingConfiguration& key : keys) {

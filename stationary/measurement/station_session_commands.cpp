@@ -1,6 +1,7 @@
 #include "stationary/measurement/station_session_commands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "base/file_system.h"
@@ -10,6 +11,7 @@
 #include "processing/sample_record.h"
 #include "stationary/catalogue/station_setup_model.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/processing/station_blocks.h"
 
 namespace tessaro {
 
@@ -41,22 +43,34 @@ bool SendSetup(StationSession& session, SystemConnection& connection, IStatusHan
     return false;
 }
 
-// The track reference is the only thing that differs between the two blocks (the
-// velocity reference follows it).
-bool OnlyTrackReferenceChanged(const std::array<uint8_t, kStationSetupBlockBytes>& before,
-                               const std::array<uint8_t, kStationSetupBlockBytes>& after) {
-    ProcessingConfiguration a, b;
-    std::memcpy(a.setup.data(), before.data(), before.size());
-    std::memcpy(b.setup.data(), after.data(), after.size());
-    if (a.TrackReference() == b.TrackReference()) return false;
-    for (ProcessingConfiguration* c : {&a, &b}) {
+// The track reference is the only thing that differs between the snapshot and the
+// set-up now (the velocity reference follows it), in both copies of the set-up.
+bool OnlyTrackReferenceChanged(const StationSetupSnapshot& before,
+                               const StationSetupSnapshot& now) {
+    constexpr size_t kVelocityReferenceByte = offsetof(StationUserSetupHead, velocityReference);
+    constexpr size_t kTrackReferenceByte = offsetof(StationUserSetupHead, trackReference);
+    if (before.userSetup[kTrackReferenceByte] == now.userSetup[kTrackReferenceByte]) return false;
+    auto a = before.userSetup, b = now.userSetup;
+    for (auto* u : {&a, &b}) (*u)[kVelocityReferenceByte] = (*u)[kTrackReferenceByte] = 0;
+    if (a != b) return false;
+    ProcessingConfiguration x, y;
+    x.setup = before.riverUserSetup;
+    y.setup = now.riverUserSetup;
+    for (ProcessingConfiguration* c : {&x, &y}) {
         c->SetWord(ProcessingConfiguration::kReferenceSlotOffset, 0);
         c->SetWord(ProcessingConfiguration::kTrackReferenceOffset, 0);
     }
-    return a.setup == b.setup;
+    return x.setup == y.setup;
 }
 
 }  // namespace
+
+StationSetupSnapshot TakeStationSetupSnapshot(const StationSetupModel& setup) {
+    StationSetupSnapshot s;
+    s.userSetup = setup.UserSetup();
+    s.riverUserSetup = setup.Model().CopyUserSetup();
+    return s;
+}
 
 SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& connection,
                                 IStatusHandler* status, ISetTimeSteps& steps) {
@@ -67,7 +81,7 @@ SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& conne
 StationSettingsApplied ApplyStationSettings(
     StationSession& session, SystemConnection* connection, StationSettingsDialog dialog,
     bool finished, int32_t window, IStatusHandler* status,
-    const std::array<uint8_t, kStationSetupBlockBytes>* before) {
+    const StationSetupSnapshot* before) {
     StationSettingsApplied result;
     result.connected = connection != nullptr;
     if (connection) {
@@ -84,9 +98,8 @@ StationSettingsApplied ApplyStationSettings(
         }
     } else if (!finished) {
         StationModel& model = session.Model();
-        const auto now = model.setup.Model().CopyUserSetup();
-        static_assert(sizeof now == kStationSetupBlockBytes);
-        if (before && OnlyTrackReferenceChanged(*before, now) && model.SelectActiveBlocks()) {
+        if (before && OnlyTrackReferenceChanged(*before, TakeStationSetupSnapshot(model.setup)) &&
+            model.SelectActiveBlocks()) {
             model.ComputeStatsUncertainty();
             result.switchedReference = true;
         } else {

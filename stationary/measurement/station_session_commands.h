@@ -17,6 +17,7 @@
 
 #include "base/error_entry.h"
 #include "measurement/set_time_command.h"
+#include "stationary/processing/station_sample.h"
 
 namespace tessaro {
 
@@ -35,6 +36,14 @@ SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& conne
 
 // The size of the "RiverUserSetup" block the settings dialogs edit.
 inline constexpr size_t kStationSetupBlockBytes = 164;
+
+// The set-up as a settings dialog found it: the kept "UserSetup" copy and the
+// "RiverUserSetup" block.
+struct StationSetupSnapshot {
+    std::array<uint8_t, kStationUserSetupSize> userSetup{};
+    std::array<uint8_t, kStationSetupBlockBytes> riverUserSetup{};
+};
+StationSetupSnapshot TakeStationSetupSnapshot(const StationSetupModel& setup);
 
 // Which dialog stored its values.
 enum class StationSettingsDialog { kSystem, kDisplay, kMeasurement };
@@ -64,7 +73,7 @@ struct StationSettingsApplied {
 StationSettingsApplied ApplyStationSettings(
     StationSession& session, SystemConnection* connection, StationSettingsDialog dialog,
     bool finished, int32_t window, IStatusHandler* status,
-    const std::array<uint8_t, kStationSetupBlockBytes>* before = nullptr);
+    const StationSetupSnapshot* before = nullptr);
 
 // "Discharge Display Settings" on the stationary set-up: the positions of coordinate
 // system (20004), track reference (20005; the water reference 20006 follows it) and

@@ -176,7 +176,7 @@ int ChooseGpsApplication(StationDialogContext& c) {
 // After a settings dialog's OK: the link rule, with the status dialog on an open link.
 // before: the set-up block as it was when the dialog opened.
 void Apply(StationDialogContext& c, StationSettingsDialog dialog,
-           const std::array<uint8_t, kStationSetupBlockBytes>& before) {
+           const StationSetupSnapshot& before) {
     Application& app = *c.app;
     const bool open = LinkOpen(c);
     const bool sends = open && dialog != StationSettingsDialog::kMeasurement;
@@ -201,7 +201,7 @@ int EditSystemSettings(StationDialogContext& c) {
     hooks.status = &c.app->StatusBridge();
     hooks.projectionLine = c.projectionLine;
     hooks.setTransmitPower = c.setTransmitPower;
-    const auto before = c.session->Model().setup.Model().CopyUserSetup();
+    const StationSetupSnapshot before = TakeStationSetupSnapshot(c.session->Model().setup);
     DlgStationSystemSettings dlg(*c.catalog, *c.session, context, hooks);
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
     Apply(c, StationSettingsDialog::kSystem, before);
@@ -209,7 +209,7 @@ int EditSystemSettings(StationDialogContext& c) {
 }
 
 int EditDisplaySettings(StationDialogContext& c) {
-    const auto before = c.session->Model().setup.Model().CopyUserSetup();
+    const StationSetupSnapshot before = TakeStationSetupSnapshot(c.session->Model().setup);
     StationDisplaySettings dlg(*c.catalog, c.session->Model().setup);
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
     Apply(c, StationSettingsDialog::kDisplay, before);
@@ -217,7 +217,7 @@ int EditDisplaySettings(StationDialogContext& c) {
 }
 
 int EditMeasurementSettings(StationDialogContext& c) {
-    const auto before = c.session->Model().setup.Model().CopyUserSetup();
+    const StationSetupSnapshot before = TakeStationSetupSnapshot(c.session->Model().setup);
     DlgStationQualitySettings dlg(*c.catalog, c.session->Model().setup, LinkOpen(c));
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
     Apply(c, StationSettingsDialog::kMeasurement, before);
