@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "processing/sample_blocks.h"
+#include "records/zts_record.h"
+#include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 
@@ -106,12 +108,77 @@ void HoldAtStation(SampleData& s, uint32_t n, uint32_t process, uint32_t step, u
 
 }  // namespace
 
+void AddSimSystemResults(SimConfig& config, const SimSystemResults& r) {
+    ZtsStructureDef user;
+    user.Begin("RiverUserSetup");
+    user.AddMember("trackReference", kZtsWord);
+    user.AddMember("useCompositeTracks", kZtsByte);
+    user.AddFixedString("spare", 237);
+    user.UpdateSize();
+    config.structureItems["RiverUserSetup"] = EncodeDefinitionItem(user);
+    config.variables["RiverUserSetup"] =
+        SimVariable{kZtsCustomData, std::vector<uint8_t>(user.size, 0)};
+
+    auto results = std::make_unique<ZtsStructureDef>();
+    results->Begin("systemResultsSetup");
+    for (const char* name : {"compassCal_H", "compassCal_V", "compassCal_Q", "compassCal_Type"})
+        results->AddMember(name, kZtsByte);
+    results->AddMember("compassCal_M", kZtsFloat);
+    results->AddMember("compassCal_Duration", kZtsLong);
+    results->AddMember("compassCal_Time", kZtsInt64);
+    for (const char* name : {"systemTest_Battery", "systemTest_Digital", "systemTest_Compass",
+                             "systemTest_TemperatureSensor"})
+        results->AddMember(name, kZtsShort);
+    results->AddMember("systemTest_Time", kZtsInt64);
+    results->AddMember("setTime_Status", kZtsByte);
+    results->AddMember("setTime_PreviousTime", kZtsInt64);
+    results->AddMember("setTime_NewTime", kZtsInt64);
+    results->UpdateSize();
+    ZtsStructureDef setup;
+    setup.Begin("Setup");
+    setup.AddMember("systemTestBattery", kZtsShort);
+    setup.AddMemberDef("systemResultsSetup", std::move(results));
+    setup.UpdateSize();
+    std::vector<uint8_t> bytes(setup.size, 0);
+    ZtsRecord record(&setup, bytes.data(), uint16_t(bytes.size()));
+    const auto byte = [&](const char* name, uint8_t v) {
+        record.SetFieldByte((std::string("systemResultsSetup.") + name).c_str(), nullptr, v);
+    };
+    const auto word = [&](const char* name, int16_t v) {
+        record.SetFieldShort((std::string("systemResultsSetup.") + name).c_str(), nullptr, v);
+    };
+    const auto time = [&](const char* name, int64_t v) {
+        ZtsValue z;
+        z.SetInt64(v);
+        record.SetField((std::string("systemResultsSetup.") + name).c_str(), nullptr, z);
+    };
+    byte("compassCal_H", r.compassH);
+    byte("compassCal_V", r.compassV);
+    byte("compassCal_Q", r.compassQ);
+    byte("compassCal_Type", r.compassType);
+    record.SetFieldFloat("systemResultsSetup.compassCal_M", nullptr, r.compassM);
+    record.SetFieldLong("systemResultsSetup.compassCal_Duration", nullptr, r.compassDuration);
+    time("compassCal_Time", r.compassTime);
+    word("systemTest_Battery", r.testBattery);
+    word("systemTest_Digital", r.testDigital);
+    word("systemTest_Compass", r.testCompass);
+    word("systemTest_TemperatureSensor", r.testTemperature);
+    time("systemTest_Time", r.testTime);
+    byte("setTime_Status", r.setTimeStatus);
+    time("setTime_PreviousTime", r.setTimePrevious);
+    time("setTime_NewTime", r.setTimeNew);
+    config.structureItems["Setup"] = EncodeDefinitionItem(setup);
+    config.variables["Setup"] = SimVariable{kZtsCustomData, std::move(bytes)};
+}
+
 SampleData MakeSimStationSample(uint32_t n, uint32_t process, uint32_t step, uint32_t second) {
     SampleData s = MakeSimBoatSample(n);
     HoldAtStation(s, n, process, step, second);
 
+    // Held on the tagline, the boat still sways a few millimetres a second over the bed.
     SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
-    bt.vel[0] = bt.vel[1] = 0;
+    bt.vel[0] = 6;
+    bt.vel[1] = -4;
     StoreBlock(bt, s.adpBtrack);
 
     // A few centimetres of wander, the same for every run.

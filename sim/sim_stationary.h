@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/sample_data.h"
+#include "sim/sim_config.h"
 #include "sim/sim_river_model.h"
 
 namespace tessaro::sim {
@@ -26,6 +27,23 @@ inline constexpr const char* kStationaryScript =
     "struct Info serial:long version:long\n"
     "blob Info 8 8\n"
     "command Compass_HotCal OK\n";
+
+// The system results an instrument keeps in its "Setup" variable (block
+// "systemResultsSetup"): the last compass calibration, system test and clock setting.
+struct SimSystemResults {
+    uint8_t compassH = 0, compassV = 0, compassQ = 0, compassType = 0;
+    float compassM = 0;
+    int32_t compassDuration = 0;
+    int64_t compassTime = 0;  // the instrument's time values (µs since 2000-01-01)
+    int16_t testBattery = 0, testDigital = 0, testCompass = 0, testTemperature = 0;
+    int64_t testTime = 0;
+    uint8_t setTimeStatus = 0;
+    int64_t setTimePrevious = 0, setTimeNew = 0;
+};
+// Gives the instrument those results and a "RiverUserSetup" of 240 bytes (a set-up
+// record of 231 bytes or more is the one whose samples carry the results), in place of
+// the short ones of the measurement commands' script.
+void AddSimSystemResults(SimConfig& config, const SimSystemResults& results);
 
 // The instrument's position while it is held at a station.
 inline constexpr double kStationLatitude = 48.0;

@@ -191,6 +191,7 @@ struct StationEntryContext {
     std::function<void()> endPreview;
     bool markerFound = false;  // "usgsScreen"
     double markerValue = 0;
+    std::string markerText;
     std::string systemType;
     bool templateInUse = false;
     uint16_t templateStartEdge = 0;

@@ -106,9 +106,27 @@ void StationModel::ClearLists() {
 void StationModel::Clear() {
     ClearLists();
     referenceConfigurations.clear();
-    counters.Clear();
-    runningProfile.Clear();
+    lanes_.clear();
     lastProfile.Clear();
+}
+
+void StationModel::ClearRunningProfiles() {
+    for (Lane& lane : lanes_) {
+        lane.running.Clear();
+        lane.counters.Clear();
+    }
+}
+
+StationModel::Lane& StationModel::LaneOf(const ProcessingConfiguration& configuration) {
+    for (Lane& lane : lanes_) {
+        if (lane.configuration.SameKey(configuration)) {
+            lane.configuration = configuration;
+            return lane;
+        }
+    }
+    lanes_.emplace_back();
+    lanes_.back().configuration = configuration;
+    return lanes_.back();
 }
 
 double StationModel::RawSetupValue(int32_t id) const {
@@ -126,8 +144,50 @@ void StationModel::Recompute() {
                          return up ? x < y : x > y;
                      });
     stations.index.Rebuild(list);
-    if (RawSetupValue(kDischargeMethodId) == 0) RecomputeMidSection(list);
-    else RecomputeMeanSection(list);
+    // Every configuration's section in turn (the stations' totals run along one
+    // configuration), then each station shows its active block again.
+    std::vector<ProcessingConfiguration> keys;
+    for (const StationRecord& r : list) {
+        for (const StationConfigurationBlock& b : r.profile.configurations) {
+            const bool known = std::any_of(keys.begin(), keys.end(), [&](const auto& k) {
+                return k.ReferenceSlot() == b.configuration.ReferenceSlot() &&
+                       k.TrackReference() == b.configuration.TrackReference() &&
+                       k.DepthReference() == b.configuration.DepthReference();
+            });
+            if (!known) keys.push_back(b.configuration);
+        }
+    }
+    if (keys.empty()) return RecomputeSection();
+    // The set-up's own references last: a station without blocks keeps that pass.
+    const auto word = [this](int32_t id) { return uint16_t(int64_t(RawSetupValue(id))); };
+    std::stable_partition(keys.begin(), keys.end(), [&](const ProcessingConfiguration& k) {
+        return !(k.TrackReference() == word(20005) && k.DepthReference() == word(20007));
+    });
+    std::vector<int> shown(list.size());
+    for (size_t i = 0; i < list.size(); ++i) shown[i] = list[i].profile.active;
+    for (const ProcessingConfiguration& key : keys) {
+        for (StationRecord& r : list)
+            (void)r.profile.SelectBlock(r.profile.IndexOfReferences(key),
+                                        &r.data.stationMeasurement);
+        RecomputeSection();
+        for (StationRecord& r : list) {
+            const int index = r.profile.IndexOfReferences(key);
+            if (index < 0) continue;
+            const StationConfigurationBlock& b = r.profile.configurations[size_t(index)];
+            (void)r.profile.KeepBlock(b.configuration, uint32_t(b.beamCount),
+                                      uint32_t(b.cellCount), r.data.stationMeasurement);
+        }
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        StationRecord& r = list[i];
+        r.profile.active = shown[i];
+        if (r.profile.SelectBlock(shown[i], &r.data.stationMeasurement)) CopyResultsToRecord(r);
+    }
+}
+
+void StationModel::RecomputeSection() {
+    if (RawSetupValue(kDischargeMethodId) == 0) RecomputeMidSection(stations.records);
+    else RecomputeMeanSection(stations.records);
 }
 
 void StationModel::CopyStationSetup(StationRecord& target, const StationSetup& s) {
@@ -199,7 +259,6 @@ int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previ
     SetupBlock current, field;
     std::memcpy(&current, setup.Model().CurrentBlock().data(), sizeof current);
     std::memcpy(&field, setup.Model().CopyFieldSetup().data(), sizeof field);
-    settings_.processing = &current;
     settings_.soundSpeedSource = sampleListCopy ? &field : nullptr;
     settings_.options = &options.thresholds;
     settings_.factors = factors;
@@ -207,20 +266,8 @@ int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previ
 
     options.Screen(BlocksOf(r.data));
 
-    context_ = StationContext{};
-    context_.record = &r;
-    r.profile.Clear();
-    context_.sampleListCopy = sampleListCopy;
-    context_.counters = &counters;
-    context_.runningProfile = &runningProfile;
     const bool edge = station.isEdge != 0 || station.isIslandEdge != 0;
-    if (station.stationSampleCount == 1 || edge) {
-        runningProfile.Clear();
-        counters.Clear();
-    } else {
-        context_.previousSample = &lastSample;
-        context_.previousProfile = &lastProfile;
-    }
+    const bool fresh = station.stationSampleCount == 1 || edge;
     if (station.stationSampleCount == 1) {
         carriedNcells = r.data.adpProfile.ncells;
         carriedProfileType = r.data.adpProfile.velocityProfileType;
@@ -228,10 +275,63 @@ int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previ
         stationLatitudes.clear();
         stationLongitudes.clear();
     }
-    context_.previousStation = previousStation;
     FillStationExtrapolation(settings_.extrapolation, station);
+    const uint32_t beams = std::min<uint32_t>(r.data.adpProfile.nbeams, kSampleBeams);
+    const uint32_t cells = std::min<uint32_t>(r.data.adpProfile.ncells, kSampleCells);
 
-    processor.ProcessSample(context_, settings_);
+    // The record once per configuration, its set-up's own last: the pipeline leaves the
+    // record's fields and file tables as that configuration makes them.
+    BuildReferenceConfigurations();
+    ProcessingConfiguration own;
+    std::memcpy(own.setup.data(), &current, sizeof current);
+    std::vector<ProcessingConfiguration> passes;
+    for (const ProcessingConfiguration& c : referenceConfigurations)
+        if (!c.SameKey(own)) passes.push_back(c);
+    passes.push_back(own);
+    std::vector<StationConfigurationBlock> blocks;
+    for (const ProcessingConfiguration& pass : passes) {
+        const bool isOwn = &pass == &passes.back();
+        Lane& lane = LaneOf(pass);
+        SetupBlock processing;
+        std::memcpy(&processing, pass.setup.data(), sizeof processing);
+        settings_.processing = &processing;
+
+        // The previous station as this configuration left it.
+        StationRecord view;
+        const StationRecord* before = previousStation;
+        if (!isOwn && previousStation) {
+            const int index = previousStation->profile.IndexOfReferences(pass);
+            if (index >= 0) {
+                view = *previousStation;
+                (void)view.profile.SelectBlock(index, &view.data.stationMeasurement);
+                before = &view;
+            }
+        }
+
+        context_ = StationContext{};
+        context_.record = &r;
+        r.profile.Clear();
+        context_.sampleListCopy = isOwn ? sampleListCopy : nullptr;
+        context_.counters = &lane.counters;
+        context_.runningProfile = &lane.running;
+        if (fresh) {
+            lane.running.Clear();
+            lane.counters.Clear();
+        } else {
+            context_.previousSample = &lastSample;
+            context_.previousProfile = &lane.last;
+        }
+        context_.previousStation = before;
+
+        lane.processor.ProcessSample(context_, settings_);
+
+        lane.last = r.profile;
+        r.profile.configurations = std::move(blocks);
+        (void)r.profile.KeepBlock(pass, beams, cells, r.data.stationMeasurement);
+        blocks = std::move(r.profile.configurations);
+    }
+    r.profile.configurations = std::move(blocks);
+    r.profile.active = r.profile.IndexOfConfig(own);
 
     if (!edge) {
         r.data.adpProfile.ncells = carriedNcells;
@@ -248,6 +348,8 @@ int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previ
     r.profile.configurations.shrink_to_fit();
     lastSample = r.data;
     lastProfile = r.profile;
+    lastProfile.configurations.clear();
+    lastProfile.active = -1;
     // The pointers into this call's set-up copies end here.
     settings_.processing = settings_.soundSpeedSource = nullptr;
     return 1;
@@ -386,32 +488,42 @@ int32_t StationModel::ReprocessAllSamples() {
     return 1;
 }
 
-void StationModel::SelectActiveBlocks() {
+bool StationModel::SelectActiveBlocks() {
     ProcessingConfiguration key;
     const auto word = [this](int32_t id) { return uint16_t(int64_t(RawSetupValue(id))); };
     key.SetKey(word(20004), word(20005), word(20005), word(20007));
+    bool all = true;
     for (StationRecord& s : stations.records) {
-        for (size_t i = 0; i < s.profile.configurations.size(); ++i) {
-            if (s.profile.configurations[i].configuration.SameKey(key)) {
-                s.profile.active = int(i);
-                break;
-            }
+        if (!s.profile.SelectBlock(s.profile.IndexOfReferences(key),
+                                   &s.data.stationMeasurement)) {
+            all = false;
+            continue;
         }
+        StationUserSetupHead head = UserSetupHead(s.data);
+        head.velocityReference = int8_t(key.ReferenceSlot());
+        head.trackReference = int8_t(key.TrackReference());
+        StoreUserSetupHead(head, s.data);
+        CopyResultsToRecord(s);
     }
+    return all;
 }
 
 void StationModel::BuildReferenceConfigurations() {
     referenceConfigurations.clear();
     ProcessingConfiguration c;
     c.setup = setup.Model().CopyUserSetup();
-    c.SetWord(ProcessingConfiguration::kReferenceSlotOffset, 0);
-    c.SetWord(ProcessingConfiguration::kTrackReferenceOffset, 0);
-    referenceConfigurations.push_back(c);
-    if (c.CoordinateSystem() != kCoordinatesXyz) {
-        c.SetWord(ProcessingConfiguration::kReferenceSlotOffset, 1);
-        c.SetWord(ProcessingConfiguration::kTrackReferenceOffset, 1);
+    const uint16_t own = c.TrackReference();
+    const auto add = [&](uint16_t reference) {
+        c.SetWord(ProcessingConfiguration::kReferenceSlotOffset, reference);
+        c.SetWord(ProcessingConfiguration::kTrackReferenceOffset, reference);
         referenceConfigurations.push_back(c);
-    }
+    };
+    add(kReferenceNone);
+    if (c.CoordinateSystem() != kCoordinatesXyz) add(kReferenceBottomTrack);
+    add(kReferenceGga);
+    if (own != kReferenceNone && own != kReferenceGga &&
+        (own != kReferenceBottomTrack || c.CoordinateSystem() == kCoordinatesXyz))
+        add(own);
 }
 
 bool StationModel::SetCtdCorrection(const StationCtdSettings& settings) {

@@ -100,10 +100,19 @@ public:
     // The station's extrapolation and discard settings in the layout of table 149.
     static void FillStationExtrapolation(ExtrapolationSettings& block, const StationSetup& setup);
 
-    // Each station's active block: its configuration block of the current choices.
-    void SelectActiveBlocks();
-    // The current "RiverUserSetup" with references 0 and, unless in XYZ, with references 1.
+    // Each station's active block: its configuration block of the current choices (the
+    // set-up's coordinate system, track reference in both reference words, depth
+    // reference). The station's fields and file tables follow the block, and its
+    // "UserSetup" takes the block's references. False when a station has no such block
+    // (those keep theirs; the stations must be reprocessed to show the choice).
+    bool SelectActiveBlocks();
+    // The configurations every record is processed for, from the current
+    // "RiverUserSetup": references 0 (none), 1 (bottom track, unless in XYZ) and 2 (GPS
+    // GGA, which the track comparisons read), and the set-up's own when it is another.
     void BuildReferenceConfigurations();
+    // The running averages of every configuration cleared (the live station starts
+    // again).
+    void ClearRunningProfiles();
 
     void ComputeIsoUncertainty();
     void ComputeStatsUncertainty();
@@ -136,14 +145,13 @@ public:
     StationSetupModel setup;
     SiteInformation siteInfo;
     std::vector<ProcessingConfiguration> referenceConfigurations;
-    StationProcessor processor;
     ProcessingSettings options;       // the screening thresholds and the screening pass's state
     float factors[2] = {1.0f, 0.0f};  // sound-speed factor, heading correction (degrees)
     StationRecordList stations;
     StationRecordList loadedStations;
     StationRecordList samples;
-    StationCountersStore counters;
-    StationProfile runningProfile;
+    // The profile of the record processed last, of its set-up's own configuration (no
+    // blocks), and its sample part.
     StationProfile lastProfile;
     StationSampleData lastSample;
     int32_t ascending = 1;
@@ -171,9 +179,24 @@ private:
     StationRecord* ProcessStationSamples(const StationRecord& station, int8_t letter,
                                          bool olderLengths, const StationRecord* previous);
 
+    // One configuration's processing state: its pipeline (counts, the station's
+    // sound-speed factor), the station's running average and counters, the profile of
+    // the record it processed last.
+    struct Lane {
+        ProcessingConfiguration configuration;
+        StationProcessor processor;
+        StationCountersStore counters;
+        StationProfile running;
+        StationProfile last;
+    };
+    Lane& LaneOf(const ProcessingConfiguration& configuration);
+    // Recompute's section pass over the stations' fields as they are.
+    void RecomputeSection();
+
     StationContext context_;
     StationSettings settings_;
     StationCtdProcessing ctd_;
+    std::vector<Lane> lanes_;
 };
 
 }  // namespace tessaro

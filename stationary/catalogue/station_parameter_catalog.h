@@ -145,13 +145,13 @@ public:
     // stationary: read the stationary results (honoured while stationaryResults is set).
     // False (value 0) for an id without a value rule.
     bool GetSampleRawValue(const StationRecord& sample, int32_t id, double& value,
-                           const ConfigurationResult* block = nullptr, int reference = -1,
+                           const StationConfigurationBlock* block = nullptr, int reference = -1,
                            int component = 0, const StationRecord* raw = nullptr,
                            bool stationary = false) const;
     // The value in display units and the entry's precision (both 0 first), read with the
     // stationary flag set; false for an id without an entry or a value rule.
     bool GetSampleValue(const StationRecord& sample, int32_t id, double& value, int32_t& precision,
-                        const ConfigurationResult* block = nullptr, int reference = -1,
+                        const StationConfigurationBlock* block = nullptr, int reference = -1,
                         int component = 0, const StationRecord* raw = nullptr) const;
     // The per-cell values of a profile id in display units: component -1 all beams (one
     // row for kind 3), -2 nothing (true). False for an id without an entry or a per-cell
@@ -200,7 +200,7 @@ public:
     // The text of an id for a sample. True with the text set (an empty text clears the
     // caller's field); false with the text unchanged where the rule writes nothing.
     bool FormatSampleValue(const StationRecord* sample, int32_t id, std::u16string& text,
-                           const ConfigurationResult* block = nullptr, int reference = -1,
+                           const StationConfigurationBlock* block = nullptr, int reference = -1,
                            int component = 0, const StationRecord* raw = nullptr) const;
     std::u16string FormatSampleValue(const StationRecord* sample, int32_t id,
                                      int component = 0) const;
@@ -268,7 +268,7 @@ public:
 private:
     // FormatSampleValue in the language and formats of language (null: the catalogue's).
     bool SampleTextIn(const Localizer* language, const StationRecord* sample, int32_t id,
-                      std::u16string& text, const ConfigurationResult* block, int reference,
+                      std::u16string& text, const StationConfigurationBlock* block, int reference,
                       int component, const StationRecord* raw) const;
 
     SetupEntryTable setupTable_{SetupLayout::kStationary};

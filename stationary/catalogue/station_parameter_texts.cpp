@@ -138,7 +138,7 @@ std::u16string StationParameterCatalog::GetBottomFitTypeText(const StationSample
 
 bool StationParameterCatalog::FormatSampleValue(const StationRecord* sample, int32_t id,
                                                 std::u16string& text,
-                                                const ConfigurationResult* block, int reference,
+                                                const StationConfigurationBlock* block, int reference,
                                                 int component, const StationRecord* raw) const {
     return SampleTextIn(nullptr, sample, id, text, block, reference, component, raw);
 }
@@ -153,7 +153,7 @@ std::u16string StationParameterCatalog::FormatSampleValue(const Localizer& langu
 
 bool StationParameterCatalog::SampleTextIn(const Localizer* language, const StationRecord* sample,
                                            int32_t id, std::u16string& text,
-                                           const ConfigurationResult* block, int reference,
+                                           const StationConfigurationBlock* block, int reference,
                                            int component, const StationRecord* raw) const {
     const Localizer& formats = language ? *language : localizer_;
     if (sample == nullptr) {

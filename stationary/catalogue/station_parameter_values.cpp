@@ -59,21 +59,22 @@ double At(const T (&array)[N], int i) {
     return i >= 0 && size_t(i) < N ? double(array[i]) : 0.0;
 }
 
-const ConfigurationResult* StationParameterValuesActiveBlock(const StationProfile& p) {
+const StationConfigurationBlock* StationParameterValuesActiveBlock(const StationProfile& p) {
     return p.active >= 0 && size_t(p.active) < p.configurations.size()
                ? &p.configurations[size_t(p.active)]
                : nullptr;
 }
 
-// The sample's block of configuration (2, reference, reference, depthReference).
-const ConfigurationResult* ComparisonBlock(const StationProfile& p, uint16_t reference,
-                                           uint16_t depthReference) {
+// The sample's block of the reference beside the block in use: the same coordinate
+// system and depth reference, the reference in both reference words.
+const StationConfigurationBlock* ComparisonBlock(const StationProfile& p,
+                                                 const StationConfigurationBlock& inUse,
+                                                 uint16_t reference) {
     ProcessingConfiguration key;
-    key.SetKey(2, reference, reference, depthReference);
-    for (const ConfigurationResult& c : p.configurations) {
-        if (c.configuration.SameKey(key)) return &c;
-    }
-    return nullptr;
+    key.SetKey(inUse.configuration.CoordinateSystem(), reference, reference,
+               inUse.configuration.DepthReference());
+    const int index = p.IndexOfConfig(key);
+    return index >= 0 ? &p.configurations[size_t(index)] : nullptr;
 }
 
 // The compass angle of a vector (east, north) in degrees: 90 - atan2(north, east).
@@ -147,7 +148,7 @@ int32_t StationParameterCatalog::WaterProfilingMode(const StationRecord& sample)
 
 int32_t StationParameterCatalog::TrackReferenceValue(const StationRecord& sample) const {
     const InstrumentFields f(sample.data);
-    const ConfigurationResult* active = StationParameterValuesActiveBlock(sample.profile);
+    const StationConfigurationBlock* active = StationParameterValuesActiveBlock(sample.profile);
     const int r = active ? active->configuration.TrackReference() : f.setup.trackReference;
     if (r == 0) return 3;
     if (r != 1) return 0;
@@ -158,7 +159,7 @@ int32_t StationParameterCatalog::TrackReferenceValue(const StationRecord& sample
 
 int32_t StationParameterCatalog::DepthReferenceValue(const StationRecord& sample) const {
     const InstrumentFields f(sample.data);
-    const ConfigurationResult* active = StationParameterValuesActiveBlock(sample.profile);
+    const StationConfigurationBlock* active = StationParameterValuesActiveBlock(sample.profile);
     const int r = active ? active->configuration.DepthReference() : f.setup.depthReference;
     const double f2 = FrequencyOf(f.system, f.bt.transducerType);
     const int32_t frequencyValue = f2 == 1000.0 ? 3 : f2 == 3000.0 ? 2 : 0;
@@ -170,10 +171,22 @@ int32_t StationParameterCatalog::DepthReferenceValue(const StationRecord& sample
 }
 
 bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int32_t id,
-                                                double& value, const ConfigurationResult* block,
+                                                double& value, const StationConfigurationBlock* block,
                                                 int reference, int component,
                                                 const StationRecord* raw, bool stationary) const {
     value = 0.0;
+    // Another block than the one on display: its values, read from a copy of the
+    // record that shows that block.
+    const StationConfigurationBlock* shown = StationParameterValuesActiveBlock(sample.profile);
+    const auto& blocks = sample.profile.configurations;
+    if (processedValues == 0 && block && block != shown && !blocks.empty() &&
+        block >= blocks.data() && block < blocks.data() + blocks.size()) {
+        StationRecord view = sample;
+        const int index = int(block - blocks.data());
+        (void)view.profile.SelectBlock(index, &view.data.stationMeasurement);
+        return GetSampleRawValue(view, id, value, &view.profile.configurations[size_t(index)],
+                                 reference, component, raw, stationary);
+    }
     const StationSampleData& sd = sample.data;
     const StationSampleData& rd = raw ? raw->data : sd;
     const StationProfile& p = sample.profile;
@@ -182,7 +195,7 @@ bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int
     const StationSetup& rs = rd.stationSetup;
     const StationSetup& ss = sd.stationSetup;
     const InstrumentFields f(rd);
-    const ConfigurationResult* b =
+    const StationConfigurationBlock* b =
         processedValues != 0 ? nullptr : (block ? block : StationParameterValuesActiveBlock(p));
     if (reference < 0) reference = f.setup.trackReference;
     const SampleSurveyRow sv = SurveyOf(sd, reference);
@@ -292,7 +305,7 @@ bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int
         case 10108: return set(rs.iceThicknessInTNTHMM);
         case 10109: return set(rs.iceDepthInTNTHMM);
         case 10110: return set(rs.slushDepthInTNTHMM);
-        case 10111: return set(b ? b->startUtc : 0.0);
+        case 10111: return set(b ? track.startUtc : 0.0);
         case 10112: return set(f.gps.ggaSateliteCount);
         case 10113: return set(f.gps.ggaHorizDilution);
         case 10114: return set(f.gps.ggaDiffAge);
@@ -326,12 +339,11 @@ bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int
         case 10136: {
             double a[2] = {0, 0}, bb[2] = {0, 0};
             if (b) {
-                const uint16_t depth = b->configuration.DepthReference();
-                const ConfigurationResult* ra = ComparisonBlock(p, 1, depth);
-                const ConfigurationResult* rb = ComparisonBlock(p, 2, depth);
+                const StationConfigurationBlock* ra = ComparisonBlock(p, *b, 1);
+                const StationConfigurationBlock* rb = ComparisonBlock(p, *b, 2);
                 if (!ra || !rb) return set(id == 10136 ? 90.0 : 0.0);
-                a[0] = ra->endPosition[0], a[1] = ra->endPosition[1];
-                bb[0] = rb->endPosition[0], bb[1] = rb->endPosition[1];
+                a[0] = ra->track.endPosition[0], a[1] = ra->track.endPosition[1];
+                bb[0] = rb->track.endPosition[0], bb[1] = rb->track.endPosition[1];
             } else {
                 const SampleSurveyRow ra = SurveyOf(sd, 1), rb = SurveyOf(sd, 2);
                 a[0] = ra.endPosition[0], a[1] = ra.endPosition[1];
@@ -477,7 +489,7 @@ bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int
 }
 
 bool StationParameterCatalog::GetSampleValue(const StationRecord& sample, int32_t id, double& value,
-                                             int32_t& precision, const ConfigurationResult* block,
+                                             int32_t& precision, const StationConfigurationBlock* block,
                                              int reference, int component,
                                              const StationRecord* raw) const {
     value = 0.0;

@@ -30,17 +30,17 @@ constexpr uint32_t kRed = 0xFFFF0000;
 
 // The track's processed block of the stations: its three codes and the set-up's depth
 // reference; null when the station has none (its values are then read without one).
-const ConfigurationResult* BlockOf(const StationPlotTrack& t, const StationRecord& r) {
+const StationConfigurationBlock* BlockOf(const StationPlotTrack& t, const StationRecord& r) {
     ProcessingConfiguration key;
     key.SetKey(uint16_t(t.coordinates), uint16_t(t.reference), uint16_t(t.variantReference),
                uint16_t(t.input.depthReference));
-    for (const ConfigurationResult& c : r.profile.configurations)
+    for (const StationConfigurationBlock& c : r.profile.configurations)
         if (c.configuration.SameKey(key)) return &c;
     return nullptr;
 }
 
 double ValueOf(const StationParameterCatalog& catalog, const StationRecord& r, int32_t id,
-               const ConfigurationResult* block, int reference, int component = 0) {
+               const StationConfigurationBlock* block, int reference, int component = 0) {
     double v = 0;
     int32_t precision = 0;
     return catalog.GetSampleValue(r, id, v, precision, block, reference, component) ? v : 0.0;
@@ -88,7 +88,7 @@ private:
         for (size_t i = 0; i < list.size(); ++i) {
             const StationRecord& r = list[i];
             if (r.data.process == 0) continue;
-            const ConfigurationResult* block = BlockOf(t, r);
+            const StationConfigurationBlock* block = BlockOf(t, r);
             const int ref = t.variantReference;
             const double startLocation = ValueOf(catalog, r, kStartLocation, block, ref);
             const double endLocation = ValueOf(catalog, r, kEndLocation, block, ref);
@@ -116,7 +116,7 @@ private:
     }
 
     void AddVector(const StationPlotTrack& t, const StationRecord& r,
-                   const ConfigurationResult* block, int reference, bool along, PointD base,
+                   const StationConfigurationBlock* block, int reference, bool along, PointD base,
                    double tipOrigin, StationTrackExtents& e, uint32_t colour) {
         const StationParameterCatalog& catalog = *t.input.catalog;
         const double v = ValueOf(catalog, r, kNormVel, block, reference, 1);

@@ -7,7 +7,7 @@ namespace tessaro {
 namespace {
 
 // The processing block on display, or null.
-const ConfigurationResult* StationExportRecordsActiveBlock(const StationProfile& p) {
+const StationConfigurationBlock* StationExportRecordsActiveBlock(const StationProfile& p) {
     return p.active >= 0 && size_t(p.active) < p.configurations.size()
                ? &p.configurations[size_t(p.active)]
                : nullptr;
@@ -24,12 +24,12 @@ int StationExportRecords::RecordedBeams(int index) const {
 }
 
 int StationExportRecords::ProcessedCells(int index) const {
-    const ConfigurationResult* block = StationExportRecordsActiveBlock(Record(index).profile);
+    const StationConfigurationBlock* block = StationExportRecordsActiveBlock(Record(index).profile);
     return block ? block->cellCount : -1;
 }
 
 int StationExportRecords::ProcessedBeams(int index) const {
-    const ConfigurationResult* block = StationExportRecordsActiveBlock(Record(index).profile);
+    const StationConfigurationBlock* block = StationExportRecordsActiveBlock(Record(index).profile);
     return block ? block->beamCount : -1;
 }
 

@@ -10,6 +10,7 @@
 #include "compass/calibration_summary.h"
 #include "measurement/command_retry.h"
 #include "measurement/radio_power.h"
+#include "measurement/session.h"
 #include "measurement/system_connection.h"
 
 namespace tessaro {
@@ -174,6 +175,13 @@ int32_t StationSession::SendSetup(uint16_t velocityReference, uint16_t trackRefe
                [&] { return connection_->SendSettings(setup.UserSetupRecord(), slot, status); })
                ? 1
                : 0;
+}
+
+void StationSession::ReadScreenMarker(const std::string& programFolder) {
+    const ScreenMarker marker = ReadScreenMarkerFile(programFolder);
+    markerFound = marker.present;
+    markerValue = marker.value;
+    markerText = marker.text;
 }
 
 int32_t StationSession::SendStationarySetup(IStatusHandler* status) {

@@ -276,6 +276,14 @@ public:
     std::string name;  // the session's name (data file base name)
     std::string instrumentFileName;
     std::string instrumentModel;
+    // The "usgsScreen" marker beside the program (ReadScreenMarker): found, its offset
+    // (m) and its text. A new start edge of a "TQ-K4" screens from offset + transducer
+    // depth.
+    bool markerFound = false;
+    double markerValue = 0;
+    std::string markerText;
+    // Reads the marker from the program's folder (none: not found, 0 and empty).
+    void ReadScreenMarker(const std::string& programFolder);
     std::u16string compassCalibrationText;
     // The CTD sound-speed correction the processing toolbox sets.
     StationCtdCorrection ctdCorrection;

@@ -1,14 +1,17 @@
 #include "stationary/measurement/station_session_commands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "base/file_system.h"
 #include "base/handlers.h"
 #include "catalogue/setup_model.h"
 #include "measurement/system_connection.h"
+#include "processing/sample_record.h"
 #include "stationary/catalogue/station_setup_model.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/processing/station_blocks.h"
 
 namespace tessaro {
 
@@ -40,7 +43,34 @@ bool SendSetup(StationSession& session, SystemConnection& connection, IStatusHan
     return false;
 }
 
+// The track reference is the only thing that differs between the snapshot and the
+// set-up now (the velocity reference follows it), in both copies of the set-up.
+bool OnlyTrackReferenceChanged(const StationSetupSnapshot& before,
+                               const StationSetupSnapshot& now) {
+    constexpr size_t kVelocityReferenceByte = offsetof(StationUserSetupHead, velocityReference);
+    constexpr size_t kTrackReferenceByte = offsetof(StationUserSetupHead, trackReference);
+    if (before.userSetup[kTrackReferenceByte] == now.userSetup[kTrackReferenceByte]) return false;
+    auto a = before.userSetup, b = now.userSetup;
+    for (auto* u : {&a, &b}) (*u)[kVelocityReferenceByte] = (*u)[kTrackReferenceByte] = 0;
+    if (a != b) return false;
+    ProcessingConfiguration x, y;
+    x.setup = before.riverUserSetup;
+    y.setup = now.riverUserSetup;
+    for (ProcessingConfiguration* c : {&x, &y}) {
+        c->SetWord(ProcessingConfiguration::kReferenceSlotOffset, 0);
+        c->SetWord(ProcessingConfiguration::kTrackReferenceOffset, 0);
+    }
+    return x.setup == y.setup;
+}
+
 }  // namespace
+
+StationSetupSnapshot TakeStationSetupSnapshot(const StationSetupModel& setup) {
+    StationSetupSnapshot s;
+    s.userSetup = setup.UserSetup();
+    s.riverUserSetup = setup.Model().CopyUserSetup();
+    return s;
+}
 
 SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& connection,
                                 IStatusHandler* status, ISetTimeSteps& steps) {
@@ -48,9 +78,10 @@ SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& conne
                              session.setupRecordLength);
 }
 
-StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConnection* connection,
-                                            StationSettingsDialog dialog, bool finished,
-                                            int32_t window, IStatusHandler* status) {
+StationSettingsApplied ApplyStationSettings(
+    StationSession& session, SystemConnection* connection, StationSettingsDialog dialog,
+    bool finished, int32_t window, IStatusHandler* status,
+    const StationSetupSnapshot* before) {
     StationSettingsApplied result;
     result.connected = connection != nullptr;
     if (connection) {
@@ -66,8 +97,15 @@ StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConne
             }
         }
     } else if (!finished) {
-        session.Model().ReprocessAllSamples();
-        result.reprocessed = true;
+        StationModel& model = session.Model();
+        if (before && OnlyTrackReferenceChanged(*before, TakeStationSetupSnapshot(model.setup)) &&
+            model.SelectActiveBlocks()) {
+            model.ComputeStatsUncertainty();
+            result.switchedReference = true;
+        } else {
+            model.ReprocessAllSamples();
+            result.reprocessed = true;
+        }
         // Every offline change is kept: the measurement is written again at close.
         session.modified = 1;
     }

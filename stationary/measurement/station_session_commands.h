@@ -11,11 +11,13 @@
 // Window-free; user-interface thread. The session and the connection are borrowed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "base/error_entry.h"
 #include "measurement/set_time_command.h"
+#include "stationary/processing/station_sample.h"
 
 namespace tessaro {
 
@@ -32,6 +34,17 @@ inline constexpr uint32_t kStringStationUpdatingSettings = 26915;
 SetTimeResult RunStationSetTime(StationSession& session, SystemConnection& connection,
                                 IStatusHandler* status, ISetTimeSteps& steps);
 
+// The size of the "RiverUserSetup" block the settings dialogs edit.
+inline constexpr size_t kStationSetupBlockBytes = 164;
+
+// The set-up as a settings dialog found it: the kept "UserSetup" copy and the
+// "RiverUserSetup" block.
+struct StationSetupSnapshot {
+    std::array<uint8_t, kStationUserSetupSize> userSetup{};
+    std::array<uint8_t, kStationSetupBlockBytes> riverUserSetup{};
+};
+StationSetupSnapshot TakeStationSetupSnapshot(const StationSetupModel& setup);
+
 // Which dialog stored its values.
 enum class StationSettingsDialog { kSystem, kDisplay, kMeasurement };
 
@@ -40,6 +53,9 @@ struct StationSettingsApplied {
     bool sent = false;  // connected (system, display): the instrument took the set-up
     ErrorEntry error;   // connected and not sent: the connection's last error
     bool reprocessed = false;
+    // Closed link: only the track reference changed, and every station showed the
+    // block it keeps for it (no reprocessing).
+    bool switchedReference = false;
     // Events 2 and 10 went to the session's listeners (10 carries the window's handle).
     bool notifiedData = false;
     bool notifiedWindow = false;
@@ -51,10 +67,13 @@ struct StationSettingsApplied {
 
 // The apply step after a dialog's OK. connection: the open link (null when closed);
 // finished: the session is finished (nothing is reprocessed then); window: the handle
-// event 10 carries.
-StationSettingsApplied ApplyStationSettings(StationSession& session, SystemConnection* connection,
-                                            StationSettingsDialog dialog, bool finished,
-                                            int32_t window, IStatusHandler* status);
+// event 10 carries; before: the "RiverUserSetup" block as it was before the dialog, or
+// null. With the link closed and nothing but the track reference changed since before,
+// the stations show the blocks they keep for it instead of being reprocessed.
+StationSettingsApplied ApplyStationSettings(
+    StationSession& session, SystemConnection* connection, StationSettingsDialog dialog,
+    bool finished, int32_t window, IStatusHandler* status,
+    const StationSetupSnapshot* before = nullptr);
 
 // "Discharge Display Settings" on the stationary set-up: the positions of coordinate
 // system (20004), track reference (20005; the water reference 20006 follows it) and

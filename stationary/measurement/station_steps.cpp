@@ -53,7 +53,7 @@ void StationStepMachine::DropProvisionalEntry() {
 
 void StationStepMachine::DropPreviewEntry() {
     DropProvisionalEntry();
-    session_.Model().runningProfile.Clear();
+    session_.Model().ClearRunningProfiles();
 }
 
 int StationStepMachine::StationCount() const {
@@ -286,7 +286,11 @@ void StationStepMachine::FillEntryContext(StationEntryContext& context) const {
                           !list.records.back().data.stationSetup.isStationMeasurement;
     context.previewRunning = session_.previewEnabled != 0;
     context.endPreview = [&session = session_] { session.previewEnabled = 0; };
-    context.systemType = session_.instrumentModel;
+    context.systemType = session_.instrumentModel.empty() ? session_.systemInfo.texts[0]
+                                                          : session_.instrumentModel;
+    context.markerFound = session_.markerFound;
+    context.markerValue = session_.markerValue;
+    context.markerText = session_.markerText;
     context.templateInUse = templateLoaded;
     context.templateStartEdge = templateStartEdge;
     context.stationIdCounter = session_.stationIdCounter;

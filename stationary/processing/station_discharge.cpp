@@ -185,9 +185,17 @@ void RecomputeSection(std::vector<StationRecord>& stations, Station computeStati
         computeStation(s, previous, next);
         TakeNeighbourTime(s, previous, next);
         AccumulateSection(s.profile, previous ? &previous->profile : nullptr);
+        ComputeStationShares(s);
         CopyResultsToRecord(s);
         previous = &s;
     }
+}
+
+// The section totals of a configuration block as a transect-summary slot takes them.
+SummarySlotSource SummarySlotOfBlock(const StationConfigurationBlock& b) {
+    const ResultBlock& r = b.sectionResult;
+    return {r.leftQ, r.rightQ, r.topQ, r.middleQ, r.bottomQ, r.totalQ,
+            r.area,  b.track.endTrackDistance, b.track.distanceMadeGood};
 }
 
 }  // namespace
@@ -264,6 +272,7 @@ void ComputeStationMidSection(StationRecord& s, const StationRecord* p) {
     station.totalQ = q;
     m.stationMeanSpeed = q == 0 ? 0.0f : float(Normal(station.rotatedMean) * cf);
     SetTotals(s, p, q);
+    ComputeStationShares(s);
 }
 
 void ComputeStationMeanSection(StationRecord& s, const StationRecord* p) {
@@ -283,6 +292,7 @@ void ComputeStationMeanSection(StationRecord& s, const StationRecord* p) {
     station.totalQ = q;
     m.stationMeanSpeed = q == 0 ? 0.0f : float(g);
     SetTotals(s, p, q);
+    ComputeStationShares(s);
 }
 
 void SetPanelBounds(const StationRecord* p, StationRecord& s, const StationRecord* n) {
@@ -363,6 +373,15 @@ void AccumulateSection(StationProfile& profile, const StationProfile* previous) 
     section.flowAngle = FlowAngle(station.rotatedMean);
     section.totalQ =
         section.rightQ + section.leftQ + section.topQ + section.middleQ + section.bottomQ;
+}
+
+void ComputeStationShares(StationRecord& s) {
+    StationProfile& p = s.profile;
+    const double rated = UserSetupHead(s.data).ratedDischarge;
+    const double percent = p.sectionResult.totalQ * 100.0 / rated;
+    p.percentRatedDischarge = rated != 0 && std::isfinite(percent) ? float(percent) : 0.0f;
+    const double boat = std::hypot(p.track.referenceVelocity[0], p.track.referenceVelocity[1]);
+    p.boatWaterSpeedRatio = p.waterSpeed != 0 ? float(boat / double(p.waterSpeed)) : 0.0f;
 }
 
 void CopyResultsToRecord(StationRecord& r) {
@@ -467,14 +486,11 @@ void FillStationTransectSummary(TransectSummaryRecord& summary, std::string_view
     std::memcpy(key.setup.data(), &setup, sizeof setup);
     for (int m = 0; m < kSummarySlotCount; ++m) {
         key.SetKey(setup.coordinateSystem, uint16_t(m), uint16_t(m), setup.depthReference);
-        const auto& blocks = record.profile.configurations;
-        const auto block = std::find_if(
-            blocks.begin(), blocks.end(),
-            [&](const ConfigurationResult& r) { return r.configuration.SameKey(key); });
-        const SummarySlotSource source = block != blocks.end()
-                                             ? SummarySlotFromResult(*block)
-                                             : SummarySlotFromSurvey(LoadBlock<SampleSurveyRow>(
-                                                   data.survey[SurveyRowOfReference(m)]));
+        const int index = record.profile.IndexOfConfig(key);
+        const SummarySlotSource source =
+            index >= 0 ? SummarySlotOfBlock(record.profile.configurations[size_t(index)])
+                       : SummarySlotFromSurvey(
+                             LoadBlock<SampleSurveyRow>(data.survey[SurveyRowOfReference(m)]));
         SummaryReferenceSlot& slot = summary.slots[m];
         FillSummarySlot(slot, source, setup, seconds);
         slot.percentMeasured =

@@ -62,6 +62,11 @@ double ComputeMeanVelocity(const StationRecord* previous, const StationRecord& s
 // station's parts added; the profile's own area is kept.
 void AccumulateSection(StationProfile& profile, const StationProfile* previous);
 
+// The station's shares: the section total so far as a percentage of the rated discharge
+// of its set-up (0 without one), and the boat speed (the reference velocity) over the
+// water speed (0 for still water).
+void ComputeStationShares(StationRecord& station);
+
 // The record's file tables ("Summary", the "Survey" row of its track reference,
 // "MovingResult", the averaged cells) from its profile.
 void CopyResultsToRecord(StationRecord& station);

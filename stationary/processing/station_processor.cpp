@@ -293,6 +293,7 @@ void IntegrateStationTrack(StationRecord& record, uint16_t trackReference) {
     t.endUtmNorthing = r.endUtmNorthing;
     t.utmZoneLetter = r.utmZoneLetter;
     t.utmZoneNumber = r.utmZoneNumber;
+    t.startUtc = r.startUtc;
 }
 
 // The section-normal component of every usable cell.
@@ -446,6 +447,7 @@ void ComputeLayers(const StationSetup& setup, StationProfile& p, const StationSe
                                             p.bottomHeight * double(p.bottomVelocity[k])) /
                                            d);
     }
+    p.waterSpeed = float(std::hypot(double(p.meanVelocity[0]), double(p.meanVelocity[1])));
 }
 
 bool StationProcessor::AverageIntoStation(StationProfile& profile, StationProfile& running,

@@ -12,6 +12,12 @@
 //
 // StationProfile is in-memory only. StationRecord owns its profile's configuration list;
 // copies are deep. Not thread-safe: the station model uses its records on one thread.
+//
+// A profile is processed once per configuration of the station model (one velocity
+// reference each); each pass leaves what depends on the reference in a configuration
+// block, and the profile's own fields hold the values of its active block (the
+// configuration on display). Selecting another block copies its values in, so a
+// reference change needs no reprocessing.
 #pragma once
 
 #include <cstddef>
@@ -274,6 +280,31 @@ struct StationTrack {
     int32_t gpsRecordIndex = -1;  // the GPS position record the positions came from
     float elapsedSeconds = 0;
     double referenceVelocity[4] = {};  // m/s
+    double startUtc = 0;               // hhmmss.ss of the sample's first GGA fix
+};
+
+// What one configuration's pass leaves of a station record: everything that depends on
+// the velocity reference. The cell arrays hold the record's processed cells only
+// (cellCount; the velocities beam-major, beamCount rows), so a block costs what the
+// station measured. measurement is the record's "StationMeasurement" of that pass.
+struct StationConfigurationBlock {
+    ProcessingConfiguration configuration;
+    int32_t beamCount = 0;
+    int32_t cellCount = 0;
+    std::vector<uint8_t> cellMask;
+    std::vector<double> cellVelocity;
+    std::vector<double> normalVelocity;
+    std::vector<float> cellDischarge;
+    int32_t firstGoodCell = -1, lastGoodCell = -1, validCellCount = 0;
+    float topHeight = 0, middleHeight = 0, bottomHeight = 0;
+    float waterSpeed = 0;
+    float meanVelocity[2] = {}, topVelocity[2] = {}, middleVelocity[2] = {}, bottomVelocity[2] = {};
+    StationTrack track;
+    ResultBlock stationResult;
+    ResultBlock sectionResult;
+    float percentRatedDischarge = 0;
+    float boatWaterSpeedRatio = 0;
+    StationMeasurement measurement{};
 };
 
 // The processed part of a station sample (also the form of a station's running
@@ -284,8 +315,25 @@ struct StationProfile {
 
     // One block of processed values per processing configuration (the moving-boat key
     // of four 16-bit words), and the one on display (-1: none).
-    std::vector<ConfigurationResult> configurations;
+    std::vector<StationConfigurationBlock> configurations;
     int active = -1;
+
+    // The index of the block with the configuration's key, or -1.
+    int IndexOfConfig(const ProcessingConfiguration& config) const;
+    // The block of the configuration's references: the one of its key, else the first
+    // with the same velocity, track and depth references (the station pipeline takes its
+    // coordinates from the station's compass switch, so records processed under other
+    // coordinate-system words, an edge with its own set-up, still line up); -1 for none.
+    int IndexOfReferences(const ProcessingConfiguration& config) const;
+    // Keeps the reference-dependent fields (the first beams x cells of the cell arrays)
+    // and the measurement in the block of the configuration, made when there is none;
+    // answers its index. The active block does not change.
+    int KeepBlock(const ProcessingConfiguration& config, uint32_t beams, uint32_t cells,
+                  const StationMeasurement& measurement);
+    // Copies the block's values into the profile's fields (the measurement into
+    // *measurement when given) and makes it the active block; false, nothing changed,
+    // for an index outside the list.
+    bool SelectBlock(int index, StationMeasurement* measurement);
 
     int64_t sampleTimeCopy = 0;
     int64_t elapsedMicros = 0;  // since the previous sample; AvgInterval x 1000 for none
@@ -321,7 +369,12 @@ struct StationProfile {
     float percentRatedDischarge = 0;  // of the section total; 0 until computed
     float boatWaterSpeedRatio = 0;    // 0 until computed
 
-    ConfigurationResult* Active() {
+    StationConfigurationBlock* Active() {
+        return active >= 0 && size_t(active) < configurations.size()
+                   ? &configurations[size_t(active)]
+                   : nullptr;
+    }
+    const StationConfigurationBlock* Active() const {
         return active >= 0 && size_t(active) < configurations.size()
                    ? &configurations[size_t(active)]
                    : nullptr;

@@ -218,7 +218,8 @@ bool DlgStationEntry::OnInitDialog() {
     if (isNew && kind == kEntryStartEdge &&
         MarkerApplies(context_.markerFound, context_.systemType)) {
         usgs_.Attach(*this, kStationEntryRows[kRowTransducerDepth].edit,
-                     kStationEntryRows[kRowScreening].edit, context_.markerValue, "",
+                     kStationEntryRows[kRowScreening].edit, context_.markerValue,
+                     context_.markerText,
                      catalog_.unitSystem != 0,
                      GetItemText(kStationEntryRows[kRowTransducerDepth].edit));
         usgsAttached_ = true;

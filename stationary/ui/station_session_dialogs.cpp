@@ -174,14 +174,16 @@ int ChooseGpsApplication(StationDialogContext& c) {
 }
 
 // After a settings dialog's OK: the link rule, with the status dialog on an open link.
-void Apply(StationDialogContext& c, StationSettingsDialog dialog) {
+// before: the set-up block as it was when the dialog opened.
+void Apply(StationDialogContext& c, StationSettingsDialog dialog,
+           const StationSetupSnapshot& before) {
     Application& app = *c.app;
     const bool open = LinkOpen(c);
     const bool sends = open && dialog != StationSettingsDialog::kMeasurement;
     if (sends) app.ShowStatusById(kStringStationUpdatingSettings, false, false, false);
     const StationSettingsApplied r =
         ApplyStationSettings(*c.session, open ? c.connection : nullptr, dialog, c.finished,
-                             c.windowHandle, &app.StatusBridge());
+                             c.windowHandle, &app.StatusBridge(), &before);
     if (sends) {
         if (r.sent) app.StatusDialog().Dialog().Hide(false);
         else app.FinishStatus(Utf8ToUtf16(r.error.text));
@@ -199,23 +201,26 @@ int EditSystemSettings(StationDialogContext& c) {
     hooks.status = &c.app->StatusBridge();
     hooks.projectionLine = c.projectionLine;
     hooks.setTransmitPower = c.setTransmitPower;
+    const StationSetupSnapshot before = TakeStationSetupSnapshot(c.session->Model().setup);
     DlgStationSystemSettings dlg(*c.catalog, *c.session, context, hooks);
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
-    Apply(c, StationSettingsDialog::kSystem);
+    Apply(c, StationSettingsDialog::kSystem, before);
     return ui::kIdOk;
 }
 
 int EditDisplaySettings(StationDialogContext& c) {
+    const StationSetupSnapshot before = TakeStationSetupSnapshot(c.session->Model().setup);
     StationDisplaySettings dlg(*c.catalog, c.session->Model().setup);
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
-    Apply(c, StationSettingsDialog::kDisplay);
+    Apply(c, StationSettingsDialog::kDisplay, before);
     return ui::kIdOk;
 }
 
 int EditMeasurementSettings(StationDialogContext& c) {
+    const StationSetupSnapshot before = TakeStationSetupSnapshot(c.session->Model().setup);
     DlgStationQualitySettings dlg(*c.catalog, c.session->Model().setup, LinkOpen(c));
     if (dlg.Run(c.owner) != ui::kIdOk) return ui::kIdCancel;
-    Apply(c, StationSettingsDialog::kMeasurement);
+    Apply(c, StationSettingsDialog::kMeasurement, before);
     return ui::kIdOk;
 }
 

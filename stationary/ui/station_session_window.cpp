@@ -33,6 +33,7 @@ StationSessionWindow::StationSessionWindow(Application& app, StationParameterCat
     : app_(app), catalog_(catalog), path_(std::move(path)), name_(std::move(name)) {
     frontEnd_ = MakeApplicationFrontEnd(app_, this);
     session_ = std::make_unique<StationSession>(&app_.Language());
+    session_->ReadScreenMarker(app_.GetProgramFolder());
     link_ = std::make_unique<StationLink>(session_->systemInfo);
     // A window for a new connection names its measurement file by the date and time.
     if (path_ != StationWindowContainer::kNewConnection) session_->name = name_;

@@ -44,7 +44,7 @@ StationDialogContext StationSessionWindow::SessionDialogContext() {
                                                                  : session_->instrumentModel;
     c.systemContext.fixedSensorModel = CompareTextNoCase(model.c_str(), kFixedSensorModel) == 0;
     if (c.systemContext.fixedSensorModel)
-        c.systemContext.sensorOffset = ReadScreenMarkerFile(app_.GetProgramFolder()).value;
+        c.systemContext.sensorOffset = session_->markerValue;
 
     // The system settings' "Get Projection Line" over this session and link.
     StationSystemHooks hooks;

@@ -7,10 +7,12 @@
 #include <limits>
 #include <memory>
 
+#include "base/localizer.h"
 #include "catalogue/setup_entry_table.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_reprocessor.h"
 #include "stationary/catalogue/station_model.h"
+#include "stationary/catalogue/station_parameter_catalog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/station_samples.h"
 
@@ -298,6 +300,132 @@ TEST_F(StationModelTest, TheCtdCorrectionChangesTheStationsOnlyWhenItIsOn) {
     // Switched off again: back to the field results, bit for bit.
     model->DisableCtdCorrection();
     same("switched off");
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// A section of a start edge at 0 m, one station at 1 m and an end edge at 2 m. The
+// station's three samples, 1 s apart, have cells of 0.3 m/s east and 0.4 m/s north and a
+// bottom-track velocity of 0.1 m/s north; 2 m deep, no ice; constant top and bottom fits,
+// a tagline azimuth of 90 degrees (the section normal points north) and a rated discharge
+// of 2 m^3/s.
+//
+// By hand: the bottom is at 2 m, the first cell starts at 0.5 m and the cells below
+// 2 m are screened, so the top layer is 0.5 m and the measured 1.5 m, both at the cell
+// velocity; the width is half the distance between the edges, 1 m.
+// - no reference: Q = 1 m x 2 m x 0.4 m/s = 0.8 m^3/s, 40 % of the rated discharge; the
+//   boat does not move: a speed ratio of 0;
+// - bottom track: the cells move at (0.3, 0.3) m/s against the bed, Q = 0.6 m^3/s, 30 %;
+//   a speed ratio of 0.1 / (0.3 x sqrt 2) = 0.2357; the bed seems to move 0.1 m/s north,
+//   so after three seconds the boat made good 0.3 m south.
+class StationReferenceBlocksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model.setup.SetDisplayValue(20017, 2.0, true, false);
+        StationRecord start;
+        start.data.stationSetup.isEdge = 1;
+        start.data.stationSetup.stationId = 1;
+        start.data.step = 1;
+        StationRecord station;
+        station.data.stationSetup.stationId = 2;
+        station.data.stationSetup.midLocationInTNTHMM = 10000;
+        station.data.step = 3;
+        station.data.stationSetup.nFitTypeTop = 0;
+        station.data.stationSetup.nFitTypeBot = 0;
+        StationRecord end = start;
+        end.data.stationSetup.stationId = 3;
+        end.data.stationSetup.midLocationInTNTHMM = 20000;
+        end.data.step = 6;
+        for (StationRecord* r : {&start, &station, &end}) {
+            test::SetFirmware(r->data, 'V');
+            model.loadedStations.Add(*r);
+        }
+        for (uint16_t n = 1; n <= 3; ++n) {
+            StationRecord s = test::MakeMeasuredRecord();
+            s.data.stationSetup.stationId = 2;
+            s.data.stationSetup.stationSampleCount = n;
+            s.data.sampleTime = int64_t(n) * 1000000;
+            StationUserSetupHead head = UserSetupHead(s.data);
+            head.taglineAzimuth = 9000;
+            head.trackReference = head.velocityReference = 0;
+            StoreUserSetupHead(head, s.data);
+            SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.data.adpBtrack);
+            bt.vel[1] = 100;
+            StoreBlock(bt, s.data.adpBtrack);
+            test::SetFirmware(s.data, 'V');
+            model.samples.Add(s);
+        }
+        model.setup.SetDisplayValue(20003, 90.0, true, false);
+        SetReference(0);
+        model.RebuildStations(0);
+        model.ReprocessAllSamples();
+    }
+    void SetReference(uint16_t r) {
+        model.setup.SetDisplayValue(20005, r, true, false);
+        model.setup.SetDisplayValue(20006, r, true, false);
+    }
+    const StationRecord& Station(int i) const { return *model.stations.At(i); }
+    double Raw(int32_t id, int i) {
+        double v = 0;
+        EXPECT_TRUE(catalog.GetSampleRawValue(Station(i), id, v, nullptr, -1, 0, nullptr, true));
+        return v;
+    }
+    // The values a reference shows: station Q, % rated at the station and the end edge,
+    // the speed ratio, made good to the south.
+    void ExpectShown(double q, double percent, double ratio, const char* what) {
+        ASSERT_EQ(model.stations.Count(), 3) << what;
+        EXPECT_NEAR(Station(1).profile.stationResult.totalQ, q, 1e-5) << what;
+        EXPECT_NEAR(Raw(10053, 2), q, 1e-5) << what;
+        EXPECT_NEAR(Raw(10055, 1), percent, 1e-4) << what;
+        EXPECT_NEAR(Raw(10055, 2), percent, 1e-4) << what;
+        EXPECT_NEAR(Raw(10064, 1), ratio, 1e-5) << what;
+    }
+
+    const SetupEntryTable table{SetupLayout::kStationary};
+    StationModel model{table, nullptr};
+    Localizer localizer;
+    StationParameterCatalog catalog{localizer, 0};  // English (United States)
+};
+
+TEST_F(StationReferenceBlocksTest, EachReferenceKeepsItsBlockAndAChangeOnlySwitches) {
+    ExpectShown(0.8, 40.0, 0.0, "no reference");
+    const StationRecord& s = Station(1);
+    ASSERT_EQ(s.profile.configurations.size(), 3u) << "none, bottom track, GGA";
+    for (const StationConfigurationBlock& b : s.profile.configurations) {
+        EXPECT_EQ(b.cellCount, 10);  // the recorded cells only
+        EXPECT_EQ(b.cellVelocity.size(), 40u);
+    }
+    // The comparisons read the bottom-track and GGA blocks beside the one on display:
+    // the bottom track made good 0.3 m south, GGA (no fixes) nothing.
+    EXPECT_NEAR(Raw(10135, 1), 0.3, 1e-5);
+    EXPECT_NEAR(Raw(10136, 1), 180.0, 1e-4);
+
+    SetReference(1);
+    ASSERT_TRUE(model.SelectActiveBlocks());
+    ExpectShown(0.6, 30.0, 0.1 / (0.3 * std::sqrt(2.0)), "bottom track, switched");
+    EXPECT_EQ(UserSetupHead(Station(1).data).trackReference, 1);
+    EXPECT_NEAR(Station(1).data.stationMeasurement.stationDischarge, 0.6, 1e-5);
+    const double shownQ = Station(1).profile.stationResult.totalQ;
+    const float shownTrack = Station(1).profile.track.endPosition[1];
+    EXPECT_NEAR(shownTrack, -0.3, 1e-5);
+
+    // Reprocessing with the reference gives what the switch showed.
+    model.ReprocessAllSamples();
+    ExpectShown(0.6, 30.0, 0.1 / (0.3 * std::sqrt(2.0)), "bottom track, reprocessed");
+    EXPECT_DOUBLE_EQ(Station(1).profile.stationResult.totalQ, shownQ);
+    EXPECT_FLOAT_EQ(Station(1).profile.track.endPosition[1], shownTrack);
+
+    SetReference(0);
+    ASSERT_TRUE(model.SelectActiveBlocks());
+    ExpectShown(0.8, 40.0, 0.0, "no reference again");
+    // A depth reference no station was processed for has no block: nothing switches.
+    model.setup.SetDisplayValue(20007, 1, true, false);
+    EXPECT_FALSE(model.SelectActiveBlocks());
+    ExpectShown(0.8, 40.0, 0.0, "kept");
 }
 
 }  // namespace

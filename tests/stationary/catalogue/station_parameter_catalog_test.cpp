@@ -290,10 +290,10 @@ TEST_F(StationCatalogTest, VoltageComesFromTheRadioOrFallsBackToTheBattery) {
 TEST_F(StationCatalogTest, TrackComparisonsOfTheBlocksAreSigned) {
     // A points north-east (45 degrees), B south-east (135 degrees).
     auto block = [](uint16_t reference, float east, float north) {
-        ConfigurationResult c;
+        StationConfigurationBlock c;
         c.configuration.SetKey(2, reference, reference, 0);
-        c.endPosition[0] = east;
-        c.endPosition[1] = north;
+        c.track.endPosition[0] = east;
+        c.track.endPosition[1] = north;
         return c;
     };
     sample.profile.configurations = {block(1, 1, 1), block(2, 1, -1)};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,8 +19,11 @@
 #include "app/ui/frame_commands.h"
 #include "app/ui/host_mgr.h"
 #include "app/ui/main_frame.h"
+#include "catalogue/setup_entry_table.h"
+#include "dialogs/ui/dlg_session_choices.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/grab.h"
+#include "stationary/catalogue/station_setup_model.h"
 #include "stationary/measurement/station_template_file.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_contour_handler.h"
@@ -437,6 +441,163 @@ TEST_F(StationInstrumentCommandsSim, AFixedSensorsScreeningDistanceIsItsOffsetPl
     ASSERT_TRUE(w->GetStationSession()->Model().setup.Model().GetValue(20010, screening, "m"));
     EXPECT_NEAR(screening.ToDouble(), 0.80, 1e-6) << "kept as a float";
     EXPECT_TRUE(unexpectedDialogs.empty());
+}
+
+// The same marker in the station dialog: a new start edge of a "TQ-K4" screens from the
+// offset plus the transducer depth of the settings, 0.5 + 0.3 = 0.8 m; the box shows it
+// and the edge keeps it.
+TEST_F(StationInstrumentCommandsSim, ANewStartEdgeOfAFixedSensorScreensFromItsOffset) {
+    TempFolder::WriteBytes(folder.File("usgsScreen"),
+                           {'0', '.', '5', '\n', 'T', 'Q', '-', 'K', '4', '\n'});
+    app.SetProgramFolder(folder.Path() + "/");
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 1 TQ-K4\n"));
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    catalog->unitSystem = kUnitsMetric;
+    catalog->transducerDepth = 3000;  // 0.3 m
+    std::string shown;
+    answer = [&](ui::Dialog& d) {
+        if (dynamic_cast<DlgStationEntry*>(&d) && entryDialogs == 0)
+            shown = d.GetItemText(kStationEntryRows[kRowScreening].edit);
+        return AnswerStationDialog(d, "oc");
+    };
+    w->ChangeStep(kStationNext, 0);
+    const StationRecord* edge = w->GetStationSession()->Model().stations.At(0);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->data.stationSetup.isEdge, 1);
+    EXPECT_EQ(edge->data.stationSetup.screeningDistanceInTNTHMM, 8000);
+    EXPECT_EQ(shown, "0.80");
+
+    // Another model leaves the screening distance alone.
+    container->CloseSessionWindow(w);
+    instrument->Stop();
+    entryDialogs = 0;
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 1 TQ-S1\n"));
+    w = Connected();
+    ASSERT_NE(w, nullptr);
+    w->ChangeStep(kStationNext, 0);
+    edge = w->GetStationSession()->Model().stations.At(0);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->data.stationSetup.screeningDistanceInTNTHMM, 0);
+}
+
+// The system results the instrument keeps (a set-up record of 240 bytes) reach every
+// sample the window records: read back from the reopened ".sta".
+TEST_F(StationInstrumentCommandsSim, RecordedSamplesCarryTheInstrumentsSystemResults) {
+    sim::SimSystemResults results;
+    results.compassH = 9;
+    results.compassQ = 3;
+    results.compassM = 87.5f;
+    results.testBattery = 131;
+    results.testCompass = 1;
+    results.testTime = 846720000000000;
+    results.setTimeStatus = 2;
+    results.setTimeNew = 846720001000000;
+    configure = [&](sim::SimConfig& c) { sim::AddSimSystemResults(c, results); };
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetStationSession()->setupRecordLength, 240);
+    locations = {"0", "1", "", "2"};
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*w, path));
+    StationSessionWindow* offline = Reopened(path);
+    ASSERT_NE(offline, nullptr);
+    const StationSession& s = *offline->GetStationSession();
+    ASSERT_GT(s.Model().samples.Count(), 0);
+    const SetupEntryTable table{SetupLayout::kStationary};
+    for (const StationRecord& sample : s.Model().samples.records) {
+        StationSetupModel read(table, nullptr);
+        StationSetupModel::UserSetupBlock user;
+        std::memcpy(user.data(), sample.data.userSetup, user.size());
+        uint8_t extrapolation[36] = {};
+        read.LoadSetupRecords(user, extrapolation, 240);
+        const auto result = [&](int32_t id) {
+            ZtsValue v;
+            EXPECT_TRUE(read.Model().GetResultValue(id, v)) << id;
+            return v;
+        };
+        EXPECT_EQ(result(21001).ToInt64(), 9);
+        EXPECT_EQ(result(21003).ToInt64(), 3);
+        EXPECT_NEAR(result(21005).ToDouble(), 87.5, 1e-6);
+        EXPECT_EQ(result(21008).ToInt64(), 131);
+        EXPECT_EQ(result(21010).ToInt64(), 1);
+        EXPECT_EQ(result(21012).ToTime64(), 846720000000000);
+        EXPECT_EQ(result(21013).ToInt64(), 2);
+        EXPECT_EQ(result(21015).ToTime64(), 846720001000000);
+    }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// What the station table shows of a parameter for the station at the index.
+std::string Shown(const StationParameterCatalog& catalog, const StationSession& s, int32_t id,
+                  int index) {
+    return Utf16ToUtf8(catalog.FormatSampleValue(s.Model().stations.At(index), id, 0));
+}
+
+// A section measured with a rated discharge and reopened: the station table shows its
+// percentage of the rated discharge and, with bottom track as the reference, the boat's
+// speed over the water's; choosing the reference in the display settings shows the
+// discharge the stations keep for it, without reprocessing them.
+TEST_F(StationWindowCommandsSim, TheStationsShowTheirSharesAndAReferenceChangeTheOtherDischarge) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    ASSERT_TRUE(connected->GetStationSession()->Model().setup.SetDisplayValue(20017, 5.0, true,
+                                                                              false));
+    locations = {"0", "1", "", "2"};
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*connected, path));
+    StationSessionWindow* offline = Reopened(path);
+    ASSERT_NE(offline, nullptr);
+    StationSession& s = *offline->GetStationSession();
+    ASSERT_EQ(s.Model().stations.Count(), 3) << "start edge, station, end edge";
+
+    // No reference (the stationary default): the section's share of 5 m^3/s shows.
+    const StationRecord& station = *s.Model().stations.At(1);
+    const double none = station.profile.stationResult.totalQ;
+    ASSERT_NE(none, 0.0);
+    double percent = 0;
+    int32_t precision = 0;
+    ASSERT_TRUE(catalog->GetSampleValue(station, 10055, percent, precision));
+    EXPECT_NEAR(percent, station.profile.sectionResult.totalQ * 100.0 / 5.0, 1e-4);
+    EXPECT_NE(Shown(*catalog, s, 10055, 2), "0.00") << "the end edge: the whole section";
+    EXPECT_NE(Shown(*catalog, s, 10055, 1), "0.00");
+    ProcessingConfiguration bottomTrack = station.profile.Active()->configuration;
+    bottomTrack.SetKey(bottomTrack.CoordinateSystem(), 1, 1, bottomTrack.DepthReference());
+    const int kept = station.profile.IndexOfConfig(bottomTrack);
+    ASSERT_GE(kept, 0) << "the station keeps its bottom-track block";
+    const double withBottomTrack = station.profile.configurations[size_t(kept)].stationResult.totalQ;
+    EXPECT_NE(withBottomTrack, none) << "the boat sways over the bed";
+    const std::vector<StationRecord> before = s.Model().samples.records;
+
+    // "Discharge Display Settings": bottom track.
+    answer = [](ui::Dialog& d) {
+        if (d.GetText().find("Display Settings") == std::string::npos) return false;
+        d.SetCurSel(DlgDisplaySettings::kTrack, 1);
+        d.ClickItem(ui::kIdOk);
+        return true;
+    };
+    EXPECT_EQ(Command("DisplaySettings"), 1);
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+    EXPECT_DOUBLE_EQ(s.Model().stations.At(1)->profile.stationResult.totalQ, withBottomTrack);
+    double q = 0;
+    ASSERT_TRUE(catalog->GetSampleValue(*s.Model().stations.At(1), 10171, q, precision));
+    EXPECT_NEAR(q, withBottomTrack, 1e-9) << "the station's Q shown";
+    EXPECT_NE(Shown(*catalog, s, 10064, 1), "0.00") << "boat over water speed";
+    EXPECT_NE(Shown(*catalog, s, 10055, 1), "0.00");
+    EXPECT_EQ(s.modified, 1) << "the choice is kept when the measurement closes";
+    ASSERT_EQ(s.Model().samples.Count(), int(before.size()));
+    EXPECT_EQ(std::memcmp(&s.Model().samples.records[0].data, &before[0].data,
+                          sizeof before[0].data),
+              0)
+        << "the samples were not processed again";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "sim/sim_live_samples.h"
 #include "sim/sim_river.h"
 #include "sim/sim_stationary.h"
+#include "stationary/catalogue/station_entry_model.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
@@ -153,6 +154,7 @@ protected:
                                            Hex64(kStationInstrumentTime) + "\n" + more,
                                        &reason))
             << reason;
+        if (configure) configure(config);
         instrument = std::make_unique<sim::SimInstrument>(config);
         river = std::make_shared<sim::SimRiverService>();
         live = std::make_shared<sim::SimLiveSamples>();
@@ -183,8 +185,9 @@ protected:
         return w;
     }
 
-    // The station dialog's answers in turn: 'o' OK with the least averaging time, 'e'
-    // the end of the section, anything else Cancel. Answered through `answer`.
+    // The station dialog's answers in turn: 'o' OK with the least averaging time (and the
+    // location of `locations` at its place, when there is one), 'e' the end of the
+    // section, anything else Cancel. Answered through `answer`.
     // A station's results are accepted.
     bool AnswerStationDialog(platform::ui::Dialog& d, const std::string& script) {
         if (dynamic_cast<DlgStationMeasurementResults*>(&d)) {
@@ -196,6 +199,9 @@ protected:
         const char what = size_t(entryDialogs) < script.size() ? script[size_t(entryDialogs)] : 'c';
         ++entryDialogs;
         if (what == 'o') {
+            const size_t typed = size_t(entryDialogs - 1);
+            if (typed < locations.size() && !locations[typed].empty())
+                d.SetItemText(kStationEntryRows[kRowLocation].edit, locations[typed]);
             d.SetItemText(1303, "5");
             d.ClickItem(DlgStationEntry::kOk);
         } else if (what == 'e') {
@@ -249,6 +255,8 @@ protected:
 
     TempFolder folder;
     sim::SimConfig config;
+    // Changes the instrument's configuration after its script, before it starts.
+    std::function<void(sim::SimConfig&)> configure;
     std::unique_ptr<sim::SimInstrument> instrument;
     std::shared_ptr<sim::SimRiverService> river;
     std::shared_ptr<sim::SimLiveSamples> live;
@@ -267,6 +275,7 @@ protected:
     // The test's dialogs: true when it answered the dialog.
     std::function<bool(platform::ui::Dialog&)> answer;
     int entryDialogs = 0, resultDialogs = 0;
+    std::vector<std::string> locations;  // typed into the station dialogs in turn (m)
     uint32_t sampleNumber = 0, filesOpened = 0;
     std::vector<std::string> unexpectedDialogs, boxes, results;
     std::vector<uint32_t> informed;  // the front end's Inform texts
