@@ -222,6 +222,12 @@ private:
     mutable bool filled_ = false;
 };
 
+// A control on its way out (its window or the control destroyed, the widget deleted
+// later) asks its owner for nothing more.
+void DropRowSource(QWidget* w) {
+    if (auto* list = dynamic_cast<ReportListWidget*>(w)) list->source = nullptr;
+}
+
 OnDemandRow* AsOnDemand(QTreeWidgetItem* it) {
     return it && it->type() == kOnDemandRowType ? static_cast<OnDemandRow*>(it) : nullptr;
 }
@@ -319,6 +325,7 @@ static void DetachControls(Window::Impl& im) {
         QWidget* w = c.widget.data();
         if (!w) continue;
         QObject::disconnect(w, nullptr, nullptr, nullptr);
+        DropRowSource(w);
         for (QObject* child : w->children()) {
             if (auto* watcher = dynamic_cast<FocusWatcher*>(child)) {
                 w->removeEventFilter(watcher);
@@ -1012,6 +1019,7 @@ void Window::DestroyItem(int id) {
     auto it = impl_->controls.find(id);
     if (it == impl_->controls.end()) return;
     if (it->second.widget) {
+        DropRowSource(it->second.widget);
         it->second.widget->hide();
         it->second.widget->deleteLater();
     }

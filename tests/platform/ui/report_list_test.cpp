@@ -401,4 +401,12 @@ TEST_F(OnDemandList, TheUsersBoxIsToldAndShownUntilTheRowIsForgotten) {
     host_.ForgetRows(kList, 0, 5);
     EXPECT_FALSE(host_.IsCellChecked(kList, 3, 0));
     EXPECT_TRUE(host_.IsCellChecked(kList, 4, 0));
+
+    // The list destroyed (its widget goes later): a row read meanwhile asks nothing.
+    host_.ForgetRows(kList, 0, 5);
+    asked.clear();
+    QTreeWidget* going = tree_;
+    host_.DestroyItem(kList);
+    EXPECT_EQ(going->topLevelItem(2)->text(1), "");
+    EXPECT_TRUE(asked.empty());
 }
