@@ -61,6 +61,7 @@ int SamplesTable::ColumnsOf(int32_t id) const {
 void SamplesTable::RebuildColumns() {
     columns_.clear();
     rows_.clear();
+    shown_ = 0;
     loopText_.clear();
     const ParameterColumnList* list = CurrentList();
     if (!list) return;
@@ -150,6 +151,7 @@ void SamplesTable::Refresh(ISamplesListView& view, const SampleList& list, Rewri
         view.AppendRow(r, cells, r % 2 == 1);
         rows_.push_back(std::move(cells));
     }
+    shown_ = target;
     if (rewrite == Rewrite::kNone || list.Count() == 0 || before == 0) {
         loopText_ = LoopText(context);
         return;
@@ -173,6 +175,27 @@ void SamplesTable::Refresh(ISamplesListView& view, const SampleList& list, Rewri
         }
     }
     loopText_ = loop;
+}
+
+void SamplesTable::Refresh(ISamplesRowsView& view, const SampleList& list, Rewrite rewrite,
+                           const SamplesContext& context) {
+    const int target = columns_.empty() ? 0 : TargetRows(list);
+    const int before = std::min(shown_, target);
+    view.SetRowCount(target);
+    shown_ = target;
+    const std::string loop = LoopText(context);
+    const bool loopChanged = loop != loopText_;
+    loopText_ = loop;
+    if (before == 0) return;  // every row shown is new
+    // The rows kept may show what changed: every one of them on a full rewrite, in a
+    // station list (each record's share of the discharge) and when the loop-corrected
+    // text changed; after new moving-boat samples only the one before them. A list that
+    // asks for rows when they show needs no more for a moved cursor.
+    const bool everyRow =
+        loopChanged || (rewrite != Rewrite::kNone && list.Count() > 0 &&
+                        (rewrite == Rewrite::kAll || list.At(0)->data.process != 1));
+    if (everyRow) view.ForgetRows(0, before - 1);
+    else if (rewrite == Rewrite::kNewData) view.ForgetRows(before - 1, before - 1);
 }
 
 void SamplesTable::NoteUserCell(int row, int column, const SamplesCell& cell) {
@@ -235,7 +258,28 @@ bool SamplesTable::MoveColumn(int fromColumn, int toColumn) {
     return true;
 }
 
+void SamplesTable::AppendLine(std::string& text, const std::vector<SamplesCell>& row) {
+    for (const SamplesCell& cell : row) text += cell.text + '\t';
+    text += '\n';
+}
+
 std::string SamplesTable::ClipboardText() const {
+    if (!CurrentList()) return {};
+    std::string text = ClipboardHead();
+    for (const std::vector<SamplesCell>& row : rows_) AppendLine(text, row);
+    return text;
+}
+
+std::string SamplesTable::ClipboardText(const SampleList& samples,
+                                        const SamplesContext& context) const {
+    if (!CurrentList()) return {};
+    std::string text = ClipboardHead();
+    for (int r = 0; r < shown_ && r < samples.Count(); ++r)
+        AppendLine(text, RowCells(*samples.At(r), context));
+    return text;
+}
+
+std::string SamplesTable::ClipboardHead() const {
     const ParameterColumnList* list = CurrentList();
     if (!list) return {};
     std::string captions, units;
@@ -258,12 +302,7 @@ std::string SamplesTable::ClipboardText() const {
             units += '\t';
         }
     }
-    std::string text = captions + '\n' + units + '\n';
-    for (const std::vector<SamplesCell>& row : rows_) {
-        for (const SamplesCell& cell : row) text += cell.text + '\t';
-        text += '\n';
-    }
-    return text;
+    return captions + '\n' + units + '\n';
 }
 
 }  // namespace tessaro

@@ -7,9 +7,13 @@
 // grouped column menu and the clipboard text, and edits the parameter list (menu
 // choices, header drags), announcing code 7 so every page showing the list follows.
 //
-// The table keeps the texts the list shows, so a refresh writes only rows that are new
-// and cells whose text changed: a new sample of a moving-boat transect writes its row
-// and checks the one before (an averaged record still growing), not the hour above it.
+// Two kinds of list take the rows. A list that keeps its cells (ISamplesListView) is
+// given them: the table keeps the texts it shows, so a refresh writes only rows that are
+// new and cells whose text changed (a new sample of a moving-boat transect writes its
+// row and checks the one before, an averaged record still growing, not the hour above
+// it). An on-demand list (ISamplesRowsView), the page's, holds only the number of rows
+// and asks for a row's cells when it shows the row: a refresh sets the number and tells
+// which rows it showed may have changed, so a day of samples costs what the window shows.
 //
 // User-interface thread only. The catalogue is borrowed and outlives the table; the
 // view is told every change and owns nothing of the table.
@@ -45,6 +49,19 @@ public:
 
 protected:
     ~ISamplesListView() = default;
+};
+
+// The on-demand list a table keeps in step (the page's report list, or a test's
+// recorder). It asks RowCells for the rows it shows.
+class ISamplesRowsView {
+public:
+    // The rows the list shows: rows past count go, new rows are asked for when shown.
+    virtual void SetRowCount(int count) = 0;
+    // The cells of rows first to last (inclusive) may have changed since they were asked.
+    virtual void ForgetRows(int first, int last) = 0;
+
+protected:
+    ~ISamplesRowsView() = default;
 };
 
 // What the session adds to the samples: the loop-corrected total discharge (raw units)
@@ -115,7 +132,13 @@ public:
     // then what the rewrite asks checked and changed cells written.
     void Refresh(ISamplesListView& view, const SampleList& list, Rewrite rewrite,
                  const SamplesContext& context);
-    int RowCount() const { return int(rows_.size()); }
+    // The same for an on-demand list: its row count set, then the rows whose cells the
+    // rewrite may have changed forgotten (and all of them when the loop-corrected text
+    // changed), so it asks for them again. The table keeps no cells.
+    void Refresh(ISamplesRowsView& view, const SampleList& list, Rewrite rewrite,
+                 const SamplesContext& context);
+    // The rows the list shows after the last refresh (of either kind).
+    int RowCount() const { return shown_; }
     const std::vector<std::vector<SamplesCell>>& Rows() const { return rows_; }
     // The user changed a cell in the list (a check box): the table takes note, so the
     // next refresh that checks the cell puts the sample's own state back.
@@ -145,17 +168,23 @@ public:
     // The caption line, the unit line, then the rows shown, a tab after every field and
     // a line feed after every line.
     std::string ClipboardText() const;
+    // The same for an on-demand list: the rows it shows, their cells made from the list's
+    // samples (a box shows its sample's state).
+    std::string ClipboardText(const SampleList& list, const SamplesContext& context) const;
 
 private:
     SamplesCell Cell(const SampleRecord& sample, const SamplesColumn& column,
                      const SamplesContext& context) const;
     std::string LoopText(const SamplesContext& context) const;
     void CheckRow(ISamplesListView& view, int row, const std::vector<SamplesCell>& now);
+    std::string ClipboardHead() const;
+    static void AppendLine(std::string& text, const std::vector<SamplesCell>& row);
 
     ParameterCatalog& catalog_;
     int listIndex_ = kNoList;
     std::vector<SamplesColumn> columns_;
-    std::vector<std::vector<SamplesCell>> rows_;  // what the view shows
+    std::vector<std::vector<SamplesCell>> rows_;  // what a list that keeps its cells shows
+    int shown_ = 0;                               // the rows the list shows
     std::string loopText_;                        // the loop-corrected text shown
 };
 

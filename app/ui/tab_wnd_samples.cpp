@@ -41,6 +41,7 @@ bool TabWndSamples::OnPageCreate() {
                        ui::kStyleVisible | ui::kCtlTwoLineHeader | ui::kCtlNoKeyboard |
                            ui::kCtlHeaderDrag | ui::kCtlHScroll))
         return false;
+    SetRowSource(kListId, [this](int row, ui::ListRow& out) { FillRow(row, out); });
     InsertColumns();
     CreateGraphs();
     return true;
@@ -133,23 +134,28 @@ void TabWndSamples::RebuildColumns() {
 
 // ---- rows ----
 
-void TabWndSamples::DeleteRow(int row) { ui::Window::DeleteRow(kListId, row); }
+void TabWndSamples::SetRowCount(int count) { ui::Window::SetRowCount(kListId, count); }
 
-void TabWndSamples::AppendRow(int row, const std::vector<SamplesCell>& cells, bool shaded) {
-    InsertRow(kListId, row, "");
-    for (size_t k = 0; k < cells.size(); ++k) SetCell(row, int(k), cells[k]);
-    if (shaded && GetCatalog())
-        SetCellColors(kListId, row, -1, kSamplesTabWindowText,
-                      ui::Color(GetCatalog()->AlternateRowColour()));
+void TabWndSamples::ForgetRows(int first, int last) {
+    ui::Window::ForgetRows(kListId, first, last);
 }
 
-void TabWndSamples::SetCell(int row, int column, const SamplesCell& cell) {
-    if (cell.checkBox) {
-        SetCellCheck(kListId, row, column, cell.checked);
-        return;
+void TabWndSamples::FillRow(int row, ui::ListRow& out) {
+    Session* session = GetSession();
+    if (!table_ || !session) return;
+    const SampleList& list = session->Transect().ActiveSamples();
+    const SampleRecord* sample = list.At(row);
+    if (!sample) return;
+    const std::vector<SamplesCell> cells = table_->RowCells(*sample, Context());
+    out.cells.reserve(cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) {
+        out.cells.push_back({cells[k].text, cells[k].checkBox, cells[k].checked});
+        if (!cells[k].checkBox) FitColumn(int(k), cells[k].text);
     }
-    SetRowText(kListId, row, column, cell.text);
-    FitColumn(column, cell.text);
+    if (row % 2 == 1 && GetCatalog()) {
+        out.text = kSamplesTabWindowText;
+        out.background = ui::Color(GetCatalog()->AlternateRowColour());
+    }
 }
 
 void TabWndSamples::FitColumn(int column, const std::string& text) {
@@ -276,8 +282,7 @@ void TabWndSamples::OnCellChanged(int row, int column, const std::string& text) 
     const SamplesColumn& c = columns[size_t(column)];
     if (c.format != SamplesTable::kFormatCheckBox) return;
     const bool on = text == "1";
-    // The list shows what the user clicked until a refresh that checks the cell.
-    table_->NoteUserCell(row, column, {on ? "1" : "0", true, on});
+    // The list keeps the box as the user clicked it until a refresh asks for the row again.
     Session* session = GetSession();
     if (!session || session->IsConnected() || c.id != SamplesTable::kUse) return;
     TransectData& transect = session->Transect();
@@ -321,8 +326,9 @@ void TabWndSamples::OnRightClick(int row, ui::Point screen) {
 }
 
 bool TabWndSamples::CopyToClipboard() {
-    if (!table_ || !table_->CurrentList()) return false;
-    return ui::SetClipboardText(table_->ClipboardText());
+    if (!table_ || !table_->CurrentList() || !GetSession()) return false;
+    return ui::SetClipboardText(
+        table_->ClipboardText(GetSession()->Transect().ActiveSamples(), Context()));
 }
 
 }  // namespace tessaro

@@ -5,7 +5,9 @@
 // data. The right-click menu on the list's empty area adds and removes columns, grouped
 // by catalogue group, and copies the table to the clipboard; dragging a column header
 // reorders the catalogue's list, so every samples page showing it follows. What the
-// list shows is SamplesTable's (app/samples_table.h); the page binds it to the list.
+// list shows is SamplesTable's (app/samples_table.h); the page binds it to the list, an
+// on-demand one: the list asks the page for the cells of the rows it shows, so a day's
+// transect of 36 000 samples opens as fast as a short one.
 //
 // Lifecycle as every ITabWindow: Init -> window created (list, columns, plots) ->
 // resized -> destroyed (the plots with it). A hidden page only notes that a full
@@ -26,7 +28,7 @@ namespace tessaro {
 class ContourHandler;
 class ProfileHandler;
 
-class TabWndSamples final : public ITabWindow, private ISamplesListView {
+class TabWndSamples final : public ITabWindow, private ISamplesRowsView {
 public:
     static constexpr int32_t kPageId = 256;
     static constexpr int kListId = 4003;
@@ -73,10 +75,11 @@ protected:
     int64_t OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) override;
 
 private:
-    // ISamplesListView, on the list control.
-    void DeleteRow(int row) override;
-    void AppendRow(int row, const std::vector<SamplesCell>& cells, bool shaded) override;
-    void SetCell(int row, int column, const SamplesCell& cell) override;
+    // ISamplesRowsView, on the list control.
+    void SetRowCount(int count) override;
+    void ForgetRows(int first, int last) override;
+    // What the list asks for a row it shows: the sample's cells, shaded on odd rows.
+    void FillRow(int row, platform::ui::ListRow& out);
 
     void InsertColumns();
     // Widens a text column to its longest text so far (never narrows it).

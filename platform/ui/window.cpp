@@ -185,6 +185,53 @@ protected:
     }
 };
 
+// The widget of a report list. An on-demand list keeps its rows' source here.
+class ReportListWidget final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    ListRowSource source;
+};
+
+constexpr int kOnDemandRowType = QTreeWidgetItem::UserType + 1;
+
+// A row of an on-demand list: empty until something reads it (the view drawing it, a
+// caller asking for a text), then filled once from the list's source. The fill is
+// quiet: it is no change the view redraws for or the owner is told of. The row's index
+// is kept in it, as the model finds it only by searching the list.
+class OnDemandRow final : public QTreeWidgetItem {
+public:
+    explicit OnDemandRow(int row) : QTreeWidgetItem(kOnDemandRowType), row_(row) {
+        // A list's row never has rows under it: the view then lays out a long list
+        // without looking each row up among the expanded ones.
+        setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
+    }
+    QVariant data(int column, int role) const override {
+        if (!filled_) Fill();
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (!filled_) Fill();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+    void SetIndex(int row) { row_ = row; }
+    void Forget() { filled_ = false; }
+
+private:
+    void Fill() const;
+    int row_;
+    mutable bool filled_ = false;
+};
+
+// A control on its way out (its window or the control destroyed, the widget deleted
+// later) asks its owner for nothing more.
+void DropRowSource(QWidget* w) {
+    if (auto* list = dynamic_cast<ReportListWidget*>(w)) list->source = nullptr;
+}
+
+OnDemandRow* AsOnDemand(QTreeWidgetItem* it) {
+    return it && it->type() == kOnDemandRowType ? static_cast<OnDemandRow*>(it) : nullptr;
+}
+
 // Swallows the keys of a list whose keyboard navigation is off.
 class KeyEater : public QObject {
 public:
@@ -278,6 +325,7 @@ static void DetachControls(Window::Impl& im) {
         QWidget* w = c.widget.data();
         if (!w) continue;
         QObject::disconnect(w, nullptr, nullptr, nullptr);
+        DropRowSource(w);
         for (QObject* child : w->children()) {
             if (auto* watcher = dynamic_cast<FocusWatcher*>(child)) {
                 w->removeEventFilter(watcher);
@@ -891,7 +939,7 @@ bool Window::CreateControl(ControlKind kind, int id, const Rect& r, const std::s
         break;
     }
     case ControlKind::ListView: {
-        auto* t = new QTreeWidget(parent);
+        auto* t = new ReportListWidget(parent);
         t->setRootIsDecorated(false);
         t->setColumnCount(0);
         t->setUniformRowHeights(true);
@@ -971,6 +1019,7 @@ void Window::DestroyItem(int id) {
     auto it = impl_->controls.find(id);
     if (it == impl_->controls.end()) return;
     if (it->second.widget) {
+        DropRowSource(it->second.widget);
         it->second.widget->hide();
         it->second.widget->deleteLater();
     }
@@ -1436,7 +1485,78 @@ Color ColorOf(const QVariant& v) {
     const QColor q = v.value<QBrush>().color();
     return Color(uint8_t(q.alpha()), uint8_t(q.red()), uint8_t(q.green()), uint8_t(q.blue()));
 }
+
+void OnDemandRow::Fill() const {
+    filled_ = true;  // before the source runs: a read of this row from there finds it empty
+    auto* list = dynamic_cast<ReportListWidget*>(treeWidget());
+    if (!list || !list->source) return;
+    ListRow row;
+    list->source(row_, row);
+    auto* self = const_cast<OnDemandRow*>(this);
+    const QSignalBlocker quiet(list->model());
+    const ListDelegate* d = Delegate(list);
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const ListCell* cell = size_t(c) < row.cells.size() ? &row.cells[size_t(c)] : nullptr;
+        const bool boxColumn = d && (d->Format(c) & kColCheckBox);
+        if (boxColumn || (cell && cell->checkBox))
+            self->QTreeWidgetItem::setData(c, Qt::CheckStateRole,
+                                           cell && cell->checked ? Qt::Checked : Qt::Unchecked);
+        if (!cell || !cell->checkBox)
+            self->QTreeWidgetItem::setData(c, Qt::DisplayRole, cell ? ToQt(cell->text) : QString());
+    }
+    const auto colour = [](Color c) { return c.A() ? QVariant(BrushOf(c)) : QVariant(); };
+    self->QTreeWidgetItem::setData(0, kRowTextRole, colour(row.text));
+    self->QTreeWidgetItem::setData(0, kRowBackgroundRole, colour(row.background));
+}
+
+// The rows of an on-demand list from first on take their index again.
+void Renumber(QTreeWidget* t, int first) {
+    for (int r = std::max(first, 0); r < t->topLevelItemCount(); ++r)
+        if (OnDemandRow* it = AsOnDemand(t->topLevelItem(r))) it->SetIndex(r);
+}
+
+bool IsOnDemand(const QTreeWidget* t) {
+    const auto* list = dynamic_cast<const ReportListWidget*>(t);
+    return list && list->source;
+}
 }  // namespace
+
+void Window::SetRowSource(int id, ListRowSource source) {
+    auto* list = dynamic_cast<ReportListWidget*>(impl_->As<QTreeWidget>(id));
+    if (!list) return;
+    ++impl_->quiet;
+    list->clear();
+    list->source = std::move(source);
+    --impl_->quiet;
+}
+
+void Window::SetRowCount(int id, int count) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || !IsOnDemand(t)) return;
+    count = std::max(count, 0);
+    ++impl_->quiet;
+    const int n = t->topLevelItemCount();
+    if (count == 0 && n > 0) {
+        t->clear();
+    } else if (count < n) {
+        for (int r = n - 1; r >= count; --r) delete t->takeTopLevelItem(r);
+    } else if (count > n) {
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(count - n);
+        for (int r = n; r < count; ++r) rows.push_back(new OnDemandRow(r));
+        t->addTopLevelItems(rows);
+    }
+    --impl_->quiet;
+}
+
+void Window::ForgetRows(int id, int first, int last) {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || !IsOnDemand(t)) return;
+    last = std::min(last, t->topLevelItemCount() - 1);
+    for (int r = std::max(first, 0); r <= last; ++r)
+        if (OnDemandRow* it = AsOnDemand(t->topLevelItem(r))) it->Forget();
+    t->viewport()->update();
+}
 
 int Window::InsertColumn(int id, int index, const std::string& title, int width, unsigned format) {
     auto* t = impl_->As<QTreeWidget>(id);
@@ -1517,6 +1637,7 @@ void Window::DeleteRow(int id, int row) {
     if (!t || row < 0 || row >= t->topLevelItemCount()) return;
     ++impl_->quiet;
     delete t->takeTopLevelItem(row);
+    if (IsOnDemand(t)) Renumber(t, row);
     --impl_->quiet;
 }
 
@@ -1656,6 +1777,15 @@ int Window::GetColumnWidth(int id, int column) const {
 int Window::InsertRow(int id, int row, const std::string& text, int image) {
     auto* t = impl_->As<QTreeWidget>(id);
     if (!t) return -1;
+    if (IsOnDemand(t)) {
+        const int n = t->topLevelItemCount();
+        const int at = row < 0 || row > n ? n : row;
+        ++impl_->quiet;
+        t->insertTopLevelItem(at, new OnDemandRow(at));
+        Renumber(t, at + 1);
+        --impl_->quiet;
+        return at;
+    }
     auto* it = new QTreeWidgetItem();
     it->setFlags(it->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     it->setText(0, ToQt(text));

@@ -120,6 +120,23 @@ struct Notify {
     int maxText = 80;
 };
 
+// One row of an on-demand list view as its source gives it: per column as inserted, a
+// text, or for a check-box cell the box's state; and the colours of the whole row (zero
+// alpha: the list's own). A column without a cell shows nothing (a check-box column an
+// unticked box).
+struct ListCell {
+    std::string text;
+    bool checkBox = false;
+    bool checked = false;
+};
+struct ListRow {
+    std::vector<ListCell> cells;
+    Color text = Color(0u);
+    Color background = Color(0u);
+};
+// Fills the row of the index.
+using ListRowSource = std::function<void(int row, ListRow& out)>;
+
 // Calendar time of a date-time control (local, no zone).
 struct DateTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -344,6 +361,22 @@ public:
     void DeleteAllRows(int id);
     void EnsureRowVisible(int id, int row);
     int ItemClientWidth(int id) const;  // the inner width of a list view
+
+    // On-demand list views, for lists of many thousand rows of which a window shows a
+    // few dozen: the list holds its rows without their cells and asks the source for a
+    // row's texts, boxes and colours the first time the row is drawn or read (GetRowText,
+    // IsCellChecked and the like read it too). What it was given stays, as the cells of
+    // any list do (the user's box toggles and the cell calls above change it), until the
+    // row is forgotten. The source may change column widths; it must not add or remove
+    // rows. Setting a source (or none: an ordinary list again) removes every row.
+    void SetRowSource(int id, ListRowSource source);
+    // The rows of an on-demand list: rows past count go, missing rows are appended
+    // empty (the source fills them when they show). InsertRow on such a list inserts an
+    // empty row too (its text and image are not used); DeleteRow removes one.
+    void SetRowCount(int id, int count);
+    // Rows first to last of an on-demand list are asked for again the next time they are
+    // drawn or read; shown rows among them are redrawn.
+    void ForgetRows(int id, int first, int last);
 
 protected:
     // Called once the window exists; false destroys it again and fails Create.

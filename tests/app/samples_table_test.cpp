@@ -219,5 +219,72 @@ TEST_F(SamplesTableTest, TheClipboardTextHasCaptionsUnitsAndTheRowsShown) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
 }
 
+// An on-demand list: what it is told, step by step.
+class RowsRecorder final : public ISamplesRowsView {
+public:
+    void SetRowCount(int count) override { rows = count; }
+    void ForgetRows(int first, int last) override { forgotten.push_back({first, last}); }
+    int rows = 0;
+    std::vector<std::pair<int, int>> forgotten;
+};
+
+TEST_F(SamplesTableTest, AnOnDemandListIsToldItsRowsAndWhichOfThemToAskForAgain) {
+    UseList({{10035, 0, 0}, {10059, 0, 0}, {10118, 0, 0}});
+    using R = SamplesTable::Rewrite;
+    using Ranges = std::vector<std::pair<int, int>>;
+    const SamplesContext none{}, loop{true, 12.3456};
+    struct Step {
+        const char* what;
+        int cursor;
+        R rewrite;
+        SamplesContext context;
+        int rows;
+        Ranges forgotten;
+    };
+    const Step steps[] = {
+        {"first refresh: every row new", 5, R::kAll, none, 6, {}},
+        {"cursor back: rows go, none asked again", 2, R::kNone, none, 3, {}},
+        {"cursor forward: new rows only", 4, R::kNone, none, 5, {}},
+        {"a new sample: the record before it too", 5, R::kNewData, none, 6, {{4, 4}}},
+        {"the loop correction computed: every row", 6, R::kNewData, loop, 7, {{0, 5}}},
+        {"the same loop text: the record before", 7, R::kNewData, loop, 8, {{6, 6}}},
+        {"settings changed: every row", 7, R::kAll, loop, 8, {{0, 7}}},
+        {"the loop text gone on a cursor move: every row kept", 3, R::kNone, none, 4, {{0, 3}}},
+    };
+    RowsRecorder rows;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        rows.forgotten.clear();
+        transect.listB.cursor = step.cursor;
+        table.Refresh(rows, transect.listB, step.rewrite, step.context);
+        EXPECT_EQ(rows.rows, step.rows);
+        EXPECT_EQ(table.RowCount(), step.rows);
+        EXPECT_EQ(rows.forgotten, step.forgotten);
+    }
+    EXPECT_TRUE(table.Rows().empty()) << "the table keeps no cells for such a list";
+    // The clipboard: the rows shown, made from their samples.
+    const std::string text = table.ClipboardText(transect.listB, loop);
+    const std::string expected = "Sample\tDepth\tLoop Corrected Total Q\t\n";
+    ASSERT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 4);
+    const std::string depth = table.RowCells(*transect.listB.At(3), loop)[1].text;
+    EXPECT_NE(text.find("\n3\t" + depth + "\t12.346\t\n"), std::string::npos);
+
+    // A station list: every record may change on new data.
+    catalog.ParameterLists()[kListStationSamples] = {{10089, 4, 0}, {10035, 0, 0}};
+    table.SetProcess(2);
+    SampleList stations;
+    for (int i = 0; i < 3; ++i) {
+        SampleRecord r;
+        r.data.process = 2;
+        ASSERT_TRUE(stations.Add(r));
+    }
+    RowsRecorder stationRows;
+    table.Refresh(stationRows, stations, R::kNone, none);
+    table.Refresh(stationRows, stations, R::kNewData, none);
+    EXPECT_EQ(stationRows.rows, 3);
+    EXPECT_EQ(stationRows.forgotten, (Ranges{{0, 2}}));
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -128,6 +128,42 @@ TEST_F(SamplesPageTest, OddRowsAreShadedAndTheRowsFollowTheCursor) {
     EXPECT_EQ(page.Profile()->GetGraph()->GetClientRect().Width(), 260);
 }
 
+TEST_F(SamplesPageTest, ALongTransectShowsItsLastSamplesAndNewDataRewritesTheRowBefore) {
+    catalog.ParameterLists()[1] = {{10035, 0, 0}, {10059, 0, 0}};
+    ASSERT_NO_FATAL_FAILURE(MovingBoat(300));
+    SampleList& list = session.Transect().listB;
+    list.cursor = 298;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Rows(), 299);
+    EXPECT_EQ(page.GetSelectedRows(kList), (std::vector<int>{298}));
+    QApplication::processEvents();
+    const QRect last = tree->visualItemRect(tree->topLevelItem(298));
+    EXPECT_TRUE(tree->viewport()->rect().contains(last)) << "the cursor's row in view";
+    for (const int row : {0, 150, 297, 298}) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(page.Table(), nullptr);
+        EXPECT_EQ(page.GetRowText(kList, row, 0),
+                  page.Table()->RowCells(*list.At(row), {})[0].text);
+        EXPECT_EQ(page.GetCellBackground(kList, row, 1),
+                  row % 2 ? ui::Color(catalog.AlternateRowColour()) : ui::Color(0u));
+    }
+    // The record before a new sample grew: its row is read again, the rows above are not.
+    const std::string before = page.GetRowText(kList, 297, 0);
+    list.At(298)->data.sampleNumber = 5000;
+    list.At(297)->data.sampleNumber = 40;
+    list.cursor = 299;
+    session.Notify(kSessionNewData, 0, 0);
+    ASSERT_EQ(Rows(), 300);
+    EXPECT_EQ(page.GetRowText(kList, 298, 0), "5,000");
+    EXPECT_EQ(page.GetRowText(kList, 297, 0), before);
+    EXPECT_EQ(page.GetSelectedRows(kList), (std::vector<int>{299}));
+    ASSERT_TRUE(page.CopyToClipboard());
+    const std::string copied = ui::GetClipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2 + 300);
+    EXPECT_NE(copied.find("\n40\t"), std::string::npos)
+        << "the copy takes the samples as they are";
+}
+
 TEST_F(SamplesPageTest, EveryTextFitsItsColumn) {
     // "In Transect" and "12:00:19 AM" are wider than the columns' first 70 pixels:
     // each text column grows to its longest text in the list's own font.

@@ -287,3 +287,126 @@ TEST_F(ReportList, ItalicAndLinkCellsAndClicksNameTheirColumn) {
     EXPECT_EQ(click->item, 2);
     EXPECT_EQ(click->value, 3);
 }
+
+// An on-demand list of a day's rows under the fixture's columns: row r's name is
+// "row r" (plus the source's generation once it changed), its "Use" box ticked on even
+// rows, odd rows shaded. The source counts what it is asked.
+class OnDemandList : public ReportList {
+protected:
+    void MakeOnDemand(int rows) {
+        ASSERT_NO_FATAL_FAILURE(Make(0, 0));
+        host_.SetRowSource(kList, [this](int row, ui::ListRow& out) {
+            asked.push_back(row);
+            out.cells = {{"", true, row % 2 == 0},
+                         {"row " + std::to_string(row) + generation},
+                         {"", true, false},
+                         {"note"}};
+            if (row % 2 == 1) out.background = shade;
+        });
+        host_.SetRowCount(kList, rows);
+    }
+    int Asked(int row) const { return int(std::count(asked.begin(), asked.end(), row)); }
+    std::vector<int> asked;
+    std::string generation;
+    const ui::Color shade = ui::Color::Rgb(0xEE, 0xEE, 0xEE);
+};
+
+TEST_F(OnDemandList, OnlyTheRowsShownOrReadAreAskedForAndOnlyOnce) {
+    ASSERT_NO_FATAL_FAILURE(MakeOnDemand(36000));
+    EXPECT_EQ(host_.GetItemCount(kList), 36000);
+    host_.SelectRow(kList, 35999);
+    host_.EnsureRowVisible(kList, 35999);
+    QApplication::processEvents();
+    tree_->viewport()->repaint();
+    ASSERT_FALSE(asked.empty());
+    const std::vector<int> drawn = asked;
+    EXPECT_LT(drawn.size(), 40u) << "a window of rows, not the day";
+    EXPECT_EQ(Asked(35999), 1) << "the row in view, drawn twice, asked once";
+    const QRect last = tree_->visualItemRect(tree_->topLevelItem(35999));
+    EXPECT_TRUE(tree_->viewport()->rect().contains(last));
+
+    // Reading a row fills it as drawing does: texts, boxes and the row's colours.
+    EXPECT_EQ(host_.GetRowText(kList, 17, 1), "row 17");
+    EXPECT_EQ(host_.GetRowText(kList, 17, 3), "note");
+    EXPECT_FALSE(host_.IsCellChecked(kList, 17, 0));
+    EXPECT_TRUE(host_.IsCellChecked(kList, 18, 0));
+    EXPECT_FALSE(host_.IsCellChecked(kList, 18, 2));
+    EXPECT_EQ(host_.GetCellBackground(kList, 17, 2), shade);
+    EXPECT_EQ(host_.GetCellBackground(kList, 18, 2), ui::Color(0u));
+    EXPECT_EQ(Asked(17), 1);
+    EXPECT_EQ(asked.size(), drawn.size() + 2);
+    EXPECT_TRUE(host_.notes.empty()) << "filling a row is no change to tell";
+}
+
+TEST_F(OnDemandList, ForgottenRowsAreAskedAgainAndTheCountCutsAndGrowsTheList) {
+    ASSERT_NO_FATAL_FAILURE(MakeOnDemand(10));
+    EXPECT_EQ(host_.GetRowText(kList, 8, 1), "row 8");
+    EXPECT_EQ(host_.GetRowText(kList, 9, 1), "row 9");
+    generation = " again";
+    // What the program set in a row goes with it.
+    host_.SetRowText(kList, 8, 3, "set");
+    host_.ForgetRows(kList, 8, 8);
+    EXPECT_EQ(host_.GetRowText(kList, 8, 1), "row 8 again");
+    EXPECT_EQ(host_.GetRowText(kList, 8, 3), "note");
+    EXPECT_EQ(host_.GetRowText(kList, 9, 1), "row 9") << "kept: not forgotten";
+    host_.ForgetRows(kList, 5, 99);  // past the end: up to the last row
+    EXPECT_EQ(host_.GetRowText(kList, 9, 1), "row 9 again");
+
+    host_.SetRowCount(kList, 4);
+    EXPECT_EQ(host_.GetItemCount(kList), 4);
+    EXPECT_EQ(host_.GetRowText(kList, 5, 1), "");
+    host_.SetRowCount(kList, 6);
+    asked.clear();
+    EXPECT_EQ(host_.GetRowText(kList, 5, 1), "row 5 again") << "a new row, asked anew";
+    EXPECT_EQ(asked, (std::vector<int>{5}));
+
+    // Rows inserted and deleted in between: the rows after them take their new index.
+    const auto rowsRead = [this] {
+        std::vector<std::string> names;
+        host_.ForgetRows(kList, 0, host_.GetItemCount(kList) - 1);
+        for (int r = 0; r < host_.GetItemCount(kList); ++r)
+            names.push_back(host_.GetRowText(kList, r, 1).substr(0, 5));
+        return names;
+    };
+    host_.DeleteRow(kList, 1);
+    EXPECT_EQ(rowsRead(), (std::vector<std::string>{"row 0", "row 1", "row 2", "row 3", "row 4"}));
+    host_.InsertRow(kList, 0, "not used");
+    EXPECT_EQ(rowsRead(),
+              (std::vector<std::string>{"row 0", "row 1", "row 2", "row 3", "row 4", "row 5"}));
+    // A source set again starts an empty list; without one the list is an ordinary one.
+    host_.SetRowSource(kList, nullptr);
+    EXPECT_EQ(host_.GetItemCount(kList), 0);
+    host_.SetRowCount(kList, 3);
+    EXPECT_EQ(host_.GetItemCount(kList), 0);
+    host_.InsertRow(kList, 0, "");
+    host_.SetRowText(kList, 0, 1, "plain");
+    EXPECT_EQ(host_.GetRowText(kList, 0, 1), "plain");
+}
+
+TEST_F(OnDemandList, TheUsersBoxIsToldAndShownUntilTheRowIsForgotten) {
+    ASSERT_NO_FATAL_FAILURE(MakeOnDemand(6));
+    // A box changed on a row never drawn nor read: the row is filled first, so the
+    // change is not lost to the fill that a later read would make.
+    tree_->topLevelItem(4)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(host_.IsCellChecked(kList, 4, 0));
+    EXPECT_EQ(host_.GetRowText(kList, 4, 1), "row 4");
+    QApplication::processEvents();
+    PressSpaceOn(3, 0);  // row 3's box, unticked by the source
+    EXPECT_TRUE(host_.IsCellChecked(kList, 3, 0));
+    std::vector<Note> changes;
+    for (const Note& n : host_.notes)
+        if (n.code == ui::kLvnCellChanged) changes.push_back(n);
+    EXPECT_EQ(changes, (std::vector<Note>{{ui::kLvnCellChanged, 4, 0, "0"},
+                                          {ui::kLvnCellChanged, 3, 0, "1"}}));
+    host_.ForgetRows(kList, 0, 5);
+    EXPECT_FALSE(host_.IsCellChecked(kList, 3, 0));
+    EXPECT_TRUE(host_.IsCellChecked(kList, 4, 0));
+
+    // The list destroyed (its widget goes later): a row read meanwhile asks nothing.
+    host_.ForgetRows(kList, 0, 5);
+    asked.clear();
+    QTreeWidget* going = tree_;
+    host_.DestroyItem(kList);
+    EXPECT_EQ(going->topLevelItem(2)->text(1), "");
+    EXPECT_TRUE(asked.empty());
+}
