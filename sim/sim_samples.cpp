@@ -1,5 +1,6 @@
 #include "sim/sim_samples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -136,6 +137,15 @@ SampleData MakeSimBoatSample(uint32_t n) {
     return s;
 }
 
+void CarryInstrumentSerial(SampleData& sample, const std::string& systemName) {
+    SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.system);
+    for (const char c : system.serialNumber)
+        if (c != 0) return;
+    std::memcpy(system.serialNumber, systemName.data(),
+                std::min(systemName.size(), sizeof system.serialNumber));
+    StoreBlock(system, sample.system);
+}
+
 SimSampleStream::SimSampleStream() { measurement_.BuildDefinitions(); }
 
 void SimSampleStream::Queue(Job job) {
@@ -144,8 +154,10 @@ void SimSampleStream::Queue(Job job) {
 }
 
 void SimSampleStream::QueueSample(const SampleData& sample, int frameType) {
-    Queue([sample, frameType](ZdfFrameWriter& frames, MeasurementFileWriter& writer) {
-        return writer.SendSampleFrames(frameType, frames, sample);
+    Queue([this, sample, frameType](ZdfFrameWriter& frames, MeasurementFileWriter& writer) {
+        SampleData sent = sample;
+        CarryInstrumentSerial(sent, systemName_);
+        return writer.SendSampleFrames(frameType, frames, sent);
     });
 }
 
@@ -176,6 +188,7 @@ bool SimSampleStream::Idle() {
 
 void SimSampleStream::Tick(SimInstrument& sim) {
     frames_.SetClient(&sim.Link());
+    systemName_ = sim.Config().texts[1];
     for (;;) {
         Job job;
         {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/kernel/sync.h"
@@ -32,6 +33,10 @@ SampleData MakeSimSample(uint32_t n);
 // 1.5 m/s and east at 0.15 m/s, the depth sounder, and a GPS fix that moves with it from
 // 48 N 11 E (sample n is n seconds after the first).
 SampleData MakeSimBoatSample(uint32_t n);
+// As an instrument does, a sample carries the instrument's serial number (its system
+// name, the second system text, at most 10 characters) in its "System" block; a sample
+// that already names an instrument keeps its own.
+void CarryInstrumentSerial(SampleData& sample, const std::string& systemName);
 
 class SimSampleStream final : public SimService {
 public:
@@ -62,7 +67,9 @@ private:
     std::deque<Job> jobs_;
     bool busy_ = false;
     // Used on the service thread only. The frame writer sends through a client bound to
-    // the instrument's packet writer.
+    // the instrument's packet writer; the system name is the instrument's, stamped into
+    // each sample sent.
+    std::string systemName_;
     ZdfFrameWriter frames_;
     MeasurementFileWriter measurement_;
     std::atomic<uint64_t> sent_{0};

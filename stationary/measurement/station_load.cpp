@@ -139,11 +139,15 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
     struct Visit {
         StationSession* session;
         LoadPass* pass;
+        uint16_t lastMarker = 0;  // of the last section read
+        bool unknownBytes = false;
     } visit{this, &pass};
     auto take = [](void* context, const SectionEntry& entry) {
         Visit& v = *static_cast<Visit*>(context);
         StationSession& s = *v.session;
         LoadPass& p = *v.pass;
+        v.lastMarker = entry.marker;
+        if (entry.marker == 0) v.unknownBytes = true;
         if (entry.marker == kZdffHeaderItem) {
             s.TakeNamedItem(p, entry.HeaderItemName(), entry.payload);
         } else if (entry.marker == kZdffTypedRecord) {
@@ -173,6 +177,9 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
         reader.Close(true);
         return false;
     }
+    if (!request.merge)
+        fileDamaged_ = visit.unknownBytes || visit.lastMarker != kZdffDataSectionEnd ||
+                       pass.assembler.InSample();
 
     if (request.merge) {
         StationRecordList& stationSamples = model_.loadedStations;

@@ -208,6 +208,11 @@ public:
     int32_t OpenStationFile(const std::string& path, int32_t process, bool live,
                             IStatusHandler* status);
     const ErrorList& LoadErrors() const { return loadErrors_; }
+    // The data file last loaded (not merged) stops before its end: cut short (a copy
+    // or download that stopped early, a recording that never closed) or holding bytes
+    // that are no section. Decided by the file itself: a whole file ends with the end of
+    // its data section, after a last sample that is complete.
+    bool FileDamaged() const { return fileDamaged_; }
     const std::vector<CtdCast>& CtdCasts() const { return ctdCasts_; }
     std::vector<CtdCast>& CtdCasts() { return ctdCasts_; }
 
@@ -316,6 +321,7 @@ private:
     bool fileOpen_ = false;
     std::string filePath_;
     ErrorList loadErrors_;
+    bool fileDamaged_ = false;
     double displayRange_ = kInitialDisplayRange;
     std::vector<CtdCast> ctdCasts_;
     ZtsNamedRecord infoRecord_{"Info"};

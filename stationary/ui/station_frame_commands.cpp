@@ -214,7 +214,9 @@ std::vector<std::string> StationFrameCommands::CollectOpenFiles() {
         const std::string path =
             session->FilePath().empty() ? window->GetPath() : session->FilePath();
         if (!IsRegularFile(path)) continue;
-        session->WriteWspFile(false, &app_.StatusBridge());
+        // The sidecar goes into the archive as closing would leave it: written after a
+        // change only, never merely for the archive.
+        if (!window->ContinuedFromFile() && !session->locked) window->WriteSettingsFile();
         dataFiles.push_back(path);
     }
     std::vector<std::string> files;

@@ -235,8 +235,11 @@ bool StationSessionWindow::Prepare(bool openFile, bool ctd) {
 
 void StationSessionWindow::WriteSettingsFile() {
     // A stored measurement only looked at keeps its sidecar as it is (or goes on without
-    // one): it is written after a change only.
-    if (openedFile_ && !session_->modified) return;
+    // one): it is written after a change only. Nothing is written beside a file that
+    // stops before its end (its stations may be fewer than the whole file's, and a
+    // sidecar of its list would be read into the whole one); the user was told so when
+    // it opened, and the lock command still writes on the user's word.
+    if (openedFile_ && (!session_->modified || session_->FileDamaged())) return;
     session_->WriteWspFile(false, &app_.StatusBridge());
 }
 

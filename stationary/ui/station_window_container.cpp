@@ -27,6 +27,9 @@ constexpr const char* kStationWindowContainerLogTag = "stations";
 constexpr uint32_t kStringLoadingData = 26919;
 constexpr uint32_t kStringNoData = 27052;
 constexpr uint32_t kStringErrorOpening = 27053;
+constexpr uint32_t kStringWarning = 27068;
+// "%1" the file: it stops before its end; what it holds is shown, changes are not kept.
+constexpr uint32_t kStringFileDamaged = 27860;
 // A stored measurement is opened into process 2 (a station measurement).
 constexpr int32_t kOpenProcess = 2;
 // Link kinds of devices behind the Bluetooth modem.
@@ -302,6 +305,11 @@ IStationSessionWindow* StationWindowContainer::OpenSessionWindow(
         Refresh();
     }
     opened->NotifySession(kStationEventDataChanged, 0, 0);
+    // What a file cut short holds is shown, and the user is told that it is not whole.
+    if (request.openFile && session && session->FileDamaged())
+        LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(kStringFileDamaged, request.path),
+                                Localizer::LoadStringUtf8(kStringWarning),
+                                ui::kMbOk | ui::kMbIconWarning);
     return opened;
 }
 

@@ -1,6 +1,7 @@
 // Sample data frames, the stream description and sampling replies from the simulated
 // instrument, received over a pseudo-terminal through the framing reader and the
 // packet router.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,28 @@ TEST_F(SimSamplesTest, MeasurementSampleArrivesAsStartSeventeenTablesAndEnd) {
     EXPECT_EQ(got[10].payload.size(), 10u + 128 * 24);  // all cells fit one frame
     EXPECT_EQ(got[18].subtype, 204);
     EXPECT_EQ(got[18].payload, (std::vector<uint8_t>{130, 17}));
+}
+
+// Each sample names the instrument it came from, as the instrument's own samples do: its
+// system name in the "System" block (the exports' serial number); a sample that names an
+// instrument already keeps that name.
+TEST_F(SimSamplesTest, EachSampleCarriesTheInstrumentsSerialNumber) {
+    SampleData unnamed = MakeTestSample(7, 20);
+    std::memset(unnamed.system, 0, 10);
+    SampleData named = MakeTestSample(8, 20);
+    std::memcpy(named.system, "B-77\0\0\0\0\0\0", 10);
+    stream->QueueSample(unnamed);
+    stream->QueueSample(named);
+    const std::vector<Received> got = Take(frames, 38);
+    ASSERT_EQ(got.size(), 38u);
+    const auto serialOf = [](const Received& system) {
+        return std::string(reinterpret_cast<const char*>(system.payload.data()) + 10, 10);
+    };
+    EXPECT_EQ(serialOf(got[1]), std::string("Rio-0042\0\0", 10));
+    EXPECT_EQ(serialOf(got[20]), std::string("B-77\0\0\0\0\0\0", 10));
+    EXPECT_EQ(std::vector<uint8_t>(got[1].payload.begin() + 20, got[1].payload.end()),
+              Span(unnamed.system + 10, 294))
+        << "the rest of the block as it was";
 }
 
 TEST_F(SimSamplesTest, DescriptionAndSamplingRepliesArrive) {

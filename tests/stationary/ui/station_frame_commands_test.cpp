@@ -174,6 +174,56 @@ TEST_F(StationFileCommands, TheArchiveIsNamedByTheTimeAndHoldsEveryFileOnceUnder
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A recorded measurement cut short (a copy or download that stopped early) opens with
+// what it holds and a warning that says so in words; nothing is written beside it, not
+// merely for looking, nor after a change. The whole file opens without a warning and
+// keeps its changes in its sidecar as before.
+TEST_F(StationFileCommands, ACutShortMeasurementIsToldAndNothingIsWrittenBesideIt) {
+    const std::string whole = std::string(TESSARO_SOURCE_DIR) +
+                              "/tests/fuzz/corpus/fuzz_station_load/stations_and_samples.sta";
+    const std::uintmax_t size = fs::file_size(whole);
+    ASSERT_GT(size, 30000u);
+    const std::string warning = "is incomplete or damaged";
+    struct Case {
+        std::uintmax_t kept;
+        int stations;
+        bool damaged;
+    };
+    // Cut inside a sample, before the stations at the file's end; cut just before the
+    // end of the data section (every sample and station whole); the whole file.
+    for (const Case& c : {Case{30000, 0, true}, Case{size - 2, 2, true}, Case{size, 2, false}}) {
+        SCOPED_TRACE(c.kept);
+        const std::string path = folder.Path() + "/cut" + std::to_string(c.kept) + ".sta";
+        const std::string sidecar = fs::path(path).replace_extension(".wsp").string();
+        fs::copy_file(whole, path);
+        fs::resize_file(path, c.kept);
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "changed" : "looked at");
+            messages.clear();
+            ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+            auto* window = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+            ASSERT_NE(window, nullptr);
+            StationSession& session = *window->GetStationSession();
+            EXPECT_EQ(session.FileDamaged(), c.damaged);
+            EXPECT_EQ(session.Stations().Count(), c.stations) << "what the file holds is shown";
+            EXPECT_EQ(session.Model().samples.Count(), 1);
+            if (c.damaged) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(messages[0].find(warning), std::string::npos) << messages[0];
+                EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
+            } else {
+                EXPECT_TRUE(messages.empty()) << messages[0];
+            }
+            // The archive of the open files writes no sidecar for it either.
+            commands->CollectOpenFiles();
+            EXPECT_FALSE(fs::exists(sidecar));
+            if (changed) session.modified = 1;
+            container->CloseSessionWindow(window);
+            EXPECT_EQ(fs::exists(sidecar), changed && !c.damaged);
+        }
+    }
+}
+
 // A measurement continued from a file is recorded under the first "<stem>_N" whose ".sta"
 // is not in the folder yet; a gap is filled before the numbers go higher.
 TEST(StationContinuedName, TakesTheFirstFreeNumber) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,9 @@
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_side_bar.h"
+#include "stationary/reports/station_export_commands.h"
+#include "stationary/reports/station_summary_report.h"
+#include "tests/reports/mat_walk.h"
 #include "stationary/ui/stationary_profile.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
@@ -117,6 +121,7 @@ protected:
         SampleData sample =
             sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
         if (noPings) sample.adpProfile.npings = 0;
+        sim::CarryInstrumentSerial(sample, config.texts[1]);
         live->Queue(sim::MeasurementFrames(sample));
     }
     // A user takes a few seconds over a dialog: samples arrive and the window's timer
@@ -395,6 +400,108 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
         EXPECT_EQ(ReadWholeFile(wsp), stored) << "the sidecar unchanged by a look";
         EXPECT_EQ(fs::last_write_time(wsp), storedTime);
     }
+}
+
+std::vector<std::vector<std::string>> ReadExportedRows(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::stringstream lines(ReadWholeFile(path));
+    std::string line;
+    while (std::getline(lines, line, '\r')) {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ',')) fields.push_back(cell);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// A short section measured through the window (bank edges at 2 m and 5 m, stations at 3
+// and 4 m) and exported as the user does, at its end and again reopened from its file:
+// the MATLAB file names the instrument the report names, every station's panel runs from
+// halfway to the station before to halfway to the one after (an edge's ends at the
+// edge), and the widths of the ".sum" add up to the report's total width.
+TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 5;
+    typedLocations = {"2", "3", "4", "", "5"};
+    endSectionAt = 4;
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    for (int station = 1; station <= 2; ++station) {
+        SCOPED_TRACE(station);
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    }
+    ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    userWindow = nullptr;
+    PressKey(w, ui::kKeyF1 + 4);  // End Transect
+    ASSERT_EQ(s.Model().step, 0);
+    const std::string path = s.FilePath();
+
+    const auto expectExportsAgree = [&](StationSession& r) {
+        ASSERT_EQ(r.Model().stations.Count(), 4);
+        StationSummaryReport report(*catalog, kStationReportVersion);
+        const StationReportState state = ReportStateOf(r);
+        EXPECT_EQ(state.serialNumber, "Rio-0042");
+        report.Attach(&r.Model().siteInfo, &r, state);
+        const StationDischargeResults results = report.Results();
+
+        StationExportResult exported;
+        ASSERT_TRUE(
+            RunStationExportCommand(kStationCommandExportAscii, r, *catalog, nullptr, exported));
+        ASSERT_TRUE(exported.ok) << Utf16ToUtf8(exported.message);
+        const std::vector<std::vector<std::string>> sum =
+            ReadExportedRows(fs::path(path).replace_extension(".sum").string());
+        ASSERT_EQ(sum.size(), 5u) << "the header and four stations";
+        const char* const shownWidths[] = {"0.50", "1.00", "1.00", "0.50"};
+        double widths = 0;
+        for (size_t i = 1; i < sum.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(sum[i].size(), 21u);
+            EXPECT_EQ(sum[i][4], std::to_string(i + 1) + ".00") << "the location";
+            EXPECT_EQ(sum[i][17], shownWidths[i - 1]);
+            widths += std::stod(sum[i][17]);
+        }
+        EXPECT_NEAR(results.totalWidth, 3.0, 1e-6);
+        EXPECT_NEAR(widths, results.totalWidth, 1e-6) << "the .sum and the report agree";
+
+        ASSERT_TRUE(
+            RunStationExportCommand(kStationCommandExportMatlab, r, *catalog, nullptr, exported));
+        ASSERT_TRUE(exported.ok) << Utf16ToUtf8(exported.message);
+        const MatWalk mat(ReadWholeFile(exported.path));
+        ASSERT_TRUE(mat.ok) << mat.reason;
+        ASSERT_NE(mat.Find("SystemHW"), nullptr);
+        EXPECT_EQ(mat.Find("SystemHW")->Field("SerialNumber")->Text(), u"Rio-0042")
+            << "the instrument the report names";
+        const MatNode* station = mat.Find("StationStation");
+        ASSERT_NE(station, nullptr);
+        const double starts[] = {2.0, 2.5, 3.5, 4.5}, ends[] = {2.5, 3.5, 4.5, 5.0};
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(station->Field("Station_Start_Location")->Double(i), starts[i], 1e-9);
+            EXPECT_NEAR(station->Field("Location")->Double(i), 2.0 + double(i), 1e-9);
+            EXPECT_NEAR(station->Field("Station_End_Location")->Double(i), ends[i], 1e-9);
+            EXPECT_NEAR(station->Field("Station_Width")->Double(i), std::stod(shownWidths[i]),
+                        1e-6);
+        }
+    };
+    {
+        SCOPED_TRACE("at the end of the section");
+        expectExportsAgree(s);
+    }
+    container->CloseSessionWindow(&w);
+    StationSessionWindow* reopened = Reopened(path);
+    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        expectExportsAgree(*reopened->GetStationSession());
+    }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
 // An instrument whose pings give no profile: Accept of such a station asks first; No

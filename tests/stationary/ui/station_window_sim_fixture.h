@@ -30,6 +30,7 @@
 #include "sim/sim_instrument.h"
 #include "sim/sim_live_samples.h"
 #include "sim/sim_river.h"
+#include "sim/sim_samples.h"
 #include "sim/sim_stationary.h"
 #include "stationary/catalogue/station_entry_model.h"
 #include "stationary/catalogue/station_strings.h"
@@ -224,9 +225,12 @@ protected:
                 filesOpened = river->FilesOpened();
                 sampleNumber = 0;
             }
-            if (live->Idle())
-                live->Queue(sim::MeasurementFrames(
-                    sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step())));
+            if (live->Idle()) {
+                SampleData sample =
+                    sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step());
+                sim::CarryInstrumentSerial(sample, config.texts[1]);
+                live->Queue(sim::MeasurementFrames(sample));
+            }
             w.PollTick();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
