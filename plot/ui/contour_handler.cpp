@@ -217,8 +217,13 @@ void ContourHandler::Update() {
 
     const int last = stations ? list.Count() - 1 : std::min(c, list.Count() - 1);
     // More columns than pixel columns: most share a pixel with others and paint none, so
-    // a column keeps its values only once a draw (or the mouse) needs them.
-    const bool deferValues = last + 1 > std::max(graph->plotRect().Width(), 1);
+    // a column keeps its values only once a draw (or the mouse) needs them, and the
+    // colour range comes from the cells of every k-th drawn sample, about one sample per
+    // pixel column (k the columns to a pixel, rounded up).
+    const int pixelColumns = std::max(graph->plotRect().Width(), 1);
+    const bool deferValues = last + 1 > pixelColumns;
+    const int statisticsStride = deferValues ? (last + pixelColumns) / pixelColumns : 1;
+    int drawn = 0;
     drawnParameter_ = z;
     drawnComponent_ = l->component;
     for (int i = 0; i <= last; ++i) {
@@ -267,24 +272,29 @@ void ContourHandler::Update() {
         ContourColumn* col = column.get();
         contour_->AddColumn(std::move(column));
         // The cells are read into the handler's buffer, whose flags start cleared.
+        const bool counted = drawn++ % statisticsStride == 0;
         cells_.SetCount(0);
-        catalog->GetCellValues(s, z, l->component, cells_);
+        if (!deferValues || (counted && z != kContourVbSignal))
+            catalog->GetCellValues(s, z, l->component, cells_);
+        size_t cellCount = cells_.Count();
         if (deferValues) {
+            if (!counted || z == kContourVbSignal)
+                cellCount = catalog->CellValueCount(s, z, l->component);
             col->sourceKey = i;
-            col->pendingCells = cells_.Count();
+            col->pendingCells = cellCount;
             col->pending = true;
         } else {
             col->values.assign(cells_.values.begin(), cells_.values.end());
             col->flags.assign(cells_.flags.begin(), cells_.flags.end());
         }
-        const double n = double(cells_.Count());
+        const double n = double(cellCount);
         const double r = n * cz + a;
         col->xLeft = xStart;
         col->xRight = xEnd;
         col->yTop = a;
         col->cellHeight = cz;
         col->yBottom = a + cz * n;
-        if (z != kContourVbSignal) {
+        if (z != kContourVbSignal && counted) {
             CellStatistics st;
             st.Add(cells_.values.data(), cells_.flags.data(), cells_.Count());
             colorMin = std::min(colorMin, st.minimum);
