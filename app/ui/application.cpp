@@ -40,8 +40,13 @@ public:
         if (!Create(nullptr, {0, 0, 1, 1}, "", 0)) return;
         if (!automation_.screenshot.empty()) SetTimer(kShot, ShotDelayMs());
         if (automation_.closeAfterMs >= 0) SetTimer(kClose, uint32_t(automation_.closeAfterMs));
-        for (size_t i = 0; i < automation_.timedCommands.size(); ++i)
-            SetTimer(kFirstCommand + int(i), uint32_t(automation_.timedCommands[i].atMs));
+        bool afterLink = false;
+        for (size_t i = 0; i < automation_.timedCommands.size(); ++i) {
+            const auto& c = automation_.timedCommands[i];
+            if (c.afterLink) afterLink = true;
+            else SetTimer(kFirstCommand + int(i), uint32_t(c.atMs));
+        }
+        if (afterLink) SetTimer(kLinkWatch, kLinkWatchMs);
     }
 
 protected:
@@ -52,10 +57,34 @@ protected:
         return last < 0 ? 500u : uint32_t(last) + 4000u;
     }
 
+    // The active session window is linked to its instrument and idle, with no dialog
+    // or progress window of the program open over it.
+    bool Linked() {
+        ISessionWindowContainer* windows = frame_.SessionWindows();
+        ISessionWindow* window = windows ? windows->GetAt(windows->GetActiveIndex()) : nullptr;
+        return window && window->HasLiveLink() && !window->Busy() && !ui::ActiveModal();
+    }
+
     void OnTimer(int id) override {
+        if (id == kLinkWatch) {
+            if (!Linked()) return;
+            KillTimer(id);
+            Log(LogLevel::Info, kApplicationLogTag, "automation: the session is linked");
+            for (size_t i = 0; i < automation_.timedCommands.size(); ++i)
+                if (automation_.timedCommands[i].afterLink)
+                    SetTimer(kFirstCommand + int(i), uint32_t(automation_.timedCommands[i].atMs));
+            return;
+        }
         KillTimer(id);
         if (id >= kFirstCommand) {
+            // A step timed from the link waits while the window is busy, as a user
+            // waits for the program to finish what it is doing.
+            if (automation_.timedCommands[size_t(id - kFirstCommand)].afterLink && !Linked()) {
+                SetTimer(id, kLinkWatchMs);
+                return;
+            }
             const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
+            Log(LogLevel::Info, kApplicationLogTag, "automation: %s", name.c_str());
             int64_t modifiers = 0;
             if (const int key = AutomationKey(name, &modifiers); key != 0) {
                 // A key goes through the filter chain as a typed one would; Ctrl+1..9
@@ -81,6 +110,8 @@ protected:
                     window->SelectTab(tab);
                     window->NotifySession(kSessionTabSelection, tab, 0);
                 } else Log(LogLevel::Warning, kApplicationLogTag, "no page %d to select", tab);
+            } else if (name == "Close") {
+                if (frame_.IsWindow()) frame_.PostClose();
             } else if (!commands_.Dispatch(name.c_str(), nullptr)) {
                 Log(LogLevel::Warning, kApplicationLogTag, "no command %s", name.c_str());
             }
@@ -97,6 +128,8 @@ protected:
 private:
     static constexpr int kShot = 1;
     static constexpr int kClose = 2;
+    static constexpr int kLinkWatch = 3;
+    static constexpr uint32_t kLinkWatchMs = 100;
     static constexpr int kFirstCommand = 100;
     CMainFrame& frame_;
     CommandRegistry& commands_;

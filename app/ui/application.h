@@ -59,10 +59,13 @@ struct Automation {
     // A serial port new connections take without their dialogs
     // ("<device path or COM number>[@<baud>]").
     std::string connectPort;
-    // Named commands raised at given times after the start: "<name>@<ms>" each.
+    // Named commands raised at given times after the start: "<name>@<ms>" each; with
+    // "<name>@+<ms>" the time counts from the moment the active session window first
+    // holds a live link and has ended what it was doing (its connection's set-up).
     struct TimedCommand {
         std::string name;
         int atMs = 0;
+        bool afterLink = false;
     };
     std::vector<TimedCommand> timedCommands;
     // Typed into dialogs before they are answered (see app/ui/automation_steps.h).

@@ -54,11 +54,12 @@ Automation AutomationFromEnvironment() {
         const size_t sign = item.rfind('@');
         int when = 0;
         if (sign != std::string::npos) {
-            const char* first = item.data() + sign + 1;
+            const bool afterLink = sign + 1 < item.size() && item[sign + 1] == '+';
+            const char* first = item.data() + sign + 1 + (afterLink ? 1 : 0);
             const char* last = item.data() + item.size();
             const auto [stop, err] = std::from_chars(first, last, when);
             if (err == std::errc() && stop == last && when >= 0 && sign > 0)
-                a.timedCommands.push_back({item.substr(0, sign), when});
+                a.timedCommands.push_back({item.substr(0, sign), when, afterLink});
         }
         at = end + 1;
     }

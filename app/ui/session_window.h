@@ -216,7 +216,8 @@ public:
     void UpdateLayout() override { Layout(); }
     void DropModemLink() override { ReleaseBtModem(); }
     bool FilterMessage(const platform::ui::Message& msg) override;
-    bool Busy() const override { return busy_ > 0; }
+    // Inside an operation of its own or between two steps of the measurement.
+    bool Busy() const override { return busy_ > 0 || stepping_; }
     // Marks the window busy for its lifetime (the connection commands).
     class BusyScope {
     public:

@@ -83,6 +83,22 @@ int32_t TabWndSumara::OnUiEvent(int32_t code, int32_t) {
 }
 
 void TabWndSumara::RefreshPage() {
+    // A live fill reads the instrument's clock, and the wait for its answer serves
+    // events: a refresh one of them asks for runs once the fill under way has ended,
+    // never inside it (it would replace the document that fill is writing into).
+    if (refreshing_) {
+        refreshAgain_ = true;
+        return;
+    }
+    do {
+        refreshAgain_ = false;
+        refreshing_ = true;
+        FillPage();
+        refreshing_ = false;
+    } while (refreshAgain_);
+}
+
+void TabWndSumara::FillPage() {
     Session* session = GetSession();
     Application* app = GetApplication();
     ParameterCatalog* catalog = GetCatalog();

@@ -49,10 +49,12 @@ protected:
 
 private:
     std::string PagePath() const;
+    void FillPage();
 
     HtmlWnd panel_;
     std::unique_ptr<SumaraPage> filler_;
     int refreshes_ = 0;
+    bool refreshing_ = false, refreshAgain_ = false;
 };
 
 }  // namespace tessaro

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/ui/application.h"
 #include "app/ui/automation_steps.h"
 #include "platform/ui/application.h"
 #include "tests/support/temp_folder.h"
@@ -50,6 +51,24 @@ TEST(AutomationSteps, KeyNames) {
     EXPECT_EQ(AutomationShotFile("Shot:/tmp/a.png"), "/tmp/a.png");
     EXPECT_EQ(AutomationShotFile("Shot:"), "");
     EXPECT_EQ(AutomationShotFile("F5"), "");
+}
+
+TEST(AutomationSteps, TimedCommandsCountFromTheStartOrFromTheLink) {
+    setenv("TESSARO_RUN_COMMANDS", "FileNewManual@300,Start@+500,F5@+0,Bad@+,Close@+21500,x@-1", 1);
+    const Automation a = AutomationFromEnvironment();
+    ASSERT_EQ(a.timedCommands.size(), 4u);
+    const struct {
+        const char* name;
+        int atMs;
+        bool afterLink;
+    } expected[] = {{"FileNewManual", 300, false}, {"Start", 500, true}, {"F5", 0, true},
+                    {"Close", 21500, true}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.timedCommands[i].name, expected[i].name);
+        EXPECT_EQ(a.timedCommands[i].atMs, expected[i].atMs) << expected[i].name;
+        EXPECT_EQ(a.timedCommands[i].afterLink, expected[i].afterLink) << expected[i].name;
+    }
+    EXPECT_EQ(getenv("TESSARO_RUN_COMMANDS"), nullptr);
 }
 
 TEST(AutomationSteps, TabIndex) {

@@ -142,13 +142,19 @@ TEST_F(ProgramTest, ServiceDialogsOnALiveSessionThenASettingAndAStepClosedMidway
     fs::create_directories(root_ + "/Documents");
     const pid_t pid = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
                              {"TESSARO_ANSWER_DIALOGS", "1"},
+                             // Timed from the end of the connection's set-up.
                              {"TESSARO_RUN_COMMANDS",
-                              "FileNewManual@300,BeamCheck@6000,SystemTest@8000,"
-                              "ChooseGpsApp@10000,DisplaySettings@12000,Start@14000,"
-                              "F5@16000"}});
+                              "FileNewManual@300,BeamCheck@+1000,SystemTest@+3000,"
+                              "ChooseGpsApp@+5000,DisplaySettings@+7000,Start@+9000,"
+                              "F5@+11000"}});
     ASSERT_GT(pid, 0);
-    // The commands' own times: the last runs at 16 s.
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const auto linkedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (Log().find("the session is linked") == std::string::npos &&
+           std::chrono::steady_clock::now() < linkedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_NE(Log().find("the session is linked"), std::string::npos) << Log();
+    // The commands' own times: the last runs 11 s after the link.
+    std::this_thread::sleep_for(std::chrono::seconds(15));
     kill(pid, SIGTERM);
     EXPECT_EQ(Wait(pid), 0) << Log();
     EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
@@ -207,11 +213,14 @@ TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNe
     fs::create_directories(documents);
     const pid_t live = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
                               {"TESSARO_ANSWER_DIALOGS", "1"},
+                              // The steps count from the end of the connection's
+                              // set-up, which a loaded machine may take long over.
                               {"TESSARO_RUN_COMMANDS",
-                               "FileNewManual@300,Start@5000,F5@7000,F5@10000,F5@20000,F5@23000"},
-                              {"TESSARO_CLOSE_AFTER_MS", "26000"}});
+                               "FileNewManual@300,Start@+500,F5@+2500,F5@+5500,F5@+15500,"
+                               "F5@+18500,Close@+21500"},
+                              {"TESSARO_CLOSE_AFTER_MS", "120000"}});
     ASSERT_GT(live, 0);
-    ASSERT_EQ(Wait(live, std::chrono::seconds(60)), 0) << Log();
+    ASSERT_EQ(Wait(live, std::chrono::seconds(150)), 0) << Log();
     const std::string liveLog = Log();
     const size_t ended = liveLog.find("transect ended:");
     const double liveTotal =

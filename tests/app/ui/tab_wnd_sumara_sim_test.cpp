@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -167,6 +168,36 @@ TEST_F(SumaraSimTest, TheLivePageShowsTheInstrumentAndItsStartLinkStartsATransec
     EXPECT_TRUE(page->Panel().OnBehaviorEvent(print, ui::kHtmlHyperlinkClick));
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+}
+
+TEST_F(SumaraSimTest, ARefreshAskedWhileThePageIsFillingWaitsForTheFillToEnd) {
+    // Filling a live page reads the instrument's clock, and events are served while the
+    // answer is awaited: a refresh they ask for (another command's session event) must
+    // not replace the document the fill is writing into.
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    const int index = w->FindTab(SessionWindow::kPageSumara);
+    ASSERT_GE(index, 0);
+    auto* page = dynamic_cast<TabWndSumara*>(w->Page(index));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(w->SelectTabAt(index));
+    const int before = page->RefreshCount();
+    int nested = 0;
+    const std::function<void()> ask = [&] {
+        page->OnSessionEvent(kSessionChangedByWindow, 0, 0);
+        if (++nested < 3) ui::Application::Instance()->Post(ask);
+    };
+    ui::Application::Instance()->Post(ask);
+    // As inside a connection's set-up: a progress window is up, and a wait pumps events.
+    app.ShowStatus(u"", false, false, false);
+    w->NotifySession(kSessionTabSelection, index, 0);
+    app.StatusDialog().Dialog().Hide(true);
+    ui::Application::Instance()->PumpEvents(20000, nullptr, [&] { return nested >= 3; });
+    ASSERT_EQ(nested, 3);
+    EXPECT_GT(page->RefreshCount(), before);
+    const ui::HtmlElement* times = page->Panel().Document().FindById("tblSetTime");
+    ASSERT_NE(times, nullptr);
+    EXPECT_NE(times->InnerText().find("ADP Time = "), std::string::npos);
 }
 
 }  // namespace
