@@ -103,12 +103,7 @@ void TransectData::ProcessLiveSample(SampleRecord& record, bool first) {
     livePrevious_ = sample;
     liveProcessedPrevious_ = record.processed;
     liveHasPrevious_ = true;
-    if (!received) {
-        // The next sample reads its previous planes from the copy above; the record the
-        // lists keep needs none (the pass below makes its own).
-        record.processed.velocity.Release();
-        return;
-    }
+    if (!received) return;
     if (first) livePass_.reset();
     // The navigation processor's water velocities stay with the sample.
     std::memcpy(received->processedVelocity, sample.processedVelocity,

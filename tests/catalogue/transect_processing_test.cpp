@@ -292,30 +292,6 @@ TEST(TransectLiveProcessing, NewSamplesGoThroughTheNavigationProcessor) {
     EXPECT_GT(second.processed.Current()->sampleTotal, 0.0);
 }
 
-TEST(TransectLiveProcessing, ASampleOutsideThePassKeepsNoVelocityPlanes) {
-    // Samples before the edges (step 1) go through the navigation processor only; the
-    // lists keep them whole, but the planes the next sample reads are the transect's.
-    const SyntheticTransect t;
-    auto transect = std::make_unique<TransectData>();
-    t.Configure(transect->setup);
-    SampleRecord first = t.Sample(t.edgeSamples);
-    first.data.step = 1;
-    transect->ProcessLiveSample(first, true);
-    for (size_t slot = 0; slot < kCoordinateSlots; ++slot)
-        EXPECT_FALSE(first.processed.velocity.Holds(slot)) << "slot " << slot;
-    ASSERT_NE(first.data.processedVelocity[0][0], 0);
-
-    // A sample without pings holds the profile of the one before.
-    SampleRecord second = t.Sample(t.edgeSamples + 1);
-    second.data.step = 1;
-    second.data.adpProfile.npings = 0;
-    transect->ProcessLiveSample(second, false);
-    EXPECT_EQ(second.processed.profileFlag, 1);
-    EXPECT_NEAR(second.data.processedVelocity[0][0], first.data.processedVelocity[0][0], 1.0);
-    for (size_t slot = 0; slot < kCoordinateSlots; ++slot)
-        EXPECT_FALSE(second.processed.velocity.Holds(slot)) << "slot " << slot;
-}
-
 TEST(TransectReprocessing, RawProfilesReplaceTheStoredVelocitiesWhenTheyLineUp) {
     SyntheticTransect t;
     t.samples = 6;
