@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,6 +153,8 @@ public:
     // without a profile (the resized values are then 0).
     bool GetCellValues(const SampleRecord& sample, int32_t id, int component,
                        CellValues& out) const;
+    // How many values GetCellValues gives the sample (rows by cells), without reading them.
+    size_t CellValueCount(const SampleRecord& sample, int32_t id, int component) const;
     // A transect-list value in display units (value and precision 0 first); false when
     // the id is not served.
     bool GetTransectValue(const TransectSummaryRecord& record, int32_t id, double& value,

@@ -600,23 +600,49 @@ int32_t ParameterCatalog::GetDepthReferenceCode(const SampleRecord& sample) cons
     return DepthReferenceCode(SampleFields(sample), r);
 }
 
+namespace {
+
+// The rows (first row, count) and cells GetCellValues gives for the entry and component;
+// false when it gives none (rows and cells then 0).
+bool CellValueShape(const ParameterEntry& entry, const SampleFields& f, int32_t id,
+                    int component, int& first, int& rows, int& cells) {
+    first = component;
+    rows = 1;
+    cells = 0;
+    if (entry.kind == 3) {
+        first = 0;
+    } else if (component == -1) {
+        first = 0;
+        rows = f.Beams();
+    }
+    if (first < 0 || first >= int(kSampleBeams)) {
+        rows = 0;
+        return false;
+    }
+    rows = std::min(rows, int(kSampleBeams) - first);
+    cells = id == 10104 ? 100 : f.Cells();
+    return true;
+}
+
+}  // namespace
+
+size_t ParameterCatalog::CellValueCount(const SampleRecord& sample, int32_t id,
+                                        int component) const {
+    const ParameterEntry* entry = FindEntry(id);
+    if (entry == nullptr || component == -2) return 0;
+    int first = 0, rows = 0, cells = 0;
+    if (!CellValueShape(*entry, SampleFields(sample), id, component, first, rows, cells)) return 0;
+    return size_t(cells) * size_t(rows);
+}
+
 bool ParameterCatalog::GetCellValues(const SampleRecord& sample, int32_t id, int component,
                                      CellValues& out) const {
     const ParameterEntry* entry = FindEntry(id);
     if (entry == nullptr) return false;
     if (component == -2) return true;
     const SampleFields f(sample);
-    int first = component;
-    int rows = 1;
-    if (entry->kind == 3) {
-        first = 0;
-    } else if (component == -1) {
-        first = 0;
-        rows = f.Beams();
-    }
-    if (first < 0 || first >= int(kSampleBeams)) return false;
-    rows = std::min(rows, int(kSampleBeams) - first);
-    const int cells = id == 10104 ? 100 : f.Cells();
+    int first = 0, rows = 0, cells = 0;
+    if (!CellValueShape(*entry, f, id, component, first, rows, cells)) return false;
     out.SetCount(size_t(cells) * size_t(rows));
 
     double scale = 1.0, offset = 0.0;

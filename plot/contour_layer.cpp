@@ -36,9 +36,21 @@ void ContourLayer::RemoveColumns(int index, int count) {
     columns_.erase(columns_.begin() + index, columns_.begin() + std::ptrdiff_t(end));
 }
 
+void ContourLayer::FillPending(ContourColumn& column) const {
+    if (!column.pending) return;
+    column.pending = false;
+    column.values.clear();
+    column.flags.clear();
+    if (!source_ || !source_->FillColumn(column.sourceKey, column)) {
+        column.values.clear();
+        column.flags.clear();
+    }
+}
+
 bool ContourLayer::GetCellValue(int column, int cell, double* value) const {
     if (column < 0 || size_t(column) >= columns_.size() || cell < 0) return false;
-    const ContourColumn& c = *columns_[size_t(column)];
+    ContourColumn& c = *columns_[size_t(column)];
+    FillPending(c);
     if (size_t(cell) >= c.values.size()) return false;
     if (size_t(cell) < c.flags.size() && c.flags[size_t(cell)] != 0) return false;
     *value = c.values[size_t(cell)];
@@ -56,8 +68,9 @@ void ContourLayer::Draw(ui::Graphics& g, int left, int top, int right, int botto
     OpaquePainter opaque(g);
     PixelBox painted{-100, -100, -100, -100};
     for (const auto& column : columns_) {
-        const ContourColumn& c = *column;
+        ContourColumn& c = *column;
         const int xl = PixelX(c.xLeft), xr = PixelX(c.xRight);
+        if (xl != xr) FillPending(c);
         const size_t n = c.values.size();
         // Runs of neighbouring cells of one colour are painted as one rectangle: the
         // same pixels as cell by cell, far fewer calls on a dense column.
@@ -109,14 +122,16 @@ bool ContourLayer::HitTest(int x, int y, bool increasing, LayerHit* result) {
     result->y = p.y;
     const float fx = p.x, fy = p.y;
     for (size_t i = 0; i < columns_.size(); ++i) {
-        const ContourColumn& c = *columns_[i];
+        ContourColumn& c = *columns_[i];
         const float top = float(c.yTop);
-        const float end = float(c.yTop + c.cellHeight * double(c.values.size()));
+        const float end = float(c.yTop + c.cellHeight * double(c.CellCount()));
         const bool inX = increasing ? float(c.xLeft) <= fx && fx < float(c.xRight)
                                     : float(c.xRight) < fx && fx <= float(c.xLeft);
         if (!(inX && top <= fy && fy < end)) continue;
         const int cell = int((double(fy) - c.yTop) / c.cellHeight);
-        if (cell < 0 || size_t(cell) >= c.values.size()) continue;
+        if (cell < 0 || size_t(cell) >= c.CellCount()) continue;
+        FillPending(c);
+        if (size_t(cell) >= c.values.size()) continue;
         result->column = int32_t(i);
         result->cell = cell;
         result->value = c.values[size_t(cell)];

@@ -8,8 +8,13 @@
 // lies wholly inside the plot rectangle. The legend layer draws the scale as a
 // gradient bar with numbers and a title in one corner of the plot.
 //
-// The layer owns its columns; the colour scale is borrowed from the handler, which
-// keeps it alive while the layers draw. User-interface thread only.
+// A column may leave its values to the layer's column source: it then holds only its
+// extent and cell count, and the source fills its values the first time a draw paints
+// one of its pixels or a hit test or value lookup lands in it. A long transect with
+// many columns to a pixel thus reads the cells of the columns the picture shows only.
+//
+// The layer owns its columns; the colour scale and the column source are borrowed from
+// the handler, which keeps them alive while the layers draw. User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,23 @@ struct ContourColumn {
     double cellHeight = 0;
     std::vector<float> values;   // one per cell
     std::vector<uint8_t> flags;  // one per cell; non-zero: no valid value
+    // A column whose values the layer's source gives: its key for the source and its
+    // number of cells (pending while the values are not filled yet).
+    int32_t sourceKey = -1;
+    size_t pendingCells = 0;
+    bool pending = false;
+
+    // The column's number of cells, filled or not.
+    size_t CellCount() const { return pending ? pendingCells : values.size(); }
+};
+
+// Gives the values of columns left to it (see ContourColumn::pending).
+class ContourColumnSource {
+public:
+    virtual ~ContourColumnSource() = default;
+    // Fills the column's values and flags for its key; false leaves them empty (the
+    // column is then drawn as empty).
+    virtual bool FillColumn(int32_t key, ContourColumn& column) = 0;
 };
 
 class ContourLayer : public IGraphicsLayer {
@@ -61,6 +83,9 @@ public:
     // The cell's value widened to double; false outside the list, for a negative cell
     // or one at or past the column's cell count, and for a flagged cell.
     bool GetCellValue(int column, int cell, double* value) const;
+    // The source of the pending columns' values (borrowed; null: pending columns stay
+    // empty).
+    void SetColumnSource(ContourColumnSource* source) { source_ = source; }
 
     const std::vector<std::unique_ptr<ContourColumn>>& Columns() const { return columns_; }
     const ColorScale* colorScale() const { return scale_; }
@@ -70,9 +95,13 @@ public:
     void SetInvalidColor(uint32_t colorRef) { invalidColor_ = colorRef; }
 
 private:
+    // The column's values from the source when they are pending (a column is asked once).
+    void FillPending(ContourColumn& column) const;
+
     const ColorScale* scale_;
     std::vector<std::unique_ptr<ContourColumn>> columns_;
     uint32_t invalidColor_ = 0;
+    ContourColumnSource* source_ = nullptr;
 };
 
 class ContourLegendLayer : public IGraphicsLayer {

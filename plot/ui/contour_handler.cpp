@@ -57,7 +57,24 @@ bool ContourHasExtentRule(int32_t xParameter) {
     return xParameter == kSampleNumber || xParameter == kContourTrack || xParameter == kDmg;
 }
 
-ContourHandler::~ContourHandler() { scale_.Clear(); }
+ContourHandler::~ContourHandler() {
+    if (contour_) contour_->SetColumnSource(nullptr);
+    scale_.Clear();
+}
+
+bool ContourHandler::FillColumn(int32_t key, ContourColumn& column) {
+    Session* session = GetSession();
+    ParameterCatalog* catalog = GetCatalog();
+    if (!session || !catalog) return false;
+    const SampleRecord* s = session->Transect().ActiveSamples().At(key);
+    if (!s) return false;
+    // What the update read: the values as resized even when the sample has none.
+    CellValues cells;
+    catalog->GetCellValues(*s, drawnParameter_, drawnComponent_, cells);
+    column.values = std::move(cells.values);
+    column.flags = std::move(cells.flags);
+    return true;
+}
 
 bool ContourHandler::StepDrawn(int32_t filter, int32_t step, int32_t startEdge) {
     const bool edgeKnown = startEdge == 0 || startEdge == 1;
@@ -83,6 +100,7 @@ void ContourHandler::CreateLayers(ParameterCatalog* catalog, std::unique_ptr<IGr
     IGraph* g = GetGraph();
     if (!g) return;
     contour_ = g->AddNewLayer<ContourLayer>("contourlayer", &scale_);
+    if (contour_) contour_->SetColumnSource(this);
     cellLine_ = g->AddNewLayer<LineLayer>("celllinelayer");
     elements_ = g->AddNewLayer<ElementLayer>("elementlayer");
     line_ = g->AddNewLayer<LineLayer>("linelayer");
@@ -198,6 +216,16 @@ void ContourHandler::Update() {
     contour_->SetInvalidColor(0xFFFFFF);
 
     const int last = stations ? list.Count() - 1 : std::min(c, list.Count() - 1);
+    // More columns than pixel columns: most share a pixel with others and paint none, so
+    // a column keeps its values only once a draw (or the mouse) needs them, and the
+    // colour range comes from the cells of every k-th drawn sample, about one sample per
+    // pixel column (k the columns to a pixel, rounded up).
+    const int pixelColumns = std::max(graph->plotRect().Width(), 1);
+    const bool deferValues = last + 1 > pixelColumns;
+    const int statisticsStride = deferValues ? (last + pixelColumns) / pixelColumns : 1;
+    int drawn = 0;
+    drawnParameter_ = z;
+    drawnComponent_ = l->component;
     for (int i = 0; i <= last; ++i) {
         const SampleRecord& s = *list.At(i);
         const double d = SampleValue(s, kContourDepth);
@@ -243,22 +271,32 @@ void ContourHandler::Update() {
         auto column = std::make_unique<ContourColumn>();
         ContourColumn* col = column.get();
         contour_->AddColumn(std::move(column));
-        CellValues cells;
-        catalog->GetCellValues(s, z, l->component, cells);
-        col->values = std::move(cells.values);
-        col->flags = std::move(cells.flags);
-        col->values.shrink_to_fit();
-        col->flags.shrink_to_fit();
-        const double n = double(col->values.size());
+        // The cells are read into the handler's buffer, whose flags start cleared.
+        const bool counted = drawn++ % statisticsStride == 0;
+        cells_.SetCount(0);
+        if (!deferValues || (counted && z != kContourVbSignal))
+            catalog->GetCellValues(s, z, l->component, cells_);
+        size_t cellCount = cells_.Count();
+        if (deferValues) {
+            if (!counted || z == kContourVbSignal)
+                cellCount = catalog->CellValueCount(s, z, l->component);
+            col->sourceKey = i;
+            col->pendingCells = cellCount;
+            col->pending = true;
+        } else {
+            col->values.assign(cells_.values.begin(), cells_.values.end());
+            col->flags.assign(cells_.flags.begin(), cells_.flags.end());
+        }
+        const double n = double(cellCount);
         const double r = n * cz + a;
         col->xLeft = xStart;
         col->xRight = xEnd;
         col->yTop = a;
         col->cellHeight = cz;
         col->yBottom = a + cz * n;
-        if (z != kContourVbSignal) {
+        if (z != kContourVbSignal && counted) {
             CellStatistics st;
-            st.Add(col->values.data(), col->flags.data(), col->values.size());
+            st.Add(cells_.values.data(), cells_.flags.data(), cells_.Count());
             colorMin = std::min(colorMin, st.minimum);
             colorMax = std::max(colorMax, st.maximum);
             totals.count += st.count;

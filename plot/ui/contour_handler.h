@@ -9,24 +9,30 @@
 // catalogue's display events. A plot whose page is hidden only marks itself and
 // catches up at event 12. The layers belong to the plot window; the colour scale to
 // the handler. User-interface thread only.
+//
+// An update reads every drawn sample's cells for the colour range; when the contour has
+// more columns than its plot has pixel columns, the columns keep only their extents and
+// the contour layer asks the handler for the values of the ones a draw paints (the
+// handler reads them from the active list again, by sample index).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "catalogue/parameter_values.h"
 #include "plot/color_scale.h"
+#include "plot/contour_layer.h"
 #include "plot/ui/graph_handler.h"
 
 namespace tessaro {
 
-class ContourLayer;
 class ContourLegendLayer;
 class ElementLayer;
 class LineLayer;
 class RectangleElement;
 struct SampleRecord;
 
-class ContourHandler : public IGraphHandler {
+class ContourHandler : public IGraphHandler, private ContourColumnSource {
 public:
     // Which measurement steps of a moving-boat list are drawn (samples of other
     // processes are always drawn).
@@ -80,7 +86,14 @@ protected:
     virtual double SampleValue(const SampleRecord& sample, int32_t id) const;
 
 private:
+    // The values of the column of the active list's sample at the index, as the last
+    // update read them (contoured parameter and component).
+    bool FillColumn(int32_t key, ContourColumn& column) override;
+
     ColorScale scale_;
+    CellValues cells_;  // the cells of the sample the update reads
+    int32_t drawnParameter_ = 0;
+    int32_t drawnComponent_ = 0;
     ContourLayer* contour_ = nullptr;
     ElementLayer* elements_ = nullptr;
     LineLayer* cellLine_ = nullptr;

@@ -272,6 +272,50 @@ TEST_F(ContourHandlerTest, TooltipReadsTheCellAndTheDoubleClickOpensTheScaleDial
     EXPECT_EQ(opened, (std::vector<int32_t>{10059, 10001})) << "the bottom band opens nothing here";
 }
 
+TEST_F(ContourHandlerTest, MoreColumnsThanPixelsReadOnlyTheCellsThePictureShows) {
+    session.Notify(1, 0, 0);
+    ASSERT_EQ(Columns(), 14u);
+    std::vector<std::vector<float>> wide;
+    for (const auto& c : handler.contourLayer()->Columns()) {
+        EXPECT_FALSE(c->pending) << "a column to a pixel or more holds its values";
+        wide.push_back(c->values);
+    }
+    std::vector<double> stops;
+    for (const ColorStop& s : handler.colorScale().Stops()) stops.push_back(s.value);
+
+    // A plot a few pixels wide: the same columns and colour range, the values read for
+    // the columns that paint (and for the one the mouse is over).
+    IGraph& graph = *handler.GetGraph();
+    int width = 200;
+    while (width > 40 && graph.plotRect().Width() >= 8) graph.Move({0, 0, --width, kHeight});
+    ASSERT_LT(graph.plotRect().Width(), 8);
+    ASSERT_GT(graph.plotRect().Width(), 0);
+    session.Notify(1, 0, 0);
+    ASSERT_EQ(Columns(), 14u);
+    std::vector<double> narrowStops;
+    for (const ColorStop& s : handler.colorScale().Stops()) narrowStops.push_back(s.value);
+    EXPECT_EQ(narrowStops, stops);
+    size_t pending = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const ContourColumn& c = *handler.contourLayer()->Columns()[i];
+        EXPECT_EQ(c.CellCount(), wide[i].size());
+        if (c.pending) {
+            ++pending;
+        } else {
+            EXPECT_EQ(c.values, wide[i]) << "column " << i;
+        }
+    }
+    EXPECT_GE(pending, 6u) << "14 columns over fewer than 8 pixels";
+    for (size_t i = 0; i < wide.size(); ++i) {
+        double v = 0;
+        const bool valid = handler.contourLayer()->GetCellValue(int(i), 2, &v);
+        if (valid) {
+            EXPECT_EQ(float(v), wide[i][2]) << "column " << i;
+        }
+        EXPECT_EQ(handler.contourLayer()->Columns()[i]->values, wide[i]) << "column " << i;
+    }
+}
+
 TEST_F(ContourHandlerTest, RebuildingOnEverySampleKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";

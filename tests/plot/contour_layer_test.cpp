@@ -130,6 +130,66 @@ TEST_F(ContourPicture, HitTestFindsFlaggedCellsThatGetCellValueRefuses) {
     EXPECT_TRUE(layer.Contains(-5, -5));
 }
 
+// Gives each pending column two cells of the value of its key, and records the keys
+// asked for; key 99 has no values.
+struct KeyedCells : ContourColumnSource {
+    bool FillColumn(int32_t key, ContourColumn& column) override {
+        asked.push_back(key);
+        if (key == 99) return false;
+        column.values = {float(key), float(key)};
+        column.flags = {0, 0};
+        return true;
+    }
+    std::vector<int32_t> asked;
+};
+
+TEST_F(ContourPicture, PendingColumnsAreFilledWhereTheyPaintOrAreLookedAt) {
+    ContourLayer layer(&scale);
+    KeyedCells source;
+    layer.SetColumnSource(&source);
+    auto pending = [&](double xl, double xr, int32_t key) {
+        auto c = Column(xl, xr, {}, {});
+        c->yBottom = 5;
+        c->sourceKey = key;
+        c->pendingCells = 2;
+        c->pending = true;
+        return layer.AddColumn(std::move(c));
+    };
+    ContourColumn* red = pending(2, 6, 2);
+    ContourColumn* narrow = pending(6.02, 6.05, 0);  // within pixel 60: paints nothing
+    ContourColumn* empty = pending(8, 10, 99);
+    Render(layer);
+    EXPECT_EQ(source.asked, (std::vector<int32_t>{2, 99}));
+    EXPECT_EQ(Pixel(40, 20), 0xFF0000u) << "the filled column, red";
+    EXPECT_EQ(Pixel(90, 20), 0x00FF00u) << "a column without values is drawn empty";
+    EXPECT_FALSE(red->pending);
+    EXPECT_TRUE(narrow->pending);
+    EXPECT_TRUE(narrow->values.empty());
+    EXPECT_EQ(narrow->CellCount(), 2u);
+    EXPECT_FALSE(empty->pending);
+    EXPECT_EQ(empty->CellCount(), 0u);
+
+    // A value lookup fills a column once; a hit test over one left out of the last draw
+    // fills it too.
+    double v = -1;
+    ASSERT_TRUE(layer.GetCellValue(1, 1, &v));
+    EXPECT_EQ(v, 0.0);
+    EXPECT_TRUE(layer.GetCellValue(1, 0, &v));
+    pending(12, 14, 1);
+    LayerHit hit;
+    ASSERT_TRUE(layer.HitTest(130, 20, &hit));
+    EXPECT_EQ(hit.column, 3);
+    EXPECT_EQ(hit.cell, 0);
+    EXPECT_EQ(hit.value, 1.0);
+    EXPECT_EQ(source.asked, (std::vector<int32_t>{2, 99, 0, 1}));
+    EXPECT_FALSE(layer.HitTest(90, 20, &hit)) << "the empty column holds no cell";
+
+    // Without a source a pending column stays empty.
+    layer.SetColumnSource(nullptr);
+    pending(14, 16, 3);
+    EXPECT_FALSE(layer.GetCellValue(4, 0, &v));
+}
+
 TEST_F(ContourPicture, RemovesColumnsWithTheCountCutToTheEnd) {
     struct Case {
         int index, count;
