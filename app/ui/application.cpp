@@ -325,7 +325,8 @@ int Application::Run() {
         ui::SetDialogHook([entries = automation_.dialogEntries](ui::Dialog& dialog) {
             ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
             TypeDialogEntries(dialog, entries);
-            if (const int id = dialog.DefaultButtonId(); id != 0) dialog.ClickItem(id);
+            if (const int id = dialog.DefaultButtonId(); id != 0 && !dialog.Ended())
+                dialog.ClickItem(id);
             // A dialog that refuses its entries as they stand is cancelled.
             if (!dialog.Ended()) {
                 Log(LogLevel::Info, kApplicationLogTag,

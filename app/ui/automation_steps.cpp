@@ -133,12 +133,15 @@ void TypeDialogEntries(ui::Dialog& dialog, const std::vector<DialogEntries>& ent
     for (const DialogEntries& e : entries) {
         if (e.caption != caption) continue;
         for (const auto& [id, text] : e.items) {
-            // "#<n>" picks the n-th entry of a list, anything else is typed.
+            // "#<n>" picks the n-th entry of a list, "!" clicks the item (a button that
+            // ends the dialog ends it), anything else is typed.
+            if (dialog.Ended()) return;
             int index = -1;
             if (text.size() > 1 && text[0] == '#' &&
                 std::from_chars(text.data() + 1, text.data() + text.size(), index).ec ==
                     std::errc())
                 dialog.SetCurSel(id, index);
+            else if (text == "!") dialog.ClickItem(id);
             else dialog.SetItemText(id, text);
         }
     }

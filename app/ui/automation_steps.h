@@ -44,7 +44,8 @@ bool AutomationHoverPoint(const std::string& name, int* x, int* y);
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text);
 
 // Types the entries meant for this dialog (by its caption) into its items; a text
-// "#<n>" picks entry n of a list instead.
+// "#<n>" picks entry n of a list instead, and "!" clicks the item (nothing after a click
+// that ended the dialog).
 void TypeDialogEntries(platform::ui::Dialog& dialog, const std::vector<DialogEntries>& entries);
 
 // The most recently written regular file below folder (any depth) whose extension is one
