@@ -610,6 +610,38 @@ xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroSt
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 rm -rf "$home"
+# A section of twelve stations measured by TessaroStationary against the simulated
+# stationary instrument (a river 32.5 m wide, stations every 2.5 m as the instrument
+# holds them): each station dialog answered with its location and 5 s of averaging, the
+# fourteenth dialog's "End Edge" pressed and the end edge at 32.5 m. The screen with the
+# station table, the side bar and the summary pane, then the transect page, before End
+# Transect; then the ".sta" opened again and both pages of the stored section.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+sim_out="$home/sim.out"
+printf 'width 32.5\n' >"$home/river.cfg"
+build/shots/sim/tessaro-sim --rate 57600 --stationary --river-config "$home/river.cfg" \
+    --line "text 2 Rio-0042" --line "var Time 13 40 AF 15 6D 6E EF 02 00" >"$sim_out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+entries="Start Edge:1054=0"
+for n in $(seq 2 13); do
+    entries="$entries|Station $n:1054=$(( (n - 1) * 25 / 10 )).$(( (n - 1) * 25 % 10 ));1303=5"
+done
+entries="$entries|Station 14:27172=!|End Edge:1054=32.5"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 TESSARO_DIALOG_ENTRIES="$entries" \
+TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_section12_table.png@150000,Tab:3@151000,Shot:$out/stationary_section12_transect.png@153000,F5@155000" \
+TESSARO_CLOSE_AFTER_MS=160000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" \
+TESSARO_RUN_COMMANDS="FileOpen@500,Tab:1@3000,Shot:$out/stationary_section12_reopened_table.png@4500,Tab:3@5000,Shot:$out/stationary_section12_reopened_transect.png@6500" \
+TESSARO_CLOSE_AFTER_MS=8000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+rm -rf "$home"
 # TessaroStationary's "CompassCalibration" on a stationary instrument with the newer
 # compass module on its gate: the module's dialog presses "Start", "Stop" 8 s later
 # (computed, stored, shown with its plots), is saved and closed.

@@ -52,7 +52,8 @@
 //   TESSARO_DIALOG_ENTRIES=<caption>:<id>=<text>;...|...  with TESSARO_ANSWER_DIALOGS,
 //                                 the texts typed into the items of the dialog with that
 //                                 caption before its default button ("Edge Inputs:1185=4";
-//                                 "#<n>" picks entry n of a list);
+//                                 "#<n>" picks entry n of a list, "!" clicks the item
+//                                 instead of the default button);
 //                                 removed.
 //   TESSARO_OPEN_DIALOG_FOLDER=<folder>  every open-file dialog is answered with the
 //                                 newest file below that folder that its filter takes;

@@ -357,8 +357,8 @@ int Application::Run() {
     if (automation_.answerDialogs) {
         ui::SetDialogHook([entries = automation_.dialogEntries](ui::Dialog& dialog) {
             ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
-            TypeDialogEntries(dialog, entries);
-            if (const int id = dialog.DefaultButtonId(); id != 0) dialog.ClickItem(id);
+            const bool clicked = TypeDialogEntries(dialog, entries);
+            if (const int id = dialog.DefaultButtonId(); id != 0 && !clicked) dialog.ClickItem(id);
             // A dialog that refuses its entries as they stand is cancelled.
             if (!dialog.Ended()) {
                 Log(LogLevel::Info, kApplicationLogTag,

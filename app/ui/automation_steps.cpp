@@ -128,20 +128,27 @@ std::vector<DialogEntries> ParseDialogEntries(const std::string& text) {
     return all;
 }
 
-void TypeDialogEntries(ui::Dialog& dialog, const std::vector<DialogEntries>& entries) {
+bool TypeDialogEntries(ui::Dialog& dialog, const std::vector<DialogEntries>& entries) {
     const std::string caption = dialog.GetText();
     for (const DialogEntries& e : entries) {
         if (e.caption != caption) continue;
         for (const auto& [id, text] : e.items) {
-            // "#<n>" picks the n-th entry of a list, anything else is typed.
+            // "#<n>" picks the n-th entry of a list, "!" clicks the item and ends the
+            // entries (the default button is not pressed after it), anything else is typed.
             int index = -1;
             if (text.size() > 1 && text[0] == '#' &&
                 std::from_chars(text.data() + 1, text.data() + text.size(), index).ec ==
-                    std::errc())
+                    std::errc()) {
                 dialog.SetCurSel(id, index);
-            else dialog.SetItemText(id, text);
+            } else if (text == "!") {
+                dialog.ClickItem(id);
+                return true;
+            } else {
+                dialog.SetItemText(id, text);
+            }
         }
     }
+    return false;
 }
 
 std::string NewestFileFor(const std::string& folder, const std::string& filter) {

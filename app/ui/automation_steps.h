@@ -44,8 +44,9 @@ bool AutomationHoverPoint(const std::string& name, int* x, int* y);
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text);
 
 // Types the entries meant for this dialog (by its caption) into its items; a text
-// "#<n>" picks entry n of a list instead.
-void TypeDialogEntries(platform::ui::Dialog& dialog, const std::vector<DialogEntries>& entries);
+// "#<n>" picks entry n of a list instead, and "!" clicks the item and types nothing after
+// it. True when an item was clicked (the default button is then not pressed).
+bool TypeDialogEntries(platform::ui::Dialog& dialog, const std::vector<DialogEntries>& entries);
 
 // The most recently written regular file below folder (any depth) whose extension is one
 // of the filter's patterns ("Files (*.tsd *.tsdr)"; any file when it names none); "" when

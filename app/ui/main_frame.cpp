@@ -76,10 +76,19 @@ public:
     // The window that fills the area once it exists (not owned).
     ui::Window* content = nullptr;
 
-protected:
-    void OnSize(int, int) override {
-        if (content && content->IsWindow()) content->Move(GetClientRect());
+    // Where the content goes: below the title strip of a titled area that has a title
+    // (the summary's toolbar and tabs would otherwise be drawn over it), else all of it.
+    ui::Rect ContentRect() const {
+        ui::Rect r = GetClientRect();
+        if (titled_ && !GetText().empty()) r.top = std::min(r.bottom, r.top + kTitleHeight);
+        return r;
     }
+    void PlaceContent() {
+        if (content && content->IsWindow()) content->Move(ContentRect());
+    }
+
+protected:
+    void OnSize(int, int) override { PlaceContent(); }
     void OnPaint(ui::Graphics& g) override {
         const ui::Rect r = GetClientRect();
         g.Clear(titled_ ? ui::Color::Rgb(0xFF, 0xFF, 0xFF) : ui::Color::Rgb(0xE4, 0xE9, 0xEF));
@@ -126,18 +135,17 @@ ui::Window& CMainFrame::DischargeSummaryWindow() { return *summaryPane_; }
 void CMainFrame::SetToolWindowContents(ui::Window* tools, ui::Window* summary) {
     toolPane_->content = tools;
     summaryPane_->content = summary;
-    for (FramePane* pane : {toolPane_.get(), summaryPane_.get()})
-        if (pane->content && pane->content->IsWindow()) pane->content->Move(pane->GetClientRect());
+    for (FramePane* pane : {toolPane_.get(), summaryPane_.get()}) pane->PlaceContent();
 }
 
 void CMainFrame::SetToolPaneContent(ui::Window* tools) {
     toolPane_->content = tools;
-    if (tools && tools->IsWindow()) tools->Move(toolPane_->GetClientRect());
+    toolPane_->PlaceContent();
 }
 
 void CMainFrame::SetSummaryPaneContent(ui::Window* summary) {
     summaryPane_->content = summary;
-    if (summary && summary->IsWindow()) summary->Move(summaryPane_->GetClientRect());
+    summaryPane_->PlaceContent();
 }
 
 bool CMainFrame::CreateFrame() {

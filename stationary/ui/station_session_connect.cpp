@@ -164,10 +164,14 @@ bool StationSessionWindow::Connect(bool manual) {
         link_->Client().NegotiateBaudRate(kSessionFastestRate, port, Status());
         baudText = std::to_string(port->GetBaudRate());
     };
+    // A serial link searches the instrument's rate first. When no rate answered, the
+    // port is back at the rate it had: raising needs an instrument that answers, and a
+    // second search after the connection's own try would only take as long again, so
+    // neither follows (a silent instrument fails after one search).
+    bool searchedInVain = false;
     if (kind == kScanLinkSerialPort && port) {
-        // Not found: the search put the port back to the rate it had.
-        FindBaudRate();
-        raise();
+        if (FindBaudRate()) raise();
+        else searchedInVain = true;
     }
     const std::string portName =
         IsSocketLink(kind) ? std::string("BT") : "COM" + std::to_string(linkEntry_.port);
@@ -179,7 +183,7 @@ bool StationSessionWindow::Connect(bool manual) {
     } else if (kind == kScanLinkBluetooth || kind == kScanLinkRadioModem ||
                kind == kScanLinkBluetoothBridge) {
         return fail(session_text::kLinkFailed);
-    } else if (!IsSocketLink(kind) && FindBaudRate()) {
+    } else if (!IsSocketLink(kind) && !searchedInVain && FindBaudRate()) {
         if (kind == kScanLinkSerialPort) raise();
         connectionNames_ = {portName, baudText};
         frontEnd_->HideStatus(true);

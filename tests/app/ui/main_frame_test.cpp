@@ -142,8 +142,9 @@ TEST_F(FrameFixture, OpensWithBothToolbarsHiddenTabStripSplitterAndToolWindowAre
     EXPECT_FALSE(frame->SecondToolBar().IsVisible());
 }
 
-// The program's tool windows fill the frame's areas; one that hides itself and sends
-// "Tessaro.ToolWindow.Close" closes its area, and shows again with it.
+// The program's tool windows fill the frame's areas (the summary below its area's title
+// strip); one that hides itself and sends "Tessaro.ToolWindow.Close" closes its area, and
+// shows again with it.
 TEST_F(FrameFixture, AToolWindowThatClosesItselfClosesItsArea) {
     ASSERT_TRUE(frame->CreateFrame());
     ui::Window tools, summary;
@@ -155,8 +156,9 @@ TEST_F(FrameFixture, AToolWindowThatClosesItselfClosesItsArea) {
     frame->ToggleDischargeToolWindow();
     frame->ToggleDischargeSummaryWindow();
     EXPECT_EQ(tools.GetClientRect().Width(), frame->DischargeToolWindow().GetClientRect().Width());
+    constexpr int kTitleStrip = 20;
     EXPECT_EQ(summary.GetClientRect().Height(),
-              frame->DischargeSummaryWindow().GetClientRect().Height());
+              frame->DischargeSummaryWindow().GetClientRect().Height() - kTitleStrip);
     summary.Show(false);
     frame->SendMessage(GetRegisteredMessages().toolWindowClose, 0, 0);
     EXPECT_FALSE(frame->DischargeSummaryWindow().IsVisible());

@@ -1,13 +1,16 @@
 // The stationary side bar, station table and system page as windows over a synthetic
-// section: they follow thousands of the session's events without their memory growing.
+// section: they follow thousands of the session's events without their memory growing,
+// and the station table's columns cut none of their captions and texts.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/localizer.h"
 #include "base/string_tables.h"
 #include "platform/ui/demo_shots.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/window.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/catalogue/station_strings.h"
@@ -73,6 +76,44 @@ TEST_F(StationPageWindowsTest, ThousandsOfSessionEventsKeepMemoryFlat) {
     const size_t after = mallinfo2().uordblks;
     EXPECT_LT(after, before + 256 * 1024) << before << " -> " << after;
 #endif
+}
+
+// The station table's columns hold their captions and texts: "Station Number", "Station
+// Mean Velocity (m/s)" or "Velocity Correction Factor" are wider than the usual 70
+// pixels, and a column never cuts a line of its caption or a station's text (measured
+// at the list's 9-point font).
+TEST_F(StationPageWindowsTest, TheStationTableCutsNoCaptionAndNoText) {
+    ui::Window parent;
+    parent.Create(nullptr, {0, 0, 1200, 800}, "Pages", ui::kStyleVisible);
+    StationSamplesTab samples(host);
+    samples.Create(&parent, {0, 0, 1200, 600}, "Samples", ui::kStyleChild | ui::kStyleVisible);
+    ui::demo::Pump();
+    constexpr int id = StationSamplesTab::kListId;
+    ASSERT_GT(samples.GetItemCount(id), 0);
+    ui::Bitmap scratch(1, 1);
+    ui::Graphics g(scratch);
+    ui::Font font;
+    font.pointSize = 9.0f;
+    const auto widest = [&](const std::string& text) {
+        float w = 0;
+        for (size_t from = 0; from <= text.size();) {
+            const size_t end = std::min(text.find('\n', from), text.size());
+            if (end > from) w = std::max(w, g.MeasureString(text.substr(from, end - from), font).width);
+            from = end + 1;
+        }
+        return w;
+    };
+    int wide = 0;
+    for (int c = 0; c < samples.GetColumnCount(id); ++c) {
+        const std::string title = samples.GetColumnTitle(id, c);
+        const int have = samples.GetColumnWidth(id, c);
+        if (have <= 18) continue;  // a check-box column
+        EXPECT_GE(float(have), widest(title)) << title;
+        for (int r = 0; r < samples.GetItemCount(id); ++r)
+            EXPECT_GE(float(have), widest(samples.GetRowText(id, r, c))) << title << " row " << r;
+        wide += have > 70;
+    }
+    EXPECT_GT(wide, 0) << "some captions need more than 70 pixels";
 }
 
 }  // namespace

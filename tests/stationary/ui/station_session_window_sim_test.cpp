@@ -789,5 +789,31 @@ TEST_F(StationSessionWindowSim, AFailedStepCommandLeavesTheProgressWindowClosed)
     EXPECT_EQ(app.StatusDialog().nestingCount, 0);
 }
 
+// An instrument that never answers: the connection searches the rates once (the lists
+// with their waits: 13.6 s), the system connection tries once (its wait: 10 s), and then
+// the window says that no system was found; no rate raise against it and no second
+// search (together 66 s before). The waits run on a stepping clock.
+TEST_F(StationSessionWindowSim, ASilentInstrumentIsSearchedForOnceAndNoSystemIsFound) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    instrument->SetSilent(true);
+    SteppingWaitClock clock(20);
+    uint64_t began = 0;
+    factory.prepare = [this, &clock, &began, prepare = factory.prepare](StationSessionWindow& w) {
+        prepare(w);
+        w.Link().Client().SetClock(&clock);
+        began = clock.NowMs();
+    };
+    EXPECT_EQ(commands->NewConnection(false), nullptr);
+    const uint64_t tookMs = clock.NowMs() - began;
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(results, std::vector<std::string>{std::to_string(session_text::kNoSystemFound)});
+    EXPECT_EQ(Localizer::LoadStringUtf8(session_text::kNoSystemFound),
+              "Failed to find a Tessaro system.");
+    EXPECT_GE(tookMs, 23'000u);
+    EXPECT_LE(tookMs, 27'000u);
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+    EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible());
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -5,7 +5,8 @@
 // cancelled, each file dialog too, and each question answered No. Commands a state does
 // not offer refuse with the program's own message. Then the instrument's own commands one
 // by one: the raw-data recording switch, the firmware update with its reconnection, the
-// measurement type, and the battery check of a connection over a radio modem.
+// measurement type, the battery check of a connection over a radio modem, and the
+// processing toolbox's Apply on a reopened section.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_contour_handler.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/station_toolbox_window.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
@@ -598,6 +600,51 @@ TEST_F(StationWindowCommandsSim, TheStationsShowTheirSharesAndAReferenceChangeTh
                           sizeof before[0].data),
               0)
         << "the samples were not processed again";
+}
+
+// A section measured against an instrument of the oldest definitions (as the simulator
+// starts without a "version" line), reopened, and the processing toolbox's Apply run on
+// it: every station keeps its water profiling (the profile plots' "SNR" title names it)
+// before and after, in mid-section and in mean-section.
+TEST_F(StationInstrumentCommandsSim, ToolboxApplyOnAReopenedSectionKeepsEachStationsProfiling) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument({}, 1));
+    StationSessionWindow* w = Connected();
+    ASSERT_NE(w, nullptr);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*w, path));
+    container->CloseSessionWindow(w);
+    ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+    auto* offline = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(offline, nullptr);
+    StationSession& r = *offline->GetStationSession();
+    const auto profiling = [&] {
+        std::vector<std::string> out;
+        for (const StationRecord& k : r.Model().stations.records)
+            out.push_back(Utf16ToUtf8(catalog->FormatSampleValue(&k, 10118, 0)));
+        return out;
+    };
+    const std::vector<std::string> measured = profiling();
+    ASSERT_EQ(measured.size(), 3u) << "the edges and the station";
+    for (const std::string& mode : measured) EXPECT_EQ(mode, "1MHz IC");
+
+    StationToolboxWindow box(*catalog, 1);
+    ASSERT_TRUE(box.Create(&host, {700, 0, 1000, 700}, "toolbox",
+                           ui::kStyleChild | ui::kStyleVisible));
+    box.SetContainer(container.get());
+    using SystemPage = StationToolSystemWindow;
+    auto& page = dynamic_cast<SystemPage&>(box.PageAt(StationToolboxWindow::kPageSystemSettings));
+    // Mid-section as measured, then mean-section chosen on the page.
+    for (const int method : {0, 1}) {
+        SCOPED_TRACE(method);
+        page.ChooseItem(SystemPage::kMethod, method);
+        EXPECT_TRUE(box.RunCommand(StationToolboxWindow::kApply));
+        double stored = -1;
+        ASSERT_TRUE(r.Model().setup.GetDisplayValue(20032, stored, true));
+        EXPECT_EQ(stored, method) << "the measurement's discharge method";
+        EXPECT_EQ(profiling(), measured);
+    }
+    box.SetContainer(nullptr);
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/measurement/station_sample_writer.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/ui/station_discharge_summary_window.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_window_container.h"
 #include "stationary/ui/stationary_profile.h"
@@ -253,6 +254,34 @@ TEST_F(StationFrame, The35CommandsReachTheirTargetsAndMovingBoatNamesNone) {
     container.windows.clear();
     container.active = -1;
     EXPECT_EQ(app.Commands().Dispatch("Start", nullptr), 1);
+}
+
+// The summary pane keeps its title strip ("Discharge Summary") above the summary window
+// the program puts into it: the window's report and export buttons and its tabs start
+// below the strip, also after the frame changed its size.
+TEST_F(StationFrame, TheSummaryWindowLiesBelowItsPanesTitle) {
+    ASSERT_TRUE(frame->CreateFrame());
+    StationParameterCatalog catalog(app.Language(), 0);
+    StationDischargeSummaryWindow summary(catalog);
+    ui::Window& pane = frame->DischargeSummaryWindow();
+    ASSERT_TRUE(summary.Create(&pane, pane.GetClientRect(), "DischargeSummaryWindow",
+                               ui::kStyleChild | ui::kStyleVisible));
+    frame->SetSummaryPaneContent(&summary);
+    frame->ToggleDischargeSummaryWindow();
+    ASSERT_TRUE(pane.IsVisible());
+    EXPECT_EQ(pane.GetText(), "Discharge Summary");
+    constexpr int kTitleStrip = 20;
+    for (const int width : {0, 900}) {
+        if (width) frame->Move({0, 0, width, 700});
+        ui::Application::Instance()->ProcessPendingEvents();
+        SCOPED_TRACE(width);
+        const ui::Rect area = pane.GetWindowRect();
+        const ui::Rect shown = summary.GetWindowRect();
+        EXPECT_EQ(shown.top, area.top + kTitleStrip);
+        EXPECT_EQ(shown.bottom, area.bottom);
+        EXPECT_EQ(shown.Width(), area.Width());
+    }
+    frame->SetSummaryPaneContent(nullptr);
 }
 
 TEST_F(StationFrame, KeysAndToolbarAreTheProgramsOwn) {
