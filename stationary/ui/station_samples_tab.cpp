@@ -12,6 +12,7 @@
 #include "platform/ui/menu.h"
 #include "plot/ui/graph.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/ui/list_text_widths.h"
 
 namespace tessaro {
 
@@ -26,29 +27,6 @@ constexpr uint32_t kTextCopy = 27105;
 const ui::Color kBand{0xFFF4F7FCu};
 const ui::Color kWindowText = ui::Color::Rgb(0, 0, 0);
 const ui::Color kLink = ui::Color::Rgb(32, 88, 169);
-constexpr float kTablePointSize = 9.0f;  // at least the list's and its header's font
-constexpr int kTablePadding = 12;
-
-// The width the widest line of a caption or cell text needs in the list.
-class TextWidths {
-public:
-    TextWidths() : scratch_(1, 1), g_(scratch_) { font_.pointSize = kTablePointSize; }
-    int Of(const std::string& text) {
-        float widest = 0;
-        for (size_t from = 0; from <= text.size();) {
-            const size_t end = std::min(text.find('\n', from), text.size());
-            if (end > from)
-                widest = std::max(widest, g_.MeasureString(text.substr(from, end - from), font_).width);
-            from = end + 1;
-        }
-        return widest > 0 ? int(std::ceil(widest)) + kTablePadding : 0;
-    }
-
-private:
-    ui::Bitmap scratch_;
-    ui::Graphics g_;
-    ui::Font font_;
-};
 }  // namespace
 
 StationSamplesTab::StationSamplesTab(const StationPageHost& host)
@@ -119,7 +97,7 @@ void StationSamplesTab::Layout() {
 
 void StationSamplesTab::InsertColumns() {
     const std::vector<StationColumn>& columns = table_.Columns();
-    TextWidths widths;
+    ListTextWidths widths;
     for (size_t k = 0; k < columns.size(); ++k) {
         const bool box = columns[k].format == kColumnFormatCheckBox;
         // Each caption line fits its column ("Station Number" is wider than the usual 70).
@@ -158,7 +136,7 @@ void StationSamplesTab::AppendRow(const std::vector<StationCell>& cells) {
     shown_.push_back(cells);
     // A column too narrow for a new station's text widens (never narrows): the list
     // scrolls sideways instead of cutting the text.
-    TextWidths widths;
+    ListTextWidths widths;
     for (size_t k = 0; k < cells.size(); ++k) {
         if (cells[k].checkBox || cells[k].text.empty()) continue;
         const int needed = widths.Of(cells[k].text);

@@ -9,6 +9,7 @@
 #include "app/ui/tablet_mode.h"
 #include "platform/ui/menu.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/ui/list_text_widths.h"
 
 namespace tessaro {
 
@@ -178,7 +179,22 @@ void StationSideBar::Layout() {
     SetRedraw(true);
 }
 
-void StationSideBar::SetColumnWidths() { SetSideBarColumnWidths(*this, kListId); }
+// The captions take what the longest of them needs, as far as the values keep room for
+// theirs, and never less than half the list ("Station Start Location" is wider than half
+// of a side bar).
+void StationSideBar::SetColumnWidths() {
+    if (!HasItem(kListId)) return;
+    const int width = ItemClientWidth(kListId);
+    ListTextWidths widths;
+    int caption = 0, value = 0;
+    for (const SideBarRow& row : shown_) {
+        caption = std::max(caption, widths.Of(row.caption));
+        value = std::max(value, widths.Of(row.value));
+    }
+    const int first = std::max(width / 2, std::min(caption, width - 1 - value));
+    SetColumnWidth(kListId, 0, first);
+    SetColumnWidth(kListId, 1, width - first - 1);
+}
 
 bool StationSideBar::OnCommand(int id, int code) {
     if (code != ui::kBnClicked) return false;

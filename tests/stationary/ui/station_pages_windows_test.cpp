@@ -15,6 +15,7 @@
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/measurement/station_session.h"
+#include "stationary/ui/list_text_widths.h"
 #include "stationary/ui/station_samples_tab.h"
 #include "stationary/ui/station_side_bar.h"
 #include "stationary/ui/station_system_tab.h"
@@ -114,6 +115,31 @@ TEST_F(StationPageWindowsTest, TheStationTableCutsNoCaptionAndNoText) {
         wide += have > 70;
     }
     EXPECT_GT(wide, 0) << "some captions need more than 70 pixels";
+}
+
+// The side bar's captions take the room its values leave: "Station Start Location"
+// needs more than half of a side bar, and no value is cut for a caption.
+TEST_F(StationPageWindowsTest, TheSideBarsCaptionsTakeTheRoomItsValuesLeave) {
+    ui::Window parent;
+    parent.Create(nullptr, {0, 0, 1200, 800}, "Pages", ui::kStyleVisible);
+    StationSideBar bar(host);
+    bar.Create(&parent, {0, 0, 260, 800}, "SideBar", ui::kStyleChild | ui::kStyleVisible);
+    session.Notify(kStationEventChangedByWindow);
+    ui::demo::Pump();
+    constexpr int id = StationSideBar::kListId;
+    ASSERT_GT(bar.GetItemCount(id), 0);
+    ListTextWidths widths;
+    int caption = 0, value = 0;
+    for (int r = 0; r < bar.GetItemCount(id); ++r) {
+        caption = std::max(caption, widths.Of(bar.GetRowText(id, r, 0)));
+        value = std::max(value, widths.Of(bar.GetRowText(id, r, 1)));
+    }
+    const int first = bar.GetColumnWidth(id, 0), second = bar.GetColumnWidth(id, 1);
+    const int width = first + second + 1;
+    ASSERT_GT(caption, width / 2) << "a caption wider than half the list";
+    EXPECT_GE(second, value);
+    EXPECT_EQ(first, std::min(caption, width - 1 - value));
+    EXPECT_GT(first, width / 2);
 }
 
 }  // namespace
