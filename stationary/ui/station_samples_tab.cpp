@@ -88,10 +88,13 @@ void StationSamplesTab::Layout() {
     MoveItem(kListId, {r.left, r.top, r.right, r.top + 2 * t - kMargin});
     if (contour_ && contour_->GetGraph())
         contour_->GetGraph()->Move({r.left, r.top + 2 * t, r.right, r.bottom});
+    // A check-box or icon column is as narrow as its box, but for its caption ("Use").
     const std::vector<StationColumn>& columns = table_.Columns();
+    ListTextWidths widths;
     for (size_t k = 0; k < columns.size(); ++k)
         if (columns[k].format == kColumnFormatCheckBox || columns[k].format == kColumnFormatIcon)
-            SetColumnWidth(kListId, int(k), StationTable::kCheckBoxWidth);
+            SetColumnWidth(kListId, int(k),
+                           std::max(StationTable::kCheckBoxWidth, widths.Of(table_.Caption(int(k)))));
     SetRedraw(true);
 }
 

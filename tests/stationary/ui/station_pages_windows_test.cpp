@@ -108,7 +108,6 @@ TEST_F(StationPageWindowsTest, TheStationTableCutsNoCaptionAndNoText) {
     for (int c = 0; c < samples.GetColumnCount(id); ++c) {
         const std::string title = samples.GetColumnTitle(id, c);
         const int have = samples.GetColumnWidth(id, c);
-        if (have <= 18) continue;  // a check-box column
         EXPECT_GE(float(have), widest(title)) << title;
         for (int r = 0; r < samples.GetItemCount(id); ++r)
             EXPECT_GE(float(have), widest(samples.GetRowText(id, r, c))) << title << " row " << r;
