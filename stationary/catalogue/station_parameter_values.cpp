@@ -231,9 +231,15 @@ bool StationParameterCatalog::GetSampleRawValue(const StationRecord& sample, int
         case 10051: return set(b ? p.sectionResult.leftQ : sv.leftInCms);
         case 10052: return set(b ? p.sectionResult.rightQ : sv.rightInCms);
         case 10053: return set(b ? p.sectionResult.totalQ : sv.totalInCms);
-        case 10054:
-            return set(b ? ratio(p.stationResult.totalQ * 100.0, p.sectionResult.totalQ)
-                         : ratio(mr.totalInCms * 100.0, sv.totalInCms));
+        case 10054: {
+            // The station's share of the section: a reference record (the section's last
+            // station) gives the whole section's total; without one the sample's own
+            // running total, which holds only the stations up to it.
+            const StationRecord& whole = raw ? *raw : sample;
+            return set(
+                b ? ratio(p.stationResult.totalQ * 100.0, whole.profile.sectionResult.totalQ)
+                  : ratio(mr.totalInCms * 100.0, SurveyOf(whole.data, reference).totalInCms));
+        }
         case 10055: return set(b ? p.percentRatedDischarge : 0.0);
         case 10056:
         case 10072: return set(b ? track.endTrackDistance : sv.endTrackDist);

@@ -314,10 +314,15 @@ void StationSideBarTable::AddRows(std::vector<SideBarRow>& rows, int32_t id,
             if (context.setup) context.setup->GetRawValue(kTaglineAzimuth, azimuth);
             catalog_.GetSampleRawValue(*context.sample, id, stored);
             row.value = InstrumentAlignmentText(azimuth, stored);
+        } else if (id == 10054) {
+            // The current station's share, of the total that the last station carries.
+            std::u16string text;
+            catalog_.FormatSampleValue(context.sample, id, text, nullptr, -1, i,
+                                       context.lastSample);
+            row.value = Utf16ToUtf8(text);
         } else {
-            const bool section = id == 10053 || id == 10054;
             const StationRecord* from =
-                section && context.lastSample ? context.lastSample : context.sample;
+                id == 10053 && context.lastSample ? context.lastSample : context.sample;
             row.value = Utf16ToUtf8(catalog_.FormatSampleValue(from, id, i));
         }
         rows.push_back(std::move(row));

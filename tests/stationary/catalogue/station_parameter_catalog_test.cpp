@@ -13,8 +13,11 @@
 #include "base/localizer.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
+#include "stationary/catalogue/station_side_bar_model.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/processing/station_blocks.h"
+#include "stationary/processing/station_discharge.h"
+#include "tests/support/station_section.h"
 
 namespace tessaro {
 namespace {
@@ -595,6 +598,65 @@ TEST_F(StationCatalogTest, StoreDisplayValueConvertsFromTheUnitSystem) {
     ASSERT_TRUE(catalog.GetSampleValue(sample, 10163, v, precision));
     EXPECT_NEAR(v, 10.0, 0.001);
     EXPECT_FALSE(catalog.StoreDisplayValue(d, 10011, 1.0));
+}
+
+// A section of a start edge at 0 m, stations at 2 and 4 m and an end edge at 6 m, run
+// through the mid-section computation. By hand: each station's panel is 2 m wide and
+// its normal velocity 0.9 x its speed over the profiled depth (cells from 0.5 m, 0.25 m
+// each, the rest to the bed), so Q = 2 x 0.45 x 1.0 = 0.90 and 2 x 0.72 x 2.0 = 2.88 m3/s,
+// the edges 0: a total of 3.78 m3/s, shares 23.81 and 76.19 percent.
+TEST_F(StationCatalogTest, PercentMeasuredIsTheShareOfTheSectionTotal) {
+    std::vector<StationRecord> list = test::MakeStations({{0, 0.4, 1, 0, 0, 0.3},
+                                                          {2, 1.0, 3, 0, 2, 0.5},
+                                                          {4, 2.0, 3, 0, 4, 0.8},
+                                                          {6, 0, 6, 0, 0, 0.3}});
+    for (StationRecord& r : list) {
+        test::SetLayerVelocitiesFromMiddle(r);
+        StationUserSetupHead head = UserSetupHead(r.data);
+        head.ratedDischarge = 0;  // as the program's default set-up
+        StoreUserSetupHead(head, r.data);
+    }
+    RecomputeMidSection(list);
+    const StationRecord& last = list.back();
+    ASSERT_NEAR(Raw(10053, last), 3.78, 1e-5);
+
+    struct Case {
+        double q, percent;
+    } const cases[] = {{0, 0}, {0.90, 100 * 0.90 / 3.78}, {2.88, 100 * 2.88 / 3.78}, {0, 0}};
+    for (int set = 0; set < 4; ++set) catalog.ResetListPreset(set);
+    StationSideBarTable sideBar(catalog);
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        double v = 0;
+        int32_t precision = 0;
+        EXPECT_NEAR(Raw(10171, list[i]), cases[i].q, 1e-5);
+        ASSERT_TRUE(catalog.GetSampleValue(list[i], 10054, v, precision, nullptr, -1, 0, &last));
+        EXPECT_NEAR(v, cases[i].percent, 1e-4);
+        // With a processing block the same.
+        StationRecord withBlock = list[i];
+        withBlock.profile.configurations.resize(1);
+        withBlock.profile.active = 0;
+        ASSERT_TRUE(catalog.GetSampleValue(withBlock, 10054, v, precision, nullptr, -1, 0, &last));
+        EXPECT_NEAR(v, cases[i].percent, 1e-4);
+        // The side bar shows the current station's share, not the last station's.
+        bool shown = false;
+        for (const SideBarRow& row : sideBar.Rows({&list[i], &last, nullptr})) {
+            if (row.caption.rfind("% Measured", 0) != 0) continue;
+            shown = true;
+            EXPECT_NEAR(std::stod(row.value), cases[i].percent, 0.051) << row.value;
+        }
+        EXPECT_TRUE(shown);
+    }
+    // "% Discharge" is the share of the rated discharge the set-up gives; none, 0.
+    double v = -1;
+    int32_t precision = 0;
+    ASSERT_TRUE(catalog.GetSampleValue(list[2], 10129, v, precision));
+    EXPECT_EQ(v, 0.0);
+    StationUserSetupHead head = UserSetupHead(list[2].data);
+    head.ratedDischarge = 4.0;
+    StoreUserSetupHead(head, list[2].data);
+    ASSERT_TRUE(catalog.GetSampleValue(list[2], 10129, v, precision));
+    EXPECT_NEAR(v, 2.88 * 100 / 4.0, 1e-4);
 }
 
 }  // namespace
