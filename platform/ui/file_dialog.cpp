@@ -54,7 +54,12 @@ std::string ConvertFilter(const std::string& barSeparated) {
             patterns += p == "*.*" ? std::string("*") : p;
         }
         if (!out.empty()) out += ";;";
-        out += parts[i] + " (" + patterns + ")";
+        // A description that already ends with its patterns in brackets keeps them once.
+        const std::string named = "(" + patterns + ")";
+        const std::string& text = parts[i];
+        const bool namesThem = text.size() >= named.size() &&
+                               text.compare(text.size() - named.size(), named.size(), named) == 0;
+        out += namesThem ? text : text + (text.empty() ? "" : " ") + named;
     }
     return out;
 }

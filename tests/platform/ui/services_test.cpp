@@ -76,7 +76,9 @@ TEST(FileDialogs, BarFiltersConvertToTheToolkitsForm) {
         const char* toolkit;
     } cases[] = {
         {"Data files|*.tsd;*.tsdr|All files|*.*|", "Data files (*.tsd *.tsdr);;All files (*)"},
-        {"Shape files (*.shp)|*.shp", "Shape files (*.shp) (*.shp)"},
+        {"Shape files (*.shp)|*.shp", "Shape files (*.shp)"},
+        {"(*.statemp)|*.statemp|", "(*.statemp)"},
+        {"Shape files (*.dbf)|*.shp", "Shape files (*.dbf) (*.shp)"},
         {"dangling|", ""},
         {"", ""},
     };
