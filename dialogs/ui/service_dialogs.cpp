@@ -1,5 +1,7 @@
 #include "dialogs/ui/service_dialogs.h"
 
+#include <algorithm>
+
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
 #include "app/ui/session_window.h"
@@ -126,11 +128,13 @@ int BeamCheckDialog(Application& app, SessionWindow& window, ParameterCatalog& c
 
 int RunServiceDialog(Application& app, SessionWindow& window, ParameterCatalog& catalog,
                      SessionOp op) {
+    // A dialog that ended without a button (-1) still answered its command.
+    const auto ran = [](int result) { return std::max(result, 0); };
     switch (op) {
-        case SessionOp::kConfigureManually: return ConfigureManually(app, window, catalog);
-        case SessionOp::kChooseGpsApplication: return ChooseGpsApplication(app, window);
-        case SessionOp::kRunSystemTest: return SystemTest(app, window);
-        case SessionOp::kRunBeamCheck: return BeamCheckDialog(app, window, catalog);
+        case SessionOp::kConfigureManually: return ran(ConfigureManually(app, window, catalog));
+        case SessionOp::kChooseGpsApplication: return ran(ChooseGpsApplication(app, window));
+        case SessionOp::kRunSystemTest: return ran(SystemTest(app, window));
+        case SessionOp::kRunBeamCheck: return ran(BeamCheckDialog(app, window, catalog));
         case SessionOp::kSetInstrumentTime: {
             Session* session = nullptr;
             if (!Connected(window, session)) return 0;

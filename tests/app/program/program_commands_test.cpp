@@ -296,6 +296,27 @@ TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndA
         ASSERT_TRUE(frame.IsWindow());
         container.Activate(container.GetCount() - 1);
         {
+            // A service dialog that ends without a button (-1, as when the program closes
+            // over it) was still run by its command.
+            SCOPED_TRACE("service dialogs ended without a button");
+            std::vector<std::string> ended;
+            ui::SetDialogHook([&ended](ui::Dialog& d) {
+                ended.push_back(d.GetText());
+                d.EndDialog(-1);
+            });
+            log.Clear();
+            for (const char* name : {"BeamCheck", "SystemTest", "ChooseGpsApp"}) {
+                a.Commands().Dispatch(name, nullptr);
+                Pump(20);
+            }
+            EXPECT_FALSE(ended.empty());
+            for (const LogCapture::Line& line : log.Lines())
+                EXPECT_EQ(line.message.find("not available yet"), std::string::npos)
+                    << line.message;
+            log.Clear();
+            AnswerNo();
+        }
+        {
             SCOPED_TRACE("connected");
             EXPECT_EQ(RaiseAll(a), std::set<std::string>());
         }
