@@ -1,5 +1,6 @@
 #include "stationary/ui/station_session_dialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -285,14 +286,16 @@ int CompassCalibration(StationDialogContext& c) {
 
 int RunStationSessionDialog(StationDialogContext& context, SessionOp op) {
     if (!context.app || !context.session || !context.catalog) return 0;
+    // A dialog that ended without a button (-1) still answered its command.
+    const auto ran = [](int result) { return std::max(result, 0); };
     switch (op) {
         case SessionOp::kSetInstrumentTime: return SetTime(context);
-        case SessionOp::kRunSystemTest: return SystemTest(context);
-        case SessionOp::kChooseGpsApplication: return ChooseGpsApplication(context);
+        case SessionOp::kRunSystemTest: return ran(SystemTest(context));
+        case SessionOp::kChooseGpsApplication: return ran(ChooseGpsApplication(context));
         case SessionOp::kEditSystemSettings: return EditSystemSettings(context);
         case SessionOp::kEditDisplaySettings: return EditDisplaySettings(context);
         case SessionOp::kEditMeasurementSettings: return EditMeasurementSettings(context);
-        case SessionOp::kRunBeamCheck: return RunBeamCheck(context);
+        case SessionOp::kRunBeamCheck: return ran(RunBeamCheck(context));
         case SessionOp::kEditSiteInformation: return EditSiteInformation(context);
         case SessionOp::kSaveSiteInformation: return SaveSiteInformation(context);
         case SessionOp::kOpenSiteInformation: return OpenSiteInformation(context);

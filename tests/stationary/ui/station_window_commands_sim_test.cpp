@@ -121,6 +121,22 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
     {
+        // A service dialog that ends without a button (-1, as when the program closes
+        // over it) was still run by its command.
+        SCOPED_TRACE("service dialogs ended without a button");
+        answer = [this](ui::Dialog& d) {
+            opened.push_back(d.GetText());
+            d.EndDialog(-1);
+            return true;
+        };
+        for (const char* name : {"BeamCheck", "SystemTest"}) EXPECT_EQ(Command(name, nullptr), 1);
+        EXPECT_NE(std::find(opened.begin(), opened.end(), "Beam Check"), opened.end());
+        for (const LogCapture::Line& line : log.Lines())
+            EXPECT_EQ(line.message.find("not available yet"), std::string::npos) << line.message;
+        log.Clear();
+        opened.clear();
+    }
+    {
         SCOPED_TRACE("connected");
         EXPECT_TRUE(RaiseAll(*connected).empty());
         EXPECT_TRUE(connected->HasLiveLink());
