@@ -249,6 +249,18 @@ protected:
                                uint32_t(r.payload[2]) << 16 | uint32_t(r.payload[3]) << 24);
         return sent;
     }
+    // A "TQ-K4" connected, with the program's fixed-sensor marker ("usgsScreen": a 0.5 m
+    // offset for that model) beside the program.
+    StationSessionWindow* ConnectedFixedSensor() {
+        TempFolder::WriteBytes(folder.File("usgsScreen"),
+                               {'0', '.', '5', '\n', 'T', 'Q', '-', 'K', '4', '\n'});
+        app.SetProgramFolder(folder.Path() + "/");
+        StartInstrument("text 1 TQ-K4\n");
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        StationSessionWindow* w = Connected();
+        catalog->unitSystem = kUnitsMetric;
+        return w;
+    }
 };
 
 TEST_F(StationInstrumentCommandsSim, RawRecordingFollowsWhatTheInstrumentTakes) {
@@ -439,14 +451,9 @@ TEST_F(StationInstrumentCommandsSim, TheFileManagerListsAndOpensStationMeasureme
 // distance as the offset beside the program (the "usgsScreen" marker, 0.5 m) plus the
 // transducer depth typed: 0.5 + 0.30 = 0.80 m.
 TEST_F(StationInstrumentCommandsSim, AFixedSensorsScreeningDistanceIsItsOffsetPlusTheDepth) {
-    TempFolder::WriteBytes(folder.File("usgsScreen"),
-                           {'0', '.', '5', '\n', 'T', 'Q', '-', 'K', '4', '\n'});
-    app.SetProgramFolder(folder.Path() + "/");
-    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 1 TQ-K4\n"));
-    StationSessionWindow* w = Connected();
+    StationSessionWindow* w = ConnectedFixedSensor();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->GetStationSession()->systemInfo.texts[0], "TQ-K4");
-    catalog->unitSystem = kUnitsMetric;
     answer = [&](ui::Dialog& d) {
         if (!dynamic_cast<DlgStationSystemSettings*>(&d)) return false;
         d.SetItemText(station_system_ctl::kDepth, "0.30");
@@ -465,13 +472,8 @@ TEST_F(StationInstrumentCommandsSim, AFixedSensorsScreeningDistanceIsItsOffsetPl
 // offset plus the transducer depth of the settings, 0.5 + 0.3 = 0.8 m; the box shows it
 // and the edge keeps it.
 TEST_F(StationInstrumentCommandsSim, ANewStartEdgeOfAFixedSensorScreensFromItsOffset) {
-    TempFolder::WriteBytes(folder.File("usgsScreen"),
-                           {'0', '.', '5', '\n', 'T', 'Q', '-', 'K', '4', '\n'});
-    app.SetProgramFolder(folder.Path() + "/");
-    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 1 TQ-K4\n"));
-    StationSessionWindow* w = Connected();
+    StationSessionWindow* w = ConnectedFixedSensor();
     ASSERT_NE(w, nullptr);
-    catalog->unitSystem = kUnitsMetric;
     catalog->transducerDepth = 3000;  // 0.3 m
     std::string shown;
     answer = [&](ui::Dialog& d) {
