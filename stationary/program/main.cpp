@@ -73,8 +73,13 @@ int main(int argc, char** argv) {
         app.SetFrameReady([&program, toolPage, openFiles](tessaro::Application& a) {
             program.Attach(*a.Frame());
             if (toolPage > 0 && program.Toolbox()) program.Toolbox()->SelectPage(toolPage);
-            if (!openFiles.empty() && program.FileCommands())
-                OpenStartupFiles(*program.FileCommands(), openFiles);
+            // Opened once the loop runs: a question a file raises is then answered by the
+            // automation, and the close timer runs meanwhile.
+            if (!openFiles.empty())
+                platform::ui::Application::Instance()->Post([&program, openFiles] {
+                    if (program.FileCommands())
+                        OpenStartupFiles(*program.FileCommands(), openFiles);
+                });
         });
         app.Init();
         app.Run();

@@ -119,6 +119,16 @@ TEST_F(StationaryRun, ClosingWhileAFileDialogIsOpenEndsCleanly) {
     }
 }
 
+// A file opened at start-up that raises a question (here one that is no measurement):
+// the automation answers it and the close timer still ends the program.
+TEST_F(StationaryRun, AQuestionRaisedByAFileOpenedAtStartUpIsAnswered) {
+    const std::string file = folder.File("not_a_section.sta");
+    TempFolder::WriteBytes(file, std::vector<uint8_t>(64, 0x5a));
+    ASSERT_NO_FATAL_FAILURE(
+        Run({"TESSARO_OPEN_FILES=" + file, "TESSARO_ANSWER_DIALOGS=1"}, 3000));
+    EXPECT_NE(log.find("message box answered"), std::string::npos) << log;
+}
+
 // Against an instrument that never answers, the connection search tries every rate for
 // a minute or more; the program's close asked meanwhile cancels it as its Cancel button
 // does, and no "not found" box is left behind.
