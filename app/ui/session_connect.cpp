@@ -104,9 +104,12 @@ bool SessionWindow::Connect(bool manual) {
         return false;
     }
 
+    // A search that found nothing leaves the port at its old rate: no rate is raised
+    // against a silent instrument and it is not searched for a second time below.
+    bool searchedInVain = false;
     if (kind == kScanLinkSerialPort && catalog_.fasterBaudRate) {
-        SearchBaudRate();
-        session_->Client().NegotiateBaudRate(kFastestRate, port, Status());
+        if (SearchBaudRate()) session_->Client().NegotiateBaudRate(kFastestRate, port, Status());
+        else searchedInVain = true;
         baudText_ = std::to_string(port->GetBaudRate());
     }
     const std::string portName =
@@ -123,7 +126,7 @@ bool SessionWindow::Connect(bool manual) {
                kind == kScanLinkBluetoothBridge) {
         frontEnd_->FinishStatusById(session_text::kLinkFailed);
         return false;
-    } else if (!IsSocketLink(kind) && SearchBaudRate()) {
+    } else if (!IsSocketLink(kind) && !searchedInVain && SearchBaudRate()) {
         baudText_ = std::to_string(port->GetBaudRate());
         session_->SetConnectionNames(portName, baudText_);
         frontEnd_->HideStatus(false);

@@ -312,15 +312,30 @@ TEST_F(SessionWindowSimTest, ARecordingThatCannotBeMadeIsSaidAndTheSamplesStillC
     container->CloseAll();
 }
 
+// With "FasterBaudRate" on the search runs once too: a rate raised after a search that
+// found nothing, and a second search after the connection failed, only double the wait.
 TEST_F(SessionWindowSimTest, ASilentInstrumentLeavesNoWindowAndSaysNoSystemWasFound) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
     instrument->SetSilent(true);
     SteppingWaitClock clock(50);
-    commands->SetWindowPreparer(
-        [&](SessionWindow& w) { w.GetSession()->Client().SetClock(&clock); });
-    EXPECT_EQ(commands->NewConnection(true), nullptr);
-    EXPECT_EQ(container->GetCount(), 0);
-    EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kNoSystemFound});
+    uint64_t began = 0;
+    commands->SetWindowPreparer([&](SessionWindow& w) {
+        w.GetSession()->Client().SetClock(&clock);
+        began = clock.NowMs();
+    });
+    uint64_t took[2] = {};
+    for (const bool faster : {false, true}) {
+        SCOPED_TRACE(faster ? "FasterBaudRate on" : "FasterBaudRate off");
+        frame->Catalog().fasterBaudRate = faster;
+        log.finished.clear();
+        // The failed window lets its port go once the loop has run, as between two clicks.
+        ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
+        EXPECT_EQ(commands->NewConnection(true), nullptr);
+        took[faster] = clock.NowMs() - began;
+        EXPECT_EQ(container->GetCount(), 0);
+        EXPECT_EQ(log.finished, std::vector<uint32_t>{session_text::kNoSystemFound});
+    }
+    EXPECT_LE(took[1], took[0] + 2'000) << took[0] << " ms without, " << took[1] << " ms with";
 }
 
 TEST_F(SessionWindowSimTest, APortThatWillNotOpenIsReportedAtOnceWithItsReason) {
