@@ -3,7 +3,7 @@
 // dialog and message-box hooks: a section from a new connection through three stations
 // to End Transect and its reopened file, the preview of thousands of timer ticks between
 // stations, the recorder download's skip rules and file names, the display range keys,
-// and the progress window left closed after a failed step command.
+// the progress window left closed after a failed step command, and two sections in a row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -400,6 +400,64 @@ TEST_F(StationSessionWindowSim, TwelveStationsOfDefaultAveragingReopenAsMeasured
         EXPECT_EQ(ReadWholeFile(wsp), stored) << "the sidecar unchanged by a look";
         EXPECT_EQ(fs::last_write_time(wsp), storedTime);
     }
+}
+
+// Two sections in a row, as on a field day: the first measured to End Transect, then a
+// new connection and the second (at other places); each has its own file, and each file
+// reopens with its own stations only.
+TEST_F(StationSessionWindowSim, TwoSectionsInARowEachReopenWithTheirOwnStations) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    std::vector<std::string> paths;
+    std::vector<std::vector<StationShownValues>> measured;
+    for (const int first : {0, 10}) {
+        SCOPED_TRACE(first);
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        // Start edge, two stations, the end choice, the end edge.
+        entryDialogs = 0;
+        endSectionAt = 4;
+        typedLocations = {std::to_string(first), std::to_string(first + 1),
+                          std::to_string(first + 2), "", std::to_string(first + 3)};
+        PressKey(w, ui::kKeyF1 + 4);
+        for (int station = 1; station <= 2; ++station) {
+            SCOPED_TRACE(station);
+            ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        }
+        ASSERT_EQ(s.Model().step, 6) << "the end edge";
+        ASSERT_TRUE(s.FileOpen());
+        paths.push_back(s.FilePath());
+        PressKey(w, ui::kKeyF1 + 4);  // End Transect, answered Yes
+        ASSERT_EQ(s.Model().step, 0);
+        EXPECT_FALSE(w.HasLiveLink());
+        measured.push_back(ShownStations(s));
+        ASSERT_EQ(measured.back().size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(measured.back()[i].location, (first + int32_t(i)) * 10000) << i;
+            EXPECT_EQ(measured.back()[i].number, int32_t(i) + 1) << "numbered afresh";
+        }
+        container->CloseSessionWindow(&w);
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_NE(paths[0], paths[1]) << "each section its own file";
+    for (size_t k = 0; k < paths.size(); ++k) {
+        SCOPED_TRACE(paths[k]);
+        ASSERT_EQ(commands->OpenDataFile(paths[k], false, false), 1);
+        auto* reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(container->GetActiveIndex()));
+        ASSERT_NE(reopened, nullptr);
+        const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+        ASSERT_EQ(back.size(), measured[k].size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].location, measured[k][i].location) << i;
+            EXPECT_EQ(back[i].edge, measured[k][i].edge) << i;
+            EXPECT_FLOAT_EQ(back[i].depth, measured[k][i].depth) << i;
+            EXPECT_NEAR(back[i].q, measured[k][i].q, 1e-9) << i;
+        }
+        container->CloseSessionWindow(reopened);
+    }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
 std::vector<std::vector<std::string>> ReadExportedRows(const std::string& path) {
