@@ -5,7 +5,6 @@
 // mid-section and the mean-section method against the river's true discharge.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -111,17 +110,14 @@ protected:
         ASSERT_EQ(session->Model().step, 3);
         const double location = prompts.Location();
         const int reviewed = prompts.accepted;
-        // Each station is a file of its own on the instrument, numbered from 1. A sample
-        // every 100 ms, so that the station has taken each before the next comes and none
-        // is left over for the next station.
+        // Each station is a file of its own on the instrument, numbered from 1. The next
+        // sample only once the station has taken the one before, so that none is left
+        // over for the next station however slowly the host runs.
         uint32_t sent = 0;
-        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        const uint64_t takenBefore = collector->SamplesTaken();
         ASSERT_TRUE(Within([&] {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - last > std::chrono::milliseconds(100) && live->Idle() && sent < 20) {
-                last = now;
+            if (live->Idle() && sent < 20 && collector->SamplesTaken() == takenBefore + sent)
                 live->Queue(sim::MeasurementFrames(StationSample(++sent, location)));
-            }
             controller->Tick();
             return prompts.accepted > reviewed;
         })) << "the station at "
