@@ -39,6 +39,7 @@
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
+#include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
@@ -561,6 +562,23 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
     {
         SCOPED_TRACE("reopened");
         expectExportsAgree(*reopened->GetStationSession());
+        expectUncertainty(ReportedUncertainty(app, *frame, *catalog, *container, answer), true);
+    }
+    {
+        SCOPED_TRACE("reopened, in mean-section");
+        StationSession& r = *reopened->GetStationSession();
+        const std::function<bool(ui::Dialog&)> before = answer;
+        answer = [](ui::Dialog& d) {
+            if (!dynamic_cast<DlgStationSystemSettings*>(&d)) return false;
+            d.SetCurSel(station_system_ctl::kMethod, 1);
+            d.ClickItem(DlgStationSystemSettings::kOk);
+            return true;
+        };
+        EXPECT_EQ(Command("SystemSettings"), 1);
+        answer = before;
+        double method = 0;
+        ASSERT_TRUE(r.Model().setup.GetDisplayValue(20032, method, true));
+        ASSERT_EQ(method, 1.0) << "mean-section";
         expectUncertainty(ReportedUncertainty(app, *frame, *catalog, *container, answer), true);
     }
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
