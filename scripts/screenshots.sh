@@ -593,7 +593,7 @@ for page in 0 1 2; do
   xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 done
 # The session's settings and service dialogs, each opened by its named command.
-for command in CompassCalibration SystemSettings SystemTest ChooseGpsApp; do
+for command in CompassCalibration SystemSettings DisplaySettings SystemTest ChooseGpsApp; do
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
   TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 \
   TESSARO_RUN_COMMANDS="FileNewManual@300,$command@5000" \
@@ -638,8 +638,14 @@ kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
 TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" \
-TESSARO_RUN_COMMANDS="FileOpen@500,Tab:1@3000,Shot:$out/stationary_section12_reopened_table.png@4500,Tab:3@5000,Shot:$out/stationary_section12_reopened_transect.png@6500" \
-TESSARO_CLOSE_AFTER_MS=8000 \
+TESSARO_RUN_COMMANDS="FileOpen@500,Tab:1@3000,Shot:$out/stationary_section12_reopened_table.png@4500,Tab:3@5000,Shot:$out/stationary_section12_reopened_transect.png@6500,Tab:0@7000,Shot:$out/stationary_section12_reopened_system.png@8000" \
+TESSARO_CLOSE_AFTER_MS=9000 \
+xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
+# Its "Discharge Display Settings", opened on the stored section.
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
+TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" \
+TESSARO_RUN_COMMANDS="FileOpen@500,DisplaySettings@3000" \
+TESSARO_DIALOG_SCREENSHOT="$out/stationary_section12_reopened_display_settings.png" TESSARO_CLOSE_AFTER_MS=6000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 rm -rf "$home"
 # TessaroStationary's "CompassCalibration" on a stationary instrument with the newer

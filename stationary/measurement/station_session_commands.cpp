@@ -22,14 +22,20 @@ constexpr int32_t kCoordinateSystemId = 20004;
 constexpr int32_t kWaterReferenceId = 20006;
 constexpr int32_t kDepthReferenceId = 20007;
 
+// The set-up counts its coordinate systems from 1 (1 "XYZ", 2 "ENU"), as their texts and
+// a station's compass flag read them; the combo lists them from its first item.
+int FirstValueOf(int32_t id) { return id == kCoordinateSystemId ? 1 : 0; }
+
 int Position(const StationSetupModel& setup, int32_t id) {
     double value = 0;
-    if (!setup.GetDisplayValue(id, value, true) || value < 0) return -1;
-    return int(value);
+    if (!setup.GetDisplayValue(id, value, true)) return -1;
+    const int position = int(value) - FirstValueOf(id);
+    return position >= 0 ? position : -1;
 }
 
 void StorePosition(StationSetupModel& setup, int32_t id, int position) {
-    if (position >= 0) setup.SetDisplayValue(id, double(position), true, false);
+    if (position >= 0)
+        setup.SetDisplayValue(id, double(position + FirstValueOf(id)), true, false);
 }
 
 // The set-up record for the instrument's layout, sent once.

@@ -78,6 +78,7 @@ StationSettingsApplied ApplyStationSettings(
 // "Discharge Display Settings" on the stationary set-up: the positions of coordinate
 // system (20004), track reference (20005; the water reference 20006 follows it) and
 // depth reference (20007); -1 for a value that cannot be read, and nothing stored for it.
+// The coordinate system's position is its set-up value less 1 (the value 1 is "XYZ").
 struct StationDisplayChoice {
     int coordinateSystem = -1, track = -1, depthReference = -1;
 };

@@ -269,6 +269,8 @@ void StationStepMachine::EndMeasurement() {
     prompts_.DetachLink();
     prompts_.HideStatus();
     session_.Model().Recompute();
+    // The section is complete: its statistical uncertainty is the one its report prints.
+    session_.Model().ComputeStatsUncertainty();
     if (templateLoaded && StationCount() != int(templateStations.size())) templateModified = true;
     if (templateLoaded && templateModified) {
         templateModified = false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/ui/application.h"
+#include "app/ui/frame_commands.h"
 #include "app/ui/main_frame.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
+#include "reports/ui/dlg_summary_report.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_live_samples.h"
@@ -36,7 +39,9 @@
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
+#include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_side_bar.h"
 #include "stationary/reports/station_export_commands.h"
@@ -46,6 +51,7 @@
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/stepping_wait_clock.h"
+#include "tests/support/html_table_rows.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -474,6 +480,44 @@ std::vector<std::vector<std::string>> ReadExportedRows(const std::string& path) 
     return rows;
 }
 
+// The uncertainty table of the summary report the frame's Ctrl+R shows for the active
+// window (the older firmware's results dialog first, cancelled), row by row.
+std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMainFrame& frame,
+                                                          StationParameterCatalog& catalog,
+                                                          StationWindowContainer& container,
+                                                          std::function<bool(ui::Dialog&)>& answer) {
+    app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/stationary/program/");
+    InstallStationReportCommands(app, frame, catalog, [&container, &frame] {
+        StationReportTarget target;
+        IStationSessionWindow* window = container.GetWindow(container.GetActiveIndex());
+        if (!window) return target;
+        target.session = window->GetStationSession();
+        target.connected = window->HasLiveLink();
+        target.finished = window->MeasurementFinished();
+        target.owner = window->GetWindow() ? window->GetWindow() : &frame;
+        return target;
+    });
+    std::vector<std::vector<std::string>> rows;
+    bool reported = false;
+    const std::function<bool(ui::Dialog&)> before = answer;
+    answer = [&](ui::Dialog& d) {
+        if (dynamic_cast<DlgStationResults*>(&d)) {
+            d.ClickItem(DlgStationResults::kCancel);
+        } else if (auto* report = dynamic_cast<DlgSummaryReport*>(&d)) {
+            reported = report->Loaded();
+            rows = test::HtmlTableRows(report->Panel().Document(), "tblDischargeUncertainty");
+            d.EndDialog(ui::kIdCancel);
+        } else {
+            return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(frame.RunWindowCommand(cmd::kSummaryReport));
+    answer = before;
+    EXPECT_TRUE(reported) << "the report page shown";
+    return rows;
+}
+
 // A short section measured through the window (bank edges at 2 m and 5 m, stations at 3
 // and 4 m) and exported as the user does, at its end and again reopened from its file:
 // the MATLAB file names the instrument the report names, every station's panel runs from
@@ -547,9 +591,27 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
                         1e-6);
         }
     };
+    // The report's uncertainty of the section (label, ISO, Stats): at its end the ISO
+    // column waits for the file ("--"), the Stats one is the section's; reopened, both.
+    const auto expectUncertainty = [](const std::vector<std::vector<std::string>>& rows,
+                                      bool iso) {
+        ASSERT_EQ(rows.size(), 8u) << "the heading and seven rows";
+        for (size_t i = 1; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(rows[i].size(), 3u);
+            EXPECT_EQ(rows[i][1] == "--", !iso) << rows[i][0] << " ISO " << rows[i][1];
+            const bool counts = rows[i][0] == "# Cells" || rows[i][0] == "# Stations";
+            if (counts || rows[i][0] == "Depth") continue;  // Stats: "--" there, or 0 m of scatter
+            EXPECT_NE(rows[i][2], "--") << rows[i][0] << " Stats";
+            EXPECT_TRUE(rows[i][2].ends_with("%")) << rows[i][0] << " Stats " << rows[i][2];
+        }
+        EXPECT_EQ(rows[4][2], "--");
+        EXPECT_EQ(rows[5][2], "--");
+    };
     {
         SCOPED_TRACE("at the end of the section");
         expectExportsAgree(s);
+        expectUncertainty(ReportedUncertainty(app, *frame, *catalog, *container, answer), false);
     }
     container->CloseSessionWindow(&w);
     StationSessionWindow* reopened = Reopened(path);
@@ -558,6 +620,24 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
     {
         SCOPED_TRACE("reopened");
         expectExportsAgree(*reopened->GetStationSession());
+        expectUncertainty(ReportedUncertainty(app, *frame, *catalog, *container, answer), true);
+    }
+    {
+        SCOPED_TRACE("reopened, in mean-section");
+        StationSession& r = *reopened->GetStationSession();
+        const std::function<bool(ui::Dialog&)> before = answer;
+        answer = [](ui::Dialog& d) {
+            if (!dynamic_cast<DlgStationSystemSettings*>(&d)) return false;
+            d.SetCurSel(station_system_ctl::kMethod, 1);
+            d.ClickItem(DlgStationSystemSettings::kOk);
+            return true;
+        };
+        EXPECT_EQ(Command("SystemSettings"), 1);
+        answer = before;
+        double method = 0;
+        ASSERT_TRUE(r.Model().setup.GetDisplayValue(20032, method, true));
+        ASSERT_EQ(method, 1.0) << "mean-section";
+        expectUncertainty(ReportedUncertainty(app, *frame, *catalog, *container, answer), true);
     }
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/ui/frame_commands.h"
@@ -618,6 +619,75 @@ TEST_F(StationWindowCommandsSim, TheStationsShowTheirSharesAndAReferenceChangeTh
                           sizeof before[0].data),
               0)
         << "the samples were not processed again";
+}
+
+// "Discharge Display Settings" shows the set-up's coordinate system, connected and on
+// the section reopened from its file, and keeps the one chosen: the set-up counts its
+// coordinate systems from 1 ("XYZ"), the combo from its first item.
+TEST_F(StationWindowCommandsSim, TheDisplaySettingsShowAndKeepTheCoordinateSystem) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    const auto setupText = [&](StationSession& s) {
+        const SetupEntry* entry = catalog->SetupEntries().Find(20004);
+        EXPECT_NE(entry, nullptr);
+        return entry ? Utf16ToUtf8(*catalog->FormatSetupEntry(s.Model().setup, entry))
+                     : std::string();
+    };
+    const auto coordinateSystem = [](StationSession& s) {
+        double value = -1;
+        EXPECT_TRUE(s.Model().setup.GetDisplayValue(20004, value, true));
+        return value;
+    };
+    std::string shown;
+    const auto look = [&](int choose) {
+        answer = [&shown, choose](ui::Dialog& d) {
+            if (d.GetText().find("Display Settings") == std::string::npos) return false;
+            shown = d.GetItemText(DlgDisplaySettings::kCoord);
+            if (choose < 0) {
+                d.ClickItem(ui::kIdCancel);
+            } else {
+                d.SetCurSel(DlgDisplaySettings::kCoord, choose);
+                d.ClickItem(ui::kIdOk);
+            }
+            return true;
+        };
+    };
+
+    StationSession& live = *connected->GetStationSession();
+    const std::string liveText = setupText(live);
+    ASSERT_FALSE(liveText.empty()) << coordinateSystem(live);
+    look(-1);
+    EXPECT_EQ(Command("DisplaySettings"), 1);
+    EXPECT_EQ(shown, liveText) << "connected";
+
+    locations = {"0", "1", "", "2"};
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*connected, path));
+    StationSessionWindow* offline = Reopened(path);
+    ASSERT_NE(offline, nullptr);
+    StationSession& s = *offline->GetStationSession();
+    const double stored = coordinateSystem(s);
+    shown.clear();
+    look(-1);
+    EXPECT_EQ(Command("DisplaySettings"), 1);
+    EXPECT_EQ(shown, setupText(s)) << "reopened";
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(coordinateSystem(s), stored) << "Cancel changes nothing";
+
+    for (const auto& [choice, value, text] :
+         {std::tuple{0, 1.0, "XYZ"}, std::tuple{1, 2.0, "ENU"}}) {
+        SCOPED_TRACE(text);
+        look(choice);
+        EXPECT_EQ(Command("DisplaySettings"), 1);
+        EXPECT_EQ(shown.empty(), false);
+        EXPECT_EQ(coordinateSystem(s), value) << "the choice is the set-up's value";
+        EXPECT_EQ(setupText(s), text);
+        look(-1);
+        EXPECT_EQ(Command("DisplaySettings"), 1);
+        EXPECT_EQ(shown, text) << "shown again as chosen";
+    }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
 // A section measured against an instrument of the oldest definitions (as the simulator
