@@ -49,6 +49,7 @@ int32_t StationSession::RecordStationSample() {
     // samples go out without it, the entry kept in the list (and written as the
     // station's record) carries it.
     record.data.stationSetup.isStationMeasurement = 0;
+    // A sample the file does not take is reported there; the station goes on in memory.
     WriteRecord(record.data);
     // The sample list holds what the file holds, as a loaded file's does: the exports
     // (the MATLAB file's raw structures) read it.

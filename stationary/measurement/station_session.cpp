@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error_codes.h"
 #include "base/safe_file_name.h"
 #include "catalogue/setup_entry_table.h"
 #include "compass/calibration_summary.h"
@@ -246,6 +247,8 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
     if (!file_.Create(path, systemInfo, site.data(), site.size(), false, &definitions, &named))
         return 0;
     fileOpen_ = true;
+    recordWriteFailures = 0;
+    recordingIncomplete = false;
     filePath_ = file_.Path();
     if (name.empty()) name = safe;
     return 1;
@@ -254,13 +257,34 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
 int32_t StationSession::CloseFile() {
     if (!fileOpen_) return 1;
     fileOpen_ = false;
-    return file_.Close() ? 1 : 0;
+    if (file_.Close()) return 1;
+    // The end of the data section did not reach the file.
+    ReportWriteFailure();
+    return 0;
 }
 
 bool StationSession::WriteRecord(const StationSampleData& sample) {
     if (!fileOpen_) return false;
     // Each sample reaches the file when it is recorded: nothing waits in the buffer.
-    return writer_.WriteSample(file_, sample) && file_.FlushBuffer();
+    const bool written = writer_.WriteSample(file_, sample);
+    if (file_.FlushBuffer() && written) return true;
+    ReportWriteFailure();
+    return false;
+}
+
+std::string StationSession::RecordingFailureText() const {
+    std::string text = ErrorText(ErrorId::MeasurementFileWriteFailed);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, filePath_);
+    return text;
+}
+
+void StationSession::ReportWriteFailure() {
+    ++recordWriteFailures;
+    if (recordingIncomplete) return;  // once per data file
+    recordingIncomplete = true;
+    ReportErrorTo(errorHandler, ErrorCode(ErrorId::MeasurementFileWriteFailed),
+                  RecordingFailureText().c_str());
 }
 
 // ---- steps and stations ----------------------------------------------------------------------

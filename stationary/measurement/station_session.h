@@ -197,8 +197,19 @@ public:
     // since 2000-01-01) and the documents folder (empty: the user's); tests set them.
     std::function<int64_t()> clock;
     std::string documentsFolder;
+    // Closes the data file; 0 when its last bytes did not reach it (reported as a
+    // failed write).
     int32_t CloseFile();
     bool FileOpen() const { return fileOpen_; }
+    // A sample or station record that does not reach the data file (a full disk) is
+    // counted and reported through errorHandler once per data file (code 33799, the text
+    // naming the file); the records stay in the lists all the same. A new data file
+    // starts afresh. The session window tells the user; null: only counted.
+    IErrorHandler* errorHandler = nullptr;
+    uint32_t recordWriteFailures = 0;
+    bool recordingIncomplete = false;
+    // "Samples could not be written to file '<path>'; the recording is incomplete."
+    std::string RecordingFailureText() const;
     const std::string& FilePath() const { return filePath_; }
     // A data file (merge mode or not) or a CTD cast. 0 when the file cannot be read
     // (the lists unchanged).
@@ -252,7 +263,8 @@ public:
                                 double lon, double* outLat, double* outLon);
     // With the line of the first station (two stations or more) or the model's line.
     bool ProjectOntoLine(double lat, double lon, double* outLat, double* outLon) const;
-    // Every station written into the open file (firmware 'f'); 0 without an open file.
+    // Every station written into the open file (firmware 'f'); 0 without an open file or
+    // when a record was not written (reported as a failed write).
     int32_t WriteStationRecords();
     // The next location at the spacing of the two highest-numbered stations, 0.1 mm.
     static int32_t ProposeNextLocation(const std::vector<StationRecord>& list);
@@ -307,7 +319,9 @@ private:
     void FileLoadedSample(LoadPass& pass, StationRecord& record);
     void TakeNamedItem(LoadPass& pass, const std::string& itemName,
                        const std::vector<uint8_t>& data);
+    // One record into the open data file; a failure is reported (ReportWriteFailure).
     bool WriteRecord(const StationSampleData& sample);
+    void ReportWriteFailure();
     int32_t SendSetup(uint16_t velocityReference, uint16_t trackReference,
                       uint16_t coordinateSystem, IStatusHandler* status);
 

@@ -78,6 +78,7 @@ void StationStepMachine::ChangeStep(int32_t command, int32_t argument) {
     const std::shared_ptr<bool> alive = session_.Alive();
     ChangeStepNow(command, argument);
     if (*alive) RunPendingStationEnd();
+    if (*alive) prompts_.TellRecordingFailure();
 }
 
 void StationStepMachine::StationTimeReached() {
@@ -254,7 +255,11 @@ void StationStepMachine::OpenDataFile() {
 void StationStepMachine::EndMeasurement() {
     fileFailureTold_ = false;
     commandState &= ~kNewerCompassFlag;
-    session_.CloseFile();
+    // A file that lacks records (or its end) is no whole measurement: the user hears so
+    // before the report of the section.
+    const bool recorded = session_.FileOpen();
+    const bool closed = session_.CloseFile() != 0;
+    const bool incomplete = recorded && (!closed || session_.recordingIncomplete);
     prompts_.ShowStatus(station_step_text::kStopping);
     controller_.StopStationTimer();
     controller_.StopRecording();
@@ -268,6 +273,7 @@ void StationStepMachine::EndMeasurement() {
     }
     prompts_.DetachLink();
     prompts_.HideStatus();
+    if (incomplete) prompts_.TellRecordingIncomplete(session_.RecordingFailureText());
     session_.Model().Recompute();
     // The section is complete: its statistical uncertainty is the one its report prints.
     session_.Model().ComputeStatsUncertainty();
@@ -433,6 +439,7 @@ void StationStepMachine::EditStation(int index) {
     session_.modified = 1;
     if (open) {
         session_.WriteStationRecords();
+        prompts_.TellRecordingFailure();
         return;
     }
     StationRecordList& list = session_.Stations();

@@ -73,6 +73,12 @@ public:
     virtual void TimersChanged() {}
     // The measurement ended on the instrument: the link is given up.
     virtual void DetachLink() = 0;
+    // A record that did not reach the data file, reported by the session meanwhile, is
+    // told now (a step change is over).
+    virtual void TellRecordingFailure() {}
+    // The measurement's data file closed incomplete: the user is told so (text names
+    // the file), and any failure still to be told is told with it.
+    virtual void TellRecordingIncomplete(const std::string& text) {}
 
 protected:
     ~IStationStepPrompts() = default;

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kStationSessionWindowLogTag = "stations";
 // The catalogue's code of a display or language change.
 constexpr int32_t kCatalogDisplayChanged = 1;
+constexpr uint32_t kRecordingWarningCaption = 26281;  // "Warning"
 
 }  // namespace
 
@@ -45,6 +46,7 @@ StationSessionWindow::StationSessionWindow(Application& app, StationParameterCat
                                                   static_cast<IStationStepPrompts&>(*this));
     steps_->connected = [this] { return HasLiveLink(); };
     steps_->newerCompass = [this] { return session_->ReportsNewerCompass(); };
+    session_->errorHandler = &recordingFailures_;
     listening_ = catalog_.AddListener(this);
 }
 
@@ -327,6 +329,8 @@ void StationSessionWindow::PollTick() {
     const std::shared_ptr<bool> alive = alive_;
     controller_->Tick();
     if (!*alive) return;
+    TellRecordingFailure();
+    if (!*alive) return;
     StationDataCollector* collector = session_->Collector();
     const int64_t idle = collector ? collector->GetMillisecondsSinceLastSample() : kNoDataMs + 1;
     linkFrame_ = NextSessionLinkFrame(linkFrame_, idle >= 0 && idle <= kNoDataMs);
@@ -359,6 +363,40 @@ void StationSessionWindow::WatchLinkSilence() {
         static_cast<long long>(now - silenceSinceMs_));
     frontEnd_->Inform(station_step_text::kConnectionLost,
                       station_step_text::kConnectionErrorCaption, true, {});
+}
+
+// ---- the data file's failures ----
+
+void StationSessionWindow::TellRecordingFailure() {
+    if (recordingFailures_.pending.empty()) return;
+    const std::string text = std::move(recordingFailures_.pending);
+    recordingFailures_.pending.clear();
+    Log(LogLevel::Error, kStationSessionWindowLogTag, "%s", text.c_str());
+    // Told once; the measurement goes on (the timers keep ticking under the box).
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, kRecordingWarningCaption, true, text);
+}
+
+void StationSessionWindow::TellRecordingIncomplete(const std::string& text) {
+    recordingFailures_.pending.clear();
+    Log(LogLevel::Error, kStationSessionWindowLogTag, "the data file closed incomplete: %s",
+        text.c_str());
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, kRecordingWarningCaption, true, text);
+}
+
+void StationSessionWindow::EndRecording(bool tell) {
+    if (!session_->FileOpen()) return;
+    const bool closed = session_->CloseFile() != 0;
+    if (closed && !session_->recordingIncomplete) return;
+    const std::string text = session_->RecordingFailureText();
+    if (tell) {
+        TellRecordingIncomplete(text);
+        return;
+    }
+    recordingFailures_.pending.clear();
+    Log(LogLevel::Error, kStationSessionWindowLogTag, "the data file closed incomplete: %s",
+        text.c_str());
 }
 
 bool StationSessionWindow::FilterMessage(const ui::Message& msg) {

@@ -96,6 +96,9 @@ public:
     void WriteSettingsFile() override;
     void MarkCasts(bool lastOfGroup) override;
     bool MeasurementFinished() const override { return steps_->finished; }
+    // The window closes with its data file still open: the file is closed, and one that
+    // lacks records is told (tell) or only logged.
+    void EndRecording(bool tell) override;
 
     // Marks the window busy for a scope (operations that pump messages).
     class BusyScope {
@@ -235,6 +238,8 @@ private:
     bool AskSaveTemplate() override;
     void TimersChanged() override { SyncTimers(); }
     void DetachLink() override;
+    void TellRecordingFailure() override;
+    void TellRecordingIncomplete(const std::string& text) override;
     bool KeyDown(int key, bool ctrl, bool shift);
     bool ChooseLink(bool manual);
     bool OpenPort();
@@ -254,6 +259,14 @@ private:
     void SyncTimers();
     // Tells the user once when the samples stop while a station or the preview runs.
     void WatchLinkSilence();
+
+    // The session's failed writes of its data file, kept until the window can tell them
+    // (outside the session's lock and the step under way).
+    class RecordingFailures final : public IErrorHandler {
+    public:
+        void ReportError(uint32_t, const char* text) override { pending = text ? text : ""; }
+        std::string pending;
+    };
 
     Application& app_;
     StationParameterCatalog& catalog_;
@@ -285,6 +298,7 @@ private:
     int64_t silenceSinceMs_ = -1;  // since then; -1: the watch starts afresh
     int64_t silenceTickMs_ = 0;    // the watch's previous tick
     bool silenceTold_ = false;
+    RecordingFailures recordingFailures_;
     int tabHeight_ = kTabHeight;
     bool pollTimer_ = false;
     int busy_ = 0;

@@ -324,7 +324,7 @@ void StationWindowContainer::CloseSessionWindow(ISessionWindow* window) {
     const int32_t link = closing->LinkKind();
     if (closing->HasLiveLink() && (link == kLinkModemDevice || link == kLinkModemBridge))
         closing->DropModemLink();
-    DestroySessionWindow(index);
+    DestroySessionWindow(index, true);
     if (currentIndex_ == index) currentIndex_ = -1;
     else if (currentIndex_ > index) --currentIndex_;
     if (!windows_.empty()) Activate(0);
@@ -333,10 +333,13 @@ void StationWindowContainer::CloseSessionWindow(ISessionWindow* window) {
     RaiseEvent(kSwcActiveChanged, 0, 0);
 }
 
-int StationWindowContainer::DestroySessionWindow(int index) {
+int StationWindowContainer::DestroySessionWindow(int index, bool tell) {
     if (index < 0 || index >= GetCount()) return 1;
     IStationSessionWindow* window = windows_[size_t(index)].get();
     StationSession* session = window->GetStationSession();
+    window->EndRecording(tell);
+    // Its message box may have let another close of the same window run meanwhile.
+    if (index >= GetCount() || windows_[size_t(index)].get() != window) return 1;
     if (!window->ContinuedFromFile() && !(session && session->locked)) window->WriteSettingsFile();
     if (session) session->RemoveEventHandler(this);
     std::unique_ptr<IStationSessionWindow> closed = std::move(windows_[size_t(index)]);

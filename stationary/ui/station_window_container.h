@@ -53,6 +53,9 @@ public:
     // The live measurement has ended on the instrument (until it is opened again from
     // its file): reports may run on it while connected, processing tools may not.
     virtual bool MeasurementFinished() const { return false; }
+    // The window closes: a data file it still records into is closed; tell: a file that
+    // lacks records is told to the user.
+    virtual void EndRecording(bool tell) {}
 };
 
 class IStationWindowFactory {
@@ -116,8 +119,10 @@ public:
     IStationSessionWindow* OpenSessionWindow(const StationOpenRequest& request);
     // Closes a window of the array; nothing for any other.
     void CloseSessionWindow(ISessionWindow* window);
-    // Removes the window at that index (nothing outside the array); answers 1.
-    int DestroySessionWindow(int index);
+    // Removes the window at that index (nothing outside the array); answers 1. tell: a
+    // data file the window leaves incomplete is told to the user (a window the user
+    // closes; the program's end only logs it).
+    int DestroySessionWindow(int index, bool tell = false);
     // Lays the container out and shows the start page or the shown window.
     void Refresh();
     void LoadStartPage();

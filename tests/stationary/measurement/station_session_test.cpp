@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "processing/sample_blocks.h"
 #include "stationary/measurement/station_sample_writer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
 
@@ -115,6 +118,46 @@ TEST(StationSession, StationRecordsNeedAnOpenFile) {
     StationSession session;
     session.Stations().Add(StationSessionStation(1, 0));
     EXPECT_EQ(session.WriteStationRecords(), 0);
+}
+
+// A disk that fills: station records the file does not take make WriteStationRecords
+// answer 0 and are reported once per data file, naming it; the stations stay listed; the
+// next data file starts afresh and is reported again.
+TEST(StationSession, RecordsAFullDiskRefusesAreReportedOncePerDataFile) {
+    struct Errors final : IErrorHandler {
+        void ReportError(uint32_t code, const char* text) override {
+            codes.push_back(code);
+            texts.push_back(text);
+        }
+        std::vector<uint32_t> codes;
+        std::vector<std::string> texts;
+    } errors;
+    TempFolder folder;
+    StationSession session;
+    session.errorHandler = &errors;
+    for (uint16_t n = 1; n <= 3; ++n) session.Stations().Add(StationSessionStation(n, n * 10000));
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        errors.codes.clear();
+        errors.texts.clear();
+        ASSERT_EQ(session.NewInstrumentFile(folder.Path(), name), 1);
+        EXPECT_FALSE(session.recordingIncomplete);
+        EXPECT_EQ(session.recordWriteFailures, 0u);
+        {
+            FileSizeLimit full(std::filesystem::file_size(session.FilePath()));
+            ASSERT_TRUE(full.set);
+            EXPECT_EQ(session.WriteStationRecords(), 0);
+            EXPECT_EQ(session.WriteStationRecords(), 0);
+            EXPECT_EQ(session.CloseFile(), 0) << "the end of the data section is lost too";
+        }
+        EXPECT_EQ(session.recordWriteFailures, 7u) << "six records and the file's end";
+        EXPECT_TRUE(session.recordingIncomplete);
+        EXPECT_EQ(errors.codes, std::vector<uint32_t>{33799});
+        ASSERT_EQ(errors.texts.size(), 1u);
+        EXPECT_NE(errors.texts[0].find(session.FilePath()), std::string::npos) << errors.texts[0];
+        EXPECT_EQ(errors.texts[0], session.RecordingFailureText());
+        EXPECT_EQ(session.Stations().Count(), 3);
+    }
 }
 
 TEST(StationSession, SamplesAreHeldToTheRecordsRoom) {

@@ -50,6 +50,7 @@
 #include "stationary/ui/stationary_profile.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/html_table_rows.h"
 #include "tests/support/temp_folder.h"
@@ -782,6 +783,102 @@ TEST_F(StationSessionWindowSim, DownloadsKeepRawDataSkipDiagnosticsAndWriteOnlyW
     w.Run(SessionOp::kDownloadRecorderFiles, 2, 0);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(fs::exists(day));
+}
+
+// A field day's disk fills while a section is measured: what the data file no longer
+// takes (the samples of a station, the station records at each Accept) is told to the
+// user once, naming the file; the section goes on with every station in the window; End
+// Transect, or closing the window in the middle of the section, says that the file is
+// incomplete; and what reached the file opens again.
+TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionGoesOn) {
+    const struct Case {
+        const char* legend;
+        bool endTransect;  // else the window is closed while the third station averages
+    } cases[] = {{"the section ended with End Transect", true},
+                 {"the window closed in the middle of the section", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        if (instrument) instrument->Stop();  // a fresh instrument each time
+        numbering = sim::SimStationNumbering();
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        boxes.clear();
+        frameCommands.clear();
+        entryDialogs = resultDialogs = 0;
+        endSectionAt = 5;  // the start edge, three stations, then the end of the section
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_EQ(s.Model().step, 3);
+        const std::string path = s.FilePath();
+        const auto toldIncomplete = [&] {
+            return std::count_if(boxes.begin(), boxes.end(), [&](const std::string& b) {
+                return b.find("could not be written") != std::string::npos &&
+                       b.find(path) != std::string::npos;
+            });
+        };
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));  // the edge and the first station written
+        EXPECT_EQ(toldIncomplete(), 0);
+        std::vector<StationShownValues> live;
+        {
+            // The next sample takes part of the room left, nothing after it finds any.
+            FileSizeLimit full(fs::file_size(path) + 3000);
+            ASSERT_TRUE(full.set);
+            for (int station = 2; station <= 3; ++station) {
+                SCOPED_TRACE(station);
+                if (station == 3 && !c.endTransect) {
+                    for (int i = 0; i < 3; ++i) Tick(w);  // the third station averaging
+                    break;
+                }
+                ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+                EXPECT_EQ(toldIncomplete(), 1) << "told once in the section, naming the file";
+            }
+            EXPECT_TRUE(s.recordingIncomplete);
+            EXPECT_GT(s.recordWriteFailures, 5u) << "a station's samples and records";
+            // Every station the user measured stays in the window, whole.
+            const int measured = c.endTransect ? 3 : 2;
+            ASSERT_GE(s.Model().stations.Count(), measured + 1);
+            for (int i = 1; i <= measured; ++i) {
+                EXPECT_EQ(s.Model().stations.At(i)->data.stationSetup.isStationMeasurement, 1) << i;
+                EXPECT_EQ(s.Model().stations.At(i)->data.stationSetup.stationSampleCount, 5) << i;
+            }
+            live = ShownStations(s);
+            if (c.endTransect) {
+                ASSERT_EQ(s.Model().step, 6) << "the end edge, as the section asked";
+                PressKey(w, ui::kKeyF1 + 4);  // End Transect, answered Yes
+                EXPECT_EQ(s.Model().step, 0);
+                EXPECT_FALSE(s.FileOpen());
+                EXPECT_EQ(frameCommands, std::vector<int32_t>{27253}) << "the section's report";
+                ASSERT_EQ(ShownStations(s).size(), size_t(5)) << "two edges, three stations";
+            } else {
+                EXPECT_EQ(s.Model().step, 3) << "the measurement went on";
+                container->CloseSessionWindow(&w);
+                ui::Application::Instance()->ProcessPendingEvents();
+            }
+            EXPECT_EQ(toldIncomplete(), 2) << "and told again when the file closed incomplete";
+        }
+        EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+
+        // What reached the file: the start edge and the first station, as measured.
+        ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+        auto* reopened =
+            dynamic_cast<StationSessionWindow*>(container->GetWindow(container->GetCount() - 1));
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_NE(reopened, &w);
+        const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+        ASSERT_EQ(back.size(), size_t(2));
+        for (size_t i = 0; i < back.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].edge, live[i].edge);
+            EXPECT_EQ(back[i].location, live[i].location);
+            EXPECT_EQ(back[i].time, live[i].time);
+            EXPECT_FLOAT_EQ(back[i].velocity, live[i].velocity);
+        }
+        container->CloseSessionWindow(reopened);
+        if (c.endTransect) container->CloseSessionWindow(&w);
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
 }
 
 // A user whose documents folder does not exist yet records into a new one; where no
