@@ -472,6 +472,7 @@ void SessionWindow::DataTick() {
         }
     }
     WarnIfInstrumentSilent(ps);
+    WarnIfRecordingIncomplete();
     // Read after the new samples are taken, so that the tick that brings data after a
     // silence shows it at once.
     const uint32_t sinceSample = collector_->SinceLastSampleMs();
@@ -494,6 +495,22 @@ void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
                                                 Utf16ToUtf8(session_->recordedPath) +
                                                     kProcessedFileSuffix);
     // Told after the tick: the samples keep coming in (or not) while the box is open.
+    const std::shared_ptr<bool> alive = alive_;
+    ui::Application::Instance()->Post([this, alive, text] {
+        if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
+    });
+}
+
+void SessionWindow::WarnIfRecordingIncomplete() {
+    // The session reports a sample the file did not take through its error handler,
+    // which only lists it in the progress window; nothing else tells the user.
+    if (!session_->recordingIncomplete) {
+        recordingFailureTold_ = false;
+        return;
+    }
+    if (recordingFailureTold_) return;
+    recordingFailureTold_ = true;
+    const std::string text = session_->LastError().text;
     const std::shared_ptr<bool> alive = alive_;
     ui::Application::Instance()->Post([this, alive, text] {
         if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);

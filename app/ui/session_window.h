@@ -256,6 +256,8 @@ public:
     // Once a measurement's samples have stopped coming (the session's silence), tells
     // the user what is kept and what can be done; again after samples came back.
     void WarnIfInstrumentSilent(const ProcessStep& ps);
+    // Once a recording lost a sample to its file (a full disk), tells the user once.
+    void WarnIfRecordingIncomplete();
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -449,6 +451,7 @@ private:
     bool stepping_ = false;
     bool collectingNow_ = false;
     bool silenceTold_ = false;  // the user was told the instrument stopped answering
+    bool recordingFailureTold_ = false;  // ... that the recording lost samples to its file
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

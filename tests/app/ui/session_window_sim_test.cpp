@@ -52,6 +52,7 @@
 #include "sim/sim_tcp.h"
 #include "tests/measurement/recording_readback.h"
 #include "tests/support/ctd_cast_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
@@ -309,6 +310,41 @@ TEST_F(SessionWindowSimTest, ARecordingThatCannotBeMadeIsSaidAndTheSamplesStillC
     const int listed = live->GetSession()->Transect().listC.Count();
     ASSERT_TRUE(TakeSamples(*live, 3, 2));
     EXPECT_EQ(live->GetSession()->Transect().listC.Count(), listed + 3);
+    container->CloseAll();
+}
+
+// The disk fills in mid-transect: the user is told once, on screen, naming the file; the
+// samples still come into the window and the recording goes on when the disk takes bytes
+// again.
+TEST_F(SessionWindowSimTest, ADiskThatFillsInMidTransectIsToldOnceOnScreen) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    SessionWindow* live = commands->NewConnection(true);
+    ASSERT_NE(live, nullptr);
+    live->ChangeProcessStep(kStepStart, 1);
+    live->ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(live->GetSession()->recording);
+    ASSERT_TRUE(TakeSamples(*live, 3, 2));
+    const std::string path = Utf16ToUtf8(live->GetSession()->recordedPath) + "r.tsdr";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const auto told = [&] {
+        size_t n = 0;
+        for (const std::string& text : log.informArgs) n += text.find(path) != std::string::npos;
+        for (const std::string& text : log.finishedTexts) n += text.find(path) != std::string::npos;
+        return n;
+    };
+    const int listed = live->GetSession()->Transect().listC.Count();
+    {
+        FileSizeLimit full(std::filesystem::file_size(path) + 100);
+        ASSERT_TRUE(full.set);
+        ASSERT_TRUE(TakeSamples(*live, 5, 2));
+    }
+    ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
+    EXPECT_GT(live->GetSession()->sampleWriteFailures, 0u);
+    EXPECT_EQ(told(), 1u) << "the full disk is said in the window, once";
+    ASSERT_TRUE(TakeSamples(*live, 3, 2));
+    ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
+    EXPECT_EQ(told(), 1u);
+    EXPECT_EQ(live->GetSession()->Transect().listC.Count(), listed + 8) << "no sample lost on screen";
     container->CloseAll();
 }
 
