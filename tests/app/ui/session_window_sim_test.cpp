@@ -33,6 +33,7 @@
 #include "app/ui/tab_wnd_plots.h"
 #include "app/ui/tab_wnd_samples.h"
 #include "base/collection_data.h"
+#include "base/error_codes.h"
 #include "base/localizer.h"
 #include "base/time_base.h"
 #include "measurement/recorder_download.h"
@@ -326,11 +327,11 @@ TEST_F(SessionWindowSimTest, ADiskThatFillsInMidTransectIsToldOnceOnScreen) {
     ASSERT_TRUE(TakeSamples(*live, 3, 2));
     const std::string path = Utf16ToUtf8(live->GetSession()->recordedPath) + "r.tsdr";
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    std::string said = ErrorText(ErrorId::MeasurementFileWriteFailed);
+    said.replace(said.find("%s"), 2, path);
     const auto told = [&] {
-        size_t n = 0;
-        for (const std::string& text : log.informArgs) n += text.find(path) != std::string::npos;
-        for (const std::string& text : log.finishedTexts) n += text.find(path) != std::string::npos;
-        return n;
+        return size_t(std::count(log.informArgs.begin(), log.informArgs.end(), said) +
+                      std::count(log.finishedTexts.begin(), log.finishedTexts.end(), said));
     };
     const int listed = live->GetSession()->Transect().listC.Count();
     {
