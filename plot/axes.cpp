@@ -96,9 +96,9 @@ void XAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int 
     }
     const double labelStep = SpreadTickStep(step, PixelXF(1.0) - PixelXF(0.0), needed);
     for (double t : ticks) {
+        if (labelStep != step && !OnStep(t, labelStep)) continue;
         const int px = PixelX(t);
         g.DrawLine(pen, {float(px), float(top)}, {float(px), float(top + tickLength_)});
-        if (labelStep != step && !OnStep(t, labelStep)) continue;
         const std::string text = label(t);
         const ui::RectF size = g.MeasureString(text, font);
         ui::RectF box{float(px) - size.width / 2, float(top + tickLength_), size.width, size.height};
@@ -131,9 +131,9 @@ void YAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int 
     const float row = g.MeasureString("0", font).height;
     const double labelStep = SpreadTickStep(step, PixelYF(1.0) - PixelYF(0.0), row + kLabelRowGap);
     for (double t : ticks) {
+        if (labelStep != step && !OnStep(t, labelStep)) continue;
         const int py = PixelY(t);
         g.DrawLine(pen, {float(edge), float(py)}, {float(tickEnd), float(py)});
-        if (labelStep != step && !OnStep(t, labelStep)) continue;
         const std::string text = LocalTickLabel(t, decimals, format_);
         const ui::RectF size = g.MeasureString(text, font);
         ui::RectF box{leftSide_ ? float(tickEnd) - size.width : float(tickEnd), float(py) - half,

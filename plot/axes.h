@@ -6,8 +6,8 @@
 // settings into them before every draw. A tick step that is not usable (not positive,
 // or more than kMaxTicks ticks over the range) is replaced by NiceTickStep for that
 // draw. Labels never run into each other: when the band is too short (or too narrow)
-// for a label at every tick, every 2nd, 5th, 10th ... tick is labelled instead
-// (SpreadTickStep; the tick marks stay), and a label that would reach past the label
+// for a label at every tick, only every 2nd, 5th, 10th ... tick is drawn and labelled
+// (SpreadTickStep), and a label that would reach past the label
 // bounds (the plot window's client area) is moved inside them, or left out when it does
 // not fit there or would cover a label drawn before; a strip too small for any label
 // draws none. User-interface thread only; a range that is missing or has equal ends draws

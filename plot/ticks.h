@@ -29,10 +29,10 @@ inline constexpr double kReplacementTickParts = 5;
 // NiceTickStep of the span in kReplacementTickParts parts (0 when even that fails).
 double UsableTickStep(double step, double lo, double hi);
 
-// The step to label ticks at when ticks `step` apart would stand fewer than minPixels
+// The step to draw ticks at when ticks `step` apart would stand fewer than minPixels
 // apart at pixelsPerUnit (their labels would run into each other): the smallest of
 // step times 2, 5, 10, 20, 50, 100 ... that keeps them minPixels apart, so every tick
-// labelled is one of the step's. The step itself when it already does, or when the
+// drawn is one of the step's. The step itself when it already does, or when the
 // step or the scale is not a positive finite number.
 double SpreadTickStep(double step, double pixelsPerUnit, double minPixels);
 
