@@ -24,6 +24,14 @@ std::vector<double> Ticks(const AxisRange& range, double lowTolerance, double hi
     return ticks;
 }
 
+// True for a tick that is a whole multiple of the label step (the walk from the first
+// candidate adds up small errors, so nearly whole counts).
+bool OnStep(double tick, double labelStep) {
+    if (!(labelStep > 0)) return true;
+    const double n = tick / labelStep;
+    return std::fabs(n - std::round(n)) < 1e-6;
+}
+
 }  // namespace
 
 std::vector<double> XAxisTicks(const AxisRange& range, double* stepUsed) {
@@ -50,28 +58,55 @@ const ui::Font& IAxis::LabelFont() const {
     return font() ? *font() : kDefault;
 }
 
+bool IAxis::PlaceLabel(const std::string& text, ui::RectF& box) {
+    const ui::Rect& b = labelBounds_;
+    if (b.right > b.left && b.bottom > b.top) {
+        if (box.width > float(b.Width()) || box.height > float(b.Height())) return false;
+        box.x = std::clamp(box.x, float(b.left), float(b.right) - box.width);
+        box.y = std::clamp(box.y, float(b.top), float(b.bottom) - box.height);
+    }
+    for (const DrawnLabel& d : drawn_)
+        if (LabelBoxesOverlap(d.box, box)) return false;
+    drawn_.push_back({text, box});
+    return true;
+}
+
 int XAxis::LabelValueDecimals(int decimals, double stepUsed) const {
     return tenths_ ? std::max(decimals, TickDecimals(stepUsed / 10)) : decimals;
 }
 
 void XAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int rotation) {
-    if (!ComputeTransform(left, top, right, bottom)) return;
+    drawn_.clear();
+    // A band of no width (the plot window too narrow for its margins) has nothing to mark.
+    if (right <= left || !ComputeTransform(left, top, right, bottom)) return;
     const AxisRange& range = *xRange();
     const ui::Font& font = LabelFont();
     const ui::Pen pen(ui::Color(lineColor_), 1.0f);
     const ui::Brush brush = ui::Brush::Solid(ui::Color(color()));
-    ui::StringFormat centred;
-    centred.align = ui::StringAlignment::Center;
     double step = 0;
     const std::vector<double> ticks = XAxisTicks(range, &step);
     const int decimals = LabelValueDecimals(LabelDecimals(range, step), step);
+    auto label = [&](double t) { return LocalTickLabel(LabelValue(t), decimals, format_); };
+    // Two neighbours' half widths and a gap between them decide how many labels fit.
+    float needed = 0, previous = -1;
     for (double t : ticks) {
+        const float w = g.MeasureString(label(t), font).width;
+        if (previous >= 0) needed = std::max(needed, (previous + w) / 2 + kLabelGap);
+        previous = w;
+    }
+    const double labelStep = SpreadTickStep(step, PixelXF(1.0) - PixelXF(0.0), needed);
+    for (double t : ticks) {
+        if (labelStep != step && !OnStep(t, labelStep)) continue;
         const int px = PixelX(t);
         g.DrawLine(pen, {float(px), float(top)}, {float(px), float(top + tickLength_)});
-        g.DrawString(LocalTickLabel(LabelValue(t), decimals, format_), font, brush,
-                     {float(px), float(top + tickLength_), 0, 0}, centred);
+        const std::string text = label(t);
+        const ui::RectF size = g.MeasureString(text, font);
+        ui::RectF box{float(px) - size.width / 2, float(top + tickLength_), size.width, size.height};
+        if (PlaceLabel(text, box)) g.DrawString(text, font, brush, {box.x, box.y, 0, 0}, {});
     }
     if (!title_.empty()) {
+        ui::StringFormat centred;
+        centred.align = ui::StringAlignment::Center;
         const std::string title = Utf16ToUtf8(title_);
         const ui::RectF size = g.MeasureString(title, font);
         g.DrawString(title, font, brush, {float(left + (right - left) / 2), float(bottom) - size.height, 0, 0}, centred);
@@ -79,24 +114,31 @@ void XAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int 
 }
 
 void YAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int rotation) {
-    if (!ComputeTransform(left, top, right, bottom)) return;
+    drawn_.clear();
+    // A band of no height (the plot window too short for its margins) has nothing to mark.
+    if (bottom <= top || !ComputeTransform(left, top, right, bottom)) return;
     const AxisRange& range = *yRange();
     const ui::Font& font = LabelFont();
     const ui::Pen pen(ui::Color(lineColor_), 1.0f);
     const ui::Brush brush = ui::Brush::Solid(ui::Color(color()));
-    ui::StringFormat labels;
-    labels.align = leftSide_ ? ui::StringAlignment::Far : ui::StringAlignment::Near;
     const int edge = leftSide_ ? right : left;
     const int tickEnd = leftSide_ ? right - tickLength_ : left + tickLength_;
     const float half = FontPixels(font) / 2;
     double step = 0;
     const std::vector<double> ticks = YAxisTicks(range, &step);
     const int decimals = LabelDecimals(range, step);
+    // Labels stand one above the other: a row's height and a little between them.
+    const float row = g.MeasureString("0", font).height;
+    const double labelStep = SpreadTickStep(step, PixelYF(1.0) - PixelYF(0.0), row + kLabelRowGap);
     for (double t : ticks) {
+        if (labelStep != step && !OnStep(t, labelStep)) continue;
         const int py = PixelY(t);
         g.DrawLine(pen, {float(edge), float(py)}, {float(tickEnd), float(py)});
-        g.DrawString(LocalTickLabel(t, decimals, format_), font, brush, {float(tickEnd), float(py) - half, 0, 0},
-                     labels);
+        const std::string text = LocalTickLabel(t, decimals, format_);
+        const ui::RectF size = g.MeasureString(text, font);
+        ui::RectF box{leftSide_ ? float(tickEnd) - size.width : float(tickEnd), float(py) - half,
+                      size.width, size.height};
+        if (PlaceLabel(text, box)) g.DrawString(text, font, brush, {box.x, box.y, 0, 0}, {});
     }
     if (!title_.empty()) {
         // The title reads upward on the left side and downward on the right side,

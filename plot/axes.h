@@ -5,12 +5,18 @@
 // The plot window owns its axes and copies the locale id and number format of the
 // settings into them before every draw. A tick step that is not usable (not positive,
 // or more than kMaxTicks ticks over the range) is replaced by NiceTickStep for that
-// draw. User-interface thread only; a range that is missing or has equal ends draws
+// draw. Labels never run into each other: when the band is too short (or too narrow)
+// for a label at every tick, only every 2nd, 5th, 10th ... tick is drawn and labelled
+// (SpreadTickStep), and a label that would reach past the label
+// bounds (the plot window's client area) is moved inside them, or left out when it does
+// not fit there or would cover a label drawn before; a strip too small for any label
+// draws none. User-interface thread only; a range that is missing or has equal ends draws
 // nothing.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plot/graphics_layer.h"
 #include "plot/ticks.h"
@@ -36,15 +42,31 @@ public:
                          const std::u16string& thousandSep, uint32_t negativeOrder);
     const LabelNumberFormat& numberFormat() const { return format_; }
 
+    // The area labels must stay inside (the plot window sets its client area before
+    // every draw); an empty rectangle sets no bounds.
+    void SetLabelBounds(const platform::ui::Rect& bounds) { labelBounds_ = bounds; }
+    // The tick labels of the last draw, in the order drawn.
+    const std::vector<DrawnLabel>& drawnLabels() const { return drawn_; }
+
+    // Pixels kept free between two labels beside each other.
+    static constexpr float kLabelGap = 4.0f;
+    // Pixels kept free between two labels above each other.
+    static constexpr float kLabelRowGap = 1.0f;
+
 protected:
     IAxis() : IGraphicsLayer(kAxis) {}
     const platform::ui::Font& LabelFont() const;
+    // Moves the box inside the label bounds; false (nothing recorded) when it does not
+    // fit them or covers a label already drawn; true after recording it.
+    bool PlaceLabel(const std::string& text, platform::ui::RectF& box);
 
     std::u16string title_;
     uint32_t lineColor_ = 0xFF000000;
     int32_t tickLength_ = 3;
     uint32_t localeId_ = 0;  // kept for the plot window; the number format decides the text
     LabelNumberFormat format_;
+    platform::ui::Rect labelBounds_{};
+    std::vector<DrawnLabel> drawn_;
 };
 
 class XAxis : public IAxis {

@@ -147,6 +147,7 @@ void GraphCanvas::DrawContent(const ui::Rect& client, ui::Graphics& g, int32_t m
         axis->SetNumberFormat(numberFormat_.digits, numberFormat_.leadingZero,
                               numberFormat_.grouping, numberFormat_.decimalSep,
                               numberFormat_.thousandSep, numberFormat_.negativeOrder);
+        axis->SetLabelBounds(client);
         axis->Draw(g, band->left, band->top, band->right, band->bottom, 0);
     }
     g.Save();

@@ -35,4 +35,8 @@ double RotateAbout(platform::ui::Graphics& g, int rotation, int cx, int cy) {
     return std::max({std::fabs(double(m.m11)), std::fabs(double(m.m22)), 1e-3});
 }
 
+bool LabelBoxesOverlap(const platform::ui::RectF& a, const platform::ui::RectF& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 }  // namespace tessaro

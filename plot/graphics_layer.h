@@ -13,11 +13,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/ui/graphics.h"
 #include "plot/axis_range.h"
 
 namespace tessaro {
+
+// A tick or grid label as its layer last drew it: the text and the box it took, in
+// the picture's pixels.
+struct DrawnLabel {
+    std::string text;
+    platform::ui::RectF box;
+};
+
+// True when two label boxes share some area (boxes that only touch do not).
+bool LabelBoxesOverlap(const platform::ui::RectF& a, const platform::ui::RectF& b);
 
 // What a layer's hit test found; each layer fills the fields it knows.
 struct LayerHit {

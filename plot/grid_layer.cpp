@@ -13,6 +13,8 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr float kLabelGap = 8.0f;
+// Pixels between two rows of labels.
+constexpr float kRowGap = 1.0f;
 
 std::string LabelOf(double value, int decimals, bool degrees) {
     return degrees ? FormatDegrees(value) : PlainNumberText(value, decimals);
@@ -21,6 +23,7 @@ std::string LabelOf(double value, int decimals, bool degrees) {
 }  // namespace
 
 void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int rotation) {
+    drawn_.clear();
     if (!visible() || !ComputeTransform(left, top, right - 1, bottom - 1)) return;
     ui::Matrix turn;
     if (rotation != 0) {
@@ -51,19 +54,27 @@ void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
         g.DrawLine(pen, turn.Map(a), turn.Map(b));
     };
 
-    // Horizontal lines, labels from the left edge; they set the column the x labels
-    // keep clear of.
+    // Horizontal lines, labels from the left edge hanging below their line; they set
+    // the column the x labels keep clear of. Every n-th line is labelled (zero among
+    // them), n as small as keeps a label clear of the next one's row.
     const float xFrom = float(PixelX(xlo - ex)), xTo = float(PixelX(xhi + ex));
+    const float row = g.MeasureString("0", font).height;
+    const double pixelsPerYStep = std::fabs(PixelYF(ylo + ystep) - PixelYF(ylo));
+    const long yStride =
+        pixelsPerYStep > 0 ? std::max(1L, long(std::ceil((row + kRowGap) / pixelsPerYStep))) : 1;
     float yLabelsRight = float(left);
     for (double y : TickCandidates(ylo - ey, yhi + ey, ystep, true)) {
         const float py = float(PixelY(y));
         line({xFrom, py}, {xTo, py});
-        if (!withLabels || y < ylo || y > yhi) continue;
+        if (!withLabels || y < ylo || y > yhi || std::lround(y / ystep) % yStride != 0) continue;
         const std::string text = LabelOf(y, ydecimals, degreesFormat);
         const ui::RectF size = g.MeasureString(text, font);
         // The lowest label stays above the row of the x labels.
         if (py + size.height > float(bottom - 1) - size.height) continue;
+        const ui::RectF box{float(left), py, size.width, size.height};
+        if (!drawn_.empty() && LabelBoxesOverlap(drawn_.back().box, box)) continue;
         g.DrawString(text, font, brush, {float(left), py, 0, 0}, {});
+        drawn_.push_back({text, box});
         yLabelsRight = std::max(yLabelsRight, float(left) + size.width);
     }
     // Vertical lines, labels read level along the bottom edge, centred on their line.
@@ -89,9 +100,11 @@ void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
         line({px, yFrom}, {px, yTo});
         if (!withLabels || x < xlo || x > xhi || std::lround(x / xstep) % stride != 0) continue;
         const std::string text = LabelOf(x, xdecimals, degreesFormat);
-        const float half = g.MeasureString(text, font).width / 2;
+        const ui::RectF size = g.MeasureString(text, font);
+        const float half = size.width / 2;
         if (px - half < yLabelsRight + kLabelGap || px + half > float(right - 1)) continue;
         g.DrawString(text, font, brush, {px, float(bottom - 1), 0, 0}, below);
+        drawn_.push_back({text, {px - half, float(bottom - 1) - size.height, size.width, size.height}});
     }
     if (!withLabels) return;
     const float middle = float(left + right - 1) / 2;

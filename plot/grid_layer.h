@@ -4,12 +4,15 @@
 // With a layer rotation the grid turns about the plot rectangle's centre and reaches
 // four spans beyond the plot on each side so that it still covers it; labels are
 // drawn only without rotation, level, each with enough decimals to tell it from its
-// neighbours, and only where they do not run into each other, with the axes' titles. Tick steps are made
-// usable as for the axes. Owned by its plot window; user-interface thread only.
+// neighbours, and only where they do not run into each other (every n-th line is
+// labelled when the lines stand closer than their labels need), with the axes'
+// titles. Tick steps are made usable as for the axes. Owned by its plot window;
+// user-interface thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plot/graphics_layer.h"
 
@@ -28,6 +31,12 @@ public:
     // What the labels count, drawn with them: the x title centred above the row of the x
     // labels, the y title centred along the top edge (none when empty).
     std::string xTitle, yTitle;
+
+    // The labels of the last draw, in the order drawn (none without labels).
+    const std::vector<DrawnLabel>& drawnLabels() const { return drawn_; }
+
+private:
+    std::vector<DrawnLabel> drawn_;
 };
 
 // The decimals of the grid's labels at a tick step: the range's, or more when the step

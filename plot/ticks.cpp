@@ -34,6 +34,19 @@ double UsableTickStep(double step, double lo, double hi) {
     return NiceTickStep(span, kReplacementTickParts);
 }
 
+double SpreadTickStep(double step, double pixelsPerUnit, double minPixels) {
+    const double pixels = std::fabs(pixelsPerUnit);
+    if (!(step > 0) || !std::isfinite(step) || !(pixels > 0) || !std::isfinite(pixels)) return step;
+    // 2, 5, 10, then ten times those, and so on; 60 rounds reach 10^20 steps.
+    constexpr double kFactors[] = {2, 5, 10};
+    double candidate = step, decade = 1;
+    for (int round = 0; round < 60 && candidate * pixels < minPixels; ++round) {
+        if (round > 0 && round % 3 == 0) decade *= 10;
+        candidate = step * decade * kFactors[round % 3];
+    }
+    return std::isfinite(candidate) ? candidate : step;
+}
+
 std::vector<double> TickCandidates(double lo, double upTo, double step, bool singlePrecisionStep) {
     std::vector<double> out;
     if (!(step > 0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(upTo)) return out;

@@ -29,6 +29,13 @@ inline constexpr double kReplacementTickParts = 5;
 // NiceTickStep of the span in kReplacementTickParts parts (0 when even that fails).
 double UsableTickStep(double step, double lo, double hi);
 
+// The step to draw ticks at when ticks `step` apart would stand fewer than minPixels
+// apart at pixelsPerUnit (their labels would run into each other): the smallest of
+// step times 2, 5, 10, 20, 50, 100 ... that keeps them minPixels apart, so every tick
+// drawn is one of the step's. The step itself when it already does, or when the
+// step or the scale is not a positive finite number.
+double SpreadTickStep(double step, double pixelsPerUnit, double minPixels);
+
 // Tick candidates: from n * step with n = lo / step - 1 truncated toward zero, going
 // up by step (in single precision when asked, as the grid does) while not above upTo.
 // The walk stops as well when an addition no longer moves the value or after

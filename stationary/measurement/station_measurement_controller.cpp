@@ -26,6 +26,10 @@ void StationMeasurementController::BeginStationMeasurement() {
 void StationMeasurementController::Tick() {
     // A listener of either step may end the session; the alive flag says so.
     const std::shared_ptr<bool> alive = session_.Alive();
+    if (reading_ && !previewTimer_ && !recordingTimer_) {
+        session_.PassOverSamples();
+        return;
+    }
     if (previewTimer_) session_.ProcessPreviewSample();
     if (!*alive || !recordingTimer_) return;
     if (!session_.RecordStationSample() || !*alive) return;
@@ -43,6 +47,7 @@ int32_t StationMeasurementController::StopSystem(IStatusHandler* status) {
     const std::shared_ptr<bool> alive = session_.Alive();
     if (collector && collector->Stop(true, status)) {
         StopStationTimer();
+        reading_ = false;
         RiverStatus reported{};
         // Without the instrument's status the stop ends here.
         if (!RetryCommand([&] { return collector->Commands().GetStatus(&reported, status); }))
@@ -63,6 +68,7 @@ int32_t StationMeasurementController::StopSystem(IStatusHandler* status) {
 int32_t StationMeasurementController::Disconnect() {
     if (StationDataCollector* collector = session_.Collector()) collector->Stop(false, nullptr);
     previewTimer_ = recordingTimer_ = 0;
+    reading_ = false;
     session_.previewEnabled = 0;
     session_.SetLink(nullptr, nullptr);
     const std::shared_ptr<bool> alive = session_.Alive();

@@ -49,9 +49,18 @@ public:
     void StopRecording() { recordingTimer_ = 0; }
     uint32_t PreviewTimer() const { return previewTimer_; }
     uint32_t RecordingTimer() const { return recordingTimer_; }
+    // The wait after the end edge: the instrument profiles on until End Transect, so the
+    // ticks go on taking its samples (and keep none) while neither timer runs, lest the
+    // link's queue overflow. Ended by StopReading, a stop or a disconnect.
+    void StartReading() { reading_ = true; }
+    void StopReading() { reading_ = false; }
+    bool Reading() const { return reading_; }
+    // Whether the window's 100 ms ticks are needed: a timer runs, or the link is read.
+    bool Polling() const { return previewTimer_ || recordingTimer_ || reading_; }
     // One 100 ms period: the preview's tick, then the recording's. After a recorded
     // sample, a station whose sample count has reached its averaging time stops the
-    // recording, beeps and completes.
+    // recording, beeps and completes. While only reading, the queued samples are taken
+    // and passed over.
     void Tick();
 
     // ---- instrument and file ----
@@ -74,6 +83,7 @@ private:
     Hooks hooks_;
     uint32_t previewTimer_ = 0;
     uint32_t recordingTimer_ = 0;
+    bool reading_ = false;
 };
 
 }  // namespace tessaro

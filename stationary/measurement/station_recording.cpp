@@ -118,6 +118,14 @@ int32_t StationSession::ProcessPreviewSample() {
     return 1;
 }
 
+int32_t StationSession::PassOverSamples() {
+    const SessionLockGuard hold(lock_, Alive());
+    StationSampleData buffer;
+    int32_t taken = 0;
+    while (collector_ && taken < kMaxPassedOver && collector_->GetNextSample(buffer)) ++taken;
+    return taken;
+}
+
 bool StationSession::ProjectOntoLine(double aLat, double aLon, double bLat, double bLon, double lat,
                                      double lon, double* outLat, double* outLon) {
     *outLat = lat;

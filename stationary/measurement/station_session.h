@@ -257,6 +257,11 @@ public:
     // ---- recording and preview ----
     int32_t RecordStationSample();
     int32_t ProcessPreviewSample();
+    // Takes the queued samples (at most kMaxPassedOver) and keeps none of them: the wait
+    // after the end edge, when the instrument profiles on but nothing is shown or
+    // recorded until End Transect. Returns the samples taken.
+    int32_t PassOverSamples();
+    static constexpr int32_t kMaxPassedOver = 256;
     // The point's foot on the projection line; false (the point left as measured) when
     // the line's points are equal or lie in another UTM zone than the point.
     static bool ProjectOntoLine(double aLat, double aLon, double bLat, double bLon, double lat,

@@ -165,7 +165,9 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     if (!*alive) return;
     if (next.step == 6) {
         // The preview ends with the section: no provisional entry outlives it (an end
-        // edge confirmed has taken its place already).
+        // edge confirmed has taken its place already). The instrument profiles on until
+        // End Transect: its samples are still taken, and passed over.
+        controller_.StartReading();
         StopLiveTimer();
         DropProvisionalEntry();
     }
@@ -263,6 +265,7 @@ void StationStepMachine::EndMeasurement() {
     prompts_.ShowStatus(station_step_text::kStopping);
     controller_.StopStationTimer();
     controller_.StopRecording();
+    controller_.StopReading();
     prompts_.TimersChanged();
     finished = true;
     continuedFromFile = started = templateSlotReuse = false;

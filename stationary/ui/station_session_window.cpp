@@ -315,7 +315,7 @@ void StationSessionWindow::Layout() {
 // ---- timers and keys ----
 
 void StationSessionWindow::SyncTimers() {
-    const bool polling = controller_->PreviewTimer() || controller_->RecordingTimer();
+    const bool polling = controller_->Polling();
     if (polling == pollTimer_ || !IsWindow()) {
         pollTimer_ = polling && IsWindow();
         return;

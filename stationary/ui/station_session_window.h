@@ -207,6 +207,9 @@ public:
     // ---- timers ----
     // One 100 ms tick of the window's polling (what its timers 1109 and 1110 do).
     void PollTick();
+    // The window's 100 ms timer runs (the preview, a station's recording, or the link
+    // read after the end edge).
+    bool PollTimerRunning() const { return pollTimer_; }
     int LinkFrame() const { return linkFrame_; }
 
     // StationUiEventHandler: language changes reload the tab captions.

@@ -356,6 +356,57 @@ TEST_F(LayerPicture, AxesAndGridSurviveUnusableStepsAndDraw) {
     }
 }
 
+// Labels of one axis never cover each other nor leave the bounds: a short or narrow
+// band takes every n-th tick of the range's step, a roomy one keeps them all.
+TEST_F(LayerPicture, AxisLabelsThinOutWhereTheBandIsTooSmall) {
+    ui::Font font;
+    font.pointSize = 8;
+    struct Case {
+        const char* name;
+        bool vertical;
+        AxisRange range;
+        ui::Rect band, bounds;
+        size_t minLabels, maxLabels;
+    } cases[] = {
+        // A percent strip's plot 10 px high: four labels 3 px apart would pile up.
+        {"short_y", true, {0.3, 0, 0.1, 1}, {0, 40, 40, 50}, {0, 0, 200, 200}, 1, 1},
+        // 150 px for 0 to 0.6 in steps of 0.1: every label.
+        {"tall_y", true, {0, 0.6, 0.1, 1}, {0, 20, 40, 170}, {0, 0, 200, 200}, 7, 7},
+        // 60 px for 0 to 100 in steps of 10: labels of up to three digits.
+        {"narrow_x", false, {0, 100, 10, 0}, {20, 0, 80, 30}, {0, 0, 200, 200}, 2, 3},
+        // 40 px a step: all six.
+        {"wide_x", false, {0, 50, 10, 0}, {0, 0, 199, 30}, {0, 0, 200, 200}, 6, 6},
+        // A band along the top of the bounds: the end labels move inside them.
+        {"top_y", true, {0.6, 0, 0.1, 1}, {0, 0, 40, 150}, {0, 0, 200, 200}, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AxisRange range = c.range;
+        XAxis xAxis;
+        YAxis yAxis;
+        IAxis& axis = c.vertical ? static_cast<IAxis&>(yAxis) : static_cast<IAxis&>(xAxis);
+        axis.SetFont(&font);
+        axis.SetLabelBounds(c.bounds);
+        if (c.vertical) axis.SetRanges(&x_, &range);
+        else axis.SetRanges(&range, &y_);
+        bitmap_ = ui::Bitmap(200, 200, ui::Color(kWhite));
+        {
+            ui::Graphics g(bitmap_);
+            axis.Draw(g, c.band.left, c.band.top, c.band.right, c.band.bottom, 0);
+        }
+        const std::vector<DrawnLabel>& labels = axis.drawnLabels();
+        EXPECT_GE(labels.size(), c.minLabels);
+        EXPECT_LE(labels.size(), c.maxLabels);
+        for (size_t a = 0; a < labels.size(); ++a) {
+            const ui::RectF& box = labels[a].box;
+            EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.width <= 200 && box.y + box.height <= 200)
+                << labels[a].text;
+            for (size_t b = a + 1; b < labels.size(); ++b)
+                EXPECT_FALSE(LabelBoxesOverlap(box, labels[b].box)) << labels[a].text << " " << labels[b].text;
+        }
+    }
+}
+
 TEST_F(LayerPicture, GridLabelsReadLevelAndTellTheirTicksApart) {
     // A track's grid from -2 to 2 m in steps of 0.5 with whole-number labels: "-0.5"
     // and "0.5", never "-0" and "0" or "-2" twice.

@@ -36,6 +36,26 @@ TEST(NiceTickStep, PicksOneTwoOrFiveTimesAPowerOfTen) {
         EXPECT_DOUBLE_EQ(NiceTickStep(c.span, c.parts), c.expected) << c.span << "/" << c.parts;
 }
 
+TEST(SpreadTickStep, TakesEveryNthTickUntilTheLabelsFit) {
+    struct Case {
+        double step, pixelsPerUnit, minPixels, expected;
+    } cases[] = {
+        {0.1, 33, 14, 0.5},    // 3.3 px apart: every 5th (16.5 px); 0.2 gives only 6.6
+        {0.1, 140, 14, 0.1},   // 14 px apart already: kept
+        {0.1, -33, 14, 0.5},   // a y scale runs downward: its size counts
+        {10, 0.5, 30, 100},    // 5 px apart: 2x 10 px, 5x 25 px, 10x 50 px
+        {0.25, 10, 20, 2.5},   // multiples of the step, not the nearest nice number
+        {2, 1e-9, 14, 2e10},   // tiny scales end at the largest spread
+        {0, 10, 14, 0},        // a step not positive, a scale not usable: as given
+        {1, 0, 14, 1},         //
+        {1, std::numeric_limits<double>::infinity(), 14, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SpreadTickStep(c.step, c.pixelsPerUnit, c.minPixels), c.expected,
+                    c.expected * 1e-12)
+            << c.step << " at " << c.pixelsPerUnit << " px per unit for " << c.minPixels << " px";
+}
+
 TEST(TickSteps, UnusableStepsAreReplacedNotLoopedOn) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

@@ -202,5 +202,68 @@ TEST_F(StationPlotHandlersTest, TransectPageKeepsStoredAxesAndPlacesItsGraphs) {
     EXPECT_EQ(page.GraphAt(1)->layout()->xAxis, kNormalVelocity);
 }
 
+// Every label a transect page graph draws (its axes' tick labels and the track's grid
+// labels) keeps clear of the others and inside its plot window, for twelve stations
+// across 30 m: at the size of a session window on a 1280 x 1024 screen (a 44-pixel
+// track and percent strip, a percent plot 10 pixels high), at the smallest layout
+// (25-pixel strips) and on a large screen.
+TEST_F(StationPlotHandlersTest, TransectPageLabelsNeverRunIntoEachOther) {
+    std::vector<test::SectionStation> twelve;
+    for (int i = 0; i < 12; ++i) twelve.push_back(test::PlotStationAt(2.5 * i + 2.5, 1.0 + 0.1 * i));
+    session.Model().stations.records = test::MakeStations(twelve);
+    auto& records = session.Model().stations.records;
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].data.movingResult.rotatedMeanVelocityInMs[0] = 0.1f;
+        records[i].data.movingResult.rotatedMeanVelocityInMs[1] = float(-0.4 - 0.02 * double(i));
+    }
+    struct Size {
+        int width, height;
+        int strip;  // the track and percent strips' height
+    };
+    for (const Size size : {Size{864, 532, 44}, Size{604, 304, 25}, Size{1204, 904, 60}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        ui::Window frame;
+        ASSERT_TRUE(frame.Create(nullptr, {0, 0, size.width, size.height}, "Frame", ui::kStyleVisible));
+        StationTransectPage page(&catalog, &session);
+        ASSERT_TRUE(page.Create(&frame, {0, 0, size.width, size.height}, "Transect",
+                                ui::kStyleVisible | ui::kStyleChild));
+        page.Move({0, 0, size.width, size.height});
+        session.Notify(kStationEventDataChanged);
+        ui::demo::Pump();
+        ASSERT_EQ(page.GraphCount(), 5u);
+        EXPECT_EQ(page.GraphAt(3)->GetGraph()->GetClientRect().bottom, size.strip);
+        for (size_t i = 0; i < page.GraphCount(); ++i) {
+            IGraph& g = *page.GraphAt(i)->GetGraph();
+            SCOPED_TRACE(g.GetText() + " " + std::to_string(i));
+            g.Redraw();
+            std::vector<DrawnLabel> labels;
+            for (const IAxis* axis : {static_cast<const IAxis*>(&g.GetXAxis()),
+                                      static_cast<const IAxis*>(&g.GetYAxis()),
+                                      static_cast<const IAxis*>(&g.GetRightYAxis())})
+                labels.insert(labels.end(), axis->drawnLabels().begin(), axis->drawnLabels().end());
+            if (const GridLayer* grid = g.FindLayerAs<GridLayer>("gridlayer"))
+                labels.insert(labels.end(), grid->drawnLabels().begin(), grid->drawnLabels().end());
+            const ui::Rect c = g.GetClientRect();
+            for (size_t a = 0; a < labels.size(); ++a) {
+                const ui::RectF& box = labels[a].box;
+                EXPECT_TRUE(box.x >= float(c.left) && box.y >= float(c.top) &&
+                            box.x + box.width <= float(c.right) && box.y + box.height <= float(c.bottom))
+                    << "\"" << labels[a].text << "\" at " << box.x << ", " << box.y << " in " << c.right
+                    << " x " << c.bottom;
+                for (size_t b = a + 1; b < labels.size(); ++b)
+                    EXPECT_FALSE(LabelBoxesOverlap(box, labels[b].box))
+                        << "\"" << labels[a].text << "\" at " << box.y << " and \"" << labels[b].text
+                        << "\" at " << labels[b].box.y;
+            }
+            // Where there is room the labels stay: the contour keeps several on each
+            // axis.
+            if (i == 4) {
+                EXPECT_GE(g.GetXAxis().drawnLabels().size(), 3u);
+                EXPECT_GE(g.GetYAxis().drawnLabels().size(), 3u);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -48,6 +48,7 @@
 #include "stationary/reports/station_summary_report.h"
 #include "tests/reports/mat_walk.h"
 #include "stationary/ui/stationary_profile.h"
+#include "zcp/zcp_router.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/stationary/ui/station_window_sim_fixture.h"
 #include "tests/support/file_size_limit.h"
@@ -677,6 +678,57 @@ TEST_F(StationSessionWindowSim, AStationOfNoValidCellIsAcceptedOnlyWhenTheUserSa
     ASSERT_EQ(s.Model().step, 5) << "accepted, and the next dialog cancelled";
     EXPECT_EQ(ActiveStations(s), 2) << "the edge and the station";
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+// After the end edge the instrument profiles on until End Transect: the window still
+// reads the link, so a long wait loses no packet of it (the link's queue would
+// overflow and drop the oldest), and nothing read then becomes a station.
+TEST_F(StationSessionWindowSim, TheWaitAfterTheEndEdgeKeepsReadingTheLink) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    endSectionAt = 3;  // the start edge, a station, then the dialog that ends the section
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_EQ(s.Model().step, 6) << (unexpectedDialogs.empty() ? "" : unexpectedDialogs[0]);
+    EXPECT_TRUE(w.PollTimerRunning()) << "the window's timer ticks on after the end edge";
+    const int stations = s.Stations().Count();
+    const int samples = s.Model().samples.Count();
+    ZcpPacketRouter* router = w.Link().Collector().Connection().Client().GetRouter();
+    ASSERT_NE(router, nullptr);
+    const uint64_t lostBefore = router->LostPackets();
+    const uint64_t takenBefore = w.Link().Collector().SamplesTaken();
+
+    // Two hundred samples, a few timer ticks each, as a user's minutes before End
+    // Transect: far more than the link's queue holds.
+    constexpr int kWaitSamples = 200;
+    for (int i = 0; i < kWaitSamples; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!live->Idle() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(live->Idle()) << "sample " << i << " not sent within 5 s";
+        QueueSample();
+        for (int k = 0; k < 3; ++k) w.PollTick();
+    }
+    // The last samples on their way: ticks until they are taken, 5 s at most.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (w.Link().Collector().SamplesTaken() < takenBefore + kWaitSamples &&
+           std::chrono::steady_clock::now() < until) {
+        w.PollTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(router->LostPackets(), lostBefore) << "packets lost while waiting for End Transect";
+    EXPECT_EQ(w.Link().Collector().SamplesTaken(), takenBefore + kWaitSamples);
+    EXPECT_EQ(s.Model().step, 6);
+    EXPECT_EQ(s.Stations().Count(), stations) << "no preview entry and no station";
+    EXPECT_EQ(s.Model().samples.Count(), samples) << "nothing recorded";
+
+    // End Transect: the instrument stopped, and the window's timer with it.
+    PressKey(w, ui::kKeyF1 + 4);
+    EXPECT_EQ(s.Model().step, 0);
+    EXPECT_FALSE(w.PollTimerRunning());
 }
 
 // Twenty thousand ticks of the window's 100 ms timer (more than half an hour of
