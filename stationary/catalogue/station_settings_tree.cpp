@@ -136,6 +136,7 @@ int32_t StationModel::WriteSettingsTree(CollectionRef& tree, bool sanitise, bool
 
 int32_t StationModel::ReadSettingsTree(CollectionRef& tree) {
     setup.Model().LoadFromSettings(tree);
+    setup.ReadKeptValues(tree);
     siteInfo.LoadFromSettings(tree, 0);
 
     CollectionRef processing = tree.GetNode(kSettingsProcessing);

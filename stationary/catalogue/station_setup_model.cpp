@@ -429,4 +429,23 @@ bool StationSetupModel::WriteSetupNode(VexLib::CollectionRef& tree, bool sanitis
     return true;
 }
 
+void StationSetupModel::ReadKeptValues(VexLib::CollectionRef& tree) {
+    // The setup model's own reading stores these ids in its "RiverUserSetup" block only
+    // (the discharge method and the water temperature not at all), and the stations take
+    // them from the "UserSetup" copy.
+    VexLib::CollectionRef node = tree.FindNode(kSetupVariableName);
+    for (int i = 0; i < node.Count(); ++i) {
+        const int32_t id = FindSetupIdByName(node.GetName(i).c_str(), model_.Layout());
+        if (id <= 0 || KeptEntry(id) == nullptr) continue;
+        VexLib::Variant v = node.GetValueAt(i);
+        if (v.IsEmptyOrNull()) continue;
+        if (v.Type() == VexLib::VT_BSTR &&
+            !VexLib::Variant::FromFileText(VexLib::VT_R8, v.ToText(), &v))
+            continue;
+        const double value = v.ToDouble();
+        if (!std::isfinite(value)) continue;
+        (void)SetDisplayValue(id, value, true, false);
+    }
+}
+
 }  // namespace tessaro

@@ -107,6 +107,11 @@ public:
     // by member path (sanitise: blanks, points and square brackets become '_'); kept
     // ids as their metric display value (VT_R8), the others by their field type.
     bool WriteSetupNode(VexLib::CollectionRef& tree, bool sanitise) const;
+    // The kept ids of a "Setup" node as WriteSetupNode writes them (their metric display
+    // values) back into the current copy, so a set-up the user changed after recording
+    // (the discharge method, the references) is what the measurement is computed with
+    // when it is opened again. A key that is missing, or no number, leaves its member.
+    void ReadKeptValues(VexLib::CollectionRef& tree);
 
 private:
     const SetupEntry* KeptEntry(int32_t id) const;

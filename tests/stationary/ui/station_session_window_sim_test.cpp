@@ -37,6 +37,7 @@
 #include "sim/sim_stationary.h"
 #include "stationary/catalogue/station_results.h"
 #include "stationary/catalogue/station_strings.h"
+#include "stationary/catalogue/station_table.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/dlg_station_system.h"
@@ -641,6 +642,89 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         ASSERT_EQ(method, 1.0) << "mean-section";
         expectUncertainty(ReportedUncertainty(app, *frame, *catalog, *container, answer), true);
     }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+// A field day's file opened only to look at it and then to change how it is computed:
+// the discharge method, the track and depth references (System Settings) and a station's
+// Use box, changed offline and the window closed as the user closes it (nothing asked),
+// are all there when the file is opened again, with the same discharge.
+TEST_F(StationSessionWindowSim, OfflineSettingsChangedOnAReopenedFileAreKeptAtTheNextOpening) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 5;
+    typedLocations = {"2", "3", "4", "", "5"};
+    endSectionAt = 4;
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    for (int station = 1; station <= 2; ++station) {
+        SCOPED_TRACE(station);
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    }
+    ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    userWindow = nullptr;
+    PressKey(w, ui::kKeyF1 + 4);  // End Transect
+    ASSERT_EQ(s.Model().step, 0);
+    const std::string path = s.FilePath();
+    container->CloseSessionWindow(&w);
+
+    const auto setupValue = [](const StationSession& from, int32_t id) {
+        double value = -1;
+        EXPECT_TRUE(from.Model().setup.GetDisplayValue(id, value, true)) << id;
+        return value;
+    };
+    constexpr int32_t kTrack = 20005, kDepthReference = 20007, kMethod = 20032;
+    StationSessionWindow* looked = Reopened(path);
+    if (!looked) looked = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(looked, nullptr);
+    StationSession& r = *looked->GetStationSession();
+    ASSERT_EQ(r.Model().stations.Count(), 4);
+    ASSERT_EQ(setupValue(r, kMethod), 0.0) << "recorded in mid-section";
+    const int track = 1 - int(setupValue(r, kTrack));
+    const int depthReference = 1 - int(setupValue(r, kDepthReference));
+    answer = [&](ui::Dialog& d) {
+        if (!dynamic_cast<DlgStationSystemSettings*>(&d)) return false;
+        d.SetCurSel(station_system_ctl::kMethod, 1);
+        d.SetCurSel(station_system_ctl::kTrack, track);
+        d.SetCurSel(station_system_ctl::kDepthRef, depthReference);
+        d.ClickItem(DlgStationSystemSettings::kOk);
+        return true;
+    };
+    ASSERT_EQ(Command("SystemSettings"), 1);
+    // The second station's Use box cleared, as the station table does it.
+    ASSERT_TRUE(SetStationActive(r.Model(), 2, false));
+    r.modified = 1;
+    r.Notify(kStationEventDataChanged);
+    ASSERT_EQ(setupValue(r, kMethod), 1.0) << "mean-section";
+    const std::vector<StationShownValues> changed = ShownStations(r);
+    const std::string wsp = fs::path(path).replace_extension(".wsp").string();
+    boxes.clear();
+    container->CloseSessionWindow(looked);
+    EXPECT_TRUE(boxes.empty()) << "closing asks nothing: " << boxes[0];
+    ASSERT_TRUE(fs::exists(wsp)) << "the changes are written beside the file";
+
+    StationSessionWindow* again = Reopened(path);
+    if (!again) again = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(again, nullptr);
+    const StationSession& a = *again->GetStationSession();
+    EXPECT_EQ(setupValue(a, kMethod), 1.0) << "still mean-section";
+    EXPECT_EQ(setupValue(a, kTrack), double(track));
+    EXPECT_EQ(setupValue(a, kDepthReference), double(depthReference));
+    const std::vector<StationShownValues> back = ShownStations(a);
+    ASSERT_EQ(back.size(), changed.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].active, changed[i].active);
+        EXPECT_EQ(back[i].location, changed[i].location);
+        EXPECT_FLOAT_EQ(back[i].depth, changed[i].depth);
+        EXPECT_FLOAT_EQ(back[i].velocity, changed[i].velocity);
+        EXPECT_NEAR(back[i].q, changed[i].q, 1e-9);
+        EXPECT_NEAR(back[i].total, changed[i].total, 1e-9);
+    }
+    EXPECT_EQ(back[2].active, 0) << "the station left out stays out";
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
