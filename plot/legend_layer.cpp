@@ -139,52 +139,104 @@ std::vector<std::string> LegendLayer::EntryTexts(const LegendItem& item) const {
     return texts;
 }
 
+std::vector<std::string> LegendLayer::NameLinesOf(const LegendItem& item) {
+    std::vector<std::string> lines;
+    const std::string name = Utf16ToUtf8(item.caption);
+    for (size_t from = 0;;) {
+        const size_t end = name.find('\n', from);
+        lines.push_back(name.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return lines;
+}
+
 void LegendLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int rotation) {
     if (corner_ == kCornerNone) return;
     // The plot window's clip is kept for the layers drawn after this one.
     g.Save();
     g.IntersectClip({float(left), float(top), float(right - left), float(bottom - top)});
     const int s = spacing_;
+    const int pitch = s + kLegendSymbol;
     const ui::Rect area{left + 2 * s, top + 2 * s, right - 2 * s, bottom - 2 * s};
+    itemRects_.clear();
     if (!items_.empty()) {
         const ui::Font& font = LayerFont(*this);
         struct Shown {
             const LegendItem* item;
-            std::string name;
+            std::vector<std::string> name;
             bool oneSymbol;
             std::vector<std::string> entries;
+            int lines = 0, width = 0;
         };
+        // A name takes as many lines as it has (the code legends list their codes on
+        // lines of their own), and never fewer than its parameter reserves.
         std::vector<Shown> shown;
-        int h = 2 * s, w = 0;
         for (const LegendItem* item : items_) {
-            Shown one{item, Utf16ToUtf8(item->caption), IsOneSymbolItem(*item), EntryTexts(*item)};
-            h += NameLines(item->id) * (s + kLegendSymbol) +
-                 int(one.entries.size()) * (s + kLegendSymbol);
-            w = std::max(w, TextWidth(g, one.name, font) + (one.oneSymbol ? kLegendSymbol : 0));
+            Shown one{item, NameLinesOf(*item), IsOneSymbolItem(*item), EntryTexts(*item)};
+            one.lines = std::max(NameLines(item->id), int(one.name.size()));
+            for (size_t k = 0; k < one.name.size(); ++k)
+                one.width = std::max(one.width, TextWidth(g, one.name[k], font) +
+                                                    (k == 0 && one.oneSymbol ? kLegendSymbol : 0));
             for (const std::string& e : one.entries)
-                w = std::max(w, TextWidth(g, e, font) + kLegendSymbol);
+                one.width = std::max(one.width, TextWidth(g, e, font) + kLegendSymbol);
             shown.push_back(std::move(one));
         }
+        // Items go down a column while they fit the plot's height; the next one starts a
+        // column beside it, so that no item is drawn over another or cut off at the top.
+        struct Column {
+            size_t first = 0, last = 0;  // items [first, last)
+            int width = 0, height = 0;
+        };
+        std::vector<Column> columns(1);
+        columns[0].height = 2 * s;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const int h = (shown[i].lines + int(shown[i].entries.size())) * pitch;
+            if (columns.back().last > columns.back().first &&
+                columns.back().height + h > area.Height()) {
+                columns.push_back({i, i, 0, 2 * s});
+            }
+            Column& c = columns.back();
+            c.last = i + 1;
+            c.height += h;
+            c.width = std::max(c.width, shown[i].width);
+        }
+        int w = 0, h = 0;
+        for (const Column& c : columns) {
+            w += c.width;
+            h = std::max(h, c.height);
+        }
+        w += 2 * s * int(columns.size() - 1);
         rect_ = CornerBox(area, corner_, w + 3 * s, h);
+        // Taller than the plot: its names stay in view, its last lines are cut.
+        if (rect_.top < area.top) rect_ = {rect_.left, area.top, rect_.right, area.top + h};
         OpaqueBox(g, rect_, background_);
         const ui::Brush text = ui::Brush::Solid(ui::Color(color()));
-        const int x0 = rect_.left + 2 * s;
-        int y = rect_.top + s;
-        for (const Shown& one : shown) {
-            const int firstCode = one.item->stops.empty() ? 0 : one.item->stops.front().colour;
-            if (one.oneSymbol)
-                DrawLegendSymbol(g, x0, y + 1, kLegendSymbol, kLegendSymbol, one.item->drawStyle,
-                                 GetSeriesColor(firstCode));
-            g.DrawString(one.name, font, text,
-                         {float(x0 + (one.oneSymbol ? kLegendSymbol : 0)), float(y), 0, 0});
-            y += NameLines(one.item->id) * (s + kLegendSymbol);
-            for (size_t i = 0; i < one.entries.size(); ++i) {
-                DrawLegendSymbol(g, x0, y + 1, kLegendSymbol, kLegendSymbol, one.item->drawStyle,
-                                 GetSeriesColor(one.item->stops[i].colour));
-                g.DrawString(one.entries[i], font, text,
-                             {float(x0 + kLegendSymbol), float(y), 0, 0});
-                y += s + kLegendSymbol;
+        int x0 = rect_.left + 2 * s;
+        for (const Column& c : columns) {
+            int y = rect_.top + s;
+            for (size_t i = c.first; i < c.last; ++i) {
+                const Shown& one = shown[i];
+                const int itemTop = y;
+                const int firstCode = one.item->stops.empty() ? 0 : one.item->stops.front().colour;
+                if (one.oneSymbol)
+                    DrawLegendSymbol(g, x0, y + 1, kLegendSymbol, kLegendSymbol,
+                                     one.item->drawStyle, GetSeriesColor(firstCode));
+                for (size_t k = 0; k < one.name.size(); ++k)
+                    g.DrawString(one.name[k], font, text,
+                                 {float(x0 + (k == 0 && one.oneSymbol ? kLegendSymbol : 0)),
+                                  float(y + int(k) * pitch), 0, 0});
+                y += one.lines * pitch;
+                for (size_t e = 0; e < one.entries.size(); ++e) {
+                    DrawLegendSymbol(g, x0, y + 1, kLegendSymbol, kLegendSymbol,
+                                     one.item->drawStyle, GetSeriesColor(one.item->stops[e].colour));
+                    g.DrawString(one.entries[e], font, text,
+                                 {float(x0 + kLegendSymbol), float(y), 0, 0});
+                    y += pitch;
+                }
+                itemRects_.push_back({x0, itemTop, x0 + one.width, y});
             }
+            x0 += c.width + 2 * s;
         }
     }
     g.Restore();

@@ -2,9 +2,10 @@
 // (GetSeriesColor) and the small symbol drawn beside each legend entry.
 //
 // The legend layer lists the colour legends (LegendItem) of the quantities a plot
-// shows: per item its name line and one entry per stop, each with a symbol in the
+// shows: per item its name lines and one entry per stop, each with a symbol in the
 // stop's colour. Its size follows the measured widths of its texts; it sits in one
-// corner of the plot rectangle. The items belong to the catalogue or the handler, never
+// corner of the plot rectangle, and items that do not fit the plot's height one
+// below the other stand in columns side by side. The items belong to the catalogue or the handler, never
 // to the layer. User-interface thread only.
 #pragma once
 
@@ -82,6 +83,10 @@ public:
     void SetShowEntries(bool on) { showEntries_ = on; }
     bool showEntries() const { return showEntries_; }
     const platform::ui::Rect& rect() const { return rect_; }
+    // Where the last draw put each item (its name lines and its entries), in item order.
+    const std::vector<platform::ui::Rect>& ItemRects() const { return itemRects_; }
+    // The lines of an item's name ("\n" between them).
+    static std::vector<std::string> NameLinesOf(const LegendItem& item);
 
     // What the legend shows of an item: whether the symbol sits on its name line (pitch,
     // roll, magnetic error and one-component entries) and the texts of its entries, at
@@ -96,6 +101,7 @@ private:
     int32_t spacing_ = 2;
     uint32_t background_ = 0xFFFFFF;
     platform::ui::Rect rect_;
+    std::vector<platform::ui::Rect> itemRects_;
     ParameterCatalog* catalog_;
     Session* session_;
     bool showEntries_ = true;

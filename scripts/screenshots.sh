@@ -615,7 +615,7 @@ rm -rf "$home"
 # holds them): each station dialog answered with its location and 5 s of averaging, the
 # fourteenth dialog's "End Edge" pressed and the end edge at 32.5 m. The screen with the
 # station table, the side bar and the summary pane, then the transect page, before End
-# Transect; then the ".sta" opened again and both pages of the stored section.
+# Transect; then the ".sta" opened again and its table, transect and time-series pages.
 home=$(mktemp -d)
 mkdir -p "$home/Documents"
 sim_out="$home/sim.out"
@@ -638,8 +638,8 @@ kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
 TESSARO_OPEN_DIALOG_FOLDER="$home/Documents" \
-TESSARO_RUN_COMMANDS="FileOpen@500,Tab:1@3000,Shot:$out/stationary_section12_reopened_table.png@4500,Tab:3@5000,Shot:$out/stationary_section12_reopened_transect.png@6500,Tab:0@7000,Shot:$out/stationary_section12_reopened_system.png@8000" \
-TESSARO_CLOSE_AFTER_MS=9000 \
+TESSARO_RUN_COMMANDS="FileOpen@500,Tab:1@3000,Shot:$out/stationary_section12_reopened_table.png@4500,Tab:3@5000,Shot:$out/stationary_section12_reopened_transect.png@6500,Tab:2@7000,Shot:$out/stationary_section12_reopened_series.png@8500,Tab:0@9000,Shot:$out/stationary_section12_reopened_system.png@10000" \
+TESSARO_CLOSE_AFTER_MS=11000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 # Its "Discharge Display Settings", opened on the stored section.
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \

@@ -115,7 +115,7 @@ bool DischargeToolWindow::OnCreate() {
     const bool tablet = IsTabletMode();
     CreateToolboxControls(*this, true);
     LocalizerUi::TranslateDialog(*this, 0);
-    SetItemText(kCloseButton, "x");
+    LabelToolboxCloseButton(*this);
     catalog_.AddListener(this);
 
     // The exports drop down a menu: this measurement or all.
@@ -315,7 +315,7 @@ void DischargeToolWindow::OnSwcEvent(int32_t, int32_t, int32_t) { UpdateButtons(
 int32_t DischargeToolWindow::OnUiEvent(int32_t code, int32_t) {
     if (code != kUiDisplayChanged || !IsWindow()) return 0;
     LocalizerUi::TranslateDialog(*this, 0);
-    SetItemText(kCloseButton, "x");
+    LabelToolboxCloseButton(*this);
     FillPageCombo();
     return 0;
 }

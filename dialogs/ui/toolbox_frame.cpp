@@ -32,6 +32,12 @@ void CreateToolboxControls(ui::Window& toolbox, bool applyAllShown) {
                           ui::kStyleVisible);
 }
 
+void LabelToolboxCloseButton(ui::Window& toolbox) {
+    toolbox.SetItemText(ToolboxControls::kCloseButton, "x");
+    toolbox.SetItemTooltip(ToolboxControls::kCloseButton,
+                           Localizer::LoadStringUtf8(ToolboxControls::kCloseTooltip));
+}
+
 void CreateToolboxBar(ui::Window& toolbox, ui::ToolBar& bar, bool tablet, int exportAscii,
                       unsigned exportStyle) {
     const int size = tablet ? 32 : 16;

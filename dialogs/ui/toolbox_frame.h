@@ -26,11 +26,15 @@ struct ToolboxControls {
     static constexpr int kToolBarId = 0xE800;
     // The tool window's close command (ToolWindowT::kCommandClose).
     static constexpr int kCloseButton = 32772;
+    // The close button's tooltip ("Close the Processing Toolbox"): its face is a letter.
+    static constexpr uint32_t kCloseTooltip = 27880;
 };
 
 // The title, the toolbar's hidden place beside it, the page combo, "Apply", "Apply to
 // all" (hidden unless applyAllShown) and the close button.
 void CreateToolboxControls(platform::ui::Window& toolbox, bool applyAllShown);
+// The close button's face and its tooltip in the current language.
+void LabelToolboxCloseButton(platform::ui::Window& toolbox);
 // The toolbar over the place beside the title (larger in tablet mode): "Lock
 // Measurement", "Reset to Field" and the two exports (exportAscii: the ASCII export's
 // command; exportStyle: the export buttons' style).

@@ -1163,6 +1163,15 @@ bool Window::IsItemVisible(int id) const {
     return c && !c->widget->isHidden();
 }
 
+void Window::SetItemTooltip(int id, const std::string& text) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->setToolTip(ToQt(text));
+}
+
+std::string Window::GetItemTooltip(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    return c ? FromQt(c->widget->toolTip()) : std::string();
+}
+
 void Window::EnableItem(int id, bool e) {
     if (Impl::Control* c = impl_->Find(id)) c->widget->setEnabled(e);
 }

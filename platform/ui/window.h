@@ -240,6 +240,9 @@ public:
     void DestroyItem(int id);
 
     void SetItemText(int id, const std::string& text);
+    // The text shown while the mouse rests on the control (empty: none).
+    void SetItemTooltip(int id, const std::string& text);
+    std::string GetItemTooltip(int id) const;
     // A multi-line edit: appends the text at the end, keeps at most maxChars characters
     // (0: all; a line break counts as one), scrolls to the end; the edit keeps no undo
     // history from then on. Other controls get the text appended to their text.

@@ -160,6 +160,8 @@ public:
                    std::unique_ptr<StationPlotPage> page)
         : StationTabPage(context, kind, titleId), page_(std::move(page)) {}
 
+    StationPlotPage* PlotPage() const { return page_.get(); }
+
 protected:
     bool OnCreate() override {
         const ui::Rect r = GetClientRect();
@@ -183,6 +185,11 @@ std::unique_ptr<StationTabPage> MakeStationPlotTab(const StationPageContext& con
     else page = std::make_unique<StationTransectPage>(&context.catalog, &context.session);
     return std::make_unique<StationPlotTab>(context, kind, StationPageTitleOf(kind),
                                             std::move(page));
+}
+
+StationPlotPage* PlotPageOf(StationTabPage* tab) {
+    auto* plots = dynamic_cast<StationPlotTab*>(tab);
+    return plots ? plots->PlotPage() : nullptr;
 }
 
 }  // namespace tessaro

@@ -110,5 +110,7 @@ class StationTabPage;
 // The session window's "Transect" (0x200) and "Time Series" (0xc00) tabs: a tab page
 // that holds the plot page of its kind over its whole client area.
 std::unique_ptr<StationTabPage> MakeStationPlotTab(const StationPageContext& context, int32_t kind);
+// The plot page that such a tab holds; null for any other tab.
+StationPlotPage* PlotPageOf(StationTabPage* tab);
 
 }  // namespace tessaro

@@ -121,7 +121,7 @@ void StationToolboxWindow::Retranslate() {
     SetItemText(kTitle, Localizer::LoadStringUtf8(kTitle));
     SetItemText(kApply, Localizer::LoadStringUtf8(kApply));
     SetItemText(kApplyAll, Localizer::LoadStringUtf8(kApplyAll));
-    SetItemText(kCloseButton, "x");
+    LabelToolboxCloseButton(*this);
 }
 
 void StationToolboxWindow::FillPageCombo() { FillToolboxPageCombo(*this, pages_, currentPage_); }

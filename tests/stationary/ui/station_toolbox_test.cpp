@@ -14,6 +14,7 @@
 #include "app/ui/application.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
+#include "base/ui/localizer_ui.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
@@ -184,6 +185,54 @@ TEST_F(StationToolbox, ThePagesShowTheMeasurementAndAreDisabledWithoutOne) {
     EXPECT_FALSE(System().IsItemEnabled(SystemPage::kTemperatureCheck));
     EXPECT_EQ(Thresholds().GetItemText(ThresholdsPage::kMinBeamSnr), "2.5");
     EXPECT_TRUE(Thresholds().IsItemVisible(ThresholdsPage::kCorrelationGroup));
+}
+
+// A button whose face is a letter or a picture says what it does when the mouse rests
+// on it: the toolbar's four, the two pairs of the system page and the close box, in the
+// user's language.
+TEST_F(StationToolbox, EveryLetterOrPictureButtonNamesWhatItDoes) {
+    // The program's texts for the toolbars' tooltips, as it installs them at start.
+    LocalizerUi::InstallStringSource();
+    ASSERT_NE(Open("bow.sta"), nullptr);
+    container->RaiseEvent(kSwcActiveChanged, 0, 0);
+    const struct {
+        ui::ToolBar& bar;
+        int id;
+        const char* text;
+    } buttons[] = {
+        {box->Tools(), Box::kLock, "Lock Measurement"},
+        {box->Tools(), Box::kResetToField, "Reset to Field"},
+        {box->Tools(), Box::kExportMatlab, "Export to Matlab"},
+        {box->Tools(), Box::kExportAscii, "ASCII Export"},
+        {System().TrackBar(), SystemPage::kSystem, "System"},
+        {System().TrackBar(), SystemPage::kBottomTrack, "Bottom-Track"},
+        {System().DepthBar(), SystemPage::kVerticalBeam, "Vertical beam for depth"},
+        {System().DepthBar(), SystemPage::kBottomTrackDepth, "Bottom-Track for depth"},
+    };
+    for (const auto& b : buttons) EXPECT_EQ(b.bar.TooltipText(b.id), b.text);
+
+    // Push buttons with a face of one or two characters, on the window and every page.
+    std::vector<ui::Window*> windows = {box.get()};
+    for (int i = 0; i < box->PageCount(); ++i) windows.push_back(&box->PageAt(i));
+    int letters = 0;
+    for (ui::Window* w : windows) {
+        for (int id : w->ItemIds()) {
+            if (w->ItemKind(id) != ui::ControlKind::Button || w->GetItemText(id).size() > 2)
+                continue;
+            ++letters;
+            EXPECT_FALSE(w->GetItemTooltip(id).empty())
+                << "button " << id << " \"" << w->GetItemText(id) << "\"";
+        }
+    }
+    EXPECT_GE(letters, 1) << "the close box";
+    EXPECT_EQ(box->GetItemTooltip(Box::kCloseButton), "Close the Processing Toolbox");
+
+    catalog->SetLanguage(6);  // German
+    catalog->Notify(kUiDisplayChanged, 0);
+    EXPECT_EQ(box->GetItemTooltip(Box::kCloseButton), "Verarbeitungswerkzeug schließen");
+    EXPECT_EQ(box->Tools().TooltipText(Box::kLock), Localizer::LoadStringUtf8(Box::kLock));
+    catalog->SetLanguage(0);
+    ui::SetStringSource(nullptr);
 }
 
 TEST_F(StationToolbox, ApplyStoresReprocessesAndMarksAMeasurementFromItsFile) {
