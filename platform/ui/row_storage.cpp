@@ -17,6 +17,7 @@
 #endif
 #ifdef TESSARO_ROWS_POISONED
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace platform::ui {
@@ -40,6 +41,24 @@ void MarkTaken(void* slot, size_t bytes) {
 #else
     (void)slot;
     (void)bytes;
+#endif
+}
+
+// A row holds the only pointers to its cells and private parts, which the leak checker
+// finds only where it looks: a block is one of its roots while it is mapped.
+void WatchBlock(void* base) {
+#ifdef TESSARO_ROWS_POISONED
+    __lsan_register_root_region(base, kLargeBlockBytes);
+#else
+    (void)base;
+#endif
+}
+
+void UnwatchBlock(void* base) {
+#ifdef TESSARO_ROWS_POISONED
+    __lsan_unregister_root_region(base, kLargeBlockBytes);
+#else
+    (void)base;
 #endif
 }
 
@@ -89,6 +108,7 @@ struct Storage {
                 throw;
             }
             MarkFree(base, kLargeBlockBytes);
+            WatchBlock(base);
             open = &blocks.back();
         }
         void* row;
@@ -116,6 +136,7 @@ struct Storage {
                                          [](const Block& k) { return k.inUse == 0; });
         if (size_t(empty) <= RowStorage::kKeptBlocks) return true;
         MarkTaken(b->base, kLargeBlockBytes);
+        UnwatchBlock(b->base);
         UnmapLargeBlock(b->base);
         blocks.erase(blocks.begin() + (b - blocks.data()));
         return true;
