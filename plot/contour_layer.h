@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/node_storage.h"
 #include "plot/axes.h"
 #include "plot/color_scale.h"
 #include "plot/graphics_layer.h"
@@ -42,6 +43,13 @@ struct ContourColumn {
 
     // The column's number of cells, filled or not.
     size_t CellCount() const { return pending ? pendingCells : values.size(); }
+
+    // A day's contour holds a column per sample: the columns come from node storage, so
+    // building one touches a few huge pages rather than thousands of small ones.
+    static void* operator new(size_t bytes) { return NodeStorage::Take(bytes); }
+    static void operator delete(void* column, size_t bytes) noexcept {
+        NodeStorage::Give(column, bytes);
+    }
 };
 
 // Gives the values of columns left to it (see ContourColumn::pending).

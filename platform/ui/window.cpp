@@ -44,6 +44,7 @@
 #include <map>
 
 #include "platform/ui/graphics.h"
+#include "platform/ui/row_storage.h"
 #include "platform/ui/ui_private.h"
 
 namespace platform::ui {
@@ -215,6 +216,9 @@ public:
     }
     void SetIndex(int row) { row_ = row; }
     void Forget() { filled_ = false; }
+    // A day's list makes its rows at once: they come from row storage.
+    static void* operator new(size_t bytes) { return RowStorage::Take(bytes); }
+    static void operator delete(void* row, size_t bytes) noexcept { RowStorage::Give(row, bytes); }
 
 private:
     void Fill() const;

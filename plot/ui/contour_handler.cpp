@@ -189,7 +189,7 @@ void ContourHandler::Update() {
     const size_t room = size_t(std::max(c, 0)) + 4;
     if (bed) {
         auto s = std::make_unique<LineSeries>(kGrey, 2.0f, false, LineSeries::kSolid);
-        s->points.reserve(room);
+        s->points.reserve(2 * room);  // both ends of every column
         cellLine = s.get();
         cellLine_->Add(std::move(s));
         auto p = std::make_unique<PolygonElement>(bedFill, false, 0);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
+#include "platform/ui/row_storage.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/window.h"
 
@@ -409,4 +410,34 @@ TEST_F(OnDemandList, TheUsersBoxIsToldAndShownUntilTheRowIsForgotten) {
     host_.DestroyItem(kList);
     EXPECT_EQ(going->topLevelItem(2)->text(1), "");
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(OnDemandList, ADaysRowsComeFromLargeBlocksThatGoBackWithTheRows) {
+    // The lists of earlier tests go first (their widgets are deleted later).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const size_t before = ui::RowStorage::BlockCount();
+    // More rows than two blocks hold, whatever a row's size.
+    constexpr int kRows = 60000;
+    ASSERT_NO_FATAL_FAILURE(MakeOnDemand(kRows));
+    const size_t held = ui::RowStorage::BlockCount();
+    EXPECT_GT(held, ui::RowStorage::kKeptBlocks);
+    EXPECT_EQ(host_.GetRowText(kList, kRows - 1, 1), "row 59999");
+    EXPECT_EQ(host_.GetRowText(kList, 0, 1), "row 0");
+
+    // A list cut and grown again, as a reprocess does: the rows given back are reused
+    // and read as new rows.
+    for (int round = 0; round < 4; ++round) {
+        host_.SetRowCount(kList, 0);
+        host_.SetRowCount(kList, kRows);
+    }
+    EXPECT_EQ(ui::RowStorage::BlockCount(), held) << "the same blocks, not more";
+    generation = " again";
+    EXPECT_EQ(host_.GetRowText(kList, 30000, 1), "row 30000 again");
+    host_.SetRowCount(kList, kRows / 2);
+    EXPECT_EQ(host_.GetRowText(kList, kRows / 2 - 1, 1), "row 29999 again");
+
+    // The rows gone, at most the kept blocks stay.
+    host_.SetRowCount(kList, 0);
+
+    EXPECT_LE(ui::RowStorage::BlockCount(), std::max(before, ui::RowStorage::kKeptBlocks));
 }
