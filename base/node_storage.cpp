@@ -69,6 +69,11 @@ struct Storage {
     std::mutex lock;
     std::unordered_map<uintptr_t, Block> blocks;  // by base address
     std::map<size_t, NodeSize> sizes;
+    // Empty blocks beyond a size's kept ones, their pages released to the system and the
+    // block still mapped, newest first (chained through nextOpen); any size takes them
+    // before it maps a new block.
+    Block* spare = nullptr;
+    size_t spareBlocks = 0;
     bool systemRefused = false;
 
     void Open(NodeSize& size, Block& b) {
@@ -91,6 +96,18 @@ struct Storage {
     // the system gives no block.
     void* TakeFromBlocks(size_t nodeBytes) {
         NodeSize& size = sizes[nodeBytes];
+        if (size.open == nullptr && spare != nullptr) {
+            Block& b = *spare;
+            spare = b.nextOpen;
+            --spareBlocks;
+            b.nextOpen = nullptr;
+            b.nodeBytes = nodeBytes;
+            b.capacity = platform::kLargeBlockBytes / nodeBytes;
+            b.carved = 0;
+            b.freeNodes = nullptr;
+            ++size.emptyBlocks;
+            Open(size, b);
+        }
         if (size.open == nullptr) {
             if (systemRefused) return nullptr;
             void* base = platform::MapLargeBlock();
@@ -149,6 +166,14 @@ struct Storage {
             return true;
         }
         Close(size, b);
+        // Every node of the block is free and marked so; a spare block stays marked.
+        if ((spareBlocks + 1) * platform::kLargeBlockBytes <= NodeStorage::kSpareBytes &&
+            platform::ReleaseLargeBlockPages(b.base)) {
+            b.nextOpen = spare;
+            spare = &b;
+            ++spareBlocks;
+            return true;
+        }
         MarkTaken(b.base, platform::kLargeBlockBytes);
         platform::UnmapLargeBlock(b.base);
         blocks.erase(it);

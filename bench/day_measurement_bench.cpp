@@ -6,11 +6,19 @@
 //
 // For each file (the benchmark's argument is the hours):
 // - BM_Open: Session::OpenDataFile (load and the first reprocess of every
-//   configuration), a new session each time; beside it the time of reading the file's
-//   bytes from the page cache, and the memory of an open measured in a child process
-//   of its own (a fresh process, so no storage of an earlier open is reused): the peak
-//   (VmHWM) and held (VmRSS) resident growth per sample, the peak over the file's own
-//   size per sample, and that child's CPU time of the open and of a second reprocess.
+//   configuration), a new session each time in one process: the open repeated, as a
+//   user opens one file after another (warm_open_CPU_ms, the mean process CPU time).
+//   Beside it the time of reading the file's bytes from the page cache, and the open as
+//   a user meets it first, in child processes of their own (fresh processes, so no
+//   storage of an earlier open is reused): the median over the children of the open's
+//   CPU time, its system part and its minor page faults (cold_open_*), the CPU time of
+//   a second reprocess, and from the first child the peak (VmHWM) and held (VmRSS)
+//   resident growth per sample and the peak over the file's own size per sample. The
+//   10-hour case gives both opens as multiples of the one-hour ones, each measured in
+//   pairs, so that a burst of other load on the machine weighs on both alike: the
+//   median of each warm 10-hour open over ten one-hour opens run just before it
+//   (warm_open_ratio; warm_open_ratio_unpaired divides the two cases' means), and of
+//   each 10-hour child over the one-hour child before it (cold_open_ratio).
 // - BM_Reprocess: a second reprocess of the opened transect.
 // - BM_FirstFrame/<page>: a page of the session window made on the opened session,
 //   shown at 1200 x 800, filled as the window's "data changed" event after an open
@@ -22,10 +30,12 @@
 // one core (taskset -c N). Headless, on the offscreen platform.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -101,12 +111,26 @@ double PageCacheReadMs(const DayRecording& r) {
     return best;
 }
 
+// The system time (ms) and minor page faults of the process so far.
+struct Usage {
+    double sysMs = 0;
+    double minorFaults = 0;
+};
+
+Usage UsageNow() {
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0) return {};
+    return {double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) / 1e3,
+            double(u.ru_minflt)};
+}
+
 // What an open costs in a process of its own.
 struct OpenMemory {
     bool measured = false;
     bool opened = false;
     double peak = 0, held = 0;  // bytes over the process before the open
     double openCpuMs = 0, reprocessCpuMs = 0;
+    double openSysMs = 0, openMinorFaults = 0;  // parts of the open
 };
 
 // Opens the recording in a child process: the peak is reset before the open, and the
@@ -128,9 +152,13 @@ OpenMemory MeasureInChild(const DayRecording& r) {
         c.measured = true;
         const double before = ProcessStatusBytes("VmRSS");
         (void)ResetPeakResident();
+        const Usage startUsage = UsageNow();
         const double start = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         auto session = OpenRecording(r);
         c.openCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - start;
+        const Usage endUsage = UsageNow();
+        c.openSysMs = endUsage.sysMs - startUsage.sysMs;
+        c.openMinorFaults = endUsage.minorFaults - startUsage.minorFaults;
         c.peak = ProcessStatusBytes("VmHWM") - before;
         c.held = ProcessStatusBytes("VmRSS") - before;
         c.opened = session != nullptr;
@@ -160,12 +188,66 @@ OpenMemory MeasureInChild(const DayRecording& r) {
     return m;
 }
 
-const OpenMemory& MemoryOf(int hours) {
-    static std::map<int, OpenMemory> measured;
-    auto it = measured.find(hours);
-    if (it == measured.end())
-        it = measured.emplace(hours, MeasureInChild(RecordingOf(hours))).first;
-    return it->second;
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The first open in a process of each recording, measured in several children, the
+// one-hour and the 10-hour one in turn, so that a burst of other load on the machine
+// weighs on both alike: the memory of each recording's first child, the median of each
+// time and count, and the median of the 10-hour child's open over the one-hour child's
+// just before it.
+struct ColdOpens {
+    std::map<int, OpenMemory> byHours;
+    double ratio = 0;
+};
+
+ColdOpens MeasureColdOpens() {
+    ColdOpens cold;
+    const int pairs = BenchSize(5, 1);
+    std::map<int, std::vector<OpenMemory>> runs;
+    std::vector<double> ratios;
+    bool failed = false;
+    for (int k = 0; k < pairs && !failed; ++k) {
+        for (int hours : {1, 10}) {
+            runs[hours].push_back(MeasureInChild(RecordingOf(hours)));
+            failed = failed || !runs[hours].back().opened;
+        }
+        if (!failed && runs[1].back().openCpuMs > 0)
+            ratios.push_back(runs[10].back().openCpuMs / runs[1].back().openCpuMs);
+    }
+    for (int hours : {1, 10}) {
+        const std::vector<OpenMemory>& of = runs[hours];
+        OpenMemory m = of.back();  // a failed run tells
+        if (m.opened) {
+            m = of.front();
+            for (double OpenMemory::*field :
+                 {&OpenMemory::openCpuMs, &OpenMemory::reprocessCpuMs, &OpenMemory::openSysMs,
+                  &OpenMemory::openMinorFaults}) {
+                std::vector<double> v;
+                for (const OpenMemory& run : of) v.push_back(run.*field);
+                m.*field = Median(v);
+            }
+        }
+        cold.byHours[hours] = m;
+    }
+    cold.ratio = failed ? 0 : Median(ratios);
+    return cold;
+}
+
+const ColdOpens& TheColdOpens() {
+    static const ColdOpens cold = MeasureColdOpens();
+    return cold;
+}
+
+const OpenMemory& MemoryOf(int hours) { return TheColdOpens().byHours.at(hours); }
+
+// The mean process CPU time of a repeated open in this process, by hours (ms).
+std::map<int, double>& WarmOpenCpuMs() {
+    static std::map<int, double> measured;
+    return measured;
 }
 
 // The opened session of the hours, kept for the cases after the opens; Release drops it.
@@ -189,8 +271,27 @@ void BM_Open(benchmark::State& state) {
         return;
     }
     OpenedSession(hours).reset();  // no second copy while the opens run
+    double cpuMs = 0;
+    int opens = 0;
+    // Beside each 10-hour open, as many one-hour opens as make the same number of
+    // samples, just before it (not timed).
+    const bool paired = hours != 1 && !RecordingOf(1).path.empty();
+    std::vector<double> pairRatios;
     for (auto _ : state) {
+        double referenceMs = 0;
+        if (paired) {
+            state.PauseTiming();
+            const double referenceStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+            for (int k = 0; k < hours; ++k) (void)OpenRecording(RecordingOf(1));
+            referenceMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - referenceStart;
+            state.ResumeTiming();
+        }
+        const double start = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         auto session = OpenRecording(r);
+        const double openMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - start;
+        cpuMs += openMs;
+        ++opens;
+        if (referenceMs > 0) pairRatios.push_back(openMs / (referenceMs / hours));
         if (!session) {
             state.SkipWithError("the recording did not open");
             break;
@@ -199,6 +300,9 @@ void BM_Open(benchmark::State& state) {
         session.reset();
         state.ResumeTiming();
     }
+    if (opens == 0) return;
+    const double warmMs = cpuMs / opens;
+    WarmOpenCpuMs()[hours] = warmMs;
     const double perSample = 1.0 / (1000.0 * r.samples);
     state.counters["samples"] = double(r.samples);
     state.counters["file_MB"] = double(r.bytes) / 1e6;
@@ -206,8 +310,17 @@ void BM_Open(benchmark::State& state) {
     state.counters["peak_KB/sample"] = memory.peak * perSample;
     state.counters["peak_over_file_KB/sample"] = (memory.peak - double(r.bytes)) * perSample;
     state.counters["held_KB/sample"] = memory.held * perSample;
-    state.counters["child_open_CPU_ms"] = memory.openCpuMs;
-    state.counters["child_reprocess_CPU_ms"] = memory.reprocessCpuMs;
+    state.counters["warm_open_CPU_ms"] = warmMs;
+    state.counters["cold_open_CPU_ms"] = memory.openCpuMs;
+    state.counters["cold_open_sys_ms"] = memory.openSysMs;
+    state.counters["cold_open_minor_faults"] = memory.openMinorFaults;
+    state.counters["cold_reprocess_CPU_ms"] = memory.reprocessCpuMs;
+    if (hours != 1) {
+        state.counters["warm_open_ratio"] = Median(pairRatios);
+        if (WarmOpenCpuMs().count(1) && WarmOpenCpuMs()[1] > 0)
+            state.counters["warm_open_ratio_unpaired"] = warmMs / WarmOpenCpuMs()[1];
+        state.counters["cold_open_ratio"] = TheColdOpens().ratio;
+    }
 }
 
 void BM_Reprocess(benchmark::State& state) {
@@ -299,10 +412,15 @@ void FirstFrame(benchmark::State& state, const PageKind& page) {
 int main(int argc, char** argv) {
     // The memory is measured before the user-interface layer starts, in children of a
     // process that holds nothing of an open yet.
-    for (int hours : {1, 10}) MemoryOf(hours);
+    (void)TheColdOpens();
+    // Enough opens of each that a burst of other load on the machine weighs little.
     benchmark::RegisterBenchmark("BM_Open", BM_Open)
         ->Arg(1)
+        ->Iterations(BenchSize(20, 1))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Open", BM_Open)
         ->Arg(10)
+        ->Iterations(BenchSize(4, 1))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Reprocess", BM_Reprocess)
         ->Arg(1)

@@ -57,4 +57,8 @@ void UnmapLargeBlock(void* block) noexcept {
     if (block != nullptr) munmap(block, kLargeBlockBytes);
 }
 
+bool ReleaseLargeBlockPages(void* block) noexcept {
+    return block != nullptr && madvise(block, kLargeBlockBytes, MADV_FREE) == 0;
+}
+
 }  // namespace platform

@@ -20,5 +20,11 @@ inline constexpr size_t kLargeBlockBytes = size_t(2) << 20;
 void* MapLargeBlock() noexcept;
 // Gives a block of MapLargeBlock back to the system; nullptr does nothing.
 void UnmapLargeBlock(void* block) noexcept;
+// Lets the system take the pages of a block of MapLargeBlock whenever it needs them
+// (MADV_FREE): the block stays mapped and usable, its contents are lost, and a page the
+// system has not taken yet is written again without a fault (a huge page stays huge).
+// Until then the pages still count as resident. false when the system cannot do it (the
+// block is unchanged).
+bool ReleaseLargeBlockPages(void* block) noexcept;
 
 }  // namespace platform

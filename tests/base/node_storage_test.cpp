@@ -1,12 +1,15 @@
 #include "base/node_storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
+
+#include "platform/kernel/memory.h"
 
 namespace tessaro {
 namespace {
@@ -62,6 +65,49 @@ TEST(NodeStorage, NodesKeepTheirContentsAndGivenBackNodesAreReused) {
     EXPECT_EQ(takenAgain, givenBack);
 
     for (const Held& h : held) NodeStorage::Give(h.node, h.bytes);
+}
+
+long MinorFaultsOfThisThread() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
+size_t NodesOfBlocks(size_t nodeBytes, size_t blocks) {
+    return blocks * (platform::kLargeBlockBytes / nodeBytes);
+}
+
+// Fills nodes (room reserved) with nodes of the size, each written whole.
+void Fill(std::vector<void*>& nodes, size_t nodeBytes) {
+    for (size_t i = 0; i < nodes.capacity(); ++i) {
+        nodes.push_back(NodeStorage::Take(nodeBytes));
+        std::memset(nodes.back(), 0x5a, nodeBytes);
+    }
+}
+
+// A long list given back beyond what its size keeps leaves its blocks mapped with their
+// pages released: the next long list, of another node size, is carved from them and
+// writes them without a page fault instead of mapping (and faulting in) new blocks.
+TEST(NodeStorage, BlocksGivenBackBeyondTheKeptOnesServeTheNextListOfAnySize) {
+    void* probe = platform::MapLargeBlock();
+    ASSERT_NE(probe, nullptr);
+    const bool released = platform::ReleaseLargeBlockPages(probe);
+    platform::UnmapLargeBlock(probe);
+    if (!released) GTEST_SKIP() << "the system cannot release a block's pages";
+
+    constexpr size_t kBeyond = 8;  // blocks beyond the kept ones
+    const size_t kept = NodeStorage::kKeptBytes / platform::kLargeBlockBytes;
+    std::vector<void*> first, next;
+    first.reserve(NodesOfBlocks(6000, kept + kBeyond));
+    next.reserve(NodesOfBlocks(9008, kBeyond));
+    Fill(first, 6000);
+    for (void* node : first) NodeStorage::Give(node, 6000);
+
+    const long before = MinorFaultsOfThisThread();
+    Fill(next, 9008);
+    const long faults = MinorFaultsOfThisThread() - before;
+    EXPECT_LT(faults, long(kBeyond)) << "a new block costs at least one fault";
+    for (void* node : next) NodeStorage::Give(node, 9008);
 }
 
 }  // namespace
