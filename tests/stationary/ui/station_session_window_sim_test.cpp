@@ -44,6 +44,7 @@
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
+#include "stationary/ui/station_settings_windows.h"
 #include "stationary/ui/station_side_bar.h"
 #include "stationary/reports/station_export_commands.h"
 #include "stationary/reports/station_summary_report.h"
