@@ -119,6 +119,19 @@ TEST_F(StationaryRun, ClosingWhileAFileDialogIsOpenEndsCleanly) {
     }
 }
 
+// The program closes itself while the summary report of an opened section is open over
+// it (Ctrl+R): it ends cleanly, the report with its window.
+TEST_F(StationaryRun, ClosingWhileTheSummaryReportIsOpenEndsCleanly) {
+    const std::string file = folder.File("section.sta");
+    fs::copy_file(std::string(TESSARO_SOURCE_DIR) +
+                      "/tests/fuzz/corpus/fuzz_station_load/stations_and_samples.sta",
+                  file);
+    ASSERT_NO_FATAL_FAILURE(
+        Run({"TESSARO_OPEN_FILES=" + file, "TESSARO_RUN_COMMANDS=Ctrl+R@1500"}, 4000));
+    EXPECT_NE(log.find("automation: Ctrl+R"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+}
+
 // A file opened at start-up that raises a question (here one that is no measurement):
 // the automation answers it and the close timer still ends the program.
 TEST_F(StationaryRun, AQuestionRaisedByAFileOpenedAtStartUpIsAnswered) {
