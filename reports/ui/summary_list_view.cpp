@@ -1,10 +1,11 @@
 #include "reports/ui/summary_list_view.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
 #include "base/localizer.h"
 #include "base/ui/draw_help.h"
+#include "base/ui/list_text_widths.h"
 #include "platform/ui/menu.h"
 #include "reports/ui/discharge_summary_window.h"
 
@@ -18,42 +19,33 @@ constexpr uint32_t kStringSummaryListCopy = 27105;
 constexpr int kSummaryListColumnWidth = 80;
 constexpr int kSummaryListNarrowColumn = 18;
 
-constexpr float kSummaryListPointSize = 9.0f;  // at least the list's and its header's font
-constexpr int kSummaryListPadding = 12;
-
 bool IsNarrowSummaryListColumn(int format) {
     return format == kColumnFormatCheckBox || format == SummaryColumnTable::kFormatIcon;
 }
 
-// The width a column needs for each line of its caption and for every text it holds.
-int FittedSummaryColumnWidth(ui::Window& page, int listId, int column) {
-    ui::Bitmap scratch(1, 1);
-    ui::Graphics g(scratch);
-    ui::Font font;
-    font.pointSize = kSummaryListPointSize;
-    float widest = 0;
-    auto measure = [&](const std::string& text) {
-        size_t from = 0;
-        while (from <= text.size()) {
-            const size_t end = std::min(text.find('\n', from), text.size());
-            if (end > from)
-                widest =
-                    std::max(widest, g.MeasureString(text.substr(from, end - from), font).width);
-            from = end + 1;
-        }
-    };
-    measure(page.GetColumnTitle(listId, column));
-    for (int r = 0; r < page.GetItemCount(listId); ++r) measure(page.GetRowText(listId, r, column));
-    return int(std::ceil(widest)) + kSummaryListPadding;
+// A check-box or icon column is as narrow as its box or picture, but for its caption
+// ("Track Reference"): its cells hold no text.
+int NarrowSummaryColumnWidth(ListTextWidths& widths, ui::Window& page, int listId, int column) {
+    return std::max(kSummaryListNarrowColumn, widths.Of(page.GetColumnTitle(listId, column)));
 }
 
-// Widens every text column that is narrower than its caption or its texts.
+// The width a text column needs for each line of its caption and for every text it holds.
+int FittedSummaryColumnWidth(ListTextWidths& widths, ui::Window& page, int listId, int column) {
+    int needed = widths.Of(page.GetColumnTitle(listId, column));
+    for (int r = 0; r < page.GetItemCount(listId); ++r)
+        needed = std::max(needed, widths.Of(page.GetRowText(listId, r, column)));
+    return needed;
+}
+
+// Widens every column that is narrower than its caption or its texts.
 void FitSummaryListColumns(ui::Window& page, int listId, const ParameterColumnList* columns) {
     if (!columns) return;
+    ListTextWidths widths;
     const int count = std::min(page.GetColumnCount(listId), int(columns->size()));
     for (int c = 0; c < count; ++c) {
-        if (IsNarrowSummaryListColumn((*columns)[size_t(c)].format)) continue;
-        const int needed = FittedSummaryColumnWidth(page, listId, c);
+        const int needed = IsNarrowSummaryListColumn((*columns)[size_t(c)].format)
+                               ? NarrowSummaryColumnWidth(widths, page, listId, c)
+                               : FittedSummaryColumnWidth(widths, page, listId, c);
         if (needed > page.GetColumnWidth(listId, c)) page.SetColumnWidth(listId, c, needed);
     }
 }
@@ -84,16 +76,20 @@ void LayoutSummaryList(ui::Window& page, int listId, int margin, const Parameter
     const ui::Rect c = page.GetClientRect();
     page.MoveItem(listId, {c.left + margin, c.top + margin, c.right - margin, c.bottom - margin});
     if (!columns || columns->empty()) return;
-    const int narrow = int(std::count_if(columns->begin(), columns->end(), [](const auto& column) {
-        return IsNarrowSummaryListColumn(column.format);
-    }));
-    const int wide = int(columns->size()) - narrow;
-    const int rest = std::max(0, page.ItemClientWidth(listId) - narrow * kSummaryListNarrowColumn);
+    // The narrow columns first; the others share what they leave.
+    ListTextWidths widths;
+    std::vector<int> narrow(columns->size(), 0);
+    int narrowTotal = 0;
+    for (size_t i = 0; i < columns->size() && int(i) < page.GetColumnCount(listId); ++i) {
+        if (!IsNarrowSummaryListColumn((*columns)[i].format)) continue;
+        narrow[i] = NarrowSummaryColumnWidth(widths, page, listId, int(i));
+        narrowTotal += narrow[i];
+    }
+    const int wide = int(std::count(narrow.begin(), narrow.end(), 0));
+    const int rest = std::max(0, page.ItemClientWidth(listId) - narrowTotal);
     const int width = wide > 0 ? std::max(rest / wide, minimumWide) : kSummaryListColumnWidth;
     for (size_t i = 0; i < columns->size(); ++i)
-        page.SetColumnWidth(
-            listId, int(i),
-            IsNarrowSummaryListColumn((*columns)[i].format) ? kSummaryListNarrowColumn : width);
+        page.SetColumnWidth(listId, int(i), narrow[i] > 0 ? narrow[i] : width);
     // A column is never narrower than its caption and its texts: the list scrolls
     // sideways instead of cutting them.
     FitSummaryListColumns(page, listId, columns);

@@ -1,8 +1,9 @@
 // The parts of a discharge summary window that the moving-boat program's
 // DischargeSummaryWindow and the stationary program's StationDischargeSummaryWindow
 // share: the page's report list built from a SummaryColumnTable's columns and rows (check
-// box, icon and text columns, narrow check-box and icon columns, the others sharing the
-// width), its right-click column menu, and the tab strip beside the window's toolbar.
+// box, icon and text columns; a check-box or icon column as narrow as its box or
+// picture unless its caption needs more, the others sharing the width), its right-click
+// column menu, and the tab strip beside the window's toolbar.
 // Each function works on the window given; none keeps it. User-interface thread only.
 #pragma once
 
@@ -22,8 +23,10 @@ namespace tessaro {
 // column per column of the set; headerDrag lets the user reorder the columns.
 void CreateSummaryList(platform::ui::Window& page, int listId, const ParameterColumnList* columns,
                        const std::vector<std::string>& captions, bool headerDrag);
-// Places the list inside the page's margin; check-box and icon columns are narrow, the
-// others share the rest of the width (each at least minimumWide pixels).
+// Places the list inside the page's margin; check-box and icon columns are as narrow as
+// their box or picture unless their caption needs more, the others share the rest of the
+// width (each at least minimumWide pixels). No column is left narrower than any line of
+// its caption or any of its texts: the list scrolls sideways instead.
 void LayoutSummaryList(platform::ui::Window& page, int listId, int margin,
                        const ParameterColumnList* columns, int minimumWide);
 // Shows the rows: as many list rows as table rows, each cell by its column's format

@@ -12,7 +12,7 @@
 #include "platform/ui/menu.h"
 #include "plot/ui/graph.h"
 #include "stationary/measurement/station_session.h"
-#include "stationary/ui/list_text_widths.h"
+#include "base/ui/list_text_widths.h"
 
 namespace tessaro {
 

@@ -9,7 +9,7 @@
 #include "app/ui/tablet_mode.h"
 #include "platform/ui/menu.h"
 #include "stationary/measurement/station_session.h"
-#include "stationary/ui/list_text_widths.h"
+#include "base/ui/list_text_widths.h"
 
 namespace tessaro {
 

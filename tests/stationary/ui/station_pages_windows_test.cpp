@@ -15,7 +15,7 @@
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/measurement/station_session.h"
-#include "stationary/ui/list_text_widths.h"
+#include "base/ui/list_text_widths.h"
 #include "stationary/ui/station_samples_tab.h"
 #include "stationary/ui/station_side_bar.h"
 #include "stationary/ui/station_system_tab.h"

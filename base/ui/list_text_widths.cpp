@@ -1,4 +1,4 @@
-#include "stationary/ui/list_text_widths.h"
+#include "base/ui/list_text_widths.h"
 
 #include <algorithm>
 #include <cmath>

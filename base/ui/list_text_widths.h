@@ -1,4 +1,6 @@
-// The width a list's caption or cell text needs, for columns that fit what they show.
+// The width a list's caption or cell text needs, for columns that fit what they show
+// (the station table, the side bar, the discharge summary lists). Measures with a scratch
+// bitmap of its own; keep one for a pass over a list. User-interface thread only.
 #pragma once
 
 #include <string>
