@@ -4,6 +4,7 @@
 
 #include "base/localizer.h"
 #include "measurement/transect_list.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 
 namespace tessaro {

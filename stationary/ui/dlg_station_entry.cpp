@@ -10,6 +10,7 @@
 #include "platform/ui/message_box.h"
 #include "stationary/catalogue/station_model.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
+#include "stationary/catalogue/station_strings.h"
 #include "stationary/processing/station_blocks.h"
 #include "stationary/ui/dlg_station_profile_extrapolation.h"
 
