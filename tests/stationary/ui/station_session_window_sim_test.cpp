@@ -147,6 +147,25 @@ protected:
         EXPECT_GE(w.Link().Collector().SamplesTaken(), before + 3)
             << "no samples reached the window within 5 s of a dialog";
     }
+    // A short section measured as the user does (edges at 2 m and 5 m, stations at 3 and
+    // 4 m, 5 s of averaging) to End Transect; *path is its recording.
+    void RecordShortSection(StationSessionWindow& w, std::string* path) {
+        StationSession& s = *w.GetStationSession();
+        catalog->averagingTime = 5;
+        typedLocations = {"2", "3", "4", "", "5"};
+        endSectionAt = 4;
+        userWindow = &w;
+        PressKey(w, ui::kKeyF1 + 4);
+        for (int station = 1; station <= 2; ++station) {
+            SCOPED_TRACE(station);
+            ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        }
+        ASSERT_EQ(s.Model().step, 6) << "the end edge";
+        userWindow = nullptr;
+        PressKey(w, ui::kKeyF1 + 4);  // End Transect
+        ASSERT_EQ(s.Model().step, 0);
+        *path = s.FilePath();
+    }
     // Ticks until the station being averaged has ended and its results were taken.
     void MeasureStation(StationSessionWindow& w) {
         ASSERT_EQ(w.GetStationSession()->Model().step, 3) << "a station is averaging";
@@ -533,20 +552,8 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
     ASSERT_NE(connected, nullptr);
     StationSessionWindow& w = *connected;
     StationSession& s = *w.GetStationSession();
-    catalog->averagingTime = 5;
-    typedLocations = {"2", "3", "4", "", "5"};
-    endSectionAt = 4;
-    userWindow = &w;
-    PressKey(w, ui::kKeyF1 + 4);
-    for (int station = 1; station <= 2; ++station) {
-        SCOPED_TRACE(station);
-        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
-    }
-    ASSERT_EQ(s.Model().step, 6) << "the end edge";
-    userWindow = nullptr;
-    PressKey(w, ui::kKeyF1 + 4);  // End Transect
-    ASSERT_EQ(s.Model().step, 0);
-    const std::string path = s.FilePath();
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(RecordShortSection(w, &path));
 
     const auto expectExportsAgree = [&](StationSession& r) {
         ASSERT_EQ(r.Model().stations.Count(), 4);
@@ -655,21 +662,8 @@ TEST_F(StationSessionWindowSim, OfflineSettingsChangedOnAReopenedFileAreKeptAtTh
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
     StationSessionWindow& w = *connected;
-    StationSession& s = *w.GetStationSession();
-    catalog->averagingTime = 5;
-    typedLocations = {"2", "3", "4", "", "5"};
-    endSectionAt = 4;
-    userWindow = &w;
-    PressKey(w, ui::kKeyF1 + 4);
-    for (int station = 1; station <= 2; ++station) {
-        SCOPED_TRACE(station);
-        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
-    }
-    ASSERT_EQ(s.Model().step, 6) << "the end edge";
-    userWindow = nullptr;
-    PressKey(w, ui::kKeyF1 + 4);  // End Transect
-    ASSERT_EQ(s.Model().step, 0);
-    const std::string path = s.FilePath();
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(RecordShortSection(w, &path));
     container->CloseSessionWindow(&w);
 
     const auto setupValue = [](const StationSession& from, int32_t id) {
