@@ -16,6 +16,7 @@
 #include "stationary/reports/station_summary_commands.h"
 #include "stationary/ui/station_session_dialogs.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/station_window_container.h"
 
 namespace tessaro {
 
@@ -43,6 +44,19 @@ void FillStationReportPage(ui::HtmlDocument& page, StationParameterCatalog& cata
     report.Attach(&session.Model().siteInfo, &session, state);
     HtmlReportPage view(page);
     report.FillReportPage(view);
+}
+
+StationReportTarget ActiveStationReportTarget(StationWindowContainer* container,
+                                              platform::ui::Window& owner) {
+    StationReportTarget target;
+    IStationSessionWindow* window =
+        container ? container->GetWindow(container->GetActiveIndex()) : nullptr;
+    if (!window) return target;
+    target.session = window->GetStationSession();
+    target.connected = window->HasLiveLink();
+    target.finished = window->MeasurementFinished();
+    target.owner = window->GetWindow() ? window->GetWindow() : &owner;
+    return target;
 }
 
 int RunStationSummaryReport(Application& app, StationParameterCatalog& catalog,

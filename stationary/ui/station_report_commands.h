@@ -27,6 +27,7 @@ class Application;
 class CMainFrame;
 class StationParameterCatalog;
 class StationSession;
+class StationWindowContainer;
 
 // The measurement a command acts on and the window it is shown over.
 struct StationReportTarget {
@@ -35,6 +36,11 @@ struct StationReportTarget {
     bool finished = false;
     platform::ui::Window* owner = nullptr;
 };
+
+// The measurement of the container's shown window, shown over that window (over owner
+// when it has none); an empty target without a shown window or a container.
+StationReportTarget ActiveStationReportTarget(StationWindowContainer* container,
+                                              platform::ui::Window& owner);
 
 // Fills the loaded template with the report of the target's measurement (its site
 // information and state).

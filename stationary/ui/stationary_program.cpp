@@ -148,15 +148,7 @@ void StationaryProgram::Attach(CMainFrame& frame) {
     AttachToolbox(frame, catalog);
     AttachDischargeSummary(frame, catalog);
     InstallStationReportCommands(app_, frame, catalog, [this, &frame] {
-        StationReportTarget target;
-        IStationSessionWindow* window =
-            container_ ? container_->GetWindow(container_->GetActiveIndex()) : nullptr;
-        if (!window) return target;
-        target.session = window->GetStationSession();
-        target.connected = window->HasLiveLink();
-        target.finished = window->MeasurementFinished();
-        target.owner = window->GetWindow() ? window->GetWindow() : &frame;
-        return target;
+        return ActiveStationReportTarget(container_.get(), frame);
     });
 }
 

@@ -511,14 +511,7 @@ std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMai
                                                           std::function<bool(ui::Dialog&)>& answer) {
     app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/stationary/program/");
     InstallStationReportCommands(app, frame, catalog, [&container, &frame] {
-        StationReportTarget target;
-        IStationSessionWindow* window = container.GetWindow(container.GetActiveIndex());
-        if (!window) return target;
-        target.session = window->GetStationSession();
-        target.connected = window->HasLiveLink();
-        target.finished = window->MeasurementFinished();
-        target.owner = window->GetWindow() ? window->GetWindow() : &frame;
-        return target;
+        return ActiveStationReportTarget(&container, frame);
     });
     std::vector<std::vector<std::string>> rows;
     bool reported = false;
