@@ -69,6 +69,23 @@ private:
     bool started_ = false;
 };
 
+// Holds the instrument between stations (step 3) for at least the given time and until
+// a sample of that step has come through, reading its queue all the while: nothing of
+// the step before is left queued to arm the next station, and the queue never fills.
+bool HoldBetweenStations(StationDataCollector& collector, std::chrono::milliseconds atLeast) {
+    if (!collector.Commands().SetStep(3, nullptr)) return false;
+    const auto start = StationSimProgramClock::now();
+    const auto until = start + std::chrono::seconds(20);
+    bool held = false;
+    while (StationSimProgramClock::now() < until) {
+        StationSampleData sample;
+        while (collector.GetNextSample(sample)) held = held || sample.step == 3;
+        if (held && StationSimProgramClock::now() - start >= atLeast) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
     StationSimProgramLink link;
     // Ten samples a second rather than the instrument's one: the station counts samples.
@@ -87,6 +104,9 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
         ASSERT_TRUE(collector.NewFile(name, &events));
         ASSERT_TRUE(collector.AdvanceStep(kStationStepNone, 0, nullptr, nullptr, 0));
         ASSERT_TRUE(collector.EnableDataQueue(true));
+        // Samples of the file's first step would arm the station when a slow host leaves
+        // them queued past the third.
+        ASSERT_TRUE(HoldBetweenStations(collector, std::chrono::milliseconds(0)));
         ASSERT_TRUE(collector.Commands().SetStep(2, nullptr));
 
         TempFolder folder;
@@ -125,11 +145,7 @@ TEST(StationSimProgram, AStationIsRecordedFromTheProgramsSamplesWithItsFaults) {
 
         // The next station, well past the first thirty samples of the file: the
         // instrument numbers its samples from 1 again, so it arms as the first did.
-        ASSERT_TRUE(collector.Commands().SetStep(3, nullptr));
-        std::this_thread::sleep_for(std::chrono::seconds(4));  // forty samples between
-        StationSampleData between;
-        while (collector.GetNextSample(between)) {
-        }
+        ASSERT_TRUE(HoldBetweenStations(collector, std::chrono::seconds(4)));  // forty samples
         ASSERT_TRUE(collector.Commands().SetStep(2, nullptr));
         session.pendingStation.data.stationSetup.stationAvgTime = 2;
         controller.BeginStationMeasurement();
