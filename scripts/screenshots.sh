@@ -238,13 +238,14 @@ TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE=2304 \
 TESSARO_GIS_FILE="$data/river_banks.shp" \
 TESSARO_SCREENSHOT="$out/navigation_page.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
-# The "Samples" and "Edges" pages of the same recorded transect: every sample listed with
+# The "Samples" and "Edges" pages of a recorded transect of the synthetic river (the
+# fuzzing corpus's recording holds values no instrument gives): every sample listed with
 # its discharge columns over the profile and the contour; the bank plots side by side;
 # the "Transect" page (depths, track, contour lined up) and the "Time Series" page (five
 # plots stacked).
 for shot in 256:samples_page 2816:edges_page 512:transect_page 3072:time_series_page; do
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
-    TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE="${shot%%:*}" \
+    TESSARO_OPEN_FILES="$river/Bridge_001.tsdr" TESSARO_SESSION_PAGE="${shot%%:*}" \
     TESSARO_SCREENSHOT="$out/${shot#*:}.png" TESSARO_CLOSE_AFTER_MS=4000 \
     xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 done
@@ -393,7 +394,7 @@ wait "$sim_pid" 2>/dev/null || true
 # The guided summary page ("Sumara", the first tab): of a recorded measurement, and of
 # an instrument with a clock while connected (its lights, tables and the clock rows).
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
-TESSARO_OPEN_FILES="$data/Bridge_001.tsdr" TESSARO_SESSION_PAGE=2560 \
+TESSARO_OPEN_FILES="$river/Bridge_001.tsdr" TESSARO_SESSION_PAGE=2560 \
 TESSARO_SCREENSHOT="$out/sumara_file.png" TESSARO_CLOSE_AFTER_MS=4000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/app/program/Tessaro
 build/shots/sim/tessaro-sim --rate 57600 --river --recorder --gate --samples 2 \
