@@ -29,6 +29,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
+#include "plot/line_layer.h"
 #include "reports/ui/dlg_summary_report.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -42,10 +43,12 @@
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_plot_pages.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
 #include "stationary/ui/station_side_bar.h"
+#include "stationary/ui/station_time_series_handler.h"
 #include "stationary/reports/station_export_commands.h"
 #include "stationary/reports/station_summary_report.h"
 #include "tests/reports/mat_walk.h"
@@ -1172,6 +1175,83 @@ TEST_F(StationSessionWindowSim, ASilentInstrumentIsSearchedForOnceAndNoSystemIsF
     EXPECT_LE(tookMs, 27'000u);
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
     EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible());
+}
+
+// The time-series page's velocity plot of a section the user has just measured and of
+// the same section reopened: an arrow a station from the zero line to the station's
+// value (the second component: north for the mean velocity in earth coordinates, normal
+// to the section for the normal velocity), and each axis's range holding them. The
+// stations measured here cross a river at about half a metre a second (normal -0.50).
+TEST_F(StationSessionWindowSim, TheTimeSeriesVelocityPlotDrawsEachStationsVelocity) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(RecordShortSection(*connected, &path));
+
+    const auto expectVelocityPlot = [&](StationSessionWindow& w) {
+        const int tab = w.FindTab(StationTimeSeriesPage::kPageKind);
+        ASSERT_GE(tab, 0);
+        ASSERT_TRUE(w.SelectTabAt(tab));
+        w.NotifySession(kSessionTabSelection, tab, 0);
+        ui::Application::Instance()->ProcessPendingEvents();
+        StationPlotPage* page = PlotPageOf(w.Page(tab));
+        ASSERT_NE(page, nullptr);
+        ASSERT_GE(page->GraphCount(), 2u);
+        auto* plot = dynamic_cast<StationTimeSeriesHandler*>(page->GraphAt(1));
+        ASSERT_NE(plot, nullptr);
+        const std::vector<StationRecord>& stations =
+            w.GetStationSession()->Model().stations.records;
+        ASSERT_EQ(stations.size(), 4u);
+        struct Side {
+            const char* name;
+            int32_t id;
+            const StationSeriesLayers& layers;
+            const AxisRange& range;
+        };
+        const Side sides[] = {{"mean velocity", 10081, plot->left(), plot->yRange()},
+                              {"normal velocity", 10063, plot->right(), plot->rightRange()}};
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.name);
+            const GraphLayout* layout = plot->layout();
+            ASSERT_NE(layout, nullptr);
+            EXPECT_EQ(&side.layers == &plot->left() ? layout->yAxisLeft : layout->yAxisRight,
+                      side.id);
+            const auto& arrows = side.layers.lines->Series();
+            ASSERT_EQ(arrows.size(), stations.size()) << "an arrow a station";
+            for (size_t i = 0; i < stations.size(); ++i) {
+                SCOPED_TRACE(i);
+                const StationRecord& r = stations[i];
+                double v = 0;
+                int32_t precision = 0;
+                ASSERT_TRUE(catalog->GetSampleValue(r, side.id, v, precision, nullptr, -1, 1));
+                const double x = r.data.stationSetup.midLocationInTNTHMM * 0.0001;
+                ASSERT_EQ(arrows[i]->points.size(), 2u);
+                EXPECT_NEAR(arrows[i]->points[0].x, x, 1e-9);
+                EXPECT_EQ(arrows[i]->points[0].y, 0.0);
+                EXPECT_NEAR(arrows[i]->points[1].y, v, 1e-9);
+                EXPECT_LE(v, side.range.first) << "the axis's top";
+                EXPECT_GE(v, side.range.second) << "the axis's foot";
+                if (side.id == 10063 && !r.data.stationSetup.isEdge) {
+                    EXPECT_NEAR(v, r.profile.stationResult.rotatedMean[1], 1e-6);
+                    EXPECT_NEAR(v, -0.50, 0.01) << "the station's velocity normal to the section";
+                }
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("as measured");
+        expectVelocityPlot(*connected);
+    }
+    container->CloseSessionWindow(connected);
+    StationSessionWindow* reopened = Reopened(path);
+    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        expectVelocityPlot(*reopened);
+    }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
 }  // namespace
