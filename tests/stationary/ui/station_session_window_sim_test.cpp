@@ -23,6 +23,7 @@
 #include "app/ui/main_frame.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
+#include "base/ui/list_text_widths.h"
 #include "link/scan_device.h"
 #include "measurement/recorder_download.h"
 #include "platform/ui/application.h"
@@ -43,6 +44,7 @@
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_pages.h"
 #include "stationary/ui/station_plot_pages.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
@@ -1252,6 +1254,51 @@ TEST_F(StationSessionWindowSim, TheTimeSeriesVelocityPlotDrawsEachStationsVeloci
         expectVelocityPlot(*reopened);
     }
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+// The side bar of a section's window as measured and reopened, in a window of the height
+// the program has on a 1280 x 1024 screen (a list that holds every row): its two columns
+// fill the list, and the captions keep the room its values leave.
+TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopened) {
+    host.Move({0, 0, 1120, 1000});
+    for (int set = 0; set < 4; ++set) catalog->ResetListPreset(set);  // as the program starts
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(RecordShortSection(*connected, &path));
+
+    const auto expectColumns = [](StationSessionWindow& w) {
+        ui::Application::Instance()->ProcessPendingEvents();
+        StationSideBar* bar = SideBarOf(w.SideBar());
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->IsWindow());
+        constexpr int id = StationSideBar::kListId;
+        ASSERT_GT(bar->GetItemCount(id), 0);
+        const int width = bar->ItemClientWidth(id);
+        const int first = bar->GetColumnWidth(id, 0), second = bar->GetColumnWidth(id, 1);
+        EXPECT_EQ(first + second + 1, width) << "the columns fill the list";
+        ListTextWidths widths;
+        int caption = 0, value = 0;
+        for (int r = 0; r < bar->GetItemCount(id); ++r) {
+            caption = std::max(caption, widths.Of(bar->GetRowText(id, r, 0)));
+            value = std::max(value, widths.Of(bar->GetRowText(id, r, 1)));
+        }
+        EXPECT_GE(second, value);
+        EXPECT_EQ(first, std::max(width / 2, std::min(caption, width - 1 - value)));
+    };
+    {
+        SCOPED_TRACE("as measured");
+        expectColumns(*connected);
+    }
+    container->CloseSessionWindow(connected);
+    StationSessionWindow* reopened = Reopened(path);
+    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        expectColumns(*reopened);
+    }
 }
 
 }  // namespace
