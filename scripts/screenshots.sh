@@ -615,8 +615,9 @@ rm -rf "$home"
 # stationary instrument (a river 32.5 m wide, stations every 2.5 m as the instrument
 # holds them): each station dialog answered with its location and 5 s of averaging, the
 # fourteenth dialog's "End Edge" pressed and the end edge at 32.5 m. The screen with the
-# station table, the side bar and the summary pane, then the transect page, before End
-# Transect; then the ".sta" opened again and its table, transect and time-series pages.
+# station table, the side bar and the summary pane, then the transect and time-series
+# pages, before End Transect; then the ".sta" opened again and its table, transect and
+# time-series pages.
 home=$(mktemp -d)
 mkdir -p "$home/Documents"
 sim_out="$home/sim.out"
@@ -632,8 +633,8 @@ done
 entries="$entries|Station 14:27172=!|End Edge:1054=32.5"
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TESSARO_UI_MODE=PC \
 TESSARO_CONNECT_PORT="$(head -1 "$sim_out")@57600" TESSARO_ANSWER_DIALOGS=1 TESSARO_DIALOG_ENTRIES="$entries" \
-TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_section12_table.png@150000,Tab:3@151000,Shot:$out/stationary_section12_transect.png@153000,F5@155000" \
-TESSARO_CLOSE_AFTER_MS=160000 \
+TESSARO_RUN_COMMANDS="FileNewManual@300,F5@5000,Shot:$out/stationary_section12_table.png@150000,Tab:3@151000,Shot:$out/stationary_section12_transect.png@153000,Tab:2@153500,Shot:$out/stationary_section12_series.png@155000,F5@156000" \
+TESSARO_CLOSE_AFTER_MS=161000 \
 xvfb-run -a -s "-screen 0 1280x1024x24" build/shots/stationary/program/TessaroStationary
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true

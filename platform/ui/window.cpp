@@ -15,6 +15,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -191,6 +192,17 @@ class ReportListWidget final : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     ListRowSource source;
+    // Called with the new inner width when it changed: the list was resized, or its
+    // vertical scroll bar came or went (the scroll area shows or hides it only after the
+    // change of rows or size that asks for it, so a width read during that change is not
+    // yet the one the rows get).
+    std::function<void(int)> widthChanged;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {  // the viewport's new size
+        QTreeWidget::resizeEvent(e);
+        if (widthChanged && e->oldSize().width() != e->size().width()) widthChanged(e->size().width());
+    }
 };
 
 constexpr int kOnDemandRowType = QTreeWidgetItem::UserType + 1;
@@ -330,6 +342,7 @@ static void DetachControls(Window::Impl& im) {
         if (!w) continue;
         QObject::disconnect(w, nullptr, nullptr, nullptr);
         DropRowSource(w);
+        if (auto* list = dynamic_cast<ReportListWidget*>(w)) list->widthChanged = nullptr;
         for (QObject* child : w->children()) {
             if (auto* watcher = dynamic_cast<FocusWatcher*>(child)) {
                 w->removeEventFilter(watcher);
@@ -1844,6 +1857,10 @@ void Window::DeleteAllRows(int id) {
 void Window::EnsureRowVisible(int id, int row) {
     auto* t = impl_->As<QTreeWidget>(id);
     if (QTreeWidgetItem* it = t ? t->topLevelItem(row) : nullptr) t->scrollToItem(it);
+}
+
+void Window::SetListWidthHandler(int id, std::function<void(int)> handler) {
+    if (auto* t = dynamic_cast<ReportListWidget*>(impl_->As<QTreeWidget>(id))) t->widthChanged = std::move(handler);
 }
 
 int Window::ItemClientWidth(int id) const {

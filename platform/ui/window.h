@@ -364,6 +364,12 @@ public:
     void DeleteAllRows(int id);
     void EnsureRowVisible(int id, int row);
     int ItemClientWidth(int id) const;  // the inner width of a list view
+    // Calls handler with the list view's inner width each time it changes: the list was
+    // resized, or its vertical scroll bar came or went, which the list does only after
+    // the change of rows or size that asks for it (a width read during that change is
+    // not yet the rows' own). One handler a list; an empty one removes it. The handler
+    // is let go with the window.
+    void SetListWidthHandler(int id, std::function<void(int)> handler);
 
     // On-demand list views, for lists of many thousand rows of which a window shows a
     // few dozen: the list holds its rows without their cells and asks the source for a

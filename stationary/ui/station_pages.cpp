@@ -101,6 +101,7 @@ public:
         if constexpr (requires(Child & c) { c.SetRadioStatus(record, report); })
             child_->SetRadioStatus(record, report);
     }
+    Child* Content() const { return child_.get(); }
 
 protected:
     bool OnCreate() override {
@@ -227,6 +228,11 @@ std::unique_ptr<StationTabPage> MakeStationCtdPage(const StationPageContext& con
 
 std::unique_ptr<StationTabPage> MakeStationSideBar(const StationPageContext& context) {
     return std::make_unique<HostedPage<StationSideBar>>(context, sp::kSideBar, 0);
+}
+
+StationSideBar* SideBarOf(StationTabPage* page) {
+    auto* hosted = dynamic_cast<HostedPage<StationSideBar>*>(page);
+    return hosted ? hosted->Content() : nullptr;
 }
 
 }  // namespace tessaro

@@ -25,6 +25,7 @@ class Application;
 class StationParameterCatalog;
 class StationSession;
 class StationSessionWindow;
+class StationSideBar;
 
 // The page kinds of the stationary program and the strings of their captions.
 namespace station_page {
@@ -94,6 +95,8 @@ std::unique_ptr<StationTabPage> MakeStationNavigationPage(const StationPageConte
 std::unique_ptr<StationTabPage> MakeStationTimeSeriesPage(const StationPageContext& context);
 std::unique_ptr<StationTabPage> MakeStationCtdPage(const StationPageContext& context);
 std::unique_ptr<StationTabPage> MakeStationSideBar(const StationPageContext& context);
+// The side bar a page made by MakeStationSideBar holds; null for any other page.
+StationSideBar* SideBarOf(StationTabPage* page);
 
 // The maker of a kind (null for a kind without one) and the caption string of a kind.
 using StationPageMaker = std::unique_ptr<StationTabPage> (*)(const StationPageContext&);

@@ -25,13 +25,17 @@ constexpr int32_t kAnyComponent = -2;
 struct SeriesPair {
     int32_t left, right;
 };
+// The station's velocity normal to the section (its rotated mean, one value a station);
+// kNormalVelocity is the per-cell normal velocity of the profiles and the contour, which
+// has no value of a whole station to plot.
+constexpr int32_t kStationNormalVelocity = 10063;
 // The time-series page's plots, top to bottom.
 constexpr SeriesPair kStationSeriesPlots[] = {
-    {kDepth, kPercentDischarge},  // "Depth", "% Discharge"
-    {10081, kNormalVelocity},     // "Mean Velocity", "Normal Velocity"
-    {10150, 10205},               // "Instrument Alignment", "Magnetic error"
-    {10119, 10120},               // "Track Reference Code", "Depth Reference Code"
-    {10002, 10003},               // "Pitch", "Roll"
+    {kDepth, kPercentDischarge},      // "Depth", "% Discharge"
+    {10081, kStationNormalVelocity},  // "Mean Velocity", "Normal Velocity"
+    {10150, 10205},                   // "Instrument Alignment", "Magnetic error"
+    {10119, 10120},                   // "Track Reference Code", "Depth Reference Code"
+    {10002, 10003},                   // "Pitch", "Roll"
 };
 
 std::unique_ptr<IGraph> PageGraph(ui::Window* parent, const ui::Font* font, bool extraWindow,

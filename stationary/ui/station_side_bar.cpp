@@ -100,6 +100,9 @@ bool StationSideBar::OnCreate() {
                   ui::kStyleVisible | ui::kCtlNoHeader);
     InsertColumn(kListId, 0, "", 80);
     InsertColumn(kListId, 1, "", 80);
+    // The list's scroll bar comes and goes after the rows or the size that ask for it: the
+    // columns then take the width it leaves or needs.
+    SetListWidthHandler(kListId, [this](int) { SetColumnWidths(); });
     if (const StationRecord* s = CurrentSample()) {
         indicators_.SetRadioFlag(true);
         if (View().compassDiagnostics) indicators_.SetBits(kIndicatorCompass, true);

@@ -23,12 +23,14 @@
 #include "app/ui/main_frame.h"
 #include "base/localizer.h"
 #include "base/string_tables.h"
+#include "base/ui/list_text_widths.h"
 #include "link/scan_device.h"
 #include "measurement/recorder_download.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/message_box.h"
+#include "plot/line_layer.h"
 #include "reports/ui/dlg_summary_report.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -42,10 +44,13 @@
 #include "stationary/ui/dlg_station_results.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
+#include "stationary/ui/station_pages.h"
+#include "stationary/ui/station_plot_pages.h"
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
 #include "stationary/ui/station_side_bar.h"
+#include "stationary/ui/station_time_series_handler.h"
 #include "stationary/reports/station_export_commands.h"
 #include "stationary/reports/station_summary_report.h"
 #include "tests/reports/mat_walk.h"
@@ -1172,6 +1177,128 @@ TEST_F(StationSessionWindowSim, ASilentInstrumentIsSearchedForOnceAndNoSystemIsF
     EXPECT_LE(tookMs, 27'000u);
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
     EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible());
+}
+
+// The time-series page's velocity plot of a section the user has just measured and of
+// the same section reopened: an arrow a station from the zero line to the station's
+// value (the second component: north for the mean velocity in earth coordinates, normal
+// to the section for the normal velocity), and each axis's range holding them. The
+// stations measured here cross a river at about half a metre a second (normal -0.50).
+TEST_F(StationSessionWindowSim, TheTimeSeriesVelocityPlotDrawsEachStationsVelocity) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(RecordShortSection(*connected, &path));
+
+    const auto expectVelocityPlot = [&](StationSessionWindow& w) {
+        const int tab = w.FindTab(StationTimeSeriesPage::kPageKind);
+        ASSERT_GE(tab, 0);
+        ASSERT_TRUE(w.SelectTabAt(tab));
+        w.NotifySession(kSessionTabSelection, tab, 0);
+        ui::Application::Instance()->ProcessPendingEvents();
+        StationPlotPage* page = PlotPageOf(w.Page(tab));
+        ASSERT_NE(page, nullptr);
+        ASSERT_GE(page->GraphCount(), 2u);
+        auto* plot = dynamic_cast<StationTimeSeriesHandler*>(page->GraphAt(1));
+        ASSERT_NE(plot, nullptr);
+        const std::vector<StationRecord>& stations =
+            w.GetStationSession()->Model().stations.records;
+        ASSERT_EQ(stations.size(), 4u);
+        struct Side {
+            const char* name;
+            int32_t id;
+            const StationSeriesLayers& layers;
+            const AxisRange& range;
+        };
+        const Side sides[] = {{"mean velocity", 10081, plot->left(), plot->yRange()},
+                              {"normal velocity", 10063, plot->right(), plot->rightRange()}};
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.name);
+            const GraphLayout* layout = plot->layout();
+            ASSERT_NE(layout, nullptr);
+            EXPECT_EQ(&side.layers == &plot->left() ? layout->yAxisLeft : layout->yAxisRight,
+                      side.id);
+            const auto& arrows = side.layers.lines->Series();
+            ASSERT_EQ(arrows.size(), stations.size()) << "an arrow a station";
+            for (size_t i = 0; i < stations.size(); ++i) {
+                SCOPED_TRACE(i);
+                const StationRecord& r = stations[i];
+                double v = 0;
+                int32_t precision = 0;
+                ASSERT_TRUE(catalog->GetSampleValue(r, side.id, v, precision, nullptr, -1, 1));
+                const double x = r.data.stationSetup.midLocationInTNTHMM * 0.0001;
+                ASSERT_EQ(arrows[i]->points.size(), 2u);
+                EXPECT_NEAR(arrows[i]->points[0].x, x, 1e-9);
+                EXPECT_EQ(arrows[i]->points[0].y, 0.0);
+                EXPECT_NEAR(arrows[i]->points[1].y, v, 1e-9);
+                EXPECT_LE(v, side.range.first) << "the axis's top";
+                EXPECT_GE(v, side.range.second) << "the axis's foot";
+                if (side.id == 10063 && !r.data.stationSetup.isEdge) {
+                    EXPECT_NEAR(v, r.profile.stationResult.rotatedMean[1], 1e-6);
+                    EXPECT_NEAR(v, -0.50, 0.01) << "the station's velocity normal to the section";
+                }
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("as measured");
+        expectVelocityPlot(*connected);
+    }
+    container->CloseSessionWindow(connected);
+    StationSessionWindow* reopened = Reopened(path);
+    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        expectVelocityPlot(*reopened);
+    }
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+// The side bar of a section's window as measured and reopened, in a window of the height
+// the program has on a 1280 x 1024 screen (a list that holds every row): its two columns
+// fill the list, and the captions keep the room its values leave.
+TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopened) {
+    host.Move({0, 0, 1120, 1000});
+    for (int set = 0; set < 4; ++set) catalog->ResetListPreset(set);  // as the program starts
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(RecordShortSection(*connected, &path));
+
+    const auto expectColumns = [](StationSessionWindow& w) {
+        ui::Application::Instance()->ProcessPendingEvents();
+        StationSideBar* bar = SideBarOf(w.SideBar());
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->IsWindow());
+        constexpr int id = StationSideBar::kListId;
+        ASSERT_GT(bar->GetItemCount(id), 0);
+        const int width = bar->ItemClientWidth(id);
+        const int first = bar->GetColumnWidth(id, 0), second = bar->GetColumnWidth(id, 1);
+        EXPECT_EQ(first + second + 1, width) << "the columns fill the list";
+        ListTextWidths widths;
+        int caption = 0, value = 0;
+        for (int r = 0; r < bar->GetItemCount(id); ++r) {
+            caption = std::max(caption, widths.Of(bar->GetRowText(id, r, 0)));
+            value = std::max(value, widths.Of(bar->GetRowText(id, r, 1)));
+        }
+        EXPECT_GE(second, value);
+        EXPECT_EQ(first, std::max(width / 2, std::min(caption, width - 1 - value)));
+    };
+    {
+        SCOPED_TRACE("as measured");
+        expectColumns(*connected);
+    }
+    container->CloseSessionWindow(connected);
+    StationSessionWindow* reopened = Reopened(path);
+    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        expectColumns(*reopened);
+    }
 }
 
 }  // namespace
