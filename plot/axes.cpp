@@ -24,6 +24,22 @@ std::vector<double> Ticks(const AxisRange& range, double lowTolerance, double hi
     return ticks;
 }
 
+// The text cut at its end with an ellipsis so that it is at most room pixels long in the
+// font; empty when not even the ellipsis fits.
+std::string FitTitle(const ui::Graphics& g, const std::u16string& title, const ui::Font& font, float room) {
+    std::string text = Utf16ToUtf8(title);
+    if (g.MeasureString(text, font).width <= room) return text;
+    std::u16string kept = title;
+    while (!kept.empty()) {
+        kept.pop_back();
+        // A surrogate pair goes whole.
+        if (!kept.empty() && kept.back() >= 0xD800 && kept.back() <= 0xDBFF) kept.pop_back();
+        text = Utf16ToUtf8(kept + u"\u2026");
+        if (g.MeasureString(text, font).width <= room) return text;
+    }
+    return {};
+}
+
 // True for a tick that is a whole multiple of the label step (the walk from the first
 // candidate adds up small errors, so nearly whole counts).
 bool OnStep(double tick, double labelStep) {
@@ -140,19 +156,33 @@ void YAxis::Draw(ui::Graphics& g, int left, int top, int right, int bottom, int 
                       size.width, size.height};
         if (PlaceLabel(text, box)) g.DrawString(text, font, brush, {box.x, box.y, 0, 0}, {});
     }
+    drawnTitle_ = {};
     if (!title_.empty()) {
         // The title reads upward on the left side and downward on the right side,
-        // centred on the band's height, its top toward the outer edge.
-        const int h = (bottom - top) / 2;
+        // centred on the band's height, its top toward the outer edge. It stays inside
+        // the label bounds (the band without them): moved along them when it would reach
+        // past an end, cut with an ellipsis when it is longer than they are high.
+        float low = float(top), high = float(bottom);
+        const ui::Rect& b = labelBounds_;
+        if (b.right > b.left && b.bottom > b.top) {
+            low = float(b.top);
+            high = float(b.bottom);
+        }
+        const std::string text = FitTitle(g, title_, font, high - low);
+        if (text.empty()) return;
+        const ui::RectF size = g.MeasureString(text, font);
+        const float half = size.width / 2;
+        const float centre = std::clamp(float(top + (bottom - top) / 2), low + half, std::max(low + half, high - half));
         const float x = leftSide_ ? float(left + 1) : float(right - 1);
         g.Save();
         g.ResetTransform();
-        g.TranslateTransform(x, float(top + h));
+        g.TranslateTransform(x, centre);
         g.RotateTransform(leftSide_ ? 270.0f : 90.0f);
         ui::StringFormat centred;
         centred.align = ui::StringAlignment::Center;
-        g.DrawString(Utf16ToUtf8(title_), font, brush, {0, 0, 0, 0}, centred);
+        g.DrawString(text, font, brush, {0, 0, 0, 0}, centred);
         g.Restore();
+        drawnTitle_ = {text, {leftSide_ ? x : x - size.height, centre - half, size.height, size.width}};
     }
 }
 

@@ -10,7 +10,8 @@
 // (SpreadTickStep), and a label that would reach past the label
 // bounds (the plot window's client area) is moved inside them, or left out when it does
 // not fit there or would cover a label drawn before; a strip too small for any label
-// draws none. User-interface thread only; a range that is missing or has equal ends draws
+// draws none. A side axis's title keeps inside the same bounds, cut with an ellipsis
+// when it is longer than they are high. User-interface thread only; a range that is missing or has equal ends draws
 // nothing.
 #pragma once
 
@@ -47,6 +48,9 @@ public:
     void SetLabelBounds(const platform::ui::Rect& bounds) { labelBounds_ = bounds; }
     // The tick labels of the last draw, in the order drawn.
     const std::vector<DrawnLabel>& drawnLabels() const { return drawn_; }
+    // A side axis's title as its last draw gave it (cut with an ellipsis to the label
+    // bounds' height) and the box it took; empty text when none was drawn.
+    const DrawnLabel& drawnTitle() const { return drawnTitle_; }
 
     // Pixels kept free between two labels beside each other.
     static constexpr float kLabelGap = 4.0f;
@@ -67,6 +71,7 @@ protected:
     LabelNumberFormat format_;
     platform::ui::Rect labelBounds_{};
     std::vector<DrawnLabel> drawn_;
+    DrawnLabel drawnTitle_;
 };
 
 class XAxis : public IAxis {

@@ -265,5 +265,49 @@ TEST_F(StationPlotHandlersTest, TransectPageLabelsNeverRunIntoEachOther) {
     }
 }
 
+// The time-series page's five plots at the size of a session window on a 1280 x 1024
+// screen: a side axis's title longer than its plot window is high ("Normal Velocity
+// (m/s)", "Depth Reference Code") reads from its start, cut with an ellipsis at its
+// end, and stays inside the window; a title that fits is drawn whole.
+TEST_F(StationPlotHandlersTest, TimeSeriesTitlesStayInsideTheirPlotWindows) {
+    std::vector<test::SectionStation> twelve;
+    for (int i = 0; i < 12; ++i) twelve.push_back(test::PlotStationAt(2.5 * i + 2.5, 1.0 + 0.1 * i));
+    session.Model().stations.records = test::MakeStations(twelve);
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 864, 532}, "Frame", ui::kStyleVisible));
+    StationTimeSeriesPage page(&catalog, &session);
+    ASSERT_TRUE(page.Create(&frame, {0, 0, 864, 532}, "Time Series", ui::kStyleVisible | ui::kStyleChild));
+    page.Move({0, 0, 864, 532});
+    session.Notify(kStationEventDataChanged);
+    ui::demo::Pump();
+    ASSERT_EQ(page.GraphCount(), 5u);
+    int cut = 0;
+    for (size_t i = 0; i < page.GraphCount(); ++i) {
+        IGraph& g = *page.GraphAt(i)->GetGraph();
+        g.Redraw();
+        const ui::Rect c = g.GetClientRect();
+        for (const YAxis* axis : {&g.GetYAxis(), &g.GetRightYAxis()}) {
+            const std::string title = Utf16ToUtf8(axis->title());
+            SCOPED_TRACE(std::to_string(i) + " \"" + title + "\"");
+            if (title.empty()) continue;
+            const DrawnLabel& drawn = axis->drawnTitle();
+            ASSERT_FALSE(drawn.text.empty());
+            const ui::RectF& box = drawn.box;
+            EXPECT_TRUE(box.x >= float(c.left) && box.y >= float(c.top) &&
+                        box.x + box.width <= float(c.right) + 0.5f && box.y + box.height <= float(c.bottom) + 0.5f)
+                << box.x << ", " << box.y << " " << box.width << " x " << box.height << " in " << c.right << " x "
+                << c.bottom;
+            if (drawn.text == title) continue;
+            ++cut;
+            const std::string ellipsis = "\u2026";
+            ASSERT_GT(drawn.text.size(), ellipsis.size());
+            const std::string kept = drawn.text.substr(0, drawn.text.size() - ellipsis.size());
+            EXPECT_EQ(drawn.text.substr(kept.size()), ellipsis);
+            EXPECT_EQ(title.rfind(kept, 0), 0u) << drawn.text;
+        }
+    }
+    EXPECT_GT(cut, 0) << "every title fitted: the case shows nothing";
+}
+
 }  // namespace
 }  // namespace tessaro
