@@ -624,7 +624,6 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
     }
     container->CloseSessionWindow(&w);
     StationSessionWindow* reopened = Reopened(path);
-    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(reopened, nullptr);
     {
         SCOPED_TRACE("reopened");
@@ -671,7 +670,6 @@ TEST_F(StationSessionWindowSim, OfflineSettingsChangedOnAReopenedFileAreKeptAtTh
     };
     constexpr int32_t kTrack = 20005, kDepthReference = 20007, kMethod = 20032;
     StationSessionWindow* looked = Reopened(path);
-    if (!looked) looked = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(looked, nullptr);
     StationSession& r = *looked->GetStationSession();
     ASSERT_EQ(r.Model().stations.Count(), 4);
@@ -700,7 +698,6 @@ TEST_F(StationSessionWindowSim, OfflineSettingsChangedOnAReopenedFileAreKeptAtTh
     ASSERT_TRUE(fs::exists(wsp)) << "the changes are written beside the file";
 
     StationSessionWindow* again = Reopened(path);
-    if (!again) again = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(again, nullptr);
     const StationSession& a = *again->GetStationSession();
     EXPECT_EQ(setupValue(a, kMethod), 1.0) << "still mean-section";
@@ -1247,7 +1244,6 @@ TEST_F(StationSessionWindowSim, TheTimeSeriesVelocityPlotDrawsEachStationsVeloci
     }
     container->CloseSessionWindow(connected);
     StationSessionWindow* reopened = Reopened(path);
-    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(reopened, nullptr);
     {
         SCOPED_TRACE("reopened");
@@ -1293,7 +1289,6 @@ TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopen
     }
     container->CloseSessionWindow(connected);
     StationSessionWindow* reopened = Reopened(path);
-    if (!reopened) reopened = dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     ASSERT_NE(reopened, nullptr);
     {
         SCOPED_TRACE("reopened");

@@ -251,10 +251,12 @@ protected:
         w.ChangeStep(kStationNext, 0);
         ASSERT_TRUE(w.MeasurementFinished());
     }
-    // The recorded file opened again in a window of its own (the container's second).
+    // The recorded file opened again in a window of its own: the container's second, or
+    // its only one when the measuring window was closed first.
     StationSessionWindow* Reopened(const std::string& path) {
         EXPECT_EQ(commands->OpenDataFile(path, false, false), 1);
-        return dynamic_cast<StationSessionWindow*>(container->GetWindow(1));
+        if (auto* second = dynamic_cast<StationSessionWindow*>(container->GetWindow(1))) return second;
+        return dynamic_cast<StationSessionWindow*>(container->GetWindow(0));
     }
 
     TempFolder folder;
