@@ -47,7 +47,7 @@ bool BuildStationPercent(const StationGraphInput& in, const GraphLayout& l,
     };
     const bool labelsShown = in.ratedDischarge != 0;
     double xMin = 999999.9, xMax = -999999.9;
-    double top = kPercentRangeFloor;
+    double top = kPercentRangeFloor, bottom = 0;
     const int components = std::max(entry->components, 1);
     for (const StationRecord& r : *in.stations) {
         if (!IsActive(r)) continue;
@@ -68,6 +68,7 @@ bool BuildStationPercent(const StationGraphInput& in, const GraphLayout& l,
             layers.labels->Add(std::make_unique<TextItem>(PlainNumberText(v, 1), float(start),
                                                           float(end), float(v), 0.0f, shown));
             top = std::max(top, v);
+            bottom = std::min(bottom, v);
         }
         xMin = std::min({xMin, start, end});
         xMax = std::max({xMax, start, end});
@@ -83,10 +84,13 @@ bool BuildStationPercent(const StationGraphInput& in, const GraphLayout& l,
                  ? AxisRange{xMin, xMax, xStep, xDecimals}
                  : AxisRange{xMax, xMin, xStep, xDecimals};
     // Larger shares higher (the top end first); the padding goes above the largest bar
-    // only, so 0 stays the foot of the bars.
-    yHi = top + (top - 0.0) * 0.03;
-    const double tick = NiceTickStep(yHi, 3);
-    axes.y = {yHi, 0, tick, TickDecimals(tick)};
+    // and below a share of water flowing the other way (an eddy by a bank), so 0 stays
+    // the foot of the bars and no bar falls outside the strip.
+    const double span = top - bottom;
+    yHi = top + span * 0.03;
+    yLo = bottom < 0 ? bottom - span * 0.03 : 0.0;
+    const double tick = NiceTickStep(yHi - yLo, 3);
+    axes.y = {yHi, yLo, tick, TickDecimals(tick)};
     axes.xTitle = catalog.GetCaptionById(l.xAxis, true, false, -1, in.coordinateSystem);
     return true;
 }

@@ -4,8 +4,9 @@
 // discharge ("% Measured"), coloured by the parameter's legend, with the value written
 // above it in the text layer.
 //
-// The vertical range runs from 0 up to the larger of 0.3 and the largest bar, padded,
-// so that no share is cut off at the top. Window-free, as the contour builder: the
+// The vertical range runs from 0 (or below it, to the smallest bar, where water flows the
+// other way) up to the larger of 0.3 and the largest bar, padded, so that no share is
+// cut off. Window-free, as the contour builder: the
 // handler calls Build on every update; nothing is kept between builds.
 #pragma once
 

@@ -391,6 +391,22 @@ TEST_F(StationGraphsTest, PercentBarsLabelsAndRange) {
     EXPECT_EQ(bar.outlineColor, 0xFFFFFFFFu);
     EXPECT_EQ(axes.yTitle, u"%Q       Total");
 
+    // Water flowing the other way at a station (an eddy by a bank): its bar runs down
+    // from 0 and the strip reaches below it, padded as the top is.
+    list[1].data.movingResult.totalInCms = -std::fabs(list[1].data.movingResult.totalInCms);
+    ASSERT_TRUE(BuildStationPercent(in, layout, layers, axes));
+    const double reverse = labels.Items()[1]->value;
+    ASSERT_LT(reverse, 0);
+    const auto& down = static_cast<const RectangleElement&>(*bars.Elements()[1]);
+    EXPECT_FLOAT_EQ(down.y1, float(reverse));
+    EXPECT_EQ(down.y2, 0.0f);
+    double top = kPercentRangeFloor;
+    for (const auto& item : labels.Items()) top = std::max(top, double(item->value));
+    EXPECT_NEAR(axes.y.first, top + (top - reverse) * 0.03, 1e-5);
+    EXPECT_NEAR(axes.y.second, reverse - (top - reverse) * 0.03, 1e-5);
+    list = MakeStations(SmallSection());
+    in = Input(list);
+
     // Small shares keep the floor of 0.3; a rated discharge of 0 hides every label.
     for (StationRecord& r : list) r.data.movingResult.totalInCms *= 0.001;
     in.ratedDischarge = 0;
