@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/kernel/folders.h"
 
@@ -35,6 +36,23 @@ bool IsPlainFileName(const std::string& name) {
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
     return true;
+}
+
+std::string FreeFileBase(const std::string& folder, const std::string& base,
+                         std::initializer_list<const char*> suffixes) {
+    const auto taken = [&](const std::string& candidate) {
+        std::error_code ec;
+        for (const char* suffix : suffixes)
+            if (std::filesystem::exists(std::filesystem::path(folder) / (candidate + suffix), ec) || ec)
+                return true;
+        return false;
+    };
+    if (!taken(base)) return base;
+    for (int n = 2; n < 10000; ++n) {
+        const std::string candidate = base + "_" + std::to_string(n);
+        if (!taken(candidate)) return candidate;
+    }
+    return base;
 }
 
 }  // namespace tessaro

@@ -8,6 +8,7 @@
 // never created. Every folder returned ends in '/'. Any thread; no state.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "base/time_base.h"
@@ -24,5 +25,12 @@ std::string MakeDatedDataFolder(const CalendarTime& date, const std::string& doc
 // True for a name that may become a file inside a folder: not empty, at most 255 bytes,
 // no '/', '\\' or ':', no control character, not "." or "..".
 bool IsPlainFileName(const std::string& name);
+// The base, or the first of "<base>_2", "<base>_3" ... for which no file
+// "<folder><base><suffix>" exists for any of the suffixes, so that a new recording takes
+// neither the name of one on disk nor of a file made from one later (its sidecar, its
+// exports). The base as given when the folder cannot be read: the writer's own check of
+// an existing file then refuses it.
+std::string FreeFileBase(const std::string& folder, const std::string& base,
+                         std::initializer_list<const char*> suffixes);
 
 }  // namespace tessaro

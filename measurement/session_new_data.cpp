@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/data_folder.h"
 #include "base/error_codes.h"
 #include "base/localizer.h"
 #include "base/safe_file_name.h"
@@ -75,22 +76,7 @@ std::string Session::SafeRecordingName(const std::u16string& name, const Calenda
 
 std::string Session::FreeRecordingName(const std::string& folder, const std::string& wanted) {
     // The recording and every file made from it later (settings sidecar, exports).
-    static constexpr const char* kMadeFromRecording[] = {"r.tsdr", "r.mat", "r.wsp",
-                                                         "r.vel",  "r.snr", "r.sum"};
-    const auto taken = [&](const std::string& base) {
-        std::error_code ec;
-        for (const char* suffix : kMadeFromRecording) {
-            if (fs::exists(fs::path(folder) / (base + suffix), ec) || ec) return true;
-        }
-        return false;
-    };
-    if (!taken(wanted)) return wanted;
-    for (int n = 2; n < 10000; ++n) {
-        const std::string candidate = wanted + "_" + std::to_string(n);
-        if (!taken(candidate)) return candidate;
-    }
-    // A folder that cannot be read: the writer's own check refuses the name.
-    return wanted;
+    return FreeFileBase(folder, wanted, {"r.tsdr", "r.mat", "r.wsp", "r.vel", "r.snr", "r.sum"});
 }
 
 bool Session::GetDataFolder(std::string& folder) {

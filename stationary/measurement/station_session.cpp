@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/data_folder.h"
 #include "base/error_codes.h"
 #include "base/safe_file_name.h"
 #include "catalogue/setup_entry_table.h"
@@ -236,7 +237,12 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
     const std::string safe = SafeFileNamePart(baseName);
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
-    path += safe + ".sta";
+    // Two sections begun within one second have the same time-stamped name: the later
+    // one takes the next free name, never the file of the one before (nor a name its
+    // sidecar or exports already hold).
+    const std::string base =
+        FreeFileBase(path, safe, {".sta", ".wsp", ".vel", ".snr", ".sum", ".mat", ".dis"});
+    path += base + ".sta";
     file_.BuildStationDefinitions();
     siteBlock.length = uint16_t(kStationSiteBlockSize);
     std::vector<uint8_t> site(3 + kStationSiteBlockSize);
@@ -244,13 +250,15 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
     site[1] = uint8_t(siteBlock.length >> 8);
     std::memcpy(site.data() + 3, siteBlock.bytes, kStationSiteBlockSize);
     const std::vector<NamedBinaryItem> named;
+    // Even a file that appeared since the name was chosen is never replaced.
+    file_.RequireNewFile(true);
     if (!file_.Create(path, systemInfo, site.data(), site.size(), false, &definitions, &named))
         return 0;
     fileOpen_ = true;
     recordWriteFailures = 0;
     recordingIncomplete = false;
     filePath_ = file_.Path();
-    if (name.empty()) name = safe;
+    if (name.empty() || name == safe) name = base;
     return 1;
 }
 

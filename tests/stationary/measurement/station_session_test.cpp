@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,48 @@ TEST(StationSession, ANameFromOutsideReachesThePathOnlyAsASafeBaseName) {
     EXPECT_EQ(path.filename().string().find('/'), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(session.CloseFile(), 1);
+}
+
+// Two sections begun within one second (End Transect, then at once a new connection)
+// have the same time-stamped name: the second takes the next free one and the first
+// file stays byte for byte as its section left it; a name whose sidecar alone is on disk
+// is taken too.
+TEST(StationSession, ASectionBegunInTheSameSecondNeverTakesTheFileOfTheOneBefore) {
+    TempFolder folder;
+    const auto readAll = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto at = [] { return int64_t(1000000000) * 1000000; };
+    StationSession first;
+    first.documentsFolder = folder.Path();
+    first.clock = at;
+    for (uint16_t n = 1; n <= 3; ++n) first.Stations().Add(StationSessionStation(n, n * 10000));
+    ASSERT_EQ(first.NewInstrumentFile(), 1);
+    ASSERT_EQ(first.WriteStationRecords(), 1);
+    ASSERT_EQ(first.CloseFile(), 1);
+    const std::string recorded = readAll(first.FilePath());
+    ASSERT_FALSE(recorded.empty());
+
+    StationSession second;
+    second.documentsFolder = folder.Path();
+    second.clock = at;
+    ASSERT_EQ(second.NewInstrumentFile(), 1);
+    const std::filesystem::path a(first.FilePath()), b(second.FilePath());
+    EXPECT_EQ(b.parent_path(), a.parent_path());
+    EXPECT_EQ(b.filename().string(), a.stem().string() + "_2.sta");
+    EXPECT_EQ(second.name, a.stem().string() + "_2");
+    ASSERT_EQ(second.CloseFile(), 1);
+    EXPECT_TRUE(readAll(first.FilePath()) == recorded) << "the first section's file is untouched";
+
+    // "_3" is free as a data file but its sidecar is left from elsewhere: "_4".
+    std::ofstream((a.parent_path() / (a.stem().string() + "_3.wsp")).string()) << "x";
+    StationSession third;
+    third.documentsFolder = folder.Path();
+    third.clock = at;
+    ASSERT_EQ(third.NewInstrumentFile(), 1);
+    EXPECT_EQ(std::filesystem::path(third.FilePath()).filename().string(), a.stem().string() + "_4.sta");
+    EXPECT_EQ(third.CloseFile(), 1);
 }
 
 class StationLoadTest : public ::testing::Test {

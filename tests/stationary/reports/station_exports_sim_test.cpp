@@ -94,7 +94,10 @@ TEST_F(StationExportsSimTest, ARecordedSectionExportsItsMatFileAndReadsBack) {
     loaded.Model().RebuildStations(0);
     ASSERT_EQ(loaded.Stations().Count(), 3);
     ASSERT_EQ(loaded.Model().samples.Count(), 6);
-    ASSERT_EQ(loaded.NewInstrumentFile(folder.Path(), "section"), 1);  // the export's name
+    // The export's name, from a data file of its own beside which it is written (the
+    // recorded file is never replaced).
+    TempFolder exports;
+    ASSERT_EQ(loaded.NewInstrumentFile(exports.Path(), "section"), 1);
     ASSERT_EQ(loaded.CloseFile(), 1);
 
     // The second-to-last station's serial number; a cell held invalid in the profile.
@@ -113,7 +116,7 @@ TEST_F(StationExportsSimTest, ARecordedSectionExportsItsMatFileAndReadsBack) {
     StationEvents progress;
     const StationExportResult result = loaded.ExportMatFile(catalog, &progress);
     ASSERT_TRUE(result.ok) << Utf16ToUtf8(result.message);
-    EXPECT_EQ(result.path, folder.File("section.mat"));
+    EXPECT_EQ(result.path, exports.File("section.mat"));
     ASSERT_FALSE(progress.progress.empty());
     if (const char* keep = std::getenv("TESSARO_KEEP_STATION_MAT"))
         fs::copy_file(result.path, keep);
