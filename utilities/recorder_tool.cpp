@@ -87,14 +87,16 @@ bool RecorderTool::RaiseSpeed() {
     return false;
 }
 
-void RecorderTool::RestoreSpeed() {
+void RecorderTool::RestoreSpeed(bool downloadShown) {
     ComPortDriver* port = session_.Port();
     if (port->GetBaudRate() == kUsualRate) return;
-    ui_.ShowStatusById(recorder_text::kOldBaud, true, false, false);
+    // The download's window keeps its list of files for the final message: the change
+    // shows in it, and the window stays up for that message.
+    ui_.ShowStatusById(recorder_text::kOldBaud, true, false, downloadShown);
     ZcpBaudRateChange change(port, &session_.Client(), status_);
     ErrorEntry error;
     if (change.Apply(kUsualRate, &error)) port->SetBaudRate(kUsualRate);
-    ui_.CloseStatus();
+    if (!downloadShown) ui_.CloseStatus();
 }
 
 bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
@@ -133,7 +135,7 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
     TimeToCalendar(utcClock ? utcClock() : UtcNowUs(), &today);
     folder_ = MakeDatedDataFolder(today, documentsFolder);
     if (folder_.empty()) {
-        if (raise) RestoreSpeed();
+        if (raise) RestoreSpeed(false);
         return Result::NoFolder;
     }
 
@@ -153,7 +155,7 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
             status_, 1,
             (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + entry->name).c_str());
     }
-    if (raise) RestoreSpeed();
+    if (raise) RestoreSpeed(true);
     const uint32_t outcome = failed      ? recorder_text::kFailedSome
                              : cancelled ? recorder_text::kCancelled
                                          : recorder_text::kAllDownloaded;

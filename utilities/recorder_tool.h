@@ -96,7 +96,7 @@ public:
 
 private:
     bool RaiseSpeed();
-    void RestoreSpeed();
+    void RestoreSpeed(bool downloadShown);
     bool FetchFile(const ZfsFileEntry& entry, bool* cancelled);
 
     InstrumentSession& session_;
