@@ -264,6 +264,49 @@ TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPart
     instrument.Stop();
 }
 
+TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
+    // The simulated instrument has no sampling service: its status is never answered.
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        // A status wait longer than a tool may take to open (the program's own is 4 s).
+        main.Session().Sampling().SetStatusWaits(1500, 1500);
+        uint64_t pressedAt = 0;
+        std::vector<uint64_t> openMs;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (!dynamic_cast<CDlgRecorder*>(&d)) return;
+            openMs.push_back(platform::TickCountMs() - pressedAt);
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        for (int i = 0; i < 3; ++i) {
+            pressedAt = platform::TickCountMs();
+            main.ClickItem(CMainDlg::kRecorder);
+        }
+        ASSERT_EQ(openMs.size(), 3u);
+        for (size_t i = 0; i < openMs.size(); ++i)
+            std::printf("recorder opened after %llu ms\n", static_cast<unsigned long long>(openMs[i]));
+        // The first opening learns that there is no sampling to stop; the ones after it
+        // only make sure the instrument answers.
+        EXPECT_LT(openMs[1], 500u);
+        EXPECT_LT(openMs[2], 500u);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
 TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyTheFileLines) {
     sim::SimConfig config;
     std::string reason;
