@@ -57,8 +57,11 @@ void RecorderTool::Fill() {
 }
 
 std::string RecorderTool::SpaceText() const {
-    // A system without a recorder reports no volume at all.
-    if (total_ == 0) return Localizer::LoadStringUtf8(recorder_text::kNoRecorderSpace);
+    // A system without a recorder reports no volume at all; one that lists files has a
+    // recorder whatever size it reports.
+    if (total_ == 0)
+        return Localizer::LoadStringUtf8(files_.empty() ? recorder_text::kNoRecorderSpace
+                                                        : recorder_text::kSpaceUnknown);
     char percent[24];
     std::snprintf(percent, sizeof percent, "%u%%",
                   unsigned(total_ == 0 ? 0 : free_ * 100 / total_));

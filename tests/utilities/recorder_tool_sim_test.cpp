@@ -261,10 +261,17 @@ TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
                                                   recorder_text::kRecorderEmpty}));
 }
 
-TEST_F(RecorderTest, ASystemWithoutARecorderSaysSoInsteadOfNoBytes) {
+TEST_F(RecorderTest, AVolumeOfNoSizeIsNoRecorderUnlessItListsFiles) {
     ASSERT_NO_FATAL_FAILURE(Start());
     files->SetVolumeValues(0, 0);
+    // Files listed: the recorder is there, its size unknown.
     auto tool = Tool(true);
+    ASSERT_EQ(tool->Files().size(), 2u);
+    EXPECT_EQ(tool->SpaceText(), "The system does not report the recorder's size.");
+    // Nothing listed and no size: no recorder.
+    ui.answerYes = true;
+    ASSERT_TRUE(tool->Format());
+    ASSERT_TRUE(tool->Files().empty());
     EXPECT_EQ(tool->SpaceText(), "The system reports no recorder.");
 }
 

@@ -183,7 +183,7 @@ public:
         SetTimer(1, 20);
     }
     uint64_t cancelledAt = 0, finishedAt = 0;
-    std::string finalText;
+    std::string finalText, cancelledOn;
     std::vector<std::string> listed;
 
 protected:
@@ -193,6 +193,7 @@ protected:
         const std::string text = Utf16ToUtf8(dlg.StatusText());
         if (cancelledAt == 0 && (text.rfind("Reading", 0) == 0 || text.rfind("Waiting", 0) == 0)) {
             cancelledAt = platform::TickCountMs();
+            cancelledOn = text;
             Click(dlg);
         } else if (cancelledAt != 0 && finishedAt == 0 && text.rfind("Download canceled", 0) == 0) {
             finishedAt = platform::TickCountMs();
@@ -346,6 +347,9 @@ TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyThe
         EXPECT_LT(stopMs, 2000u);
         std::printf("Cancel to the final message: %llu ms\n", static_cast<unsigned long long>(stopMs));
         EXPECT_EQ(presser.finalText, "Download canceled\nThe files are in " + folder);
+        // The first count, within the first second, already gives the rate of the data.
+        EXPECT_EQ(presser.cancelledOn.rfind("Reading DATA0002.zdf (", 0), 0u) << presser.cancelledOn;
+        EXPECT_EQ(presser.cancelledOn.find(" 0.00 kb/s"), std::string::npos) << presser.cancelledOn;
         ASSERT_FALSE(folder.empty());
         std::error_code ec;
         EXPECT_TRUE(std::filesystem::exists(folder + "DATA0001.zdf"));
