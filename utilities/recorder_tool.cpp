@@ -156,7 +156,7 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
         failed = true;
         ReportStatusError(
             status_, 1,
-            (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + entry->name).c_str());
+            (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + " " + entry->name).c_str());
     }
     if (raise) RestoreSpeed(true);
     const uint32_t outcome = failed      ? recorder_text::kFailedSome

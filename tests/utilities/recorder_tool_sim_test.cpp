@@ -169,7 +169,7 @@ TEST_F(RecorderTest, AFailingSecondFileIsReportedAndLeavesNoPartialFile) {
     ASSERT_EQ(ui.finalTexts.size(), 1u);
     EXPECT_EQ(ui.finalTexts[0].rfind("Error: Failed to download all data files\n", 0), 0u);
     ASSERT_FALSE(events.texts.empty());
-    EXPECT_EQ(events.texts.back(), "Unable to download filesecond.dat");
+    EXPECT_EQ(events.texts.back(), "Unable to download file second.dat");
     // Without the raise nothing changes the rate.
     EXPECT_EQ(std::find(ui.shown.begin(), ui.shown.end(), recorder_text::kConnecting),
               ui.shown.end());
@@ -242,7 +242,7 @@ TEST_F(RecorderTest, ANameThatLeavesTheFolderIsRefusedAndReported) {
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Failed);
     EXPECT_FALSE(fs::exists(docs.Path() + "/Bravik Data/x"));
     EXPECT_EQ(FolderNames(DayFolder()), (std::vector<std::string>{"first.dat", "second.dat"}));
-    EXPECT_EQ(events.texts.back(), "Unable to download file../x");
+    EXPECT_EQ(events.texts.back(), "Unable to download file ../x");
 }
 
 TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
