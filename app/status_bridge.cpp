@@ -48,6 +48,10 @@ void StatusHandlerBridge::ReportNumber(int32_t value) {
 
 void StatusHandlerBridge::SetDetailText(const char* text) { SetStatusText(text); }
 
+void StatusHandlerBridge::SetStatusLogging(bool on) {
+    if (target_) target_->SetStatusLogging(on);
+}
+
 void StatusHandlerBridge::ShowMessageById(uint32_t id, const char* t1, const char* t2,
                                           const char* t3, const char* t4, const char* t5) {
     if (!target_) return;

@@ -43,6 +43,7 @@ public:
     void ReportNumber(int32_t value) override;
     // Replaces the status line exactly as SetStatusText does.
     void SetDetailText(const char* text) override;
+    void SetStatusLogging(bool on) override;
     IErrorHandler* GetErrorHandler() override { return this; }
     void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
                          const char* t4, const char* t5) override;

@@ -60,6 +60,9 @@ public:
     // Shows the string of that id in the user's language with %1..%5 replaced.
     virtual void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
                                  const char* t4, const char* t5) = 0;
+    // Whether status texts are also listed in the progress window's message list (a
+    // long read switches it off, so that its running count does not bury the list).
+    virtual void SetStatusLogging(bool on) {}
 
 protected:
     ~IStatusHandler() override = default;
@@ -75,6 +78,7 @@ public:
     virtual IErrorHandlerExW* GetErrorHandler() = 0;
     virtual void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
                                  const char* t4, const char* t5) = 0;
+    virtual void SetStatusLogging(bool on) {}
 
 protected:
     ~IStatusHandlerW() override = default;

@@ -33,6 +33,9 @@ cmake --build build/shots --target station_series_demo
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/shots/base/ui/status_dlg_demo --screenshot "$out/status_dlg.png"
+# A final message of three lines: the window grows to show all of it above its Close.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/shots/base/ui/status_dlg_demo --final-shot "$out/status_dlg_final.png"
 xvfb-run -a -s "-screen 0 1024x768x24" \
     build/shots/reports/ui/html_panel_demo reports/ui/demo/demo_panel.htm "$out/html_panel.png"
 xvfb-run -a -s "-screen 0 1024x768x24" \

@@ -144,6 +144,14 @@ bool ConfigUploader::SendConfigNode(std::string prefix, const VexLib::Collection
     return true;
 }
 
+bool IsUsableConfigFile(const std::string& path) {
+    std::string all;
+    VexLib::CollectionRef tree;
+    // A file that is no text (a binary renamed ".ini") would go out line by line.
+    return ReadAll(path, &all) && IsSettingsText(all) && ReadIniFile(tree, path) &&
+           CountIniKeys(tree) > 0;
+}
+
 bool ConfigUploader::SendConfigFile(const std::string& path, const std::string& accessNumber) {
     tree_.RemoveAll();
     refused_.clear();

@@ -58,6 +58,8 @@ bool IsValidAccessNumber(const std::string& number);
 bool ReadIniFile(VexLib::CollectionRef tree, const std::string& path);
 // The number of keys in the tree (root and sections).
 int CountIniKeys(const VexLib::CollectionRef& tree);
+// Whether the file can be sent as a configuration: it reads, is text and holds a key.
+bool IsUsableConfigFile(const std::string& path);
 
 // The text of a custom output file: every line (up to its first CR or LF) followed by
 // "\r". False when the file cannot be opened.

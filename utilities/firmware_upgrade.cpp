@@ -49,7 +49,9 @@ bool InstrumentFirmwareUpgrade::Run(bool doNotForce) {
         return false;
     }
     image.reset();
-    ui_.CloseStatus();
+    // The success stands over the steps that led to it and the full bar (the wait for the
+    // restarted instrument left it at its start).
+    ShowProgress(status_, 1, 1);
     ui_.ShowFinalMessageById(utilities_text::kUpgradeSuccessful);
     // The instrument restarted at its own rate.
     connector_.Disconnect(true);

@@ -54,6 +54,7 @@ bool InstrumentConnector::ConnectTo(const ScanTableEntry& device) {
 }
 
 bool InstrumentConnector::OpenSelected() {
+    samplingSilent_ = false;
     ComPortDriver& port = Port();
     const uint32_t kind = selected_.linkKind;
     const bool socket = kind == kScanLinkBluetoothBridge || kind == kScanLinkBluetoothDirect;
@@ -250,6 +251,7 @@ void InstrumentConnector::Disconnect(bool keepRate) {
     linkText_ = LinkText::None;
     linkRate_ = 0;
     setupPending_ = false;
+    samplingSilent_ = false;
     // Nothing is connected any more: no system line, no upgrade, no power choice.
     connected_ = false;
     firmwareEnabled_ = false;
@@ -283,9 +285,16 @@ bool InstrumentConnector::ProbeSystem() {
 }
 
 void InstrumentConnector::StopSamplingIfRunning() {
+    // An instrument without a sampling service never answers its status: once it has
+    // not, the tools that follow on this connection do not wait for it again.
+    if (samplingSilent_) return;
     SamplingStatus state;
     SamplingClient& sampling = session_.Sampling();
-    if (sampling.GetStatus(&state) && state.state != 0) sampling.StopSampling(&state);
+    if (!sampling.GetStatus(&state)) {
+        samplingSilent_ = true;
+        return;
+    }
+    if (state.state != 0) sampling.StopSampling(&state);
 }
 
 bool InstrumentConnector::PrepareInstrument() {

@@ -174,6 +174,9 @@ private:
     IStatusHandler* status_;
     ScanTableEntry selected_;
     bool connected_ = false;
+    // This connection's instrument did not answer a sampling status (it has no sampling
+    // to stop).
+    bool samplingSilent_ = false;
     bool firmwareEnabled_ = false;
     bool keepAliveStarted_ = false;
     LinkText linkText_ = LinkText::None;

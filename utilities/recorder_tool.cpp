@@ -57,8 +57,11 @@ void RecorderTool::Fill() {
 }
 
 std::string RecorderTool::SpaceText() const {
-    // A system without a recorder reports no volume at all.
-    if (total_ == 0) return Localizer::LoadStringUtf8(recorder_text::kNoRecorderSpace);
+    // A system without a recorder reports no volume at all; one that lists files has a
+    // recorder whatever size it reports.
+    if (total_ == 0)
+        return Localizer::LoadStringUtf8(files_.empty() ? recorder_text::kNoRecorderSpace
+                                                        : recorder_text::kSpaceUnknown);
     char percent[24];
     std::snprintf(percent, sizeof percent, "%u%%",
                   unsigned(total_ == 0 ? 0 : free_ * 100 / total_));
@@ -87,14 +90,16 @@ bool RecorderTool::RaiseSpeed() {
     return false;
 }
 
-void RecorderTool::RestoreSpeed() {
+void RecorderTool::RestoreSpeed(bool downloadShown) {
     ComPortDriver* port = session_.Port();
     if (port->GetBaudRate() == kUsualRate) return;
-    ui_.ShowStatusById(recorder_text::kOldBaud, true, false, false);
+    // The download's window keeps its list of files for the final message: the change
+    // shows in it, and the window stays up for that message.
+    ui_.ShowStatusById(recorder_text::kOldBaud, true, false, downloadShown);
     ZcpBaudRateChange change(port, &session_.Client(), status_);
     ErrorEntry error;
     if (change.Apply(kUsualRate, &error)) port->SetBaudRate(kUsualRate);
-    ui_.CloseStatus();
+    if (!downloadShown) ui_.CloseStatus();
 }
 
 bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
@@ -133,7 +138,7 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
     TimeToCalendar(utcClock ? utcClock() : UtcNowUs(), &today);
     folder_ = MakeDatedDataFolder(today, documentsFolder);
     if (folder_.empty()) {
-        if (raise) RestoreSpeed();
+        if (raise) RestoreSpeed(false);
         return Result::NoFolder;
     }
 
@@ -151,9 +156,9 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
         failed = true;
         ReportStatusError(
             status_, 1,
-            (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + entry->name).c_str());
+            (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + " " + entry->name).c_str());
     }
-    if (raise) RestoreSpeed();
+    if (raise) RestoreSpeed(true);
     const uint32_t outcome = failed      ? recorder_text::kFailedSome
                              : cancelled ? recorder_text::kCancelled
                                          : recorder_text::kAllDownloaded;

@@ -52,6 +52,7 @@ inline constexpr uint32_t kKeptPartial = 25238;
 inline constexpr uint32_t kFilesAreIn = 25239;
 inline constexpr uint32_t kRecorderEmpty = 25240;
 inline constexpr uint32_t kNoRecorderSpace = 25241;
+inline constexpr uint32_t kSpaceUnknown = 25242;
 }  // namespace recorder_text
 
 // "%.2f GB" above 2^30 bytes (or from 2^32), "%.2f MB" above 2^20, "%.2f KB" above 1024,
@@ -76,8 +77,8 @@ public:
     const ZfsFileList& Files() const { return files_; }
     uint64_t TotalSpace() const { return total_; }
     uint64_t FreeSpace() const { return free_; }
-    // "Total Space:<size>     Free Space:<size> (<n>% Free)"; a volume of no size (no
-    // recorder) says so instead.
+    // "Total Space:<size>     Free Space:<size> (<n>% Free)"; a volume of no size says
+    // there is no recorder, or, when the listing holds files, that its size is unknown.
     std::string SpaceText() const;
 
     // all: every listed file; else the rows (positions in the list, ascending). An empty
@@ -96,7 +97,7 @@ public:
 
 private:
     bool RaiseSpeed();
-    void RestoreSpeed();
+    void RestoreSpeed(bool downloadShown);
     bool FetchFile(const ZfsFileEntry& entry, bool* cancelled);
 
     InstrumentSession& session_;

@@ -95,6 +95,7 @@ bool DeviceScanner::StartThreads(const ScanRequest& request) {
     btModemWake_.Reset();
     radioModemPort_ = 0;
     portsListed_ = -1;
+    serialPassesEnded_ = 0;
     nameFilter1_ = request.nameFilter1;
     nameFilter2_ = request.nameFilter2;
     options_.nameFilter1 = nameFilter1_;
@@ -201,7 +202,10 @@ void DeviceScanner::SerialThread() {
         const bool passEnded = !comScanner_.IsRunning();
         comScanner_.GetResults(results);
         if (passEnded || !results.devices.IsEmpty()) portsListed_ = results.devices.GetCount();
-        if (passEnded) comScanner_.Start(options_);
+        if (passEnded) {
+            ++serialPassesEnded_;
+            comScanner_.Start(options_);
+        }
         if (results.devices.IsEmpty()) {
             stopEvent_.Wait(10);
             continue;

@@ -80,6 +80,8 @@ public:
     // How many serial ports the last pass of the serial-port scanner listed (whether
     // they open or not); -1 until a pass has listed or ended.
     int PortsListed() const { return portsListed_.load(); }
+    // How many passes of the serial-port scanner have ended since the search started.
+    int SerialPassesEnded() const { return serialPassesEnded_.load(); }
     // Counts of the threads that run now (for tests and diagnostics).
     int ThreadsRunning() const;
 
@@ -113,6 +115,7 @@ private:
     std::atomic<uint16_t> btModemPort_{0};
     std::atomic<bool> allPorts_{false};
     std::atomic<int> portsListed_{-1};
+    std::atomic<int> serialPassesEnded_{0};
     platform::Event stopEvent_{platform::Event::Mode::Manual};
     platform::Event radioWake_{platform::Event::Mode::Manual};
     platform::Event btModemWake_{platform::Event::Mode::Manual};

@@ -487,6 +487,8 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
     uint64_t lastProgress = lastReply;
     uint64_t lastSample = lastReply;
     uint64_t sampleBytes = received;
+    const uint64_t started = lastReply;
+    bool sampled = false;
     const char* name = displayName ? displayName : "";
 
     do {
@@ -564,7 +566,12 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                 rates.Add(uint32_t(double(received - sampleBytes) * 1000.0 / double(now - lastSample)));
                 lastSample = now;
                 sampleBytes = received;
+                sampled = true;
             }
+            // Before the first whole second the rate is that of what arrived so far.
+            const double bytesPerSecond =
+                sampled ? double(rates.Average())
+                        : (now > started ? double(received - start) * 1000.0 / double(now - started) : 0.0);
             if (status) {
                 char text[300];
                 if (now - lastReply > 3000) {
@@ -572,7 +579,7 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                 } else {
                     // The rate is formatted apart so that the text never follows the locale.
                     char rate[32];
-                    auto r = std::to_chars(rate, rate + sizeof rate - 1, rates.Average() / 1024.0,
+                    auto r = std::to_chars(rate, rate + sizeof rate - 1, bytesPerSecond / 1024.0,
                                            std::chars_format::fixed, 2);
                     *r.ptr = '\0';
                     std::snprintf(text, sizeof text, "Reading %.200s (%" PRIu32 " kb/%" PRIu32 " kb - %s kb/s - %" PRIu32 " errors)...",

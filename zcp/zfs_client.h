@@ -90,6 +90,7 @@ public:
 
     void Attach(ZcpClient* client) { client_ = client; }
     void SetErrorHandler(IStatusHandler* status) { status_ = status; }
+    IStatusHandler* ErrorHandler() const { return status_; }
     // The clock of the transfers (not owned; null: the steady clock).
     void SetTransferClock(ITransferClock* clock) { clock_ = clock; }
     const ErrorEntry& GetLastError() const { return error_; }

@@ -78,7 +78,12 @@ RecorderFetch FetchRecorderFile(ZfsClient& fileSystem, const std::string& folder
     {
         File file;
         if (!OpenNewPart(file, folder + name, &part)) return RecorderFetch::Failed;
+        // The read's running count shows on the status line only: listed every 100 ms it
+        // would bury the lines of the files before it.
+        IStatusHandler* status = fileSystem.ErrorHandler();
+        if (status) status->SetStatusLogging(false);
         ok = fileSystem.ReadFileDefault(name.c_str(), file, 0);
+        if (status) status->SetStatusLogging(true);
         ok = file.Flush() && ok;
     }
     std::string kept;

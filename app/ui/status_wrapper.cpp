@@ -38,6 +38,10 @@ bool StatusHandlerWrapper::IsAborted(uint32_t ms) {
     return controller_ != nullptr && controller_->Dialog().PumpMessages(ms);
 }
 
+void StatusHandlerWrapper::SetStatusLogging(bool on) {
+    if (controller_) controller_->logStatus = on;
+}
+
 void StatusHandlerWrapper::SetStatusText(const char16_t* text) {
     if (controller_) controller_->Dialog().SetStatusText(text ? text : u"");
 }

@@ -52,6 +52,8 @@ public:
     void ReportNumber(int32_t value) override {}
     // Replaces the status line exactly as SetStatusText does.
     void SetDetailText(const char16_t* text) override { SetStatusText(text); }
+    // The progress window's log of status texts into its message list.
+    void SetStatusLogging(bool on) override;
     IErrorHandlerExW* GetErrorHandler() override { return this; }
     void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
                          const char* t4, const char* t5) override;

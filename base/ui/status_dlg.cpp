@@ -1,5 +1,7 @@
 #include "base/ui/status_dlg.h"
 
+#include <algorithm>
+
 #include "base/localizer.h"
 #include "platform/kernel/sync.h"
 #include "platform/ui/application.h"
@@ -64,6 +66,8 @@ bool StatusDlg::OnInitDialog() {
     for (int res : kImageResources) images.Add(StatusIcon(res));
     SetImageList(kMessageList, images);
     InsertColumn(kMessageList, 0, "", 80);
+    CreateControl(ui::ControlKind::Edit, kStatusScroll, GetItemRect(kStatusLine), "",
+                  ui::kCtlMultiline | ui::kCtlReadOnly);
     dialogRect_ = GetWindowRect();
     cancelRect_ = GetItemRect(kCancelButton);
     progressRect_ = GetItemRect(kProgressBar);
@@ -78,17 +82,29 @@ bool StatusDlg::OnInitDialog() {
 }
 
 bool StatusDlg::OnCommand(int id, int code) {
-    if (id == ui::kIdOk) return true;  // Return does nothing here
+    if (id == ui::kIdOk) {
+        // Return closes a final message; while an operation runs it does nothing.
+        if (waitingForButton_) PressFinalButton();
+        return true;
+    }
     if (id == ui::kIdCancel) {
         cancelled_ = true;
         CheckItem(kCancelButton, true);
         return true;
     }
     if (id == kCancelButton && code == ui::kBnClicked) {
-        cancelled_ = IsItemChecked(kCancelButton);
+        // Every press counts: a second click on Cancel does not take the first one back,
+        // and a press on a final message's Close ends it whatever the button's state.
+        cancelled_ = true;
+        CheckItem(kCancelButton, true);
         return true;
     }
     return false;
+}
+
+void StatusDlg::PressFinalButton() {
+    cancelled_ = true;
+    CheckItem(kCancelButton, true);
 }
 
 void StatusDlg::OnDestroy() { DestroyItem(kMessageList); }
@@ -98,6 +114,38 @@ void StatusDlg::OnPaint(ui::Graphics& g) {
     const ui::Rect r = GetClientRect();
     g.DrawRectangle(ui::Pen(ui::Color::Rgb(0x69, 0x69, 0x69)),
                     {0.5f, 0.5f, float(r.Width() - 1), float(r.Height() - 1)});
+}
+
+void StatusDlg::FitStatusText(int* extra, bool* scroll) {
+    *extra = 0;
+    *scroll = false;
+    if (!IsWindow()) return;
+    const int have = statusRect_.Height();
+    const int need = ItemTextHeight(kStatusLine, statusRect_.Width());
+    if (need <= have) return;
+    // The window grows by what the text needs, up to the height of the screen; a text
+    // taller than that scrolls in a box of the largest height that fits.
+    int rest = dialogRect_.Height() - have;
+    if (!showList_) rest -= statusRect_.top - frameRect_.top;
+    if (!showProgress_) rest -= progressRect_.top - cancelRect_.top;
+    if (!showCancel_) rest -= cancelRect_.Height();
+    const ui::Application* app = ui::Application::Instance();
+    const int screen = app ? app->ScreenSize().cy : 0;
+    if (screen > 0 && rest + need > screen) {
+        *extra = std::max(0, screen - rest - have);
+        *scroll = true;
+        return;
+    }
+    *extra = need - have;
+}
+
+void StatusDlg::RefitStatusText() {
+    if (!IsWindow()) return;
+    int extra = 0;
+    bool scroll = false;
+    FitStatusText(&extra, &scroll);
+    if (scroll) SetItemText(kStatusScroll, Utf16ToUtf8(statusText_));
+    if (extra != statusExtra_ || scroll != statusScrolled_) Layout();
 }
 
 void StatusDlg::Layout() {
@@ -114,7 +162,17 @@ void StatusDlg::Layout() {
         bottom += dy;
         ShowItem(kMessageList, false);
     }
+    // A message of several lines: everything below the status line moves down.
+    FitStatusText(&statusExtra_, &statusScrolled_);
+    status.bottom += statusExtra_;
+    progress = Offset(progress, statusExtra_);
+    cancel = Offset(cancel, statusExtra_);
+    bottom += statusExtra_;
     MoveItem(kStatusLine, status);
+    MoveItem(kStatusScroll, status);
+    if (statusScrolled_) SetItemText(kStatusScroll, Utf16ToUtf8(statusText_));
+    ShowItem(kStatusLine, !statusScrolled_);
+    ShowItem(kStatusScroll, statusScrolled_);
     if (showProgress_) {
         MoveItem(kProgressBar, progress);
         ShowItem(kProgressBar, true);
@@ -132,7 +190,13 @@ void StatusDlg::Layout() {
         ShowItem(kCancelButton, false);
     }
     const ui::Rect now = GetWindowRect();
-    Move({now.left, now.top, now.left + dialogRect_.Width(), now.top + (bottom - dialogRect_.top)});
+    const int height = bottom - dialogRect_.top;
+    int top = now.top;
+    // A window grown past the screen's bottom edge moves up into it.
+    const ui::Application* app = ui::Application::Instance();
+    const int screen = app ? app->ScreenSize().cy : 0;
+    if (screen > 0 && top + height > screen) top = std::max(0, screen - height);
+    Move({now.left, top, now.left + dialogRect_.Width(), top + height});
     Invalidate();
 }
 
@@ -168,6 +232,7 @@ void StatusDlg::Show(const std::u16string& buttonText) {
         controller_.pendingMessages.clear();
     }
     ++controller_.nestingCount;
+    FollowModalDialog();
     Window::Show(true);
     cancelled_ = false;
     CheckItem(kCancelButton, false);
@@ -180,6 +245,7 @@ int StatusDlg::Hide(bool force) {
     if (controller_.nestingCount == 0) {
         if (IsVisible()) Window::Show(false);
         ClearMessages();
+        ReturnToOwner();
     }
     return controller_.nestingCount;
 }
@@ -191,6 +257,7 @@ void StatusDlg::SetStatusText(const std::u16string& text) {
     statusText_ = text;
     if (IsWindow()) {
         SetItemText(kStatusLine, Utf16ToUtf8(text));
+        RefitStatusText();
         UpdateItem(kStatusLine);
     }
     // A status line cleared (or blank) says nothing: it is not listed as an empty row.
@@ -287,6 +354,7 @@ void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& 
     statusText_ = text;
     if (IsWindow()) {
         SetItemText(kStatusLine, Utf16ToUtf8(text));
+        RefitStatusText();
         UpdateItem(kStatusLine);
     }
     RepaintOwner();
@@ -295,9 +363,17 @@ void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& 
         // The user needs a button to press.
         if (!showCancel_) SetFlag(showCancel_, true);
         SetItemText(kCancelButton, Utf16ToUtf8(buttonText));
+        // The window takes the keyboard and its button the focus, so that Space and
+        // Return answer it whatever window was active before.
+        cancelled_ = false;
+        CheckItem(kCancelButton, false);
+        BringToTop();
+        FocusItem(kCancelButton);
+        waitingForButton_ = true;
         // A window hidden or destroyed meanwhile (the program closing under it) has no
         // button left to press: the wait ends with it.
         while (IsWindow() && controller_.nestingCount > 0 && !PumpMessages(1000)) {}
+        waitingForButton_ = false;
     }
     cancelled_ = false;
     if (IsWindow()) CheckItem(kCancelButton, false);
@@ -309,6 +385,22 @@ void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& 
     controller_.nestingCount = 0;
     if (IsVisible()) Window::Show(false);
     ClearMessages();
+    ReturnToOwner();
+}
+
+void StatusDlg::FollowModalDialog() {
+    if (!IsWindow()) return;
+    // An operation started from a modal dialog (a tool's window) shows this window while
+    // that dialog blocks every window but its own: the window becomes the dialog's, so
+    // that its Cancel and Close take clicks and keys.
+    ui::Application* app = ui::Application::Instance();
+    ui::Window* modal = app ? app->ActiveModalWindow() : nullptr;
+    ui::Window* owner = modal && modal != this ? modal : controller_.ownerWindow;
+    if (Parent() != owner) SetOwner(owner);
+}
+
+void StatusDlg::ReturnToOwner() {
+    if (IsWindow() && Parent() != controller_.ownerWindow) SetOwner(controller_.ownerWindow);
 }
 
 StatusDlgController::StatusDlgController() : dialog_(*this) {}

@@ -30,6 +30,9 @@ public:
     static constexpr int kCancelButton = 257;
     static constexpr int kListFrame = 1048;
     static constexpr int kMessageList = 7101;
+    // In the status line's place when a message is taller than the screen lets the
+    // window grow: the same text, scrolling.
+    static constexpr int kStatusScroll = 7102;
 
     explicit StatusDlg(StatusDlgController& controller);
     ~StatusDlg() override;
@@ -95,6 +98,17 @@ private:
     void ShowProgressBarImpl(bool show);
     void SetFlag(bool& flag, bool value);
     void Layout();
+    // The pixels the status line grows by to show its whole text, and whether the text
+    // needs the scrolling box because the window would not fit the screen.
+    void FitStatusText(int* extra, bool* scroll);
+    // Lays the window out again when the status text needs another height.
+    void RefitStatusText();
+    // A final message's button (or Return) was pressed.
+    void PressFinalButton();
+    // Under the modal dialog that runs (if any) while shown; back under the owner when
+    // hidden.
+    void FollowModalDialog();
+    void ReturnToOwner();
     void RepaintOwner();
 
     StatusDlgController& controller_;
@@ -105,6 +119,9 @@ private:
     int low_ = 0, high_ = 100, pos_ = 0;
     bool showProgress_ = false, showCancel_ = false, showList_ = false;
     bool cancelled_ = false;
+    bool waitingForButton_ = false;
+    int statusExtra_ = 0;
+    bool statusScrolled_ = false;
     std::u16string statusText_;
 };
 

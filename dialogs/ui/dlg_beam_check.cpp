@@ -54,7 +54,8 @@ ui::DialogTemplate CDlgBeamCheck::Template() {
         {ui::ControlKind::ComboBox, kFrequencies, 116, 16, 60, 12, ""},
         {ui::ControlKind::Frame, kPlotFrame, 4, 33, 280, 284, "", 0},
         {ui::ControlKind::Button, kStartStop, 4, 322, 50, 14, ""},
-        {ui::ControlKind::Static, kErrorLine, 58, 325, 172, 8, ""},
+        // Two lines: the notice of a frozen instrument takes both.
+        {ui::ControlKind::Static, kErrorLine, 58, 320, 172, 18, ""},
         {ui::ControlKind::DefButton, kClose, 234, 322, 50, 14, "&Close"},
     };
     return t;

@@ -411,6 +411,11 @@ void Application::ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+Window* Application::ActiveModalWindow() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? WindowOfWidget(modal) : nullptr;
+}
+
 Size Application::ScreenSize() const {
     QScreen* s = QGuiApplication::primaryScreen();
     if (!s) return {};

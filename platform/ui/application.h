@@ -153,6 +153,8 @@ public:
 
     // The size of the primary screen in pixels.
     Size ScreenSize() const;
+    // The modal dialog that takes the input now (the innermost one), or null.
+    Window* ActiveModalWindow() const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -725,6 +725,20 @@ void Window::CenterOnParent() {
     w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
 }
 
+void Window::SetOwner(Window* owner) {
+    QWidget* w = impl_->widget.data();
+    if (!w || !w->isWindow() || owner == this) return;
+    QWidget* q = owner && owner->impl().widget ? owner->impl().widget->window() : nullptr;
+    impl_->parent = owner;
+    if (w->parentWidget() == q) return;
+    const bool visible = w->isVisible();
+    const QRect place = w->geometry();
+    const Qt::WindowFlags flags = w->windowFlags();
+    w->setParent(q, flags);
+    w->setGeometry(place);
+    if (visible) w->show();
+}
+
 void Window::BringToTop() {
     if (!impl_->widget) return;
     Raise(impl_->widget);
@@ -1103,6 +1117,21 @@ std::string Window::GetItemText(int id) const {
     if (auto* cb = qobject_cast<QComboBox*>(w)) return FromQt(cb->currentText());
     if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return FromQt(d->text());
     return FromQt(w->windowTitle());
+}
+
+int Window::ItemTextHeight(int id, int width) const {
+    const Impl::Control* c = impl_->Find(id);
+    auto* l = c ? qobject_cast<QLabel*>(c->widget.data()) : nullptr;
+    if (!l) return 0;
+    const QFontMetrics fm(l->font());
+    // The label's frame and margins around its contents.
+    const QRect inner = l->contentsRect();
+    const int frameW = l->width() - inner.width(), frameH = l->height() - inner.height();
+    const int w = std::max(1, (width > 0 ? width : l->width()) - frameW);
+    const QString text = l->text();
+    if (text.isEmpty()) return frameH;
+    return fm.boundingRect(QRect(0, 0, w, 1 << 20), int(Qt::TextWordWrap | l->alignment()), text).height() +
+           frameH;
 }
 
 std::vector<Window::ClippedText> Window::ClippedTexts() const {

@@ -203,6 +203,10 @@ public:
     Point ClientToScreen(Point p) const;
     Point ScreenToClient(Point p) const;
     void CenterOnParent();
+    // A top-level window moves under another owner (null: none), keeping its place and
+    // size; a visible window is shown again. A window owned by a modal dialog takes
+    // input while that dialog blocks every other window.
+    void SetOwner(Window* owner);
     void BringToTop();
     void SetFocus();
     bool HasFocus() const;  // this window or one of its controls has the focus
@@ -258,6 +262,9 @@ public:
     // The labels, buttons, check boxes, radio buttons and group boxes of this window whose
     // text does not fit them in the font they are drawn with.
     std::vector<ClippedText> ClippedTexts() const;
+    // The height in pixels a wrapping label needs to show its whole text at the given
+    // width (its own when width is 0); 0 for any other control.
+    int ItemTextHeight(int id, int width = 0) const;
     void SetItemInt(int id, int64_t value);
     int64_t GetItemInt(int id, bool* ok = nullptr) const;
     void ShowItem(int id, bool show);

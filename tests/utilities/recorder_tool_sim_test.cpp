@@ -169,7 +169,7 @@ TEST_F(RecorderTest, AFailingSecondFileIsReportedAndLeavesNoPartialFile) {
     ASSERT_EQ(ui.finalTexts.size(), 1u);
     EXPECT_EQ(ui.finalTexts[0].rfind("Error: Failed to download all data files\n", 0), 0u);
     ASSERT_FALSE(events.texts.empty());
-    EXPECT_EQ(events.texts.back(), "Unable to download filesecond.dat");
+    EXPECT_EQ(events.texts.back(), "Unable to download file second.dat");
     // Without the raise nothing changes the rate.
     EXPECT_EQ(std::find(ui.shown.begin(), ui.shown.end(), recorder_text::kConnecting),
               ui.shown.end());
@@ -242,7 +242,7 @@ TEST_F(RecorderTest, ANameThatLeavesTheFolderIsRefusedAndReported) {
     EXPECT_EQ(tool->Download(true, {}), RecorderTool::Result::Failed);
     EXPECT_FALSE(fs::exists(docs.Path() + "/Bravik Data/x"));
     EXPECT_EQ(FolderNames(DayFolder()), (std::vector<std::string>{"first.dat", "second.dat"}));
-    EXPECT_EQ(events.texts.back(), "Unable to download file../x");
+    EXPECT_EQ(events.texts.back(), "Unable to download file ../x");
 }
 
 TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
@@ -261,10 +261,17 @@ TEST_F(RecorderTest, NoSelectionAsksForOneAndFormatEmptiesTheList) {
                                                   recorder_text::kRecorderEmpty}));
 }
 
-TEST_F(RecorderTest, ASystemWithoutARecorderSaysSoInsteadOfNoBytes) {
+TEST_F(RecorderTest, AVolumeOfNoSizeIsNoRecorderUnlessItListsFiles) {
     ASSERT_NO_FATAL_FAILURE(Start());
     files->SetVolumeValues(0, 0);
+    // Files listed: the recorder is there, its size unknown.
     auto tool = Tool(true);
+    ASSERT_EQ(tool->Files().size(), 2u);
+    EXPECT_EQ(tool->SpaceText(), "The system does not report the recorder's size.");
+    // Nothing listed and no size: no recorder.
+    ui.answerYes = true;
+    ASSERT_TRUE(tool->Format());
+    ASSERT_TRUE(tool->Files().empty());
     EXPECT_EQ(tool->SpaceText(), "The system reports no recorder.");
 }
 

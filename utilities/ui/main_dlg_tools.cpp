@@ -105,6 +105,11 @@ void CMainDlg::RunTool(int id) {
         case kConfiguration: {
             const std::string path = AskFile(this, upload_text::kConfigFiles, "ini");
             if (path.empty()) return;
+            // The file is looked at first: a file that cannot be sent needs no number.
+            if (!IsUsableConfigFile(path)) {
+                ShowFinalMessageById(upload_text::kConfigUnreadable);
+                return;
+            }
             // Asked once: the number stays in the settings.
             if (!IsValidAccessNumber(settings_.AccessNumber()) && !AskAccessNumber()) return;
             ConfigUploader uploader(session_.Connection(), *this, &bridge_);

@@ -141,10 +141,19 @@ bool DlgConnectSerial::OnInitDialog() {
 
 void DlgConnectSerial::ShowWhetherPortsExist() {
     const bool none = scanner_.PortsListed() == 0;
-    if (none == noPortsShown_) return;
+    bool empty = false;
+    {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        empty = shared_->rows.empty();
+    }
+    const bool nothingFound = !none && empty && scanner_.SerialPassesEnded() > 0;
+    if (none == noPortsShown_ && nothingFound == noSystemShown_) return;
     noPortsShown_ = none;
-    ShowItem(kNoPortsText, none);
-    ShowItem(kDeviceList, !none);
+    noSystemShown_ = nothingFound;
+    if (none || nothingFound)
+        SetItemText(kNoPortsText, Localizer::LoadStringUtf8(none ? kNoPortsText : kNoSystemText));
+    ShowItem(kNoPortsText, none || nothingFound);
+    ShowItem(kDeviceList, !none && !nothingFound);
     if (picture_.IsWindow()) picture_.Show(!none);
 }
 
@@ -218,7 +227,11 @@ void DlgConnectSerial::PostRedraw() {
             if (s->closing) return;
             dialog = s->dialog;
         }
-        if (dialog) dialog->SyncList();
+        if (dialog) {
+        dialog->SyncList();
+        // A system found replaces the word that none was.
+        dialog->ShowWhetherPortsExist();
+    }
     });
 }
 

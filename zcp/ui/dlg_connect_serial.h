@@ -47,6 +47,8 @@ public:
     static constexpr int kNoPortsText = 27650;
     static constexpr int kNoPortsTimer = 1111;
     static constexpr uint32_t kNoPortsTickMs = 500;
+    // "No Bravik system found", in the same place once a pass found nothing.
+    static constexpr uint32_t kNoSystemText = 25094;
 
     // Row icons by link kind, and their places in the list's image list.
     static constexpr int kIconSerial = 427;
@@ -128,7 +130,9 @@ private:
     void OnConnect();
     void OnComConnect();
     // Shows the no-ports text (and stops the search picture) when the scanner listed
-    // no serial port, the list and the picture again once it lists one.
+    // no serial port, the list and the picture again once it lists one. A search pass
+    // that ended with no system in the list says so in the list's place (the search
+    // goes on, its picture with it) until a system is found.
     void ShowWhetherPortsExist();
 
     DeviceScanner& scanner_;
@@ -143,6 +147,7 @@ private:
     bool portTimerRearmed_ = false;
     bool syncing_ = false;
     bool noPortsShown_ = false;
+    bool noSystemShown_ = false;
 };
 
 }  // namespace tessaro

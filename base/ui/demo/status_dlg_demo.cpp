@@ -1,6 +1,8 @@
 // Shows the progress dialog with a few messages of every kind, a half-full progress
 // bar and the cancel button, for a person to look at. With "--screenshot <file>" the
-// dialog is saved as a PNG once it is drawn and the program ends.
+// dialog is saved as a PNG once it is drawn and the program ends. With
+// "--final-shot <file>" the final message of a download (three lines over the list of
+// its files) is saved instead, while it waits for Close.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,9 +16,11 @@
 using namespace tessaro;
 
 int main(int argc, char** argv) {
-    std::string shot;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string shot, finalShot;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0) shot = argv[i + 1];
+        if (std::strcmp(argv[i], "--final-shot") == 0) finalShot = argv[i + 1];
+    }
     platform::ui::Application app(argc, argv);
     Localizer localizer;
     localizer.SetLanguage(0);
@@ -33,6 +37,20 @@ int main(int argc, char** argv) {
     dlg.SetStatusText(u"Downloading file 3 of 6");
     dlg.SetProgressPos(50);
 
+    if (!finalShot.empty()) {
+        bool ok = false;
+        app.Post([&] {
+            dlg.PumpMessages(300);
+            ok = platform::ui::GrabToPng(dlg, finalShot);
+            dlg.ClickItem(StatusDlg::kCancelButton);
+        });
+        dlg.WaitForButton(u"Error: Failed to download all data files\nThe files are in "
+                          u"/home/technician/Documents/Bravik Data/2026_12_17/\n"
+                          u"Unable to download file ../escape.zdf",
+                          Localizer::LoadStringW(25008));
+        std::printf("%s %s\n", ok ? "saved" : "could not save", finalShot.c_str());
+        return ok ? 0 : 1;
+    }
     if (shot.empty()) {
         dlg.WaitForButton(u"Done. Press Close.", Localizer::LoadStringW(25008));
         return 0;

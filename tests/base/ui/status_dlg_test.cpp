@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/localizer.h"
 #include "base/ui/status_dlg.h"
 #include "platform/kernel/stopwatch.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialog_hooks.h"
 #include "platform/ui/ui_private.h"
 
 namespace tessaro {
@@ -229,6 +238,191 @@ TEST_F(StatusDlgTest, WaitForButtonEndsWhenTheDialogIsHiddenUnderIt) {
 TEST_F(StatusDlgTest, WaitForButtonWithoutAShownDialogReturns) {
     dlg.WaitForButton(u"Nothing to wait for", u"Close");
     EXPECT_EQ(controller.nestingCount, 0);
+}
+
+// The owner window the programs show their final messages over, active as the
+// program's own window is when the message comes up.
+class ActiveOwner {
+public:
+    ActiveOwner() {
+        window.Create(nullptr, {40, 40, 440, 340}, "owner", ui::kStyleVisible | ui::kStyleCaption);
+        window.CreateControl(ui::ControlKind::Button, 9, {10, 10, 120, 34}, "Tool");
+        ui::NativeWidget(window)->activateWindow();
+        active = QTest::qWaitForWindowActive(ui::NativeWidget(window), 2000);
+        window.FocusItem(9);
+    }
+    ui::Window window;
+    bool active = false;
+};
+
+// Ends a wait that no input ended, so that a failing case fails instead of hanging;
+// disarmed when it goes.
+class WaitGuard {
+public:
+    WaitGuard(StatusDlg& dlg, int ms) {
+        QTimer::singleShot(ms, [&dlg, armed = armed_] {
+            if (*armed) dlg.Hide(true);
+        });
+    }
+    ~WaitGuard() { *armed_ = false; }
+
+private:
+    std::shared_ptr<bool> armed_ = std::make_shared<bool>(true);
+};
+
+TEST_F(StatusDlgTest, AFinalMessageEndsAtOnceOnAClickSpaceOrReturn) {
+    ActiveOwner owner;
+    ASSERT_TRUE(owner.active) << "waited 2 s for the owner window to become active";
+    // Input as the window system delivers it: to the window under the mouse, and keys
+    // to the window's focused control.
+    const std::string kinds[] = {"click", "space", "return", "click"};
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        dlg.Begin(&owner.window, u"Searching", true, true, false);
+        bool delivered = false;
+        Later([&] {
+            QWindow* window = ui::NativeWidget(dlg)->windowHandle();
+            ASSERT_NE(window, nullptr);
+            if (kind == "click") {
+                const ui::Rect r = dlg.GetItemRect(StatusDlg::kCancelButton);
+                QTest::mouseClick(window, Qt::LeftButton, {},
+                                  QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            } else {
+                QTest::keyClick(window, kind == "space" ? Qt::Key_Space : Qt::Key_Return);
+            }
+            delivered = true;
+        });
+        platform::Stopwatch watch;
+        {
+            WaitGuard guard(dlg, 3000);
+            dlg.WaitForButton(u"Please power OFF, then ON the bridge", u"Close");
+        }
+        const uint64_t ms = watch.ElapsedMs();
+        EXPECT_TRUE(delivered);
+        EXPECT_LT(ms, 1000u) << "the final message stayed up after the " << kind;
+        EXPECT_FALSE(dlg.IsVisible());
+        EXPECT_EQ(controller.nestingCount, 0);
+    }
+    // Return while an operation runs still does nothing.
+    dlg.Begin(&owner.window, u"Working", true, false, false);
+    Later([&] { QTest::keyClick(ui::NativeWidget(dlg)->windowHandle(), Qt::Key_Return); });
+    EXPECT_FALSE(dlg.PumpMessages(200));
+    dlg.Hide(true);
+}
+
+// A click through the window system on the progress window's button.
+void ClickThroughTheWindow(StatusDlg& dlg) {
+    QWindow* window = ui::NativeWidget(dlg)->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const ui::Rect r = dlg.GetItemRect(StatusDlg::kCancelButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+TEST_F(StatusDlgTest, AnOperationStartedFromAModalDialogHearsCancelAndClose) {
+    // A tool's modal window starts the operation (the recorder's download): the progress
+    // window over it takes the clicks that the modal window blocks for every other one.
+    ActiveOwner owner;
+    ui::DialogTemplate tool;
+    tool.caption = "Recorder";
+    tool.cx = 200;
+    tool.cy = 100;
+    tool.style = ui::kStyleCaption;
+    tool.items = {{ui::ControlKind::Button, 1001, 7, 7, 60, 14, "Download", ui::kStyleVisible}};
+    bool cancelHeard = false, twiceStaysCancelled = false;
+    uint64_t closeMs = 0;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        dlg.Begin(&owner.window, u"Downloading files...", true, true, true);
+        Later([&] { ClickThroughTheWindow(dlg); });
+        cancelHeard = dlg.PumpMessages(2000);
+        // A second click on Cancel does not take the first back.
+        Later([&] { ClickThroughTheWindow(dlg); });
+        dlg.PumpMessages(200);
+        twiceStaysCancelled = dlg.IsCancelled();
+        Later([&] { ClickThroughTheWindow(dlg); });
+        platform::Stopwatch watch;
+        {
+            WaitGuard guard(dlg, 3000);
+            dlg.Show(u"");
+            dlg.Hide(false);
+            dlg.WaitForButton(u"Download canceled", u"Close");
+        }
+        closeMs = watch.ElapsedMs();
+        d.EndDialog(ui::kIdCancel);
+    });
+    ui::Dialog modal;
+    modal.DoModal(&owner.window, tool);
+    ui::ClearTestHooks();
+    EXPECT_TRUE(cancelHeard) << "Cancel was not heard within 2 s";
+    EXPECT_TRUE(twiceStaysCancelled);
+    EXPECT_LT(closeMs, 1000u) << "Close was not heard";
+    EXPECT_FALSE(dlg.IsVisible());
+    // Back under its own owner once hidden.
+    EXPECT_EQ(dlg.Parent(), &owner.window);
+}
+
+TEST_F(StatusDlgTest, AFinalMessageIsShownWholeAndScrollsWhenTallerThanTheScreen) {
+    ActiveOwner owner;
+    const std::u16string folder =
+        u"/home/technician/Documents/Bravik Data/2026_12_17/a folder with a long name/";
+    const std::u16string text = u"All files successfully downloaded\nThe files are in " + folder +
+                                u"\nFAILED: the system refused riverCfg.bravo.";
+    struct Seen {
+        std::vector<ui::Window::ClippedText> clipped;
+        ui::Rect status, cancel, window;
+        bool scrollShown = false;
+        std::string scrollText;
+    };
+    const auto look = [this](Seen* seen) {
+        Later([this, seen] {
+            seen->clipped = dlg.ClippedTexts();
+            seen->status = dlg.GetItemRect(StatusDlg::kStatusLine);
+            seen->cancel = dlg.GetItemRect(StatusDlg::kCancelButton);
+            seen->window = dlg.GetWindowRect();
+            seen->scrollShown = dlg.IsItemVisible(StatusDlg::kStatusScroll);
+            seen->scrollText = dlg.GetItemText(StatusDlg::kStatusScroll);
+            dlg.ClickItem(StatusDlg::kCancelButton);
+        });
+    };
+    for (bool list : {false, true}) {
+        SCOPED_TRACE(list ? "with the message list" : "without the list");
+        dlg.Begin(&owner.window, u"Downloading files...", true, true, list);
+        const int oneLine = dlg.GetClientRect().Height();
+        Seen seen;
+        look(&seen);
+        {
+            WaitGuard guard(dlg, 3000);
+            dlg.WaitForButton(text, u"Close");
+        }
+        for (const ui::Window::ClippedText& c : seen.clipped)
+            ADD_FAILURE() << "cut: " << c.text << " needs " << c.need << " px, has " << c.have;
+        EXPECT_GE(seen.status.Height(), 3 * (seen.cancel.Height() / 2)) << "three lines";
+        EXPECT_LE(seen.status.bottom, seen.cancel.top) << "the button covers the text";
+        EXPECT_GT(seen.window.Height(), oneLine) << "the window grew";
+        EXPECT_FALSE(seen.scrollShown);
+    }
+
+    // Taller than the screen: the window fits the screen and the text scrolls in it.
+    std::u16string tall;
+    for (int i = 0; i < 400; ++i) tall += u"Unable to download file rec" + Utf8ToUtf16(std::to_string(i)) + u".zdf\n";
+    dlg.Begin(&owner.window, u"Downloading files...", true, true, false);
+    Seen seen;
+    look(&seen);
+    {
+        WaitGuard guard(dlg, 3000);
+        dlg.WaitForButton(tall, u"Close");
+    }
+    const ui::Size screen = app.ScreenSize();
+    EXPECT_TRUE(seen.scrollShown);
+    EXPECT_EQ(seen.scrollText, Utf16ToUtf8(tall));
+    EXPECT_GE(seen.window.top, 0);
+    EXPECT_LE(seen.window.bottom, screen.cy);
+    EXPECT_LE(seen.status.bottom, seen.cancel.top);
+    // The next operation's one-line text gives the window its usual height again.
+    dlg.Begin(&owner.window, u"Downloading files...", true, true, false);
+    EXPECT_FALSE(dlg.IsItemVisible(StatusDlg::kStatusScroll));
+    EXPECT_TRUE(dlg.IsItemVisible(StatusDlg::kStatusLine));
+    EXPECT_LT(dlg.GetWindowRect().Height(), screen.cy / 2);
+    dlg.Hide(true);
 }
 
 TEST_F(StatusDlgTest, InputForOtherWindowsIsDroppedWhilePumping) {

@@ -292,6 +292,11 @@ TEST_F(BeamCheckProgramTest, TheButtonShowsLiveProfilesAndErrorsAndClosingStopsT
                 },
                 5000);
             stopsBeforeClose = pings->Stops();
+            // The longest notice of that line, the frozen instrument's, fits it whole.
+            dlg->SetItemText(CDlgBeamCheck::kErrorLine, Localizer::LoadStringUtf8(25263));
+            for (const ui::Window::ClippedText& c : dlg->ClippedTexts())
+                if (c.id == CDlgBeamCheck::kErrorLine)
+                    ADD_FAILURE() << "cut: " << c.text << " needs " << c.need << " px, has " << c.have;
             dlg->ClickItem(CDlgBeamCheck::kClose);
         });
         main.ClickItem(CMainDlg::kBeamCheck);

@@ -15,7 +15,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/window.h"
+#include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/main_dlg.h"
@@ -34,6 +36,8 @@ public:
     }
     std::string final;
     std::vector<StatusMessage> listed;
+    bool barShown = false;
+    int barPos = -1, barHigh = -1;
 
 protected:
     void OnTimer(int) override {
@@ -42,6 +46,10 @@ protected:
         if (dlg.GetItemText(StatusDlg::kCancelButton) != "Close") return;
         final = dlg.GetItemText(StatusDlg::kStatusLine);
         listed = dlg.Messages();
+        barShown = dlg.IsItemVisible(StatusDlg::kProgressBar);
+        int low = 0;
+        dlg.GetProgressRange(&low, &barHigh);
+        barPos = dlg.GetProgressPos();
         dlg.ClickItem(StatusDlg::kCancelButton);
     }
 
@@ -103,6 +111,54 @@ TEST(FirmwareListTest, RefusalsAreListedAsFailuresWithoutEmptyLines) {
     platform::UnregisterComPort(comPort);
     instrument.Stop();
     unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(FirmwareListTest, UpgradeSuccessfulStandsOverItsStepsAndTheFullBar) {
+    TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 1 TQ-K4\ntext 2 Rio-0042\ntext 3 K4\n"
+                                   "text 5 SN4242\nversion 412\n",
+                                   &reason))
+        << reason;
+    sim::SimInstrument instrument(config);
+    instrument.AddService(std::make_shared<sim::SimFlashService>());
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    const std::string path = home.File("Instrument_v4.12.bin");
+    TempFolder::WriteBytes(path, FirmwareImageBytes(20000));
+    std::string final;
+    std::vector<StatusMessage> listed;
+    bool barShown = false;
+    int barPos = -1, barHigh = -1;
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        ASSERT_TRUE(main.IsItemEnabled(CMainDlg::kFirmware));
+        ui::SetFileDialogHook([path](const ui::FileDialogRequest&) { return path; });
+        ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdYes; });
+        ui::SetDialogHook([](ui::Dialog& d) { d.EndDialog(ui::kIdCancel); });
+        FirmwareListWatcher watcher(main);
+        main.ClickItem(CMainDlg::kFirmware);
+        final = watcher.final;
+        listed = watcher.listed;
+        barShown = watcher.barShown;
+        barPos = watcher.barPos;
+        barHigh = watcher.barHigh;
+        watcher.Destroy();
+        ui::ClearTestHooks();
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(final, "Upgrade successful");
+    EXPECT_FALSE(listed.empty()) << "the steps of the upgrade are gone";
+    EXPECT_TRUE(barShown);
+    EXPECT_GT(barHigh, 0);
+    EXPECT_EQ(barPos, barHigh) << "the bar is not full";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/scripted_search.h"
 #include "tests/utilities/ui/open_connected.h"
+#include "utilities/config_upload.h"
 #include "utilities/ui/access_number_dlg.h"
 #include "utilities/ui/main_dlg.h"
 
@@ -165,6 +166,30 @@ bool NeedsInstrument(int id) {
                                 CMainDlg::kTerminal,      CMainDlg::kCustomOutput,
                                 CMainDlg::kConfiguration, CMainDlg::kResetBaud};
     return std::find(std::begin(kNeeding), std::end(kNeeding), id) != std::end(kNeeding);
+}
+
+TEST_F(MainDlgButtonsTest, AConfigurationFileThatCannotBeSentIsRefusedBeforeTheAccessNumber) {
+    // A binary file named ".ini".
+    TempFolder::WriteBytes(home.File("c.ini"), std::vector<uint8_t>{0x7F, 'E', 'L', 'F', 0, 1, 2, 0xFF});
+    Seen* seen = nullptr;
+    InstallHooks(seen);
+    {
+        CMainDlg main;
+        ProgressWatcher watcher(main);
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        Seen press;
+        seen = &press;
+        watcher.seen = &press;
+        main.ClickItem(CMainDlg::kConfiguration);
+        seen = nullptr;
+        watcher.seen = nullptr;
+        EXPECT_TRUE(press.windows.empty()) << "asked for the access number first";
+        EXPECT_EQ(press.finals, std::vector<std::string>{Localizer::LoadStringUtf8(
+                                    upload_text::kConfigUnreadable)});
+        EXPECT_TRUE(main.Settings().AccessNumber().empty());
+        main.CloseProgram(ui::kIdCancel);
+        watcher.Destroy();
+    }
 }
 
 TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {

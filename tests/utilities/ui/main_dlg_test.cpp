@@ -308,6 +308,30 @@ TEST_F(MainDlgTest, SelectASystemSaysSoWhenTheComputerHasNoSerialPort) {
     dlg.Destroy();
 }
 
+TEST_F(MainDlgTest, SelectASystemSaysSoWhenASearchPassEndsWithNoSystem) {
+    // Ports that are listed but do not open (a computer without serial hardware).
+    scanner->SetPortLister([](std::vector<uint16_t>& out) { out = {64001, 64002}; });
+    bool told = false, listHidden = false, typedPortOffered = false;
+    std::string text;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        told =
+            MainDlgPumpUntil([&] { return d.IsItemVisible(DlgConnectSerial::kNoPortsText); }, 8000);
+        text = d.GetItemText(DlgConnectSerial::kNoPortsText);
+        listHidden = !d.IsItemVisible(DlgConnectSerial::kDeviceList);
+        typedPortOffered = d.IsItemVisible(DlgConnectSerial::kPortCombo) &&
+                           d.IsItemEnabled(DlgConnectSerial::kComConnect);
+        d.EndDialog(ui::kIdCancel);
+    });
+    CMainDlg dlg(scanner.get());
+    ASSERT_TRUE(dlg.Open());
+    MainDlgPumpUntil([&] { return !text.empty(); }, 10000);
+    EXPECT_TRUE(told) << "waited 8 s for the word that no system was found";
+    EXPECT_EQ(text, "No Bravik system found");
+    EXPECT_TRUE(listHidden);
+    EXPECT_TRUE(typedPortOffered);
+    dlg.Destroy();
+}
+
 TEST_F(MainDlgTest, ACancelledChoiceLeavesTheDialogNotConnectedAndRunning) {
     bool asked = false;
     ui::SetDialogHook([&](ui::Dialog& d) {

@@ -9,6 +9,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
@@ -171,8 +173,9 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
     instrument.Stop();
 }
 
-// Presses the progress window's button: Cancel once a file is being read, Close once the
-// final message is up.
+// Presses the progress window's button as a user does, with a click through the window
+// system (which a modal window's block would swallow): Cancel once a file is being read,
+// Close once the final message is up. Notes what the message list holds then.
 class ProgressPresser : public ui::Window {
 public:
     explicit ProgressPresser(CMainDlg& main) : main_(main) {
@@ -180,7 +183,8 @@ public:
         SetTimer(1, 20);
     }
     uint64_t cancelledAt = 0, finishedAt = 0;
-    std::string finalText;
+    std::string finalText, cancelledOn;
+    std::vector<std::string> listed;
 
 protected:
     void OnTimer(int) override {
@@ -189,12 +193,19 @@ protected:
         const std::string text = Utf16ToUtf8(dlg.StatusText());
         if (cancelledAt == 0 && (text.rfind("Reading", 0) == 0 || text.rfind("Waiting", 0) == 0)) {
             cancelledAt = platform::TickCountMs();
-            QTest::mouseClick(ui::NativeItem(dlg, StatusDlg::kCancelButton), Qt::LeftButton);
+            cancelledOn = text;
+            Click(dlg);
         } else if (cancelledAt != 0 && finishedAt == 0 && text.rfind("Download canceled", 0) == 0) {
             finishedAt = platform::TickCountMs();
             finalText = text;
-            dlg.ClickItem(StatusDlg::kCancelButton);
+            for (const StatusMessage& m : dlg.Messages()) listed.push_back(Utf16ToUtf8(m.text));
+            Click(dlg);
         }
+    }
+    static void Click(StatusDlg& dlg) {
+        const ui::Rect r = dlg.GetItemRect(StatusDlg::kCancelButton);
+        QTest::mouseClick(ui::NativeWidget(dlg)->windowHandle(), Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
 
 private:
@@ -246,6 +257,115 @@ TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPart
         std::error_code ec;
         EXPECT_FALSE(std::filesystem::exists(folder + "DATA0001.zdf"));
         EXPECT_GT(std::filesystem::file_size(folder + "DATA0001.zdf.partial", ec), 0u);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
+TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
+    // The simulated instrument has no sampling service: its status is never answered.
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        // A status wait longer than a tool may take to open (the program's own is 4 s).
+        main.Session().Sampling().SetStatusWaits(1500, 1500);
+        uint64_t pressedAt = 0;
+        std::vector<uint64_t> openMs;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (!dynamic_cast<CDlgRecorder*>(&d)) return;
+            openMs.push_back(platform::TickCountMs() - pressedAt);
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        for (int i = 0; i < 3; ++i) {
+            pressedAt = platform::TickCountMs();
+            main.ClickItem(CMainDlg::kRecorder);
+        }
+        ASSERT_EQ(openMs.size(), 3u);
+        for (size_t i = 0; i < openMs.size(); ++i)
+            std::printf("recorder opened after %llu ms\n", static_cast<unsigned long long>(openMs[i]));
+        // The first opening learns that there is no sampling to stop; the ones after it
+        // only make sure the instrument answers.
+        EXPECT_LT(openMs[1], 500u);
+        EXPECT_LT(openMs[2], 500u);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+}
+
+TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyTheFileLines) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'b')});
+    files->PutFile({"DATA0002.zdf", 0, 0, std::string(16 << 20, 'a')});
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    const std::string documents = home.File("Documents");
+    std::filesystem::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", home.Path().c_str(), 1);  // no desktop opener here
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        ProgressPresser presser(main);
+        std::string folder;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
+            if (!recorder) return;
+            d.ClickItem(recorder_text::kDownloadAll);
+            folder = recorder->Tool().LastFolder();
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        main.ClickItem(CMainDlg::kRecorder);
+        ASSERT_NE(presser.cancelledAt, 0u) << "the file was never read";
+        ASSERT_NE(presser.finishedAt, 0u) << "no final message after Cancel";
+        // Cancel is asked after every block that arrives: the read stops at once.
+        const uint64_t stopMs = presser.finishedAt - presser.cancelledAt;
+        EXPECT_LT(stopMs, 2000u);
+        std::printf("Cancel to the final message: %llu ms\n", static_cast<unsigned long long>(stopMs));
+        EXPECT_EQ(presser.finalText, "Download canceled\nThe files are in " + folder);
+        // The first count, within the first second, already gives the rate of the data.
+        EXPECT_EQ(presser.cancelledOn.rfind("Reading DATA0002.zdf (", 0), 0u) << presser.cancelledOn;
+        EXPECT_EQ(presser.cancelledOn.find(" 0.00 kb/s"), std::string::npos) << presser.cancelledOn;
+        ASSERT_FALSE(folder.empty());
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::exists(folder + "DATA0001.zdf"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "DATA0002.zdf"));
+        const auto kept = std::filesystem::file_size(folder + "DATA0002.zdf.partial", ec);
+        EXPECT_GT(kept, 0u);
+        EXPECT_LT(kept, uint64_t(16 << 20));
+        // The list holds the lines of the files, and none of the read's running counts.
+        bool downloadedLine = false, partialLine = false;
+        for (const std::string& line : presser.listed) {
+            EXPECT_NE(line.rfind("Reading", 0), 0u) << line;
+            downloadedLine = downloadedLine || line == "DATA0001.zdf successfully downloaded";
+            partialLine = partialLine || line.find("DATA0002.zdf.partial") != std::string::npos;
+        }
+        EXPECT_TRUE(downloadedLine);
+        EXPECT_TRUE(partialLine) << "the partial file is not named";
         main.CloseProgram(ui::kIdCancel);
     }
     setenv("PATH", path.c_str(), 1);
