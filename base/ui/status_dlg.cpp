@@ -1,5 +1,7 @@
 #include "base/ui/status_dlg.h"
 
+#include <algorithm>
+
 #include "base/localizer.h"
 #include "platform/kernel/sync.h"
 #include "platform/ui/application.h"
@@ -13,6 +15,10 @@ namespace {
 // Icon resources of images 0..6 of the message list.
 constexpr int kImageResources[7] = {223, 314, 221, 264, 314, 235, 235};
 constexpr uint32_t kStatusCancelCaption = 25002;  // "Cancel"
+
+// Characters of the dialog font's average width in the status line's 251 units (four
+// units to a character), a few spared for the words a line breaks before.
+constexpr size_t kStatusLineChars = 56;
 
 ui::Rect Offset(ui::Rect r, int dy) {
     r.top += dy;
@@ -100,10 +106,35 @@ void StatusDlg::OnPaint(ui::Graphics& g) {
                     {0.5f, 0.5f, float(r.Width() - 1), float(r.Height() - 1)});
 }
 
+int StatusDlg::StatusLines() const {
+    int lines = 0;
+    size_t from = 0;
+    while (true) {
+        const size_t end = statusText_.find(u'\n', from);
+        const size_t length = (end == std::u16string::npos ? statusText_.size() : end) - from;
+        lines += int(std::max<size_t>(1, (length + kStatusLineChars - 1) / kStatusLineChars));
+        if (end == std::u16string::npos) break;
+        from = end + 1;
+    }
+    return std::max(1, lines);
+}
+
+void StatusDlg::FitStatusText() {
+    if (IsWindow() && StatusLines() != laidOutLines_) Layout();
+}
+
 void StatusDlg::Layout() {
     if (!IsWindow()) return;
     ui::Rect status = statusRect_, progress = progressRect_, cancel = cancelRect_;
     int bottom = dialogRect_.bottom;
+    // A text of several lines (a result that says what to do) is shown whole: the line
+    // grows, and what lies below it moves down.
+    laidOutLines_ = StatusLines();
+    const int extra = (laidOutLines_ - 1) * statusRect_.Height();
+    status.bottom += extra;
+    progress = Offset(progress, extra);
+    cancel = Offset(cancel, extra);
+    bottom += extra;
     if (showList_) {
         ShowItem(kMessageList, true);
     } else {
@@ -191,6 +222,7 @@ void StatusDlg::SetStatusText(const std::u16string& text) {
     statusText_ = text;
     if (IsWindow()) {
         SetItemText(kStatusLine, Utf16ToUtf8(text));
+        FitStatusText();
         UpdateItem(kStatusLine);
     }
     // A status line cleared (or blank) says nothing: it is not listed as an empty row.
@@ -287,6 +319,7 @@ void StatusDlg::WaitForButton(const std::u16string& text, const std::u16string& 
     statusText_ = text;
     if (IsWindow()) {
         SetItemText(kStatusLine, Utf16ToUtf8(text));
+        FitStatusText();
         UpdateItem(kStatusLine);
     }
     RepaintOwner();

@@ -95,6 +95,10 @@ private:
     void ShowProgressBarImpl(bool show);
     void SetFlag(bool& flag, bool value);
     void Layout();
+    // The lines the status text takes in the status line's width (at least 1).
+    int StatusLines() const;
+    // Lays the window out again when the text needs another number of lines.
+    void FitStatusText();
     void RepaintOwner();
 
     StatusDlgController& controller_;
@@ -106,6 +110,7 @@ private:
     bool showProgress_ = false, showCancel_ = false, showList_ = false;
     bool cancelled_ = false;
     std::u16string statusText_;
+    int laidOutLines_ = 1;
 };
 
 class StatusDlgController {
