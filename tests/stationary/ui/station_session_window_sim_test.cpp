@@ -1117,6 +1117,43 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
     }
 }
 
+// The save after the second station's Accept is cut off (the disk takes no more than
+// part of its first record): the reopened file shows the start edge and the first
+// station, and its warning says that a station record was cut off and that the second
+// station's samples are in the file without it.
+TEST_F(StationSessionWindowSim, AReopenedFileWhoseSaveWasCutOffSaysWhatItLacks) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    cancelAt = 4;  // the start edge, two stations, then the preview between stations
+    std::unique_ptr<FileSizeLimit> full;
+    whileResults = [&] {
+        if (resultDialogs == 2) full = std::make_unique<FileSizeLimit>(fs::file_size(s.FilePath()) + 1000);
+    };
+    w.ChangeStep(kStationNext, 0);
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_TRUE(full && full->set);
+    full.reset();  // room again: the close writes the end of the file
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
+
+    boxes.clear();
+    StationSessionWindow* back = Reopened(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetStationSession()->Stations().Count(), 2) << "the edge and the first station";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("incomplete or damaged"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("A station record was cut off"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("The file holds 5 samples of a station it has no whole record of"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(path), std::string::npos) << "the whole text: " << boxes[0];
+}
+
 // A user whose documents folder does not exist yet records into a new one. Where no
 // folder can be made (a file stands in its place) the user is told so, naming the folder
 // and why, and asked for another: the section is recorded there, or, answered No, it
