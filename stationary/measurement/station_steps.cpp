@@ -258,7 +258,8 @@ bool StationStepMachine::OpenDataFile() {
             session_.createFailedFolder.c_str(), session_.createFailedReason.c_str());
         const std::string chosen =
             prompts_.AskOtherDataFolder(session_.createFailedFolder, session_.createFailedReason);
-        if (chosen.empty()) return false;
+        // None, or the folder that just failed again: the section does not start.
+        if (chosen.empty() || chosen == session_.chosenDataFolder) return false;
         session_.chosenDataFolder = chosen;
     }
     return true;
