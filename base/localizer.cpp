@@ -336,7 +336,11 @@ std::string Localizer::LoadStringUtf8(uint32_t id, const std::string& a1, const 
                                       const std::string& a3, const std::string& a4, const std::string& a5) {
     const std::u16string w[5] = {Utf8ToUtf16(a1), Utf8ToUtf16(a2), Utf8ToUtf16(a3), Utf8ToUtf16(a4),
                                  Utf8ToUtf16(a5)};
-    return Utf16ToUtf8(LoadStringW(id, w[0].c_str(), w[1].c_str(), w[2].c_str(), w[3].c_str(), w[4].c_str()));
+    // The whole text, however long its arguments make it (a message naming a deep
+    // path): no fixed buffer stands between the string and the window that shows it.
+    if (!LoadResourceString(nullptr, id, g_currentLanguageId ? g_currentLanguageId : kEnglishUs)) return {};
+    const char16_t* args[5] = {w[0].c_str(), w[1].c_str(), w[2].c_str(), w[3].c_str(), w[4].c_str()};
+    return Utf16ToUtf8(SubstituteArguments(g_stringBuffer, args));
 }
 
 int Localizer::FormatNumber(const char16_t* text, char16_t* out, int max, int decimals) const {

@@ -97,7 +97,8 @@ public:
     // when empty; the caller frees it with FreeText.
     static char* LoadStringA(uint32_t id, const char* a1 = nullptr, const char* a2 = nullptr,
                              const char* a3 = nullptr, const char* a4 = nullptr, const char* a5 = nullptr);
-    // UTF-8 convenience for window code.
+    // UTF-8 convenience for window code: the whole text with its arguments put in, of
+    // any length (not cut to a buffer as LoadStringW is).
     static std::string LoadStringUtf8(uint32_t id, const std::string& a1 = {}, const std::string& a2 = {},
                                       const std::string& a3 = {}, const std::string& a4 = {},
                                       const std::string& a5 = {});

@@ -41,13 +41,33 @@ std::string BaseName(const std::string& path) {
     return name;
 }
 
+// The step word of a sample start record: after its master id and table count, at
+// offset 26 of the file's 48-byte header.
+constexpr size_t kStartRecordStepOffset = 2 + 26;
+constexpr int16_t kSampleStep = 2;  // a recorded sample; station records carry their kind
+
+int16_t StartRecordStep(const std::vector<uint8_t>& payload) {
+    int16_t step = 0;
+    if (payload.size() >= kStartRecordStepOffset + 2)
+        std::memcpy(&step, payload.data() + kStartRecordStepOffset, 2);
+    return step;
+}
+
 }  // namespace
 
+// The station list is written whole after every change (each pass opening with its start
+// edge), so a pass cut off by the end of the program leaves the pass before it whole in
+// the file: the load keeps that pass until the next one has shown itself whole.
 struct StationSession::LoadPass {
     const StationLoadRequest* request = nullptr;
     DerazUvoradAssembler assembler{StationSampleLayout()};
     uint64_t fileSize = 0;
     uint32_t lastPercent = 0;
+    std::vector<StationRecord> previousPass;  // the pass before the one being read
+    bool inPass = false;       // the last whole record read was a station record
+    bool passDamaged = false;  // a record of the pass being read was cut off or lost
+    int16_t pendingStep = 0;   // of the sample being assembled
+    uint32_t tornStationRecords = 0;
 };
 
 int32_t StationSession::LoadFile(const StationLoadRequest& request) {
@@ -71,11 +91,21 @@ void StationSession::FileLoadedSample(LoadPass& pass, StationRecord& record) {
     BoundStationSample(sample);
     const bool merge = pass.request->merge;
     if (sample.stationSetup.isStationMeasurement) {
-        if (sample.step == 1) model_.loadedStations.Clear();
+        if (sample.step == 1) {
+            EndPass(pass);
+            pass.previousPass = std::move(model_.loadedStations.records);
+            model_.loadedStations.Clear();
+        }
         model_.loadedStations.Add(record);
         model_.process = sample.process;
         model_.step = sample.step;
+        pass.inPass = true;
         return;
+    }
+    if (pass.inPass) {
+        // Something follows the pass: it ended there.
+        pass.inPass = false;
+        EndPass(pass);
     }
     model_.samples.Add(record);
     if (merge) WriteRecord(sample);
@@ -113,6 +143,58 @@ void StationSession::TakeNamedItem(LoadPass& pass, const std::string& itemName,
     }
 }
 
+void StationSession::NoteTornRecord(LoadPass& pass) {
+    if (pass.pendingStep == kSampleStep) return;  // a sample of the station under way
+    ++pass.tornStationRecords;
+    // Only a record inside a pass spoils it; a pass's cut-off start edge leaves the
+    // previous pass the one read.
+    if (pass.inPass) pass.passDamaged = true;
+}
+
+void StationSession::EndPass(LoadPass& pass) {
+    if (pass.passDamaged) KeepStationsOfPreviousPass(pass);
+    pass.passDamaged = false;
+    pass.previousPass.clear();
+}
+
+void StationSession::NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& raw) {
+    // Bytes that are no whole section: the file's end cut a sample start record short.
+    const auto le16 = [&raw](size_t at) { return uint16_t(raw[at] | (raw[at + 1] << 8)); };
+    constexpr size_t kTypedRecordHeader = 8;  // marker, type, length
+    if (raw.size() < 4 || le16(0) != kZdffTypedRecord || le16(2) != kZdffRecordSampleStart) return;
+    if (pass.assembler.InSample()) NoteTornRecord(pass);
+    pass.assembler.Reset();
+    const size_t step = kTypedRecordHeader + kStartRecordStepOffset;
+    // Cut before its step word: inside a pass it is the pass's next station record.
+    pass.pendingStep = raw.size() >= step + 2 ? int16_t(le16(step))
+                                              : (pass.inPass ? int16_t(0) : kSampleStep);
+    NoteTornRecord(pass);
+}
+
+void StationSession::KeepStationsOfPreviousPass(LoadPass& pass) {
+    std::vector<StationRecord>& merged = model_.loadedStations.records;
+    const auto find = [&merged](uint16_t id) {
+        return std::find_if(merged.begin(), merged.end(), [id](const StationRecord& r) {
+            return r.data.stationSetup.stationId == id;
+        });
+    };
+    // The pass being written runs in list order and stops somewhere: a station it lacks
+    // goes back in after the station that came before it in the whole pass.
+    uint16_t before = 0;
+    bool first = true;
+    for (StationRecord& r : pass.previousPass) {
+        const uint16_t id = r.data.stationSetup.stationId;
+        if (find(id) == merged.end()) {
+            auto at = first ? merged.begin() : find(before);
+            if (!first && at != merged.end()) ++at;
+            merged.insert(at, std::move(r));
+        }
+        before = id;
+        first = false;
+    }
+    pass.previousPass.clear();
+}
+
 bool StationSession::LoadDataFile(const StationLoadRequest& request) {
     std::unique_ptr<File> file = OpenFileStream(request.path.c_str(), 0, 1);
     if (!file) return false;
@@ -147,11 +229,21 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
         StationSession& s = *v.session;
         LoadPass& p = *v.pass;
         v.lastMarker = entry.marker;
-        if (entry.marker == 0) v.unknownBytes = true;
+        if (entry.marker == 0) {
+            v.unknownBytes = true;
+            if (p.inPass) p.passDamaged = true;
+            s.NoteTornStart(p, entry.payload);
+        }
         if (entry.marker == kZdffHeaderItem) {
             s.TakeNamedItem(p, entry.HeaderItemName(), entry.payload);
         } else if (entry.marker == kZdffTypedRecord) {
             const uint16_t type = entry.RecordType();
+            if (type == kZdffRecordSampleStart) {
+                // A sample that never reached its end: a station record cut off spoils
+                // the pass it belongs to.
+                if (p.assembler.InSample()) s.NoteTornRecord(p);
+                p.pendingStep = StartRecordStep(entry.payload);
+            }
             if (type == kZdffRecordSampleStart || type == kZdffRecordTable ||
                 type == kZdffRecordSampleEnd) {
                 p.assembler.AddRecord(uint8_t(type), entry.payload.data(),
@@ -177,9 +269,26 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
         reader.Close(true);
         return false;
     }
-    if (!request.merge)
-        fileDamaged_ = visit.unknownBytes || visit.lastMarker != kZdffDataSectionEnd ||
-                       pass.assembler.InSample();
+    if (pass.assembler.InSample()) NoteTornRecord(pass);
+    const bool unfinished = visit.unknownBytes || visit.lastMarker != kZdffDataSectionEnd;
+    // The last pass is the file's tail and the file never closed, or one of its records
+    // was lost: the stations it does not hold whole are taken from the pass before it.
+    if ((pass.inPass && unfinished) || pass.passDamaged) KeepStationsOfPreviousPass(pass);
+    if (!request.merge) {
+        fileDamaged_ = unfinished || pass.assembler.InSample() || pass.tornStationRecords > 0;
+        tornStationRecords_ = pass.tornStationRecords;
+        // Samples that belong to no station of the file: a station still being measured
+        // when the file ended, or one whose record never reached it whole.
+        unfinishedStationSamples_ = 0;
+        const auto& kept = model_.loadedStations.records;
+        for (const StationRecord& sample : model_.samples.records) {
+            const uint16_t id = sample.data.stationSetup.stationId;
+            if (std::none_of(kept.begin(), kept.end(), [id](const StationRecord& r) {
+                    return r.data.stationSetup.stationId == id;
+                }))
+                ++unfinishedStationSamples_;
+        }
+    }
 
     if (request.merge) {
         StationRecordList& stationSamples = model_.loadedStations;

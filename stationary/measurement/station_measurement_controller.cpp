@@ -30,7 +30,11 @@ void StationMeasurementController::Tick() {
         session_.PassOverSamples();
         return;
     }
-    if (previewTimer_) session_.ProcessPreviewSample();
+    // A preview ended under a dialog still open reads the link: nothing queues past its
+    // ring while the user answers.
+    if (previewTimer_ && !session_.ProcessPreviewSample() && !session_.previewEnabled &&
+        !recordingTimer_)
+        session_.PassOverSamples();
     if (!*alive || !recordingTimer_) return;
     if (!session_.RecordStationSample() || !*alive) return;
     const StationRecord* last = session_.Model().stations.Last();

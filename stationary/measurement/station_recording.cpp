@@ -168,7 +168,10 @@ int32_t StationSession::WriteStationRecords() {
         SampleSystemBlock system = LoadBlock<SampleSystemBlock>(station.data.system);
         system.firmwareVersion = kRecordedFirmware;
         StoreBlock(system, station.data.system);
-        ok = WriteRecord(station.data) && ok;
+        const bool written = WriteRecord(station.data);
+        const uint16_t id = station.data.stationSetup.stationId;
+        if (written && !StationStored(id)) storedStations_.push_back(id);
+        ok = written && ok;
     }
     return ok ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "stationary/measurement/station_session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/data_folder.h"
@@ -252,11 +253,20 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
     const std::vector<NamedBinaryItem> named;
     // Even a file that appeared since the name was chosen is never replaced.
     file_.RequireNewFile(true);
-    if (!file_.Create(path, systemInfo, site.data(), site.size(), false, &definitions, &named))
+    errno = 0;
+    if (!file_.Create(path, systemInfo, site.data(), site.size(), false, &definitions, &named)) {
+        const int reason = errno;
+        createFailedFolder = folder;
+        createFailedReason = reason ? std::strerror(reason) : file_.LastErrorText();
         return 0;
+    }
+    createFailedFolder.clear();
+    createFailedReason.clear();
     fileOpen_ = true;
     recordWriteFailures = 0;
     recordingIncomplete = false;
+    recordingStopped = false;
+    storedStations_.clear();
     filePath_ = file_.Path();
     if (name.empty() || name == safe) name = base;
     return 1;
@@ -275,9 +285,26 @@ bool StationSession::WriteRecord(const StationSampleData& sample) {
     if (!fileOpen_) return false;
     // Each sample reaches the file when it is recorded: nothing waits in the buffer.
     const bool written = writer_.WriteSample(file_, sample);
-    if (file_.FlushBuffer() && written) return true;
+    if (file_.FlushBuffer() && written) {
+        recordingStopped = false;
+        return true;
+    }
     ReportWriteFailure();
     return false;
+}
+
+bool StationSession::StationStored(uint16_t stationId) const {
+    return std::find(storedStations_.begin(), storedStations_.end(), stationId) !=
+           storedStations_.end();
+}
+
+std::vector<uint16_t> StationSession::StationsNotStored() const {
+    std::vector<uint16_t> numbers;
+    for (const StationRecord& r : model_.stations.records) {
+        const StationSetup& s = r.data.stationSetup;
+        if (s.isStationMeasurement && !StationStored(s.stationId)) numbers.push_back(s.stationNumber);
+    }
+    return numbers;
 }
 
 std::string StationSession::RecordingFailureText() const {
@@ -289,6 +316,7 @@ std::string StationSession::RecordingFailureText() const {
 
 void StationSession::ReportWriteFailure() {
     ++recordWriteFailures;
+    recordingStopped = true;
     if (recordingIncomplete) return;  // once per data file
     recordingIncomplete = true;
     ReportErrorTo(errorHandler, ErrorCode(ErrorId::MeasurementFileWriteFailed),

@@ -208,6 +208,20 @@ public:
     IErrorHandler* errorHandler = nullptr;
     uint32_t recordWriteFailures = 0;
     bool recordingIncomplete = false;
+    // The last record written to the data file did not reach it: nothing is recorded
+    // until a write succeeds again.
+    bool recordingStopped = false;
+    // The station (by StationId) has reached the data file whole at least once: the
+    // file's reader finds it.
+    bool StationStored(uint16_t stationId) const;
+    // The numbers of the listed stations that the data file holds no whole record of.
+    std::vector<uint16_t> StationsNotStored() const;
+    // The folder the data file is created in instead of the data folder (empty: the
+    // data folder); the user's choice when the data folder cannot take it.
+    std::string chosenDataFolder;
+    // Where the last data file could not be created and why (the system's reason).
+    std::string createFailedFolder;
+    std::string createFailedReason;
     // "Samples could not be written to file '<path>'; the recording is incomplete."
     std::string RecordingFailureText() const;
     const std::string& FilePath() const { return filePath_; }
@@ -224,6 +238,12 @@ public:
     // that are no section. Decided by the file itself: a whole file ends with the end of
     // its data section, after a last sample that is complete.
     bool FileDamaged() const { return fileDamaged_; }
+    // Station records of that file cut off in the middle (the program ended while it
+    // wrote them): the stations are those of the last whole record of each.
+    uint32_t TornStationRecords() const { return tornStationRecords_; }
+    // Samples of that file that belong to none of its stations: a station still being
+    // measured when the file ended, or one whose record never reached the file whole.
+    uint32_t UnfinishedStationSamples() const { return unfinishedStationSamples_; }
     const std::vector<CtdCast>& CtdCasts() const { return ctdCasts_; }
     std::vector<CtdCast>& CtdCasts() { return ctdCasts_; }
 
@@ -322,6 +342,12 @@ private:
     bool LoadDataFile(const StationLoadRequest& request);
     bool LoadCtdCast(const StationLoadRequest& request);
     void FileLoadedSample(LoadPass& pass, StationRecord& record);
+    void NoteTornRecord(LoadPass& pass);
+    void NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& raw);
+    void KeepStationsOfPreviousPass(LoadPass& pass);
+    // The pass read so far is over: one that lost a record keeps the stations of the
+    // pass before it that it lacks.
+    void EndPass(LoadPass& pass);
     void TakeNamedItem(LoadPass& pass, const std::string& itemName,
                        const std::vector<uint8_t>& data);
     // One record into the open data file; a failure is reported (ReportWriteFailure).
@@ -341,6 +367,9 @@ private:
     std::string filePath_;
     ErrorList loadErrors_;
     bool fileDamaged_ = false;
+    std::vector<uint16_t> storedStations_;  // StationIds written whole to the data file
+    uint32_t tornStationRecords_ = 0;
+    uint32_t unfinishedStationSamples_ = 0;
     double displayRange_ = kInitialDisplayRange;
     std::vector<CtdCast> ctdCasts_;
     ZtsNamedRecord infoRecord_{"Info"};

@@ -66,7 +66,8 @@ int32_t StationSession::NewInstrumentFile() {
                       int(t.day), int(t.hour), int(t.minute), int(t.second));
         name = text;
     }
-    return NewInstrumentFile(GetStationDataFolder(), name);
+    return NewInstrumentFile(chosenDataFolder.empty() ? GetStationDataFolder() : chosenDataFolder,
+                             name);
 }
 
 std::string StationSession::GetWspPath() const { return PathStem(filePath_) + ".wsp"; }

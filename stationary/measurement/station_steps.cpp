@@ -10,8 +10,6 @@ constexpr const char* kStationStepsLogTag = "stations";
 // Surface types of a station.
 constexpr uint8_t kStationStepsOpenWater = 0;
 constexpr int32_t kStationProcess = 2;
-constexpr uint32_t kStationStepsFileFailed = 26979;  // "Failed to create a new file."
-constexpr uint32_t kStationStepsWarningCaption = 26281;
 
 // The instrument command of a new step (none for the others).
 int32_t StepCommandKind(int32_t step) {
@@ -184,12 +182,18 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     prompts_.HideStatus();
 
     if (next.step == 4) {
-        if (!prompts_.AcceptStation()) {
-            if (!*alive) return;
+        // The instrument profiles on while the user reads the results: its samples are
+        // read (and passed over), so none queues past the link's ring meanwhile.
+        const bool wasReading = controller_.Reading();
+        controller_.StartReading();
+        prompts_.TimersChanged();
+        const bool accepted = prompts_.AcceptStation();
+        if (!*alive) return;
+        if (!wasReading) controller_.StopReading();
+        if (!accepted) {
             StationRecordList& list = session_.Stations();
             if (list.Count() > 0) list.records.pop_back();
         }
-        if (!*alive) return;
         StartLiveTimer();
         model.process = kStationProcess;
         model.step = 5;
@@ -245,17 +249,23 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     session_.Notify(kStationEventChangedByWindow, windowHandle);
 }
 
-void StationStepMachine::OpenDataFile() {
-    if (session_.FileOpen() || session_.NewInstrumentFile()) return;
-    Log(LogLevel::Warning, kStationStepsLogTag, "the data file could not be created in %s",
-        session_.GetStationDataFolder().c_str());
-    if (fileFailureTold_) return;
-    fileFailureTold_ = true;
-    prompts_.Tell(kStationStepsFileFailed, kStationStepsWarningCaption);
+bool StationStepMachine::OpenDataFile() {
+    if (session_.FileOpen()) return true;
+    // Nothing is measured as if it were recorded: the user names a folder that takes the
+    // file, or the section does not go on.
+    while (!session_.NewInstrumentFile()) {
+        Log(LogLevel::Warning, kStationStepsLogTag, "the data file could not be created in %s: %s",
+            session_.createFailedFolder.c_str(), session_.createFailedReason.c_str());
+        const std::string chosen =
+            prompts_.AskOtherDataFolder(session_.createFailedFolder, session_.createFailedReason);
+        // None, or the folder that just failed again: the section does not start.
+        if (chosen.empty() || chosen == session_.chosenDataFolder) return false;
+        session_.chosenDataFolder = chosen;
+    }
+    return true;
 }
 
 void StationStepMachine::EndMeasurement() {
-    fileFailureTold_ = false;
     commandState &= ~kNewerCompassFlag;
     // A file that lacks records (or its end) is no whole measurement: the user hears so
     // before the report of the section.
@@ -404,9 +414,10 @@ bool StationStepMachine::RunStationDialog(int index, int32_t process, int32_t st
                 if (step == 6) StopLiveTimer();
                 DropProvisionalEntry();
             }
+            // A section whose file cannot be made does not start.
+            if (startEdge && !OpenDataFile()) return false;
             s.isStationMeasurement = 1;
             session_.Stations().Add(*record);
-            if (startEdge) OpenDataFile();
             StationRecordList& list = session_.Stations();
             const int last = list.Count() - 1;
             session_.Model().ProcessRecord(list.records[size_t(last)],

@@ -79,6 +79,11 @@ public:
     // The measurement's data file closed incomplete: the user is told so (text names
     // the file), and any failure still to be told is told with it.
     virtual void TellRecordingIncomplete(const std::string& text) {}
+    // The section's data file cannot be created in folder (the system's reason): the
+    // user is told so and asked for another folder; empty when the user chose none.
+    virtual std::string AskOtherDataFolder(const std::string& folder, const std::string& reason) {
+        return {};
+    }
 
 protected:
     ~IStationStepPrompts() = default;
@@ -139,9 +144,9 @@ public:
 
 private:
     void ChangeStepNow(int32_t command, int32_t argument);
-    // The measurement's data file made when none is open; a file that cannot be made is
-    // told to the user once a measurement.
-    void OpenDataFile();
+    // The measurement's data file made when none is open; false when it cannot be made
+    // there nor in a folder the user chooses instead (the user was told why).
+    bool OpenDataFile();
     bool SendStep(int32_t newStep);
     void EndMeasurement();
     void PrepareNewStation(StationRecord& record);
@@ -152,7 +157,6 @@ private:
     void DropProvisionalEntry();
     void DropPreviewEntry();
     int StationCount() const;
-    bool fileFailureTold_ = false;
     void FillEntryContext(StationEntryContext& context) const;
     void RunPendingStationEnd();
 

@@ -37,6 +37,12 @@ constexpr int kKeyF11 = ui::kKeyF1 + 10;
 constexpr int kKeyF12 = ui::kKeyF1 + 11;
 constexpr int32_t kStationSessionStepsDisplayChanged = 2;
 constexpr int32_t kSetupStartEdge = 20001;
+// The data file's failures: "%1" a station's number, "%2" the file; the window's mark;
+// "%1" the file, "%2" the stations it lacks; "%1" the folder, "%2" the system's reason.
+constexpr uint32_t kStationNotStored = 27863;
+constexpr uint32_t kNotRecorded = 27864;
+constexpr uint32_t kFileLacksStations = 27865;
+constexpr uint32_t kDataFolderUnusable = 27866;
 
 int64_t SteadyMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -84,9 +90,55 @@ int StationSessionWindow::RunStationDialog(int index, int32_t kind, StationRecor
 }
 
 bool StationSessionWindow::AcceptStation() {
-    if (resultsDialog) return resultsDialog() && session_->AcceptLastStation(catalog_) != 0;
+    const std::shared_ptr<bool> alive = alive_;
+    bool accepted = false;
+    if (resultsDialog) {
+        accepted = resultsDialog() && session_->AcceptLastStation(catalog_) != 0;
+    } else {
+        BusyScope busy(*this);
+        accepted = tessaro::AcceptStation(this, catalog_, *session_) != 0;
+    }
+    if (!*alive || !accepted) return accepted;
+    // Every accepted station the file does not take is told, not only the first failure.
+    const StationRecord* last = session_->Stations().Last();
+    if (session_->FileOpen() && last && !session_->StationStored(last->data.stationSetup.stationId)) {
+        const std::string text = Localizer::LoadStringUtf8(
+            kStationNotStored, std::to_string(last->data.stationSetup.stationNumber),
+            session_->FilePath());
+        Log(LogLevel::Error, kStationSessionStepsLogTag, "%s", text.c_str());
+        // The general failure is told with it.
+        recordingFailures_.pending.clear();
+        BusyScope busy(*this);
+        frontEnd_->Inform(0, kStationSessionStepsWarningCaption, true, text);
+    }
+    return true;
+}
+
+std::string StationSessionWindow::GetTitle() const {
+    // A section under way whose records do not reach its file says so until one does.
+    const bool measuring = HasLiveLink() && steps_ && steps_->started && !steps_->finished;
+    if (measuring && (!session_->FileOpen() || session_->recordingStopped))
+        return name_ + " - " + Localizer::LoadStringUtf8(kNotRecorded);
+    return name_;
+}
+
+std::string StationSessionWindow::RecordingIncompleteText() const {
+    std::string text = session_->RecordingFailureText();
+    const std::vector<uint16_t> lacking = session_->StationsNotStored();
+    if (lacking.empty()) return text;
+    std::string numbers;
+    for (const uint16_t n : lacking) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    return text + "\n\n" +
+           Localizer::LoadStringUtf8(kFileLacksStations, session_->FilePath(), numbers);
+}
+
+std::string StationSessionWindow::AskOtherDataFolder(const std::string& folder,
+                                                     const std::string& reason) {
+    const std::string text = Localizer::LoadStringUtf8(
+        kDataFolderUnusable, folder.empty() ? std::string("-") : folder, reason);
+    if (!frontEnd_->AskYesNoText(text, kStationSessionStepsWarningCaption)) return {};
     BusyScope busy(*this);
-    return tessaro::AcceptStation(this, catalog_, *session_) != 0;
+    return ui::AskFolder(this, {}, documentsFolder);
 }
 
 void StationSessionWindow::MeasurementEnded() {

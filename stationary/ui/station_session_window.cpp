@@ -26,6 +26,10 @@ constexpr const char* kStationSessionWindowLogTag = "stations";
 // The catalogue's code of a display or language change.
 constexpr int32_t kCatalogDisplayChanged = 1;
 constexpr uint32_t kRecordingWarningCaption = 26281;  // "Warning"
+// No sample for "%1" seconds, the section goes on when they come again; "%1" the file
+// that keeps what was recorded.
+constexpr uint32_t kInstrumentSilentText = 29988;
+constexpr uint32_t kRecordingKeptText = 29989;
 
 }  // namespace
 
@@ -361,8 +365,14 @@ void StationSessionWindow::WatchLinkSilence() {
     silenceTold_ = true;
     Log(LogLevel::Warning, kStationSessionWindowLogTag, "no sample from the instrument for %lld ms",
         static_cast<long long>(now - silenceSinceMs_));
-    frontEnd_->Inform(station_step_text::kConnectionLost,
-                      station_step_text::kConnectionErrorCaption, true, {});
+    // Silence is no loss yet: an instrument that only paused goes on, and the section
+    // with it, as soon as its samples come again.
+    std::string text = Localizer::LoadStringUtf8(
+        kInstrumentSilentText, std::to_string((now - silenceSinceMs_ + 500) / 1000));
+    if (session_->FileOpen())
+        text += " " + Localizer::LoadStringUtf8(kRecordingKeptText, session_->FilePath());
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, kRecordingWarningCaption, true, text);
 }
 
 // ---- the data file's failures ----
@@ -377,8 +387,10 @@ void StationSessionWindow::TellRecordingFailure() {
     frontEnd_->Inform(0, kRecordingWarningCaption, true, text);
 }
 
-void StationSessionWindow::TellRecordingIncomplete(const std::string& text) {
+void StationSessionWindow::TellRecordingIncomplete(const std::string&) {
     recordingFailures_.pending.clear();
+    // The session's failure naming the file, and the stations the file lacks.
+    const std::string text = RecordingIncompleteText();
     Log(LogLevel::Error, kStationSessionWindowLogTag, "the data file closed incomplete: %s",
         text.c_str());
     BusyScope busy(*this);
@@ -389,7 +401,7 @@ void StationSessionWindow::EndRecording(bool tell) {
     if (!session_->FileOpen()) return;
     const bool closed = session_->CloseFile() != 0;
     if (closed && !session_->recordingIncomplete) return;
-    const std::string text = session_->RecordingFailureText();
+    const std::string text = RecordingIncompleteText();
     if (tell) {
         TellRecordingIncomplete(text);
         return;

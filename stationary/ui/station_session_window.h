@@ -77,7 +77,9 @@ public:
     // ---- ISessionWindow / IStationSessionWindow ----
     void Run(SessionOp op, int32_t a, int32_t b) override;
     int32_t MeasurementMethodStatus() const override { return 0; }
-    std::string GetTitle() const override { return name_; }
+    // The measurement's name; " - Not recorded" follows while a section under way has
+    // no file or its last record did not reach it.
+    std::string GetTitle() const override;
     int32_t ProcessNumber() const override { return session_->Model().process; }
     bool HasLiveLink() const override;
     int TabCount() const override { return int(pages_.size()); }
@@ -88,7 +90,9 @@ public:
     platform::ui::Window* GetWindow() override { return this; }
     void UpdateLayout() override { Layout(); }
     bool FilterMessage(const platform::ui::Message& msg) override;
-    bool Busy() const override { return busy_ > 0; }
+    // Also while a step change runs: its questions, boxes and the instrument's waits
+    // pump messages, and a close meanwhile must not delete the window under it.
+    bool Busy() const override { return busy_ > 0 || (steps_ && steps_->Changing()); }
     StationSession* GetStationSession() override { return session_.get(); }
     int32_t LinkKind() const override { return linkKind_; }
     bool Prepare(bool openFile, bool ctd) override;
@@ -243,6 +247,9 @@ private:
     void DetachLink() override;
     void TellRecordingFailure() override;
     void TellRecordingIncomplete(const std::string& text) override;
+    std::string AskOtherDataFolder(const std::string& folder, const std::string& reason) override;
+    // What the closed file lacks: the failure naming it and the stations it does not hold.
+    std::string RecordingIncompleteText() const;
     bool KeyDown(int key, bool ctrl, bool shift);
     bool ChooseLink(bool manual);
     bool OpenPort();

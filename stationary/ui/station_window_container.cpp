@@ -30,6 +30,9 @@ constexpr uint32_t kStringErrorOpening = 27053;
 constexpr uint32_t kStringWarning = 27068;
 // "%1" the file: it stops before its end; what it holds is shown, changes are not kept.
 constexpr uint32_t kStringFileDamaged = 27860;
+// What that file lacks: a station record cut off, "%1" samples of a station not in it.
+constexpr uint32_t kStringStationRecordTorn = 27861;
+constexpr uint32_t kStringUnfinishedStation = 27862;
 // A stored measurement is opened into process 2 (a station measurement).
 constexpr int32_t kOpenProcess = 2;
 // Link kinds of devices behind the Bluetooth modem.
@@ -306,10 +309,17 @@ IStationSessionWindow* StationWindowContainer::OpenSessionWindow(
     }
     opened->NotifySession(kStationEventDataChanged, 0, 0);
     // What a file cut short holds is shown, and the user is told that it is not whole.
-    if (request.openFile && session && session->FileDamaged())
-        LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(kStringFileDamaged, request.path),
-                                Localizer::LoadStringUtf8(kStringWarning),
+    if (request.openFile && session && session->FileDamaged()) {
+        std::string text = Localizer::LoadStringUtf8(kStringFileDamaged, request.path);
+        if (session->TornStationRecords() > 0)
+            text += "\n\n" + Localizer::LoadStringUtf8(kStringStationRecordTorn);
+        if (session->UnfinishedStationSamples() > 0)
+            text += "\n\n" + Localizer::LoadStringUtf8(
+                                 kStringUnfinishedStation,
+                                 std::to_string(session->UnfinishedStationSamples()));
+        LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(kStringWarning),
                                 ui::kMbOk | ui::kMbIconWarning);
+    }
     return opened;
 }
 

@@ -81,6 +81,30 @@ TEST(Localizer, ArgumentChainStopsAtTheFirstEmptyArgument) {
         EXPECT_EQ(Localizer::SubstituteArguments(u"file %1 of %2 (%3)", c.args), c.expected);
 }
 
+// A message that names a long path is shown whole: the UTF-8 loader keeps no fixed
+// buffer (the wide loader still keeps 259 characters, as its callers' buffers expect).
+const StringEntry kLocalizerLongEnglish[] = {
+    {27860, "The file %1 is incomplete or damaged: it stops before its end. Changes made to "
+            "it are not saved beside it."}};
+const StringTable kLocalizerLongTables[] = {{1033, kLocalizerLongEnglish, 1}};
+const StringModule kLocalizerLongModule{&kLocalizerLongTables[0]};
+
+TEST(Localizer, ATextWithALongArgumentIsLoadedWhole) {
+    SetProgramStringModule(&kLocalizerLongModule);
+    Localizer loc;
+    loc.SetLanguage(0);
+    const std::string path = "/home/hydro/" + std::string(240, 'd') + "/20260307140501.sta";
+    const std::string text = Localizer::LoadStringUtf8(27860, path);
+    EXPECT_EQ(text, "The file " + path +
+                        " is incomplete or damaged: it stops before its end. Changes made to "
+                        "it are not saved beside it.");
+    EXPECT_GT(text.size(), size_t(Localizer::kMaxString));
+    EXPECT_EQ(Localizer::LoadStringW(27860, Utf8ToUtf16(path).c_str()).size(),
+              size_t(Localizer::kMaxString - 1));
+    EXPECT_EQ(Localizer::LoadStringUtf8(4242, path), "");
+    SetProgramStringModule(nullptr);
+}
+
 TEST(Localizer, NumbersReadAndWrittenInTheLocale) {
     Localizer loc;
     loc.SetLanguage(2);

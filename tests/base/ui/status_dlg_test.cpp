@@ -203,6 +203,30 @@ TEST_F(StatusDlgTest, WaitForButtonEndsEverything) {
     EXPECT_TRUE(dlg.Messages().empty());
 }
 
+// A result of two lines (what went wrong, then what the user can do) is shown whole: the
+// status line grows to hold it and the button moves below it; a one-line text after it
+// takes the window back to its own size.
+TEST_F(StatusDlgTest, AResultOfSeveralLinesIsShownWhole) {
+    dlg.Begin(nullptr, u"Stopping a station", true, false, false);
+    const ui::Rect oneLine = dlg.GetItemRect(StatusDlg::kStatusLine);
+    const ui::Rect window = dlg.GetWindowRect();
+    ui::Rect shown, button;
+    Later([&] {
+        shown = dlg.GetItemRect(StatusDlg::kStatusLine);
+        button = dlg.GetItemRect(StatusDlg::kCancelButton);
+        QTest::mouseClick(Native(StatusDlg::kCancelButton), Qt::LeftButton);
+    });
+    dlg.WaitForButton(u"Connection is lost with the Tessaro system. \nClose the software, check "
+                      u"the connection and reopen the measurement file.",
+                      u"Close");
+    EXPECT_GE(shown.Height(), 3 * oneLine.Height()) << "two lines, the second one wrapped";
+    EXPECT_GE(button.top, shown.bottom) << "the button below the whole text";
+    dlg.Begin(nullptr, u"Starting a station", true, false, false);
+    EXPECT_EQ(dlg.GetItemRect(StatusDlg::kStatusLine).Height(), oneLine.Height());
+    EXPECT_EQ(dlg.GetWindowRect().Height(), window.Height());
+    dlg.Hide(true);
+}
+
 TEST_F(StatusDlgTest, WhereAPressClosesOneLevelEachShowNeedsItsOwnHide) {
     controller.waitClosesOneLevel = true;
     dlg.Begin(nullptr, u"Connecting", true, false, true);

@@ -116,6 +116,7 @@ protected:
             }
         } else if (dynamic_cast<DlgStationMeasurementResults*>(&d)) {
             ++resultDialogs;
+            if (whileResults) whileResults();
             d.ClickItem(DlgStationMeasurementResults::kAccept);
             if (!d.Ended() && repeatWhenKept) d.ClickItem(DlgStationMeasurementResults::kRepeat);
         } else {
@@ -214,6 +215,7 @@ protected:
     // The location typed into each station dialog in turn (none: the averaging time).
     std::vector<std::string> typedLocations;
     StationSessionWindow* userWindow = nullptr;  // ticks while its dialogs are open
+    std::function<void()> whileResults;  // the user reading a station's results
     std::vector<std::string> openedFolders;
 };
 
@@ -805,6 +807,99 @@ TEST_F(StationSessionWindowSim, TheWaitAfterTheEndEdgeKeepsReadingTheLink) {
     EXPECT_FALSE(w.PollTimerRunning());
 }
 
+// A user who reads a station's results for minutes: the instrument profiles on, and the
+// window reads the link under the dialog, so its queue loses no packet (and nothing read
+// then is recorded).
+TEST_F(StationSessionWindowSim, TheLinkIsReadWhileAStationsResultsAreOpen) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    ZcpPacketRouter* router = w.Link().Collector().Connection().Client().GetRouter();
+    ASSERT_NE(router, nullptr);
+    uint64_t lostBefore = 0, takenBefore = 0;
+    bool polling = false;
+    int samplesBefore = 0;
+    constexpr int kReadingSamples = 200;
+    whileResults = [&] {
+        polling = w.PollTimerRunning();
+        lostBefore = router->LostPackets();
+        takenBefore = w.Link().Collector().SamplesTaken();
+        samplesBefore = s.Model().samples.Count();
+        for (int i = 0; i < kReadingSamples; ++i) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!live->Idle() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(live->Idle()) << "sample " << i << " not sent within 5 s";
+            QueueSample();
+            // The window's timer, as the dialog's own loop dispatches it.
+            if (w.PollTimerRunning())
+                for (int k = 0; k < 3; ++k) w.PollTick();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (w.PollTimerRunning() &&
+               w.Link().Collector().SamplesTaken() < takenBefore + kReadingSamples &&
+               std::chrono::steady_clock::now() < until) {
+            w.PollTick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(s.Model().samples.Count(), samplesBefore) << "nothing recorded meanwhile";
+    };
+    cancelAt = 3;  // the start edge, a station, then the preview between stations
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    EXPECT_TRUE(polling) << "the window's timer ran under the results";
+    EXPECT_EQ(router->LostPackets(), lostBefore) << "packets lost while the results were open";
+    EXPECT_GE(w.Link().Collector().SamplesTaken(), takenBefore + kReadingSamples);
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+// A user closes the window while the next station's dialog is open, samples arriving
+// under it: the window outlives the dialog, the file is closed whole and reopens without
+// a word of damage (twice, the timer's ticks falling differently each time).
+TEST_F(StationSessionWindowSim, AWindowClosedWithAStationDialogOpenLeavesItsFileWhole) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        if (instrument) instrument->Stop();
+        numbering = sim::SimStationNumbering();
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        entryDialogs = resultDialogs = 0;
+        bool closed = false;
+        answer = [&](ui::Dialog& d) {
+            if (dynamic_cast<DlgStationEntry*>(&d) && entryDialogs == 2) {
+                ++entryDialogs;
+                for (int i = 0; i < attempt + 1; ++i) TicksWhileTyping(w);
+                container->CloseSessionWindow(&w);
+                closed = true;
+                if (!d.Ended()) d.ClickItem(DlgStationEntry::kCancel);
+                return true;
+            }
+            return Answer(d);
+        };
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_EQ(s.Model().step, 3);
+        const std::string path = s.FilePath();
+        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+        ASSERT_TRUE(closed) << "the next station's dialog was closed under";
+        ui::Application::Instance()->ProcessPendingEvents();
+        boxes.clear();
+        StationSessionWindow* back = Reopened(path);
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->GetStationSession()->FileDamaged());
+        for (const std::string& b : boxes)
+            EXPECT_EQ(b.find("incomplete or damaged"), std::string::npos) << b;
+        EXPECT_EQ(back->GetStationSession()->Stations().Count(), 2) << "the edge and the station";
+        container->CloseSessionWindow(back);
+        ui::Application::Instance()->ProcessPendingEvents();
+        answer = [this](ui::Dialog& d) { return Answer(d); };
+    }
+}
+
 // Twenty thousand ticks of the window's 100 ms timer (more than half an hour of
 // previewing) with a sample every tenth, as the instrument sends about one a second.
 TEST_F(StationSessionWindowSim, TwentyThousandTicksBetweenStationsKeepTheWindowsListsFlat) {
@@ -940,12 +1035,19 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
         const std::string path = s.FilePath();
         const auto toldIncomplete = [&] {
             return std::count_if(boxes.begin(), boxes.end(), [&](const std::string& b) {
-                return b.find("could not be written") != std::string::npos &&
+                return b.find("Samples could not be written") != std::string::npos &&
                        b.find(path) != std::string::npos;
+            });
+        };
+        const auto toldNotStored = [&] {
+            return std::count_if(boxes.begin(), boxes.end(), [&](const std::string& b) {
+                return b.find("could not be written to " + path + ": it is kept") !=
+                       std::string::npos;
             });
         };
         ASSERT_NO_FATAL_FAILURE(MeasureStation(w));  // the edge and the first station written
         EXPECT_EQ(toldIncomplete(), 0);
+        EXPECT_EQ(w.GetTitle().find("Not recorded"), std::string::npos) << w.GetTitle();
         std::vector<StationShownValues> live;
         {
             // The next sample takes part of the room left, nothing after it finds any.
@@ -959,6 +1061,8 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
                 }
                 ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
                 EXPECT_EQ(toldIncomplete(), 1) << "told once in the section, naming the file";
+                EXPECT_EQ(toldNotStored(), station - 1) << "every Accept the file does not take";
+                EXPECT_NE(w.GetTitle().find("Not recorded"), std::string::npos) << w.GetTitle();
             }
             EXPECT_TRUE(s.recordingIncomplete);
             EXPECT_GT(s.recordWriteFailures, 5u) << "a station's samples and records";
@@ -983,6 +1087,13 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
                 ui::Application::Instance()->ProcessPendingEvents();
             }
             EXPECT_EQ(toldIncomplete(), 2) << "and told again when the file closed incomplete";
+            // What the file lacks: the stations measured after the disk filled (and the
+            // one averaging at the close, once its first sample came).
+            const std::string lacking = c.endTransect ? "3, 4, 5." : "3";
+            EXPECT_NE(boxes.back().find("does not hold these stations, which could not be "
+                                        "written to it: " + lacking),
+                      std::string::npos)
+                << boxes.back();
         }
         EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 
@@ -1007,24 +1118,69 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
     }
 }
 
-// A user whose documents folder does not exist yet records into a new one; where no
-// folder can be made (a file stands in its place), the user is told once, not left
-// measuring into nothing.
-TEST_F(StationSessionWindowSim, ADocumentsFolderMissingIsMadeAndOneThatCannotBeIsTold) {
+// The save after the second station's Accept is cut off (the disk takes no more than
+// part of its first record): the reopened file shows the start edge and the first
+// station, and its warning says that a station record was cut off and that the second
+// station's samples are in the file without it.
+TEST_F(StationSessionWindowSim, AReopenedFileWhoseSaveWasCutOffSaysWhatItLacks) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    cancelAt = 4;  // the start edge, two stations, then the preview between stations
+    std::unique_ptr<FileSizeLimit> full;
+    whileResults = [&] {
+        if (resultDialogs == 2) full = std::make_unique<FileSizeLimit>(fs::file_size(s.FilePath()) + 1000);
+    };
+    w.ChangeStep(kStationNext, 0);
+    const std::string path = s.FilePath();
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_TRUE(full && full->set);
+    full.reset();  // room again: the close writes the end of the file
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
+
+    boxes.clear();
+    StationSessionWindow* back = Reopened(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetStationSession()->Stations().Count(), 2) << "the edge and the first station";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("incomplete or damaged"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("A station record was cut off"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("The file holds 5 samples of a station it has no whole record of"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(path), std::string::npos) << "the whole text: " << boxes[0];
+}
+
+// A user whose documents folder does not exist yet records into a new one. Where no
+// folder can be made (a file stands in its place) the user is told so, naming the folder
+// and why, and asked for another: the section is recorded there, or, answered No, it
+// does not start (nothing is measured as if it were recorded).
+TEST_F(StationSessionWindowSim, ADocumentsFolderThatCannotTakeTheFileIsToldAndAnotherChosen) {
     const std::string blocked = folder.Path() + "/blocked";
     std::ofstream(blocked) << "a file, not a folder";
+    const std::string elsewhere = folder.Path() + "/elsewhere";
+    fs::create_directories(elsewhere);
     struct Case {
         const char* legend;
         std::string documents;
-        bool recorded;
+        bool asked;             // the user is told and asked for another folder
+        std::string chosen;     // the folder chosen then (empty: No)
+        std::string recordedIn; // where the file is (empty: nowhere)
     } cases[] = {
-        {"a documents folder not made yet", folder.Path() + "/new/Documents", true},
-        {"a file where the folder should be", blocked + "/Documents", false},
+        {"a documents folder not made yet", folder.Path() + "/new/Documents", false, "",
+         folder.Path() + "/new/Documents/Bravik Data/"},
+        {"a file where the folder should be, another folder chosen", blocked + "/Documents",
+         true, elsewhere, elsewhere + "/"},
+        {"a file where the folder should be, answered No", blocked + "/Documents", true, "", ""},
     };
     const auto prepared = factory.prepare;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        // A fresh instrument each time: the last one is still measuring.
+        // A fresh instrument each time: the last one may still be measuring.
         if (instrument) instrument->Stop();
         ASSERT_NO_FATAL_FAILURE(StartInstrument());
         factory.prepare = [&c, prepared](StationSessionWindow& w) {
@@ -1036,19 +1192,41 @@ TEST_F(StationSessionWindowSim, ADocumentsFolderMissingIsMadeAndOneThatCannotBeI
         StationSessionWindow& w = *connected;
         StationSession& s = *w.GetStationSession();
         boxes.clear();
-        entryDialogs = 0;
+        entryDialogs = resultDialogs = 0;
         cancelAt = 3;  // the start edge, one station, then the preview between stations
-        w.ChangeStep(kStationNext, 0);
-        ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
-        EXPECT_EQ(s.FileOpen(), c.recorded);
-        const auto told = std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
-            return b.find("Failed to create a new file") != std::string::npos;
+        std::vector<std::string> asked;
+        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            if (r.text.find("cannot be created") != std::string::npos)
+                return c.chosen.empty() ? ui::kIdNo : ui::kIdYes;
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdYes) return ui::kIdYes;
+            return r.defaultId;
         });
-        EXPECT_EQ(told, c.recorded ? 0 : 1) << "told once, at the start edge";
-        if (c.recorded) {
-            EXPECT_EQ(s.FilePath().rfind(c.documents + "/Bravik Data/", 0), 0u) << s.FilePath();
+        ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+            asked.push_back(r.initialFolder);
+            return r.kind == ui::FileDialogKind::Folder ? c.chosen : std::string();
+        });
+        w.ChangeStep(kStationNext, 0);
+        const auto told = std::count_if(boxes.begin(), boxes.end(), [&](const std::string& b) {
+            return b.find("cannot be created in " + blocked) != std::string::npos &&
+                   b.find("Not a directory") != std::string::npos;
+        });
+        EXPECT_EQ(told, c.asked ? 1 : 0) << "told once, naming the folder and why";
+        EXPECT_EQ(asked.size(), size_t(c.asked && !c.chosen.empty() ? 1 : 0));
+        if (!c.recordedIn.empty()) {
+            ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+            ASSERT_TRUE(s.FileOpen());
+            EXPECT_EQ(s.FilePath().rfind(c.recordedIn, 0), 0u) << s.FilePath();
             EXPECT_TRUE(fs::is_regular_file(s.FilePath()));
+        } else {
+            EXPECT_FALSE(s.FileOpen());
+            EXPECT_FALSE(w.Steps().started) << "the section did not start";
+            EXPECT_EQ(s.Model().step, 0);
+            EXPECT_EQ(s.Stations().Count(), 0) << "no edge or station measured as if recorded";
+            EXPECT_EQ(resultDialogs, 0);
         }
+        EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
         container->CloseSessionWindow(&w);
         factory.prepare = prepared;
         ui::Application::Instance()->ProcessPendingEvents();
@@ -1085,47 +1263,79 @@ TEST_F(StationSessionWindowSim, CtrlPlusAndMinusScaleTheDisplayRange) {
     EXPECT_DOUBLE_EQ(s.GetDisplayRange(), initial);
 }
 
-// The instrument vanishes in the middle of a station (its program killed, its cable
-// pulled): ten seconds without a sample tell the user once; the stop that follows names
-// the lost connection rather than a bare error code.
-TEST_F(StationSessionWindowSim, ALostInstrumentIsToldOnceAndTheStopSaysWhy) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument());
-    StationSessionWindow* connected = Connected();
-    ASSERT_NE(connected, nullptr);
-    StationSessionWindow& w = *connected;
-    StationSession& s = *w.GetStationSession();
-    int64_t nowMs = 0;
-    w.silenceClockMs = [&nowMs] { return nowMs; };
-    w.ChangeStep(kStationNext, 0);
-    ASSERT_EQ(s.Model().step, 3);
-    for (int i = 0; i < 3; ++i) Tick(w);
+// Ten seconds without a sample in the middle of a station tell the user once that the
+// instrument is silent and that the section goes on when samples come again, naming the
+// file that keeps what was recorded; an instrument that only paused does go on. One that
+// is gone (its program ended, its cable pulled): Stop System [F8] answered Yes names the
+// lost connection rather than a bare code, and the window then closes cleanly.
+TEST_F(StationSessionWindowSim, ASilentInstrumentIsToldOnceAndALostOneStopsAndClosesCleanly) {
+    const struct Case {
+        const char* legend;
+        bool gone;  // the instrument's program ends; else it pauses and goes on
+    } cases[] = {{"the instrument only paused", false}, {"the instrument is gone", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        if (instrument) instrument->Stop();
+        numbering = sim::SimStationNumbering();
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        int64_t nowMs = 0;
+        w.silenceClockMs = [&nowMs] { return nowMs; };
+        entryDialogs = resultDialogs = 0;
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_EQ(s.Model().step, 3);
+        for (int i = 0; i < 3; ++i) Tick(w);
+        const std::string path = s.FilePath();
 
-    w.Link().Client().SetClock(&silentClock);
-    instrument->SetSilent(true);
-    boxes.clear();
-    const auto lostBoxes = [&] {
-        return std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
-            return b.find("Connection is lost") != std::string::npos;
-        });
-    };
-    for (int second = 0; second < 9; ++second) {
-        nowMs += 1000;
-        w.PollTick();
-    }
-    EXPECT_EQ(lostBoxes(), 0) << "nine seconds of silence are no loss yet";
-    for (int second = 0; second < 30; ++second) {
-        nowMs += 1000;
-        w.PollTick();
-    }
-    EXPECT_EQ(lostBoxes(), 1) << "told once";
-    EXPECT_EQ(s.Model().step, 3) << "the station stays for the user to end";
+        w.Link().Client().SetClock(&silentClock);
+        if (c.gone) instrument->Stop();
+        else instrument->SetSilent(true);
+        boxes.clear();
+        const auto count = [&](const char* words) {
+            return std::count_if(boxes.begin(), boxes.end(), [words](const std::string& b) {
+                return b.find(words) != std::string::npos;
+            });
+        };
+        for (int second = 0; second < 9; ++second) {
+            nowMs += 1000;
+            w.PollTick();
+        }
+        EXPECT_TRUE(boxes.empty()) << "nine seconds of silence are no loss yet: " << boxes[0];
+        for (int second = 0; second < 30; ++second) {
+            nowMs += 1000;
+            w.PollTick();
+        }
+        ASSERT_EQ(count("stopped answering"), 1) << "told once";
+        const std::string& told = boxes.back();
+        EXPECT_NE(told.find("goes on as soon as samples come again"), std::string::npos) << told;
+        EXPECT_NE(told.find(path), std::string::npos) << "names the file: " << told;
+        EXPECT_EQ(count("Connection is lost"), 0) << "silence is no lost connection";
+        EXPECT_EQ(s.Model().step, 3) << "the station stays for the user to end";
 
-    results.clear();
-    PressKey(w, ui::kKeyF1 + 7);  // F8: the station stopped
-    EXPECT_EQ(lostBoxes(), 2);
-    ASSERT_FALSE(results.empty());
-    EXPECT_NE(results.back(), "15000,") << "a bare code";
-    EXPECT_EQ(results.back().find("15000,"), std::string::npos) << results.back();
+        if (!c.gone) {
+            instrument->SetSilent(false);
+            w.Link().Client().SetClock(nullptr);
+            const uint16_t before = s.Stations().Last()->data.stationSetup.stationSampleCount;
+            ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+            EXPECT_GT(s.Stations().Last()->data.stationSetup.stationSampleCount, before)
+                << "the station took the samples that came again";
+            EXPECT_EQ(count("Connection is lost"), 0);
+        } else {
+            results.clear();
+            PressKey(w, ui::kKeyF1 + 7);  // F8: the abort asked and answered Yes
+            EXPECT_EQ(count("Connection is lost"), 1);
+            ASSERT_FALSE(results.empty());
+            EXPECT_EQ(results.back().find("15000,"), std::string::npos) << results.back();
+        }
+        // The close after either.
+        container->CloseSessionWindow(&w);
+        ui::Application::Instance()->ProcessPendingEvents();
+        EXPECT_EQ(container->GetCount(), 0);
+        EXPECT_TRUE(fs::is_regular_file(path));
+    }
 }
 
 TEST_F(StationSessionWindowSim, AFailedStepCommandLeavesTheProgressWindowClosed) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/collection_data.h"
@@ -160,6 +161,37 @@ TEST_F(StationaryRun, ClosingDuringAConnectionSearchEndsItAtOnce) {
     EXPECT_LT(ChildProcess::Clock::now() - started, std::chrono::seconds(20)) << log;
     EXPECT_EQ(log.find("26920"), std::string::npos) << log;
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+}
+
+// The instrument's program ends in the middle of a station (its link gone), Stop System
+// [F8] is answered Yes and its command fails; the program's close while that failure is
+// still shown ends the program cleanly (the window is not deleted under the step that
+// shows it).
+TEST_F(StationaryRun, ClosingAfterTheInstrumentWasLostMidStationEndsCleanly) {
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--stationary"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, ChildProcess::Clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    // The instrument ends a few seconds into the station, before F8 is pressed.
+    std::thread ender([&sim] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        sim.Signal(SIGTERM);
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{ender};
+    ASSERT_NO_FATAL_FAILURE(Run({"TESSARO_CONNECT_PORT=" + device + "@57600",
+                                 "TESSARO_ANSWER_DIALOGS=1",
+                                 "TESSARO_RUN_COMMANDS=FileNew@300,F5@+1000,F8@+6000"},
+                                11000));
+    EXPECT_NE(log.find("status 27025"), std::string::npos) << "the failed stop was shown\n" << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+    ender.join();
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10))) << "tessaro-sim did not end within 10 s";
 }
 
 }  // namespace
