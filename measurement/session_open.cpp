@@ -256,7 +256,7 @@ void Session::TakeNamedItem(const std::string& name, const std::vector<uint8_t>&
         if (!copy.CopyData(data.data(), length)) return;
         record.record = std::move(copy);
         if (name == kCompassCalibrationItem)
-            SetCompassCalText(FormatCompassCalSummary(&record.record, SummaryLayout::kCrLf));
+            SetCompassCalText(FormatCompassCalSummary(&record.record, SummaryLayout::kCr));
     }
 }
 
