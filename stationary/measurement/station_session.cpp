@@ -184,6 +184,7 @@ void StationSession::ReadScreenMarker(const std::string& programFolder) {
     markerFound = marker.present;
     markerValue = marker.value;
     markerText = marker.text;
+    markerProblem = marker.problem;
 }
 
 int32_t StationSession::SendStationarySetup(IStatusHandler* status) {
