@@ -13,6 +13,7 @@
 #include "base/memory_stream.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
+#include "reports/moving_boat_exports.h"
 #include "tests/reports/export_fixture.h"
 #include "tests/reports/mat_walk.h"
 #include "tests/support/process_locale.h"
@@ -182,6 +183,48 @@ TEST_F(MatExportTest, TheSummaryAreaIsTheTransectsNotItsFirstSamples) {
         EXPECT_FLOAT_EQ(float(file.Find("Summary")->Field("Area")->Double(0)),
                         onCommand ? 262.9f : 250.0f);
     }
+}
+
+// The user's export through the program's writers: Summary.Area is the transect's total
+// area as the discharge summary shows it, its list entry's of the entry's track
+// reference; a list without an entry of this transect lends it no other's.
+TEST_F(MatExportTest, TheUsersExportTakesTheAreaTheSummaryShows) {
+    auto areaOf = [&](TransectList* list) {
+        MovingBoatExportWriters writers(list);
+        writers.createdOn = 1000000000;
+        MemoryFileStream out;
+        VexLib::CollectionRef tree = Settings();
+        EXPECT_TRUE(writers.WriteMatFile(out, tree, transect->listB, *transect, catalog, nullptr,
+                                         kMatExportOnCommand));
+        const MatWalk file(out.Bytes());
+        EXPECT_TRUE(file.ok) << file.reason;
+        const MatNode* summary = file.Find("Summary");
+        return summary && summary->Field("Area") ? summary->Field("Area")->Double(0) : -1.0;
+    };
+    const int64_t start = transect->listB.At(0)->data.sampleTime;
+    TransectList list;
+    const auto addSummary = [&list](const TransectSummaryRecord& record) {
+        uint8_t bytes[kTransectSummarySize];
+        std::memcpy(bytes, &record, sizeof bytes);
+        return list.AddSummary(bytes);
+    };
+    TransectSummaryRecord other = EmptyTransectSummary();
+    other.startTime = start + 3600000000LL;  // another transect, an hour later
+    for (SummaryReferenceSlot& slot : other.slots) slot.area = 999.0f;
+    ASSERT_TRUE(addSummary(other));
+    const double own = areaOf(&list);
+    EXPECT_NE(own, 999.0) << "another transect's area";
+    EXPECT_GT(own, 0.0);
+    EXPECT_DOUBLE_EQ(areaOf(nullptr), own) << "without a list: the transect's own record";
+
+    TransectSummaryRecord entry = EmptyTransectSummary();
+    entry.startTime = start;
+    entry.slots[0].area = 5.0f;
+    entry.slots[1].area = 201.4f;  // the slot of the entry's track reference
+    ASSERT_TRUE(addSummary(entry));
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i)->record.startTime == start) list.GetItem(i)->referenceIndex = 1;
+    EXPECT_FLOAT_EQ(float(areaOf(&list)), 201.4f);
 }
 
 TEST_F(MatExportTest, SampleDataShapesColumnMajorWithNaN) {
