@@ -334,6 +334,51 @@ TEST_F(MatExportTest, FailuresEndTheExportAndSayWhy) {
     }
 }
 
+// The two writers of a single parameter as its own top-level variable (no export of the
+// program calls them): an N x 1 scalar named by caption and unit, in the display units,
+// and an M x R x N profile as the group structure holds it.
+TEST_F(MatExportTest, ASingleParameterIsWrittenAsItsOwnVariable) {
+    auto write = [&](int units) {
+        catalog.unitSystem = units;
+        const CatalogExportValues values(catalog);
+        MatExporter exporter;
+        exporter.Init(values, nullptr, true);
+        exporter.SetCreatedOn(1000000000);
+        MemoryFileStream out;
+        EXPECT_TRUE(exporter.File().Open(&out, 1 << 16, 1 << 15));
+        const RiverExportRecords records(transect->listB);
+        EXPECT_TRUE(exporter.WriteParameterVariable(10005, records));  // Temperature
+        EXPECT_TRUE(exporter.WriteProfileVariable(10001, records, 4));  // Velocity
+        // No entry, and a scalar asked for as a profile: nothing is written.
+        EXPECT_FALSE(exporter.WriteParameterVariable(10999, records));
+        EXPECT_FALSE(exporter.WriteProfileVariable(10005, records, 4));
+        EXPECT_TRUE(exporter.File().Close());
+        return out.Bytes();
+    };
+    const MatWalk metric(write(kUnitsMetric));
+    ASSERT_TRUE(metric.ok) << metric.reason;
+    EXPECT_EQ(metric.Names(), (std::vector<std::string>{"Temperature_degC", "Velocity_m_s"}));
+    const MatNode& celsius = *metric.Find("Temperature_degC");
+    EXPECT_EQ(celsius.cls, mxDOUBLE_CLASS);
+    EXPECT_EQ(celsius.dims, (std::vector<int32_t>{3, 1}));
+    const MatNode& velocity = *metric.Find("Velocity_m_s");
+    EXPECT_EQ(velocity.dims, (std::vector<int32_t>{4, 4, 3}));
+    // The same values as the structure of the whole export.
+    const MatWalk whole(Export(transect->listB));
+    ASSERT_TRUE(whole.ok) << whole.reason;
+    EXPECT_EQ(velocity.data, whole.Find("WaterTrack")->Field("Velocity")->data);
+    EXPECT_EQ(celsius.data, whole.Find("System")->Field("Temperature")->data);
+
+    const MatWalk english(write(kUnitsEnglish));
+    ASSERT_TRUE(english.ok) << english.reason;
+    const MatNode* fahrenheit = english.Find("Temperature_degF");
+    ASSERT_NE(fahrenheit, nullptr);
+    for (size_t s = 0; s < 3; ++s)
+        EXPECT_NEAR(fahrenheit->Double(s), celsius.Double(s) * 1.8 + 32.0, 1e-9) << s;
+    ASSERT_NE(english.Find("Velocity_ft_s"), nullptr);
+    EXPECT_NEAR(english.Find("Velocity_ft_s")->Double(0), velocity.Double(0) * 3.28084, 1e-6);
+}
+
 TEST_F(MatExportTest, AGermanUserLanguageAndLocaleGiveTheSameBytes) {
     const std::string english = Export(transect->listB);
     ProcessLocale german(kDecimalCommaLocale);
