@@ -344,7 +344,10 @@ std::string Localizer::LoadStringUtf8(uint32_t id, const std::string& a1, const 
 }
 
 int Localizer::FormatNumber(const char16_t* text, char16_t* out, int max, int decimals) const {
-    return FormatNumberWith(format_, text, out, max, decimals);
+    if (!groupingOff_) return FormatNumberWith(format_, text, out, max, decimals);
+    NumberFormat ungrouped = format_;
+    ungrouped.grouping = 0;
+    return FormatNumberWith(ungrouped, text, out, max, decimals);
 }
 
 int Localizer::FormatNumberWith(const NumberFormat& format, const char16_t* text, char16_t* out, int max,

@@ -108,6 +108,11 @@ public:
     // written with the zero, or 0 (empty out) when the text is no number or out is
     // too small.
     int FormatNumber(const char16_t* text, char16_t* out, int max, int decimals) const;
+    // Digit grouping of FormatNumber (and of every text made with it) on, as the locale
+    // says, or off: a file that other programs read (the ".dis" summary) carries numbers
+    // without it, so no field splits at a thousands separator.
+    void SetDigitGrouping(bool on) { groupingOff_ = !on; }
+    bool DigitGrouping() const { return !groupingOff_; }
     // The plain number text of a field: decimals < 0 gives the shortest exact form
     // ("%.15g"), otherwise "%.<decimals>f". Always with ".".
     static std::u16string NumberText(double x, int decimals);
@@ -163,6 +168,7 @@ private:
     uint32_t leadingZero_ = 1;
     uint32_t negativeOrder_ = 1;
     NumberFormat format_;
+    bool groupingOff_ = false;
     int choice_ = 0;
 };
 

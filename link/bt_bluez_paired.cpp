@@ -91,7 +91,9 @@ bool ListBlueZPairedDevices(const std::string& prefix, std::vector<BtRawDevice>&
     }
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    // Zeroed, as SD_BUS_ERROR_NULL sets it: that macro is a C compound literal, which
+    // clang refuses in C++ under -Wpedantic -Werror.
+    sd_bus_error error{};
     r = sd_bus_message_new_method_call(bus, &call, "org.bluez", "/", "org.freedesktop.DBus.ObjectManager",
                                        "GetManagedObjects");
     if (r >= 0) r = sd_bus_call(bus, call, kPairedCallTimeoutUs, &error, &reply);

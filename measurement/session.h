@@ -148,11 +148,18 @@ struct SessionLastError {
 
 // The marker file "usgsScreen" of a folder (the program's): whether it is there, and
 // with exactly two lines the number of the first (the fixed sensor's offset, metres)
-// and the text of the second.
+// and the text of the second. Both programs read it through this one function.
+//
+// An offset that is no number or lies beyond +-kScreenMarkerLimit (what a screening
+// distance of the set-up can hold: 65535 tenths of a millimetre) is not used: the
+// value is 0 and problem holds the message that says so (string 29992, with the file
+// and the line as written), which the windows show; it is logged as well.
+inline constexpr double kScreenMarkerLimit = 6.5535;  // metres
 struct ScreenMarker {
     bool present = false;
     double value = 0;
     std::string text;
+    std::string problem;  // empty when the offset is usable
 };
 ScreenMarker ReadScreenMarkerFile(const std::string& folder);
 
@@ -426,6 +433,8 @@ public:
     // Reads the marker file "usgsScreen" of the folder (the program's): its presence,
     // and with exactly two lines the number of the first and the text of the second.
     void ReadScreenMarker(const std::string& folder);
+    // Why the marker's offset is not used (ScreenMarker::problem); empty when it is.
+    std::string markerProblem;
     // Items of a data file skipped because of their length (code 618), in file order.
     ErrorList& LoadErrors() { return loadErrors_; }
     // True when the last load of a measurement file stopped because the status handler

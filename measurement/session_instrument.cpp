@@ -69,7 +69,7 @@ int32_t Session::ReadInstrumentState(IStatusHandler* status) {
     if (Try([&] { return link.GetVariable(compassCalibration_, false, slot, status); }) &&
         IsBound(compassCalibration_)) {
         SetCompassCalText(
-            FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCrLf));
+            FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCr));
     } else {
         Forget(compassCalibration_);
     }

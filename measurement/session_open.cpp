@@ -12,6 +12,7 @@
 #include "base/file.h"
 #include "base/handlers.h"
 #include "base/localizer.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "compass/calibration_summary.h"
 #include "measurement/sample_assembler.h"
@@ -34,6 +35,9 @@ constexpr char kWspLocked[] = "Locked";
 constexpr char kWspLoop[] = "LoopCorrectionEnabled";
 constexpr char kWspSmba[] = "SmbaCorrectionEnabled";
 constexpr char kWspRecordEnabled[] = "RecordEnabled";
+constexpr char kScreenMarkerLogTag[] = "screen-marker";
+// "The sensor offset in %1 is out of range (%2 m; ...): it is not used."
+constexpr uint32_t kStrScreenMarkerOutOfRange = 29992;
 
 // Offsets of the fields the opening corrects for older record versions.
 constexpr size_t kUserSetupUseMeasuredTemperature = 64;  // "UserSetup", byte
@@ -256,7 +260,7 @@ void Session::TakeNamedItem(const std::string& name, const std::vector<uint8_t>&
         if (!copy.CopyData(data.data(), length)) return;
         record.record = std::move(copy);
         if (name == kCompassCalibrationItem)
-            SetCompassCalText(FormatCompassCalSummary(&record.record, SummaryLayout::kCrLf));
+            SetCompassCalText(FormatCompassCalSummary(&record.record, SummaryLayout::kCr));
     }
 }
 
@@ -451,9 +455,18 @@ ScreenMarker ReadScreenMarkerFile(const std::string& folder) {
         lines.push_back(line);
     }
     if (lines.size() != 2) return marker;
-    marker.value = ParseRealText(lines[0].c_str());
-    if (!std::isfinite(marker.value)) marker.value = 0;
     marker.text = lines[1];
+    const double value = ParseRealText(lines[0].c_str());
+    if (std::isfinite(value) && std::fabs(value) <= kScreenMarkerLimit) {
+        marker.value = value;
+        return marker;
+    }
+    // 1e308 or 7.8e33 m is no sensor offset: it would make the screening distance
+    // infinite or absurd; the offset is left at 0 and the user is told.
+    const std::string path = folder + "/usgsScreen";
+    marker.problem = Localizer::LoadStringUtf8(kStrScreenMarkerOutOfRange, path, lines[0]);
+    Log(LogLevel::Warning, kScreenMarkerLogTag, "%s: offset %s out of range, not used",
+        path.c_str(), lines[0].c_str());
     return marker;
 }
 
@@ -462,6 +475,7 @@ void Session::ReadScreenMarker(const std::string& folder) {
     markerPresent = marker.present ? 1 : 0;
     markerValue = marker.value;
     markerText = marker.text;
+    markerProblem = marker.problem;
 }
 
 void Session::ApplyScreenMarker() {

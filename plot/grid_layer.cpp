@@ -109,8 +109,14 @@ void GridLayer::Draw(ui::Graphics& g, int left, int top, int right, int bottom, 
     if (!withLabels) return;
     const float middle = float(left + right - 1) / 2;
     if (!xTitle.empty()) {
+        // At the right end of the row above the x labels, as an axis names its end: the
+        // middle of the plot is where x = 0 and the boat usually are.
         const float labelRow = g.MeasureString("0", font).height;
-        g.DrawString(xTitle, font, brush, {middle, float(bottom - 1) - labelRow, 0, 0}, below);
+        ui::StringFormat atEnd;
+        atEnd.align = ui::StringAlignment::Far;
+        atEnd.lineAlign = ui::StringAlignment::Far;
+        g.DrawString(xTitle, font, brush, {float(right - 1), float(bottom - 1) - labelRow, 0, 0},
+                     atEnd);
     }
     if (!yTitle.empty()) {
         ui::StringFormat centred;

@@ -28,8 +28,9 @@ public:
     float lineWidth = 1.0f;  // kept for the settings; the grid is drawn with the thinnest pen
     bool labels = false;
     bool degreesFormat = false;  // labels in degrees, minutes and seconds
-    // What the labels count, drawn with them: the x title centred above the row of the x
-    // labels, the y title centred along the top edge (none when empty).
+    // What the labels count, drawn with them: the x title at the right end of the row
+    // above the x labels (clear of the middle, where x = 0 and the boat usually are), the
+    // y title centred along the top edge (none when empty).
     std::string xTitle, yTitle;
 
     // The labels of the last draw, in the order drawn (none without labels).

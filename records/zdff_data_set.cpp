@@ -887,6 +887,20 @@ int32_t ZdffStream::FindFixedSubRecord(const char* name) const {
     return -1;
 }
 
+const char* ZdffStream::GetSubTableName(uint32_t i) const {
+    return i < subTables_.size() ? subTables_[i]->description.recordName : nullptr;
+}
+
+const char* ZdffStream::GetFixedSubRecordName(uint32_t i) const {
+    return i < fixed_.size() ? fixed_[i]->recordName : nullptr;
+}
+
+const SampleRecordInfo* ZdffStream::FindFixedSubRecordById(uint16_t id) const {
+    for (const auto& info : fixed_)
+        if (info->tableId == id) return info.get();
+    return nullptr;
+}
+
 bool ZdffStream::AppendSamples(const void* data, uint32_t n, uint32_t byteCount) {
     if (!store_) return false;
     ZdffGuard guard(store_->lock);

@@ -270,6 +270,11 @@ public:
     uint32_t GetFixedSubRecordCount() const { return uint32_t(fixed_.size()); }
     const SampleRecordInfo* GetFixedSubRecord(uint32_t i) const { return i < fixed_.size() ? fixed_[i].get() : nullptr; }
     int32_t FindFixedSubRecord(const char* name) const;
+    // The record name of sub-table or fixed sub-record i; null when i is out of range.
+    const char* GetSubTableName(uint32_t i) const;
+    const char* GetFixedSubRecordName(uint32_t i) const;
+    // The first fixed sub-record whose table id is id; null when none.
+    const SampleRecordInfo* FindFixedSubRecordById(uint16_t id) const;
     const SampleRecordInfo* MainDescription() const { return main_; }
     ZdffSampleStore* Store() const { return store_; }
     bool IsOwning() const { return owning_; }

@@ -14,10 +14,9 @@ namespace tessaro {
 namespace {
 
 constexpr char kNotAvailable[] = "#N/A";
-// CR LF ends a line, as in every text export; the station tables keep the bare CR their
-// readers take.
-constexpr char kLineEnd[] = "\r\n";
-constexpr char kStationLineEnd[] = "\r";
+// Every line of the three tables, in both programs, ends with one carriage return and
+// no line feed: readers of the tables split on the bare CR.
+constexpr char kLineEnd[] = "\r";
 
 constexpr int32_t kIdVelocity = 10001;
 constexpr int32_t kIdSnr = 10012;
@@ -102,9 +101,7 @@ std::string AsciiExporter::FormatCellValue(double value, bool invalid) {
     return invalid ? std::string(kNotAvailable) : Fixed(value, 3);
 }
 
-const char* AsciiExporter::LineEnd() const {
-    return options_.stationTables ? kStationLineEnd : kLineEnd;
-}
+const char* AsciiExporter::LineEnd() { return kLineEnd; }
 
 int AsciiExporter::CellColumns(const IExportRecords& records) const {
     int recorded = 0;
@@ -131,12 +128,8 @@ std::string AsciiExporter::LeadingFields(SampleRef sample, int32_t firstId) cons
             at = end + 1;
         }
         frequency = words.size() > 0 ? words[0] : std::string();
+        // The first word stays whole ("1MHz"), as the tables' readers expect it.
         profileType = words.size() > 1 ? words[1] : std::string();
-        // The column is headed "Frequency (MHz)": the number alone ("1MHz" gives "1").
-        constexpr std::string_view kMhz = "MHz";  // its unit
-        if (!options_.stationTables && frequency.size() > kMhz.size() &&
-            EqualsIgnoringCase(frequency.substr(frequency.size() - kMhz.size()), "MHz"))
-            frequency.resize(frequency.size() - kMhz.size());
     }
     return FormatSampleText(sample, firstId, 0) + ',' + FormatSampleText(sample, kIdDateTime, 0) +
            ',' + frequency + ',' + profileType;

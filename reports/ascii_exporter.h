@@ -1,7 +1,8 @@
 // The ASCII exports of a transect: the profile table (".vel"), the signal-to-noise table
 // (".snr") and the sample summary table (".sum"), comma-separated 8-bit text (ISO
-// 8859-1) with a header line and one line per sample, every line ended by a carriage
-// return alone. Every value is the text or the number the catalogue shows, in its
+// 8859-1) with a header line and one line per sample, every line (the last included)
+// ended by one carriage return and no line feed; the frequency field holds the water
+// mode's first word ("1MHz", "3MHz"). Every value is the text or the number the catalogue shows, in its
 // display units; a missing or invalid per-cell value is "#N/A".
 //
 // The stationary program writes its station tables with the same exporter (option
@@ -65,8 +66,8 @@ public:
                                           bool invalid);
     // "%0.3f", or "#N/A" when invalid.
     static std::string FormatCellValue(double value, bool invalid);
-    // What ends each line of the tables this exporter writes.
-    const char* LineEnd() const;
+    // What ends each line of every table: one carriage return, no line feed.
+    static const char* LineEnd();
 
     // The number of cell columns: the largest recorded cell count, but at most the
     // largest Good Cell Index + 1.

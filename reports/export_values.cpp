@@ -50,9 +50,9 @@ bool CatalogExportValues::GetCellValues(SampleRef sample, int32_t id, int compon
 }
 
 bool CatalogExportValues::TransectValue(const TransectSummaryRecord& record, int32_t id,
-                                        double& value) const {
+                                        double& value, int reference) const {
     int32_t precision = 0;
-    return catalog_.ReadTransectValue(record, id, 0, value, precision);
+    return catalog_.ReadTransectValue(record, id, reference, value, precision);
 }
 
 void CatalogExportValues::EntryConversion(const ParameterEntry& entry, double& scale,

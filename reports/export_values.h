@@ -88,9 +88,10 @@ public:
     // rows, row-major (row x recorded cells + cell).
     virtual bool GetCellValues(SampleRef sample, int32_t id, int component,
                                CellValues& out) const = 0;
-    // A transect-list value in display units.
-    virtual bool TransectValue(const TransectSummaryRecord& record, int32_t id,
-                               double& value) const = 0;
+    // A transect-list value in display units, of the record's slot of that track
+    // reference.
+    virtual bool TransectValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                               int reference = 0) const = 0;
     // Scale and offset from raw to display units (starting from 1 and 0).
     virtual void EntryConversion(const ParameterEntry& entry, double& scale,
                                  double& offset) const = 0;
@@ -116,8 +117,8 @@ public:
     bool SampleValue(SampleRef sample, int32_t id, double& value) const override;
     bool SampleRawValue(SampleRef sample, int32_t id, int component, double& value) const override;
     bool GetCellValues(SampleRef sample, int32_t id, int component, CellValues& out) const override;
-    bool TransectValue(const TransectSummaryRecord& record, int32_t id,
-                       double& value) const override;
+    bool TransectValue(const TransectSummaryRecord& record, int32_t id, double& value,
+                       int reference = 0) const override;
     void EntryConversion(const ParameterEntry& entry, double& scale, double& offset) const override;
     std::u16string Caption(const ParameterEntry& entry) const override;
     std::u16string UnitLabel(const ParameterEntry& entry) const override;

@@ -84,6 +84,8 @@ void MatExporter::Init(const IExportValues& values, const MatExportOptions& opti
     Clear();
     values_ = &values;
     transects_ = options.transects;
+    transectRecord_ = options.transectRecord;
+    transectReference_ = options.transectReference;
     onCommand_ = options.onCommand;
     stationary_ = options.stationary;
     progress_ = options.progress;

@@ -63,7 +63,7 @@ private:
 
 struct MatExportOptions {
     // The moving-boat transect list (may be null): the user's export takes the
-    // transect's area from it.
+    // transect's area from its entry of the transect.
     TransectList* transects = nullptr;
     // The user's export (values of the active list as shown) rather than the automatic
     // one after a recording.
@@ -75,6 +75,11 @@ struct MatExportOptions {
     // The stationary set-up value 20032 (dischargeMethod) read unconverted: 1 leaves the
     // edges' discharge uncorrected.
     int64_t dischargeMethod = 0;
+    // The transect's own summary record, as a list entry of it holds it, and the slot of
+    // its track reference (may be null): the user's export takes the area from it when
+    // the list holds no entry of the transect.
+    const TransectSummaryRecord* transectRecord = nullptr;
+    int transectReference = 0;
 };
 
 class MatExporter {
@@ -159,6 +164,8 @@ private:
 
     const IExportValues* values_ = nullptr;
     TransectList* transects_ = nullptr;
+    const TransectSummaryRecord* transectRecord_ = nullptr;
+    int transectReference_ = 0;
     bool onCommand_ = false;
     bool stationary_ = false;
     IStatusHandler* progress_ = nullptr;

@@ -103,16 +103,22 @@ double MatExporter::SampleArea(const IExportRecords& records, double scale, doub
     if (!first || !last) return shown;
     // The area is a running total: the transect's is its last sample's.
     if (onCommand_) {
-        // The transect list's area of this transect is already in display units.
+        // The transect's total area as the discharge summary shows it (edges included):
+        // its list entry's, of the entry's track reference, in display units. A list
+        // without an entry of this transect gives no other transect's area: the
+        // transect's own summary record stands in.
         TransectList* list = transects_;
         const TransectEntry* match = nullptr;
-        for (int t = 0; list && t < list->Count(); ++t)
+        for (int t = 0; list && t < list->Count() && !match; ++t)
             if (list->GetItem(t)->record.startTime == first->data.sampleTime)
                 match = list->GetItem(t);
-        if (!match && list && list->Count() > 0) match = list->GetItem(list->Count() - 1);
         double area = 0.0;
-        if (match && values_->TransectValue(match->record, kIdArea, area)) return area;
-        // Without a list entry: the processed area, which the summary shows.
+        if (match && values_->TransectValue(match->record, kIdArea, area, match->referenceIndex))
+            return area;
+        if (transectRecord_ &&
+            values_->TransectValue(*transectRecord_, kIdArea, area, transectReference_))
+            return area;
+        // Neither: the last sample's processed running total.
         if (const ConfigurationResult* result = last->processed.Current())
             return result->area * scale + offset;
     }

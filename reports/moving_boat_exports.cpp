@@ -1,6 +1,9 @@
 #include "reports/moving_boat_exports.h"
 
+#include <cstring>
+
 #include "base/localizer.h"
+#include "processing/transect_summary_fill.h"
 #include "reports/ascii_exporter.h"
 #include "reports/export_values.h"
 #include "reports/mat_exporter.h"
@@ -39,7 +42,23 @@ bool MovingBoatExportWriters::WriteMatFile(IFileStream& file, VexLib::Collection
                                            int32_t option) {
     const CatalogExportValues values(catalog);
     MatExporter exporter;
-    exporter.Init(values, transects_, option == kMatExportOnCommand);
+    MatExportOptions options{transects_, option == kMatExportOnCommand, false};
+    // The transect's summary record as a list entry of it would hold it: the area of the
+    // user's export when the list holds no entry of the transect.
+    TransectSummaryRecord own = EmptyTransectSummary();
+    if (const SampleRecord* last = transect.ActiveSamples().Last()) {
+        uint8_t setup[kUserSetupBlockSize];
+        std::memcpy(setup, transect.setup.CurrentBlock().data(), kUserSetupBlockSize);
+        int64_t start = 0;
+        transect.GetStartTime(&start);
+        FillTransectSummary(own, "", transect.process, start, setup, last->data, &last->processed);
+        uint16_t reference = 0;
+        std::memcpy(&reference, setup + ProcessingConfiguration::kTrackReferenceOffset,
+                    sizeof reference);
+        options.transectRecord = &own;
+        options.transectReference = reference;
+    }
+    exporter.Init(values, options);
     exporter.SetCreatedOn(createdOn);
     const bool written = exporter.WriteFile(file, settings, samples, transect.setup);
     exporter.Clear();

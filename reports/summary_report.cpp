@@ -337,10 +337,10 @@ std::string SummaryReport::StatisticCell(int kind, int32_t id, bool loopUsed, bo
                                          bool text) const {
     const TransectList& list = *sources_.transects;
     if (id == kLoopQ) {
-        const double x = loopUsed   ? list.loopStatistics[kind]
-                         : smbaUsed ? list.smbaStatistics[kind]
-                                    : 0.0;
-        return Number(x, 3, 3);
+        // No transect corrected: the statistics of the column are "--", as every one of
+        // its transect cells.
+        if (!loopUsed && !smbaUsed) return "--";
+        return Number(loopUsed ? list.loopStatistics[kind] : list.smbaStatistics[kind], 3, 3);
     }
     if (id == kTemperature) {
         const double x = list.temperatureStatistics[kind];
@@ -715,6 +715,15 @@ void SummaryReport::WriteMeasurementResults(std::string& out) const {
 }
 
 std::string SummaryReport::TextFile() {
+    // The file's numbers keep the language's decimal separator but no digit grouping:
+    // the ";" and TAB fields are read by spreadsheets, which split at a grouping comma.
+    Localizer& language = catalog_.GetLocalizer();
+    struct RestoreGrouping {
+        Localizer& language;
+        bool was;
+        ~RestoreGrouping() { language.SetDigitGrouping(was); }
+    } restore{language, language.DigitGrouping()};
+    language.SetDigitGrouping(false);
     std::string out;
     const std::vector<TransectEntry*> withSession = Included(true);
     if (!withSession.empty()) siteLayout_ = withSession.front()->siteInfo.version;

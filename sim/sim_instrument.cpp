@@ -53,11 +53,13 @@ bool SimInstrument::StartLine(int fd, bool socket) {
     sender_.Attach(&writer_);
     link_.Attach(nullptr, &writer_);
     stop_ = false;
+    stopped_.Reset();
     return thread_.Create([this] { Run(); }, "sim-instrument");
 }
 
 void SimInstrument::Stop() {
     stop_ = true;
+    stopped_.Set();
     // A write waiting for a host that does not read would hold the thread forever.
     if (line_) line_->Abandon();
     if (thread_.Created()) thread_.Join();
@@ -255,8 +257,10 @@ std::vector<uint8_t> SimInstrument::VariableBytes(const std::string& name) {
 
 void SimInstrument::Handle(ZcpPacket& packet) {
     ++handled_;
+    // A late answer waits, but no longer than until the instrument stops (the packet
+    // then goes unanswered).
     const uint32_t late = lateMs_.load();
-    if (late > 0) platform::SleepMs(late);
+    if (late > 0 && stopped_.Wait(late)) return;
     HandleNow(packet);
     ++finished_;
 }

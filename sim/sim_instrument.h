@@ -170,6 +170,8 @@ private:
     ZcpClient link_;       // sends through writer_; never reads
     platform::Thread thread_;
     std::atomic<bool> stop_{false};
+    // Set by Stop: ends a late answer's wait at once.
+    platform::Event stopped_{platform::Event::Mode::Manual};
     std::atomic<uint32_t> lateMs_{0};
     std::atomic<bool> corruptEcho_{false};
     std::atomic<uint64_t> handled_{0};

@@ -162,6 +162,13 @@ bool CDlgNewCompass::OnInitDialog() {
     SetItemText(kView, Localizer::LoadStringUtf8(kViewCaption));
     SetItemText(kPitchRange, "");
     SetItemText(kRollRange, "");
+    // The figures and their labels read larger: the default font, bold, 1.2 times its
+    // size in whole pixels.
+    ui::Font larger = ui::DefaultGuiFont();
+    larger.pointSize = std::trunc(larger.pointSize * 1.2f);
+    larger.style |= ui::kFontBold;
+    for (int id : {kPitchRange, kRollRange, kPitchLabel, kRollLabel, kErrorLabel, kTime})
+        SetItemFont(id, larger);
     // At set-up a gate that would not open or close leaves only "View" and "Close".
     EnableItem(kStartStop, ready && mode_ == kLive);
     ShowItem(kStartStop, mode_ == kLive);

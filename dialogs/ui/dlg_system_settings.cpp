@@ -19,6 +19,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr uint32_t kStringShowXy = 27196;
+constexpr uint32_t kStringMarkerWarning = 27068;  // "Warning"
 constexpr const char* kMirroredModel = "TQ-K4";
 
 // The picture's window: it draws itself.
@@ -273,6 +274,12 @@ bool DlgSystemSettings::OnInitDialog() {
 
     // The screening marker of this instrument: the screening distance follows the depth.
     if (session_.markerPresent && InstrumentModelIs(session_, kMirroredModel)) {
+        // An offset out of range is not used: the screening distance follows the depth
+        // alone, and the user is told why.
+        if (!session_.markerProblem.empty())
+            LocalizerUi::MessageBox(this, session_.markerProblem,
+                                    Localizer::LoadStringUtf8(kStringMarkerWarning),
+                                    ui::kMbOk | ui::kMbIconWarning);
         char depthText[32];
         RealToText(depthText, sizeof depthText, f.depth, 'f', 2);
         depthEdit_.Attach(*this, system_settings_ctl::kDepth, system_settings_ctl::kScreening,

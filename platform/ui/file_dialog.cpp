@@ -1,5 +1,6 @@
 #include "platform/ui/file_dialog.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QtCore/QDir>
@@ -54,12 +55,21 @@ std::string ConvertFilter(const std::string& barSeparated) {
             patterns += p == "*.*" ? std::string("*") : p;
         }
         if (!out.empty()) out += ";;";
-        // A description that already ends with its patterns in brackets keeps them once.
+        // A description that already ends with its patterns in brackets, separated by
+        // blanks or by ";" ("Firmware Files (*.a79;*.bin)"), names them once, in the
+        // toolkit's form.
         const std::string named = "(" + patterns + ")";
-        const std::string& text = parts[i];
-        const bool namesThem = text.size() >= named.size() &&
-                               text.compare(text.size() - named.size(), named.size(), named) == 0;
-        out += namesThem ? text : text + (text.empty() ? "" : " ") + named;
+        std::string text = parts[i];
+        const size_t open = text.rfind('(');
+        if (open != std::string::npos && text.back() == ')') {
+            std::string listed = text.substr(open + 1, text.size() - open - 2);
+            std::replace(listed.begin(), listed.end(), ';', ' ');
+            if (listed == patterns) {
+                const size_t end = open == 0 ? std::string::npos : text.find_last_not_of(' ', open - 1);
+                text.resize(end == std::string::npos ? 0 : end + 1);
+            }
+        }
+        out += text + (text.empty() ? "" : " ") + named;
     }
     return out;
 }

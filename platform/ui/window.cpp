@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
@@ -1216,6 +1217,46 @@ void Window::SetItemTooltip(int id, const std::string& text) {
 std::string Window::GetItemTooltip(int id) const {
     const Impl::Control* c = impl_->Find(id);
     return c ? FromQt(c->widget->toolTip()) : std::string();
+}
+
+namespace {
+
+QFont WindowItemQFont(const Font& f) {
+    QFont q(QString::fromStdString(f.family));
+    if (f.pixelSize) q.setPixelSize(std::max(1, int(f.pointSize)));
+    else q.setPointSizeF(f.pointSize > 0 ? f.pointSize : 8.0);
+    q.setBold(f.style & kFontBold);
+    q.setItalic(f.style & kFontItalic);
+    q.setUnderline(f.style & kFontUnderline);
+    return q;
+}
+
+Font WindowItemFont(const QFont& q) {
+    Font f;
+    f.family = FromQt(q.family());
+    f.pixelSize = q.pixelSize() > 0;
+    f.pointSize = f.pixelSize ? float(q.pixelSize()) : float(q.pointSizeF());
+    f.style = (q.bold() ? kFontBold : 0) | (q.italic() ? kFontItalic : 0) |
+              (q.underline() ? kFontUnderline : 0);
+    return f;
+}
+
+}  // namespace
+
+Font DefaultGuiFont() {
+    // In pixels, the unit a caller scales and truncates.
+    QFont q = QApplication::font();
+    q.setPixelSize(std::max(1, QFontInfo(q).pixelSize()));
+    return WindowItemFont(q);
+}
+
+void Window::SetItemFont(int id, const Font& font) {
+    if (Impl::Control* c = impl_->Find(id)) c->widget->setFont(WindowItemQFont(font));
+}
+
+Font Window::GetItemFont(int id) const {
+    const Impl::Control* c = impl_->Find(id);
+    return c ? WindowItemFont(c->widget->font()) : Font();
 }
 
 void Window::EnableItem(int id, bool e) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/application.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/types.h"
 
 namespace platform::ui {
@@ -247,6 +248,10 @@ public:
     // The text shown while the mouse rests on the control (empty: none).
     void SetItemTooltip(int id, const std::string& text);
     std::string GetItemTooltip(int id) const;
+    // The font a control draws its text in (one never given its own has the window's);
+    // a missing control gives the default font.
+    void SetItemFont(int id, const Font& font);
+    Font GetItemFont(int id) const;
     // A multi-line edit: appends the text at the end, keeps at most maxChars characters
     // (0: all; a line break counts as one), scrolls to the end; the edit keeps no undo
     // history from then on. Other controls get the text appended to their text.
@@ -428,6 +433,9 @@ private:
     friend struct WindowAccess;
     std::unique_ptr<Impl> impl_;
 };
+
+// The program's default font for controls, its size in pixels.
+Font DefaultGuiFont();
 
 // Where texts given by string id come from (dialog items, captions, toolbar tooltips).
 // The application installs its string loader; without one such texts stay empty.

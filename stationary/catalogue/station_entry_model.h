@@ -192,6 +192,7 @@ struct StationEntryContext {
     bool markerFound = false;  // "usgsScreen"
     double markerValue = 0;
     std::string markerText;
+    std::string markerProblem;  // why the offset is not used; empty when it is
     std::string systemType;
     bool templateInUse = false;
     uint16_t templateStartEdge = 0;

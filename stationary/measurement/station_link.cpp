@@ -1,6 +1,7 @@
 #include "stationary/measurement/station_link.h"
 
 #include "stationary/measurement/station_session.h"
+#include "zcp/zcp_baud.h"
 
 namespace tessaro {
 
@@ -56,6 +57,20 @@ void StationLink::DropPort() {
     if (stream_ && stream_ == port_.get()) SetStream(nullptr);
     if (port_) port_->Close();
     port_.reset();
+}
+
+uint32_t RaiseStationLinkRate(ICommunicationStreamRS232& port, ZcpClient& client,
+                              const std::function<bool()>& cancelled, IStatusHandler* status) {
+    const uint32_t present = port.GetBaudRate();
+    for (const uint32_t rate : kStationRaiseRates) {
+        if (rate <= present || (cancelled && cancelled())) break;
+        // A failed change brings port and instrument back to the present rate itself.
+        ZcpBaudRateChange change(&port, &client, status);
+        ErrorEntry error;
+        if (change.Apply(rate, &error)) return port.GetBaudRate();
+    }
+    port.SetBaudRate(present);
+    return present;
 }
 
 }  // namespace tessaro

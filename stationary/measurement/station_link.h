@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/wait_clock.h"
@@ -26,6 +27,16 @@
 namespace tessaro {
 
 class StationSession;
+
+// The rates a raise of the link tries, fastest first.
+inline constexpr uint32_t kStationRaiseRates[4] = {460800, 230400, 115200, 57600};
+
+// Moves the link to the first of kStationRaiseRates the instrument takes: a rate not above
+// the port's present one, or cancelled() answering true before a rate is tried, ends the
+// attempt with the port set back to its present rate. Answers the rate the port runs at
+// afterwards. Each try's progress and failure go to status (may be null).
+uint32_t RaiseStationLinkRate(ICommunicationStreamRS232& port, ZcpClient& client,
+                              const std::function<bool()>& cancelled, IStatusHandler* status);
 
 class StationLink {
 public:

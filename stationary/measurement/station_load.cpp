@@ -139,7 +139,7 @@ void StationSession::TakeNamedItem(LoadPass& pass, const std::string& itemName,
         if (!copy.CopyData(data.data(), uint32_t(length))) return;
         record.record = std::move(copy);
         if (itemName == kCompassCalibrationItem)
-            compassCalibrationText = FormatCompassCalSummary(&record.record, SummaryLayout::kCrLf);
+            compassCalibrationText = FormatCompassCalSummary(&record.record, SummaryLayout::kCr);
     }
 }
 

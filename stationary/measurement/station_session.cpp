@@ -117,7 +117,7 @@ int32_t StationSession::ReadInstrumentState(IStatusHandler* status) {
     if (RetryCommand([&] { return link.GetVariable(compassCalibration_, true, slot, status); }) &&
         IsBound(compassCalibration_))
         compassCalibrationText =
-            FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCrLf);
+            FormatCompassCalSummary(&compassCalibration_.record, SummaryLayout::kCr);
     // Which compass the instrument carries: the newer module reports version 3 or later
     // in its runtime record (an instrument without the record has the older compass).
     compassModule = 0;
@@ -185,6 +185,7 @@ void StationSession::ReadScreenMarker(const std::string& programFolder) {
     markerFound = marker.present;
     markerValue = marker.value;
     markerText = marker.text;
+    markerProblem = marker.problem;
 }
 
 int32_t StationSession::SendStationarySetup(IStatusHandler* status) {

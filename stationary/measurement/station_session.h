@@ -324,7 +324,11 @@ public:
     bool markerFound = false;
     double markerValue = 0;
     std::string markerText;
-    // Reads the marker from the program's folder (none: not found, 0 and empty).
+    // Why the marker's offset is not used (out of range; ScreenMarker::problem): the
+    // window tells it once; empty when it is used.
+    std::string markerProblem;
+    // Reads the marker from the program's folder (none: not found, 0 and empty), through
+    // the moving-boat program's ReadScreenMarkerFile.
     void ReadScreenMarker(const std::string& programFolder);
     std::u16string compassCalibrationText;
     // The CTD sound-speed correction the processing toolbox sets.

@@ -312,6 +312,7 @@ void StationStepMachine::FillEntryContext(StationEntryContext& context) const {
     context.markerFound = session_.markerFound;
     context.markerValue = session_.markerValue;
     context.markerText = session_.markerText;
+    context.markerProblem = session_.markerProblem;
     context.templateInUse = templateLoaded;
     context.templateStartEdge = templateStartEdge;
     context.stationIdCounter = session_.stationIdCounter;

@@ -29,6 +29,7 @@ constexpr int32_t kIdObservation = 10146;
 constexpr int32_t kIdIsland = 10148;
 constexpr int32_t kIdGpsQuality = 10116;
 constexpr int32_t kDlgStationEntrySetupDischargeMethod = 20032;
+constexpr uint32_t kStationEntryMarkerWarning = 27068;  // "Warning"
 
 std::string DlgStationEntryStr(uint32_t id) { return Localizer::LoadStringUtf8(id); }
 
@@ -218,6 +219,11 @@ bool DlgStationEntry::OnInitDialog() {
     FillFields(record_, true);
     if (isNew && kind == kEntryStartEdge &&
         MarkerApplies(context_.markerFound, context_.systemType)) {
+        // An offset out of range is not used (0): the user is told why.
+        if (!context_.markerProblem.empty())
+            LocalizerUi::MessageBox(this, context_.markerProblem,
+                                    Localizer::LoadStringUtf8(kStationEntryMarkerWarning),
+                                    ui::kMbOk | ui::kMbIconWarning);
         usgs_.Attach(*this, kStationEntryRows[kRowTransducerDepth].edit,
                      kStationEntryRows[kRowScreening].edit, context_.markerValue,
                      context_.markerText,

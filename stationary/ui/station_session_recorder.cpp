@@ -66,6 +66,18 @@ bool StationSessionWindow::FormatRecorder() {
     return true;
 }
 
+uint32_t StationSessionWindow::RaiseBaudRate() {
+    ComPortDriver* port = link_->Port();
+    if (!port || !port->IsOpen()) return 0;
+    constexpr uint32_t kChangingRate = 25221;  // "Changing to faster baud rate"
+    frontEnd_->ShowStatusById(kChangingRate, true);
+    const uint32_t rate = RaiseStationLinkRate(
+        *port, link_->Client(), [this] { return frontEnd_->StatusCancelled(); }, Status());
+    frontEnd_->HideStatus(false);
+    ui::Application::Instance()->ProcessPendingEvents();
+    return rate;
+}
+
 bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
     BusyScope busy(*this);
     if (recorderFiles_.empty()) ListRecorderFiles();

@@ -181,6 +181,10 @@ public:
     bool ListRecorderFiles();
     // "FormatRecorder": asked, then the recorder formatted and listed again.
     bool FormatRecorder();
+    // The link moved to the fastest rate the instrument takes above the port's
+    // (RaiseStationLinkRate), while the status panel shows it with "Cancel"; no command
+    // of the program runs it. Answers the port's rate afterwards (0 without a port).
+    uint32_t RaiseBaudRate();
     // "UpdateFirmware": the image chosen, confirmed and written; then the link is made
     // again and the instrument prepared. Offline the user is told to check the link.
     bool UpdateFirmware();

@@ -89,6 +89,11 @@ TEST_F(NewCompassCalRunSimTest, ARunAbove367WritesTheCcalStoresTheRecordAndPasse
     ASSERT_TRUE(back.ReadRecord(rig.session->CompassCalibrationRecord().record));
     EXPECT_NEAR(back.GetCurrentSolution().calibrationError, s.calibrationError, 1e-4);
     EXPECT_EQ(rig.session->compassCalibrationText.rfind(u"Passed Calibration \r", 0), 0u);
+    // Read back from the instrument, the text keeps the run's form: CR line ends, no LF.
+    const std::u16string afterRun = rig.session->compassCalibrationText;
+    EXPECT_EQ(afterRun.find(u'\n'), std::u16string::npos);
+    EXPECT_NE(rig.session->ReadInstrumentState(nullptr), 0);
+    EXPECT_EQ(rig.session->compassCalibrationText, afterRun);
     ZtsValue type;
     ASSERT_TRUE(rig.session->Transect().setup.GetResultValue(kResultCompassType, type));
     EXPECT_EQ(type.ToInt32(), 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/localizer.h"
 #include "measurement/measurement_archive.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -191,6 +192,9 @@ TEST_F(MeasurementArchiveTest, OverlongNamesLinksAndDevicesAreRefused) {
 
     const ArchiveUnpackResult u = UnpackArchive(archive);
     EXPECT_EQ(u.refused, (std::vector<std::string>{longName, "link.tsd", "pipe.tsd"}));
+    // The program's refusal (text 29974) says why a link or a pipe was left packed.
+    const std::string said = Localizer::LoadStringUtf8(29974, "link.tsd");
+    EXPECT_NE(said.find("links or special files"), std::string::npos) << said;
     EXPECT_EQ(u.written, std::vector<std::string>{"good.tsd"});
     EXPECT_EQ(ReadWholeFile(u.folder + "/good.tsd"), "g");
     EXPECT_FALSE(fs::exists(u.folder + "/link.tsd"));

@@ -337,6 +337,41 @@ TEST_F(ScreenMarkerTest, OtherLineCountsAddNothing) {
     EXPECT_NEAR(Setup(*s, kScreeningDistance), 0.1, 1e-6);
 }
 
+TEST_F(ScreenMarkerTest, AnOffsetOutOfRangeIsNotUsedAndTheMessageSaysWhy) {
+    const struct {
+        const char* line;
+        bool used;
+        double value;
+    } cases[] = {
+        {"1e308", false, 0},      // beyond a float: an infinite screening distance
+        {"7.8e33", false, 0},     // a float, but no sensor offset
+        {"-6.6", false, 0},
+        {"nan", false, 0},
+        {"6.5535", true, 6.5535}, // the most a set-up's screening distance holds
+        {"-0.25", true, -0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Marker(std::string(c.line) + "\nfixed sensor\n");
+        const ScreenMarker marker = ReadScreenMarkerFile(folder.Path());
+        EXPECT_TRUE(marker.present);
+        EXPECT_EQ(marker.value, c.value);
+        EXPECT_EQ(marker.text, "fixed sensor");
+        EXPECT_EQ(marker.problem.empty(), c.used) << marker.problem;
+        if (!c.used) {
+            EXPECT_NE(marker.problem.find(folder.File("usgsScreen")), std::string::npos)
+                << marker.problem;
+            EXPECT_NE(marker.problem.find(c.line), std::string::npos) << marker.problem;
+            EXPECT_NE(marker.problem.find("out of range"), std::string::npos) << marker.problem;
+        }
+        // The session keeps the same reading: a finite screening distance, the depth.
+        auto s = Opened(true);
+        EXPECT_EQ(s->markerValue, c.value);
+        EXPECT_EQ(s->markerProblem, marker.problem);
+        EXPECT_NEAR(Setup(*s, kScreeningDistance), 0.3 + c.value, 1e-6);
+    }
+}
+
 TEST_F(ScreenMarkerTest, AppliesOnlyWhenEnabledAndIsNotSavedAsTheUsersValue) {
     Marker("0.25\nextra screening\n");
     auto off = Opened(false);

@@ -440,8 +440,9 @@ TEST_F(LayerPicture, GridLabelsReadLevelAndTellTheirTicksApart) {
 }
 
 TEST_F(LayerPicture, GridTitlesNameWhatTheLabelsCount) {
-    // The x title centred above the row of the x labels, the y title along the top edge;
-    // the band each takes stays empty without it.
+    // The x title at the right end of the row above the x labels, clear of the middle
+    // where x = 0 and the boat marker are; the y title along the top edge; the band each
+    // takes stays empty without it.
     ui::Font font;
     font.pointSize = 8;
     GridLayer grid;
@@ -461,11 +462,13 @@ TEST_F(LayerPicture, GridTitlesNameWhatTheLabelsCount) {
     };
     Render(grid, 0, "grid_untitled");
     EXPECT_EQ(dark(70, 160, 130, 185), 0) << "nothing above the x labels";
+    EXPECT_EQ(dark(140, 160, 200, 185), 0) << "nothing above the x labels' right end";
     EXPECT_EQ(dark(70, 0, 130, 14), 0) << "nothing along the top";
     grid.xTitle = "East (m)";
     grid.yTitle = "North (m)";
     Render(grid, 0, "grid_titled");
-    EXPECT_GT(dark(70, 160, 130, 185), 20) << "the x title";
+    EXPECT_GT(dark(140, 160, 200, 185), 20) << "the x title";
+    EXPECT_EQ(dark(85, 160, 115, 185), 0) << "the x title keeps clear of x = 0";
     EXPECT_GT(dark(70, 0, 130, 14), 20) << "the y title";
 }
 

@@ -102,6 +102,23 @@ TEST_F(FieldAccessTest, RecordReferenceFindsFieldsAndTheFillByteReadsEmpty) {
     EXPECT_FALSE(ref.GetFieldRefAt(2, depth));
 }
 
+TEST_F(FieldAccessTest, TheStreamNamesItsSubTablesAndFindsItsFixedSubRecordsById) {
+    EXPECT_STREQ(stream.GetSubTableName(0), "Bins");
+    EXPECT_STREQ(stream.GetSubTableName(2), "Cells");
+    EXPECT_EQ(stream.GetSubTableName(3), nullptr);
+    EXPECT_STREQ(stream.GetFixedSubRecordName(0), "Extra");
+    EXPECT_EQ(stream.GetFixedSubRecordName(1), nullptr);
+    EXPECT_EQ(stream.FindFixedSubRecordById(5), stream.GetFixedSubRecord(0));
+    // Id 2 is a sub-table's, 1 the main description's: no fixed sub-record has them.
+    EXPECT_EQ(stream.FindFixedSubRecordById(2), nullptr);
+    EXPECT_EQ(stream.FindFixedSubRecordById(1), nullptr);
+    EXPECT_EQ(stream.FindSubTableById(4), stream.GetSubTable(2));
+    ZdffStream empty;
+    EXPECT_EQ(empty.GetSubTableName(0), nullptr);
+    EXPECT_EQ(empty.GetFixedSubRecordName(0), nullptr);
+    EXPECT_EQ(empty.FindFixedSubRecordById(5), nullptr);
+}
+
 TEST_F(FieldAccessTest, SubRecordsAndSubTablesAreReachedByIndexAndName) {
     ZdffRecordRef ref;
     ASSERT_TRUE(stream.GetSample(1, ref));

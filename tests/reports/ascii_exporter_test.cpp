@@ -74,14 +74,10 @@ TEST_F(AsciiExportTest, GoldenTablesInBothUnitSystems) {
 TEST_F(AsciiExportTest, TheRulesTheGoldenFilesShow) {
     const Tables t = Export(transect->listB, kUnitsMetric);
     for (const std::string* table : {&t.velocity, &t.snr, &t.summary}) {
-        // CR LF after each line: the title and three samples.
+        // One carriage return after each line (the title and three samples), no line feed.
         EXPECT_EQ(std::count(table->begin(), table->end(), '\r'), 4);
-        size_t lineEnds = 0;
-        for (size_t at = table->find("\r\n"); at != std::string::npos;
-             at = table->find("\r\n", at + 2))
-            ++lineEnds;
-        EXPECT_EQ(lineEnds, 4u);
-        EXPECT_EQ(table->substr(table->size() - 2), "\r\n");
+        EXPECT_EQ(table->find('\n'), std::string::npos);
+        EXPECT_EQ(table->back(), '\r');
     }
     const auto vel = Lines(t.velocity);
     ASSERT_EQ(vel.size(), 4u);
@@ -93,7 +89,7 @@ TEST_F(AsciiExportTest, TheRulesTheGoldenFilesShow) {
 
     const auto first = Fields(vel[1]);
     EXPECT_EQ(first[0], "2048");  // no grouping comma
-    EXPECT_EQ(first[2], "1");  // "Frequency (MHz)" holds the number, not "1MHz"
+    EXPECT_EQ(first[2], "1MHz");  // the water mode's first word, whole
     EXPECT_EQ(first[3], "IC");
     // Sample 1's processed profile has two cells: cells 3 and 4 are "#N/A" throughout.
     const auto second = Fields(vel[2]);
@@ -122,7 +118,7 @@ TEST_F(AsciiExportTest, EmptyListsAndTheCellColumnCount) {
     const Tables empty = Export(none, kUnitsEnglish);
     EXPECT_EQ(empty.velocity,
               "Sample #,Date/Time,Frequency (MHz),Profile Type,Depth (ft),Cell Size (ft),Cell "
-              "Start (ft)\r\n");
+              "Start (ft)\r");
     EXPECT_EQ(empty.snr, empty.velocity);
     EXPECT_EQ(Lines(empty.summary).size(), 1u);
 

@@ -13,6 +13,7 @@
 #include "base/memory_stream.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
+#include "reports/moving_boat_exports.h"
 #include "tests/reports/export_fixture.h"
 #include "tests/reports/mat_walk.h"
 #include "tests/support/process_locale.h"
@@ -184,6 +185,48 @@ TEST_F(MatExportTest, TheSummaryAreaIsTheTransectsNotItsFirstSamples) {
     }
 }
 
+// The user's export through the program's writers: Summary.Area is the transect's total
+// area as the discharge summary shows it, its list entry's of the entry's track
+// reference; a list without an entry of this transect lends it no other's.
+TEST_F(MatExportTest, TheUsersExportTakesTheAreaTheSummaryShows) {
+    auto areaOf = [&](TransectList* list) {
+        MovingBoatExportWriters writers(list);
+        writers.createdOn = 1000000000;
+        MemoryFileStream out;
+        VexLib::CollectionRef tree = Settings();
+        EXPECT_TRUE(writers.WriteMatFile(out, tree, transect->listB, *transect, catalog, nullptr,
+                                         kMatExportOnCommand));
+        const MatWalk file(out.Bytes());
+        EXPECT_TRUE(file.ok) << file.reason;
+        const MatNode* summary = file.Find("Summary");
+        return summary && summary->Field("Area") ? summary->Field("Area")->Double(0) : -1.0;
+    };
+    const int64_t start = transect->listB.At(0)->data.sampleTime;
+    TransectList list;
+    const auto addSummary = [&list](const TransectSummaryRecord& record) {
+        uint8_t bytes[kTransectSummarySize];
+        std::memcpy(bytes, &record, sizeof bytes);
+        return list.AddSummary(bytes);
+    };
+    TransectSummaryRecord other = EmptyTransectSummary();
+    other.startTime = start + 3600000000LL;  // another transect, an hour later
+    for (SummaryReferenceSlot& slot : other.slots) slot.area = 999.0f;
+    ASSERT_TRUE(addSummary(other));
+    const double own = areaOf(&list);
+    EXPECT_NE(own, 999.0) << "another transect's area";
+    EXPECT_GT(own, 0.0);
+    EXPECT_DOUBLE_EQ(areaOf(nullptr), own) << "without a list: the transect's own record";
+
+    TransectSummaryRecord entry = EmptyTransectSummary();
+    entry.startTime = start;
+    entry.slots[0].area = 5.0f;
+    entry.slots[1].area = 201.4f;  // the slot of the entry's track reference
+    ASSERT_TRUE(addSummary(entry));
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i)->record.startTime == start) list.GetItem(i)->referenceIndex = 1;
+    EXPECT_FLOAT_EQ(float(areaOf(&list)), 201.4f);
+}
+
 TEST_F(MatExportTest, SampleDataShapesColumnMajorWithNaN) {
     const MatWalk file(Export(transect->listB));
     ASSERT_TRUE(file.ok) << file.reason;
@@ -289,6 +332,51 @@ TEST_F(MatExportTest, FailuresEndTheExportAndSayWhy) {
         EXPECT_FALSE(exporter.WriteFile(out, tree, transect->listB, transect->setup));
         EXPECT_EQ(exporter.Error(), MatExportError::kUnsupportedValue);
     }
+}
+
+// The two writers of a single parameter as its own top-level variable (no export of the
+// program calls them): an N x 1 scalar named by caption and unit, in the display units,
+// and an M x R x N profile as the group structure holds it.
+TEST_F(MatExportTest, ASingleParameterIsWrittenAsItsOwnVariable) {
+    auto write = [&](int units) {
+        catalog.unitSystem = units;
+        const CatalogExportValues values(catalog);
+        MatExporter exporter;
+        exporter.Init(values, nullptr, true);
+        exporter.SetCreatedOn(1000000000);
+        MemoryFileStream out;
+        EXPECT_TRUE(exporter.File().Open(&out, 1 << 16, 1 << 15));
+        const RiverExportRecords records(transect->listB);
+        EXPECT_TRUE(exporter.WriteParameterVariable(10005, records));  // Temperature
+        EXPECT_TRUE(exporter.WriteProfileVariable(10001, records, 4));  // Velocity
+        // No entry, and a scalar asked for as a profile: nothing is written.
+        EXPECT_FALSE(exporter.WriteParameterVariable(10999, records));
+        EXPECT_FALSE(exporter.WriteProfileVariable(10005, records, 4));
+        EXPECT_TRUE(exporter.File().Close());
+        return out.Bytes();
+    };
+    const MatWalk metric(write(kUnitsMetric));
+    ASSERT_TRUE(metric.ok) << metric.reason;
+    EXPECT_EQ(metric.Names(), (std::vector<std::string>{"Temperature_degC", "Velocity_m_s"}));
+    const MatNode& celsius = *metric.Find("Temperature_degC");
+    EXPECT_EQ(celsius.cls, mxDOUBLE_CLASS);
+    EXPECT_EQ(celsius.dims, (std::vector<int32_t>{3, 1}));
+    const MatNode& velocity = *metric.Find("Velocity_m_s");
+    EXPECT_EQ(velocity.dims, (std::vector<int32_t>{4, 4, 3}));
+    // The same values as the structure of the whole export.
+    const MatWalk whole(Export(transect->listB));
+    ASSERT_TRUE(whole.ok) << whole.reason;
+    EXPECT_EQ(velocity.data, whole.Find("WaterTrack")->Field("Velocity")->data);
+    EXPECT_EQ(celsius.data, whole.Find("System")->Field("Temperature")->data);
+
+    const MatWalk english(write(kUnitsEnglish));
+    ASSERT_TRUE(english.ok) << english.reason;
+    const MatNode* fahrenheit = english.Find("Temperature_degF");
+    ASSERT_NE(fahrenheit, nullptr);
+    for (size_t s = 0; s < 3; ++s)
+        EXPECT_NEAR(fahrenheit->Double(s), celsius.Double(s) * 1.8 + 32.0, 1e-9) << s;
+    ASSERT_NE(english.Find("Velocity_ft_s"), nullptr);
+    EXPECT_NEAR(english.Find("Velocity_ft_s")->Double(0), velocity.Double(0) * 3.28084, 1e-6);
 }
 
 TEST_F(MatExportTest, AGermanUserLanguageAndLocaleGiveTheSameBytes) {

@@ -163,9 +163,8 @@ TEST_F(SessionExportsSimTest, ExportCommandsWriteThroughTheWriters) {
     ASSERT_EQ(session->ExportAsciiFiles(catalog, &velocityPath, &status), 1);
     const std::string vel = ReadAll(Utf16ToUtf8(velocityPath));
     EXPECT_EQ(vel.find("Sample #,Date/Time,"), 0u);
-    const size_t firstEnd = vel.find('\r');
-    ASSERT_NE(firstEnd, std::string::npos);
-    EXPECT_EQ(vel.substr(firstEnd, 2), "\r\n") << "lines end with CR LF";
+    EXPECT_EQ(vel.find('\n'), std::string::npos) << "lines end with a bare CR";
+    EXPECT_EQ(vel.back(), '\r');
     EXPECT_EQ(status.last.second, uint32_t(session->Transect().ActiveSamples().Count()));
     Owner owner;
     std::u16string matPath;

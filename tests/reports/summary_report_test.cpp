@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "reports/summary_report.h"
 #include "tests/reports/summary_fixture.h"
@@ -73,6 +74,56 @@ TEST_F(SummaryTextTest, TheTextFileMatchesItsGoldenFileAndShowsTheRules) {
     EXPECT_EQ(LineOf(text, "Comments"), "Comments; High water");
     // Latin-1: the "&" and "<" of the party stay as they are.
     EXPECT_EQ(LineOf(text, "Party"), "Party; J. Doe & R. <Roe>");
+}
+
+TEST_F(SummaryTextTest, EnglishUnitsWriteNumbersWithoutGroupingAndTheLengthsInFeet) {
+    const std::string metric = MakeReport()->TextFile();
+    // Transects of 700 m2: 7534.7 ft2, which the locale would group as "7,534.7".
+    for (int i = 0; i < list.Count(); ++i)
+        for (SummaryReferenceSlot& slot : list.GetItem(i)->record.slots) slot.area = 700.0f;
+    list.UpdateStatistics();
+    catalog.unitSystem = kUnitsEnglish;
+    const std::string english = MakeReport()->TextFile();
+    catalog.unitSystem = kUnitsMetric;
+    EXPECT_EQ(LineOf(english, "Area (ft2)").rfind("Area (ft2); 7534.", 0), 0u)
+        << LineOf(english, "Area (ft2)");
+    const std::string row = LineOf(english, "1\tBridge_000.tsdr\t");
+    EXPECT_NE(row.find("\t7534."), std::string::npos) << row;
+    // No field of the file holds a grouping comma: only texts carry commas.
+    for (const char* label : {"Area (ft2)", "Width (ft)", "Total Q (cfs)", "Maximum Depth",
+                              "Mean Depth", "Maximum Speed"})
+        EXPECT_EQ(LineOf(english, label).find(','), std::string::npos) << label;
+    // The depths in feet and the speed in feet per second, the labels as they are; each
+    // file rounds its own value (2 decimals of depth, 3 of speed).
+    const auto value = [](const std::string& line) {
+        return std::stod(line.substr(line.find("; ") + 2));
+    };
+    EXPECT_NEAR(value(LineOf(english, "Maximum Depth; ")),
+                value(LineOf(metric, "Maximum Depth; ")) * 3.28084, 0.005 * 3.28084 + 0.005);
+    EXPECT_NEAR(value(LineOf(english, "Mean Depth; ")),
+                value(LineOf(metric, "Mean Depth; ")) * 3.28084, 0.005 * 3.28084 + 0.005);
+    EXPECT_NEAR(value(LineOf(english, "Maximum Speed; ")),
+                value(LineOf(metric, "Maximum Speed; ")) * 3.28084, 0.0005 * 3.28084 + 0.0005);
+    // The locale's grouping is back for the windows once the file is made.
+    EXPECT_TRUE(localizer.DigitGrouping());
+}
+
+TEST_F(SummaryTextTest, WithoutACorrectedTransectTheCorrectedColumnReadsDashesThroughout) {
+    for (auto& s : sessions) s->loopCorrectionApplied = s->smbaCorrectionApplied = false;
+    const std::string text = MakeReport()->TextFile();
+    for (const char* label : {"\t\t\t\tMean\t", "\t\t\t\tStd Dev\t", "\t\t\t\tCOV\t"}) {
+        const size_t at = text.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        const std::string line = text.substr(at, text.find("\r\n", at) - at);
+        // Four empty fields, the label, then the columns from Duration on: the MB
+        // Corrected Total Q column (after Total Q) is field 19.
+        std::vector<std::string> fields;
+        for (size_t from = 0, tab; (tab = line.find('\t', from)) != std::string::npos;
+             from = tab + 1)
+            fields.push_back(line.substr(from, tab - from));
+        ASSERT_GT(fields.size(), 19u) << line;
+        EXPECT_EQ(fields[19], "--") << line;
+    }
 }
 
 TEST_F(SummaryTextTest, WithADecimalCommaOnlyTheLocalizedNumbersChange) {

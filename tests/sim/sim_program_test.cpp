@@ -1,6 +1,7 @@
 // The program tessaro-sim as a user starts it: it prints its terminal, streams samples,
 // and ends promptly on SIGTERM or SIGINT whatever its peer does, also while a peer has
-// the terminal open at the instrument's rate and reads nothing (its writes wait for room).
+// the terminal open at the instrument's rate and reads nothing (its writes wait for room)
+// or while it holds back a late answer.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -53,6 +54,28 @@ bool WaitUntilTheLineIsFull(int fd, Clock::duration bound) {
 }
 
 }  // namespace
+
+TEST(SimProgramTest, EndsWithinThreeSecondsOfSigtermWhileItHoldsBackALateAnswer) {
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "115200", "--line", "fault late 12000"}));
+    std::string path;
+    ASSERT_TRUE(sim.ReadLine(path, Clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    const int peer = OpenSilentPeer(path);
+    ASSERT_GE(peer, 0) << path;
+    // A text line outside frames is a packet: the instrument holds its answer 12 s.
+    const char line[] = "ver\r";
+    ASSERT_EQ(::write(peer, line, sizeof line - 1), ssize_t(sizeof line - 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto signalled = Clock::now();
+    sim.Signal(SIGTERM);
+    const bool ended = sim.WaitExit(std::chrono::seconds(5));
+    const auto took = Clock::now() - signalled;
+    ::close(peer);
+    ASSERT_TRUE(ended) << "tessaro-sim still ran 5 s after SIGTERM";
+    EXPECT_LT(took, std::chrono::seconds(3)) << "tessaro-sim took more than 3 s to end";
+    EXPECT_TRUE(WIFEXITED(sim.Status()) && WEXITSTATUS(sim.Status()) == 0) << sim.Status();
+}
 
 TEST(SimProgramTest, EndsPromptlyOnSigtermOrSigintWhateverItsPeerDoes) {
     const struct {

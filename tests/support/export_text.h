@@ -1,6 +1,6 @@
 // The lines and fields of an ASCII export table, for the export tests: lines end with a
-// carriage return (and a line feed in the moving-boat tables), fields are separated by
-// single commas.
+// carriage return alone (a line feed is kept out of every table), fields are separated
+// by single commas.
 #pragma once
 
 #include <string>
@@ -8,16 +8,13 @@
 
 namespace tessaro::test {
 
-// The lines of the text, each without its line end (a last line without one is not
-// counted).
+// The lines of the text, each without its carriage return (a last line without one is
+// not counted).
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t at = 0;
-    // Lines end with CR, or CR LF.
-    for (size_t end; (end = text.find('\r', at)) != std::string::npos;) {
+    for (size_t end; (end = text.find('\r', at)) != std::string::npos; at = end + 1)
         lines.push_back(text.substr(at, end - at));
-        at = end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
-    }
     return lines;
 }
 

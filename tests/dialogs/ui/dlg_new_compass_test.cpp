@@ -139,6 +139,18 @@ TEST_F(DlgNewCompassTest, ClosingDuringARunStoresNothingAndAViewedFileShowsItsTi
     CDlgNewCompass review(*host, CDlgNewCompass::kReview, {documents.Path()});
     Run<CDlgNewCompass>(review, [&path](CDlgNewCompass& d) {
         EXPECT_FALSE(d.IsItemVisible(CDlgNewCompass::kStartStop));
+        // The figures, their labels and the time read in the default font made bold
+        // and 1.2 times as large (whole pixels); the buttons keep the default font.
+        const ui::Font base = ui::DefaultGuiFont();
+        for (int id : {CDlgNewCompass::kPitchRange, CDlgNewCompass::kRollRange,
+                       CDlgNewCompass::kPitchLabel, CDlgNewCompass::kRollLabel,
+                       CDlgNewCompass::kErrorLabel, CDlgNewCompass::kTime}) {
+            const ui::Font f = d.GetItemFont(id);
+            EXPECT_TRUE(f.style & ui::kFontBold) << id;
+            EXPECT_TRUE(f.pixelSize) << id;
+            EXPECT_EQ(f.pointSize, std::trunc(base.pointSize * 1.2f)) << id;
+        }
+        EXPECT_FALSE(d.GetItemFont(CDlgNewCompass::kClose).style & ui::kFontBold);
         ASSERT_TRUE(d.LoadCalibration(path));
         EXPECT_EQ(d.GetText(), path);
         EXPECT_EQ(d.GetItemText(CDlgNewCompass::kTime), "Time: 15:00");

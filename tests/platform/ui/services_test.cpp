@@ -79,6 +79,9 @@ TEST(FileDialogs, BarFiltersConvertToTheToolkitsForm) {
         {"Shape files (*.shp)|*.shp", "Shape files (*.shp)"},
         {"(*.statemp)|*.statemp|", "(*.statemp)"},
         {"Shape files (*.dbf)|*.shp", "Shape files (*.dbf) (*.shp)"},
+        // Patterns named with ";" in the description: once, blank-separated.
+        {"Firmware Files (*.a79;*.bin)|*.a79;*.bin|", "Firmware Files (*.a79 *.bin)"},
+        {"(*.a79;*.bin)|*.a79;*.bin|", "(*.a79 *.bin)"},
         {"dangling|", ""},
         {"", ""},
     };

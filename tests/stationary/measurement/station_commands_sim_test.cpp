@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/zts_record.h"
+#include "stationary/measurement/station_link.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 
 namespace tessaro {
@@ -149,6 +150,45 @@ TEST_F(StationLinkTest, TheStateReadTakesStatusFileNameAndInformationVersion) {
     // A status that never comes fails the read.
     river->Silence("River_GetStatus");
     EXPECT_EQ(session->ReadInstrumentState(&events), 0);
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// Raising the link's rate: the fastest rate above the port's that the instrument takes,
+// tried from 460800 down; a refused rate is left for the next; the port's own rate, or
+// the user's cancel, ends the attempt at the port's rate.
+TEST_F(SimLinkTest, RaisingTheStationLinkTakesTheFastestRateTheInstrumentTakes) {
+    const struct {
+        const char* legend;
+        const char* script;
+        uint32_t start;
+        bool cancel;
+        uint32_t reached;
+    } cases[] = {
+        {"460800 refused: 230400", "rate 57600\nrefuse 460800\n", 57600, false, 230400},
+        {"460800 taken", "rate 57600\n", 57600, false, 460800},
+        {"every rate above 230400 refused", "rate 230400\nrefuse 460800\n", 230400, false, 230400},
+        {"cancelled before the first rate", "rate 57600\n", 57600, true, 57600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ASSERT_NO_FATAL_FAILURE(Connect(c.script, c.start));
+        const uint32_t reached =
+            RaiseStationLinkRate(port, client, [&c] { return c.cancel; }, nullptr);
+        EXPECT_EQ(reached, c.reached);
+        EXPECT_EQ(port.GetBaudRate(), c.reached);
+        EXPECT_EQ(instrument->ListenRate(), c.reached);
+        // The link works at the rate it ended at.
+        ZcpShortSystemInfo shortInfo{};
+        EXPECT_TRUE(client.GetShortSystemInfo(&shortInfo, 2000, nullptr, 0));
+        TearDown();
+        config = sim::SimConfig();
+        instrument.reset();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/session.h"
 #include "processing/sample_blocks.h"
 #include "stationary/measurement/station_sample_writer.h"
 #include "tests/support/file_size_limit.h"
@@ -347,6 +348,30 @@ TEST_F(StationLoadTest, MergingReplaysStationsIntoTheOpenFile) {
         EXPECT_EQ(back.Model().samples.Count(), 1);
         EXPECT_EQ(back.Model().loadedStations.Count(), 1);
     }
+}
+
+// The sensor-offset marker beside the program is read as the moving-boat program reads
+// it: an offset out of range is not used, and the session keeps the message.
+TEST(StationSession, AMarkerOffsetOutOfRangeIsNotUsedAndItsMessageIsKept) {
+    TempFolder folder;
+    const auto marker = [&folder](const std::string& text) {
+        std::ofstream(folder.File("usgsScreen"), std::ios::binary | std::ios::trunc) << text;
+    };
+    StationSession session;
+    for (const char* line : {"1e308", "7.8e33"}) {
+        SCOPED_TRACE(line);
+        marker(std::string(line) + "\nfixed sensor\n");
+        session.ReadScreenMarker(folder.Path());
+        EXPECT_TRUE(session.markerFound);
+        EXPECT_EQ(session.markerValue, 0.0);
+        EXPECT_EQ(session.markerText, "fixed sensor");
+        EXPECT_EQ(session.markerProblem, ReadScreenMarkerFile(folder.Path()).problem);
+        EXPECT_NE(session.markerProblem.find(line), std::string::npos) << session.markerProblem;
+    }
+    marker("0.5\nfixed sensor\n");
+    session.ReadScreenMarker(folder.Path());
+    EXPECT_EQ(session.markerValue, 0.5);
+    EXPECT_EQ(session.markerProblem, "");
 }
 
 }  // namespace

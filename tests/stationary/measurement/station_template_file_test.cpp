@@ -111,6 +111,45 @@ TEST(StationTemplateFile, TheEditorsSectionGivesTheGoldenFileAndReadsBackToTheSa
     }
 }
 
+// A station holding a value in every byte: the file carries each table of it, so only
+// what no table holds comes back otherwise: the firmware letter the writer sets, the
+// padding beside the status bytes and the GPS count, the GPS entries past the count
+// (the table has one row per entry in use) and the processed velocities (computed, not
+// stored).
+TEST(StationTemplateFile, AFilledStationReadsBackButForWhatNoTableHolds) {
+    TempFolder folder;
+    const std::string path = folder.File("filled.statemp");
+    for (const uint16_t entries : {uint16_t(0), uint16_t(4), uint16_t(50)}) {
+        SCOPED_TRACE(entries);
+        std::vector<StationRecord> stations = Section0_10_20();
+        StationSampleData& filled = stations[1].data;
+        auto* bytes = reinterpret_cast<uint8_t*>(&filled);
+        for (size_t i = 0; i < sizeof filled; ++i) bytes[i] = uint8_t(i * 7 + 3);
+        filled.adpProfile.ncells = uint8_t(kSampleCells);  // every cell row in use
+        filled.adpProfile.nbeams = uint8_t(kSampleBeams);
+        filled.gpsNavCount = entries;
+        ASSERT_TRUE(WriteStationTemplate(path, stations, ZcpSystemInfo(), {}, nullptr));
+        std::vector<StationRecord> read;
+        ASSERT_TRUE(ReadStationTemplate(path, read));
+        ASSERT_EQ(read.size(), 3u);
+
+        StationSampleData expected = filled;
+        SampleSystemBlock system = LoadBlock<SampleSystemBlock>(expected.system);
+        system.firmwareVersion = kTemplateFirmwareVersion;
+        StoreBlock(system, expected.system);
+        std::memset(expected.systemStatusSpare, 0, sizeof expected.systemStatusSpare);
+        std::memset(expected.gpsNavSpare, 0, sizeof expected.gpsNavSpare);
+        std::memset(&expected.gpsNav[0][0] + size_t(entries) * sizeof expected.gpsNav[0], 0,
+                    size_t(kSampleGpsNavEntries - entries) * sizeof expected.gpsNav[0]);
+        std::memset(expected.processedVelocity, 0, sizeof expected.processedVelocity);
+        const auto* back = reinterpret_cast<const uint8_t*>(&read[1].data);
+        const auto* want = reinterpret_cast<const uint8_t*>(&expected);
+        size_t first = 0;
+        while (first < sizeof expected && back[first] == want[first]) ++first;
+        EXPECT_EQ(first, sizeof expected) << "first difference at byte " << first;
+    }
+}
+
 TEST(StationTemplateFile, SavedFromAMeasurementItSkipsInactiveStationsAndCarriesTheStartBank) {
     TempFolder folder;
     const std::string path = folder.File("measured.statemp");

@@ -4,6 +4,7 @@
 // template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -93,7 +94,9 @@ protected:
             station.data.sampleTime = StationExportsAt(10 * id);
             SampleSystemBlock system = LoadBlock<SampleSystemBlock>(station.data.system);
             std::snprintf(system.serialNumber, sizeof system.serialNumber, "SN%u", id);
-            system.frequency[0] = uint16_t(1000 + id);
+            // 1 MHz, and 3 MHz at station 3: the tables' frequency field reads "1MHz"
+            // and "3MHz".
+            system.frequency[0] = uint16_t(id == 3 ? 3000 : 1000);
             system.nxdcrConfigs = 1;
             StoreBlock(system, station.data.system);
             model.loadedStations.Add(station);
@@ -144,7 +147,13 @@ TEST_F(StationExportsTest, StationTablesInBothUnitSystemsMatchTheirGoldenFiles) 
         StationExportsExpectGolden("station_tables_" + suffix + ".sum", t.summary);
         StationExportsExpectGolden("station_tables_" + suffix + ".vel", t.velocity);
         StationExportsExpectGolden("station_tables_" + suffix + ".snr", t.snr);
-        EXPECT_EQ(t.velocity.find('\n'), std::string::npos);
+        // The form of the moving-boat tables: one CR after each of the five lines (the
+        // title and four stations), no line feed; the frequency field keeps its unit.
+        for (const std::string* table : {&t.summary, &t.velocity, &t.snr}) {
+            EXPECT_EQ(std::count(table->begin(), table->end(), '\r'), 5);
+            EXPECT_EQ(table->find('\n'), std::string::npos);
+            EXPECT_EQ(table->back(), '\r');
+        }
 
         const std::vector<std::string> sum = Lines(t.summary), vel = Lines(t.velocity),
                                        snr = Lines(t.snr);
@@ -159,6 +168,10 @@ TEST_F(StationExportsTest, StationTablesInBothUnitSystemsMatchTheirGoldenFiles) 
         EXPECT_EQ(Fields(snr[0])[0], "Sample #");
         const std::string speed = units == kUnitsMetric ? "(m/s)" : "(ft/s)";
         EXPECT_NE(vel[0].find(",Cell1 NVel " + speed), std::string::npos);
+        for (const std::vector<std::string>* table : {&sum, &vel, &snr})
+            for (size_t row = 1; row < table->size(); ++row)
+                EXPECT_NE(Fields((*table)[row])[2].find("MHz"), std::string::npos)
+                    << (*table)[row];
         for (int row = 1; row <= 4; ++row) {
             // The station number under "Sample #" and "Station #"; the sample number of
             // the station record in the signal-to-noise table.
@@ -451,7 +464,8 @@ TEST_F(StationMatTest, StationAndRawStructuresFollowTheStationaryRules) {
     EXPECT_EQ(hw->Field("SerialNumber")->Text(), u"SN3");
     ASSERT_NE(hw->Field("Frequency"), nullptr);
     ASSERT_NE(hw->Field("Frequency")->Field("F0"), nullptr);
-    EXPECT_EQ(hw->Field("Frequency")->Field("F0")->data, std::string("\xEB\x03", 2));  // 1003
+    // The last sample's (station 3's): 3000.
+    EXPECT_EQ(hw->Field("Frequency")->Field("F0")->data, std::string("\xB8\x0B", 2));
 
     const MatNode* system = file.Find("StationSystem");
     ASSERT_NE(system, nullptr);
