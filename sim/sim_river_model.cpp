@@ -531,7 +531,8 @@ double SimRiverBoat::SmbaStation(uint32_t k) const {
     return start + (end - start) * double(k) / double(model_.Config().smbaStations + 1);
 }
 
-SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file) {
+SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file,
+                               uint32_t files) {
     const double start = model_.Transect(fromLeft_).front().position;
     // The end edge left: the next transect starts from the bank the boat is at, or after
     // a test from the start point it went back to.
@@ -540,8 +541,8 @@ SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file
         position_ = model_.Transect(fromLeft_).front().position;
     }
     lastStep_ = step;
-    if (!file.empty() && file != file_) {
-        file_ = file;
+    if (!file.empty() && files != files_) {
+        files_ = files;
         test_ = TestOf(file);
         looped_ = 0;
         if (test_ == Test::kLoop) position_ = start;

@@ -199,8 +199,9 @@ private:
 class SimRiverBoat {
 public:
     explicit SimRiverBoat(const SimRiverModel& model);
-    // file: the name of the file the host opened last (empty: none).
-    SampleData Next(uint32_t n, uint32_t step, const std::string& file = {});
+    // file: the name of the file the host opened last (empty: none), files: how many it
+    // has opened (the host names its files by the second, so two may share a name).
+    SampleData Next(uint32_t n, uint32_t step, const std::string& file = {}, uint32_t files = 0);
 
     // The turning point of a loop and the loop's speed over ground (m, m/s; the distance
     // covered in whole samples), and where station k (1 the first) of an SMBA test is.
@@ -217,7 +218,7 @@ private:
     bool fromLeft_;
     double position_;
     uint32_t lastStep_ = 0;
-    std::string file_;
+    uint32_t files_ = 0;
     Test test_ = Test::kNone;
     double looped_ = 0;         // distance along the loop's path so far
     uint32_t smbaStation_ = 0;  // the station of the current SMBA file

@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
             // With the measurement commands the boat crosses the river as the host's
             // steps say; without them it streams the plain boat sample.
             SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step(),
-                                                         riverService->FileName())
+                                                         riverService->FileName(), filesOpened)
                                              : sim::MakeSimBoatSample(sampleNumber);
             // The battery in tenths of a volt, in the header's status text (byte 1) and
             // in the status block, as the instrument reports it.

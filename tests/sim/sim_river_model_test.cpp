@@ -172,15 +172,22 @@ TEST(SimRiverModelTest, TheBoatDrivesALoopAndHoldsSmbaStationsInTheTestsFiles) {
     sim::SimRiverBoat boat(river);
     EXPECT_DOUBLE_EQ(boat.LoopTurn(), 15);
     EXPECT_DOUBLE_EQ(boat.LoopSpeed(), 0.5);
-    uint32_t n = 0;
-    const auto drive = [&](uint32_t step, const char* file, int samples) {
+    uint32_t n = 0, files = 0;
+    std::string file;
+    // The host opens a file (named by the second: two may share a name).
+    const auto newFile = [&](const std::string& name) {
+        file = name;
+        ++files;
+    };
+    const auto drive = [&](uint32_t step, int samples) {
         std::vector<SampleData> out;
-        for (int i = 0; i < samples; ++i) out.push_back(boat.Next(++n, step, file));
+        for (int i = 0; i < samples; ++i) out.push_back(boat.Next(++n, step, file, files));
         return out;
     };
-    drive(1, "Loop_20260101000000r", 1);
-    const Fix start = FixOf(drive(2, "Loop_20260101000000r", 2).back(), c);
-    const std::vector<SampleData> loop = drive(3, "Loop_20260101000000r", 45);
+    newFile("Loop_20260101000000");
+    drive(1, 1);
+    const Fix start = FixOf(drive(2, 2).back(), c);
+    const std::vector<SampleData> loop = drive(3, 45);
     // Over the ground: out to the turn, back to the start point, then held there.
     const Fix turn = FixOf(loop[19], c);
     EXPECT_NEAR(std::hypot(turn.east - start.east, turn.north - start.north), 10, 0.01);
@@ -199,16 +206,17 @@ TEST(SimRiverModelTest, TheBoatDrivesALoopAndHoldsSmbaStationsInTheTestsFiles) {
     }
     EXPECT_NEAR(east, -0.2 * 45, 0.1);  // each beam in whole mm/s
     EXPECT_NEAR(north, 0, 0.1);
-    drive(4, "Loop_20260101000000r", 2);
+    drive(4, 2);
 
     // SMBA stations a quarter, a half and three quarters of the way across (12.5, 20 and
-    // 27.5 m from the left bank): still over the ground, the bottom track seeing the bed.
+    // 27.5 m from the left bank), each in a file of its own (here all of one second):
+    // still over the ground, the bottom track seeing the bed.
     for (const double location : {12.5, 20.0, 27.5}) {
         SCOPED_TRACE(location);
-        const std::string file = "Smba_" + std::to_string(int(location * 10));
-        drive(1, file.c_str(), 1);
-        drive(2, file.c_str(), 1);
-        const std::vector<SampleData> held = drive(3, file.c_str(), 5);
+        newFile("Smba_20260101000500");
+        drive(1, 1);
+        drive(2, 1);
+        const std::vector<SampleData> held = drive(3, 5);
         const Fix first = FixOf(held.front(), c), last = FixOf(held.back(), c);
         EXPECT_NEAR(first.north, -location, 0.01) << "the section runs south from the left bank";
         EXPECT_NEAR(last.north - first.north, 0, 1e-6);
@@ -217,13 +225,14 @@ TEST(SimRiverModelTest, TheBoatDrivesALoopAndHoldsSmbaStationsInTheTestsFiles) {
         EarthOf(held.back(), bt.vel, bed);
         EXPECT_NEAR(bed[0], 0.2, 0.003);
         EXPECT_NEAR(bed[1], 0, 0.003);
-        drive(4, file.c_str(), 1);
+        drive(4, 1);
     }
     // The tests leave the boat at the bank it started from: the next transect still
     // starts 5 m off the left bank and crosses to the right.
-    drive(1, "20260101001000r", 1);
-    EXPECT_NEAR(FixOf(drive(2, "20260101001000r", 1).back(), c).north, -5, 0.01);
-    const std::vector<SampleData> crossing = drive(3, "20260101001000r", 61);
+    newFile("20260101001000");
+    drive(1, 1);
+    EXPECT_NEAR(FixOf(drive(2, 1).back(), c).north, -5, 0.01);
+    const std::vector<SampleData> crossing = drive(3, 61);
     EXPECT_NEAR(FixOf(crossing.back(), c).north, -35, 0.01);
 }
 
