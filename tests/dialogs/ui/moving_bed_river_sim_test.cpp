@@ -21,11 +21,13 @@
 #include "catalogue/setup_model.h"
 #include "dialogs/ui/dlg_loop_method.h"
 #include "dialogs/ui/dlg_smba_method.h"
+#include "measurement/river_data_collector.h"
 #include "measurement/session.h"
 #include "measurement/smba_result.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
+#include "processing/gps_references.h"
 #include "records/zts_types.h"
 #include "sim/sim_onboard_survey.h"
 #include "sim/sim_river_model.h"
@@ -93,10 +95,9 @@ protected:
 
     // One second of the instrument: the river's sample of the boat as the host's step and
     // file say (numbered from 1 in each file, carrying the process and step, as the
-    // simulator program sends it), the dialog's 100 ms timer ticking until the session has
-    // taken it, then the rest of the second. False when the dialog ended meanwhile.
-    template <class Dialog>
-    bool Second(Dialog& d) {
+    // simulator program sends it), the host's 100 ms timer (tick) running until the session
+    // has taken it, then the rest of the second. False once over() says the run ended.
+    bool Second(const std::function<void()>& tick, const std::function<bool()>& over) {
         if (sim.river->FilesOpened() != files_) {
             files_ = sim.river->FilesOpened();
             number_ = 0;
@@ -110,20 +111,24 @@ protected:
         sim.samples->QueueSample(s);
         const uint64_t second = now + 1000;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!d.Ended() && session().LinkHealth().samplesTaken == before) {
+        while (!over() && session().LinkHealth().samplesTaken == before) {
             if (std::chrono::steady_clock::now() > limit) {
                 ADD_FAILURE() << "the session took no sample within 20 s";
                 return false;
             }
             now += 100;
-            d.TimerTick();
+            tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        while (!d.Ended() && now < second) {
+        while (!over() && now < second) {
             now += 100;
-            d.TimerTick();
+            tick();
         }
-        return !d.Ended();
+        return !over();
+    }
+    template <class Dialog>
+    bool Second(Dialog& d) {
+        return Second([&d] { d.TimerTick(); }, [&d] { return d.Ended(); });
     }
     // Seconds until the session is in the step (at most the bound).
     template <class Dialog>
@@ -131,6 +136,72 @@ protected:
         for (int i = 0; i < bound && session().GetProcessStep().step != step; ++i)
             if (!Second(d)) break;
         EXPECT_EQ(session().GetProcessStep().step, step);
+    }
+
+    // A transect over the moving bed as the session window steps it, in the set-up the
+    // instrument runs with: the start edge (a new file, recorded), across, the end edge and End Transect, five seconds at each edge, the
+    // session taking each sample as it comes; processed again at the end, as the window
+    // does. Answers the bottom-track total and what a correction should give.
+    struct Totals {
+        double bottomTrack = std::nan("");
+        // The measured part by the GPS fix (the boat over the ground, which the bed does
+        // not move) and the edges as the bottom track gives them: a correction of the
+        // measured part, as the methods make it, brings the bottom-track total to this.
+        double fixedGround = std::nan("");
+    };
+    Totals Transect() {
+        Session& s = session();
+        TransectData& t = s.Transect();
+        t.ClearSamples();
+        // The set-up the instrument measures with, as its samples carry it (the river's
+        // power law top and bottom, sloped edges at the boat's distances).
+        const SampleData first = river.Sample(1, {river.Config().startDistance, 0, 2}, true, nullptr);
+        t.setup.LoadFromSample(first.userSetup, first.adpProfile, first.extrapolationSetup,
+                               first.adpSensors, s.SystemInfo().definitionVersion);
+        t.BuildConfigurations();
+        s.restartProcessing = 1;
+        s.lastRecordedNumber = 0;
+        const auto step = [&](int32_t to) {
+            RiverDataCollector* collector = s.GetCommandObject();
+            const ProcessStep from = s.GetProcessStep();
+            std::string name;
+            EXPECT_TRUE(collector && collector->AdvanceStep(1, to, from.process, from.step, 1,
+                                                            nullptr, nullptr, 999999999, &name))
+                << "step " << to;
+            t.process = 1;
+            t.step = to;
+            if (!name.empty()) {
+                EXPECT_TRUE(s.NewInstrumentFile(Utf8ToUtf16(name)));
+            }
+        };
+        const auto seconds = [&](int n) {
+            for (int i = 0; i < n; ++i) Second([&] { s.ProcessNewData(); }, [] { return false; });
+        };
+        step(2);
+        seconds(5);
+        step(3);
+        // 30 m at 0.5 m/s, and a second held at the end point.
+        seconds(61);
+        step(4);
+        seconds(5);
+        step(1);
+        s.StopRecording();
+        EXPECT_TRUE(t.Reprocess(false, false));
+        t.SelectResults();
+        Totals totals;
+        const SampleRecord* last = t.listB.Last();
+        const ConfigurationResult* bt = last ? last->processed.Current() : nullptr;
+        EXPECT_NE(bt, nullptr) << "the transect has no discharge";
+        if (!bt) return totals;
+        totals.bottomTrack = bt->total;
+        for (size_t k = 0; k < last->processed.ResultCount(); ++k) {
+            const ConfigurationResult* r = last->processed.ResultAt(k);
+            if (r->configuration.TrackReference() == kReferenceGga)
+                totals.fixedGround = r->totalTop + r->totalMeasured + r->totalBottom +
+                                     bt->totalLeft + bt->totalRight;
+        }
+        EXPECT_FALSE(std::isnan(totals.fixedGround)) << "no GGA result";
+        return totals;
     }
 
     // The true discharge of the transect the boat crosses from its start point to its end
@@ -143,6 +214,21 @@ protected:
             return 0.3535 * l * river.DepthAt(l) * river.SurfaceSpeedAt(l) / (1.0 + c.exponent);
         };
         return t.measured + edge(c.startDistance) + edge(c.endDistance);
+    }
+
+    // The corrected total against what the correction should give and against the river's
+    // truth; the uncorrected bottom track shows the bias.
+    void Report(const char* method, const Totals& totals, double corrected) {
+        const double truth = TrueTotalWithMethodEdges(), bed = GetParam();
+        const auto off = [](double q, double reference) { return 100 * (q / reference - 1); };
+        std::printf("%s over a bed of %.2f m/s: bottom track %.3f (%+.2f %% of the truth), "
+                    "corrected %.3f (%+.2f %% of the fixed-ground %.3f, %+.2f %% of the truth); "
+                    "truth with the method's edges %.3f\n",
+                    method, bed, totals.bottomTrack, off(totals.bottomTrack, truth), corrected,
+                    off(corrected, totals.fixedGround), totals.fixedGround, off(corrected, truth),
+                    truth);
+        EXPECT_LT(totals.bottomTrack, (1 - bed) * truth) << "the moving bed biases it low";
+        EXPECT_NEAR(corrected, totals.fixedGround, 0.01 * totals.fixedGround);
     }
 
     Localizer localizer;
@@ -216,6 +302,11 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
         EXPECT_NEAR(measured, bed, 0.05 * bed);
         EXPECT_EQ(loop.verdict, "Loop Indicates a Moving Bed -- Select transects to be corrected");
     }
+
+    // A transect over the moving bed, corrected by the last loop's moving-bed velocity.
+    const Totals totals = Transect();
+    session().ComputeLoopCorrection(loops.back().closure / loops.back().elapsed);
+    Report("loop", totals, session().loopCorrection);
 }
 
 TEST_P(MovingBedRiverSimTest, TheSmbaTestMeasuresTheBedsSpeedAtEachStation) {
@@ -267,6 +358,14 @@ TEST_P(MovingBedRiverSimTest, TheSmbaTestMeasuresTheBedsSpeedAtEachStation) {
         EXPECT_GE(r.duration, kSeconds - 1) << "station " << k + 1;
         EXPECT_LE(r.duration, kSeconds) << "station " << k + 1;
     }
+
+    // A transect over the moving bed, corrected by the stations' means.
+    SmbaResultList list;
+    for (const SmbaResult& r : stations) list.Add(r);
+    const auto [a, b] = SmbaCorrectionInputs(list);
+    const Totals totals = Transect();
+    session().ComputeSmbaCorrection(a, b);
+    Report("SMBA", totals, session().smbaCorrection);
 }
 
 INSTANTIATE_TEST_SUITE_P(BedSpeeds, MovingBedRiverSimTest, ::testing::Values(0.1, 0.2),
