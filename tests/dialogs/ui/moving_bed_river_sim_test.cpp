@@ -81,6 +81,9 @@ protected:
         v.SetShort(2);
         setup.SetValue(20004, v);
         setup.StoreSetup(session().SystemInfo().definitionVersion);
+        // The instrument sends its raw velocities between transects, so the PC records each
+        // test file too (what the session window's connection finds out).
+        session().rawVelocity = 1;
     }
     Session& session() { return *sim.link->session; }
 
@@ -255,7 +258,7 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
     dlg.Test().clockMs = [this] { return now; };
     struct Loop {
         double closure = 0, elapsed = 0;
-        std::string verdict;
+        std::string verdict, recording;
     };
     std::vector<Loop> loops;
     Hook([&](ui::Dialog&) {
@@ -271,7 +274,8 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
             Hook([&, repeat](ui::Dialog& results) {
                 const LoopCalculator& c = session().loopCalculator;
                 loops.push_back({c.closureDistance, c.elapsed,
-                                 results.GetItemText(CDlgLoopMethodResults::kVerdict)});
+                                 results.GetItemText(CDlgLoopMethodResults::kVerdict),
+                                 Utf16ToUtf8(session().recordedPath) + "r.tsdr"});
                 results.ClickItem(repeat == 0 ? CDlgLoopMethodResults::kRepeat
                                               : CDlgLoopMethodResults::kContinue);
             });
@@ -305,8 +309,24 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
 
     // A transect over the moving bed, corrected by the last loop's moving-bed velocity.
     const Totals totals = Transect();
-    session().ComputeLoopCorrection(loops.back().closure / loops.back().elapsed);
+    const double vmb = loops.back().closure / loops.back().elapsed;
+    session().ComputeLoopCorrection(vmb);
     Report("loop", totals, session().loopCorrection);
+
+    // Reopened: the loop file gives the same moving-bed velocity, and the transect's file
+    // the same corrected total.
+    const std::string transect = Utf16ToUtf8(session().recordedPath) + "r.tsdr";
+    Session loopFile(Utf8ToUtf16(loops.back().recording), u"loop", nullptr, nullptr);
+    ASSERT_EQ(loopFile.OpenDataFile(Utf8ToUtf16(loops.back().recording), 1, nullptr), 1)
+        << loops.back().recording;
+    const double reopenedVmb = loopFile.ComputeLoopResult();
+    EXPECT_NEAR(reopenedVmb, vmb, 1e-9);
+    Session transectFile(Utf8ToUtf16(transect), u"transect", nullptr, nullptr);
+    ASSERT_EQ(transectFile.OpenDataFile(Utf8ToUtf16(transect), 1, nullptr), 1) << transect;
+    transectFile.ComputeLoopCorrection(reopenedVmb);
+    std::printf("reopened: moving-bed velocity %.4f m/s, loop corrected %.3f\n", reopenedVmb,
+                transectFile.loopCorrection);
+    EXPECT_NEAR(transectFile.loopCorrection, session().loopCorrection, 0.0005);
 }
 
 TEST_P(MovingBedRiverSimTest, TheSmbaTestMeasuresTheBedsSpeedAtEachStation) {
