@@ -485,13 +485,7 @@ bool TransectData::ProcessAllSamples() {
 
 bool TransectData::PassAndSelect(SampleList& list, const PassOptions& options,
                                  LeftOutResults& leftOut, bool keepAll) {
-    // The pass takes each sample's process and step in turn; the transect's own (while
-    // live, the instrument's, which the step commands follow) are what they were before.
-    const int32_t ownProcess = process, ownStep = step;
-    const bool passed = RunPass(list, options, leftOut, keepAll);
-    process = ownProcess;
-    step = ownStep;
-    if (!passed) return false;
+    if (!RunPass(list, options, leftOut, keepAll)) return false;
     if (&list == &listC) {
         SelectResultsAll();
         return true;
