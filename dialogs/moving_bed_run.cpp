@@ -85,6 +85,7 @@ void MovingBedTestRun::Open(int32_t window) {
 
 void MovingBedTestRun::Start() {
     running_ = true;
+    ended_ = false;
     sampleCount_ = 0;
 }
 
@@ -104,6 +105,11 @@ void MovingBedTestRun::Stop() {
 
 MovingBedTestRun::Tick MovingBedTestRun::OnTimer(int32_t window) {
     const bool took = session_.ProcessNewData();
+    if (ended_) {
+        session_.Transect().process = endedProcess_;
+        session_.Transect().step = endedStep_;
+        return Tick::kNothing;
+    }
     const uint64_t elapsed = Elapsed();
     const int32_t step = session_.GetProcessStep().step;
     if (kind_ == MovingBedTest::kSmba && took && step == 3) {
@@ -137,6 +143,9 @@ MovingBedTestRun::Tick MovingBedTestRun::OnTimer(int32_t window) {
     session_.Notify(kSessionChangedByWindow, window, 0);
     session_.StopRecording();
     timerOn_ = false;
+    ended_ = true;
+    endedProcess_ = session_.Transect().process;
+    endedStep_ = session_.Transect().step;
     if (kind_ == MovingBedTest::kSmba) ++stationsCompleted_;
     return Tick::kResultsDue;
 }

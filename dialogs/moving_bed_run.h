@@ -89,6 +89,13 @@ private:
     uint64_t watchStart_ = 0;
     bool running_ = false;
     bool timerOn_ = false;
+    // End Transect has gone out for the loop or station that ended, and the instrument
+    // said the step it is in: a sample of the end edge that arrives after it (the
+    // instrument was still sending it) moves the session's step back to neither until
+    // the next Start.
+    bool ended_ = false;
+    int32_t endedProcess_ = 0;
+    int32_t endedStep_ = 0;
     int32_t sampleCount_ = 0;
     int32_t stationsCompleted_ = 0;
 };

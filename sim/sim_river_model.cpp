@@ -93,7 +93,7 @@ bool SimRiverConfig::ApplyLine(const std::string& line, std::string* reason) {
         double* target;
         double low, high;
     };
-    double edges = edgeSamples, seedValue = seed;
+    double edges = edgeSamples, seedValue = seed, stations = smbaStations;
     const Number numbers[] = {
         {"width", &width, 1, 10000},
         {"depth", &depth, 0.2, 100},
@@ -121,6 +121,9 @@ bool SimRiverConfig::ApplyLine(const std::string& line, std::string* reason) {
         {"longitude", &longitude, -180, 180},
         {"station-start", &stationStart, 0, 10000},
         {"station-spacing", &stationSpacing, 0.01, 10000},
+        {"loop-width", &loopWidth, 0, 10000},
+        {"loop-seconds", &loopSeconds, 0, 36000},
+        {"smba-stations", &stations, 1, 100},
     };
     for (const Number& n : numbers) {
         if (key != n.name) continue;
@@ -140,6 +143,7 @@ bool SimRiverConfig::ApplyLine(const std::string& line, std::string* reason) {
         *n.target = v;
         edgeSamples = uint32_t(edges);
         seed = uint32_t(seedValue);
+        smbaStations = uint32_t(stations);
         return true;
     }
     if (reason) *reason = "\"" + key + "\" is no river setting";
@@ -495,25 +499,94 @@ SimRiverBoat::SimRiverBoat(const SimRiverModel& model)
     : model_(model), noise_(model.Config().seed), fromLeft_(model.Config().startLeft),
       position_(model.Transect(fromLeft_).front().position) {}
 
-SampleData SimRiverBoat::Next(uint32_t n, uint32_t step) {
-    // The end edge left: the next transect starts from the bank the boat is at.
+SimRiverBoat::Test SimRiverBoat::TestOf(const std::string& file) {
+    if (file.rfind("Loop_", 0) == 0) return Test::kLoop;
+    if (file.rfind("Smba_", 0) == 0) return Test::kSmba;
+    return Test::kNone;
+}
+
+double SimRiverBoat::LoopTurn() const {
+    const std::vector<SimBoatState> states = model_.Transect(fromLeft_);
+    const double start = states.front().position, end = states.back().position;
+    const double crossing = std::fabs(end - start);
+    const double width = model_.Config().loopWidth;
+    const double across = width > 0 ? std::min(width, crossing) : crossing;
+    return start + (end > start ? across : -across);
+}
+
+double SimRiverBoat::LoopSpeed() const {
+    const SimRiverConfig& c = model_.Config();
+    const double start = model_.Transect(fromLeft_).front().position;
+    const double across = std::fabs(LoopTurn() - start);
+    const double speed = c.loopSeconds > 0 ? 2 * across / c.loopSeconds : c.boatSpeed;
+    // Whole samples each way, so that no sample holds the turn.
+    const double samples =
+        std::max(1.0, std::round(across / (speed * SimRiverModel::kInterval)));
+    return across / (samples * SimRiverModel::kInterval);
+}
+
+double SimRiverBoat::SmbaStation(uint32_t k) const {
+    const std::vector<SimBoatState> states = model_.Transect(fromLeft_);
+    const double start = states.front().position, end = states.back().position;
+    return start + (end - start) * double(k) / double(model_.Config().smbaStations + 1);
+}
+
+SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file,
+                               uint32_t files) {
+    const double start = model_.Transect(fromLeft_).front().position;
+    // The end edge left: the next transect starts from the bank the boat is at, or after
+    // a test from the start point it went back to.
     if (lastStep_ == 4 && step != 4) {
-        fromLeft_ = !fromLeft_;
+        if (test_ == Test::kNone) fromLeft_ = !fromLeft_;
         position_ = model_.Transect(fromLeft_).front().position;
     }
     lastStep_ = step;
-    const std::vector<SimBoatState> states = model_.Transect(fromLeft_);
-    const double start = states.front().position, end = states.back().position;
-    const double speed = states[model_.Config().edgeSamples].speed;
+    if (!file.empty() && files != files_) {
+        files_ = files;
+        test_ = TestOf(file);
+        looped_ = 0;
+        if (test_ == Test::kLoop) position_ = start;
+        if (test_ == Test::kSmba) {
+            // Past the last station the test starts its stations over.
+            smbaStation_ = smbaStation_ % model_.Config().smbaStations + 1;
+            position_ = SmbaStation(smbaStation_);
+        }
+    }
+    std::mt19937* noise = model_.Config().noise > 0 ? &noise_ : nullptr;
     SimBoatState boat{position_, 0, uint16_t(step)};
+    bool towardEnd = fromLeft_;
+    if (test_ == Test::kLoop && step == 3) {
+        const double turn = LoopTurn(), across = std::fabs(turn - start);
+        const double direction = turn > start ? 1.0 : -1.0;
+        const double stride = LoopSpeed() * SimRiverModel::kInterval;
+        // Where the loop's path puts the boat after that distance along it.
+        const auto at = [&](double along) {
+            return start + direction * (along <= across ? along : std::max(0.0, 2 * across - along));
+        };
+        towardEnd = !fromLeft_;  // back at the start point, the boat faces the way it came
+        if (looped_ + stride / 2 < 2 * across) {
+            const bool out = looped_ + stride / 2 < across;
+            boat.position = at(looped_ + stride / 2);
+            boat.speed = (out ? direction : -direction) * LoopSpeed();
+            if (out) towardEnd = fromLeft_;
+            looped_ += stride;
+        }
+        position_ = at(looped_);
+        if (boat.speed == 0) boat.position = position_;
+        return model_.Sample(n, boat, towardEnd, noise);
+    }
+    if (test_ != Test::kNone) return model_.Sample(n, boat, towardEnd, noise);
+    const std::vector<SimBoatState> states = model_.Transect(fromLeft_);
+    const double end = states.back().position;
+    const double speed = states[model_.Config().edgeSamples].speed;
     if (step == 3) {
         const double next = position_ + speed * SimRiverModel::kInterval;
-        const bool arrives = (end - next) * (end - start) <= 0;
+        const bool arrives = (end - next) * (end - states.front().position) <= 0;
         boat.speed = arrives ? (end - position_) / SimRiverModel::kInterval : speed;
         boat.position = position_ + boat.speed * SimRiverModel::kInterval / 2;
         position_ = arrives ? end : next;
     }
-    return model_.Sample(n, boat, fromLeft_, model_.Config().noise > 0 ? &noise_ : nullptr);
+    return model_.Sample(n, boat, fromLeft_, noise);
 }
 
 }  // namespace tessaro::sim

@@ -57,6 +57,12 @@
 //   noise <m/s>                  standard deviation on each beam velocity (0: none)
 //   seed <n>                     of the noise (1)
 //   latitude <deg> / longitude <deg>   where the section starts at the left bank (48, 11)
+//   loop-width <m>               how far across a loop test goes before it turns back (0:
+//                                to the transect's end point)
+//   loop-seconds <s>             how long the loop out and back takes (0: at the boat speed)
+//   smba-stations <n>            how many stations an SMBA test holds (3): station k of a
+//                                test is k / (n + 1) of the way from the start point to the
+//                                end point
 //   station-start <m>            the stationary instrument's first station, from the left
 //                                bank (2.5)
 //   station-spacing <m>          the distance from one station to the next (2.5): the host
@@ -107,6 +113,9 @@ struct SimRiverConfig {
     double longitude = 11;
     double stationStart = 2.5;
     double stationSpacing = 2.5;
+    double loopWidth = 0;
+    double loopSeconds = 0;
+    uint32_t smbaStations = 3;
 
     // One configuration line; false with the reason for a line it does not take.
     bool ApplyLine(const std::string& line, std::string* reason);
@@ -180,17 +189,39 @@ private:
 // holds at the start edge in steps 0 to 2, crosses in step 3 until it reaches the end
 // point and holds there, and holds in step 4; the next transect after an end edge starts
 // from the bank it reached.
+//
+// The moving-bed tests, known by the name of the file the host opened for them ("Loop_",
+// "Smba_"), are driven as a hydrographer drives them. A loop leaves the start point in
+// step 3, goes across (loop-width) and comes back to the start point over the ground, in
+// whole samples, then holds there until the host ends the step. An SMBA station holds the
+// boat still over the ground (a fixed GPS position, the bottom track seeing only the bed)
+// at the test's next station. Neither changes the bank the next transect starts from.
 class SimRiverBoat {
 public:
     explicit SimRiverBoat(const SimRiverModel& model);
-    SampleData Next(uint32_t n, uint32_t step);
+    // file: the name of the file the host opened last (empty: none), files: how many it
+    // has opened (the host names its files by the second, so two may share a name).
+    SampleData Next(uint32_t n, uint32_t step, const std::string& file = {}, uint32_t files = 0);
+
+    // The turning point of a loop and the loop's speed over ground (m, m/s; the distance
+    // covered in whole samples), and where station k (1 the first) of an SMBA test is.
+    double LoopTurn() const;
+    double LoopSpeed() const;
+    double SmbaStation(uint32_t k) const;
 
 private:
+    enum class Test { kNone, kLoop, kSmba };
+    static Test TestOf(const std::string& file);
+
     const SimRiverModel& model_;
     std::mt19937 noise_;
     bool fromLeft_;
     double position_;
     uint32_t lastStep_ = 0;
+    uint32_t files_ = 0;
+    Test test_ = Test::kNone;
+    double looped_ = 0;         // distance along the loop's path so far
+    uint32_t smbaStation_ = 0;  // the station of the current SMBA file
 };
 
 }  // namespace tessaro::sim

@@ -54,7 +54,9 @@
 // --river and --stationary measure a simulated river of known discharge
 // (sim/sim_river_model.h): with --samples the boat crosses it as the host's steps say
 // (held at the start edge, crossing in step 3, held at the end edge; the next transect
-// starts from the bank it reached). --river-config sets the river's and the boat's
+// starts from the bank it reached), and drives the moving-bed tests in the files the host
+// opens for them (a loop out and back to its start point, an SMBA station held still over
+// the ground). --river-config sets the river's and the boat's
 // parameters from a file of the lines documented there; --print-truth prints the true
 // discharges of that river and transect ("name value" lines) and exits.
 // --bt-modem puts a Bluetooth serial modem in front of the instrument (sim/sim_bt_modem.h):
@@ -418,7 +420,8 @@ int main(int argc, char** argv) {
             ++sampleNumber;
             // With the measurement commands the boat crosses the river as the host's
             // steps say; without them it streams the plain boat sample.
-            SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step())
+            SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step(),
+                                                         riverService->FileName(), filesOpened)
                                              : sim::MakeSimBoatSample(sampleNumber);
             // The battery in tenths of a volt, in the header's status text (byte 1) and
             // in the status block, as the instrument reports it.

@@ -153,6 +153,89 @@ TEST(SimRiverModelTest, ASampleResolvesToTheFieldThroughTheInstrumentsMatrices) 
     }
 }
 
+// The boat's position east and north of the river's origin at a sample's end, from its GPS.
+struct Fix {
+    double east, north;
+};
+Fix FixOf(const SampleData& s, const sim::SimRiverConfig& c) {
+    const auto gps = LoadBlock<SampleGpsBlock>(s.gps);
+    const double metres = 111320.0, latitude = c.latitude * 3.14159265358979323846 / 180;
+    return {(gps.longitudeEnd - c.longitude) * metres * std::cos(latitude),
+            (gps.latitudeEnd - c.latitude) * metres};
+}
+
+TEST(SimRiverModelTest, TheBoatDrivesALoopAndHoldsSmbaStationsInTheTestsFiles) {
+    // 40 m wide, 5 m off each bank, flowing east at 0.2 m/s over a moving bed: a loop of
+    // 10 m across at 0.5 m/s is 20 samples out and 20 back.
+    const sim::SimRiverModel river(RiverOf("bed-speed 0.2\nloop-width 10\nsmba-stations 3\n"));
+    const sim::SimRiverConfig& c = river.Config();
+    sim::SimRiverBoat boat(river);
+    EXPECT_DOUBLE_EQ(boat.LoopTurn(), 15);
+    EXPECT_DOUBLE_EQ(boat.LoopSpeed(), 0.5);
+    uint32_t n = 0, files = 0;
+    std::string file;
+    // The host opens a file (named by the second: two may share a name).
+    const auto newFile = [&](const std::string& name) {
+        file = name;
+        ++files;
+    };
+    const auto drive = [&](uint32_t step, int samples) {
+        std::vector<SampleData> out;
+        for (int i = 0; i < samples; ++i) out.push_back(boat.Next(++n, step, file, files));
+        return out;
+    };
+    newFile("Loop_20260101000000");
+    drive(1, 1);
+    const Fix start = FixOf(drive(2, 2).back(), c);
+    const std::vector<SampleData> loop = drive(3, 45);
+    // Over the ground: out to the turn, back to the start point, then held there.
+    const Fix turn = FixOf(loop[19], c);
+    EXPECT_NEAR(std::hypot(turn.east - start.east, turn.north - start.north), 10, 0.01);
+    for (size_t i : {39u, 44u}) {
+        const Fix back = FixOf(loop[i], c);
+        EXPECT_NEAR(std::hypot(back.east - start.east, back.north - start.north), 0, 0.01) << i;
+    }
+    // The bottom-tracked path ends upstream (west) by the bed's travel in the loop's time.
+    double east = 0, north = 0;
+    for (const SampleData& s : loop) {
+        const auto bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
+        double bed[3];
+        EarthOf(s, bt.vel, bed);
+        east -= bed[0] * sim::SimRiverModel::kInterval;
+        north -= bed[1] * sim::SimRiverModel::kInterval;
+    }
+    EXPECT_NEAR(east, -0.2 * 45, 0.1);  // each beam in whole mm/s
+    EXPECT_NEAR(north, 0, 0.1);
+    drive(4, 2);
+
+    // SMBA stations a quarter, a half and three quarters of the way across (12.5, 20 and
+    // 27.5 m from the left bank), each in a file of its own (here all of one second):
+    // still over the ground, the bottom track seeing the bed.
+    for (const double location : {12.5, 20.0, 27.5}) {
+        SCOPED_TRACE(location);
+        newFile("Smba_20260101000500");
+        drive(1, 1);
+        drive(2, 1);
+        const std::vector<SampleData> held = drive(3, 5);
+        const Fix first = FixOf(held.front(), c), last = FixOf(held.back(), c);
+        EXPECT_NEAR(first.north, -location, 0.01) << "the section runs south from the left bank";
+        EXPECT_NEAR(last.north - first.north, 0, 1e-6);
+        const auto bt = LoadBlock<SampleBottomTrackBlock>(held.back().adpBtrack);
+        double bed[3];
+        EarthOf(held.back(), bt.vel, bed);
+        EXPECT_NEAR(bed[0], 0.2, 0.003);
+        EXPECT_NEAR(bed[1], 0, 0.003);
+        drive(4, 1);
+    }
+    // The tests leave the boat at the bank it started from: the next transect still
+    // starts 5 m off the left bank and crosses to the right.
+    newFile("20260101001000");
+    drive(1, 1);
+    EXPECT_NEAR(FixOf(drive(2, 1).back(), c).north, -5, 0.01);
+    const std::vector<SampleData> crossing = drive(3, 61);
+    EXPECT_NEAR(FixOf(crossing.back(), c).north, -35, 0.01);
+}
+
 TEST(SimRiverModelTest, TheInstrumentsOwnDischargeOfATransectIsPositiveFromEitherBank) {
     // The onboard results count as the host does: positive from the left bank and from
     // the right, near the truth of the measured part (the instrument carries the first
