@@ -12,8 +12,9 @@ constexpr uint32_t kNoPingText = 25263;
 bool ConnectionBeamCheckLink::Reconnect(bool withStatus) {
     if (!stream_) return false;
     IStatusHandler* status = withStatus ? status_ : nullptr;
-    if (answerWaitMs_ != 0) return connection_.Probe(stream_, answerWaitMs_, status);
-    return connection_.Connect(stream_, status);
+    if (reconnect_ == BeamCheckReconnect::kProbe)
+        return connection_.Probe(stream_, kAnswerWaitMs, status);
+    return connection_.Connect(stream_, status, kAnswerWaitMs);
 }
 
 BeamCheck::Problem BeamCheck::Begin() {

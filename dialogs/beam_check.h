@@ -37,17 +37,23 @@ protected:
     ~IBeamCheckLink() = default;
 };
 
-// The link over a system connection and the stream the instrument is reached on.
-// answerWaitMs: 0 reconnects with the connection's full wake-up (its definitions
-// reloaded, the first answer waited for 10 s); otherwise the reconnect is the wake-up
-// and system information read alone, the first answer waited for that long (the
-// utilities program, whose connection keeps no definitions), so that an instrument
-// that froze does not hold every command, Close included, for 10 s.
+// How the beam check's reconnect wakes the instrument: kFull with the connection's
+// whole wake-up (its definitions reloaded), kProbe with the wake-up and system
+// information read alone (the utilities program, whose connection keeps no
+// definitions).
+enum class BeamCheckReconnect { kFull, kProbe };
+
+// The link over a system connection and the stream the instrument is reached on. Each
+// reconnect waits kAnswerWaitMs for the instrument's first answer, not the connection's
+// 10 s, so that an instrument that froze does not hold every command, Close included.
 class ConnectionBeamCheckLink final : public IBeamCheckLink {
 public:
+    static constexpr uint32_t kAnswerWaitMs = 1000;
+
     ConnectionBeamCheckLink(SystemConnection& connection, ICommunicationStream* stream,
-                            IStatusHandler* status, uint32_t answerWaitMs = 0)
-        : connection_(connection), stream_(stream), status_(status), answerWaitMs_(answerWaitMs) {}
+                            IStatusHandler* status,
+                            BeamCheckReconnect reconnect = BeamCheckReconnect::kFull)
+        : connection_(connection), stream_(stream), status_(status), reconnect_(reconnect) {}
     bool Reconnect(bool withStatus) override;
     bool StartStream(uint8_t index) override { return connection_.StartPingStream(index); }
     bool StopStream() override { return connection_.StopPingStream(); }
@@ -60,7 +66,7 @@ private:
     SystemConnection& connection_;
     ICommunicationStream* stream_;
     IStatusHandler* status_;
-    uint32_t answerWaitMs_;
+    BeamCheckReconnect reconnect_;
 };
 
 class BeamCheck {

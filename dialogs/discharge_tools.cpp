@@ -28,9 +28,18 @@ DischargeTools::DischargeTools(ParameterCatalog& catalog, TransectList& files,
                                IToolSessions& sessions)
     : catalog_(catalog), files_(files), sessions_(sessions) {}
 
+bool DischargeTools::Holds(const Session* session) {
+    for (int i = 0; i < sessions_.Count(); ++i)
+        if (sessions_.At(i) == session) return true;
+    return false;
+}
+
 bool DischargeTools::ApplyToSession(IProcessingControl& page, Session* session) {
     if (!Usable(session)) return false;
     page.Store(session);  // reprocessed whatever the store answers
+    // A store that refused said so in a box, under which the program may have closed:
+    // a measurement whose window went is not touched.
+    if (!Holds(session)) return false;
     Reprocess(*session);
     session->Notify(kEventReprocessed, 0, 0);
     session->Notify(kEventSettingsApplied, 0, 0);
@@ -40,6 +49,7 @@ bool DischargeTools::ApplyToSession(IProcessingControl& page, Session* session) 
 bool DischargeTools::Apply(IProcessingControl& page) {
     Session* s = sessions_.Active();
     if (!s || !page.Validate()) return false;
+    if (s != sessions_.Active()) return false;  // its window went under a message
     const bool applied = ApplyToSession(page, s);
     catalog_.stopApplySystemSettings = 0;
     catalog_.stopApplyThresholds = 0;

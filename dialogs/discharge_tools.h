@@ -62,8 +62,8 @@ public:
     void SetServices(ToolServices services) { services_ = std::move(services); }
 
     // Store, reprocess, modified, events 2 and 11; false (nothing done) for a null or
-    // connected session.
-    static bool ApplyToSession(IProcessingControl& page, Session* session);
+    // connected session, or one whose window went while the store's message was up.
+    bool ApplyToSession(IProcessingControl& page, Session* session);
 
     // The current page to the active session; false when nothing was applied.
     bool Apply(IProcessingControl& page);
@@ -88,6 +88,8 @@ public:
 private:
     bool Export(Session& session, ExportKind kind, std::u16string* path);
     static bool Usable(const Session* s) { return s && !s->IsConnected(); }
+    // Whether the session is still one of the open measurements.
+    bool Holds(const Session* session);
 
     ParameterCatalog& catalog_;
     TransectList& files_;

@@ -218,8 +218,9 @@ bool SystemConnection::Probe(ICommunicationStream* stream, uint32_t timeoutMs,
     return WakeAndReadInfo(stream, status, timeoutMs == 0 ? kConnectWaitMs : timeoutMs);
 }
 
-bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* status) {
-    if (!WakeAndReadInfo(stream, status)) return false;
+bool SystemConnection::Connect(ICommunicationStream* stream, IStatusHandler* status,
+                               uint32_t firstAnswerMs) {
+    if (!WakeAndReadInfo(stream, status, firstAnswerMs)) return false;
 
     // Records read before (the session's set-up, results and information, registered or
     // not) still point into the list: the same system keeps it and only gains what its

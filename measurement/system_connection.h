@@ -181,7 +181,10 @@ public:
     // ---- connection ----
     // Wakes the instrument (0xFF 0xFF on the stream, WhoIsThere), reads its system
     // information, loads its cached definitions and re-binds the registered variables.
-    bool Connect(ICommunicationStream* stream, IStatusHandler* status);
+    // The instrument's first answer is waited for up to firstAnswerMs; once it has
+    // answered, the system information's replies have the connection's own waits.
+    bool Connect(ICommunicationStream* stream, IStatusHandler* status,
+                 uint32_t firstAnswerMs = kConnectWaitMs);
     // The same wake-up and system information read, without the definition cache (the
     // utilities program's probe). The instrument's first answer is waited for up to the
     // time-out (0: the connection's own 10000 ms); once it has answered, the system

@@ -71,9 +71,12 @@
 #include "base/time_base.h"
 #include "dialogs/ui/session_dialogs.h"
 #include "link/debug_console.h"
+#include "platform/kernel/process.h"
 #include "platform/ui/application.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit fails the write, which the recording reports, and ends nothing.
+    platform::IgnoreFileSizeLimitSignal();
     platform::ui::Application toolkit(argc, argv);
     tessaro::AttachDebugConsole(nullptr);
     tessaro::InitClock(false);

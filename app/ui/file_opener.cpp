@@ -339,8 +339,14 @@ bool OpenQuickStartGuide(Application& app, ui::Window* owner) {
             Localizer::LoadStringUtf8(open_text::kErrorCaption), ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
-    // The desktop reports a document it cannot open itself.
-    return ui::OpenWithDesktop(ui::DesktopTarget::Document, path.string());
+    if (ui::OpenWithDesktop(ui::DesktopTarget::Document, path.string())) return true;
+    // No program of the desktop takes the document: said as for the manual.
+    Log(LogLevel::Warning, kOpenerLogTag, "the desktop could not open %s", path.string().c_str());
+    LocalizerUi::MessageBox(owner,
+                            Localizer::LoadStringUtf8(open_text::kDesktopNotOpened, path.string()),
+                            Localizer::LoadStringUtf8(open_text::kQuickStartCaption),
+                            ui::kMbOk | ui::kMbIconWarning);
+    return false;
 }
 
 }  // namespace tessaro

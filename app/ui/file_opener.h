@@ -30,6 +30,9 @@ class CMainFrame;
 namespace open_text {
 inline constexpr uint32_t kErrorCaption = 27031;
 inline constexpr uint32_t kFileMissing = 27034;
+// The desktop has no program for a file or folder handed to it: "%1" the path.
+inline constexpr uint32_t kDesktopNotOpened = 29942;
+inline constexpr uint32_t kQuickStartCaption = 26759;
 inline constexpr uint32_t kMemoryFull = 27035;
 inline constexpr uint32_t kWarningCaption = 27068;
 inline constexpr uint32_t kSmbaOpen = 27097;

@@ -85,10 +85,12 @@ bool SessionWindow::Connect(bool manual) {
     frontEnd_->ShowStatusById(session_text::kConnecting, true);
     radioLink_ = false;
 
-    bool linked = true;
+    bool linked = true, noneChosen = false;
     switch (kind) {
-        case kScanLinkBluetooth: linked = ConnectBtModem(link_.address, manual); break;
-        case kScanLinkChosenBtModem: linked = ConnectBtModem(link_.address, true); break;
+        case kScanLinkBluetooth: linked = ConnectBtModem(link_.address, manual, &noneChosen); break;
+        case kScanLinkChosenBtModem:
+            linked = ConnectBtModem(link_.address, true, &noneChosen);
+            break;
         case kScanLinkRadioModem:
             port->SetFlowControl(true, false);
             linked = LinkRadioModem();
@@ -100,7 +102,10 @@ bool SessionWindow::Connect(bool manual) {
         default: break;
     }
     if (!linked) {
-        frontEnd_->FinishStatusById(session_text::kLinkFailed);
+        // "Select a System" closed without a choice is the user's, no failure (a search
+        // that did not start was said already).
+        if (noneChosen) frontEnd_->HideStatus(true);
+        else frontEnd_->FinishStatusById(session_text::kLinkFailed);
         return false;
     }
 
@@ -144,7 +149,8 @@ bool SessionWindow::Connect(bool manual) {
     return true;
 }
 
-bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice) {
+bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice,
+                                   bool* noneChosen) {
     frontEnd_->ShowStatusText(Localizer::LoadStringUtf8(session_text::kConnectingModem));
     modem_.Attach(session_->SerialPort(), &session_->Client(), Status());
     IErrorHandler* errors = app_.StatusBridge().GetErrorHandler();
@@ -159,7 +165,10 @@ bool SessionWindow::ConnectBtModem(const std::string& address, bool chooseDevice
     std::string target = address;
     if (chooseDevice) {
         frontEnd_->HideStatus(false);
-        if (!frontEnd_->SelectBtDevice(modem_, &target)) return false;
+        if (!frontEnd_->SelectBtDevice(modem_, &target)) {
+            *noneChosen = true;
+            return false;
+        }
         link_.address = target;
         frontEnd_->ShowStatusById(session_text::kConnecting, true);
     }

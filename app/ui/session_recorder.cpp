@@ -27,6 +27,7 @@ namespace rt = recorder_download_text;
 constexpr const char* kSessionRecorderLogTag = "session";
 constexpr uint32_t kStringSpeedLost = 25237;
 constexpr uint32_t kStringNoDocuments = 29971;
+constexpr uint32_t kStringDesktopNotOpened = 29942;
 
 int64_t UtcNowUs() {
     using namespace std::chrono;
@@ -41,8 +42,16 @@ bool IsBluetoothKind(uint32_t kind) {
 
 }  // namespace
 
+bool SessionWindow::InstrumentConnected() {
+    if (HasLiveLink()) return true;
+    Log(LogLevel::Info, kSessionRecorderLogTag, "no instrument is connected to this window");
+    frontEnd_->Inform(session_text::kNoInstrument, session_text::kConnectionErrorCaption, true,
+                      {});
+    return false;
+}
+
 bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
-    if (!session_) return false;
+    if (!session_ || !InstrumentConnected()) return false;
     RecorderDownloadRequest request;
     request.selectedOnly = mode == 2;
     request.selected = session_->recorderSelected;
@@ -99,16 +108,22 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
     frontEnd_->FinishStatusById(report.outcome == O::Failed      ? rt::kFailedSome
                                 : report.outcome == O::Cancelled ? rt::kCancelled
                                                                  : rt::kAllDownloaded);
-    // The folder goes to the desktop's file manager as one argument; nothing is run.
-    if (openFolder) openFolder(report.folder);
-    else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder))
+    // The folder goes to the desktop's file manager as one argument; nothing is run. A
+    // desktop without one is said, with the folder, so that the files can be found.
+    if (openFolder) {
+        openFolder(report.folder);
+    } else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder)) {
         Log(LogLevel::Info, kSessionRecorderLogTag, "the desktop could not open %s",
             report.folder.c_str());
+        frontEnd_->Inform(kStringDesktopNotOpened, session_text::kWarningCaption, true,
+                          report.folder);
+    }
     return true;
 }
 
 bool SessionWindow::FormatRecorder() {
-    if (!session_ || !FormatSessionRecorder(*frontEnd_, session_->FileSystem(), Status()))
+    if (!session_ || !InstrumentConnected() ||
+        !FormatSessionRecorder(*frontEnd_, session_->FileSystem(), Status()))
         return false;
     session_->ListRecorderFiles(Status());
     frontEnd_->HideStatus(false);
@@ -117,7 +132,7 @@ bool SessionWindow::FormatRecorder() {
 }
 
 bool SessionWindow::UpdateFirmware() {
-    if (!session_ || !session_->IsConnected()) return false;
+    if (!session_ || !InstrumentConnected()) return false;
     ICommunicationStream* stream = socket_
                                        ? static_cast<ICommunicationStream*>(socket_.get())
                                        : static_cast<ICommunicationStream*>(session_->SerialPort());

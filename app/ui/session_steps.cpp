@@ -327,6 +327,7 @@ void SessionWindow::RunLoopTest() {
         Log(LogLevel::Info, kSessionStepsLogTag, "loop test: its dialog is not available yet");
         return;
     }
+    if (!InstrumentConnected()) return;
     const std::shared_ptr<bool> alive = alive_;
     TestSettings saved;
     ForceTestSettings(true, saved);
@@ -348,6 +349,7 @@ void SessionWindow::RunSmbaTest() {
         Log(LogLevel::Info, kSessionStepsLogTag, "SMBA test: its dialogs are not available yet");
         return;
     }
+    if (!InstrumentConnected()) return;
     const std::shared_ptr<bool> alive = alive_;
     int32_t seconds = kSmbaDefaultSeconds;
     int32_t stations = kSmbaDefaultStations;

@@ -91,6 +91,10 @@ inline constexpr uint32_t kGetStationCount = 26941;
 inline constexpr uint32_t kStationSyncFailed = 29904;
 // The recording's name was taken: "%1" the name asked for, "%2" the file recorded to.
 inline constexpr uint32_t kRecordingRenamed = 29985;
+// An instrument command in a window without an instrument (an opened file, or a window
+// whose instrument went): the text and its caption.
+inline constexpr uint32_t kNoInstrument = 29944;
+inline constexpr uint32_t kConnectionErrorCaption = 25159;
 // Site-information files.
 inline constexpr uint32_t kSiteFilesDescription = 27091;
 inline constexpr uint32_t kSiteIncompatible = 27090;
@@ -268,7 +272,8 @@ public:
 
     // ---- the link (session_connect.cpp) ----
     bool Connect(bool manual);
-    bool ConnectBtModem(const std::string& address, bool chooseDevice);
+    // *noneChosen: set when the user closed "Select a System" without a choice.
+    bool ConnectBtModem(const std::string& address, bool chooseDevice, bool* noneChosen);
     bool LinkRadioModem();
     bool ConnectSocket(bool direct);
     void SetLinkSettings(const ScanTableEntry& entry);
@@ -356,6 +361,9 @@ public:
     // lost after the speed change or no documents folder is known.
     bool DownloadRecorderFiles(int32_t mode);
     bool FormatRecorder();
+    // True with an instrument on the window's link; otherwise the user is told that
+    // none is connected.
+    bool InstrumentConnected();
     // False when the update failed; true also when the user chose no file.
     bool UpdateFirmware();
     void ToggleRawRecording();

@@ -195,19 +195,23 @@ void DischargeToolWindow::CreatePages() {
 void DischargeToolWindow::OnDestroy() {
     catalog_.RemoveListener(this);
     if (container_) container_->RemoveEventHandler(this);
+    DestroyPages();
+    toolbar_.Destroy();
+}
+
+void DischargeToolWindow::DestroyPages() {
     for (ToolPage& p : pages_)
         if (p.window) p.window->Destroy();
+    if (commandDepth_ > 0)
+        std::move(pages_.begin(), pages_.end(), std::back_inserter(retiredPages_));
     pages_.clear();
-    toolbar_.Destroy();
 }
 
 void DischargeToolWindow::SetAdminLevel(int level) {
     if (level == adminLevel_) return;
     adminLevel_ = level;
     if (!IsWindow() || !container_) return;
-    for (ToolPage& p : pages_)
-        if (p.window) p.window->Destroy();
-    pages_.clear();
+    DestroyPages();
     maxPageWidth_ = maxPageHeight_ = 0;
     const int shown = currentPage_;
     currentPage_ = 0;
@@ -244,6 +248,15 @@ void DischargeToolWindow::UpdateButtons(Session* s) {
 }
 
 bool DischargeToolWindow::RunCommand(int id) {
+    // A page's message box runs a loop in which the program may close: the page then
+    // outlives its window until its command is over.
+    struct Running {
+        DischargeToolWindow& window;
+        explicit Running(DischargeToolWindow& w) : window(w) { ++window.commandDepth_; }
+        ~Running() {
+            if (--window.commandDepth_ == 0) window.retiredPages_.clear();
+        }
+    } running(*this);
     IProcessingControl* page = currentPage_ < PageCount() ? &PageAt(currentPage_) : nullptr;
     switch (id) {
         case kApply:

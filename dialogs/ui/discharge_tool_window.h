@@ -110,6 +110,10 @@ private:
     class Sessions;
 
     void CreatePages();
+    // Destroys the pages' windows; the pages themselves go at once, or once the
+    // command that runs in one of them is over (the window may be destroyed under a
+    // page's message box, the program closed meanwhile).
+    void DestroyPages();
     void FillPageCombo();
     void Layout();
     void ShowCurrentPage();
@@ -127,6 +131,8 @@ private:
     platform::ui::ToolBar toolbar_;
     int currentPage_ = 0;
     std::vector<ToolPage> pages_;
+    std::vector<ToolPage> retiredPages_;  // destroyed while a command ran in them
+    int commandDepth_ = 0;                // commands running (nested loops count)
     int maxPageWidth_ = 0;
     int maxPageHeight_ = 0;
 };

@@ -268,6 +268,7 @@ bool CDlgToolSystemSettings::Validate() {
     if (!session_) return false;
     SystemSettingsForm form = ReadForm();
     const bool ok = model_.Validate(form, session_);
+    if (!IsWindow()) return false;  // destroyed under the refusal's message
     ShowBars(form);  // a correction refused for want of its test is released
     return ok;
 }

@@ -13,4 +13,9 @@ std::string ProgramPath();
 // no shell is involved. False when it cannot be started.
 bool StartProgram(const std::string& path);
 
+// A write past the process's file-size limit (RLIMIT_FSIZE, "ulimit -f") fails with
+// EFBIG, as a full disk fails with ENOSPC, instead of ending the program (SIGXFSZ is
+// ignored). Called once at the start of each program, before any thread is started.
+void IgnoreFileSizeLimitSignal();
+
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "app/ui/main_frame.h"
 #include "base/time_base.h"
 #include "link/debug_console.h"
+#include "platform/kernel/process.h"
 #include "platform/ui/application.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_session_window.h"
@@ -50,6 +51,8 @@ void OpenStartupFiles(tessaro::StationFrameCommands& commands, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails the write, which the recording reports, and ends nothing.
+    platform::IgnoreFileSizeLimitSignal();
     platform::ui::Application toolkit(argc, argv);
     tessaro::AttachDebugConsole(nullptr);
     tessaro::InitClock(false);

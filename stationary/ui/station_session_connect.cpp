@@ -141,12 +141,13 @@ bool StationSessionWindow::Connect(bool manual) {
         return false;
     };
     switch (kind) {
+        // The modem's connection says its own failures; "Select a System" closed without
+        // a choice is none.
         case kScanLinkBluetooth:
             if (!ConnectBluetoothModem(linkEntry_.address, manual)) return fail(0);
             break;
         case kScanLinkChosenBtModem:
-            if (!ConnectBluetoothModem(linkEntry_.address, true))
-                return fail(session_text::kLinkFailed);
+            if (!ConnectBluetoothModem(linkEntry_.address, true)) return fail(0);
             break;
         case kScanLinkRadioModem:
             link_->Port()->SetFlowControl(true, false);

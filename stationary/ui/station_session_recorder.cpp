@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kStationSessionRecorderLogTag = "stations";
 constexpr int kListAttempts = 3;
 constexpr uint32_t kStringNoDocuments = 29971;
+constexpr uint32_t kStringDesktopNotOpened = 29942;
 // "Please check the connection" under "Connection Error".
 constexpr uint32_t kStationRecorderNeedsLink = 25158;
 constexpr uint32_t kStationRecorderLinkCaption = 25159;
@@ -79,6 +80,10 @@ uint32_t StationSessionWindow::RaiseBaudRate() {
 }
 
 bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
+    if (!HasLiveLink()) {
+        frontEnd_->Inform(kStationRecorderNeedsLink, kStationRecorderLinkCaption, true, {});
+        return false;
+    }
     BusyScope busy(*this);
     if (recorderFiles_.empty()) ListRecorderFiles();
     RecorderDownloadRequest request;
@@ -110,11 +115,16 @@ bool StationSessionWindow::DownloadRecorderFiles(int32_t mode) {
                                                                  : rt::kAllDownloaded);
     frontEnd_->HideStatus(true);
     lastDownload_ = report;
-    // The folder goes to the desktop's file manager as one argument; nothing is run.
-    if (openFolder) openFolder(report.folder);
-    else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder))
+    // The folder goes to the desktop's file manager as one argument; nothing is run. A
+    // desktop without one is said, with the folder, so that the files can be found.
+    if (openFolder) {
+        openFolder(report.folder);
+    } else if (!ui::OpenWithDesktop(ui::DesktopTarget::Folder, report.folder)) {
         Log(LogLevel::Info, kStationSessionRecorderLogTag, "the desktop could not open %s",
             report.folder.c_str());
+        frontEnd_->Inform(kStringDesktopNotOpened, session_text::kWarningCaption, true,
+                          report.folder);
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include "base/log.h"
 #include "base/time_base.h"
 #include "link/debug_console.h"
+#include "platform/kernel/process.h"
 #include "link/scan_device.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
@@ -190,6 +191,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails the write, which the download or log reports, and ends nothing.
+    platform::IgnoreFileSizeLimitSignal();
     tessaro::ApplyProcessAffinity();
     ui::Application toolkit(argc, argv);
     tessaro::AttachDebugConsole(nullptr);

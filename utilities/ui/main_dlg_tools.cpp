@@ -23,9 +23,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-// How long each of the beam check's reconnects waits for the instrument's answer.
-constexpr uint32_t kBeamCheckAnswerWaitMs = 1000;
-
 // The chosen file of the filter "<string> (*.<ext>)"; empty when cancelled.
 std::string AskFile(ui::Window* owner, uint32_t filterId, const std::string& extension) {
     ui::OpenFileOptions options;
@@ -84,7 +81,7 @@ void CMainDlg::RunTool(int id) {
         case kBeamCheck: {
             const ZcpSystemInfo& info = session_.SystemInfo();
             ConnectionBeamCheckLink link(session_.Connection(), session_.LinkStream(), &bridge_,
-                                         kBeamCheckAnswerWaitMs);
+                                         BeamCheckReconnect::kProbe);
             CDlgBeamCheck dialog(link, static_cast<IGraphCatalog&>(catalog_),
                                  BeamCheckSystemLine(info.texts[0], info.texts[2], info.texts[4]));
             dialog.Run(this);

@@ -4,11 +4,13 @@
 // drop-down) raised in a finished, a connected and an offline session window. None may
 // answer "not available yet", crash, or leave a modal window or the progress window
 // open. Each dialog a command opens is cancelled, each file dialog too, and each
-// question answered No.
+// question answered No in one round and Yes in another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,20 +30,28 @@
 #include "app/ui/session_window_container.h"
 #include "base/localizer.h"
 #include "base/ui/status_dlg.h"
+#include "dialogs/ui/discharge_tool_window.h"
+#include "dialogs/ui/dlg_beam_check.h"
+#include "dialogs/ui/tool_page_windows.h"
 #include "measurement/session.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 #include "platform/ui/toolbar.h"
 #include "sim/sim_bt_modem.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_file.h"
 #include "tests/support/sim_clock_script.h"
+#include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
 #include "zcp/ui/dlg_connect_bluetooth.h"
 
@@ -53,6 +63,8 @@ namespace ui = platform::ui;
 // The restart starts the program again: left to its own test
 // (ProgramTest.RestartCommandStartsTheProgramInTheOtherMode).
 const std::set<std::string> kEndingCommands = {"hRestart"};
+// "All open transects will be closed. Continue decompressing?"
+constexpr uint32_t kStringCloseAllToDecompress = 29976;
 // Keys that close the active window: pressed once, at the end.
 constexpr int kClosingKeyCommands[] = {cmd::kCloseWindow};
 
@@ -101,6 +113,7 @@ protected:
     }
     void TearDown() override {
         ui::ClearTestHooks();
+        ui::SetDesktopOpenHook({});
         if (instrument) instrument->Stop();
     }
 
@@ -118,6 +131,20 @@ protected:
             return r.defaultId;
         });
         ui::SetFileDialogHook([](const ui::FileDialogRequest&) { return std::string(); });
+    }
+    // Cancels every dialog as AnswerNo does, but answers Yes where a question offers it;
+    // only "close every measurement to unpack an archive?" is answered No, since the
+    // rounds after it need their windows (its Yes is tested with the unpacking,
+    // SessionWindowSimTest.TheArchivePacksTheOpenMeasurementAndUnpackingReopensIt).
+    void AnswerNoDialogsYesQuestions() {
+        AnswerNo();
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            if (r.text == Localizer::LoadStringUtf8(kStringCloseAllToDecompress)) return ui::kIdNo;
+            for (const auto& [id, text] : r.buttons)
+                if (id == ui::kIdYes) return ui::kIdYes;
+            return r.defaultId;
+        });
     }
     // Accepts every dialog with its default button and every question with Yes.
     void AnswerYes() {
@@ -156,12 +183,13 @@ protected:
         return false;
     }
 
-    // Raises everything the user can reach on the frame; what answered "not available
-    // yet" is returned by name.
-    std::set<std::string> RaiseAll(Application& app) {
+    // Raises everything the user can reach on the frame, each question answered Yes or
+    // No; what answered "not available yet" is returned by name.
+    std::set<std::string> RaiseAll(Application& app, bool yes) {
         CMainFrame& frame = *app.Frame();
         std::set<std::string> unavailable;
-        AnswerNo();
+        if (yes) AnswerNoDialogsYesQuestions();
+        else AnswerNo();
         const auto check = [&](const std::string& what) {
             Pump(20);
             EXPECT_FALSE(app.StatusDialog().Dialog().IsVisible()) << what << ": progress left open";
@@ -231,6 +259,7 @@ protected:
     bool RunProgram(const std::string& connectPort, int limitSeconds,
                     const std::function<void(Application&)>& body) {
         ProgramWindows windows;
+        programWindows = &windows;
         Application app;
         Automation automation;
         automation.connectPort = connectPort;
@@ -257,10 +286,12 @@ protected:
         });
         app.Init();
         app.Run();
+        programWindows = nullptr;
         return ran;
     }
 
     TempFolder folder;
+    ProgramWindows* programWindows = nullptr;  // while RunProgram runs
     sim::SimConfig config;
     std::unique_ptr<sim::SimInstrument> instrument;
     std::shared_ptr<sim::SimSampleStream> samples;
@@ -291,7 +322,11 @@ TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndA
         container.Activate(0);
         {
             SCOPED_TRACE("finished");
-            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+            for (const bool yes : {false, true}) {
+                SCOPED_TRACE(yes ? "questions answered Yes" : "questions answered No");
+                EXPECT_EQ(RaiseAll(a, yes), std::set<std::string>());
+                ASSERT_TRUE(frame.IsWindow());
+            }
         }
         ASSERT_TRUE(frame.IsWindow());
         container.Activate(container.GetCount() - 1);
@@ -318,7 +353,11 @@ TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndA
         }
         {
             SCOPED_TRACE("connected");
-            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+            for (const bool yes : {false, true}) {
+                SCOPED_TRACE(yes ? "questions answered Yes" : "questions answered No");
+                EXPECT_EQ(RaiseAll(a, yes), std::set<std::string>());
+                ASSERT_TRUE(frame.IsWindow());
+            }
         }
         ASSERT_TRUE(frame.IsWindow());
         ASSERT_TRUE(std::filesystem::exists(recorded)) << recorded;
@@ -332,23 +371,186 @@ TEST_F(ProgramCommands, EveryCommandKeyAndButtonAnswersInAFinishedAConnectedAndA
         auto* offline = dynamic_cast<SessionWindow*>(container.GetActiveWindow());
         ASSERT_NE(offline, nullptr);
         ASSERT_FALSE(offline->HasLiveLink());
+        closer->results.clear();
+        boxes.clear();
         {
             SCOPED_TRACE("offline");
-            EXPECT_EQ(RaiseAll(a), std::set<std::string>());
+            for (const bool yes : {false, true}) {
+                SCOPED_TRACE(yes ? "questions answered Yes" : "questions answered No");
+                EXPECT_EQ(RaiseAll(a, yes), std::set<std::string>());
+                ASSERT_TRUE(frame.IsWindow());
+            }
+            // Without an instrument the recorder, firmware and moving-bed commands say so
+            // (each of the seven in both rounds); none claims a download or fails with an
+            // unknown error.
+            EXPECT_GE(std::count(boxes.begin(), boxes.end(),
+                                 std::string("No instrument is connected to this window.")),
+                      14);
+            for (const std::vector<std::string>* said : {&boxes, &closer->results})
+                for (const std::string& text : *said) {
+                    EXPECT_EQ(text.find("successfully downloaded"), std::string::npos) << text;
+                    EXPECT_EQ(text.find("Unknown error"), std::string::npos) << text;
+                }
         }
         ASSERT_TRUE(frame.IsWindow());
         // Ctrl+F4 closes the active window.
         const int before = container.GetCount();
         for (const int id : kClosingKeyCommands) frame.RunWindowCommand(id);
         EXPECT_EQ(container.GetCount(), before - 1);
-        // The program closed while a download's result waits for its Close (the
-        // finished window's): the window goes once its operation is over.
+        // The program closed while a download's result waits for its Close (the window
+        // that holds the instrument; the finished one has none to download from): the
+        // window goes once its operation is over.
         closer.reset();
-        container.Activate(0);
+        int linked = -1;
+        for (int i = 0; i < container.GetCount(); ++i)
+            if (auto* w = dynamic_cast<SessionWindow*>(container.GetAt(i)); w && w->HasLiveLink())
+                linked = i;
+        ASSERT_GE(linked, 0) << "no window holds the instrument at the end";
+        container.Activate(linked);
         DelayedWork closing;
         closing.Start(1000, [&frame] { frame.PostClose(); });
         a.Commands().Dispatch("DownloadAll", nullptr);
     }));
+}
+
+// The program ended (as kill does) while the Processing Toolbox warns that no loop test
+// is open for the loop correction: the box goes with the window, the page that asked is
+// not touched after it, and the program ends whole.
+TEST_F(ProgramCommands, EndedWhileTheToolboxAsksForALoopTestTheProgramClosesWhole) {
+    SyntheticTransect river;
+    river.samples = 24;
+    const std::string path = folder.File("Bridge_000.tsdr");
+    ASSERT_TRUE(WriteRecordingFile(path, uint32_t(river.samples), [&](uint32_t n) {
+        return river.RecordedSample(int32_t(n));
+    }));
+    bool closedUnderTheBox = false;
+    EXPECT_TRUE(RunProgram("", 60, [&](Application& a) {
+        CMainFrame& frame = *a.Frame();
+        AnswerYes();
+        OpenRequest request;
+        request.path = path;
+        request.hasDataFile = true;
+        request.activate = true;
+        ASSERT_NE(a.SessionWindows()->OpenSessionWindow(request), nullptr);
+        Pump(100);
+        EXPECT_EQ(a.Commands().Dispatch("DischargeTools", nullptr), 1);
+        DischargeToolWindow& tools = *programWindows->Tools();
+        ASSERT_TRUE(tools.IsVisible());
+        tools.SelectPage(DischargeToolWindow::kPageSystemSettings);
+        auto* page = dynamic_cast<CDlgToolSystemSettings*>(&tools.PageAt(0));
+        ASSERT_NE(page, nullptr);
+        page->ReferenceBar().PressButton(CDlgToolSystemSettings::kLoop);
+        ASSERT_TRUE(page->ReferenceBar().IsButtonChecked(CDlgToolSystemSettings::kLoop));
+        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            ::raise(SIGTERM);
+            ui::Application& toolkit = *ui::Application::Instance();
+            if (toolkit.PumpEvents(5000, nullptr, [&frame] { return !frame.IsWindow(); }))
+                toolkit.PostQuit(toolkit.PumpedQuitCode());  // the program's own loop ends
+            closedUnderTheBox = !frame.IsWindow();
+            return r.defaultId;
+        });
+        tools.ClickItem(DischargeToolWindow::kApply);
+    }));
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Please open a loop method file to calculate loop corrected discharge"});
+    EXPECT_TRUE(closedUnderTheBox) << "the program did not close within 5 s of the signal";
+}
+
+// The beam check of a connected window, its instrument frozen while it measures: Close
+// waits one reconnect (a second), not the connection's full wake-up, before it says that
+// the instrument did not answer and the dialog ends.
+TEST_F(ProgramCommands, TheBeamCheckClosedOnAnInstrumentThatFrozeEndsWithinSeconds) {
+    instrument->Stop();
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript("ping-frequencies 3000\n", &reason)) << reason;
+    instrument = std::make_unique<sim::SimInstrument>(config);
+    instrument->AddService(std::make_shared<sim::SimRiverService>());
+    instrument->AddService(samples);
+    instrument->AddService(std::make_shared<sim::SimFileService>());
+    instrument->AddService(std::make_shared<sim::SimRawPings>(4, 60, 20));
+    ASSERT_TRUE(instrument->Start());
+    bool live = false, ended = false;
+    int64_t closeMs = -1;
+    EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 90, [&](Application& a) {
+        AnswerYes();
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+        ASSERT_NE(w, nullptr) << "no session window after the connection";
+        ASSERT_TRUE(w->HasLiveLink());
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return r.defaultId;
+        });
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* dlg = dynamic_cast<CDlgBeamCheck*>(&d);
+            if (!dlg) {
+                d.EndDialog(ui::kIdCancel);
+                return;
+            }
+            const auto pumpUntil = [](const std::function<bool()>& done, uint64_t ms) {
+                const platform::Stopwatch watch;
+                while (!done() && watch.ElapsedMs() < ms) Pump(20);
+                return done();
+            };
+            live = pumpUntil([&] { return dlg->Check().PingsShown() >= 2; }, 8000);
+            instrument->SetSilent(true);
+            Pump(300);
+            const platform::Stopwatch watch;
+            dlg->ClickItem(CDlgBeamCheck::kClose);
+            closeMs = int64_t(watch.ElapsedMs());
+            ended = dlg->Ended();
+            if (!ended) dlg->EndDialog(ui::kIdCancel);
+        });
+        a.Commands().Dispatch("BeamCheck", nullptr);
+        instrument->SetSilent(false);
+        ui::SetDialogHook({});
+    }));
+    EXPECT_TRUE(live) << "waited 8 s for two pings";
+    EXPECT_TRUE(ended) << "Close left the dialog open";
+    EXPECT_GE(closeMs, 0);
+    EXPECT_LT(closeMs, 4000) << "one reconnect's wait, not the 10 s of a full wake-up";
+    EXPECT_EQ(boxes, std::vector<std::string>{"Please check the connection and try again"});
+}
+
+// A desktop with no program for the quick-start guide or for folders: "View Quick Start"
+// and the folder opened after a download say so, naming what could not be opened.
+TEST_F(ProgramCommands, ADesktopWithoutAHandlerIsToldForTheQuickStartAndTheDownloadFolder) {
+    const std::filesystem::path program = folder.File("program");
+    std::filesystem::create_directories(program);
+    std::FILE* guide = std::fopen((program / "QuickStart.pdf").c_str(), "wb");
+    ASSERT_NE(guide, nullptr);
+    std::fputs("%PDF-1.4\n", guide);
+    std::fclose(guide);
+    std::vector<std::string> handed;
+    ui::SetDesktopOpenHook([&handed](ui::DesktopTarget, const std::string& url) {
+        handed.push_back(url);
+        return false;
+    });
+    std::vector<std::string> results;
+    EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 60, [&](Application& a) {
+        a.SetProgramFolder(program.string() + "/");
+        auto closer = std::make_unique<ResultCloser>(a);
+        AnswerYes();
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+        ASSERT_NE(w, nullptr) << "no session window after the connection";
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return r.defaultId;
+        });
+        a.Commands().Dispatch("ShowQuickStart", nullptr);
+        a.Commands().Dispatch("DownloadAll", nullptr);
+        Pump(300);
+        results = closer->results;
+    }));
+    ui::SetDesktopOpenHook({});
+    EXPECT_EQ(handed.size(), 2u);
+    ASSERT_EQ(boxes.size(), 2u) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(boxes[0], "The desktop could not open " + (program / "QuickStart.pdf").string() + ".");
+    EXPECT_EQ(boxes[1].rfind("The desktop could not open " + folder.Path() + "/Bravik Data/", 0), 0u)
+        << boxes[1];
+    EXPECT_EQ(results, std::vector<std::string>{"All files successfully downloaded"});
 }
 
 // A manual connection through a Bluetooth serial modem in front of the instrument: the
@@ -389,6 +591,33 @@ TEST_F(ProgramCommands, AModemConnectionListsTheSystemDialsItAndReadsTheInstrume
     EXPECT_EQ(listed, std::vector<std::string>{"Rio-0042"});
     const std::vector<std::string> commands = modem.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "ATD0001950A1B2C"), commands.end());
+    modem.Stop();
+}
+
+// "Select a System" of the Bluetooth modem cancelled: the user chose not to connect, so
+// no window stays and nothing says that a connection failed.
+TEST_F(ProgramCommands, ACancelledSystemChoiceOfTheBluetoothModemIsNoFailure) {
+    sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-K4 Rio-0042", "Rio-0042"}});
+    modem.SetBridge(instrument->DevicePath(), 57600);
+    ASSERT_TRUE(modem.Start());
+    int lists = 0;
+    std::vector<std::string> results;
+    EXPECT_TRUE(RunProgram("btmodem:" + modem.DevicePath() + "@57600", 60, [&](Application& a) {
+        auto closer = std::make_unique<ResultCloser>(a);
+        AnswerYes();
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (dynamic_cast<DlgConnectBlueTooth*>(&d)) ++lists;
+            d.EndDialog(ui::kIdCancel);
+        });
+        a.Commands().Dispatch("FileNewManual", nullptr);
+        Pump(300);
+        EXPECT_EQ(a.SessionWindows()->GetCount(), 0);
+        EXPECT_FALSE(a.StatusDialog().Dialog().IsVisible()) << "progress left open";
+        results = closer->results;
+    }));
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(results, std::vector<std::string>{});
+    EXPECT_FALSE(modem.InDataMode());
     modem.Stop();
 }
 

@@ -1,18 +1,21 @@
 // Runs the program Tessaro itself, headless, in temporary per-user folders: it measures a
 // transect of the simulated river live and its recording reopened gives the same total; it starts,
 // saves "AppSettings.conf" when its window closes (also on SIGINT or SIGTERM), restarts itself in the other
-// user-interface mode on "hRestart", and survives an unreadable settings file.
+// user-interface mode on "hRestart", survives an unreadable settings file, and is not ended
+// by a file-size limit its recording reaches.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using VexLib::CollectionRef;
+
+// A file-size limit that a recording's first samples stay under and its later ones reach.
+constexpr rlim_t kRecordingLimit = 256 * 1024;
 using VexLib::Variant;
 
 class ProgramTest : public ::testing::Test {
@@ -49,8 +55,10 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     // Starts the program with the temporary folders; stderr goes to the log file,
-    // which a restarted program shares.
-    pid_t Start(const std::map<std::string, std::string>& extra) {
+    // which a restarted program shares. fileSizeLimit: the program's file-size limit
+    // (RLIMIT_FSIZE, set in the child with SIGXFSZ at its default action, as a shell's
+    // "ulimit -f" leaves it); 0 for none.
+    pid_t Start(const std::map<std::string, std::string>& extra, rlim_t fileSizeLimit = 0) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string kv = *e;
@@ -72,6 +80,7 @@ protected:
         for (std::string& s : strings) envp.push_back(s.data());
         envp.push_back(nullptr);
 
+        if (fileSizeLimit != 0) return StartLimited(envp, fileSizeLimit);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/log").c_str(),
@@ -83,6 +92,31 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(rc, 0);
         return rc == 0 ? pid : -1;
+    }
+
+    // Start's fork and exec for a child with a file-size limit: after the fork only
+    // async-signal-safe calls run.
+    pid_t StartLimited(std::vector<char*>& envp, rlim_t fileSizeLimit) {
+        std::string program = TESSARO_PROGRAM;
+        const std::string log = root_ + "/log";
+        char* argv[] = {program.data(), nullptr};
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+            close(fd);
+            struct sigaction standard {};
+            standard.sa_handler = SIG_DFL;
+            sigemptyset(&standard.sa_mask);
+            if (sigaction(SIGXFSZ, &standard, nullptr) != 0 ||
+                setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(126);
+            execve(program.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        EXPECT_GT(pid, 0);
+        return pid;
     }
 
     // Waits for the process (-1: any child) to end; its exit code, or -1 on a signal
@@ -252,6 +286,39 @@ TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNe
     EXPECT_NEAR(summaryTotal, liveTotal, 0.0005) << summary;
     EXPECT_NEAR(liveTotal, truth, 0.01 * truth);
     EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+    sim.Signal(SIGTERM);
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
+}
+
+TEST_F(ProgramTest, AFileSizeLimitReachedWhileRecordingIsToldAndTheProgramGoesOn) {
+    // The limit ("ulimit -f") lets the recording begin and stops it some samples in: the
+    // write fails as on a full disk, the window says so, the measurement goes on, and
+    // the program closes as asked.
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
+                           "--gate", "--samples", "10", "--line", "text 1 TQ-K4", "--line",
+                           "text 2 Rio-0042", "--line", "version 412"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    const fs::path documents = root_ + "/Documents";
+    fs::create_directories(documents);
+    const pid_t pid = Start({{"TESSARO_CONNECT_PORT", device + "@57600"},
+                             {"TESSARO_ANSWER_DIALOGS", "1"},
+                             {"TESSARO_RUN_COMMANDS", "FileNewManual@300,Start@+500,F5@+2500,Close@+16000"},
+                             {"TESSARO_CLOSE_AFTER_MS", "60000"}},
+                            kRecordingLimit);
+    ASSERT_GT(pid, 0);
+    const int code = Wait(pid, std::chrono::seconds(120));
+    const std::string log = Log();
+    EXPECT_EQ(code, 0) << "the program did not end by itself (killed by the limit?): " << log;
+    EXPECT_NE(log.find("could not be written"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+    std::vector<fs::path> recordings;
+    for (const auto& e : fs::recursive_directory_iterator(documents))
+        if (e.path().extension() == ".tsdr") recordings.push_back(e.path());
+    ASSERT_EQ(recordings.size(), 1u) << log;
+    EXPECT_LE(fs::file_size(recordings[0]), kRecordingLimit);
     sim.Signal(SIGTERM);
     EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
 }

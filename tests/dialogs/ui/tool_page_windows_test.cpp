@@ -159,6 +159,30 @@ TEST_F(ToolPageWindowsTest, SystemSettingsRefuseAnEntryThroughItsMessageAndStore
     EXPECT_FALSE(page.IsItemChecked(Page::kTemperatureCheck));
 }
 
+// The program closed while Apply's refusal is up (composite tracks asked for a
+// loop-corrected measurement): the tool window and the measurement's window go under
+// the box, and neither the page nor the measurement is touched after it.
+TEST_F(ToolPageWindowsTest, AMeasurementClosedUnderTheThresholdsRefusalIsLeftAlone) {
+    Open("Bridge_000.tsdr");
+    SessionAt(0).loopCorrectionApplied = 1;
+    MakeWindow(0);
+    container.Activate(0);
+    window->SelectPage(DischargeToolWindow::kPageThresholds);
+    auto& page = PageOf<CDlgToolThresholds>(DischargeToolWindow::kPageThresholds);
+    page.CheckItem(CDlgToolThresholds::kCompositeTracks, true);
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        owner.Destroy();            // the frame, and the tool window in it
+        container.windows.clear();  // the measurement's window
+        return ui::kIdOk;
+    });
+    window->RunCommand(DischargeToolWindow::kApply);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("moving bed correction applied"), std::string::npos) << messages[0];
+    EXPECT_FALSE(window->IsWindow());
+    EXPECT_EQ(window->PageCount(), 0);
+}
+
 TEST_F(ToolPageWindowsTest, ThresholdsShowCorrelationFromLevelOneAndTheSliderItsNumber) {
     Open("Bridge_000.tsdr");
     SessionAt(0).Transect().processingSettings.thresholds.correlationScreening = 1;

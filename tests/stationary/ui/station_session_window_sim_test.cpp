@@ -35,6 +35,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_live_samples.h"
+#include "sim/sim_bt_modem.h"
 #include "sim/sim_river.h"
 #include "sim/sim_stationary.h"
 #include "stationary/catalogue/station_results.h"
@@ -1504,6 +1505,21 @@ TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopen
         SCOPED_TRACE("reopened");
         expectColumns(*reopened);
     }
+}
+
+// "Select a System" of a chosen Bluetooth modem closed without a choice (the fixture's
+// front end chooses none): the user did not want to connect, so no window stays and no
+// result says that a connection failed.
+TEST_F(StationSessionWindowSim, ACancelledSystemChoiceOfTheBluetoothModemIsNoFailure) {
+    sim::SimBtModem modem({{"0001950A1B2C", "VexBT:TQ-S1 Rio-0042", "Rio-0042"}});
+    ASSERT_TRUE(modem.Start());
+    ASSERT_TRUE(ParseSerialPortEntry(modem.DevicePath() + "@57600", entry));
+    entry.linkKind = kScanLinkChosenBtModem;
+    EXPECT_EQ(commands->NewConnection(false), nullptr);
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(results, std::vector<std::string>{});
+    EXPECT_FALSE(modem.InDataMode());
+    modem.Stop();
 }
 
 }  // namespace

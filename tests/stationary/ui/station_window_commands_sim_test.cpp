@@ -170,11 +170,15 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     {
         SCOPED_TRACE("offline");
         informed.clear();
+        results.clear();
         EXPECT_TRUE(RaiseAll(*offline).empty());
         EXPECT_FALSE(offline->HasLiveLink());
-        // The instrument's own commands ask for the connection (the recorder's format,
-        // the firmware, the raw-data recording).
-        EXPECT_EQ(std::count(informed.begin(), informed.end(), 25158u), 3) << "Check the link";
+        // The instrument's own commands ask for the connection (the recorder's three
+        // downloads and its format, the firmware, the raw-data recording): none
+        // claims a download it did not make.
+        EXPECT_EQ(std::count(informed.begin(), informed.end(), 25158u), 6) << "Check the link";
+        EXPECT_EQ(std::count(results.begin(), results.end(), "25228"), 0)
+            << "\"All files successfully downloaded\" without an instrument";
     }
 }
 

@@ -2,10 +2,12 @@
 // starts to its start page and saves its settings in "Tessaro Stationary Dido", keeps
 // the language and placement across a restart, takes the user-interface mode from
 // "Tablet"/"UiMode" whatever its letter case, and opens the template editor from
-// "CreateTemplate"; a close during a connection search ends it at once.
+// "CreateTemplate"; a close during a connection search ends it at once, and a download
+// past a file-size limit fails in words without ending it.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,7 +37,10 @@ protected:
     }
 
     // Runs the program until it closes itself; its log lines (standard error) are kept.
-    void Run(std::vector<std::string> environment, int closeAfterMs = 2500) {
+    // fileSizeBlocks: the program's file-size limit as the shell's "ulimit -f" sets it
+    // (SIGXFSZ left at its default action); empty for none.
+    void Run(std::vector<std::string> environment, int closeAfterMs = 2500,
+             const std::string& fileSizeBlocks = {}) {
         environment.push_back("HOME=" + folder.Path());
         environment.push_back("XDG_CONFIG_HOME=" + folder.Path() + "/config");
         environment.push_back("XDG_CACHE_HOME=" + folder.Path() + "/cache");
@@ -44,8 +49,10 @@ protected:
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("TESSARO_CLOSE_AFTER_MS=" + std::to_string(closeAfterMs));
         ChildProcess program;
-        ASSERT_TRUE(program.Start({"/bin/sh", "-c", "exec \"$0\" 2>&1", TESSARO_STATIONARY_PROGRAM},
-                                  environment));
+        const std::string limit = fileSizeBlocks.empty() ? "" : "ulimit -f " + fileSizeBlocks + "; ";
+        ASSERT_TRUE(program.Start(
+            {"/bin/sh", "-c", limit + "exec \"$0\" 2>&1", TESSARO_STATIONARY_PROGRAM},
+            environment));
         log.clear();
         std::string line;
         // It closes itself after closeAfterMs: its output ends then, or after 30 s at most.
@@ -54,7 +61,11 @@ protected:
         ASSERT_TRUE(program.WaitExit(std::chrono::seconds(20)))
             << "the program did not end within 30 s of its start and 20 s more\n"
             << log;
-        ASSERT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0) << log;
+        ASSERT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0)
+            << (WIFSIGNALED(program.Status()) ? "ended by signal " + std::to_string(WTERMSIG(program.Status()))
+                                              : std::string("exit code ") + std::to_string(WEXITSTATUS(program.Status())))
+            << "\n"
+            << log;
     }
 
     CollectionRef Saved() const {
@@ -192,6 +203,27 @@ TEST_F(StationaryRun, ClosingAfterTheInstrumentWasLostMidStationEndsCleanly) {
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
     ender.join();
     EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10))) << "tessaro-sim did not end within 10 s";
+}
+
+// The recorder downloaded under a file-size limit ("ulimit -f") that its file passes: the
+// write fails as on a full disk, the download says that it failed, and the program is
+// not ended by the limit but closes as asked.
+TEST_F(StationaryRun, ADownloadPastTheFileSizeLimitFailsInWordsAndTheProgramGoesOn) {
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--stationary", "--recorder",
+                           "--recorder-file", "Section_001.sta:2000000"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, ChildProcess::Clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    // 400 blocks: 200 KiB (or 400 KiB where a block is 1 KiB), far below the file.
+    ASSERT_NO_FATAL_FAILURE(
+        Run({"TESSARO_CONNECT_PORT=" + device + "@57600", "TESSARO_ANSWER_DIALOGS=1",
+             "TESSARO_RUN_COMMANDS=FileNewManual@300,DownloadAll@+1000"},
+            12000, "400"));
+    EXPECT_NE(log.find("25226"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+    sim.Signal(SIGTERM);
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
 }
 
 }  // namespace
