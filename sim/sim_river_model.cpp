@@ -239,8 +239,12 @@ double SimRiverModel::Area(double a, double b) const { return Integrate(a, b, fa
 
 std::vector<SimBoatState> SimRiverModel::Transect(bool fromLeft) const {
     const double w = config_.width;
-    const double start = fromLeft ? config_.startDistance : w - config_.startDistance;
-    const double end = fromLeft ? w - config_.endDistance : config_.endDistance;
+    // The boat holds at the same two points whichever bank it starts from: the start
+    // bank's distance off that bank, the end bank's off the other.
+    const double left = config_.startLeft ? config_.startDistance : config_.endDistance;
+    const double right = config_.startLeft ? config_.endDistance : config_.startDistance;
+    const double start = fromLeft ? left : w - right;
+    const double end = fromLeft ? w - right : left;
     const double length = std::fabs(end - start);
     const uint32_t moving =
         std::max<uint32_t>(1, uint32_t(std::lround(length / (config_.boatSpeed * kInterval))));
@@ -289,8 +293,13 @@ std::string SimRiverModel::TruthText() const {
 
 SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
                                  std::mt19937* noise) const {
+    return Sample(n, boat, fromLeft, noise, SimDefaultStamp(n));
+}
+
+SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
+                                 std::mt19937* noise, const SimSampleStamp& stamp) const {
     const SimRiverConfig& c = config_;
-    SampleData s = MakeSimBoatSample(n);
+    SampleData s = MakeSimBoatSample(n, stamp);
     s.step = boat.step;
     s.waterDepth = 0;
 
@@ -426,8 +435,8 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
     setup.trackReference = 1;
     setup.depthReference = 0;
     setup.startEdge = fromLeft ? 0 : 1;
-    const double leftDistance = fromLeft ? c.startDistance : c.endDistance;
-    const double rightDistance = fromLeft ? c.endDistance : c.startDistance;
+    const double leftDistance = c.startLeft ? c.startDistance : c.endDistance;
+    const double rightDistance = c.startLeft ? c.endDistance : c.startDistance;
     setup.distanceToBank1 = float(leftDistance);
     setup.edgeMethod1 = kEdgeSloped;
     setup.distanceToBank2 = float(rightDistance);
@@ -453,7 +462,7 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
         return c.longitude + y * across[0] / (kRiverMetresPerDegree * std::cos(latitude));
     };
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
-    const double half = boat.speed * kInterval / 2;
+    const double half = boat.speed * stamp.interval / 2;
     gps.latitudeStart = latitudeAt(boat.position - half);
     gps.longitudeStart = longitudeAt(boat.position - half);
     gps.latitudeEnd = latitudeAt(boat.position + half);
@@ -479,7 +488,7 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
     nav.ggaLatitude = gps.latitudeEnd;
     nav.ggaLongitude = gps.longitudeEnd;
     nav.ggaQuality = 1;
-    nav.ggaUtcTime = gps.utcEnd;
+    nav.ggaUtcTime = gps.dUtcEnd;
     s.gpsNavCount = 1;
     StoreBlock(nav, s.gpsNav[0]);
     return s;
@@ -496,6 +505,11 @@ SimRiverBoat::SimRiverBoat(const SimRiverModel& model)
       position_(model.Transect(fromLeft_).front().position) {}
 
 SampleData SimRiverBoat::Next(uint32_t n, uint32_t step) {
+    return Next(n, step, SimDefaultStamp(n));
+}
+
+SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const SimSampleStamp& stamp) {
+    const double dt = stamp.interval;
     // The end edge left: the next transect starts from the bank the boat is at.
     if (lastStep_ == 4 && step != 4) {
         fromLeft_ = !fromLeft_;
@@ -507,13 +521,14 @@ SampleData SimRiverBoat::Next(uint32_t n, uint32_t step) {
     const double speed = states[model_.Config().edgeSamples].speed;
     SimBoatState boat{position_, 0, uint16_t(step)};
     if (step == 3) {
-        const double next = position_ + speed * SimRiverModel::kInterval;
+        const double next = position_ + speed * dt;
         const bool arrives = (end - next) * (end - start) <= 0;
-        boat.speed = arrives ? (end - position_) / SimRiverModel::kInterval : speed;
-        boat.position = position_ + boat.speed * SimRiverModel::kInterval / 2;
+        boat.speed = arrives ? (end - position_) / dt : speed;
+        boat.position = position_ + boat.speed * dt / 2;
         position_ = arrives ? end : next;
     }
-    return model_.Sample(n, boat, fromLeft_, model_.Config().noise > 0 ? &noise_ : nullptr);
+    return model_.Sample(n, boat, fromLeft_, model_.Config().noise > 0 ? &noise_ : nullptr,
+                         stamp);
 }
 
 }  // namespace tessaro::sim

@@ -385,6 +385,10 @@ int main(int argc, char** argv) {
     sim::SimOnboardSurvey onboard;
     sim::SimRiverBoat boat(riverModel);
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
+    // The moving samples are stamped with the instrument's clock at the rate they stream
+    // at, and carry the set-up record the instrument holds (the host's last, else its own).
+    sim::SimSampleClock sampleClock(samplesPerSecond ? 1.0 / samplesPerSecond : 1.0);
+    const auto setupDefinition = sim::SimRiverUserSetupDefinition();
     for (;;) {
         // A whole second (one sample a second) goes into tv_sec: tv_nsec must stay below 1e9.
         timespec wait{waitNs / 1000000000L, waitNs % 1000000000L};
@@ -416,10 +420,16 @@ int main(int argc, char** argv) {
                 sampleNumber = 0;
             }
             ++sampleNumber;
+            const sim::SimSampleStamp stamp =
+                sampleClock.Next(instrument.ClockUs(), instrument.ClockSets());
             // With the measurement commands the boat crosses the river as the host's
             // steps say; without them it streams the plain boat sample.
-            SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step())
-                                             : sim::MakeSimBoatSample(sampleNumber);
+            SampleData sample = riverService
+                                    ? boat.Next(sampleNumber, riverService->Step(), stamp)
+                                    : sim::MakeSimBoatSample(sampleNumber, stamp);
+            if (riverService)
+                sim::CarryRiverUserSetup(*setupDefinition,
+                                         instrument.VariableBytes("RiverUserSetup"), sample);
             // The battery in tenths of a volt, in the header's status text (byte 1) and
             // in the status block, as the instrument reports it.
             const uint8_t battery = lowBattery ? 125 : 155;
