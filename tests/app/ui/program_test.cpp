@@ -186,14 +186,14 @@ std::string FileText(const fs::path& path) {
 
 TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNearTheTruth) {
     // The boat 3 m off each bank of the simulated river (40 m wide, 3 m deep, 8 m banks,
-    // 1 m/s at the surface), ten samples a second: connect, start, start edge, across,
-    // end edge and the transect's end, as the keys do it; the live "Total Q" is logged
-    // at the end. Then the recording opened in a second run, and the discharge
+    // 1 m/s at the surface), across at 5 m/s, ten samples a second: connect, start,
+    // start edge, across, end edge and the transect's end, as the keys do it; the live
+    // "Total Q" is logged at the end. Then the recording opened in a second run, and the discharge
     // summary's text export: its Total Q is the live one.
     const std::string river = root_ + "/river.cfg";
     {
         std::ofstream out(river);
-        out << "start-distance 3\nend-distance 3\n";
+        out << "start-distance 3\nend-distance 3\nboat-speed 5\n";
     }
     const auto until = [](int seconds) {
         return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
