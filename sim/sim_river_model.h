@@ -164,7 +164,8 @@ public:
     // Sample n (1 from the first, one sample interval of a second apart from 2026-01-01)
     // of a boat in the state; the set-up the sample carries has the start edge of
     // fromLeft and each bank's distance to the point the boat holds at off it (a host
-    // that sent its own set-up has the program put that in place). noise: the generator of the noise (null: none, whatever the config says).
+    // that sent its own set-up has the program put that in place). noise: the
+    // generator of the noise (null: none, whatever the config says).
     SampleData Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
                       std::mt19937* noise) const;
     // The same taken at the stamp's time over its interval (the boat's fixes at the

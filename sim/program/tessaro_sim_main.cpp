@@ -13,7 +13,9 @@
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
 // host opens ("River_New") numbered from sample 1 again, each carrying the instrument's
-// own track and discharge results in its "Survey" rows (sim/sim_onboard_survey.h). A
+// own track and discharge results in its "Survey" rows (sim/sim_onboard_survey.h). The
+// samples are stamped 1/N s apart by the instrument's clock (the PC's time, or the time
+// the host set with "Time" running on), the boat moving 1/N s of its way per sample. A
 // --sampling line (the grammar of sim/sim_sampling.h) adds the sampling service with that
 // sensor set.
 //
@@ -54,9 +56,12 @@
 // --river and --stationary measure a simulated river of known discharge
 // (sim/sim_river_model.h): with --samples the boat crosses it as the host's steps say
 // (held at the start edge, crossing in step 3, held at the end edge; the next transect
-// starts from the bank it reached). --river-config sets the river's and the boat's
-// parameters from a file of the lines documented there; --print-truth prints the true
-// discharges of that river and transect ("name value" lines) and exits.
+// starts from the point it reached), and with --river each moving sample carries the
+// "RiverUserSetup" record the instrument holds, the one the host last wrote (its
+// references, edges and extrapolation), as an instrument's samples do. --river-config
+// sets the river's and the boat's parameters from a file of the lines documented there;
+// --print-truth prints the true discharges of that river and transect ("name value"
+// lines) and exits.
 // --bt-modem puts a Bluetooth serial modem in front of the instrument (sim/sim_bt_modem.h):
 // the path printed is the modem's terminal, its inquiry lists the instrument (address
 // 0001950A1B2C) and, once dialled, it passes the bytes to the instrument and back.

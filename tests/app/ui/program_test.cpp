@@ -310,7 +310,8 @@ TEST_F(ProgramTest, EveryTransectOfAReciprocalDayHasOneTotalLiveInItsExportAndRe
         double truth = std::nan("");
         {
             ChildProcess print;
-            ASSERT_TRUE(print.Start({TESSARO_SIM_PROGRAM, "--river-config", river, "--print-truth"}));
+            ASSERT_TRUE(
+                print.Start({TESSARO_SIM_PROGRAM, "--river-config", river, "--print-truth"}));
             std::string line;
             while (std::isnan(truth) && print.ReadLine(line, until(20)))
                 truth = NumberAfter(line, "section-discharge");
@@ -323,7 +324,8 @@ TEST_F(ProgramTest, EveryTransectOfAReciprocalDayHasOneTotalLiveInItsExportAndRe
                                "--line", "text 1 TQ-K4", "--line", "text 2 Rio-0042", "--line",
                                "version 412"}));
         std::string device;
-        ASSERT_TRUE(sim.ReadLine(device, until(20))) << "tessaro-sim printed no terminal within 20 s";
+        ASSERT_TRUE(sim.ReadLine(device, until(20)))
+            << "tessaro-sim printed no terminal within 20 s";
         // Each transect: the start edge, across (22.5 m at 3.5 m/s), the end edge and its
         // end, then the next one's window links before its start edge.
         std::string commands = "FileNewManual@300";
@@ -389,8 +391,8 @@ TEST_F(ProgramTest, EveryTransectOfAReciprocalDayHasOneTotalLiveInItsExportAndRe
         ASSERT_EQ(Wait(reopened, std::chrono::seconds(60)), 0) << Log();
         std::string summary;
         for (const auto& e : fs::directory_iterator(out)) summary = FileText(e.path());
-        EXPECT_NE(summary.find(day.gga ? "Track Reference; GPS-GGA" : "Track Reference; Bottom-Track"),
-                  std::string::npos)
+        const char* reference = day.gga ? "GPS-GGA" : "Bottom-Track";
+        EXPECT_NE(summary.find(std::string("Track Reference; ") + reference), std::string::npos)
             << summary;
         // The results table: a row per transect under the header that names the columns.
         std::vector<double> reopenedTotals;
