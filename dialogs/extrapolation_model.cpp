@@ -1,5 +1,6 @@
 #include "dialogs/extrapolation_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/setup_model.h"
@@ -51,7 +52,9 @@ ExtrapolationForm LoadExtrapolation(const SetupModel& setup) {
     f.topMethod = ItemOf(ReadWhole(setup, kTopFitType), 3);
     f.topCells = ItemOf(ReadWhole(setup, kTopEntireProfile), 2);
     f.topExponent = ReadExtrapolationValue(setup, kTopExponent);
-    f.topCellCount = ReadWhole(setup, kTopCells);
+    // The top cells the constant fit averages: at least the first one (a count of 0
+    // would average none and drop the top discharge).
+    f.topCellCount = std::max<int64_t>(ReadWhole(setup, kTopCells), kLeastTopCells);
     int bottomFit = ReadWhole(setup, kBottomFitType);
     int bottomEntire = ReadWhole(setup, kBottomEntireProfile);
     if (bottomEntire == 2) {  // "No Slip", over a percentage of the profile
@@ -76,7 +79,7 @@ void StoreExtrapolation(SetupModel& setup, const ExtrapolationForm& f) {
     if (f.topMethod >= 0) WriteSetupWord(setup, kTopFitType, f.topMethod);
     WriteSetupByte(setup, kTopEntireProfile, e.topCells);
     WriteSetupFloat(setup, kTopExponent, f.topExponent);
-    WriteSetupLong(setup, kTopCells, f.topCellCount);
+    WriteSetupLong(setup, kTopCells, std::max<int64_t>(f.topCellCount, kLeastTopCells));
     int bottomEntire = e.bottomCells;
     if (f.bottomMethod >= 0) {
         int bottomFit = f.bottomMethod + 1;

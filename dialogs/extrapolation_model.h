@@ -12,6 +12,9 @@
 //   the method decides it, the user does not;
 // - discard list item = discard type: 0 "cells", 1 "% of profile";
 // - a stored bottom percentage of 0 is shown, and stored again, as 20;
+// - the top cell count starts at 1: a stored or typed count below 1 is shown, and
+//   stored, as 1, since "Only Use" of no cell would average nothing and drop the top
+//   discharge;
 // - a list left without a selection (a stored value the list does not offer) stores
 //   nothing for its parameter; the top percentage (20040) is never touched.
 //
@@ -51,6 +54,8 @@ inline constexpr int kCellsEntireProfile = 0, kCellsOnlyUse = 1;
 inline constexpr int kDiscardCellsItem = 0, kDiscardPercentItem = 1;
 // The bottom percentage shown for a stored 0.
 inline constexpr int kDefaultBottomPercentage = 20;
+// The fewest top cells shown and stored.
+inline constexpr int64_t kLeastTopCells = 1;
 
 // The settings as the controls show them; -1 for a list without a selection.
 struct ExtrapolationForm {

@@ -14,6 +14,7 @@
 // catalogue, the sessions and the SMBA results outlive the models.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -300,9 +301,10 @@ public:
     explicit ProfileExtrapolationModel(const ToolPageContext& context) : context_(context) {}
 
     ExtrapolationForm Load(Session& s) const { return LoadExtrapolation(s.Transect().setup); }
-    // No refusals: keeps the form.
+    // No refusals: keeps the form, a top cell count below 1 as 1.
     bool Validate(const ExtrapolationForm& form) {
         kept_ = form;
+        kept_.topCellCount = std::max<int64_t>(kept_.topCellCount, kLeastTopCells);
         return true;
     }
     bool Store(Session* s);

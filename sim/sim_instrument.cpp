@@ -255,6 +255,16 @@ std::vector<uint8_t> SimInstrument::VariableBytes(const std::string& name) {
     return it == config_.variables.end() ? std::vector<uint8_t>() : it->second.bytes;
 }
 
+int64_t SimInstrument::ClockUs() {
+    platform::CriticalSectionLock hold(lock_);
+    return LocalTimeUs() + clockOffset_;
+}
+
+uint64_t SimInstrument::ClockSets() {
+    platform::CriticalSectionLock hold(lock_);
+    return clockSets_;
+}
+
 void SimInstrument::Handle(ZcpPacket& packet) {
     ++handled_;
     // A late answer waits, but no longer than until the instrument stops (the packet
@@ -394,6 +404,12 @@ void SimInstrument::HandleCommand(ZcpPacket& packet) {
         {
             platform::CriticalSectionLock hold(lock_);
             config_.variables[name] = v;
+            if (CompareTextNoCase(name.c_str(), "Time") == 0 && v.bytes.size() == 8) {
+                int64_t set = 0;
+                std::memcpy(&set, v.bytes.data(), sizeof set);
+                clockOffset_ = set - LocalTimeUs();
+                ++clockSets_;
+            }
         }
         sender_.SendResult(name.c_str(), 0, nullptr, 0, kZcpResult_OnePacket);
         return;

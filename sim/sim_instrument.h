@@ -92,6 +92,11 @@ public:
     std::vector<uint32_t> WhoIsThereRates();
     // The last value set into a variable (empty when never set).
     std::vector<uint8_t> VariableBytes(const std::string& name);
+    // The instrument's clock (microseconds since 2000-01-01, local): the PC's time until
+    // the host sets "Time", then running on from the time it set; and how often the
+    // host has set it.
+    int64_t ClockUs();
+    uint64_t ClockSets();
     // SetEx chunk sizes received, in order.
     std::vector<uint16_t> SetExChunks();
     // Every command packet received: its operation (command, getInfo, get, set, setEx)
@@ -187,6 +192,8 @@ private:
     std::vector<std::string> asciiLines_;
     std::map<std::string, int32_t, NoCaseLess> adpSetup_;
     std::vector<std::string> outFormat_;
+    int64_t clockOffset_ = 0;  // the clock the host set minus the PC's time then
+    uint64_t clockSets_ = 0;
 
     // Baud change in progress: the rate before 9/1, 0 when none.
     uint32_t previousRate_ = 0;

@@ -243,8 +243,12 @@ double SimRiverModel::Area(double a, double b) const { return Integrate(a, b, fa
 
 std::vector<SimBoatState> SimRiverModel::Transect(bool fromLeft) const {
     const double w = config_.width;
-    const double start = fromLeft ? config_.startDistance : w - config_.startDistance;
-    const double end = fromLeft ? w - config_.endDistance : config_.endDistance;
+    // The boat holds at the same two points whichever bank it starts from: the start
+    // bank's distance off that bank, the end bank's off the other.
+    const double left = config_.startLeft ? config_.startDistance : config_.endDistance;
+    const double right = config_.startLeft ? config_.endDistance : config_.startDistance;
+    const double start = fromLeft ? left : w - right;
+    const double end = fromLeft ? w - right : left;
     const double length = std::fabs(end - start);
     const uint32_t moving =
         std::max<uint32_t>(1, uint32_t(std::lround(length / (config_.boatSpeed * kInterval))));
@@ -293,8 +297,13 @@ std::string SimRiverModel::TruthText() const {
 
 SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
                                  std::mt19937* noise) const {
+    return Sample(n, boat, fromLeft, noise, SimDefaultStamp(n));
+}
+
+SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
+                                 std::mt19937* noise, const SimSampleStamp& stamp) const {
     const SimRiverConfig& c = config_;
-    SampleData s = MakeSimBoatSample(n);
+    SampleData s = MakeSimBoatSample(n, stamp);
     s.step = boat.step;
     s.waterDepth = 0;
 
@@ -430,8 +439,8 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
     setup.trackReference = 1;
     setup.depthReference = 0;
     setup.startEdge = fromLeft ? 0 : 1;
-    const double leftDistance = fromLeft ? c.startDistance : c.endDistance;
-    const double rightDistance = fromLeft ? c.endDistance : c.startDistance;
+    const double leftDistance = c.startLeft ? c.startDistance : c.endDistance;
+    const double rightDistance = c.startLeft ? c.endDistance : c.startDistance;
     setup.distanceToBank1 = float(leftDistance);
     setup.edgeMethod1 = kEdgeSloped;
     setup.distanceToBank2 = float(rightDistance);
@@ -457,7 +466,7 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
         return c.longitude + y * across[0] / (kRiverMetresPerDegree * std::cos(latitude));
     };
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
-    const double half = boat.speed * kInterval / 2;
+    const double half = boat.speed * stamp.interval / 2;
     gps.latitudeStart = latitudeAt(boat.position - half);
     gps.longitudeStart = longitudeAt(boat.position - half);
     gps.latitudeEnd = latitudeAt(boat.position + half);
@@ -483,7 +492,7 @@ SampleData SimRiverModel::Sample(uint32_t n, const SimBoatState& boat, bool from
     nav.ggaLatitude = gps.latitudeEnd;
     nav.ggaLongitude = gps.longitudeEnd;
     nav.ggaQuality = 1;
-    nav.ggaUtcTime = gps.utcEnd;
+    nav.ggaUtcTime = gps.dUtcEnd;
     s.gpsNavCount = 1;
     StoreBlock(nav, s.gpsNav[0]);
     return s;
@@ -533,6 +542,12 @@ double SimRiverBoat::SmbaStation(uint32_t k) const {
 
 SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file,
                                uint32_t files) {
+    return Next(n, step, SimDefaultStamp(n), file, files);
+}
+
+SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const SimSampleStamp& stamp,
+                               const std::string& file, uint32_t files) {
+    const double dt = stamp.interval;
     const double start = model_.Transect(fromLeft_).front().position;
     // The end edge left: the next transect starts from the bank the boat is at, or after
     // a test from the start point it went back to.
@@ -558,7 +573,7 @@ SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file
     if (test_ == Test::kLoop && step == 3) {
         const double turn = LoopTurn(), across = std::fabs(turn - start);
         const double direction = turn > start ? 1.0 : -1.0;
-        const double stride = LoopSpeed() * SimRiverModel::kInterval;
+        const double stride = LoopSpeed() * dt;
         // Where the loop's path puts the boat after that distance along it.
         const auto at = [&](double along) {
             return start + direction * (along <= across ? along : std::max(0.0, 2 * across - along));
@@ -573,20 +588,20 @@ SampleData SimRiverBoat::Next(uint32_t n, uint32_t step, const std::string& file
         }
         position_ = at(looped_);
         if (boat.speed == 0) boat.position = position_;
-        return model_.Sample(n, boat, towardEnd, noise);
+        return model_.Sample(n, boat, towardEnd, noise, stamp);
     }
-    if (test_ != Test::kNone) return model_.Sample(n, boat, towardEnd, noise);
+    if (test_ != Test::kNone) return model_.Sample(n, boat, towardEnd, noise, stamp);
     const std::vector<SimBoatState> states = model_.Transect(fromLeft_);
     const double end = states.back().position;
     const double speed = states[model_.Config().edgeSamples].speed;
     if (step == 3) {
-        const double next = position_ + speed * SimRiverModel::kInterval;
+        const double next = position_ + speed * dt;
         const bool arrives = (end - next) * (end - states.front().position) <= 0;
-        boat.speed = arrives ? (end - position_) / SimRiverModel::kInterval : speed;
-        boat.position = position_ + boat.speed * SimRiverModel::kInterval / 2;
+        boat.speed = arrives ? (end - position_) / dt : speed;
+        boat.position = position_ + boat.speed * dt / 2;
         position_ = arrives ? end : next;
     }
-    return model_.Sample(n, boat, fromLeft_, noise);
+    return model_.Sample(n, boat, fromLeft_, noise, stamp);
 }
 
 }  // namespace tessaro::sim

@@ -47,6 +47,8 @@
 //   temperature <C> / salinity <ppt>   the water's (10, 0)
 //   start-bank left|right        where the transect starts (left)
 //   start-distance <m> / end-distance <m>   the boat's distance to the start and end bank (5, 5)
+//                                of the configured transect; a transect from the other bank
+//                                holds at the same two points (it starts where this one ends)
 //   boat-speed <m/s>             speed over ground across the section (0.5)
 //   crab <deg>                   heading minus course (0)
 //   pitch <deg> / roll <deg>     the boat's own (0, 0)
@@ -78,6 +80,7 @@
 #include <vector>
 
 #include "records/sample_data.h"
+#include "sim/sim_samples.h"
 
 namespace tessaro::sim {
 
@@ -169,9 +172,15 @@ public:
 
     // Sample n (1 from the first, one sample interval of a second apart from 2026-01-01)
     // of a boat in the state; the set-up the sample carries has the start edge of
-    // fromLeft. noise: the generator of the noise (null: none, whatever the config says).
+    // fromLeft and each bank's distance to the point the boat holds at off it (a host
+    // that sent its own set-up has the program put that in place). noise: the
+    // generator of the noise (null: none, whatever the config says).
     SampleData Sample(uint32_t n, const SimBoatState& boat, bool fromLeft,
                       std::mt19937* noise) const;
+    // The same taken at the stamp's time over its interval (the boat's fixes at the
+    // interval's start and end, its averaging interval in the set-up).
+    SampleData Sample(uint32_t n, const SimBoatState& boat, bool fromLeft, std::mt19937* noise,
+                      const SimSampleStamp& stamp) const;
 
     // Where station k (1 the first) of a stationary section is, from the left bank.
     double StationLocation(uint32_t station) const;
@@ -185,7 +194,8 @@ private:
     SimRiverConfig config_;
 };
 
-// The boat of the simulator program: each sample it moves as the host's step says. It
+// The boat of the simulator program: each sample it moves as the host's step says, by
+// the sample's interval. It
 // holds at the start edge in steps 0 to 2, crosses in step 3 until it reaches the end
 // point and holds there, and holds in step 4; the next transect after an end edge starts
 // from the bank it reached.
@@ -201,7 +211,12 @@ public:
     explicit SimRiverBoat(const SimRiverModel& model);
     // file: the name of the file the host opened last (empty: none), files: how many it
     // has opened (the host names its files by the second, so two may share a name).
+    // Sample n of a one-second interval.
     SampleData Next(uint32_t n, uint32_t step, const std::string& file = {}, uint32_t files = 0);
+    // Sample n taken at the stamp: in step 3 the boat moves its speed times the stamp's
+    // interval.
+    SampleData Next(uint32_t n, uint32_t step, const SimSampleStamp& stamp,
+                    const std::string& file = {}, uint32_t files = 0);
 
     // The turning point of a loop and the loop's speed over ground (m, m/s; the distance
     // covered in whole samples), and where station k (1 the first) of an SMBA test is.

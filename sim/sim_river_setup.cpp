@@ -1,5 +1,6 @@
 #include "sim/sim_river_setup.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "processing/discharge.h"
@@ -150,6 +151,72 @@ void AddRiverUserSetup(SimConfig& config, const SimRiverModel& river) {
     config.structureItems[kSetupName] = EncodeDefinitionItem(*definition);
     config.variables[kSetupName] =
         SimVariable{kZtsCustomData, SimRiverUserSetupBytes(*definition, river)};
+}
+
+bool CarryRiverUserSetup(const ZtsStructureDef& definition, const std::vector<uint8_t>& bytes,
+                         SampleData& sample) {
+    if (bytes.size() != definition.size) return false;
+    std::vector<uint8_t> copy = bytes;
+    ZtsRecord r(&definition, copy.data(), uint16_t(copy.size()));
+    const auto number = [&](const std::string& path, const char* units) {
+        ZtsValue v;
+        if (!r.GetField(path.c_str(), units, v) || v.IsNoData()) return 0.0;
+        const double x = v.ToDouble();
+        return std::isfinite(x) ? x : 0.0;
+    };
+    const auto whole = [&](const std::string& path) { return std::lround(number(path, nullptr)); };
+    const auto hundredths = [&](const std::string& path, const char* units) {
+        return std::lround(number(path, units) * 100);
+    };
+    auto u = LoadBlock<SampleUserSetupBlock>(sample.userSetup);
+    u.startEdge = uint16_t(whole("startEdge"));
+    u.magneticDeclination = int32_t(hundredths("magneticDeclination", "deg"));
+    u.transectAzimuth = uint16_t(hundredths("transectAzimuth", "deg"));
+    u.coordinateSystem = int8_t(whole("coordinateSystem"));
+    u.trackReference = int8_t(whole("trackReference"));
+    u.velocityReference = int8_t(whole("velocityReference"));
+    u.depthReference = int8_t(whole("depthReference"));
+    u.userSalinity = uint16_t(hundredths("userSalinity", "ppt"));
+    u.screeningDistance = uint16_t(std::lround(number("screeningDistance", "m") * 1000));
+    u.distanceToBank1 = float(number("Edges[0].DistanceToBank", "m"));
+    u.estimatedQ1 = float(number("Edges[0].EstimatedQ", "m3/s"));
+    u.edgeMethod1 = uint16_t(whole("Edges[0].Method"));
+    u.distanceToBank2 = float(number("Edges[1].DistanceToBank", "m"));
+    u.estimatedQ2 = float(number("Edges[1].EstimatedQ", "m3/s"));
+    u.edgeMethod2 = uint16_t(whole("Edges[1].Method"));
+    u.ratedDischarge = number("RatedDischarge", "m3/s");
+    u.disableAutoVelocity = uint8_t(whole("disableAutoVelocity"));
+    u.userTemperature = int32_t(hundredths("userTemperature", "C"));
+    u.fixedSoundSpeed = float(number("fixedSoundSpeed", "m/s"));
+    u.useMeasuredTemperature = uint8_t(whole("useMeasuredTemperature"));
+    u.useFixedSoundSpeed = uint8_t(whole("useFixedSoundSpeed"));
+    u.useCompositeTracks = uint8_t(whole("useCompositeTracks"));
+    u.headingCorrection = int32_t(hundredths("headingCorrection", "deg"));
+    u.hdtHeadingCorrection = int32_t(hundredths("hdtHeadingCorrection", "deg"));
+    u.offsetX = int32_t(std::lround(number("offsetX", "m") * 1000));
+    u.offsetY = int32_t(std::lround(number("offsetY", "m") * 1000));
+    StoreBlock(u, sample.userSetup);
+
+    ExtrapolationSettings x{};
+    std::memcpy(&x, sample.extrapolationSetup, sizeof x);
+    const struct {
+        const char* name;
+        SetupExtrapolationFit& fit;
+    } fits[] = {{"riverExtrapolationSettings.Top.", x.top},
+                {"riverExtrapolationSettings.Bottom.", x.bottom}};
+    for (const auto& f : fits) {
+        const std::string at = f.name;
+        f.fit.fitType = uint8_t(whole(at + "nFitType"));
+        f.fit.entireProfile = uint8_t(whole(at + "nEntireProfile"));
+        f.fit.percentage = uint8_t(whole(at + "nPercentage"));
+        f.fit.exponent = float(number(at + "dExponent", nullptr));
+        f.fit.cells = int32_t(whole(at + "nCells"));
+    }
+    x.discardType = uint8_t(whole("riverExtrapolationSettings.nDiscardType"));
+    x.discardCells = int32_t(whole("riverExtrapolationSettings.nDiscardCells"));
+    x.discardPercent = float(number("riverExtrapolationSettings.dDiscardPercent", nullptr));
+    std::memcpy(sample.extrapolationSetup, &x, sizeof x);
+    return true;
 }
 
 }  // namespace tessaro::sim

@@ -29,5 +29,12 @@ std::vector<uint8_t> SimRiverUserSetupBytes(const ZtsStructureDef& definition,
                                             const SimRiverModel& river);
 // Both into the configuration under "RiverUserSetup".
 void AddRiverUserSetup(SimConfig& config, const SimRiverModel& river);
+// As an instrument does, a sample carries the set-up record the instrument holds (what
+// the host last wrote, else its own): the references, coordinate system, edges, profile
+// extrapolation, sound-speed inputs and heading correction go into the sample's user
+// set-up and extrapolation blocks. Bytes that are not a whole record of the definition
+// leave the sample as it is (false).
+bool CarryRiverUserSetup(const ZtsStructureDef& definition, const std::vector<uint8_t>& bytes,
+                         SampleData& sample);
 
 }  // namespace tessaro::sim

@@ -14,6 +14,22 @@ namespace tessaro {
 
 namespace sim {
 
+SimSampleStamp SimDefaultStamp(uint32_t n) {
+    return {CalendarToTime(2026, 1, 1) + int64_t(n) * 1000000, 1.0};
+}
+
+SimSampleStamp SimSampleClock::Next(int64_t clockNow, uint64_t clockSets) {
+    if (!started_ || clockSets != sets_) {
+        started_ = true;
+        sets_ = clockSets;
+        first_ = clockNow;
+        count_ = 0;
+    }
+    const int64_t offset = int64_t(std::llround(double(count_) * interval_ * 1e6));
+    ++count_;
+    return {first_ + offset, interval_};
+}
+
 SampleData MakeSimSample(uint32_t n) {
     SampleData s;
     std::memset(&s, 0, sizeof s);
@@ -40,12 +56,18 @@ SampleData MakeSimSample(uint32_t n) {
     return s;
 }
 
-SampleData MakeSimBoatSample(uint32_t n) {
+SampleData MakeSimBoatSample(uint32_t n) { return MakeSimBoatSample(n, SimDefaultStamp(n)); }
+
+SampleData MakeSimBoatSample(uint32_t n, const SimSampleStamp& stamp) {
     constexpr double kNorth = 1.5, kEast = 0.15;  // m/s over ground
     constexpr double kMetresPerDegree = 111320.0;
     constexpr double kLatitude = 48.0, kLongitude = 11.0;
     constexpr uint32_t kBedRangeMm = 2300;
     SampleData s = MakeSimSample(n);
+    s.sampleTime = stamp.time;
+    s.actualSampleTime = stamp.time;
+    const double dt = stamp.interval;
+    const int64_t dtUs = int64_t(std::llround(dt * 1e6));
     s.adpProfile.transducerDepth = 250;
 
     SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);
@@ -58,7 +80,7 @@ SampleData MakeSimBoatSample(uint32_t n) {
 
     // The user setup the instrument runs with, as every sample carries it: ENU, water
     // velocity against the bottom track, the GPS fix as track, banks 4 m away.
-    const uint16_t interval = 1000;
+    const uint16_t interval = uint16_t(std::lround(dt * 1000));
     std::memcpy(s.userSetup, &interval, sizeof interval);
     auto setup = LoadBlock<SampleUserSetupBlock>(s.userSetup);
     setup.coordinateSystem = 2;
@@ -99,22 +121,27 @@ SampleData MakeSimBoatSample(uint32_t n) {
 
     const double degreesEastPerMetre =
         1.0 / (kMetresPerDegree * std::cos(kLatitude * 3.14159265358979323846 / 180.0));
+    // The boat's time on the water: sample n starts n intervals after the first.
+    const double t0 = n * dt, t1 = (n + 1) * dt;
     const auto latitudeAt = [&](double t) { return kLatitude + t * kNorth / kMetresPerDegree; };
     const auto longitudeAt = [&](double t) { return kLongitude + t * kEast * degreesEastPerMetre; };
     SampleGpsBlock gps = LoadBlock<SampleGpsBlock>(s.gps);
-    // The fixes' times of day, hhmmss, from 10:00:00 on: one at the sample's start, the
-    // next (the following sample's start) at its end.
-    const auto hhmmss = [](uint32_t k) {
-        const int32_t seconds = 36000 + int32_t(k % 36000);
-        return seconds / 3600 * 10000 + seconds % 3600 / 60 * 100 + seconds % 60;
+    // The fixes' times of day, hhmmss.ss, from 10:00:00 on: one at the sample's start,
+    // the next (the following sample's start) at its end.
+    const auto hhmmss = [](double t) {
+        const double seconds = 36000 + std::fmod(t, 36000.0);
+        const int32_t whole = int32_t(seconds);
+        return double(whole / 3600 * 10000 + whole % 3600 / 60 * 100 + whole % 60) +
+               (seconds - whole);
     };
-    const int32_t utc = hhmmss(n), utcNext = hhmmss(n + 1);
+    const double utcTime = hhmmss(t0), utcNextTime = hhmmss(t1);
+    const int32_t utc = int32_t(utcTime), utcNext = int32_t(utcNextTime);
     gps.ggaValid = 1;
     gps.ggaSystemTimeStamp = s.sampleTime;
     gps.ggaUtcTimeOfDay = utc;
-    gps.ggaLatitude = latitudeAt(n);
+    gps.ggaLatitude = latitudeAt(t0);
     gps.ggaNs = 'N';
-    gps.ggaLongtitude = longitudeAt(n);
+    gps.ggaLongtitude = longitudeAt(t0);
     gps.ggaEw = 'E';
     gps.ggaFixQuality = 1;
     gps.ggaSateliteCount = 9;
@@ -124,15 +151,15 @@ SampleData MakeSimBoatSample(uint32_t n) {
     gps.vtgSpeedOverGroundA = float(std::hypot(kNorth, kEast) * 3600.0 / 1852.0);  // knots
     gps.systemTimeStampStart = s.sampleTime;
     gps.utcStart = utc;
-    gps.latitudeStart = latitudeAt(n);
-    gps.longitudeStart = longitudeAt(n);
-    gps.systemTimeStampEnd = s.sampleTime + 1000000;
+    gps.latitudeStart = latitudeAt(t0);
+    gps.longitudeStart = longitudeAt(t0);
+    gps.systemTimeStampEnd = s.sampleTime + dtUs;
     gps.utcEnd = utcNext;
-    gps.latitudeEnd = latitudeAt(n + 1);
-    gps.longitudeEnd = longitudeAt(n + 1);
-    gps.dUtcStart = utc;
-    gps.dUtcEnd = utcNext;
-    gps.dUtcDiffTime = 1.0;
+    gps.latitudeEnd = latitudeAt(t1);
+    gps.longitudeEnd = longitudeAt(t1);
+    gps.dUtcStart = utcTime;
+    gps.dUtcEnd = utcNextTime;
+    gps.dUtcDiffTime = dt;
     StoreBlock(gps, s.gps);
     return s;
 }

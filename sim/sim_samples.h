@@ -24,6 +24,33 @@ namespace tessaro {
 
 namespace sim {
 
+// When a sample was taken and over how long: the instrument's clock at the sample's
+// start (microseconds since 2000-01-01) and the interval it streams at (seconds).
+struct SimSampleStamp {
+    int64_t time = 0;
+    double interval = 1.0;
+};
+// Sample n of an instrument streaming a sample a second from 2026-01-01 on.
+SimSampleStamp SimDefaultStamp(uint32_t n);
+
+// Stamps the samples an instrument streams: the first at its clock's time, each next
+// one an interval after the one before, and the first after the host set the clock at
+// the clock's new time again. The boat moves by the interval between two stamps.
+class SimSampleClock {
+public:
+    explicit SimSampleClock(double interval) : interval_(interval) {}
+    // clockNow: the instrument's clock now; clockSets: how often the host has set it.
+    SimSampleStamp Next(int64_t clockNow, uint64_t clockSets);
+    double Interval() const { return interval_; }
+
+private:
+    double interval_;
+    bool started_ = false;
+    uint64_t sets_ = 0;
+    int64_t first_ = 0;
+    uint64_t count_ = 0;
+};
+
 // A plausible moving-boat sample for streaming: sample number n, one second apart from
 // 2026-01-01 on, 40 cells of a smooth profile.
 SampleData MakeSimSample(uint32_t n);
@@ -33,6 +60,9 @@ SampleData MakeSimSample(uint32_t n);
 // 1.5 m/s and east at 0.15 m/s, the depth sounder, and a GPS fix that moves with it from
 // 48 N 11 E (sample n is n seconds after the first).
 SampleData MakeSimBoatSample(uint32_t n);
+// The same at the stamp's time, the boat moving over the stamp's interval, which the
+// sample's set-up gives as its averaging interval.
+SampleData MakeSimBoatSample(uint32_t n, const SimSampleStamp& stamp);
 // As an instrument does, a sample carries the instrument's serial number (its system
 // name, the second system text, at most 10 characters) in its "System" block; a sample
 // that already names an instrument keeps its own.

@@ -239,7 +239,12 @@ bool CDlgToolProfileExtrapolation::Load() {
 }
 
 bool CDlgToolProfileExtrapolation::Validate() {
-    return model_.Validate(controls_.Read(Language()));
+    const ExtrapolationForm typed = controls_.Read(Language());
+    if (!model_.Validate(typed)) return false;
+    // A top cell count below the first cell goes in as 1: the box says so.
+    if (model_.Kept().topCellCount != typed.topCellCount && IsWindow())
+        SetItemInt(extrapolation_ctl::kTopCellCount, uint32_t(model_.Kept().topCellCount));
+    return true;
 }
 
 bool CDlgToolProfileExtrapolation::ResetToField(Session* s) {

@@ -13,7 +13,9 @@
 // With --samples the instrument streams N measurement samples a second as sample data
 // frames (packet type 118): a boat crossing a river north from 48 N 11 E, each file the
 // host opens ("River_New") numbered from sample 1 again, each carrying the instrument's
-// own track and discharge results in its "Survey" rows (sim/sim_onboard_survey.h). A
+// own track and discharge results in its "Survey" rows (sim/sim_onboard_survey.h). The
+// samples are stamped 1/N s apart by the instrument's clock (the PC's time, or the time
+// the host set with "Time" running on), the boat moving 1/N s of its way per sample. A
 // --sampling line (the grammar of sim/sim_sampling.h) adds the sampling service with that
 // sensor set.
 //
@@ -54,11 +56,13 @@
 // --river and --stationary measure a simulated river of known discharge
 // (sim/sim_river_model.h): with --samples the boat crosses it as the host's steps say
 // (held at the start edge, crossing in step 3, held at the end edge; the next transect
-// starts from the bank it reached), and drives the moving-bed tests in the files the host
+// starts from the point it reached), and drives the moving-bed tests in the files the host
 // opens for them (a loop out and back to its start point, an SMBA station held still over
-// the ground). --river-config sets the river's and the boat's
-// parameters from a file of the lines documented there; --print-truth prints the true
-// discharges of that river and transect ("name value" lines) and exits.
+// the ground); with --river each moving sample carries the "RiverUserSetup" record the
+// instrument holds, the one the host last wrote (its references, edges and
+// extrapolation), as an instrument's samples do. --river-config sets the river's and the
+// boat's parameters from a file of the lines documented there; --print-truth prints the
+// true discharges of that river and transect ("name value" lines) and exits.
 // --bt-modem puts a Bluetooth serial modem in front of the instrument (sim/sim_bt_modem.h):
 // the path printed is the modem's terminal, its inquiry lists the instrument (address
 // 0001950A1B2C) and, once dialled, it passes the bytes to the instrument and back.
@@ -387,6 +391,10 @@ int main(int argc, char** argv) {
     sim::SimOnboardSurvey onboard;
     sim::SimRiverBoat boat(riverModel);
     const long waitNs = samplesPerSecond ? 1000000000L / long(samplesPerSecond) : 999999999L;
+    // The moving samples are stamped with the instrument's clock at the rate they stream
+    // at, and carry the set-up record the instrument holds (the host's last, else its own).
+    sim::SimSampleClock sampleClock(samplesPerSecond ? 1.0 / samplesPerSecond : 1.0);
+    const auto setupDefinition = sim::SimRiverUserSetupDefinition();
     for (;;) {
         // A whole second (one sample a second) goes into tv_sec: tv_nsec must stay below 1e9.
         timespec wait{waitNs / 1000000000L, waitNs % 1000000000L};
@@ -418,11 +426,17 @@ int main(int argc, char** argv) {
                 sampleNumber = 0;
             }
             ++sampleNumber;
+            const sim::SimSampleStamp stamp =
+                sampleClock.Next(instrument.ClockUs(), instrument.ClockSets());
             // With the measurement commands the boat crosses the river as the host's
             // steps say; without them it streams the plain boat sample.
-            SampleData sample = riverService ? boat.Next(sampleNumber, riverService->Step(),
-                                                         riverService->FileName(), filesOpened)
-                                             : sim::MakeSimBoatSample(sampleNumber);
+            SampleData sample = riverService
+                                    ? boat.Next(sampleNumber, riverService->Step(), stamp,
+                                                riverService->FileName(), filesOpened)
+                                    : sim::MakeSimBoatSample(sampleNumber, stamp);
+            if (riverService)
+                sim::CarryRiverUserSetup(*setupDefinition,
+                                         instrument.VariableBytes("RiverUserSetup"), sample);
             // The battery in tenths of a volt, in the header's status text (byte 1) and
             // in the status block, as the instrument reports it.
             const uint8_t battery = lowBattery ? 125 : 155;

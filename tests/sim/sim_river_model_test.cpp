@@ -1,7 +1,8 @@
 // The simulated river: its true discharge against closed forms of the field, the parts
 // of a transect adding up to the section, the samples' beams resolving back to the
-// field through the instrument's own matrices, the configuration lines, and the
-// simulator program printing the truth.
+// field through the instrument's own matrices, the samples stamped and the boat moved at
+// the rate they stream at, the set-up the host sent carried by the samples, the
+// configuration lines, and the simulator program printing the truth.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,12 +11,16 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/numeric.h"
+#include "processing/discharge.h"
 #include "processing/sample_blocks.h"
 #include "processing/sample_status_blocks.h"
+#include "records/zts_record.h"
 #include "sim/sim_onboard_survey.h"
 #include "sim/sim_river_model.h"
+#include "sim/sim_river_setup.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -70,7 +75,9 @@ TEST(SimRiverModelTest, ATransectCrossesFromEdgeToEdgeInWholeSamples) {
         const std::vector<sim::SimBoatState> states = river.Transect(fromLeft);
         // 30 m at 0.5 m/s: 60 moving samples between three at each edge.
         ASSERT_EQ(states.size(), 66u);
-        const double start = fromLeft ? 4 : 36, end = fromLeft ? 34 : 6;
+        // The way back holds at the same two points: 4 m off the left bank, 6 m off
+        // the right one.
+        const double start = fromLeft ? 4 : 34, end = fromLeft ? 34 : 4;
         EXPECT_EQ(states.front().step, 2);
         EXPECT_EQ(states.front().position, start);
         EXPECT_EQ(states.back().step, 4);
@@ -256,6 +263,83 @@ TEST(SimRiverModelTest, TheInstrumentsOwnDischargeOfATransectIsPositiveFromEithe
         EXPECT_GT(row.leftInCms, 0);
         EXPECT_GT(row.rightInCms, 0);
     }
+}
+
+TEST(SimRiverModelTest, SamplesAreStampedAndTheBoatMovesAtTheRateTheyStreamAt) {
+    // Four a second: the first sample at the instrument's clock, each next a quarter of a
+    // second on whatever the clock read meanwhile, the first after the host set the
+    // clock at its new time.
+    sim::SimSampleClock clock(0.25);
+    const int64_t t0 = 800000000000000, t1 = 900000000000000;
+    EXPECT_EQ(clock.Next(t0, 0).time, t0);
+    EXPECT_EQ(clock.Next(t0 + 123, 0).time, t0 + 250000);
+    EXPECT_EQ(clock.Next(t0 + 999999, 0).time, t0 + 500000);
+    EXPECT_EQ(clock.Next(t1, 1).time, t1);
+    EXPECT_EQ(clock.Next(t1 + 5, 1).time, t1 + 250000);
+
+    // Across at 0.5 m/s a sample moves the boat 0.125 m; its fixes span the quarter
+    // second and its set-up says 250 ms.
+    const sim::SimRiverModel river(RiverOf(""));
+    sim::SimRiverBoat boat(river);
+    const SampleData a = boat.Next(1, 3, {t0, 0.25});
+    const SampleData b = boat.Next(2, 3, {t0 + 250000, 0.25});
+    EXPECT_EQ(int64_t(a.sampleTime), t0);
+    EXPECT_EQ(int64_t(b.sampleTime), t0 + 250000);
+    const auto gpsA = LoadBlock<SampleGpsBlock>(a.gps), gpsB = LoadBlock<SampleGpsBlock>(b.gps);
+    EXPECT_EQ(int64_t(gpsA.systemTimeStampEnd - gpsA.systemTimeStampStart), 250000);
+    EXPECT_NEAR(double(gpsA.dUtcEnd - gpsA.dUtcStart), 0.25, 1e-9);
+    EXPECT_DOUBLE_EQ(double(gpsB.latitudeStart), double(gpsA.latitudeEnd));
+    // The river flows east: across from the left bank is south.
+    EXPECT_NEAR(double(gpsA.latitudeStart - gpsA.latitudeEnd) * 111320.0, 0.125, 1e-6);
+    EXPECT_EQ(int(LoadBlock<SampleUserSetupBlock>(a.userSetup).avgInterval), 250);
+}
+
+TEST(SimRiverModelTest, ASampleCarriesTheSetUpTheHostSent) {
+    const sim::SimRiverModel river(RiverOf("start-distance 4\nend-distance 6\n"));
+    const auto definition = sim::SimRiverUserSetupDefinition();
+    std::vector<uint8_t> bytes = sim::SimRiverUserSetupBytes(*definition, river);
+    // The instrument's own record: the samples say what they said.
+    SampleData own = river.Sample(1, river.Transect(false).front(), false, nullptr);
+    const SampleData before = own;
+    ASSERT_TRUE(sim::CarryRiverUserSetup(*definition, bytes, own));
+    const auto a = LoadBlock<SampleUserSetupBlock>(before.userSetup);
+    const auto b = LoadBlock<SampleUserSetupBlock>(own.userSetup);
+    EXPECT_EQ(int(b.trackReference), int(a.trackReference));
+    EXPECT_EQ(float(b.distanceToBank1), 4.0f);
+    EXPECT_EQ(float(b.distanceToBank2), 6.0f);
+    EXPECT_EQ(std::memcmp(own.extrapolationSetup, before.extrapolationSetup,
+                          sizeof(ExtrapolationSettings)),
+              0);
+
+    // What a host wrote: GPS-GGA, the start on the right bank, other distances and a
+    // constant top fit over two cells.
+    ZtsRecord r(definition.get(), bytes.data(), uint16_t(bytes.size()));
+    ASSERT_TRUE(r.SetFieldWord("trackReference", nullptr, 2));
+    ASSERT_TRUE(r.SetFieldWord("velocityReference", nullptr, 2));
+    ASSERT_TRUE(r.SetFieldWord("startEdge", nullptr, 1));
+    ASSERT_TRUE(r.SetFieldFloat("Edges[0].DistanceToBank", "m", 7.5f));
+    ASSERT_TRUE(r.SetFieldFloat("Edges[1].DistanceToBank", "m", 2.25f));
+    ASSERT_TRUE(r.SetFieldWord("Edges[1].Method", nullptr, 1));
+    ASSERT_TRUE(r.SetFieldByte("riverExtrapolationSettings.Top.nFitType", nullptr, 0));
+    ASSERT_TRUE(r.SetFieldLong("riverExtrapolationSettings.Top.nCells", nullptr, 2));
+    SampleData sample = river.Sample(1, river.Transect(true).front(), true, nullptr);
+    ASSERT_TRUE(sim::CarryRiverUserSetup(*definition, bytes, sample));
+    const auto u = LoadBlock<SampleUserSetupBlock>(sample.userSetup);
+    EXPECT_EQ(int(u.trackReference), 2);
+    EXPECT_EQ(int(u.velocityReference), 2);
+    EXPECT_EQ(int(u.startEdge), 1);
+    EXPECT_EQ(float(u.distanceToBank1), 7.5f);
+    EXPECT_EQ(float(u.distanceToBank2), 2.25f);
+    EXPECT_EQ(int(u.edgeMethod2), 1);
+    ExtrapolationSettings x{};
+    std::memcpy(&x, sample.extrapolationSetup, sizeof x);
+    EXPECT_EQ(int(x.top.fitType), 0);
+    EXPECT_EQ(int32_t(x.top.cells), 2);
+
+    // A record of another shape (a script's short one) leaves the sample as it is.
+    const SampleData kept = sample;
+    EXPECT_FALSE(sim::CarryRiverUserSetup(*definition, {1, 2, 3}, sample));
+    EXPECT_EQ(std::memcmp(&kept, &sample, sizeof sample), 0);
 }
 
 TEST(SimRiverModelTest, TheNoiseRepeatsWithItsSeed) {

@@ -1,5 +1,6 @@
 // Runs the program Tessaro itself, headless, in temporary per-user folders: it measures a
-// transect of the simulated river live and its recording reopened gives the same total; it starts,
+// transect of the simulated river live and its recording reopened gives the same total, as
+// every transect of a day there and back does live, in its export and reopened; it starts,
 // saves "AppSettings.conf" when its window closes (also on SIGINT or SIGTERM), restarts itself in the other
 // user-interface mode on "hRestart", survives an unreadable settings file, and is not ended
 // by a file-size limit its recording reaches.
@@ -12,14 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "base/collection_data.h"
+#include "tests/reports/mat_walk.h"
 #include "tests/support/child_process.h"
 
 extern char** environ;
@@ -215,14 +220,14 @@ std::string FileText(const fs::path& path) {
 
 TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNearTheTruth) {
     // The boat 3 m off each bank of the simulated river (40 m wide, 3 m deep, 8 m banks,
-    // 1 m/s at the surface), ten samples a second: connect, start, start edge, across,
-    // end edge and the transect's end, as the keys do it; the live "Total Q" is logged
-    // at the end. Then the recording opened in a second run, and the discharge
+    // 1 m/s at the surface), across at 5 m/s, ten samples a second: connect, start,
+    // start edge, across, end edge and the transect's end, as the keys do it; the live
+    // "Total Q" is logged at the end. Then the recording opened in a second run, and the discharge
     // summary's text export: its Total Q is the live one.
     const std::string river = root_ + "/river.cfg";
     {
         std::ofstream out(river);
-        out << "start-distance 3\nend-distance 3\n";
+        out << "start-distance 3\nend-distance 3\nboat-speed 5\n";
     }
     const auto until = [](int seconds) {
         return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -321,6 +326,197 @@ TEST_F(ProgramTest, AFileSizeLimitReachedWhileRecordingIsToldAndTheProgramGoesOn
     EXPECT_LE(fs::file_size(recordings[0]), kRecordingLimit);
     sim.Signal(SIGTERM);
     EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
+}
+
+// The cells of a tab-separated line.
+std::vector<std::string> TabCells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    std::string cell;
+    while (std::getline(in, cell, '\t')) cells.push_back(cell);
+    return cells;
+}
+
+double Number(const std::string& text) {
+    size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return std::nan("");
+    double value = std::nan("");
+    std::from_chars(text.data() + from, text.data() + text.size(), value);
+    return value;
+}
+
+TEST_F(ProgramTest, EveryTransectOfAReciprocalDayHasOneTotalLiveInItsExportAndReopened) {
+    // Days on the simulated river (30 m wide, the boat held 3 m off the left bank and
+    // 4.5 m off the right one), there and back as the keys do it: four transects on a
+    // fixed bed at 2 and at 4 samples a second, and two with "GPS-GGA" chosen in System
+    // Settings before Start over a bed that moves (bottom track would read 0.2 m/s
+    // slow). Every transect's "Total Q" as the window logged it at its end, in its
+    // recording's automatic MAT export and in the discharge summary of the recordings
+    // reopened agree to the summary's three decimals, and lie near the river's truth.
+    const struct Day {
+        const char* legend;
+        const char* samples;
+        int transects;
+        bool gga;
+    } days[] = {{"2 a second", "2", 4, false},
+                {"4 a second", "4", 4, false},
+                {"GPS-GGA over a moving bed, 4 a second", "4", 2, true}};
+    const auto until = [](int seconds) {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    };
+    for (const Day& day : days) {
+        SCOPED_TRACE(day.legend);
+        const std::string dayRoot = root_ + "/" + day.samples + (day.gga ? "gga" : "bt");
+        const std::string river = dayRoot + ".cfg";
+        {
+            std::ofstream out(river);
+            out << "width 30\nbank-width 6\ndepth 2.5\nstart-distance 3\nend-distance 4.5\n"
+                   "boat-speed 3.5\n"
+                << (day.gga ? "bed-speed 0.2\n" : "");
+        }
+        double truth = std::nan("");
+        {
+            ChildProcess print;
+            ASSERT_TRUE(
+                print.Start({TESSARO_SIM_PROGRAM, "--river-config", river, "--print-truth"}));
+            std::string line;
+            while (std::isnan(truth) && print.ReadLine(line, until(20)))
+                truth = NumberAfter(line, "section-discharge");
+            ASSERT_FALSE(std::isnan(truth)) << "tessaro-sim printed no true discharge within 20 s";
+            ASSERT_TRUE(print.WaitExit(std::chrono::seconds(10)));
+        }
+        ChildProcess sim;
+        ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
+                               "--gate", "--samples", day.samples, "--river-config", river,
+                               "--line", "text 1 TQ-K4", "--line", "text 2 Rio-0042", "--line",
+                               "version 412"}));
+        std::string device;
+        ASSERT_TRUE(sim.ReadLine(device, until(20)))
+            << "tessaro-sim printed no terminal within 20 s";
+        // Each transect: the start edge, across (22.5 m at 3.5 m/s), the end edge and its
+        // end, then the next one's window links before its start edge.
+        std::string commands = "FileNewManual@300";
+        commands += day.gga ? ",SystemSettings@+500,Start@+3000" : ",Start@+500";
+        int at = day.gga ? 4000 : 1500;
+        for (int t = 0; t < day.transects; ++t, at += 17500) {
+            for (int offset : {0, 2500, 11500, 13500})
+                commands += ",F5@+" + std::to_string(at + offset);
+        }
+        commands += ",Close@+" + std::to_string(at + 2000);
+        const std::string documents = dayRoot + "/Documents";
+        fs::create_directories(documents);
+        std::map<std::string, std::string> env = {{"TESSARO_CONNECT_PORT", device + "@57600"},
+                                                  {"TESSARO_ANSWER_DIALOGS", "1"},
+                                                  {"TESSARO_RUN_COMMANDS", commands},
+                                                  {"TESSARO_CLOSE_AFTER_MS", "240000"},
+                                                  {"HOME", dayRoot}};
+        if (day.gga) env["TESSARO_DIALOG_ENTRIES"] = "System Settings:1028=#2";
+        fs::remove(root_ + "/log");
+        const pid_t live = Start(env);
+        ASSERT_GT(live, 0);
+        ASSERT_EQ(Wait(live, std::chrono::seconds(260)), 0) << Log();
+        const std::string liveLog = Log();
+        std::vector<double> logged;
+        for (size_t ended = liveLog.find("transect ended:"); ended != std::string::npos;
+             ended = liveLog.find("transect ended:", ended + 1))
+            logged.push_back(NumberAfter(liveLog.substr(ended), "Total Q"));
+        std::vector<fs::path> recordings;
+        for (const auto& e : fs::recursive_directory_iterator(documents))
+            if (e.path().extension() == ".tsdr") recordings.push_back(e.path());
+        std::sort(recordings.begin(), recordings.end());  // named by their start time
+        ASSERT_EQ(logged.size(), size_t(day.transects)) << liveLog;
+        ASSERT_EQ(recordings.size(), size_t(day.transects)) << liveLog;
+        sim.Signal(SIGTERM);
+        EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
+
+        // The automatic export of each recording: the last sample's total, and the
+        // reference it was computed with.
+        std::vector<double> exported;
+        for (const fs::path& recording : recordings) {
+            fs::path mat = recording;
+            mat.replace_extension(".mat");
+            const MatWalk walk(FileText(mat));
+            const MatNode* summary = walk.Find("Summary");
+            const MatNode* total = summary ? summary->Field("Total_Q") : nullptr;
+            ASSERT_TRUE(walk.ok && total && !total->dims.empty()) << mat << ": " << walk.reason;
+            exported.push_back(total->Double(size_t(total->dims[0]) - 1));
+        }
+
+        std::string files;
+        for (const fs::path& recording : recordings)
+            files += (files.empty() ? "" : "|") + recording.string();
+        const fs::path out = dayRoot + "/out";
+        fs::create_directories(out);
+        const pid_t reopened = Start({{"TESSARO_OPEN_FILES", files},
+                                      {"TESSARO_ANSWER_DIALOGS", "1"},
+                                      {"TESSARO_SAVE_DIALOG_FOLDER", out.string()},
+                                      {"TESSARO_RUN_COMMANDS", "DischargeSummary@6000"},
+                                      {"TESSARO_SUMMARY_COMMAND", "27255@8000"},
+                                      {"TESSARO_CLOSE_AFTER_MS", "11000"},
+                                      {"HOME", dayRoot}});
+        ASSERT_GT(reopened, 0);
+        ASSERT_EQ(Wait(reopened, std::chrono::seconds(60)), 0) << Log();
+        std::string summary;
+        for (const auto& e : fs::directory_iterator(out)) summary = FileText(e.path());
+        const char* reference = day.gga ? "GPS-GGA" : "Bottom-Track";
+        EXPECT_NE(summary.find(std::string("Track Reference; ") + reference), std::string::npos)
+            << summary;
+        // The results table: a row per transect under the header that names the columns.
+        std::vector<double> reopenedTotals;
+        std::vector<std::string> banks, dates, durations;
+        int totalColumn = -1, bankColumn = -1, dateColumn = -1, durationColumn = -1;
+        std::stringstream lines(summary);
+        for (std::string line; std::getline(lines, line);) {
+            const std::vector<std::string> cells = TabCells(line);
+            if (totalColumn < 0) {
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    if (cells[i] == "Total Q (m3/s)") totalColumn = int(i);
+                    if (cells[i] == "Start Edge") bankColumn = int(i);
+                    if (cells[i] == "Start Date") dateColumn = int(i);
+                    if (cells[i] == "Duration") durationColumn = int(i);
+                }
+                continue;
+            }
+            if (cells.empty() || cells[0].empty() || !std::isdigit(uint8_t(cells[0][0]))) break;
+            ASSERT_GT(int(cells.size()),
+                      std::max({totalColumn, bankColumn, dateColumn, durationColumn}))
+                << line;
+            ASSERT_TRUE(bankColumn >= 0 && dateColumn >= 0 && durationColumn >= 0) << summary;
+            reopenedTotals.push_back(Number(cells[size_t(totalColumn)]));
+            banks.push_back(cells[size_t(bankColumn)]);
+            dates.push_back(cells[size_t(dateColumn)]);
+            durations.push_back(cells[size_t(durationColumn)]);
+        }
+        ASSERT_EQ(reopenedTotals.size(), size_t(day.transects)) << summary;
+        // The samples carry the instrument's clock at the rate they came: a transect of
+        // today lasting the seconds it took (edges, 6.4 s across and the steps between).
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        localtime_r(&now, &today);
+        const std::string date = std::to_string(today.tm_mon + 1) + "/" +
+                                 std::to_string(today.tm_mday) + "/" +
+                                 std::to_string(today.tm_year + 1900);
+        for (int t = 0; t < day.transects; ++t) {
+            SCOPED_TRACE("transect " + std::to_string(t + 1) + " from the " + banks[size_t(t)]);
+            std::printf("%s, transect %d from the %s: live and logged Total Q %.4f, MAT %.4f, "
+                        "reopened %.3f, true %.4f (%+.2f %%)\n",
+                        day.legend, t + 1, banks[size_t(t)].c_str(), logged[size_t(t)],
+                        exported[size_t(t)], reopenedTotals[size_t(t)], truth,
+                        100 * (logged[size_t(t)] / truth - 1));
+            EXPECT_EQ(banks[size_t(t)], t % 2 == 0 ? "Left Bank" : "Right Bank");
+            EXPECT_EQ(dates[size_t(t)], date);
+            int minutes = -1, seconds = -1;
+            ASSERT_EQ(std::sscanf(durations[size_t(t)].c_str(), " 0:%d:%d", &minutes, &seconds), 2)
+                << durations[size_t(t)];
+            EXPECT_GE(minutes * 60 + seconds, 8) << durations[size_t(t)];
+            EXPECT_LE(minutes * 60 + seconds, 20) << durations[size_t(t)];
+            // The summary gives three decimals.
+            EXPECT_NEAR(exported[size_t(t)], logged[size_t(t)], 1e-9);
+            EXPECT_NEAR(reopenedTotals[size_t(t)], logged[size_t(t)], 0.0005);
+            EXPECT_NEAR(logged[size_t(t)], truth, 0.015 * truth);
+        }
+        EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+    }
 }
 
 TEST_F(ProgramTest, ClosingDuringAConnectionSearchEndsItAtOnce) {

@@ -5,6 +5,7 @@
 // edge, heading, extrapolation and CTD pages and the extrapolation dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +352,40 @@ TEST_F(ToolPageWindowsTest, ExtrapolationPageShowsNoSlipWithTwentyPercentAndStor
     EXPECT_TRUE(page.IsItemVisible(c::kDiscardPercent));
     EXPECT_FALSE(page.IsItemVisible(c::kDiscardCells));
     EXPECT_EQ(page.GetItemRect(c::kDiscardPercent), page.GetItemRect(c::kDiscardCells));
+}
+
+TEST_F(ToolPageWindowsTest, ExtrapolationPageStartsTheConstantTopAtTheFirstCell) {
+    // A stored top cell count of 0 would average no cell under "Constant" with "Only
+    // Use" and drop the top discharge: the page shows it as 1, a typed 0 goes in as 1
+    // and the box says so, and the transect's total is the one of the first cell.
+    namespace c = extrapolation_ctl;
+    namespace x = extrapolation_setup;
+    Open("Bridge_000.tsdr");
+    SetSetup(SessionAt(0), x::kTopFitType, 1);
+    SetSetup(SessionAt(0), x::kTopCells, 0);
+    MakeWindow(0);
+    container.Activate(0);
+    window->SelectPage(DischargeToolWindow::kPageExtrapolation);
+    auto& page = PageOf<CDlgToolProfileExtrapolation>(DischargeToolWindow::kPageExtrapolation);
+    EXPECT_EQ(page.GetItemText(c::kTopCellCount), "1");
+    const auto total = [&] {
+        const SampleRecord* last = SessionAt(0).Transect().ActiveSamples().Last();
+        const ConfigurationResult* r = last ? last->processed.Current() : nullptr;
+        return r ? r->total : std::nan("");
+    };
+    double typedTotals[2] = {};
+    for (const char* typed : {"0", "1"}) {
+        page.ChooseItem(c::kTopMethod, kTopConstant);
+        page.SetItemText(c::kTopCellCount, typed);
+        window->RunCommand(DischargeToolWindow::kApply);
+        EXPECT_EQ(Value(0, x::kTopFitType), 0) << typed;
+        EXPECT_EQ(Value(0, x::kTopEntireProfile), 1) << typed;
+        EXPECT_EQ(Value(0, x::kTopCells), 1) << typed;
+        EXPECT_EQ(page.GetItemText(c::kTopCellCount), "1") << typed;
+        typedTotals[typed[0] - '0'] = total();
+    }
+    EXPECT_GT(typedTotals[1], 0);
+    EXPECT_EQ(typedTotals[0], typedTotals[1]);
 }
 
 TEST_F(ToolPageWindowsTest, CtdPageListsTheCastsAndActsOnTheMeasurementAtOnce) {
