@@ -281,8 +281,8 @@ TEST(SimRiverModelTest, SamplesAreStampedAndTheBoatMovesAtTheRateTheyStreamAt) {
     // second and its set-up says 250 ms.
     const sim::SimRiverModel river(RiverOf(""));
     sim::SimRiverBoat boat(river);
-    const SampleData a = boat.Next(1, 3, {t0, 0.25});
-    const SampleData b = boat.Next(2, 3, {t0 + 250000, 0.25});
+    const SampleData a = boat.Next(1, 3, sim::SimSampleStamp{t0, 0.25});
+    const SampleData b = boat.Next(2, 3, sim::SimSampleStamp{t0 + 250000, 0.25});
     EXPECT_EQ(int64_t(a.sampleTime), t0);
     EXPECT_EQ(int64_t(b.sampleTime), t0 + 250000);
     const auto gpsA = LoadBlock<SampleGpsBlock>(a.gps), gpsB = LoadBlock<SampleGpsBlock>(b.gps);
