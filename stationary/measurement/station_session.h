@@ -234,6 +234,14 @@ public:
     // The pending station for an index below 0, else the station at the index, or null.
     StationRecord* StationAt(int index);
     int32_t MoveCursor(int32_t kind);
+    // A measurement read from its file (a data file path, not being recorded) shows the
+    // velocity and track reference (20006, 20005) r: each station shows the block it
+    // keeps for r; a station that keeps none is processed for it (every station then is).
+    // The session is marked modified. False, and nothing changed, without such a file.
+    bool SetReferences(uint16_t reference);
+    // The next reference of a stored measurement: 1, 2, 3, then 1 again (any other
+    // value gives 1), through SetReferences. 0 when nothing changed.
+    int32_t CycleTrackReference();
     void CopyStationRecord(int target, int source);
     // The display range factor: direction 0 multiplies it by 1.2, 1 divides it by 1.2,
     // any other leaves it; event 14 follows in every case.
