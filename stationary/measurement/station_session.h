@@ -319,6 +319,14 @@ public:
     StationCtdCorrection ctdCorrection;
     StationSiteBlock siteBlock;
     ZcpSystemInfo systemInfo;
+    // The instrument's identity as the System page, the report and the ".dis" name it:
+    // the system type is the fourth system text (a measurement read from its file keeps
+    // none, and names the model its samples were profiled with), the serial number the
+    // fifth; the second is the system name.
+    std::string SystemTypeText() const {
+        return systemInfo.texts[3].empty() ? instrumentModel : systemInfo.texts[3];
+    }
+    const std::string& SerialNumberText() const { return systemInfo.texts[4]; }
     ZtsDefinitionList definitions;
 
 private:

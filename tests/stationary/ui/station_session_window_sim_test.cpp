@@ -40,8 +40,10 @@
 #include "stationary/catalogue/station_results.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/catalogue/station_table.h"
+#include "stationary/processing/station_blocks.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
+#include "stationary/measurement/station_system_page.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_pages.h"
@@ -49,6 +51,7 @@
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/station_samples_tab.h"
 #include "stationary/ui/station_side_bar.h"
 #include "stationary/ui/station_time_series_handler.h"
 #include "stationary/reports/station_export_commands.h"
@@ -136,7 +139,7 @@ protected:
         SampleData sample =
             sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
         if (noPings) sample.adpProfile.npings = 0;
-        sim::CarryInstrumentSerial(sample, config.texts[1]);
+        sim::CarryInstrumentSerial(sample, config.texts[4]);
         live->Queue(sim::MeasurementFrames(sample));
     }
     // A user takes a few seconds over a dialog: samples arrive and the window's timer
@@ -508,12 +511,14 @@ std::vector<std::vector<std::string>> ReadExportedRows(const std::string& path) 
     return rows;
 }
 
-// The uncertainty table of the summary report the frame's Ctrl+R shows for the active
-// window (the older firmware's results dialog first, cancelled), row by row.
+// A table of the summary report the frame's Ctrl+R shows for the active window (the
+// older firmware's results dialog first, cancelled), row by row: by default its
+// uncertainty.
 std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMainFrame& frame,
                                                           StationParameterCatalog& catalog,
                                                           StationWindowContainer& container,
-                                                          std::function<bool(ui::Dialog&)>& answer) {
+                                                          std::function<bool(ui::Dialog&)>& answer,
+                                                          const char* table = "tblDischargeUncertainty") {
     app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/stationary/program/");
     InstallStationReportCommands(app, frame, catalog, [&container, &frame] {
         return ActiveStationReportTarget(&container, frame);
@@ -526,7 +531,7 @@ std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMai
             d.ClickItem(DlgStationResults::kCancel);
         } else if (auto* report = dynamic_cast<DlgSummaryReport*>(&d)) {
             reported = report->Loaded();
-            rows = test::HtmlTableRows(report->Panel().Document(), "tblDischargeUncertainty");
+            rows = test::HtmlTableRows(report->Panel().Document(), table);
             d.EndDialog(ui::kIdCancel);
         } else {
             return false;
@@ -545,7 +550,7 @@ std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMai
 // halfway to the station before to halfway to the one after (an edge's ends at the
 // edge), and the widths of the ".sum" add up to the report's total width.
 TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 4 TQ-K2\n"));  // its system type
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
     StationSessionWindow& w = *connected;
@@ -557,8 +562,28 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         ASSERT_EQ(r.Model().stations.Count(), 4);
         StationSummaryReport report(*catalog, kStationReportVersion);
         const StationReportState state = ReportStateOf(r);
-        EXPECT_EQ(state.serialNumber, "Rio-0042");
         report.Attach(&r.Model().siteInfo, &r, state);
+        // One identity: the report, its ".dis" and the System page name the instrument
+        // alike, its serial number the fifth system text (not its name, the second).
+        StationSystemPageState pageState;
+        const StationSystemPageModel page = BuildStationSystemPage(r, *catalog, pageState);
+        ASSERT_GE(page.systemInfo.size(), 2u);
+        EXPECT_EQ(page.systemInfo[1].value, "SN4242");
+        EXPECT_EQ(page.systemInfo[0].value, "TQ-K2") << "the System Type, also reopened";
+        const std::vector<std::vector<std::string>> shown =
+            ReportedUncertainty(app, *frame, *catalog, *container, answer, "tblSystemInformation");
+        ASSERT_EQ(shown.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(page.systemInfo[i].caption);
+            ASSERT_EQ(shown[i].size(), 2u);
+            EXPECT_EQ(shown[i][0], page.systemInfo[i].caption);
+            EXPECT_EQ(shown[i][1], page.systemInfo[i].value) << "the report as the System page";
+        }
+        const std::string dis = report.TextReport();
+        EXPECT_NE(dis.find("\r\nSystem Type;" + page.systemInfo[0].value + "\r\n"),
+                  std::string::npos)
+            << dis;
+        EXPECT_NE(dis.find("\r\nSerial Number;SN4242\r\n"), std::string::npos) << dis;
         const StationDischargeResults results = report.Results();
 
         StationExportResult exported;
@@ -586,7 +611,7 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         const MatWalk mat(ReadWholeFile(exported.path));
         ASSERT_TRUE(mat.ok) << mat.reason;
         ASSERT_NE(mat.Find("SystemHW"), nullptr);
-        EXPECT_EQ(mat.Find("SystemHW")->Field("SerialNumber")->Text(), u"Rio-0042")
+        EXPECT_EQ(mat.Find("SystemHW")->Field("SerialNumber")->Text(), u"SN4242")
             << "the instrument the report names";
         const MatNode* station = mat.Find("StationStation");
         ASSERT_NE(station, nullptr);
