@@ -263,6 +263,14 @@ public:
     int32_t RemoveStationsBeforeCurrent();
 
     // ---- recording and preview ----
+    // The station being averaged (the last one measured): its first recorded sample puts
+    // its entry at its place by location, later ones replace that entry. Before any, the
+    // list's last entry; -1 or null without one.
+    int MeasuredStationIndex() const;
+    StationRecord* MeasuredStation();
+    // A station measured and not accepted (Repeat): its entry leaves the list, the
+    // section is computed without it.
+    void DropMeasuredStation();
     int32_t RecordStationSample();
     int32_t ProcessPreviewSample();
     // Takes the queued samples (at most kMaxPassedOver) and keeps none of them: the wait
@@ -354,6 +362,8 @@ private:
     MeasurementFileWriter file_;
     StationSampleWriter writer_;
     bool fileOpen_ = false;
+    // The entry of the station being averaged, while one is (MeasuredStationIndex).
+    int measuredIndex_ = -1;
     std::string filePath_;
     ErrorList loadErrors_;
     bool fileDamaged_ = false;

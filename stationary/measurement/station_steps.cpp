@@ -186,8 +186,7 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
     if (next.step == 4) {
         if (!prompts_.AcceptStation()) {
             if (!*alive) return;
-            StationRecordList& list = session_.Stations();
-            if (list.Count() > 0) list.records.pop_back();
+            session_.DropMeasuredStation();
         }
         if (!*alive) return;
         StartLiveTimer();

@@ -1280,6 +1280,109 @@ TEST_F(StationSessionWindowSim, TheTimeSeriesVelocityPlotDrawsEachStationsVeloci
 // The side bar of a section's window as measured and reopened, in a window of the height
 // the program has on a 1280 x 1024 screen (a list that holds every row): its two columns
 // fill the list, and the captions keep the room its values leave.
+// A station measured out of order (after the ones at 2 and 6 m, one at 4 m) is shown
+// at its place while it averages, as the reopened file lists it: the station table
+// lists the section by location, and the side bar's Total Q is the section's total (the
+// sum of its stations' Q, as the report and the summary give it), live, accepted and
+// reopened alike.
+TEST_F(StationSessionWindowSim, AStationMeasuredOutOfOrderIsListedAtItsPlaceAndCounted) {
+    for (int set = 0; set < 4; ++set) catalog->ResetListPreset(set);  // as the program starts
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 5;
+    typedLocations = {"1", "2", "6", "4", "", "7"};
+    endSectionAt = 5;
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_EQ(s.Model().step, 3) << "the station at 4 m averaging";
+
+    // What the window shows: the station table's rows and the side bar's Total Q.
+    const auto expectShownAsTheSection = [&](StationSessionWindow& shown) {
+        ui::Application::Instance()->ProcessPendingEvents();
+        const StationSession& section = *shown.GetStationSession();
+        const StationModel& model = section.Model();
+        std::vector<int32_t> places;
+        double sum = 0;
+        for (const StationRecord& r : model.stations.records) {
+            places.push_back(r.data.stationSetup.midLocationInTNTHMM);
+            double q = 0;
+            int32_t precision = 0;
+            if (IsActive(r) && catalog->GetSampleValue(r, 10171, q, precision)) sum += q;
+        }
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << "listed by location";
+        StationSamplesTab* table =
+            SamplesTabOf(shown.Page(shown.FindTab(station_page::kSamples)));
+        ASSERT_NE(table, nullptr);
+        const std::vector<std::vector<StationCell>> rows = StationTable(*catalog).Rows(model);
+        constexpr int list = StationSamplesTab::kListId;
+        ASSERT_EQ(table->GetItemCount(list), int(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t k = 0; k < rows[r].size(); ++k) {
+                if (rows[r][k].checkBox) continue;
+                EXPECT_EQ(table->GetRowText(list, int(r), int(k)), rows[r][k].text)
+                    << "row " << r << " column " << k;
+            }
+        StationSideBar* bar = SideBarOf(shown.SideBar());
+        ASSERT_NE(bar, nullptr);
+        std::string total;
+        for (int r = 0; r < bar->GetItemCount(StationSideBar::kListId); ++r)
+            if (bar->GetRowText(StationSideBar::kListId, r, 0).starts_with("Total Q"))
+                total = bar->GetRowText(StationSideBar::kListId, r, 1);
+        ASSERT_FALSE(total.empty()) << "the side bar shows Total Q";
+        EXPECT_NEAR(std::stod(total), sum, 0.0015) << "the section's total";
+    };
+    w.SelectTab(w.FindTab(station_page::kSamples));
+    {
+        SCOPED_TRACE("averaging");
+        const int before = resultDialogs;
+        int checked = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (resultDialogs == before && std::chrono::steady_clock::now() < until) {
+            const uint64_t taken = w.Link().Collector().SamplesTaken();
+            Tick(w);
+            if (resultDialogs == before && s.Model().step == 3 && s.Stations().Count() == 4 &&
+                w.Link().Collector().SamplesTaken() != taken && checked < 3) {
+                ++checked;
+                expectShownAsTheSection(w);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(resultDialogs, before) << "the station did not end within 20 s";
+        EXPECT_GT(checked, 0) << "the station was looked at while it averaged";
+    }
+    {
+        SCOPED_TRACE("accepted, the end edge entered");
+        expectShownAsTheSection(w);
+        ASSERT_EQ(s.Stations().Count(), 5);
+        EXPECT_EQ(s.Stations().At(2)->data.stationSetup.midLocationInTNTHMM, 40000);
+        EXPECT_EQ(s.Stations().At(2)->data.stationSetup.stationNumber, 3);
+    }
+    ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    userWindow = nullptr;
+    PressKey(w, ui::kKeyF1 + 4);  // End Transect
+    ASSERT_EQ(s.Model().step, 0);
+    const std::vector<StationShownValues> measured = ShownStations(s);
+    StationSessionWindow* reopened = Reopened(s.FilePath());
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        reopened->SelectTab(reopened->FindTab(station_page::kSamples));
+        expectShownAsTheSection(*reopened);
+        const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+        ASSERT_EQ(back.size(), measured.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].location, measured[i].location);
+            EXPECT_NEAR(back[i].total, measured[i].total, 1e-6) << "the running total";
+        }
+    }
+}
+
 TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopened) {
     host.Move({0, 0, 1120, 1000});
     for (int set = 0; set < 4; ++set) catalog->ResetListPreset(set);  // as the program starts
