@@ -530,7 +530,7 @@ TEST_F(StationInstrumentCommandsSim, RecordedSamplesCarryTheInstrumentsSystemRes
     const StationSession& s = *offline->GetStationSession();
     ASSERT_GT(s.Model().samples.Count(), 0);
     const SetupEntryTable table{SetupLayout::kStationary};
-    for (const StationRecord& sample : s.Model().samples.records) {
+    for (const StationSampleEntry& sample : s.Model().samples.records) {
         StationSetupModel read(table, nullptr);
         StationSetupModel::UserSetupBlock user;
         std::memcpy(user.data(), sample.data.userSetup, user.size());
@@ -599,7 +599,7 @@ TEST_F(StationWindowCommandsSim, TheStationsShowTheirSharesAndAReferenceChangeTh
     ASSERT_GE(kept, 0) << "the station keeps its bottom-track block";
     const double withBottomTrack = station.profile.configurations[size_t(kept)].stationResult.totalQ;
     EXPECT_NE(withBottomTrack, none) << "the boat sways over the bed";
-    const std::vector<StationRecord> before = s.Model().samples.records;
+    const StationSampleEntries before = s.Model().samples.records;
 
     // "Discharge Display Settings": bottom track.
     answer = [](ui::Dialog& d) {
@@ -650,7 +650,7 @@ TEST_F(StationWindowCommandsSim, TheReferenceCommandStepsAStoredSectionsReferenc
     ASSERT_FALSE(std::isnan(bottomTrack));
     ASSERT_FALSE(std::isnan(gga));
     ASSERT_TRUE(std::isnan(kept(3))) << "no VTG block before the step to it";
-    const std::vector<StationRecord> samples = s.Model().samples.records;
+    const StationSampleEntries samples = s.Model().samples.records;
     const auto reference = [&](int32_t id) {
         double v = -1;
         s.Model().setup.GetRawValue(id, v);
