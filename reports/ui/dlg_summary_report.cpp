@@ -1,6 +1,9 @@
 #include "reports/ui/dlg_summary_report.h"
 
+#include <algorithm>
+
 #include "base/localizer.h"
+#include "platform/ui/application.h"
 
 namespace tessaro {
 
@@ -8,6 +11,32 @@ namespace ui = platform::ui;
 
 namespace {
 ui::HtmlElement* AsElement(IReportPage::Element e) { return static_cast<ui::HtmlElement*>(e); }
+
+// Room the window's frame and caption take beside its client area, and the desktop's
+// panels below it, in pixels.
+constexpr int kFrameRoom = 16;
+constexpr int kCaptionAndPanelRoom = 96;
+
+// The report is laid out for a large screen; on a smaller one the dialog would reach
+// past its edges and its last rows could not be seen. It is made to fit inside the
+// screen (the page scrolls within it) and moved where all of it shows.
+void FitOnScreen(ui::Window& dialog) {
+    ui::Application* toolkit = ui::Application::Instance();
+    if (!toolkit) return;
+    const ui::Size screen = toolkit->ScreenSize();
+    if (screen.cx <= kFrameRoom || screen.cy <= kCaptionAndPanelRoom) return;
+    const ui::Rect r = dialog.GetWindowRect();
+    const int width = std::min(r.Width(), screen.cx - kFrameRoom);
+    const int height = std::min(r.Height(), screen.cy - kCaptionAndPanelRoom);
+    if (width == r.Width() && height == r.Height()) return;
+    dialog.Move({r.left, r.top, r.left + width, r.top + height});
+    dialog.CenterOnParent();
+    const ui::Rect placed = dialog.GetWindowRect();
+    const int left = std::clamp(placed.left, kFrameRoom / 2, screen.cx - kFrameRoom / 2 - width);
+    const int top = std::clamp(placed.top, kCaptionAndPanelRoom / 2,
+                               screen.cy - kCaptionAndPanelRoom / 2 - height);
+    dialog.Move({left, top, left + width, top + height});
+}
 }  // namespace
 
 IReportPage::Element HtmlReportPage::FindById(std::string_view id) {
@@ -51,6 +80,7 @@ ui::DialogTemplate DlgSummaryReport::Template() {
 bool DlgSummaryReport::OnInitDialog() {
     hostWindow = this;
     CenterOnParent();
+    FitOnScreen(*this);
     SetText(Localizer::LoadStringUtf8(kStringCaption));
     panel_.SetHostWindow(this);
     panel_.Create(*this, GetClientRect());

@@ -464,15 +464,20 @@ bool StationEntryModel::CheckLocation(const StationEntryForm& form, StationEntry
     return true;
 }
 
+int StationEntryModel::SurfaceOf(const StationEntryForm& form) const {
+    return IsEdgeEntry(kind_) ? 0 : std::max(0, form.surface);
+}
+
 bool StationEntryModel::Validate(const StationEntryForm& form, StationEntryPrompts& prompts) {
     if (kind_ == kEntryStartEdge) {
         model_.setup.SetDisplayValue(kSetupStartEdge, form.edge, catalog_.unitSystem != 0, false);
         if (context_.templateInUse && form.edge != context_.templateStartEdge)
             context_.templateDeparted = true;
     }
-    if (form.surface > 0) {
+    const int surface = SurfaceOf(form);
+    if (surface > 0) {
         if (const uint32_t refusal = IceRefusal(
-                form.surface, ReadNumber(form.texts[kRowTransducerDepth]),
+                surface, ReadNumber(form.texts[kRowTransducerDepth]),
                 ReadNumber(form.texts[kRowIceBottom]), ReadNumber(form.texts[kRowSlushBottom]))) {
             prompts.Tell(refusal, kStrEntryInvalid);
             return false;
@@ -501,7 +506,7 @@ bool StationEntryModel::Validate(const StationEntryForm& form, StationEntryPromp
     }
     const StationSetup& s = record_.data.stationSetup;
     if (form.coordinates != s.enableCompass) reprocess_ = true;
-    if (uint32_t(form.surface) != s.surfaceType) {
+    if (uint32_t(surface) != s.surfaceType) {
         reprocess_ = true;
         context_.templateDeparted = context_.templateDeparted || context_.templateInUse;
     }
@@ -519,7 +524,12 @@ void StationEntryModel::Store(const StationEntryForm& form) {
         catalog_.StoreDisplayValue(record_.data, id, ReadNumber(form.texts[size_t(row)]));
     }
     StationSetup& s = record_.data.stationSetup;
-    s.surfaceType = uint32_t(std::max(0, form.surface));
+    // The surface and the cover are the ones the dialog shows for this station: a bank or
+    // island edge lies in open water (its surface box shows so), open water carries no ice
+    // and ice alone no slush. What a station before it had stays with that station.
+    s.surfaceType = uint32_t(SurfaceOf(form));
+    if (s.surfaceType == 0) s.iceThicknessInTNTHMM = s.iceDepthInTNTHMM = 0;
+    if (s.surfaceType < 2) s.slushDepthInTNTHMM = 0;
     s.enableCompass = form.coordinates;
     s.useGps = form.useGps ? 1 : 0;
     catalog_.SetSampleDataValue(record_.data, kIdObservationTime, double(form.observationTime));

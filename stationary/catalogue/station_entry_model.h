@@ -286,6 +286,8 @@ private:
     std::vector<EntryStation> ListView(bool withoutPreview) const;
     double Location(const StationRecord& r) const;
     int GpsQuality(const StationRecord& r) const;
+    // The surface the station gets: the form's, open water for a bank or island edge.
+    int SurfaceOf(const StationEntryForm& form) const;
     bool Validate(const StationEntryForm& form, StationEntryPrompts& prompts);
     bool CheckLocation(const StationEntryForm& form, StationEntryPrompts& prompts, double v);
     void Store(const StationEntryForm& form);

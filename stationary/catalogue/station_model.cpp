@@ -83,6 +83,29 @@ std::vector<StationRecord>& StationRecordList::FindStation(uint16_t stationId, i
     return found;
 }
 
+void StationSampleList::Clear() {
+    records.clear();
+    found.clear();
+}
+
+int StationSampleList::IndexOfStation(uint16_t stationId) const {
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].data.stationSetup.stationId == stationId) return int(i);
+    }
+    return -1;
+}
+
+std::vector<StationRecord>& StationSampleList::FindStation(uint16_t stationId, int limit) {
+    found.clear();
+    for (const StationSampleEntry& r : records) {
+        if (limit > 0 && int(found.size()) >= limit) break;
+        if (r.data.stationSetup.stationId != stationId) continue;
+        found.emplace_back();
+        found.back().data = r.data;
+    }
+    return found;
+}
+
 uint32_t RecordFrequencyHz(const StationSampleData& sample) {
     const uint8_t type = sample.adpProfile.transducerType;
     if (type >= 3) return 0;  // no such entry: an unknown frequency
@@ -247,7 +270,7 @@ void StationModel::FillStationExtrapolation(ExtrapolationSettings& x, const Stat
 }
 
 int32_t StationModel::ProcessRecord(StationRecord& r, const StationRecord* previousStation,
-                                    StationRecord* sampleListCopy) {
+                                    StationSampleData* sampleListCopy) {
     StationSetup& station = r.data.stationSetup;
     settings_.midSection = RawSetupValue(kDischargeMethodId) == 0;
     settings_.copyResults = true;
@@ -421,7 +444,8 @@ StationRecord* StationModel::ProcessStationSamples(const StationRecord& station,
             system.firmwareVersion = letter;
             StoreBlock(system, c.data.system);
         }
-        ProcessRecord(c, previous, samples.At(first + int(k)));
+        StationSampleEntry* kept = samples.At(first + int(k));
+        ProcessRecord(c, previous, kept ? &kept->data : nullptr);
     }
     return &found.back();
 }

@@ -61,6 +61,31 @@ public:
     StationIndexLists index;
 };
 
+// The samples of a section as its file holds them, each its sample part only.
+class StationSampleList {
+public:
+    void Clear();
+    int Count() const { return int(records.size()); }
+    StationSampleEntry* At(int index) {
+        return index >= 0 && index < Count() ? &records[size_t(index)] : nullptr;
+    }
+    const StationSampleEntry* At(int index) const {
+        return index >= 0 && index < Count() ? &records[size_t(index)] : nullptr;
+    }
+    StationSampleEntry* Last() { return records.empty() ? nullptr : &records.back(); }
+    const StationSampleEntry* Last() const { return records.empty() ? nullptr : &records.back(); }
+    void Add(const StationSampleData& sample) { records.push_back({sample}); }
+    void Add(const StationRecord& record) { Add(record.data); }
+    // The index of the first sample of the station, or -1.
+    int IndexOfStation(uint16_t stationId) const;
+    // The station's samples, in list order, as records (their profiles clear) into
+    // found (with a limit above 0 at most that many).
+    std::vector<StationRecord>& FindStation(uint16_t stationId, int limit);
+
+    StationSampleEntries records;
+    std::vector<StationRecord> found;
+};
+
 // The sub-sample frequency of a record, Hz: Frequency[TransducerType] x 1000 of "System";
 // 0 (unknown) for a transducer type beyond the three entries.
 uint32_t RecordFrequencyHz(const StationSampleData& sample);
@@ -85,7 +110,7 @@ public:
     // One record through the station processing, with the previous station and the copy
     // kept in the sample list (both may be null). Returns 1.
     int32_t ProcessRecord(StationRecord& record, const StationRecord* previousStation,
-                          StationRecord* sampleListCopy);
+                          StationSampleData* sampleListCopy);
     // Builds Stations from LoadedStations and Samples; reprocessing 0 when a file was
     // loaded (older firmware lengths are converted), 1 after a settings change (then the
     // Stats uncertainty follows). Returns 1.
@@ -149,7 +174,7 @@ public:
     float factors[2] = {1.0f, 0.0f};  // sound-speed factor, heading correction (degrees)
     StationRecordList stations;
     StationRecordList loadedStations;
-    StationRecordList samples;
+    StationSampleList samples;
     // The profile of the record processed last, of its set-up's own configuration (no
     // blocks), and its sample part.
     StationProfile lastProfile;

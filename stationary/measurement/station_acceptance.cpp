@@ -43,9 +43,10 @@ bool AverageFixesInUtm(const std::vector<double>& latitudes, const std::vector<d
 
 int32_t StationSession::AcceptLastStation(const StationParameterCatalog& catalog) {
     StationRecordList& stations = model_.stations;
-    StationRecord* last = stations.Last();
+    // The station just measured, at its place in the section.
+    const int lastIndex = MeasuredStationIndex();
+    StationRecord* last = stations.At(lastIndex);
     if (!last) return 0;
-    const int lastIndex = stations.Count() - 1;
 
     last->data.process = 2;
     last->data.step = 3;
@@ -102,6 +103,7 @@ int32_t StationSession::AcceptLastStation(const StationParameterCatalog& catalog
     }
 
     model_.Recompute();
+    measuredIndex_ = -1;
     for (int i = 0; i < stations.Count(); ++i)
         stations.At(i)->data.stationSetup.stationNumber = uint16_t(i + 1);
     const std::shared_ptr<bool> alive = Alive();

@@ -15,6 +15,16 @@ const StationConfigurationBlock* StationExportRecordsActiveBlock(const StationPr
 
 }  // namespace
 
+const StationRecord& StationExportRecords::Record(int index) const {
+    if (records_) return (*records_)[size_t(index)];
+    if (!scratch_) scratch_ = std::make_unique<StationRecord>();
+    if (scratchIndex_ != index) {
+        scratch_->data = (*samples_)[size_t(index)].data;
+        scratchIndex_ = index;
+    }
+    return *scratch_;
+}
+
 int StationExportRecords::RecordedCells(int index) const {
     return std::min<int>(Record(index).data.adpProfile.ncells, int(kSampleCells));
 }

@@ -3,6 +3,7 @@
 // the length of one export; user-interface thread.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "reports/export_values.h"
@@ -16,9 +17,15 @@ public:
     // kind: SampleKind::kStation for station records (their station results are read),
     // SampleKind::kStationSample for recorded samples.
     StationExportRecords(const std::vector<StationRecord>& records, SampleKind kind)
-        : records_(records), kind_(kind) {}
+        : records_(&records), kind_(kind) {}
+    // A section's samples (SampleKind::kStationSample): each is read as a record whose
+    // profile is clear, one at a time (a sample read stays valid until the next one).
+    explicit StationExportRecords(const StationSampleEntries& samples)
+        : samples_(&samples), kind_(SampleKind::kStationSample) {}
 
-    int Count() const override { return int(records_.size()); }
+    int Count() const override {
+        return int(records_ ? records_->size() : samples_->size());
+    }
     SampleRef At(int index) const override { return {kind_, &Record(index)}; }
     int RecordedCells(int index) const override;
     int RecordedBeams(int index) const override;
@@ -32,10 +39,13 @@ public:
     bool IsEdge(int index) const override;
 
 private:
-    const StationRecord& Record(int index) const { return records_[size_t(index)]; }
+    const StationRecord& Record(int index) const;
 
-    const std::vector<StationRecord>& records_;
+    const std::vector<StationRecord>* records_ = nullptr;
+    const StationSampleEntries* samples_ = nullptr;
     SampleKind kind_;
+    mutable std::unique_ptr<StationRecord> scratch_;
+    mutable int scratchIndex_ = -1;
 };
 
 }  // namespace tessaro

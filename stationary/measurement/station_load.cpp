@@ -292,7 +292,7 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
 
     if (request.merge) {
         StationRecordList& stationSamples = model_.loadedStations;
-        StationRecordList& samples = model_.samples;
+        StationSampleList& samples = model_.samples;
         StationRecordList& stations = model_.stations;
         if (samples.Count() > 0) {
             const StationRecord* lastStation = stations.Last();
@@ -332,7 +332,7 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
             model_.process = last->data.process;
         model_.step = 0;
     }
-    if (const StationRecord* last = model_.samples.Last()) {
+    if (const StationSampleEntry* last = model_.samples.Last()) {
         const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(last->data.system);
         instrumentModel = system.frequency[2] == 1000 ? "TQ-K4" : "TQ-K2";
         keystep = system.enableKeystep;
@@ -350,7 +350,7 @@ int32_t StationSession::OpenStationFile(const std::string& path, int32_t process
     request.path = path;
     request.progress = status;
     if (!LoadFile(request)) return 0;
-    StationRecord* last = model_.samples.Last();
+    StationSampleEntry* last = model_.samples.Last();
     auto loadSetup = [&](bool alsoField) {
         StationSampleData& s = last->data;
         if (setupRecordLength <= kOldestSetupLength) s.userSetup[kUseMeasuredTemperatureOffset] = 1;

@@ -37,7 +37,7 @@ void StationMeasurementController::Tick() {
         session_.PassOverSamples();
     if (!*alive || !recordingTimer_) return;
     if (!session_.RecordStationSample() || !*alive) return;
-    const StationRecord* last = session_.Model().stations.Last();
+    const StationRecord* last = session_.MeasuredStation();
     if (!last) return;
     const StationSetup& station = last->data.stationSetup;
     if (int32_t(station.stationSampleCount) < station.stationAvgTime) return;

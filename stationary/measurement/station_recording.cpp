@@ -65,16 +65,62 @@ int32_t StationSession::RecordStationSample() {
     model_.ProcessRecord(record, StationAt(currentStationIndex - 1), nullptr);
 
     // A station's entry is added with its first recorded sample (its count 1), so a lost
-    // arming sample never lets a station replace the one before it.
+    // arming sample never lets a station replace the one before it. It goes in at its
+    // place along the section, where the section will keep it (a station measured
+    // between two others is no last one), and the section is computed again with it: the
+    // list, its totals and the figures read from them agree while the station averages.
     StationRecordList& stations = model_.stations;
-    if (record.data.stationSetup.stationSampleCount == 1 || stations.Count() == 0) {
-        stations.Add(record);
+    const int measured = MeasuredStationIndex();
+    const uint16_t id = record.data.stationSetup.stationId;
+    const uint32_t number = record.data.sampleNumber;
+    const int64_t time = record.data.sampleTime;
+    if (record.data.stationSetup.stationSampleCount == 1 || measured < 0) {
+        const int32_t at = record.data.stationSetup.midLocationInTNTHMM;
+        const bool ascending = model_.ascending != 0;
+        const auto place = std::find_if(stations.records.begin(), stations.records.end(),
+                                        [&](const StationRecord& r) {
+                                            const int32_t x = r.data.stationSetup.midLocationInTNTHMM;
+                                            return ascending ? x > at : x < at;
+                                        });
+        measuredIndex_ = int(place - stations.records.begin());
+        stations.records.insert(place, std::move(record));
     } else {
-        *stations.Last() = std::move(record);
+        stations.records[size_t(measured)] = std::move(record);
+        measuredIndex_ = measured;
     }
-    stations.cursor = stations.Count() - 1;
+    model_.Recompute();
+    // The sort keeps stations of different places where they are; the entry is found
+    // again by its newest sample all the same.
+    const auto isMeasured = [&](const StationRecord& r) {
+        return r.data.stationSetup.stationId == id && r.data.sampleNumber == number &&
+               r.data.sampleTime == time && r.data.stationSetup.isStationMeasurement;
+    };
+    if (!stations.At(measuredIndex_) || !isMeasured(*stations.At(measuredIndex_))) {
+        const auto found =
+            std::find_if(stations.records.begin(), stations.records.end(), isMeasured);
+        measuredIndex_ = int(found - stations.records.begin());
+    }
+    stations.cursor = MeasuredStationIndex();
     Notify(kStationEventNewData);
     return 1;
+}
+
+int StationSession::MeasuredStationIndex() const {
+    const StationRecordList& stations = model_.stations;
+    if (measuredIndex_ < 0 || measuredIndex_ >= stations.Count()) return stations.Count() - 1;
+    return measuredIndex_;
+}
+
+StationRecord* StationSession::MeasuredStation() {
+    return model_.stations.At(MeasuredStationIndex());
+}
+
+void StationSession::DropMeasuredStation() {
+    StationRecordList& stations = model_.stations;
+    const int measured = MeasuredStationIndex();
+    if (measured >= 0) stations.records.erase(stations.records.begin() + measured);
+    measuredIndex_ = -1;
+    model_.Recompute();
 }
 
 int32_t StationSession::ProcessPreviewSample() {

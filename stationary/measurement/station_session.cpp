@@ -360,6 +360,27 @@ StationRecord* StationSession::StationAt(int index) {
     return model_.stations.At(index);
 }
 
+bool StationSession::SetReferences(uint16_t reference) {
+    if (filePath_.empty() || fileOpen_) return false;
+    StationSetupModel& setup = model_.setup;
+    for (int32_t id : {20006, 20005}) {
+        setup.SetDisplayValue(id, double(reference), true, false);
+        setup.Model().SetValue(id, Word(reference));
+    }
+    if (model_.SelectActiveBlocks()) model_.ComputeStatsUncertainty();
+    else model_.ReprocessAllSamples();
+    modified = 1;
+    return true;
+}
+
+int32_t StationSession::CycleTrackReference() {
+    double current = 0;
+    model_.setup.GetRawValue(20005, current);
+    const int32_t now = int32_t(current);
+    const int32_t next = now >= 1 && now < 3 ? now + 1 : 1;
+    return SetReferences(uint16_t(next)) ? next : 0;
+}
+
 int32_t StationSession::MoveCursor(int32_t kind) {
     StationRecordList& list = model_.stations;
     const int count = list.Count();

@@ -254,6 +254,14 @@ public:
     // The pending station for an index below 0, else the station at the index, or null.
     StationRecord* StationAt(int index);
     int32_t MoveCursor(int32_t kind);
+    // A measurement read from its file (a data file path, not being recorded) shows the
+    // velocity and track reference (20006, 20005) r: each station shows the block it
+    // keeps for r; a station that keeps none is processed for it (every station then is).
+    // The session is marked modified. False, and nothing changed, without such a file.
+    bool SetReferences(uint16_t reference);
+    // The next reference of a stored measurement: 1, 2, 3, then 1 again (any other
+    // value gives 1), through SetReferences. 0 when nothing changed.
+    int32_t CycleTrackReference();
     void CopyStationRecord(int target, int source);
     // The display range factor: direction 0 multiplies it by 1.2, 1 divides it by 1.2,
     // any other leaves it; event 14 follows in every case.
@@ -275,6 +283,14 @@ public:
     int32_t RemoveStationsBeforeCurrent();
 
     // ---- recording and preview ----
+    // The station being averaged (the last one measured): its first recorded sample puts
+    // its entry at its place by location, later ones replace that entry. Before any, the
+    // list's last entry; -1 or null without one.
+    int MeasuredStationIndex() const;
+    StationRecord* MeasuredStation();
+    // A station measured and not accepted (Repeat): its entry leaves the list, the
+    // section is computed without it.
+    void DropMeasuredStation();
     int32_t RecordStationSample();
     int32_t ProcessPreviewSample();
     // Takes the queued samples (at most kMaxPassedOver) and keeps none of them: the wait
@@ -335,6 +351,14 @@ public:
     StationCtdCorrection ctdCorrection;
     StationSiteBlock siteBlock;
     ZcpSystemInfo systemInfo;
+    // The instrument's identity as the System page, the report and the ".dis" name it:
+    // the system type is the fourth system text (a measurement read from its file keeps
+    // none, and names the model its samples were profiled with), the serial number the
+    // fifth; the second is the system name.
+    std::string SystemTypeText() const {
+        return systemInfo.texts[3].empty() ? instrumentModel : systemInfo.texts[3];
+    }
+    const std::string& SerialNumberText() const { return systemInfo.texts[4]; }
     ZtsDefinitionList definitions;
 
 private:
@@ -368,6 +392,8 @@ private:
     MeasurementFileWriter file_;
     StationSampleWriter writer_;
     bool fileOpen_ = false;
+    // The entry of the station being averaged, while one is (MeasuredStationIndex).
+    int measuredIndex_ = -1;
     std::string filePath_;
     ErrorList loadErrors_;
     bool fileDamaged_ = false;

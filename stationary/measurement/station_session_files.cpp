@@ -210,7 +210,7 @@ StationExportResult StationSession::ExportMatFile(StationParameterCatalog& catal
         values, MatExportOptions{
                     .stationary = true, .progress = progress, .dischargeMethod = int64_t(method)});
     const StationExportRecords stations(model_.stations.records, SampleKind::kStation);
-    const StationExportRecords samples(model_.samples.records, SampleKind::kStationSample);
+    const StationExportRecords samples(model_.samples.records);
     bool written = exporter.WriteStationFile(*file, tree, stations, samples, model_.setup.Model());
     exporter.Clear();
     if (!written)

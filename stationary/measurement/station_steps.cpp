@@ -190,10 +190,7 @@ void StationStepMachine::ChangeStepNow(int32_t command, int32_t argument) {
         const bool accepted = prompts_.AcceptStation();
         if (!*alive) return;
         if (!wasReading) controller_.StopReading();
-        if (!accepted) {
-            StationRecordList& list = session_.Stations();
-            if (list.Count() > 0) list.records.pop_back();
-        }
+        if (!accepted) session_.DropMeasuredStation();
         StartLiveTimer();
         model.process = kStationProcess;
         model.step = 5;

@@ -201,8 +201,10 @@ StationSystemPageModel BuildStationSystemPage(StationSession& session,
                          state.connected ? "Retrieve Station Template" : "Save Station Template");
 
     const ZcpSystemInfo& info = session.systemInfo;
-    m.systemInfo.push_back({StationSystemPageStr(kStrSystemType), info.texts[3], false, false});
-    m.systemInfo.push_back({StationSystemPageStr(kStrSerialNumber), info.texts[4], false, false});
+    m.systemInfo.push_back(
+        {StationSystemPageStr(kStrSystemType), session.SystemTypeText(), false, false});
+    m.systemInfo.push_back(
+        {StationSystemPageStr(kStrSerialNumber), session.SerialNumberText(), false, false});
     m.systemInfo.push_back({StationSystemPageStr(kStrFirmware),
                             Fixed(info.definitionVersion / 100.0, 2), false, false});
     SiteInformation& site = session.Model().siteInfo;

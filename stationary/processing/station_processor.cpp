@@ -648,7 +648,7 @@ void StationProcessor::ProcessSample(StationContext& context, StationSettings& s
         invalidSampleCount = 0;
     if (context.counters != nullptr && context.runningProfile != nullptr) {
         if (context.sampleListCopy != nullptr)
-            std::memcpy(context.sampleListCopy->data.avgVel, p.cellVelocity, sizeof p.cellVelocity);
+            std::memcpy(context.sampleListCopy->avgVel, p.cellVelocity, sizeof p.cellVelocity);
         std::memcpy(p.cellAmplitude, record.data.amp, sizeof p.cellAmplitude);
         std::memcpy(p.cellVelStd, record.data.velStd, sizeof p.cellVelStd);
         std::memcpy(p.cellCorrelation, record.data.velCorrelation, sizeof p.cellCorrelation);

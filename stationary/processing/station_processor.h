@@ -67,7 +67,7 @@ struct StationContext {
     StationProfile* runningProfile = nullptr;
     bool hasSample = true;  // steps 3 and 6 (the transforms) run only with a sample
     const StationSampleData* previousSample = nullptr;  // same station; none at its start
-    StationRecord* sampleListCopy = nullptr;            // the copy kept in the sample list
+    StationSampleData* sampleListCopy = nullptr;          // the copy kept in the sample list
     const StationProfile* previousProfile = nullptr;
 };
 

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "processing/sample_record.h"
@@ -388,5 +389,14 @@ struct StationRecord {
     StationSampleData data;
     StationProfile profile;
 };
+
+// A sample as a section's sample list keeps it: its sample part only. Recorded and
+// loaded samples are never processed in place (processing runs on copies), so the list
+// holds no profile for them; that bounds a long section's memory by its file's size.
+struct StationSampleEntry {
+    StationSampleData data;
+};
+// A sample list's storage: its samples are never moved as it grows, nor held twice.
+using StationSampleEntries = std::deque<StationSampleEntry>;
 
 }  // namespace tessaro

@@ -34,11 +34,11 @@ double StationArea(const StationRecord& r) {
 
 // The velocity term of one interior station: the scatter of its samples' averaged cell
 // velocities against its mean cell speed, over its first c cells.
-double StationVelocityTerm(const StationRecord& station, const std::vector<StationRecord>& samples,
+double StationVelocityTerm(const StationRecord& station, const StationSampleEntries& samples,
                            int32_t cells) {
     const StationSetup& setup = station.data.stationSetup;
-    std::vector<const StationRecord*> found;
-    for (const StationRecord& s : samples) {
+    std::vector<const StationSampleEntry*> found;
+    for (const StationSampleEntry& s : samples) {
         if (s.data.stationSetup.stationId == setup.stationId) found.push_back(&s);
     }
     const size_t used = std::min(
@@ -104,7 +104,7 @@ double SampleStandardDeviation(const std::vector<double>& values) {
 }
 
 IsoUncertainty ComputeIsoUncertainty(const std::vector<StationRecord>& stations,
-                                     const std::vector<StationRecord>& samples) {
+                                     const StationSampleEntries& samples) {
     IsoUncertainty r;
     // An inactive station takes no part in the discharge, so none here either.
     std::vector<const StationRecord*> active;

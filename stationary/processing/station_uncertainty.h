@@ -43,7 +43,7 @@ double SampleStandardDeviation(const std::vector<double>& values);
 // From the active stations of the list and every sample of the measurement (each
 // carrying its station's StationId). The first and the last active station take no part.
 IsoUncertainty ComputeIsoUncertainty(const std::vector<StationRecord>& stations,
-                                     const std::vector<StationRecord>& samples);
+                                     const StationSampleEntries& samples);
 // From the active stations of the list, in list order; a station's relative velocity
 // term is against the magnitude of its mean velocity (0 for a velocity of 0).
 StatsUncertainty ComputeStatsUncertainty(const std::vector<StationRecord>& stations);

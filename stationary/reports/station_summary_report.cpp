@@ -145,8 +145,8 @@ std::string StationSetupCaption(const StationParameterCatalog& catalog, int32_t 
 
 StationReportState ReportStateOf(const StationSession& session) {
     StationReportState state;
-    state.systemType = session.systemInfo.texts[0];
-    state.serialNumber = session.systemInfo.texts[1];
+    state.systemType = session.SystemTypeText();
+    state.serialNumber = session.SerialNumberText();
     state.firmwareVersion = session.systemInfo.definitionVersion;
     state.locked = session.locked != 0;
     state.ctdCorrection = session.ctdCorrection.enabled;

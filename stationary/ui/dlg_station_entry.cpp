@@ -365,6 +365,14 @@ void DlgStationEntry::OnIsland() {
     model_.SetIsland(IsItemChecked(kIsland));
     ApplyMode();
     const bool station = model_.Kind() == kEntryNewStation;
+    // An island edge lies in open water: its (greyed) surface box shows so, and the
+    // station's own choice comes back when the box is cleared.
+    if (!station) {
+        stationSurface_ = std::max(0, GetCurSel(kSurface));
+        SetCurSel(kSurface, 0);
+    } else {
+        SetCurSel(kSurface, stationSurface_);
+    }
     for (int id :
          {kStationEntryRows[kRowAveragingTime].edit, kStationEntryRows[kRowTransducerDepth].edit,
           kStationEntryRows[kRowScreening].edit, int(kCoordinates), int(kSurface)})

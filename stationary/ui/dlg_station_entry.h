@@ -111,6 +111,7 @@ private:
     bool focusOnce_ = true;
     bool browsing_ = false;
     int browse_ = -1;
+    int stationSurface_ = 0;  // the surface chosen before the island box was checked
 };
 
 }  // namespace tessaro

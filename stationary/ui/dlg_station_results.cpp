@@ -67,7 +67,7 @@ bool DlgStationMeasurementResults::OnCommand(int id, int code) {
 
 int AcceptStation(ui::Window* owner, const StationParameterCatalog& catalog,
                   StationSession& session) {
-    const StationRecord* last = session.Stations().Last();
+    const StationRecord* last = session.MeasuredStation();
     if (!last) return 0;
     DlgStationMeasurementResults dlg(catalog, *last);
     if (dlg.Run(owner) != ui::kIdOk) return 0;

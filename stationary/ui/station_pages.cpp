@@ -235,4 +235,9 @@ StationSideBar* SideBarOf(StationTabPage* page) {
     return hosted ? hosted->Content() : nullptr;
 }
 
+StationSamplesTab* SamplesTabOf(StationTabPage* page) {
+    auto* hosted = dynamic_cast<HostedPage<StationSamplesTab>*>(page);
+    return hosted ? hosted->Content() : nullptr;
+}
+
 }  // namespace tessaro

@@ -25,6 +25,7 @@ class Application;
 class StationParameterCatalog;
 class StationSession;
 class StationSessionWindow;
+class StationSamplesTab;
 class StationSideBar;
 
 // The page kinds of the stationary program and the strings of their captions.
@@ -97,6 +98,8 @@ std::unique_ptr<StationTabPage> MakeStationCtdPage(const StationPageContext& con
 std::unique_ptr<StationTabPage> MakeStationSideBar(const StationPageContext& context);
 // The side bar a page made by MakeStationSideBar holds; null for any other page.
 StationSideBar* SideBarOf(StationTabPage* page);
+// The station table a page made by MakeStationSamplesPage holds; null for any other.
+StationSamplesTab* SamplesTabOf(StationTabPage* page);
 
 // The maker of a kind (null for a kind without one) and the caption string of a kind.
 using StationPageMaker = std::unique_ptr<StationTabPage> (*)(const StationPageContext&);

@@ -169,6 +169,7 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
                                        app_.StatusBridge().GetErrorHandler());
             break;
         case SessionOp::kTrimSamplesBeforeCursor: session_->RemoveStationsBeforeCurrent(); break;
+        case SessionOp::kCycleTrackReference: CycleTrackReference(); break;
         case SessionOp::kSyncStationsAndShowSamples: OpenPage(sp::kSamples); break;
         case SessionOp::kDownloadRecorderFiles: DownloadRecorderFiles(a); break;
         case SessionOp::kFormatRecorder: FormatRecorder(); break;
@@ -186,6 +187,14 @@ void StationSessionWindow::Run(SessionOp op, int32_t a, int32_t b) {
                 Log(LogLevel::Info, kStationSessionWindowLogTag,
                     "session command %d: not available yet", int(op));
     }
+}
+
+void StationSessionWindow::CycleTrackReference() {
+    if (session_->CycleTrackReference() == 0) return;
+    const std::shared_ptr<bool> alive = alive_;
+    const int32_t handle = IsWindow() ? int32_t(Handle()) : 0;
+    NotifySession(kStationEventDataChanged, 0, 0);
+    if (*alive) NotifySession(kStationEventChangedByWindow, handle, 0);
 }
 
 void StationSessionWindow::ChangeMeasurementType(int32_t type) {

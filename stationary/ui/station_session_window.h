@@ -194,6 +194,9 @@ public:
     // "ChangeMeasurementType": the session's process becomes the type while no section
     // is under way.
     void ChangeMeasurementType(int32_t type);
+    // Frame command 32847 on a stored measurement: the next track reference, events 2
+    // and 10.
+    void CycleTrackReference();
     const ZfsFileList& RecorderFiles() const { return recorderFiles_; }
     // Mode 0 and 1 every recorder file, 2 the ticked ones (recorderSelected).
     bool DownloadRecorderFiles(int32_t mode);

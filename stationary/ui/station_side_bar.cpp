@@ -69,8 +69,7 @@ StationSideBar::~StationSideBar() {
 
 const StationRecord* StationSideBar::CurrentSample() const {
     StationModel& model = host_.session.Model();
-    if (const StationRecord* s = model.samples.At(model.samples.cursor)) return s;
-    const StationRecord* last = model.samples.Last();
+    const StationSampleEntry* last = model.samples.Last();
     if (!last) return model.stations.At(host_.session.currentStationIndex);
     // While a section is measured, the sample list holds the samples as written,
     // unprocessed; a station's entry is the newest of its samples processed (its depths
@@ -81,7 +80,9 @@ const StationRecord* StationSideBar::CurrentSample() const {
             entry.data.sampleTime == last->data.sampleTime)
             return &entry;
     }
-    return last;
+    if (!sampleRecord_) sampleRecord_ = std::make_unique<StationRecord>();
+    sampleRecord_->data = last->data;
+    return sampleRecord_.get();
 }
 
 bool StationSideBar::OnCreate() {
@@ -281,12 +282,15 @@ void StationSideBar::CheckNewSample() {
 }
 
 void StationSideBar::ScanStoredSamples() {
-    StationRecordList& samples = host_.session.Model().samples;
+    const StationSampleList& samples = host_.session.Model().samples;
+    if (!sampleRecord_) sampleRecord_ = std::make_unique<StationRecord>();
+    StationRecord& s = *sampleRecord_;
     const StationParameterCatalog& catalog = host_.catalog;
     for (int k = 0; k < samples.Count(); ++k) {
-        for (const StationRecord& s : samples.records) {
+        for (const StationSampleEntry& kept : samples.records) {
             if (!View().compassDiagnostics) return;
-            if (s.data.stationSetup.stationId != k) continue;
+            if (kept.data.stationSetup.stationId != k) continue;
+            s.data = kept.data;
             if (alert_.CheckStored(ReadCompassValues(catalog, s)))
                 indicators_.SetStatus(alert_.StatusBytes());
         }

@@ -111,6 +111,8 @@ private:
     int32_t lastStep_ = -1;
     std::vector<SideBarRow> shown_;
     platform::ui::Rect listRect_;
+    // A kept sample read as a record (its profile clear): the list keeps no profiles.
+    mutable std::unique_ptr<StationRecord> sampleRecord_;
 };
 
 }  // namespace tessaro

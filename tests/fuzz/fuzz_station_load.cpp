@@ -22,8 +22,9 @@ void Check(bool ok) {
 
 const std::string& Folder() { return FuzzInputFolder("tessaro-fuzz-station-load-"); }
 
-void CheckBounded(const StationRecordList& list) {
-    for (const StationRecord& r : list.records) {
+template <typename List>
+void CheckBounded(const List& list) {
+    for (const auto& r : list.records) {
         Check(r.data.gpsNavCount <= kStationMaxGpsEntries);
         Check(r.data.adpProfile.ncells <= kStationMaxCells);
         Check(r.data.adpProfile.nbeams <= kStationMaxBeams);

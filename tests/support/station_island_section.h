@@ -49,8 +49,11 @@ inline bool FillIslandSection(StationSession& session) {
     model.ComputeIsoUncertainty();
     model.ComputeStatsUncertainty();
     model.siteInfo.SetField(kSiteName, u"Isle Reach", 0);
-    session.systemInfo.texts[0] = "TQ-K2";
-    session.systemInfo.texts[1] = "K2-1187";
+    // The identity as an instrument gives it: its name second, its type fourth, its
+    // serial number fifth.
+    session.systemInfo.texts[1] = "River";
+    session.systemInfo.texts[3] = "TQ-K2";
+    session.systemInfo.texts[4] = "K2-1187";
     session.systemInfo.definitionVersion = 231;
     return true;
 }

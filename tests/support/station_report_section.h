@@ -49,8 +49,11 @@ inline void FillReportSection(StationSession& session) {
     site.SetField(kSiteStationNumber, u"05BH004", 0);
     site.SetField(kSiteParty, u"A. Field", 0);
     site.SetField(kStationSiteComments, u"Windy & cold", 0);
-    session.systemInfo.texts[0] = "TQ-K2";
-    session.systemInfo.texts[1] = "K2-1187";
+    // The identity as an instrument gives it: its name second, its type fourth, its
+    // serial number fifth.
+    session.systemInfo.texts[1] = "River";
+    session.systemInfo.texts[3] = "TQ-K2";
+    session.systemInfo.texts[4] = "K2-1187";
     session.systemInfo.definitionVersion = 231;
     model.iso.overall = 0.0512;
     model.iso.depth = 0.005;

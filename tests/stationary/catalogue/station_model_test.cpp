@@ -127,7 +127,7 @@ TEST_F(StationModelTest, TheSecondLoadedStationDecidesTheSortDirection) {
 
 TEST_F(StationModelTest, AStationWithoutSamplesDisappears) {
     Load('V');
-    for (StationRecord& s : model->samples.records) s.data.stationSetup.stationId = 9;
+    for (StationSampleEntry& s : model->samples.records) s.data.stationSetup.stationId = 9;
     model->RebuildStations(0);
     ASSERT_EQ(model->stations.Count(), 2);
     EXPECT_EQ(model->stations.cursor, 0);

@@ -128,7 +128,7 @@ void RunCrashCase(bool afterReport, std::mt19937& random) {
     StationLoadRequest request;
     request.path = folder.File("crash.sta");
     ASSERT_EQ(back.LoadFile(request), 1);
-    const StationRecordList& samples = back.Model().samples;
+    const StationSampleList& samples = back.Model().samples;
     ASSERT_GE(size_t(samples.Count()), reported.size());
     ASSERT_LE(size_t(samples.Count()), reported.size() + 1);
     for (int i = 0; i < samples.Count(); ++i)

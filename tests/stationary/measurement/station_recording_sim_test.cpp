@@ -3,6 +3,13 @@
 // data file loaded back.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstddef>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "stationary/measurement/station_measurement_controller.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -152,6 +159,40 @@ TEST_F(StationRecordingTest, TheWrittenFileLoadsBackWithTheSameStations) {
         EXPECT_EQ(a.stationId, b.stationId);
         EXPECT_EQ(a.midLocationInTNTHMM, b.midLocationInTNTHMM);
     }
+}
+
+// The heap a section's recorded samples hold: at most the size of a sample in its file
+// (18.7 KB, as a transect's samples are bounded), however long the section runs. The
+// release stage measures it through mallinfo2; under the address sanitizer its own
+// allocator is asked.
+size_t StationRecordingHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(StationRecordingTest, ALongStationsSamplesKeepMemoryFlat) {
+    Prepare(1, 10000, 5000);
+    controller->BeginStationMeasurement();
+    // Fed ten at a time, as a live instrument sends them (a second apart).
+    const auto feed = [&](uint32_t from, uint32_t to) {
+        for (uint32_t start = from; start < to; start += 10) {
+            std::vector<uint32_t> more;
+            for (uint32_t n = start; n < start + 10; ++n) more.push_back(n);
+            ASSERT_NO_FATAL_FAILURE(Feed(more));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(feed(1, 61));
+    const size_t before = StationRecordingHeapBytes();
+    const int kept = session->Model().samples.Count();
+    ASSERT_NO_FATAL_FAILURE(feed(61, 661));  // ten minutes
+    const size_t after = StationRecordingHeapBytes();
+    const int added = session->Model().samples.Count() - kept;
+    ASSERT_EQ(added, 600);
+    const double perSample = (double(after) - double(before)) / added;
+    EXPECT_LT(perSample, 18700.0) << before << " -> " << after << " bytes";
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(StationUncertainty, IsoOfOneInteriorStation) {
         middle.profile.cellVelocity[0][k] = 0.5;
         middle.profile.cellVelocity[1][k] = 0.1;
     }
-    std::vector<StationRecord> samples;
+    StationSampleEntries samples;
     const double east[] = {0.50, 0.52, 0.48}, north[] = {0.10, 0.12, 0.08};
     for (int i = 0; i < 3; ++i) {
         StationRecord s = StationUncertaintyMakeStation({1.5, 3, 2.0, 4}, 2);
@@ -72,9 +72,9 @@ TEST(StationUncertainty, IsoOfOneInteriorStation) {
             s.data.avgVel[0][k] = east[i];
             s.data.avgVel[1][k] = north[i];
         }
-        samples.push_back(s);
+        samples.push_back({s.data});
     }
-    samples.push_back(StationUncertaintyMakeStation({}, 7));  // another station's sample
+    samples.push_back({StationUncertaintyMakeStation({}, 7).data});  // another station's sample
 
     const IsoUncertainty r = ComputeIsoUncertainty(stations, samples);
     const double e = std::sqrt((Sq(0.02) + Sq(0.02)) / 3);

@@ -17,6 +17,7 @@
 #include "stationary/catalogue/station_model.h"
 #include "stationary/catalogue/station_parameter_catalog.h"
 #include "stationary/catalogue/station_strings.h"
+#include "stationary/processing/station_blocks.h"
 #include "stationary/measurement/station_settings_dialogs.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_profile_extrapolation.h"
@@ -160,6 +161,67 @@ TEST_F(StationEntryDialogsTest, ARefusedAveragingTimeKeepsTheDialogOpenWithTheTe
     EXPECT_EQ(kept, "4.9");
     EXPECT_EQ(result, ui::kIdOk);
     EXPECT_EQ(record.data.stationSetup.stationAvgTime, 5);
+}
+
+// The station after an ice station opens with that station's surface and cover (the
+// session's pending record carries them on). What OK stores is what this station's
+// dialog shows: an island edge made from it (its surface box greyed) lies in open water,
+// and an open-water station keeps no ice or slush depth for the exports.
+TEST_F(StationEntryDialogsTest, AStationAfterIceKeepsOnlyTheCoverItsDialogShows) {
+    ui::SetMessageBoxHook([](const ui::MessageBoxRequest& r) {
+        for (const auto& [id, text] : r.buttons)
+            if (id == ui::kIdYes) return ui::kIdYes;
+        return r.defaultId;
+    });
+    struct Case {
+        const char* what;
+        uint32_t surfaceBefore;
+        bool island;
+        int chosen;  // the surface chosen, -1: left as opened
+        uint32_t surface, ice, slush, thickness;
+        float cover;  // m, the depth the discharge takes off the station's
+    };
+    const Case cases[] = {
+        {"island edge after ice", 1, true, -1, 0, 0, 0, 0, 0},
+        {"island edge after ice + slush", 2, true, -1, 0, 0, 0, 0, 0},
+        {"open water after ice + slush", 2, false, 0, 0, 0, 0, 0, 0},
+        {"ice after ice + slush", 2, false, 1, 1, 1800, 0, 500, 0.18f},
+        {"ice + slush kept", 2, false, -1, 2, 1800, 2500, 500, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StationRecord record = Station(200000, c.surfaceBefore, false);
+        StationSetup& before = record.data.stationSetup;
+        before.iceDepthInTNTHMM = 1800;  // 0.18 m
+        before.slushDepthInTNTHMM = 2500;
+        before.iceThicknessInTNTHMM = 500;
+        StationModel stations{catalog.SetupEntries(), &localizer};
+        stations.stations.Add(Station(0, 0, true));
+        stations.stations.Add(Station(100000, c.surfaceBefore, false));
+        StationEntryContext entry;
+        DlgStationEntry dlg(catalog, stations, record, -1, kEntryNewStation, entry);
+        int shown = -1;
+        bool surfaceEnabled = true;
+        const int result = Run(dlg, [&](ui::Dialog& d) {
+            if (c.island) d.ClickItem(DlgStationEntry::kIsland);
+            if (c.chosen >= 0) d.ChooseItem(DlgStationEntry::kSurface, c.chosen);
+            shown = d.GetCurSel(DlgStationEntry::kSurface);
+            surfaceEnabled = d.IsItemEnabled(DlgStationEntry::kSurface);
+            d.ClickItem(DlgStationEntry::kOk);
+        });
+        ASSERT_EQ(result, ui::kIdOk);
+        const StationSetup& s = record.data.stationSetup;
+        EXPECT_EQ(int(s.surfaceType), shown) << "the surface its box showed";
+        if (c.island) {
+            EXPECT_FALSE(surfaceEnabled);
+            EXPECT_EQ(s.isIslandEdge, 1);
+        }
+        EXPECT_EQ(s.surfaceType, c.surface);
+        EXPECT_EQ(s.iceDepthInTNTHMM, c.ice);
+        EXPECT_EQ(s.slushDepthInTNTHMM, c.slush);
+        EXPECT_EQ(s.iceThicknessInTNTHMM, c.thickness);
+        EXPECT_FLOAT_EQ(GetIceCoverDepth(s), c.cover);
+    }
 }
 
 TEST_F(StationEntryDialogsTest, ExtrapolationUnderIceAndWhileConnected) {

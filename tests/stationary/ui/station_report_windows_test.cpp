@@ -12,7 +12,9 @@
 
 #include "app/ui/application.h"
 #include "base/localizer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/html/html_panel.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/html/html_dom.h"
 #include "reports/ui/dlg_summary_report.h"
@@ -203,6 +205,45 @@ TEST_F(StationReportPageTest, TheCommandsShowPrintAndExportTheReport) {
     });
     EXPECT_EQ(RunStationDisExport(catalog, target), 0);
     EXPECT_EQ(message, "Error opening output file " + folder.File("no/x.dis"));
+}
+
+// The report dialog fits the screen it is shown on (the page is laid out for a larger
+// one): all of it is on the screen, and its page scrolls down to the last station row.
+TEST_F(StationReportPageTest, TheReportFitsTheScreenAndScrollsToItsLastStation) {
+    Application app;
+    TempFolder folder;
+    std::filesystem::create_directories(folder.File("Resources/Reports"));
+    std::filesystem::copy_file(kTemplate, folder.File("Resources/Reports/summary.htm"));
+    app.SetProgramFolder(folder.Path() + "/");
+    const ui::Size screen = ui::Application::Instance()->ScreenSize();
+    ASSERT_GT(screen.cy, 0);
+    ui::Rect placed;
+    int clientHeight = 0, pageHeight = 0, lastTop = -1, lastBottom = -1;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        auto* report = dynamic_cast<DlgSummaryReport*>(&d);
+        ASSERT_NE(report, nullptr);
+        placed = d.GetWindowRect();
+        ui::HtmlPanel& panel = report->Panel().Panel();
+        clientHeight = panel.Geometry().Height();
+        pageHeight = panel.MinHeight(panel.Geometry().Width());
+        panel.ScrollTo(pageHeight);
+        const ui::HtmlElement* table = panel.Document().FindById("tblMeasurementResults");
+        ASSERT_NE(table, nullptr);
+        const ui::Rect last = panel.ElementRect(table->Children().back().get());
+        lastTop = last.top;
+        lastBottom = last.bottom;
+        d.EndDialog(ui::kIdCancel);
+    });
+    StationReportTarget target{&session, false, false, nullptr};
+    ASSERT_EQ(RunStationSummaryReport(app, catalog, target), 1);
+    EXPECT_GE(placed.top, 0);
+    EXPECT_GE(placed.left, 0);
+    EXPECT_LE(placed.bottom, screen.cy) << "the dialog ends on the screen (" << screen.cx << "x"
+                                        << screen.cy << ")";
+    EXPECT_LE(placed.right, screen.cx);
+    EXPECT_GT(pageHeight, clientHeight) << "the page is taller than the dialog: it scrolls";
+    EXPECT_GE(lastTop, 0) << "scrolled down, the last station row shows";
+    EXPECT_LE(lastBottom, clientHeight);
 }
 
 // Firmware 2.30 and older: the stationary results dialog comes first (its form, not the

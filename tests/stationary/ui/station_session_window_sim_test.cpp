@@ -41,8 +41,10 @@
 #include "stationary/catalogue/station_results.h"
 #include "stationary/catalogue/station_strings.h"
 #include "stationary/catalogue/station_table.h"
+#include "stationary/processing/station_blocks.h"
 #include "stationary/ui/dlg_station_entry.h"
 #include "stationary/ui/dlg_station_results.h"
+#include "stationary/measurement/station_system_page.h"
 #include "stationary/ui/dlg_station_system.h"
 #include "stationary/ui/station_frame_commands.h"
 #include "stationary/ui/station_pages.h"
@@ -50,6 +52,7 @@
 #include "stationary/ui/station_report_commands.h"
 #include "stationary/ui/station_session_window.h"
 #include "stationary/ui/station_settings_windows.h"
+#include "stationary/ui/station_samples_tab.h"
 #include "stationary/ui/station_side_bar.h"
 #include "stationary/ui/station_time_series_handler.h"
 #include "stationary/reports/station_export_commands.h"
@@ -138,7 +141,7 @@ protected:
         SampleData sample =
             sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
         if (noPings) sample.adpProfile.npings = 0;
-        sim::CarryInstrumentSerial(sample, config.texts[1]);
+        sim::CarryInstrumentSerial(sample, config.texts[4]);
         live->Queue(sim::MeasurementFrames(sample));
     }
     // A user takes a few seconds over a dialog: samples arrive and the window's timer
@@ -511,12 +514,14 @@ std::vector<std::vector<std::string>> ReadExportedRows(const std::string& path) 
     return rows;
 }
 
-// The uncertainty table of the summary report the frame's Ctrl+R shows for the active
-// window (the older firmware's results dialog first, cancelled), row by row.
+// A table of the summary report the frame's Ctrl+R shows for the active window (the
+// older firmware's results dialog first, cancelled), row by row: by default its
+// uncertainty.
 std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMainFrame& frame,
                                                           StationParameterCatalog& catalog,
                                                           StationWindowContainer& container,
-                                                          std::function<bool(ui::Dialog&)>& answer) {
+                                                          std::function<bool(ui::Dialog&)>& answer,
+                                                          const char* table = "tblDischargeUncertainty") {
     app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/stationary/program/");
     InstallStationReportCommands(app, frame, catalog, [&container, &frame] {
         return ActiveStationReportTarget(&container, frame);
@@ -529,7 +534,7 @@ std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMai
             d.ClickItem(DlgStationResults::kCancel);
         } else if (auto* report = dynamic_cast<DlgSummaryReport*>(&d)) {
             reported = report->Loaded();
-            rows = test::HtmlTableRows(report->Panel().Document(), "tblDischargeUncertainty");
+            rows = test::HtmlTableRows(report->Panel().Document(), table);
             d.EndDialog(ui::kIdCancel);
         } else {
             return false;
@@ -548,7 +553,7 @@ std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMai
 // halfway to the station before to halfway to the one after (an edge's ends at the
 // edge), and the widths of the ".sum" add up to the report's total width.
 TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 4 TQ-K2\n"));  // its system type
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
     StationSessionWindow& w = *connected;
@@ -560,8 +565,28 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         ASSERT_EQ(r.Model().stations.Count(), 4);
         StationSummaryReport report(*catalog, kStationReportVersion);
         const StationReportState state = ReportStateOf(r);
-        EXPECT_EQ(state.serialNumber, "Rio-0042");
         report.Attach(&r.Model().siteInfo, &r, state);
+        // One identity: the report, its ".dis" and the System page name the instrument
+        // alike, its serial number the fifth system text (not its name, the second).
+        StationSystemPageState pageState;
+        const StationSystemPageModel page = BuildStationSystemPage(r, *catalog, pageState);
+        ASSERT_GE(page.systemInfo.size(), 2u);
+        EXPECT_EQ(page.systemInfo[1].value, "SN4242");
+        EXPECT_EQ(page.systemInfo[0].value, "TQ-K2") << "the System Type, also reopened";
+        const std::vector<std::vector<std::string>> shown =
+            ReportedUncertainty(app, *frame, *catalog, *container, answer, "tblSystemInformation");
+        ASSERT_EQ(shown.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(page.systemInfo[i].caption);
+            ASSERT_EQ(shown[i].size(), 2u);
+            EXPECT_EQ(shown[i][0], page.systemInfo[i].caption);
+            EXPECT_EQ(shown[i][1], page.systemInfo[i].value) << "the report as the System page";
+        }
+        const std::string dis = report.TextReport();
+        EXPECT_NE(dis.find("\r\nSystem Type;" + page.systemInfo[0].value + "\r\n"),
+                  std::string::npos)
+            << dis;
+        EXPECT_NE(dis.find("\r\nSerial Number;SN4242\r\n"), std::string::npos) << dis;
         const StationDischargeResults results = report.Results();
 
         StationExportResult exported;
@@ -589,7 +614,7 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         const MatWalk mat(ReadWholeFile(exported.path));
         ASSERT_TRUE(mat.ok) << mat.reason;
         ASSERT_NE(mat.Find("SystemHW"), nullptr);
-        EXPECT_EQ(mat.Find("SystemHW")->Field("SerialNumber")->Text(), u"Rio-0042")
+        EXPECT_EQ(mat.Find("SystemHW")->Field("SerialNumber")->Text(), u"SN4242")
             << "the instrument the report names";
         const MatNode* station = mat.Find("StationStation");
         ASSERT_NE(station, nullptr);
@@ -1466,6 +1491,109 @@ TEST_F(StationSessionWindowSim, TheTimeSeriesVelocityPlotDrawsEachStationsVeloci
 // The side bar of a section's window as measured and reopened, in a window of the height
 // the program has on a 1280 x 1024 screen (a list that holds every row): its two columns
 // fill the list, and the captions keep the room its values leave.
+// A station measured out of order (after the ones at 2 and 6 m, one at 4 m) is shown
+// at its place while it averages, as the reopened file lists it: the station table
+// lists the section by location, and the side bar's Total Q is the section's total (the
+// sum of its stations' Q, as the report and the summary give it), live, accepted and
+// reopened alike.
+TEST_F(StationSessionWindowSim, AStationMeasuredOutOfOrderIsListedAtItsPlaceAndCounted) {
+    for (int set = 0; set < 4; ++set) catalog->ResetListPreset(set);  // as the program starts
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 5;
+    typedLocations = {"1", "2", "6", "4", "", "7"};
+    endSectionAt = 5;
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    ASSERT_EQ(s.Model().step, 3) << "the station at 4 m averaging";
+
+    // What the window shows: the station table's rows and the side bar's Total Q.
+    const auto expectShownAsTheSection = [&](StationSessionWindow& shown) {
+        ui::Application::Instance()->ProcessPendingEvents();
+        const StationSession& section = *shown.GetStationSession();
+        const StationModel& model = section.Model();
+        std::vector<int32_t> places;
+        double sum = 0;
+        for (const StationRecord& r : model.stations.records) {
+            places.push_back(r.data.stationSetup.midLocationInTNTHMM);
+            double q = 0;
+            int32_t precision = 0;
+            if (IsActive(r) && catalog->GetSampleValue(r, 10171, q, precision)) sum += q;
+        }
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << "listed by location";
+        StationSamplesTab* table =
+            SamplesTabOf(shown.Page(shown.FindTab(station_page::kSamples)));
+        ASSERT_NE(table, nullptr);
+        const std::vector<std::vector<StationCell>> rows = StationTable(*catalog).Rows(model);
+        constexpr int list = StationSamplesTab::kListId;
+        ASSERT_EQ(table->GetItemCount(list), int(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t k = 0; k < rows[r].size(); ++k) {
+                if (rows[r][k].checkBox) continue;
+                EXPECT_EQ(table->GetRowText(list, int(r), int(k)), rows[r][k].text)
+                    << "row " << r << " column " << k;
+            }
+        StationSideBar* bar = SideBarOf(shown.SideBar());
+        ASSERT_NE(bar, nullptr);
+        std::string total;
+        for (int r = 0; r < bar->GetItemCount(StationSideBar::kListId); ++r)
+            if (bar->GetRowText(StationSideBar::kListId, r, 0).starts_with("Total Q"))
+                total = bar->GetRowText(StationSideBar::kListId, r, 1);
+        ASSERT_FALSE(total.empty()) << "the side bar shows Total Q";
+        EXPECT_NEAR(std::stod(total), sum, 0.0015) << "the section's total";
+    };
+    w.SelectTab(w.FindTab(station_page::kSamples));
+    {
+        SCOPED_TRACE("averaging");
+        const int before = resultDialogs;
+        int checked = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (resultDialogs == before && std::chrono::steady_clock::now() < until) {
+            const uint64_t taken = w.Link().Collector().SamplesTaken();
+            Tick(w);
+            if (resultDialogs == before && s.Model().step == 3 && s.Stations().Count() == 4 &&
+                w.Link().Collector().SamplesTaken() != taken && checked < 3) {
+                ++checked;
+                expectShownAsTheSection(w);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(resultDialogs, before) << "the station did not end within 20 s";
+        EXPECT_GT(checked, 0) << "the station was looked at while it averaged";
+    }
+    {
+        SCOPED_TRACE("accepted, the end edge entered");
+        expectShownAsTheSection(w);
+        ASSERT_EQ(s.Stations().Count(), 5);
+        EXPECT_EQ(s.Stations().At(2)->data.stationSetup.midLocationInTNTHMM, 40000);
+        EXPECT_EQ(s.Stations().At(2)->data.stationSetup.stationNumber, 3);
+    }
+    ASSERT_EQ(s.Model().step, 6) << "the end edge";
+    userWindow = nullptr;
+    PressKey(w, ui::kKeyF1 + 4);  // End Transect
+    ASSERT_EQ(s.Model().step, 0);
+    const std::vector<StationShownValues> measured = ShownStations(s);
+    StationSessionWindow* reopened = Reopened(s.FilePath());
+    ASSERT_NE(reopened, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        reopened->SelectTab(reopened->FindTab(station_page::kSamples));
+        expectShownAsTheSection(*reopened);
+        const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+        ASSERT_EQ(back.size(), measured.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].location, measured[i].location);
+            EXPECT_NEAR(back[i].total, measured[i].total, 1e-6) << "the running total";
+        }
+    }
+}
+
 TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopened) {
     host.Move({0, 0, 1120, 1000});
     for (int set = 0; set < 4; ++set) catalog->ResetListPreset(set);  // as the program starts

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,8 +73,10 @@ constexpr RaisedCommand kWindowCommands[] = {
     {"SaveSiteInformation", nullptr},
 };
 
-// The frame's commands of the window's keys: Ctrl+Shift+X and Ctrl+Shift+T.
-constexpr int kWindowKeyCommands[] = {cmd::kTrimSamples, cmd::kSyncStations};
+// The frame's commands of the window's keys: Ctrl+Shift+X, Ctrl+Shift+T and the step of
+// the references.
+constexpr int kWindowKeyCommands[] = {cmd::kTrimSamples, cmd::kSyncStations,
+                                      cmd::kCycleTrackReference};
 
 class StationWindowCommandsSim : public test::StationWindowSimFixture {
 protected:
@@ -531,7 +534,7 @@ TEST_F(StationInstrumentCommandsSim, RecordedSamplesCarryTheInstrumentsSystemRes
     const StationSession& s = *offline->GetStationSession();
     ASSERT_GT(s.Model().samples.Count(), 0);
     const SetupEntryTable table{SetupLayout::kStationary};
-    for (const StationRecord& sample : s.Model().samples.records) {
+    for (const StationSampleEntry& sample : s.Model().samples.records) {
         StationSetupModel read(table, nullptr);
         StationSetupModel::UserSetupBlock user;
         std::memcpy(user.data(), sample.data.userSetup, user.size());
@@ -600,7 +603,7 @@ TEST_F(StationWindowCommandsSim, TheStationsShowTheirSharesAndAReferenceChangeTh
     ASSERT_GE(kept, 0) << "the station keeps its bottom-track block";
     const double withBottomTrack = station.profile.configurations[size_t(kept)].stationResult.totalQ;
     EXPECT_NE(withBottomTrack, none) << "the boat sways over the bed";
-    const std::vector<StationRecord> before = s.Model().samples.records;
+    const StationSampleEntries before = s.Model().samples.records;
 
     // "Discharge Display Settings": bottom track.
     answer = [](ui::Dialog& d) {
@@ -623,6 +626,75 @@ TEST_F(StationWindowCommandsSim, TheStationsShowTheirSharesAndAReferenceChangeTh
                           sizeof before[0].data),
               0)
         << "the samples were not processed again";
+}
+
+// The frame's command 32847 on a section reopened from its file steps the track and
+// velocity references 1, 2, 3 and back to 1: each station then shows the discharge it keeps
+// for the reference (bottom track, GGA) without its samples processed again; for one it
+// keeps none of (VTG) the stations are processed for it. Each step is kept at the close.
+TEST_F(StationWindowCommandsSim, TheReferenceCommandStepsAStoredSectionsReferences) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    locations = {"0", "1", "", "2"};
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(MeasureOneStationSection(*connected, path));
+    StationSessionWindow* offline = Reopened(path);
+    ASSERT_NE(offline, nullptr);
+    StationSession& s = *offline->GetStationSession();
+    ASSERT_EQ(s.Model().stations.Count(), 3) << "start edge, station, end edge";
+    const auto kept = [&](uint16_t reference) {
+        const StationRecord& station = *s.Model().stations.At(1);
+        ProcessingConfiguration key = station.profile.Active()->configuration;
+        key.SetKey(key.CoordinateSystem(), reference, reference, key.DepthReference());
+        const int index = station.profile.IndexOfConfig(key);
+        return index < 0 ? std::nan("") : station.profile.configurations[size_t(index)].stationResult.totalQ;
+    };
+    const double bottomTrack = kept(1), gga = kept(2);
+    ASSERT_FALSE(std::isnan(bottomTrack));
+    ASSERT_FALSE(std::isnan(gga));
+    ASSERT_TRUE(std::isnan(kept(3))) << "no VTG block before the step to it";
+    const StationSampleEntries samples = s.Model().samples.records;
+    const auto reference = [&](int32_t id) {
+        double v = -1;
+        s.Model().setup.GetRawValue(id, v);
+        return int(v);
+    };
+    int changedByWindow = 0;
+    struct Listener final : SessionEventHandler {
+        int* count = nullptr;
+        int32_t OnSessionEvent(int32_t event, int32_t, int32_t) override {
+            if (event == kStationEventChangedByWindow) ++*count;
+            return 0;
+        }
+    } listener;
+    listener.count = &changedByWindow;
+    s.AddEventHandler(&listener);
+    for (const int expected : {1, 2, 3, 1}) {
+        SCOPED_TRACE(expected);
+        log.Clear();
+        ASSERT_TRUE(frame->RunWindowCommand(cmd::kCycleTrackReference));
+        for (const LogCapture::Line& line : log.Lines())
+            EXPECT_EQ(line.message.find("not available yet"), std::string::npos) << line.message;
+        EXPECT_EQ(reference(20005), expected) << "track reference";
+        EXPECT_EQ(reference(20006), expected) << "velocity reference";
+        const StationRecord& station = *s.Model().stations.At(1);
+        EXPECT_EQ(station.profile.Active()->configuration.TrackReference(), expected);
+        if (expected == 1) {
+            EXPECT_DOUBLE_EQ(station.profile.stationResult.totalQ, bottomTrack);
+        }
+        if (expected == 2) {
+            EXPECT_DOUBLE_EQ(station.profile.stationResult.totalQ, gga);
+            ASSERT_EQ(s.Model().samples.Count(), int(samples.size()));
+            EXPECT_EQ(std::memcmp(&s.Model().samples.records[0].data, &samples[0].data,
+                                  sizeof samples[0].data),
+                      0)
+                << "the samples were not processed again";
+        }
+        EXPECT_EQ(s.modified, 1);
+    }
+    EXPECT_EQ(changedByWindow, 4);
+    s.RemoveEventHandler(&listener);
 }
 
 // "Discharge Display Settings" shows the set-up's coordinate system, connected and on

@@ -150,7 +150,8 @@ protected:
         std::string reason;
         ASSERT_TRUE(config.ApplyScript(std::string("rate 57600\ntext 1 TQ-S1\n") +
                                            sim::SimRiverService::kInstrumentScript +
-                                           sim::kStationaryScript + "text 2 Rio-0042\nversion " +
+                                           sim::kStationaryScript +
+                                           "text 2 Rio-0042\ntext 5 SN4242\nversion " +
                                            std::to_string(definitionVersion) + "\nvar Time 13" +
                                            Hex64(kStationInstrumentTime) + "\n" + more,
                                        &reason))
@@ -228,7 +229,7 @@ protected:
             if (live->Idle()) {
                 SampleData sample =
                     sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step());
-                sim::CarryInstrumentSerial(sample, config.texts[1]);
+                sim::CarryInstrumentSerial(sample, config.texts[4]);
                 live->Queue(sim::MeasurementFrames(sample));
             }
             w.PollTick();
