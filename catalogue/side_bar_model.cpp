@@ -101,7 +101,10 @@ constexpr int32_t kSetupUseFixedSoundSpeed = 20035;
 constexpr int32_t kSetupTrackReference = 20005;
 constexpr int32_t kLoopCorrectedQ = 10118;
 constexpr int32_t kProcess = 10085;
+constexpr int32_t kStep = 10086;
 constexpr uint32_t kStringIdle = 27450;
+constexpr uint32_t kStringStandby = 26626;
+constexpr uint32_t kStringNoEndEdge = 29925;
 constexpr int32_t kTrueNorthHeading = 10149;
 constexpr int32_t kGpsCompassAligned = 10150;
 constexpr uint32_t kBottomTrackWithLc = 26092;
@@ -116,6 +119,23 @@ const std::vector<int32_t> kAvailableIds = {
 };
 
 bool IsSampleId(int32_t id) { return id >= 10000 && id <= 10199; }
+
+// The figures of a transect as a whole (its discharges, track, made good, area, width,
+// mean speed), which a sample outside a transect does not have.
+bool IsTransectFigure(int32_t id) {
+    switch (id) {
+        case 10048: case 10049: case 10050: case 10051: case 10052: case 10053: case 10054:
+        case 10055: case 10056: case 10057: case 10083: case 10129: case 10132: case 10134:
+        case 10176:
+            return true;
+        default: return false;
+    }
+}
+
+// A sample of an instrument that is idle or only profiling: the running figures it
+// carries belong to no transect of this window (an instrument keeps those of the last
+// one until the next start edge).
+bool OutsideTransect(const SampleData& d) { return d.process == 0 || (d.process == 1 && d.step <= 1); }
 bool IsSetupId(int32_t id) { return id >= 20000 && id <= 20057; }
 bool IsGroupId(int32_t id) { return id >= 11000 && id <= 11013; }
 bool FirstComponentOnly(int32_t id) { return id == 10002 || id == 10003 || id == 10192; }
@@ -458,7 +478,11 @@ std::string SideBarTable::SampleText(int32_t id, int component,
         catalog_.GetConversion(kLoopCorrectedQ, scale, offset);
         return Utf16ToUtf8(locale.LocalNumberText(context.loopCorrectedQ * scale + offset, 3));
     }
+    // A stopped measurement shows its state, whatever its last sample was taken in.
+    if (context.stopped && id == kProcess) return Localizer::LoadStringUtf8(kStringIdle);
+    if (context.stopped && id == kStep) return Localizer::LoadStringUtf8(kStringStandby);
     if (!context.sample) return "--";
+    if (IsTransectFigure(id) && OutsideTransect(context.sample->data)) return "--";
     // An instrument between measurements runs no process: it is idle, not unknown.
     if (id == kProcess && context.sample->data.process == 0)
         return Localizer::LoadStringUtf8(kStringIdle);
@@ -476,6 +500,8 @@ std::string SideBarTable::SampleText(int32_t id, int component,
     }
     std::string text =
         Utf16ToUtf8(catalog_.FormatSampleValue(context.sample, id, nullptr, -1, component));
+    if (id == kStep && context.endEdgeMissing)
+        text += " " + Localizer::LoadStringUtf8(kStringNoEndEdge);
     if (text.size() > 259) text.resize(259);
     return text;
 }

@@ -214,6 +214,11 @@ struct SideBarContext {
     bool newCompass = false;
     bool loopEnabled = false;
     double loopCorrectedQ = 0.0;  // raw units
+    // The window's measurement has stopped (a live session idle again): its process and
+    // step show the idle state, not the last sample's.
+    bool stopped = false;
+    // The opened recording's transect ended before its end edge: its step says so.
+    bool endEdgeMissing = false;
 };
 
 struct SideBarMenuItem {

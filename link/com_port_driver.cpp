@@ -289,6 +289,13 @@ bool ComPortDriver::IsSerialLine() {
     return port_.HasModemLines();
 }
 
+bool ComPortDriver::HungUp() {
+    // Without the lock: a reader thread may hold it through a whole read time-out, and
+    // the poll neither reads nor changes anything (the descriptor changes only in Open
+    // and Close, which the owner calls alone).
+    return port_.HungUp();
+}
+
 bool ComPortDriver::ReapplyState() {
     platform::CriticalSectionLock lock(lock_);
     platform::SerialSettings s;

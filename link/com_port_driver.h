@@ -78,6 +78,9 @@ public:
                            bool dsrHandshake);
     // True when the port is a real RS-232/422 line (has modem control lines).
     bool IsSerialLine();
+    // True when the other end of the port is gone (it hung up or reports an error); takes
+    // no lock and does not wait, so the user-interface thread may ask it at any time.
+    bool HungUp();
     // Reads the line settings and writes them back unchanged.
     bool ReapplyState();
 

@@ -333,9 +333,18 @@ public:
     // Set by NewInstrumentFile: the name asked for when it was taken (recordedPath then
     // holds the free name the recording got instead), else empty.
     std::string recordingNameInUse;
+    // Set by NewInstrumentFile when the writer could not create the file: the system's
+    // reason (an errno value), 0 otherwise.
+    int recordingCreateError = 0;
+    // A folder the user chose for the recordings instead of the day folder (empty: the
+    // day folder); NewInstrumentFile records into it as it stands.
+    std::string recordingFolder;
     // Set by opening a measurement file: its data section has no end mark (the
     // recording was cut off before it was closed).
     bool loadedWithoutEnd = false;
+    // Set by opening a moving-boat recording that holds samples but none of the end
+    // edge: its transect ended before the end edge (stopped, or the instrument lost).
+    bool endEdgeMissing = false;
     int32_t edgeAlarmEnabled = 0;
     int32_t edgeAlarmMode = 1;
     uint8_t edgeAlarmCount = 0;
@@ -528,6 +537,9 @@ public:
     // levels (a level that cannot be made falls back to the one above). False, folder
     // unchanged, when no documents folder is known.
     bool GetDataFolder(std::string& folder);
+    // Where the next recording goes: the chosen recordingFolder, else the day folder
+    // (GetDataFolder); with a trailing '/'. False when neither is known.
+    bool RecordingFolder(std::string& folder);
     // A measurement file at the path with the record definitions, the system
     // information and the site block (a 16-bit length, one spare byte, the bytes), no
     // extension added and no instrument variables; closed at once. The recording state
@@ -536,7 +548,8 @@ public:
                                     const std::string& path);
     // Closes the recording (a file with failed sample writes gets a note saying how many
     // were lost) and, for a live session without a gap and with the automatic export on,
-    // runs the automatic export.
+    // runs the automatic export. The process and step stay as they were (the export's
+    // processing of every sample does not move them).
     void StopRecording();
     // The list the station synchronisation keeps the instrument's stations in. Its
     // thread form reads and changes the list (and calls OnStationReceived) only while it

@@ -2,6 +2,7 @@
 // data file: taking the sample from the command object, checking its step, writing it
 // while recording, listing, processing and announcing it.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,13 @@ bool Session::GetDataFolder(std::string& folder) {
     return true;
 }
 
+bool Session::RecordingFolder(std::string& folder) {
+    if (recordingFolder.empty()) return GetDataFolder(folder);
+    folder = recordingFolder;
+    if (folder.back() != '/') folder += '/';
+    return true;
+}
+
 // ---- recording ---------------------------------------------------------------------
 
 bool Session::NewInstrumentFile(const std::u16string& name) {
@@ -103,8 +111,12 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
     TimeToCalendar(localClock(), &now);
     const std::string wanted = SafeRecordingName(name, now);
     std::string folder;
+    recordingCreateError = 0;
     // Without a data folder the name alone would land in the working folder.
-    if (!GetDataFolder(folder)) return false;
+    if (!RecordingFolder(folder)) {
+        recordingCreateError = ENOENT;
+        return false;
+    }
     const std::string base = FreeRecordingName(folder, wanted);
     recordingNameInUse = base != wanted ? wanted : std::string();
     const std::string path = (fs::path(folder) / base).generic_string();
@@ -124,8 +136,10 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
     const std::vector<uint8_t> site = SiteBlockForFile(siteBlockLength, siteBlock);
     // Even a file that appeared since the name was chosen is never replaced.
     fileWriter_.RequireNewFile(true);
+    errno = 0;
     if (!fileWriter_.Create(path, systemInfo_, site.data(), site.size(), true, definitions,
                             &variables)) {
+        recordingCreateError = errno ? errno : EIO;
         ReportFailure(uint32_t(fileWriter_.LastErrorCode()), fileWriter_.LastErrorText());
         return false;
     }
@@ -210,7 +224,13 @@ void Session::StopRecording() {
     }
     if (liveSession && !gapFlag && automaticExportEnabled && automaticExportEnabled() &&
         automaticExport) {
+        // The export processes every sample again, which leaves each sample's process and
+        // step in the transect: the measurement's own pair is kept.
+        const int32_t process = transect_.process;
+        const int32_t step = transect_.step;
         automaticExport(*this);
+        transect_.process = process;
+        transect_.step = step;
     }
 }
 

@@ -219,6 +219,12 @@ bool Session::LoadMeasurementFile(const std::u16string& path, IStatusHandler* st
     reader.Close(true);
     file.reset();
     loadedWithoutEnd = !pass.ended;
+    endEdgeMissing = false;
+    if (loadedProcess_ == 1 && transect_.listB.Count() > 0) {
+        endEdgeMissing = true;
+        for (int i = 0; i < transect_.listB.Count() && endEdgeMissing; ++i)
+            if (transect_.listB.At(i)->data.step == 4) endEdgeMissing = false;
+    }
     if (status) status->SetProgress(100, 100);
     transect_.listA.ShrinkToFit();
     transect_.listB.ShrinkToFit();

@@ -15,6 +15,9 @@ constexpr int32_t kTableTotalQ = 10053;
 constexpr int32_t kTableLoopQ = 10118;
 constexpr int32_t kTableSmbaQ = 10176;
 constexpr int32_t kTableTemperature = 10005;
+constexpr int32_t kTableFile = 10044;
+// "(no end edge)" after the name of a recording whose transect ended before its end edge.
+constexpr uint32_t kStringNoEndEdgeMark = 29925;
 constexpr int kListChanged = kUiListChanged;
 
 bool IsSetupId(int32_t id) { return id == 20011 || id == 20014 || (id >= 20052 && id <= 20055); }
@@ -85,6 +88,9 @@ SummaryCell DischargeSummaryTable::EntryCell(TransectEntry& entry,
         return cell;
     }
     cell.text = Utf16ToUtf8(catalog_.FormatTransectValue(&entry.record, id, entry.referenceIndex));
+    // Such a transect's discharge lacks its end edge: it does not count unseen.
+    if (id == kTableFile && session && session->endEdgeMissing)
+        cell.text += " " + Localizer::LoadStringUtf8(kStringNoEndEdgeMark);
     return cell;
 }
 

@@ -180,6 +180,8 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
         old->Disconnect(false);
     }
     session.SetCompassCalText(oldSession.compassCalibrationText);
+    // A folder the user chose for the recordings serves the next transect too.
+    session.recordingFolder = oldSession.recordingFolder;
     session.SetRadioTransmitPower(oldSession.radioTransmitPower, false);
     // The transect has just ended: the next one waits for its start edge. The old
     // transect's own pair follows its samples (the last one's step is 4), so it is no

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "zcp/ui/dlg_connect_bluetooth.h"
 #include "zcp/ui/dlg_connect_serial.h"
@@ -49,6 +50,9 @@ public:
                                        ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
     }
     void ShowProgressById(uint32_t id) override { app_.ShowStatusById(id, true, true, true); }
+    std::string AskFolder(const std::string& title, const std::string& initialFolder) override {
+        return ui::AskFolder(owner_, title, initialFolder);
+    }
     bool StatusCancelled() override { return app_.StatusDialog().Dialog().IsCancelled(); }
     void CancelStatus() override { app_.StatusDialog().Dialog().Cancel(); }
     void Inform(uint32_t textId, uint32_t captionId, bool warning,
@@ -108,6 +112,11 @@ bool ISessionFrontEnd::AskYesNo(uint32_t textId, uint32_t captionId, bool warnin
     return LocalizerUi::MessageBoxFromStrings(
                nullptr, textId, captionId,
                ui::kMbYesNo | (warning ? ui::kMbIconWarning : ui::kMbIconQuestion)) == ui::kIdYes;
+}
+
+std::string ISessionFrontEnd::AskFolder(const std::string& title,
+                                        const std::string& initialFolder) {
+    return ui::AskFolder(nullptr, title, initialFolder);
 }
 
 bool ISessionFrontEnd::AskYesNoText(const std::string& text, uint32_t captionId) {

@@ -2,6 +2,7 @@
 // step) pair to the next, resuming a collection the instrument already runs, the edge
 // dialog, the loop and SMBA moving-bed tests with their forced settings, the station
 // synchronisation and the station dialog.
+#include <cerrno>
 #include <cstring>
 
 #include "app/ui/application.h"
@@ -11,6 +12,8 @@
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
 
 namespace tessaro {
 
@@ -116,12 +119,29 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
         bool end = false;
         if (!RetrieveStationData(-1, &end) || !*alive) return;
     }
+    // A transect's start edge begins its recording: its folder is checked first, so that
+    // nothing is measured as if recorded. Declined, the transect does not start.
+    if (next.process == 1 && next.step == 2 && session_->recordEnabled && !session_->recording) {
+        const bool ready = EnsureRecordingFolder();
+        if (!*alive) return;
+        if (!ready) {
+            NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
+            return;
+        }
+    }
 
     frontEnd_->ShowStatusText({});
     std::string fileName;
     if (!collector_->AdvanceStep(next.process, next.step, current.process, current.step,
                                  kOutputFormat, "", Status(), kStepWaitMs, &fileName)) {
         if (!*alive) return;
+        if (InstrumentGone()) {
+            EndMeasurementLocally();
+            return;
+        }
+        // The failure is shown until the user closes it: a key pressed meanwhile (Stop
+        // System [F8]) acts rather than being dropped behind it.
+        stepping_ = false;
         const ErrorEntry& last = collector_->LastError();
         if (last.code == kSessionErrUnknown) frontEnd_->FinishStatusById(session_text::kSendFailed);
         else FinishWithError(last.code, last.text);
@@ -176,13 +196,41 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
             StartCollectingTimer();
             session_->restartProcessing = 1;
         }
-        // A recording that cannot be made is said in the window; the samples still come
-        // in and stay in the measurement. One that had to take another name says so.
+        // A recording that cannot be made is said in words with its folder: the user picks
+        // another folder, or the transect goes back to profiling and its samples stay in
+        // the window. One that had to take another name says so.
         if (session_->recordEnabled && next.step >= 2 && !session_->recording) {
-            if (!session_->NewInstrumentFile(Utf8ToUtf16(fileName)))
-                FinishWithError(session_->LastError().code, session_->LastError().text);
-            else if (!session_->recordingNameInUse.empty())
+            bool recorded = session_->NewInstrumentFile(Utf8ToUtf16(fileName));
+            while (!recorded) {
+                std::string folder;
+                session_->RecordingFolder(folder);
+                const int error = platform::FolderWriteError(folder);
+                const bool another =
+                    AskForRecordingFolder(folder, error ? error : session_->recordingCreateError);
+                if (!*alive) return;
+                if (!another) break;
+                recorded = session_->NewInstrumentFile(Utf8ToUtf16(fileName));
+            }
+            if (!recorded && next.process == 1) {
+                // Back to profiling: nothing of the transect is measured unrecorded.
+                frontEnd_->ShowStatusText({});
+                const bool back =
+                    collector_->AdvanceStep(1, 1, next.process, next.step, kOutputFormat, "",
+                                            Status(), kStepWaitMs, nullptr);
+                if (!*alive) return;
+                if (back) {
+                    frontEnd_->HideStatus(false);
+                    session_->Transect().process = current.process;
+                    session_->Transect().step = current.step;
+                    NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
+                    return;
+                }
+                const ErrorEntry& last = collector_->LastError();
+                FinishWithError(last.code, last.text);
+                if (!*alive) return;
+            } else if (recorded && !session_->recordingNameInUse.empty()) {
                 InformRecordingRenamed();
+            }
             if (!*alive) return;
         }
     }
@@ -219,6 +267,35 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
         if (!*alive) return;
     }
     NotifySession(kSessionChangedByWindow, WindowArgument(), 0);
+}
+
+bool SessionWindow::EnsureRecordingFolder() {
+    for (;;) {
+        std::string folder;
+        const int error = session_->RecordingFolder(folder) ? platform::FolderWriteError(folder)
+                                                           : ENOENT;
+        if (error == 0) return true;
+        if (!AskForRecordingFolder(folder, error)) return false;
+    }
+}
+
+bool SessionWindow::AskForRecordingFolder(const std::string& folder, int error) {
+    std::string shown = folder;
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    const std::string reason = error == ENOTDIR
+                                   ? Localizer::LoadStringUtf8(session_text::kFileInFolderPlace)
+                                   : std::string(std::strerror(error ? error : EIO));
+    frontEnd_->HideStatus(false);
+    const std::shared_ptr<bool> alive = alive_;
+    const bool choose = frontEnd_->AskYesNoText(
+        Localizer::LoadStringUtf8(session_text::kRecordingFolderUnwritable, shown, reason),
+        session_text::kWarningCaption);
+    if (!*alive || !choose) return false;
+    const std::string chosen = frontEnd_->AskFolder(
+        Localizer::LoadStringUtf8(session_text::kRecordingFolderTitle), platform::HomeFolder());
+    if (!*alive || chosen.empty()) return false;
+    session_->recordingFolder = chosen;
+    return true;
 }
 
 void SessionWindow::InformRecordingRenamed() {

@@ -471,6 +471,14 @@ void SessionWindow::DataTick() {
             if (!*alive) return;
         }
     }
+    // An instrument whose link broke off mid-measurement (its port hung up) is gone for
+    // good: the measurement ends here rather than waiting on it. Not inside a step or an
+    // operation of the window, which end on their own failures.
+    if (ps.process != 0 && !stepping_ && busy_ == 0 && session_->SerialPort() &&
+        session_->SerialPort()->HungUp()) {
+        EndMeasurementLocally();
+        return;
+    }
     WarnIfInstrumentSilent(ps);
     WarnIfRecordingIncomplete();
     // Read after the new samples are taken, so that the tick that brings data after a
@@ -496,6 +504,42 @@ void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
                                                     kProcessedFileSuffix);
     // Told after the tick: the samples keep coming in (or not) while the box is open.
     const std::shared_ptr<bool> alive = alive_;
+    ui::Application::Instance()->Post([this, alive, text] {
+        if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
+    });
+}
+
+bool SessionWindow::InstrumentGone() {
+    if (!dataTimer_) return false;
+    ComPortDriver* port = session_->SerialPort();
+    return (port && port->HungUp()) || session_->SamplesStopped();
+}
+
+void SessionWindow::EndMeasurementLocally() {
+    const std::shared_ptr<bool> alive = alive_;
+    const uint32_t seconds = (collector_->SinceLastSampleMs() + 500) / 1000;
+    std::string text =
+        Localizer::LoadStringUtf8(session_text::kInstrumentGone, std::to_string(seconds));
+    if (session_->recording)
+        text += " " + Localizer::LoadStringUtf8(session_text::kRecordingKept,
+                                                Utf16ToUtf8(session_->recordedPath) +
+                                                    kProcessedFileSuffix);
+    Log(LogLevel::Warning, kSessionWindowLogTag,
+        "the instrument is gone: the measurement ends in the window");
+    frontEnd_->HideStatus(true);
+    // Stopped before the link goes, so that the side bar shows the stopped state; the
+    // next measurement begins from a new connection.
+    session_->Transect().process = 0;
+    session_->Transect().step = 0;
+    collectingNow_ = false;
+    startEdgeArmed_ = true;
+    endEdgeArmed_ = true;
+    sideBar_->SetIndicatorBits(sideBar_->GetIndicatorBits() & ~kIndicatorCompass, false);
+    Disconnect(true);
+    if (!*alive) return;
+    session_->lastRecordedNumber = 0;
+    session_->gapFlag = 0;
+    // Told after the step or tick that found it, as the silence is.
     ui::Application::Instance()->Post([this, alive, text] {
         if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
     });

@@ -95,6 +95,15 @@ inline constexpr uint32_t kRecordingRenamed = 29985;
 // whose instrument went): the text and its caption.
 inline constexpr uint32_t kNoInstrument = 29944;
 inline constexpr uint32_t kConnectionErrorCaption = 25159;
+// The folder "%1" of a transect's recording cannot be written for the reason "%2": choose
+// another? The reason when a file stands where the folder should be; the folder dialog's
+// title.
+inline constexpr uint32_t kRecordingFolderUnwritable = 29920;
+inline constexpr uint32_t kFileInFolderPlace = 29921;
+inline constexpr uint32_t kRecordingFolderTitle = 29922;
+// The instrument is gone (no sample for "%1" s, or its link broke off): the measurement
+// ended in the window.
+inline constexpr uint32_t kInstrumentGone = 29923;
 // Site-information files.
 inline constexpr uint32_t kSiteFilesDescription = 27091;
 inline constexpr uint32_t kSiteIncompatible = 27090;
@@ -126,6 +135,8 @@ public:
     virtual bool AskYesNoText(const std::string& text, uint32_t captionId);
     // The progress window with a progress bar and a cancel button.
     virtual void ShowProgressById(uint32_t id) { ShowStatusById(id, true); }
+    // The folder dialog; the chosen folder, "" when cancelled.
+    virtual std::string AskFolder(const std::string& title, const std::string& initialFolder);
     // A message box with OK; the text with "%1" replaced by arg (textId 0: arg is the text).
     virtual void Inform(uint32_t textId, uint32_t captionId, bool warning,
                         const std::string& arg) = 0;
@@ -262,6 +273,13 @@ public:
     void WarnIfInstrumentSilent(const ProcessStep& ps);
     // Once a recording lost a sample to its file (a full disk), tells the user once.
     void WarnIfRecordingIncomplete();
+    // A measurement runs and its instrument is gone: its port hung up, or no sample has
+    // come for the session's silence time.
+    bool InstrumentGone();
+    // Ends a running measurement in the window alone when its instrument is gone: the
+    // link is let go of, the recording closed, the pair becomes (0, 0) and the user is
+    // told what is kept.
+    void EndMeasurementLocally();
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -425,6 +443,13 @@ private:
                            int32_t coordinateSystem);
     void RestoreTestSettings(bool coordinates, const TestSettings& saved);
     void AfterTest();
+    // Before a transect's start edge: true when the folder of its recording can be
+    // written, or the user chose another one that can; false when the user would rather
+    // not start the transect.
+    bool EnsureRecordingFolder();
+    // Tells why the folder cannot take the recording and lets the user choose another
+    // (it becomes the session's recording folder); false when the user declines.
+    bool AskForRecordingFolder(const std::string& folder, int error);
 
     Application& app_;
     ParameterCatalog& catalog_;

@@ -223,6 +223,8 @@ void SideBar::RefreshList() {
         context.newCompass = session_->newCompass != 0;
         context.loopEnabled = session_->loopCorrectionApplied != 0;
         context.loopCorrectedQ = session_->loopCorrection;
+        context.stopped = session_->liveSession && session_->GetProcessStep().process == 0;
+        context.endEdgeMissing = session_->endEdgeMissing && !session_->liveSession;
     }
     std::vector<SideBarRow> rows = table_.Rows(ProcessIndex(), context);
     if (!IsWindow() || !HasItem(kListId)) {

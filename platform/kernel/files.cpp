@@ -180,6 +180,14 @@ bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0
 
 bool DeleteFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
+int FolderWriteError(const std::string& path) {
+    struct stat st{};
+    if (path.empty()) return ENOENT;
+    if (stat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 static bool MatchFrom(const char* p, const char* n) {

@@ -61,6 +61,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);      // not a folder
 bool MakeFolder(const std::string& path);      // the last level only
 bool DeleteFolder(const std::string& path);    // must be empty
+// 0 when the path is a folder that this process may make files in, as far as its
+// permissions and the file system's mount say; otherwise why not, as an errno value
+// (ENOTDIR: something else than a folder stands there). Creating a file can still fail.
+int FolderWriteError(const std::string& path);
 
 // Writes the bytes to a new file beside the path (a unique temporary name in the same
 // folder), flushes it to the disk and renames it over the path, so that readers see the

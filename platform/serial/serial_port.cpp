@@ -317,4 +317,11 @@ bool SerialPort::HasModemLines() const {
     return fd_ >= 0 && ioctl(fd_, TIOCMGET, &bits) == 0;
 }
 
+bool SerialPort::HungUp() const {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 }  // namespace platform

@@ -94,6 +94,9 @@ public:
     bool SetDtr(bool on);
     // True when the device has modem control lines, i.e. is a real RS-232/422 line.
     bool HasModemLines() const;
+    // True when the other end is gone: the device hung up (a pseudo-terminal whose
+    // master closed, a USB adapter pulled out) or reports an error. Does not wait.
+    bool HungUp() const;
 
 private:
     bool FailOpen(int fd, SerialOpenError error, int err);

@@ -4,12 +4,15 @@
 // that continues in a new window after a transect.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,12 +49,15 @@
 #include "plot/ui/contour_handler.h"
 #include "plot/ui/ctd_graph_handler.h"
 #include "plot/ui/track_handler.h"
+#include "processing/sample_status_blocks.h"
+#include "reports/discharge_summary_table.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_tcp.h"
 #include "tests/measurement/recording_readback.h"
+#include "tests/support/child_process.h"
 #include "tests/support/ctd_cast_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/sim_clock_script.h"
@@ -293,25 +299,102 @@ TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySamp
     }
 }
 
-TEST_F(SessionWindowSimTest, ARecordingThatCannotBeMadeIsSaidAndTheSamplesStillComeIn) {
-    // No documents folder can be made: a file stands where its parent would be.
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+// The folder of a transect's recording cannot be written: at the start edge the user
+// reads which folder and why, in a box that shows the whole text, and picks another
+// folder (the recording lands there) or the transect does not start: the instrument
+// profiles on, nothing is measured as if recorded and the samples taken stay. The step
+// button says what the step allows. A folder that is only missing is made.
+TEST_F(SessionWindowSimTest, AnUnwritableRecordingFolderIsNamedAndTheTransectStartsOnlyWhereItCanBeRecorded) {
     std::ofstream(folder.Path() + "/blocked") << "in the way";
-    commands->SetWindowPreparer([this](SessionWindow& w) {
-        w.GetSession()->documentsFolder = folder.Path() + "/blocked/Documents";
-    });
-    SessionWindow* live = commands->NewConnection(true);
-    ASSERT_NE(live, nullptr);
-    const size_t finishedBefore = log.finished.size() + log.finishedTexts.size();
-    live->ChangeProcessStep(kStepStart, 1);
-    live->ChangeProcessStep(kStepNext, 0);
-    EXPECT_FALSE(live->GetSession()->recording);
-    EXPECT_EQ(log.finished.size() + log.finishedTexts.size(), finishedBefore + 1)
-        << "the failed recording is said in the window";
-    const int listed = live->GetSession()->Transect().listC.Count();
-    ASSERT_TRUE(TakeSamples(*live, 3, 2));
-    EXPECT_EQ(live->GetSession()->Transect().listC.Count(), listed + 3);
-    container->CloseAll();
+    std::filesystem::create_directories(folder.Path() + "/chosen");
+    const std::string chosen = folder.Path() + "/chosen";
+    // What the system says of a folder under /proc, which not even root may write.
+    const int denied = ::access("/proc/1", W_OK | X_OK) == 0 ? 0 : errno;
+    ASSERT_NE(denied, 0) << "/proc/1 is writable here";
+    const struct Case {
+        const char* what;
+        std::string documents;
+        std::string named;   // the folder the box names ("": no box)
+        std::string reason;  // what it gives as the reason
+        bool answer;         // Yes: choose another folder
+        ProcessStep after;
+        std::string recordedIn;  // "": nothing recorded
+        const char* button;
+    } cases[] = {
+        {"a file in the documents folder's place, No", folder.Path() + "/blocked",
+         folder.Path() + "/blocked", "a file stands in its place", false, {1, 1}, "",
+         "Start Edge[F5]"},
+        {"a folder that may not be written, Yes and another folder", "/proc/1", "/proc/1",
+         std::strerror(denied), true, {1, 2}, chosen + "/", "Start Moving[F5]"},
+        {"a folder that refuses the file itself, No", "/proc", "/proc",
+         std::strerror(ENOENT), false, {1, 1}, "", "Start Edge[F5]"},
+        {"a missing documents folder is made", folder.Path() + "/missing/Documents", "", "",
+         false, {1, 2}, folder.Path() + "/missing/Documents/Bravik Data/", "Start Moving[F5]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+        commands->SetWindowPreparer(
+            [&](SessionWindow& w) { w.GetSession()->documentsFolder = c.documents; });
+        std::vector<ui::MessageBoxRequest> asked;
+        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+            asked.push_back(r);
+            return c.answer ? ui::kIdYes : ui::kIdNo;
+        });
+        int folderDialogs = 0;
+        ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+            folderDialogs += r.kind == ui::FileDialogKind::Folder;
+            return r.kind == ui::FileDialogKind::Folder ? chosen : std::string();
+        });
+        SessionWindow* live = commands->NewConnection(true);
+        ASSERT_NE(live, nullptr);
+        Session& s = *live->GetSession();
+        live->ChangeProcessStep(kStepStart, 1);
+        ASSERT_TRUE(TakeSamples(*live, 2, 1));
+        const int kept = s.Transect().listC.Count();
+        const std::string title = live->GetTitle();
+        asked.clear();
+        live->ChangeProcessStep(kStepNext, 0);
+        ui::Application::Instance()->ProcessPendingEvents();
+        if (c.named.empty()) {
+            EXPECT_TRUE(asked.empty()) << asked.front().text;
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            const std::string& text = asked[0].text;
+            EXPECT_NE(text.find("the folder " + c.named + " cannot be written (" + c.reason + ")"),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(text.find("Duvev"), std::string::npos) << text;
+            EXPECT_EQ(asked[0].buttons.size(), 2u);
+        }
+        EXPECT_EQ(folderDialogs, c.answer ? 1 : 0);
+        EXPECT_EQ(s.GetProcessStep(), c.after);
+        EXPECT_EQ(river->Step(), uint32_t(c.after.step)) << "the instrument follows the window";
+        EXPECT_EQ(s.recording, c.recordedIn.empty() ? 0 : 1);
+        EXPECT_EQ(live->GetSideBar().GetItemText(SideBar::kButton1Id), c.button);
+        if (c.recordedIn.empty()) {
+            // The samples stay, and the next ones come in as profiling.
+            EXPECT_EQ(s.Transect().listC.Count(), kept);
+            ASSERT_TRUE(TakeSamples(*live, 2, 1));
+            EXPECT_EQ(s.Transect().listC.Count(), kept + 2);
+            EXPECT_EQ(live->GetTitle(), title) << "the tab takes no recording's name";
+        } else {
+            const std::string path = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+            EXPECT_EQ(path.rfind(c.recordedIn, 0), 0u) << path;
+            ASSERT_TRUE(TakeSamples(*live, 3, 2));
+            s.StopRecording();
+            ZdffDataSet set;
+            EXPECT_EQ(LoadedSampleNumbers(path, set).size(), 3u) << path;
+        }
+        container->CloseAll();
+        instrument->Stop();
+        instrument.reset();
+        ui::SetFileDialogHook({});
+        ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return ui::kIdOk;
+        });
+    }
 }
 
 // The disk fills in mid-transect: the user is told once, on screen, naming the file; the
@@ -833,6 +916,194 @@ TEST_F(SessionWindowSimTest, TwoTransectsInARowByF5EachInItsOwnWindowAndFile) {
         EXPECT_EQ(LoadedSampleNumbers(files[i], set), recorded[i]);
     }
     EXPECT_NE(recorded[0], recorded[1]);
+}
+
+// F8 as the user presses it, through the frame's key handling to the active window.
+bool PressF8(CMainFrame& frame) {
+    ui::Message m;
+    m.target = frame.Handle();
+    m.id = ui::kMsgKeyDown;
+    m.a = ui::kKeyF1 + 7;
+    return frame.PreTranslateMessage(m);
+}
+
+// The value the side bar shows in its row whose caption begins with the text ("?": none).
+std::string SideBarValue(SessionWindow& w, const std::string& caption) {
+    for (const SideBarRow& row : w.GetSideBar().ShownRows())
+        if (!row.header && row.caption.rfind(caption, 0) == 0) return row.value;
+    return "?";
+}
+
+// Runs the window's data timer until the condition holds (20 s at most).
+bool TickUntil(SessionWindow& w, const std::function<bool()>& done, const char* what) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+        w.DataTick();
+        ui::Application::Instance()->ProcessPendingEvents();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "not within 20 s: " << what;
+    return false;
+}
+
+// Stop System [F8] answered Yes in mid-transect, with the automatic MATLAB export on (it
+// processes every sample again): the window shows the stopped system (its pair, its step
+// button, the side bar's process and step), and F5 then starts a new measurement in the
+// same window, as the stopped state allows, instead of walking on through the transect.
+TEST_F(SessionWindowSimTest, AfterStopSystemTheWindowShowsTheStoppedStateAndF5StartsAfresh) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    frame->Catalog().automaticMatlabExport = 1;
+    frame->Catalog().AppendDefaultLists();
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    int asked = 0;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest&) {
+        ++asked;
+        return ui::kIdYes;
+    });
+    ASSERT_TRUE(PressF5(*frame));
+    for (int step = 2; step <= 3; ++step) {
+        ASSERT_TRUE(PressF5(*frame));
+        ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, step}));
+        ASSERT_TRUE(TakeSamples(*w, 3, step));
+    }
+    const std::string recorded = Utf16ToUtf8(s.recordedPath);
+    ASSERT_TRUE(PressF8(*frame));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(std::filesystem::exists(recorded + "r.mat")) << "the automatic export ran";
+    EXPECT_EQ(s.GetProcessStep(), (ProcessStep{0, 0}));
+    EXPECT_FALSE(river->Running());
+    EXPECT_EQ(s.recording, 0);
+    EXPECT_EQ(w->GetSideBar().GetItemText(SideBar::kButton1Id), "Start a Measurement[F5]");
+    EXPECT_FALSE(w->GetSideBar().IsItemVisible(SideBar::kButton2Id));
+    EXPECT_EQ(SideBarValue(*w, "Process"), "Idle");
+    EXPECT_EQ(SideBarValue(*w, "Step"), "Standby");
+    // F5 starts the system again: profiling, in this window.
+    ASSERT_TRUE(PressF5(*frame));
+    EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 1}));
+    EXPECT_TRUE(river->Running());
+    EXPECT_EQ(river->Step(), 1u);
+    EXPECT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(w->GetSideBar().GetItemText(SideBar::kButton1Id), "Start Edge[F5]");
+    EXPECT_EQ(asked, 1);
+}
+
+// The window that continues after End Transect only profiles: the running figures that
+// the instrument's samples still carry of the transect before are none of its own, and
+// it shows none; a sample of its own transect shows its figures.
+TEST_F(SessionWindowSimTest, TheWindowAfterEndTransectShowsNoTransectFiguresWhileItProfiles) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript() + kCompassRecords));
+    frame->Catalog().AppendDefaultLists();
+    SessionWindow* old = commands->NewConnection(true);
+    ASSERT_NE(old, nullptr);
+    old->ShowStepTabs(1, 1, 1, 4);  // as End Transect ends a transect
+    ASSERT_EQ(container->GetCount(), 2);
+    SessionWindow& next = *Window(1);
+    ASSERT_EQ(next.GetSession()->GetProcessStep(), (ProcessStep{1, 1}));
+    // The instrument's figures of the transect before, in every reference's row.
+    const auto take = [&](uint32_t step) {
+        SampleData sample = sim::MakeSimSample(++sampleNumber);
+        sample.step = step;
+        SampleSurveyRow row{};
+        row.totalInCms = 199.705f;
+        row.endTrackDist = 50.72f;
+        row.trackDmg = 50.72f;
+        for (auto& r : sample.survey) std::memcpy(r, &row, sizeof row);
+        const uint64_t before = next.GetSession()->LinkHealth().samplesTaken;
+        samples->QueueSample(sample);
+        return TickUntil(
+            next, [&] { return next.GetSession()->LinkHealth().samplesTaken > before; },
+            "the sample taken");
+    };
+    ASSERT_TRUE(take(1));
+    for (const char* caption : {"Total Q (", "Track (", "DMG ("})
+        EXPECT_EQ(SideBarValue(next, caption), "--") << caption;
+    EXPECT_EQ(SideBarValue(next, "Step"), "Profiling");
+    ASSERT_TRUE(take(2));
+    for (const char* caption : {"Total Q (", "Track (", "DMG ("})
+        EXPECT_NE(SideBarValue(next, caption), "--") << caption;
+}
+
+// The instrument killed in mid-transect: the window says the instrument is gone and ends
+// the measurement itself (recording closed, the pair (0, 0), the link let go of, no
+// panel left that a key would be dropped behind), whether the data timer sees the loss
+// (SIGKILL) or the next step key does (SIGTERM, then F5 at once). The recording reopens
+// marked as a transect without its end edge, and the discharge summary marks it too.
+TEST_F(SessionWindowSimTest, AnInstrumentKilledMidTransectEndsItInTheWindowAndItsRecordingLacksAnEndEdge) {
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    frame->Catalog().AppendDefaultLists();
+    for (int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+        ChildProcess sim;
+        ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
+                               "--gate", "--samples", "10", "--line", "text 1 TQ-K4", "--line",
+                               "text 2 Rio-0042", "--line", "version 412"}));
+        std::string device;
+        ASSERT_TRUE(sim.ReadLine(device, std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+            << "tessaro-sim printed no terminal within 20 s";
+        ASSERT_TRUE(ParseSerialPortEntry(device + "@57600", entry));
+        SessionWindow* w = commands->NewConnection(true);
+        ASSERT_NE(w, nullptr);
+        Session& s = *w->GetSession();
+        s.edgeAlarmEnabled = 0;
+        w->ChangeProcessStep(kStepStart, 1);
+        w->ChangeProcessStep(kStepNext, 0);
+        w->ChangeProcessStep(kStepNext, 0);
+        ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 3}));
+        ASSERT_EQ(s.recording, 1);
+        const int before = s.Transect().listC.Count();
+        ASSERT_TRUE(TickUntil(*w, [&] { return s.Transect().listC.Count() >= before + 5; },
+                              "five samples of the transect"));
+        const std::string file = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+        log.finished.clear();
+        log.finishedTexts.clear();
+        sim.Signal(signal);
+        ASSERT_TRUE(sim.WaitExit(std::chrono::seconds(10))) << "tessaro-sim did not end";
+        if (signal == SIGKILL)
+            ASSERT_TRUE(TickUntil(*w, [&] { return !s.IsConnected(); }, "the instrument gone"));
+        else
+            w->ChangeProcessStep(kStepNext, 0);  // End Edge [F5]
+        ui::Application::Instance()->ProcessPendingEvents();
+        const auto told = std::count_if(log.informArgs.begin(), log.informArgs.end(),
+                                        [&](const std::string& t) {
+                                            return t.find("The instrument is gone") == 0 &&
+                                                   t.find(file) != std::string::npos;
+                                        });
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(log.finished.empty() && log.finishedTexts.empty())
+            << "a failure panel is left up";
+        EXPECT_FALSE(s.IsConnected());
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{0, 0}));
+        EXPECT_EQ(s.recording, 0);
+        EXPECT_FALSE(w->DataTimerRunning());
+        EXPECT_EQ(SideBarValue(*w, "Process"), "Idle");
+        EXPECT_EQ(SideBarValue(*w, "Step"), "Standby");
+        EXPECT_TRUE(PressF8(*frame));
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{0, 0}));
+        container->CloseAll();
+
+        SessionWindow* reopened = commands->OpenFile(file);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(SideBarValue(*reopened, "Step"), "In Transect (no end edge)");
+        DischargeSummaryTable table(frame->Catalog(), app.Transects(0));
+        table.Fill({});
+        ASSERT_EQ(table.TransectRows(), 1);
+        bool marked = false;
+        for (const auto& cell : table.Rows()[0].cells)
+            marked = marked || cell.text.find("(no end edge)") != std::string::npos;
+        EXPECT_TRUE(marked);
+        container->CloseAll();
+        app.Transects(0).RemoveAll();
+        log = {};
+    }
 }
 
 TEST_F(SessionWindowSimTest, TheOldWindowKeepsTheLinkWhenTheNextTransectsWindowFails) {
