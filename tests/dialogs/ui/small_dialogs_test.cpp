@@ -270,9 +270,6 @@ protected:
         frame->Destroy();
         delete frame;
         delete app;
-        // The frame's end asks the loop to quit, as the program's end; the suites after
-        // this one run dialogs of their own, so the request is taken here.
-        ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
     }
     // Ctrl+Alt+Shift+A, as the user presses it.
     static bool AdminKey() {
