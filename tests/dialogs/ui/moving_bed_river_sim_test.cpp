@@ -6,6 +6,7 @@
 // over the moving bed by the bottom track back to the river's truth.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/message_box.h"
 #include "processing/gps_references.h"
+#include "reports/discharge_summary_table.h"
 #include "records/zts_types.h"
 #include "sim/sim_onboard_survey.h"
 #include "sim/sim_river_model.h"
@@ -327,6 +329,21 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
     std::printf("reopened: moving-bed velocity %.4f m/s, loop corrected %.3f\n", reopenedVmb,
                 transectFile.loopCorrection);
     EXPECT_NEAR(transectFile.loopCorrection, session().loopCorrection, 0.0005);
+    // The discharge summary of the reopened transect shows it in its corrected column.
+    TransectList& list = app.Transects(0);
+    list.Add(&transectFile);
+    DischargeSummaryTable table(catalog, list);
+    table.Fill({});
+    ASSERT_EQ(table.TransectRows(), 1);
+    char digits[32];
+    const std::string shown(digits, std::to_chars(digits, digits + sizeof digits,
+                                                  transectFile.loopCorrection,
+                                                  std::chars_format::fixed, 3)
+                                        .ptr);
+    bool listed = false;
+    for (const SummaryCell& cell : table.Rows()[0].cells) listed = listed || cell.text == shown;
+    EXPECT_TRUE(listed) << "the summary's row holds no " << shown;
+    list.RemoveAll();
 }
 
 TEST_P(MovingBedRiverSimTest, TheSmbaTestMeasuresTheBedsSpeedAtEachStation) {
