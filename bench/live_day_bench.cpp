@@ -5,13 +5,16 @@
 // BM_LiveDay/<transects>: after the first transect (so that what a program holds once
 // is counted out) the resident growth per sample of the transects that follow
 // (live_bytes_per_sample), the threads the process gained over them (threads_gained) and
-// the link pump threads after them (pump_threads); then one of the recordings opened
-// again as the user opens a file, and its resident growth per sample
-// (reopened_bytes_per_sample), and the live figure over the reopened one
-// (live_over_reopened). Goals: live_over_reopened at most 1.2, threads_gained 0 and one
+// the link pump threads after them (pump_threads); then those transects' recordings
+// opened again as the user opens one file after another, and their resident growth per
+// sample (reopened_bytes_per_sample; each shows the page the live windows were left on,
+// so that both hold the same drawings), and the live figure over the reopened one
+// (live_over_reopened). The same growths of the heap alone (mallinfo2):
+// live_heap_per_sample and reopened_heap_per_sample. Goals: live_over_reopened at most 1.2, threads_gained 0 and one
 // pump thread (the live window's). Under the smoke switch two transects of a few
 // samples. Headless, on the offscreen platform; run it pinned to one core.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -118,6 +121,7 @@ struct DayFixture {
     std::unique_ptr<SessionWindowContainer> container;
     std::unique_ptr<SessionCommands> commands;
     uint32_t sampleNumber = 0;
+    int32_t lastPage = 0;  // the kind of page the last transect's window was left on
 
     bool Start(std::string* why) {
         std::error_code ec;
@@ -202,6 +206,7 @@ struct DayFixture {
             if (!TakeSamples(*w, kSamplesPerStep, step)) return false;
         }
         *path = Utf16ToUtf8(w->GetSession()->recordedPath) + "r.tsdr";
+        if (ITabWindow* page = w->Page(w->SelectedTab())) lastPage = page->Kind();
         const int before = container->GetCount();
         return PressF5(*frame) && container->GetCount() == before + 1;
     }
@@ -226,31 +231,44 @@ void BM_LiveDay(benchmark::State& state) {
             return;
         }
         const double rss0 = ProcessStatusBytes("VmRSS");
+        const double heap0 = double(mallinfo2().uordblks);
         const int threads0 = ThreadCount();
         int64_t samples = 0;
+        std::vector<std::string> paths;
         for (int t = 1; t < transects; ++t) {
             if (!f.Transect(&path)) {
                 state.SkipWithError("a transect did not end");
                 return;
             }
+            paths.push_back(path);
             samples += 3 * kSamplesPerStep;
         }
         const double live = (ProcessStatusBytes("VmRSS") - rss0) / double(samples);
         state.counters["live_bytes_per_sample"] = live;
+        state.counters["live_heap_per_sample"] = (double(mallinfo2().uordblks) - heap0) / double(samples);
         state.counters["threads_gained"] = ThreadCount() - threads0;
         state.counters["pump_threads"] = ThreadCount("ZcpPump");
 
-        // The same kind of recording opened again, as the user opens a file.
+        // The day's recordings opened again, as the user opens one file after another.
         const double before = ProcessStatusBytes("VmRSS");
-        SessionWindow* opened = f.commands->OpenFile(path);
-        if (!opened) {
-            state.SkipWithError("the recording did not open");
-            return;
+        const double heapBefore = double(mallinfo2().uordblks);
+        int64_t opened = 0;
+        for (const std::string& recording : paths) {
+            SessionWindow* w = f.commands->OpenFile(recording);
+            if (!w) {
+                state.SkipWithError("a recording did not open");
+                return;
+            }
+            opened += w->GetSession()->Transect().listB.Count();
+            // Shown as the live windows were left, so that the same pages hold their
+            // drawings in both.
+            w->SelectTabAt(w->FindTab(f.lastPage));
         }
-        const int count = opened->GetSession()->Transect().listB.Count();
         const double reopened =
-            (ProcessStatusBytes("VmRSS") - before) / double(count > 0 ? count : 1);
+            (ProcessStatusBytes("VmRSS") - before) / double(opened > 0 ? opened : 1);
         state.counters["reopened_bytes_per_sample"] = reopened;
+        state.counters["reopened_heap_per_sample"] =
+            (double(mallinfo2().uordblks) - heapBefore) / double(opened > 0 ? opened : 1);
         state.counters["live_over_reopened"] = reopened > 0 ? live / reopened : 0;
         f.container->CloseAll();
     }

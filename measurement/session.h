@@ -530,6 +530,11 @@ public:
     bool NewInstrumentFile(const std::u16string& name);
     // Empties the beam-profile list of the live processing (a new collection starts).
     void ClearLiveProfiles() { liveNavigation_.ClearProfiles(); }
+    // A transect whose link has gone on to the next transect's window keeps its samples
+    // as an opened recording does: list C, the copy of every sample as it came (read by
+    // the automatic export at the transect's end), goes when list B holds the same
+    // samples. False when it was kept.
+    bool DropLiveCopies();
     // The day folder of today ("<documents>/Bravik Data/YYYY_MM_DD/"), making missing
     // levels (a level that cannot be made falls back to the one above). False, folder
     // unchanged, when no documents folder is known.

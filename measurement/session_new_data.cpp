@@ -278,6 +278,16 @@ Session::TakenSample Session::TakeSample(bool batch) {
     return TakenSample::kListed;
 }
 
+bool Session::DropLiveCopies() {
+    SampleList& all = transect_.listC;
+    const SampleList& kept = transect_.listB;
+    if (all.Count() != kept.Count()) return false;
+    for (int i = 0; i < all.Count(); ++i)
+        if (all.At(i)->data.sampleNumber != kept.At(i)->data.sampleNumber) return false;
+    all.RemoveAll();
+    return true;
+}
+
 // ---- link health ----------------------------------------------------------------------
 
 SessionLinkHealth Session::LinkHealth() {

@@ -1008,9 +1008,11 @@ TEST_F(SessionWindowSimTest, TwoTransectsInARowByF5EachInItsOwnWindowAndFile) {
         s.RemoveEventHandler(&late);
         EXPECT_TRUE(late.taken);
         EXPECT_EQ(s.recording, 0);
-        for (int i = 0; i < s.Transect().listC.Count(); ++i)
-            if (s.Transect().listC.At(i)->data.step >= 2)
-                numbers.push_back(s.Transect().listC.At(i)->data.sampleNumber);
+        // The finished window holds its samples once, as an opened recording does.
+        EXPECT_EQ(s.Transect().listC.Count(), 0);
+        for (int i = 0; i < s.Transect().listB.Count(); ++i)
+            if (s.Transect().listB.At(i)->data.step >= 2)
+                numbers.push_back(s.Transect().listB.At(i)->data.sampleNumber);
         recorded.push_back(numbers);
     }
     ASSERT_EQ(container->GetCount(), 3);
