@@ -143,8 +143,9 @@ struct DayFixture {
             return false;
         }
         ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
-        app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&,
-                                                bool) { return true; };
+        app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+            return true;
+        };
         app.SetProgramFolder(std::string(TESSARO_SOURCE_DIR) + "/");
         app.WireStatusHandlers();
         frame = std::make_unique<CMainFrame>(app);
@@ -245,7 +246,8 @@ void BM_LiveDay(benchmark::State& state) {
         }
         const double live = (ProcessStatusBytes("VmRSS") - rss0) / double(samples);
         state.counters["live_bytes_per_sample"] = live;
-        state.counters["live_heap_per_sample"] = (double(mallinfo2().uordblks) - heap0) / double(samples);
+        state.counters["live_heap_per_sample"] =
+            (double(mallinfo2().uordblks) - heap0) / double(samples);
         state.counters["threads_gained"] = ThreadCount() - threads0;
         state.counters["pump_threads"] = ThreadCount("ZcpPump");
 

@@ -261,7 +261,8 @@ Session::TakenSample Session::TakeSample(bool batch) {
         samplesLost_ += uint64_t(number) - lastTakenNumber_ - 1;
     lastTakenNumber_ = number;
     const int32_t step = int32_t(record.data.step);
-    if (step != transect_.step && !(transect_.process == 1 && step >= 2)) return TakenSample::kDropped;
+    if (step != transect_.step && !(transect_.process == 1 && step >= 2))
+        return TakenSample::kDropped;
     if (step >= 2 && recording) RecordSample(record.data);
 
     SampleList& all = transect_.listC;

@@ -461,7 +461,7 @@ private:
     bool stepping_ = false;
     bool collectingNow_ = false;
     bool silenceTold_ = false;  // the user was told the instrument stopped answering
-    bool silenceBoxUp_ = false;  // ... and that box is still to come or still open
+    bool silenceBoxUp_ = false;          // ... and that box is still to come or still open
     bool recordingFailureTold_ = false;  // ... that the recording lost samples to its file
     bool lossTold_ = false;              // ... that samples were lost on the link
     int busy_ = 0;

@@ -610,10 +610,9 @@ TEST_F(SessionWindowSimTest, TwoSamplesInOneTickAreNoSilenceAndARealOneIsToldOnc
     ASSERT_TRUE(TakeSamples(*w, 1, 2));
     const auto told = [&] {
         ui::Application::Instance()->ProcessPendingEvents();
-        return std::count_if(log.informArgs.begin(), log.informArgs.end(),
-                             [](const std::string& t) {
-                                 return t.find("stopped answering") != std::string::npos;
-                             });
+        return std::count_if(
+            log.informArgs.begin(), log.informArgs.end(),
+            [](const std::string& t) { return t.find("stopped answering") != std::string::npos; });
     };
     // Stamped 100 ms apart, as an instrument streaming ten a second stamps them.
     const int64_t first = sim::MakeSimSample(sampleNumber + 1).sampleTime;
@@ -720,10 +719,9 @@ TEST_F(SessionWindowSimTest, ATickDrawsOnceForTheSamplesItTookAndLostSamplesAreT
     EXPECT_EQ(s.LinkHealth().samplesLost, 1u);
     const auto lossTold = [&] {
         ui::Application::Instance()->ProcessPendingEvents();
-        return std::count_if(log.informArgs.begin(), log.informArgs.end(),
-                             [](const std::string& t) {
-                                 return t.find("lost on the link") != std::string::npos;
-                             });
+        return std::count_if(
+            log.informArgs.begin(), log.informArgs.end(),
+            [](const std::string& t) { return t.find("lost on the link") != std::string::npos; });
     };
     EXPECT_EQ(lossTold(), 1);
     ASSERT_FALSE(log.informArgs.empty());
