@@ -252,6 +252,11 @@ public:
     DerazUvoradAssembler& Assembler() { return assembler_; }
     // Milliseconds between the last two samples GetNextSample gave, and since the last.
     uint32_t SampleIntervalMs() const { return sampleIntervalMs_; }
+    // The instrument's sample interval in milliseconds: the step between the time stamps
+    // of the last two samples in a row whose stamps rise by at most
+    // kLongestSampleIntervalMs; 0 until two such samples came.
+    uint32_t InstrumentIntervalMs() const { return instrumentIntervalMs_; }
+    static constexpr uint32_t kLongestSampleIntervalMs = 60000;
     uint32_t SinceLastSampleMs() const { return uint32_t(silenceClock_->NowMs() - lastSampleAtMs_); }
     // The clock the time since the last sample is read on (tests; not owned), counting
     // from now; null: the system's.
@@ -321,6 +326,8 @@ private:
     IWaitClock* silenceClock_ = &SystemWaitClock();
     uint64_t lastSampleAtMs_ = SystemWaitClock().NowMs();
     uint32_t sampleIntervalMs_ = 0;
+    int64_t previousStamp_ = 0;  // the time stamp of the last sample taken (µs)
+    uint32_t instrumentIntervalMs_ = 0;
     SampleList* stations_ = nullptr;
     IDataCollectionThreadReceiver* receiver_ = nullptr;
     platform::CriticalSection* listLock_ = nullptr;

@@ -64,7 +64,17 @@ bool RiverDataCollector::FeedQueuedRecords(DerazUvoradAssembler& assembler) {
     return false;
 }
 
-bool RiverDataCollector::TakeSample(SampleData&) { return NoteSampleTaken(); }
+bool RiverDataCollector::TakeSample(SampleData& sample) {
+    // The instrument's own interval: the step between the stamps of two samples in a
+    // row. The host's clock cannot give it: one tick of the window may take two samples
+    // that waited in the queue, or none for a while after the window was held up.
+    const int64_t stamp = sample.sampleTime;
+    const int64_t step = stamp - previousStamp_;
+    if (previousStamp_ > 0 && step > 0 && step <= int64_t(kLongestSampleIntervalMs) * 1000)
+        instrumentIntervalMs_ = uint32_t((step + 500) / 1000);
+    previousStamp_ = stamp;
+    return NoteSampleTaken();
+}
 
 bool RiverDataCollector::NoteSampleTaken() {
     sampleIntervalMs_ = previousSample_.ElapsedMs();

@@ -186,6 +186,8 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     linkAttached_ = linkWatched_ = true;
     silenceRaised_ = false;
     samplesTaken_ = 0;
+    samplesLost_ = 0;
+    lastTakenNumber_ = 0;
     if (collector_) collector_->EnableDataQueue(true);
     return routed;
 }

@@ -73,6 +73,9 @@ enum SessionEventCode : int32_t {
     kSessionDisplayRangeScaled = 14,  // (0, 0)
     kSessionSamplesStopped = 15,      // (milliseconds since the last sample, 0)
     kSessionLinkClosed = 16,          // (0, 0)
+    // One sample of a batch was taken and listed (TakeNewSample); event 3 follows once
+    // for the batch. For what must see every sample (its checks), not for drawing.
+    kSessionSampleTaken = 17,  // (0, 0)
 };
 inline constexpr int32_t kSessionSetupValueChanged = 100;
 inline constexpr int32_t kSessionTransectEnded = 1;
@@ -135,6 +138,9 @@ struct SessionLinkHealth {
     uint64_t samplesBroken = 0;  // samples the assembler refused as broken or malformed
     uint64_t framesDiscarded = 0;  // frames the reader threw away (bad checksum, cut off, too long)
     uint64_t packetsLost = 0;  // packets the router's queues dropped or refused for want of room
+    // Samples that never came: the steps over more than one in the numbers of the samples
+    // taken (a lower number starts a new file's count and loses nothing).
+    uint64_t samplesLost = 0;
     double secondsSinceLastSample = -1;  // -1 before the first sample
     bool linkOpen = false;               // a stream is attached and open
 };
@@ -223,15 +229,19 @@ public:
     // The link's figures now.
     SessionLinkHealth LinkHealth();
     // Raises kSessionSamplesStopped once when no sample has come for
-    // kSilentSampleIntervals sample intervals (the last interval measured, else a
-    // second) after a first one, again only after samples came back; and
+    // kSilentSampleIntervals of the instrument's sample intervals (as its samples' time
+    // stamps give it, else a second), and at least kShortestSilenceMs, after a first
+    // one; again only after samples came back; and
     // kSessionLinkClosed once when the attached link is detached or its stream closes.
     // The new-data step runs it whenever it takes nothing; the status timer may call it
     // too. A listener may destroy the session: nothing is touched after the event.
     void CheckLinkHealth();
     static constexpr uint32_t kSilentSampleIntervals = 3;
+    static constexpr uint32_t kShortestSilenceMs = 2000;
     // True from kSessionSamplesStopped until the next sample.
     bool SamplesStopped() const { return silenceRaised_; }
+    // SessionLinkHealth::samplesLost, since the stream was attached.
+    uint64_t SamplesLost() const { return samplesLost_; }
     ZcpSystemInfo& SystemInfo() { return systemInfo_; }
     const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
 
@@ -525,6 +535,11 @@ public:
     // the raw-velocity flag is set, appended to the active list, and event 3 follows.
     // True when a sample was taken and listed.
     bool ProcessNewData();
+    // ProcessNewData's step for a batch: raises kSessionSampleTaken in place of event 3
+    // for a sample listed, and the caller raises event 3 once for the batch. kDropped:
+    // a sample was taken but not listed (another step); more may wait behind it.
+    enum class TakenSample { kNone, kDropped, kListed };
+    TakenSample TakeNewSample();
     // Creates the recording "<day folder>/<name>" (the writer appends its extension) and
     // starts recording. The name is reduced to a safe base name; an empty or unusable one
     // is replaced by the date-time name, a taken one by the next free name
@@ -533,6 +548,11 @@ public:
     bool NewInstrumentFile(const std::u16string& name);
     // Empties the beam-profile list of the live processing (a new collection starts).
     void ClearLiveProfiles() { liveNavigation_.ClearProfiles(); }
+    // A transect whose link has gone on to the next transect's window keeps its samples
+    // as an opened recording does: list C, the copy of every sample as it came (read by
+    // the automatic export at the transect's end), goes when list B holds the same
+    // samples. False when it was kept.
+    bool DropLiveCopies();
     // The day folder of today ("<documents>/Bravik Data/YYYY_MM_DD/"), making missing
     // levels (a level that cannot be made falls back to the one above). False, folder
     // unchanged, when no documents folder is known.
@@ -600,6 +620,8 @@ private:
     bool WriteRecordingNote();
     uint32_t notedWriteFailures_ = 0;
     void ProcessLiveSample(SampleRecord& record, bool restart);
+    // The new-data step; batch: kSessionSampleTaken in place of event 3.
+    TakenSample TakeSample(bool batch);
     SampleRecord newRecord_;
     NavigationProcessor liveNavigation_;
     // ---- end of new data and recording ----
@@ -632,6 +654,8 @@ private:
     SessionLastError lastError_;
     // The link's figures (session_new_data.cpp).
     uint64_t samplesTaken_ = 0;
+    uint64_t samplesLost_ = 0;
+    uint32_t lastTakenNumber_ = 0;  // the number of the last sample taken (0: none yet)
     bool linkAttached_ = false;   // a stream is attached
     bool linkWatched_ = false;    // attached and not yet reported closed
     bool silenceRaised_ = false;  // kSessionSamplesStopped raised since the last sample

@@ -259,7 +259,11 @@ void Session::ProcessLiveSample(SampleRecord& record, bool restart) {
     liveNavigation_.ProcessSample(context, setup);
 }
 
-bool Session::ProcessNewData() {
+bool Session::ProcessNewData() { return TakeSample(false) == TakenSample::kListed; }
+
+Session::TakenSample Session::TakeNewSample() { return TakeSample(true); }
+
+Session::TakenSample Session::TakeSample(bool batch) {
     const SessionLockGuard hold(lock_, alive_);
     SampleRecord& record = newRecord_;
     record.use = 1;
@@ -268,12 +272,17 @@ bool Session::ProcessNewData() {
     if (collector_ == nullptr || !collector_->GetNextSample(record.data)) {
         // Raises its events under the lock; a listener may destroy the session there.
         CheckLinkHealth();
-        return false;
+        return TakenSample::kNone;
     }
     ++samplesTaken_;
     silenceRaised_ = false;
+    const uint32_t number = record.data.sampleNumber;
+    if (lastTakenNumber_ != 0 && uint64_t(number) > uint64_t(lastTakenNumber_) + 1)
+        samplesLost_ += uint64_t(number) - lastTakenNumber_ - 1;
+    lastTakenNumber_ = number;
     const int32_t step = int32_t(record.data.step);
-    if (step != transect_.step && !(transect_.process == 1 && step >= 2)) return false;
+    if (step != transect_.step && !(transect_.process == 1 && step >= 2))
+        return TakenSample::kDropped;
     if (step >= 2 && recording) RecordSample(record.data);
 
     SampleList& all = transect_.listC;
@@ -286,7 +295,17 @@ bool Session::ProcessNewData() {
     if (active.Add(record)) active.cursor = active.Count() - 1;
 
     // Nothing of the session is touched after this: a listener may have destroyed it.
-    Notify(kSessionNewData, 0, 0);
+    Notify(batch ? kSessionSampleTaken : kSessionNewData, 0, 0);
+    return TakenSample::kListed;
+}
+
+bool Session::DropLiveCopies() {
+    SampleList& all = transect_.listC;
+    const SampleList& kept = transect_.listB;
+    if (all.Count() != kept.Count()) return false;
+    for (int i = 0; i < all.Count(); ++i)
+        if (all.At(i)->data.sampleNumber != kept.At(i)->data.sampleNumber) return false;
+    all.RemoveAll();
     return true;
 }
 
@@ -296,6 +315,7 @@ SessionLinkHealth Session::LinkHealth() {
     SessionLinkHealth h;
     h.linkOpen = linkAttached_ && IsConnected();
     h.samplesTaken = samplesTaken_;
+    h.samplesLost = samplesLost_;
     h.framesDiscarded = reader_.Discards();
     if (ZcpPacketRouter* router = client_.GetRouter()) h.packetsLost = router->LostPackets();
     if (collector_) {
@@ -312,10 +332,14 @@ void Session::CheckLinkHealth() {
         return;
     }
     if (!linkWatched_ || collector_ == nullptr || samplesTaken_ == 0 || silenceRaised_) return;
+    // Counted in the instrument's intervals (its samples' stamps), never in the host's
+    // time between the last two samples taken, which is near 0 when one tick takes two.
     const uint32_t interval =
-        collector_->SampleIntervalMs() > 0 ? collector_->SampleIntervalMs() : 1000;
+        collector_->InstrumentIntervalMs() > 0 ? collector_->InstrumentIntervalMs() : 1000;
+    const uint64_t limit =
+        std::max<uint64_t>(uint64_t(kSilentSampleIntervals) * interval, kShortestSilenceMs);
     const uint32_t since = collector_->SinceLastSampleMs();
-    if (uint64_t(since) < uint64_t(kSilentSampleIntervals) * interval) return;
+    if (since < limit) return;
     silenceRaised_ = true;
     Notify(kSessionSamplesStopped, int32_t(std::min<uint32_t>(since, INT32_MAX)), 0);
 }

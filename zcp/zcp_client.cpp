@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/log.h"
 #include "base/time_base.h"
 #include "zcp/zcp_router.h"
 
@@ -10,6 +11,7 @@ namespace tessaro {
 
 namespace {
 
+constexpr char kClientLogTag[] = "zcp";
 constexpr uint32_t kOutInitialSize = 128;
 constexpr uint32_t kFirstSystemInfoWaitMs = 3000;
 // ZTS type codes that the wire uses as data types and value kinds.
@@ -102,6 +104,15 @@ ZcpClient::~ZcpClient() { router_.reset(); }
 void ZcpClient::Attach(IZcpReader* reader, IZcpWriter* writer) {
     if (router_) {
         router_->SetSource(reader);
+        // Without a source the pump has nothing to do: its thread ends, so that a client
+        // whose link went on elsewhere (a finished transect's window) holds none, and
+        // starts again with the next source.
+        if (reader == nullptr) {
+            if (!router_->StopPump())
+                Log(LogLevel::Warning, kClientLogTag, "router: pump did not stop on detach");
+        } else if (!router_->Running() && !router_->Start(0)) {
+            Log(LogLevel::Warning, kClientLogTag, "router: pump could not start again");
+        }
     } else {
         reader_ = reader;
     }

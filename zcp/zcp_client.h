@@ -82,8 +82,9 @@ public:
     ZcpClient& operator=(const ZcpClient&) = delete;
 
     // ---- binding ----
-    // With a router the reader becomes the router's source; the writer is stored and the
-    // information time reset, so that the next system-information call asks again.
+    // With a router the reader becomes the router's source (null: the pump thread ends;
+    // a reader again starts it); the writer is stored and the information time reset, so
+    // that the next system-information call asks again.
     void Attach(IZcpReader* reader, IZcpWriter* writer);
     // Creates the router on first use (fixing the default queue size), starts its pump
     // and makes the client read the default queue. False when the pump did not start.

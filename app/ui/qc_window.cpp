@@ -47,6 +47,9 @@ QcSources QcWindow::Sources(bool live) const {
 
 int32_t QcWindow::OnSessionEvent(int32_t event, int32_t, int32_t) {
     switch (event) {
+        // Every sample of a batch is checked as it is taken; the batch's event 3 finds
+        // the newest checked already and adds nothing but a transect's end.
+        case kSessionSampleTaken:
         case kSessionNewData: CheckNewestSample(); break;
         case kSessionChangedByWindow:
             Layout();

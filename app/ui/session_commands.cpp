@@ -212,6 +212,8 @@ SessionWindow* SessionCommands::ContinueInNewWindow() {
     edge.SetByte(known && oldEdge.ToInt32() == 0 ? 1 : 0);
     session.Transect().setup.SetValue(kSetupStartEdge, edge);
     window->StartStatusReports();
+    // The finished transect's window holds its samples as an opened recording would.
+    if (StillOpen(old)) oldSession.DropLiveCopies();
     return window;
 }
 

@@ -4,6 +4,8 @@
 // synchronisation and the station dialog.
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "app/ui/application.h"
 #include "app/ui/session_dialog_hooks.h"
@@ -14,6 +16,7 @@
 #include "base/text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/stopwatch.h"
 
 namespace tessaro {
 
@@ -26,6 +29,48 @@ constexpr uint32_t kStepWaitMs = 999999999;
 constexpr uint32_t kOutputFormat = 1;
 constexpr int kResultAttempts = 3;
 constexpr uint16_t kResultsVersion = 150;
+
+// The status of a step change: the program's own, except that once the instrument has
+// kept the step waiting kQuietMs the window says it waits for it (a frozen instrument
+// would otherwise hold the window for the whole wait without a word).
+class StepWaitStatus final : public IStatusHandler {
+public:
+    static constexpr uint32_t kQuietMs = 2000;
+
+    StepWaitStatus(IStatusHandler* inner, std::function<void()> waiting)
+        : inner_(inner), waiting_(std::move(waiting)) {}
+    bool Told() const { return told_; }
+
+    bool IsAborted(uint32_t ms) override {
+        if (!told_ && clock_.ElapsedMs() >= kQuietMs) {
+            told_ = true;
+            waiting_();
+        }
+        return AskAbort(inner_, ms);
+    }
+    void SetStatusText(const char* text) override { ShowStatusText(inner_, text); }
+    void SetProgress(uint32_t position, uint32_t total) override {
+        if (inner_) inner_->SetProgress(position, total);
+    }
+    void ReportNumber(int32_t value) override {
+        if (inner_) inner_->ReportNumber(value);
+    }
+    void SetDetailText(const char* text) override {
+        if (inner_) inner_->SetDetailText(text);
+    }
+    IErrorHandler* GetErrorHandler() override { return ErrorHandlerOf(inner_); }
+    void ShowMessageById(uint32_t id, const char* t1, const char* t2, const char* t3,
+                         const char* t4, const char* t5) override {
+        // The waiting text stays up until the step is done.
+        if (inner_ && !told_) inner_->ShowMessageById(id, t1, t2, t3, t4, t5);
+    }
+
+private:
+    IStatusHandler* inner_;
+    std::function<void()> waiting_;
+    platform::Stopwatch clock_;
+    bool told_ = false;
+};
 
 }  // namespace
 
@@ -132,8 +177,12 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
 
     frontEnd_->ShowStatusText({});
     std::string fileName;
+    StepWaitStatus status(Status(), [this] {
+        Log(LogLevel::Warning, kSessionStepsLogTag, "step change: waiting for the instrument");
+        frontEnd_->ShowStatusById(session_text::kWaitingForInstrument, false);
+    });
     if (!collector_->AdvanceStep(next.process, next.step, current.process, current.step,
-                                 kOutputFormat, "", Status(), kStepWaitMs, &fileName)) {
+                                 kOutputFormat, "", &status, kStepWaitMs, &fileName)) {
         if (!*alive) return;
         if (InstrumentGone()) {
             EndMeasurementLocally();
@@ -149,6 +198,8 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     }
     if (!*alive) return;
     frontEnd_->HideStatus(false);
+    // The waiting text's own level, when it was shown.
+    if (status.Told()) frontEnd_->HideStatus(false);
     session_->Transect().process = next.process;
     session_->Transect().step = next.step;
     // The compass alert cell lives while a measurement runs with the newer compass.

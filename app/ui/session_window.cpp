@@ -18,6 +18,7 @@
 #include "base/localizer.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/system.h"
 
@@ -445,12 +446,23 @@ void SessionWindow::StartDataTimer() {
 void SessionWindow::DataTick() {
     if (!session_) return;
     const std::shared_ptr<bool> alive = alive_;
+    // Every sample waiting is taken and checked, but the pages are drawn once for all
+    // of them: at fifty or a hundred samples a second a drawing per sample would take
+    // the whole tick and more, and the window would answer nothing else. A tick that
+    // cannot take them all in its time leaves the rest to the next one.
+    const platform::Stopwatch clock;
     uint32_t took = 0;
-    while (session_->ProcessNewData()) {
+    for (;;) {
+        const Session::TakenSample taken = session_->TakeNewSample();
         if (!*alive) return;
-        ++took;
+        if (taken == Session::TakenSample::kNone) break;
+        if (taken == Session::TakenSample::kListed) ++took;
+        if (clock.ElapsedMs() >= kDataTickBudgetMs) break;
     }
-    if (!*alive) return;
+    if (took) {
+        NotifySession(kSessionNewData, 0, 0);
+        if (!*alive) return;
+    }
     const ProcessStep ps = session_->GetProcessStep();
     if (ps.step == 2) startEdgeSamples_ += took;
     if (ps.step == 4) endEdgeSamples_ += took;
@@ -481,6 +493,7 @@ void SessionWindow::DataTick() {
     }
     WarnIfInstrumentSilent(ps);
     WarnIfRecordingIncomplete();
+    WarnIfSamplesLost(ps);
     // Read after the new samples are taken, so that the tick that brings data after a
     // silence shows it at once.
     const uint32_t sinceSample = collector_->SinceLastSampleMs();
@@ -495,6 +508,8 @@ void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
     }
     if (silenceTold_ || ps.process == 0 || ps.step == 0 || !session_->IsConnected()) return;
     silenceTold_ = true;
+    // A box about an earlier silence still up says it already: none is stacked on it.
+    if (silenceBoxUp_) return;
     std::string text = Localizer::LoadStringUtf8(
         session_text::kInstrumentSilent,
         std::to_string((collector_->SinceLastSampleMs() + 500) / 1000));
@@ -503,6 +518,23 @@ void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
                                                 Utf16ToUtf8(session_->recordedPath) +
                                                     kProcessedFileSuffix);
     // Told after the tick: the samples keep coming in (or not) while the box is open.
+    const std::shared_ptr<bool> alive = alive_;
+    silenceBoxUp_ = true;
+    ui::Application::Instance()->Post([this, alive, text] {
+        if (!*alive) return;
+        frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
+        if (*alive) silenceBoxUp_ = false;
+    });
+}
+
+void SessionWindow::WarnIfSamplesLost(const ProcessStep& ps) {
+    const uint64_t lost = session_->SamplesLost();
+    if (lost == 0 || lossTold_ || ps.process == 0 || ps.step < 2) return;
+    lossTold_ = true;
+    Log(LogLevel::Warning, kSessionWindowLogTag, "%llu sample(s) lost on the link",
+        static_cast<unsigned long long>(lost));
+    const std::string text =
+        Localizer::LoadStringUtf8(session_text::kSamplesLost, std::to_string(lost));
     const std::shared_ptr<bool> alive = alive_;
     ui::Application::Instance()->Post([this, alive, text] {
         if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);

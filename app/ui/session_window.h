@@ -84,6 +84,10 @@ inline constexpr uint32_t kNoResults = 29987;
 // No sample for "%1" seconds during a measurement, and the file "%1" that keeps them.
 inline constexpr uint32_t kInstrumentSilent = 29988;
 inline constexpr uint32_t kRecordingKept = 29989;
+// A step change the instrument has not answered for a while.
+inline constexpr uint32_t kWaitingForInstrument = 29944;
+// Samples lost on the link: "%1" how many so far.
+inline constexpr uint32_t kSamplesLost = 29945;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
@@ -168,6 +172,8 @@ public:
     static constexpr int kTabControlId = kSessionTabControlId;
     static constexpr int kDataTimerId = 1109;
     static constexpr uint32_t kDataTimerMs = 100;
+    // The most of a data tick spent taking samples (the rest waits for the next tick).
+    static constexpr uint32_t kDataTickBudgetMs = 60;
     static constexpr int kStatusTimerId = 201749;
     static constexpr uint32_t kStatusTimerMs = 1000;
     static constexpr int kMargin = kSessionFrameMargin;
@@ -269,7 +275,8 @@ public:
     // Tells the user the recording took another name than the instrument's.
     void InformRecordingRenamed();
     // Once a measurement's samples have stopped coming (the session's silence), tells
-    // the user what is kept and what can be done; again after samples came back.
+    // the user what is kept and what can be done; again after samples came back, but
+    // never while the box of an earlier silence is still to come or open.
     void WarnIfInstrumentSilent(const ProcessStep& ps);
     // Once a recording lost a sample to its file (a full disk), tells the user once.
     void WarnIfRecordingIncomplete();
@@ -280,6 +287,9 @@ public:
     // link is let go of, the recording closed, the pair becomes (0, 0) and the user is
     // told what is kept.
     void EndMeasurementLocally();
+    // Once samples of a measurement were lost on the link (the numbers of the samples
+    // taken skip some), tells the user once, with how many, and logs it.
+    void WarnIfSamplesLost(const ProcessStep& ps);
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -484,7 +494,9 @@ private:
     bool stepping_ = false;
     bool collectingNow_ = false;
     bool silenceTold_ = false;  // the user was told the instrument stopped answering
+    bool silenceBoxUp_ = false;          // ... and that box is still to come or still open
     bool recordingFailureTold_ = false;  // ... that the recording lost samples to its file
+    bool lossTold_ = false;              // ... that samples were lost on the link
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

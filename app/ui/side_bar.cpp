@@ -344,6 +344,9 @@ void SideBar::CommonPart() {
 
 int32_t SideBar::OnSessionEvent(int32_t event, int32_t a, int32_t) {
     switch (event) {
+        // Each sample of a batch passes the compass test as it is taken; the drawing
+        // waits for the batch's event 3.
+        case kSessionSampleTaken: CheckCurrentSample(); break;
         case kSessionNewData:
             if (a != 1) CheckCurrentSample();
             CommonPart();

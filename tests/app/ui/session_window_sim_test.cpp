@@ -254,7 +254,7 @@ protected:
 constexpr const char* kCompassRecords =
     "struct compassCalInfo version:float\nblob compassCalInfo 4 4\nblob compassRuntimeInfo 4 4\n";
 
-TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySampleRaisesEvent3) {
+TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndAnnouncesEverySample) {
     for (int faster : {0, 1}) {
         SCOPED_TRACE(faster ? "FasterBaudRate on" : "FasterBaudRate off");
         ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
@@ -281,7 +281,10 @@ TEST_F(SessionWindowSimTest, FileNewManualConnectsReadsTheInstrumentAndEverySamp
         EventCounter events;
         s.AddEventHandler(&events);
         ASSERT_TRUE(TakeSamples(w, 3));
-        EXPECT_EQ(events.Count(kSessionNewData), 3);
+        // Each sample as it is taken; event 3 once for each tick that took any.
+        EXPECT_EQ(events.Count(kSessionSampleTaken), 3);
+        EXPECT_GE(events.Count(kSessionNewData), 1);
+        EXPECT_LE(events.Count(kSessionNewData), 3);
         s.RemoveEventHandler(&events);
 
         // Closing the window tells the instrument the link closes (status command 23).
@@ -673,6 +676,187 @@ TEST_F(SessionWindowSimTest, AnInstrumentLostMidTransectIsToldOnceWithWhatIsKept
     EXPECT_EQ(LoadedSampleNumbers(file, set).size(), 3u);
 }
 
+// Ten samples a second: the window takes two queued samples in one tick. That is no
+// silence; only a real one, of several of the instrument's intervals, is told, once,
+// with its seconds, and no box is stacked on one still open.
+TEST_F(SessionWindowSimTest, TwoSamplesInOneTickAreNoSilenceAndARealOneIsToldOnceInSeconds) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    w->ChangeProcessStep(kStepStart, 1);
+    w->ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    const auto told = [&] {
+        ui::Application::Instance()->ProcessPendingEvents();
+        return std::count_if(
+            log.informArgs.begin(), log.informArgs.end(),
+            [](const std::string& t) { return t.find("stopped answering") != std::string::npos; });
+    };
+    // Stamped 100 ms apart, as an instrument streaming ten a second stamps them.
+    const int64_t first = sim::MakeSimSample(sampleNumber + 1).sampleTime;
+    for (int burst = 0; burst < 3; ++burst) {
+        const uint64_t before = s.LinkHealth().samplesTaken;
+        for (int i = 0; i < 2; ++i) {
+            SampleData sample = sim::MakeSimSample(++sampleNumber);
+            sample.step = 2;
+            sample.sampleTime = sample.actualSampleTime = first + int64_t(sampleNumber) * 100000;
+            samples->QueueSample(sample);
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!samples->Idle() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(samples->Idle()) << "the simulator sent no two samples within 20 s";
+        // Both wait in the queue; then ticks take them (the first usually both).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (s.LinkHealth().samplesTaken < before + 2 && std::chrono::steady_clock::now() < limit)
+            w->DataTick();
+        ASSERT_EQ(s.LinkHealth().samplesTaken, before + 2) << "the window took no two samples";
+        // The data timer's next ticks, 100 ms apart, before the next sample would come.
+        for (int tick = 0; tick < 3; ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            w->DataTick();
+        }
+        EXPECT_FALSE(s.SamplesStopped()) << "burst " << burst;
+        EXPECT_EQ(told(), 0) << (log.informArgs.empty() ? "" : log.informArgs.back());
+    }
+    EXPECT_EQ(w->Collector().InstrumentIntervalMs(), 100u);
+
+    // A real silence of 12 s: told once, with its seconds, however many ticks pass.
+    AheadClock clock;
+    w->Collector().SetSilenceClock(&clock);
+    clock.ahead = 12000;
+    w->DataTick();
+    EXPECT_TRUE(s.SamplesStopped());
+    for (int tick = 0; tick < 5; ++tick) w->DataTick();
+    EXPECT_EQ(told(), 1);
+    ASSERT_FALSE(log.informArgs.empty());
+    EXPECT_NE(log.informArgs.back().find("no sample has come for 12 s"), std::string::npos)
+        << log.informArgs.back();
+
+    // Samples come back and stop again before the box of the first silence has been
+    // shown: no second box is stacked on it. (The simulator stamps these a second apart
+    // and its first some seconds after the burst: the silences are longer.)
+    clock.ahead = 0;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    clock.ahead = 30000;
+    w->DataTick();
+    ASSERT_TRUE(s.SamplesStopped());
+    clock.ahead = 0;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    clock.ahead = 30000;
+    w->DataTick();
+    ASSERT_TRUE(s.SamplesStopped());
+    EXPECT_EQ(told(), 2) << "one box for the second silence, none stacked for the third";
+    w->Collector().SetSilenceClock(nullptr);
+    container->CloseAll();
+}
+
+// Samples that come faster than the data timer ticks (fifty, a hundred a second): each
+// is taken and checked, but the pages are drawn once per tick whatever came; a sample
+// the link lost is counted and told once, with how many.
+TEST_F(SessionWindowSimTest, ATickDrawsOnceForTheSamplesItTookAndLostSamplesAreTold) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    w->ChangeProcessStep(kStepStart, 1);
+    w->ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    EventCounter events;
+    s.AddEventHandler(&events);
+    // Eleven samples in a burst, the fifth of them lost on the way.
+    const uint64_t before = s.LinkHealth().samplesTaken;
+    for (int i = 1; i <= 11; ++i) {
+        ++sampleNumber;
+        if (i == 5) continue;
+        SampleData sample = sim::MakeSimSample(sampleNumber);
+        sample.step = 2;
+        samples->QueueSample(sample);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!samples->Idle() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(samples->Idle()) << "the simulator sent no burst within 20 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int ticksWithSamples = 0;
+    while (s.LinkHealth().samplesTaken < before + 10 && std::chrono::steady_clock::now() < limit) {
+        const uint64_t taken = s.LinkHealth().samplesTaken;
+        w->DataTick();
+        ticksWithSamples += s.LinkHealth().samplesTaken > taken;
+    }
+    ASSERT_EQ(s.LinkHealth().samplesTaken, before + 10) << "the window took no ten samples";
+    EXPECT_EQ(events.Count(kSessionSampleTaken), 10);
+    EXPECT_EQ(events.Count(kSessionNewData), ticksWithSamples);
+    EXPECT_LT(ticksWithSamples, 10) << "the burst was drawn sample by sample";
+    s.RemoveEventHandler(&events);
+
+    EXPECT_EQ(s.LinkHealth().samplesLost, 1u);
+    const auto lossTold = [&] {
+        ui::Application::Instance()->ProcessPendingEvents();
+        return std::count_if(
+            log.informArgs.begin(), log.informArgs.end(),
+            [](const std::string& t) { return t.find("lost on the link") != std::string::npos; });
+    };
+    EXPECT_EQ(lossTold(), 1);
+    ASSERT_FALSE(log.informArgs.empty());
+    EXPECT_EQ(log.informArgs.back().rfind("1 sample(s) of this measurement", 0), 0u)
+        << log.informArgs.back();
+    // A later loss in the same transect is not told again.
+    sampleNumber += 2;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    EXPECT_EQ(s.LinkHealth().samplesLost, 3u);
+    EXPECT_EQ(lossTold(), 1);
+    container->CloseAll();
+}
+
+// The instrument freezes just as the step to "Start Moving" goes out: the window says it
+// waits for the instrument, and the step goes through once the instrument answers again.
+TEST_F(SessionWindowSimTest, AnInstrumentFrozenAsAStepGoesOutIsSaidToBeWaitedFor) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    w->ChangeProcessStep(kStepStart, 1);
+    w->ChangeProcessStep(kStepNext, 0);
+    ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 2}));
+    int waiting = 0;
+    log.onShow = [&](uint32_t id) {
+        if (id != session_text::kWaitingForInstrument) return;
+        ++waiting;
+        instrument->SetLate(0);  // the instrument goes on after this freeze
+    };
+    // Frozen for 3 s, as a stopped process that goes on again: every packet in hand is
+    // answered that late.
+    instrument->SetLate(3000);
+    const auto start = std::chrono::steady_clock::now();
+    w->ChangeProcessStep(kStepNext, 0);  // F5 "Start Moving"
+    const auto took = std::chrono::steady_clock::now() - start;
+    log.onShow = nullptr;
+    EXPECT_EQ(waiting, 1) << "nothing said the window waits for the instrument";
+    EXPECT_GE(took, std::chrono::milliseconds(2000));
+    EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 3}));
+    // A step the instrument answers at once says nothing of waiting.
+    log.onShow = [&](uint32_t id) { waiting += id == session_text::kWaitingForInstrument; };
+    w->ChangeProcessStep(kStepNext, 0);
+    log.onShow = nullptr;
+    EXPECT_EQ(waiting, 1);
+    EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 4}));
+    container->CloseAll();
+}
+
 TEST_F(SessionWindowSimTest, TheCtdLayoutHasNoSideBarAndThePageTakesTheWidth) {
     OpenRequest request;
     request.path = SessionWindowContainer::kNewConnection;
@@ -833,6 +1017,18 @@ bool PressF5(CMainFrame& frame) {
     return taken;
 }
 
+// The threads of this process of the name (as the kernel keeps it, 15 characters).
+int ThreadsNamed(const std::string& name) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++n;
+    }
+    return n;
+}
+
 // Takes one more sample of step 4 when the window says its transect ended.
 class LateSample final : public SessionEventHandler {
 public:
@@ -858,6 +1054,7 @@ TEST_F(SessionWindowSimTest, TwoTransectsInARowByF5EachInItsOwnWindowAndFile) {
         w.GetSession()->documentsFolder = folder.Path();
         w.GetSession()->edgeAlarmEnabled = 0;
     });
+    const int pumpsBefore = ThreadsNamed("ZcpPump");
     ASSERT_NE(commands->NewConnection(true), nullptr);
     std::vector<std::string> files;
     std::vector<std::vector<uint32_t>> recorded;
@@ -892,12 +1089,16 @@ TEST_F(SessionWindowSimTest, TwoTransectsInARowByF5EachInItsOwnWindowAndFile) {
         s.RemoveEventHandler(&late);
         EXPECT_TRUE(late.taken);
         EXPECT_EQ(s.recording, 0);
-        for (int i = 0; i < s.Transect().listC.Count(); ++i)
-            if (s.Transect().listC.At(i)->data.step >= 2)
-                numbers.push_back(s.Transect().listC.At(i)->data.sampleNumber);
+        // The finished window holds its samples once, as an opened recording does.
+        EXPECT_EQ(s.Transect().listC.Count(), 0);
+        for (int i = 0; i < s.Transect().listB.Count(); ++i)
+            if (s.Transect().listB.At(i)->data.step >= 2)
+                numbers.push_back(s.Transect().listB.At(i)->data.sampleNumber);
         recorded.push_back(numbers);
     }
     ASSERT_EQ(container->GetCount(), 3);
+    // Only the live window pumps the link: the finished transects' windows hold no thread.
+    EXPECT_EQ(ThreadsNamed("ZcpPump"), pumpsBefore + 1);
     // The instrument's clock gave both transects one name: the second took the next
     // free one and said so.
     ASSERT_EQ(files.size(), 2u);
