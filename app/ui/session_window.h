@@ -85,9 +85,9 @@ inline constexpr uint32_t kNoResults = 29987;
 inline constexpr uint32_t kInstrumentSilent = 29988;
 inline constexpr uint32_t kRecordingKept = 29989;
 // A step change the instrument has not answered for a while.
-inline constexpr uint32_t kWaitingForInstrument = 29944;
+inline constexpr uint32_t kWaitingForInstrument = 29946;
 // Samples lost on the link: "%1" how many so far.
-inline constexpr uint32_t kSamplesLost = 29945;
+inline constexpr uint32_t kSamplesLost = 29947;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
