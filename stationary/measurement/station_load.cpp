@@ -281,7 +281,7 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
         // when the file ended, or one whose record never reached it whole.
         unfinishedStationSamples_ = 0;
         const auto& kept = model_.loadedStations.records;
-        for (const StationRecord& sample : model_.samples.records) {
+        for (const StationSampleEntry& sample : model_.samples.records) {
             const uint16_t id = sample.data.stationSetup.stationId;
             if (std::none_of(kept.begin(), kept.end(), [id](const StationRecord& r) {
                     return r.data.stationSetup.stationId == id;
