@@ -3,15 +3,9 @@
 // data file loaded back.
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <cstddef>
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 #include "stationary/measurement/station_measurement_controller.h"
 #include "tests/stationary/measurement/station_link_fixture.h"
+#include "tests/support/heap_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -162,17 +156,8 @@ TEST_F(StationRecordingTest, TheWrittenFileLoadsBackWithTheSameStations) {
 }
 
 // The heap a section's recorded samples hold: at most the size of a sample in its file
-// (18.7 KB, as a transect's samples are bounded), however long the section runs. The
-// release stage measures it through mallinfo2; under the address sanitizer its own
-// allocator is asked.
-size_t StationRecordingHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
+// (18.7 KB, as a transect's samples are bounded), however long the section runs
+// (bench/station_recording_bench.cpp gives the figure).
 TEST_F(StationRecordingTest, ALongStationsSamplesKeepMemoryFlat) {
     Prepare(1, 10000, 5000);
     controller->BeginStationMeasurement();
@@ -185,10 +170,10 @@ TEST_F(StationRecordingTest, ALongStationsSamplesKeepMemoryFlat) {
         }
     };
     ASSERT_NO_FATAL_FAILURE(feed(1, 61));
-    const size_t before = StationRecordingHeapBytes();
+    const size_t before = HeapBytesInUse();
     const int kept = session->Model().samples.Count();
     ASSERT_NO_FATAL_FAILURE(feed(61, 661));  // ten minutes
-    const size_t after = StationRecordingHeapBytes();
+    const size_t after = HeapBytesInUse();
     const int added = session->Model().samples.Count() - kept;
     ASSERT_EQ(added, 600);
     const double perSample = (double(after) - double(before)) / added;
