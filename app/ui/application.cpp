@@ -15,6 +15,7 @@
 #include "base/ui/localizer_ui.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/grab.h"
@@ -69,6 +70,7 @@ protected:
         if (id == kLinkWatch) {
             if (!Linked()) return;
             KillTimer(id);
+            linkedAtMs_ = platform::TickCountMs();
             Log(LogLevel::Info, kApplicationLogTag, "automation: the session is linked");
             for (size_t i = 0; i < automation_.timedCommands.size(); ++i)
                 if (automation_.timedCommands[i].afterLink)
@@ -79,9 +81,31 @@ protected:
         if (id >= kFirstCommand) {
             // A step timed from the link waits while the window is busy, as a user
             // waits for the program to finish what it is doing.
-            if (automation_.timedCommands[size_t(id - kFirstCommand)].afterLink && !Linked()) {
+            const auto& command = automation_.timedCommands[size_t(id - kFirstCommand)];
+            if (command.afterLink && !Linked()) {
                 SetTimer(id, kLinkWatchMs);
                 return;
+            }
+            // ... and keeps their pace after it: a step postponed by a busy window takes
+            // the ones after it back by as long, so that two steps due meanwhile do not go
+            // out together (a second press of the step key so soon is taken for the same).
+            if (command.afterLink) {
+                for (size_t i = 0; i < automation_.timedCommands.size(); ++i) {
+                    const auto& other = automation_.timedCommands[i];
+                    if (other.afterLink && other.atMs < command.atMs && !fired_[i]) {
+                        SetTimer(id, kLinkWatchMs);
+                        return;
+                    }
+                }
+                const uint64_t now = platform::TickCountMs();
+                if (linkedAtMs_ == 0) linkedAtMs_ = now;
+                const uint64_t due = linkedAtMs_ + uint64_t(command.atMs) + delayMs_;
+                if (now < due) {
+                    SetTimer(id, uint32_t(due - now));
+                    return;
+                }
+                delayMs_ = now - linkedAtMs_ - uint64_t(command.atMs);
+                fired_[size_t(id - kFirstCommand)] = true;
             }
             const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
             Log(LogLevel::Info, kApplicationLogTag, "automation: %s", name.c_str());
@@ -134,6 +158,10 @@ private:
     CMainFrame& frame_;
     CommandRegistry& commands_;
     Automation automation_;
+    // When the session linked, and how late its steps run behind their times.
+    uint64_t linkedAtMs_ = 0;
+    uint64_t delayMs_ = 0;
+    std::vector<bool> fired_ = std::vector<bool>(automation_.timedCommands.size());
 };
 
 }  // namespace

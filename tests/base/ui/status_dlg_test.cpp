@@ -211,15 +211,18 @@ TEST_F(StatusDlgTest, AResultOfSeveralLinesIsShownWhole) {
     const ui::Rect oneLine = dlg.GetItemRect(StatusDlg::kStatusLine);
     const ui::Rect window = dlg.GetWindowRect();
     ui::Rect shown, button;
+    int needed = 0;
     Later([&] {
         shown = dlg.GetItemRect(StatusDlg::kStatusLine);
+        needed = dlg.ItemTextHeight(StatusDlg::kStatusLine, shown.Width());
         button = dlg.GetItemRect(StatusDlg::kCancelButton);
         QTest::mouseClick(Native(StatusDlg::kCancelButton), Qt::LeftButton);
     });
     dlg.WaitForButton(u"Connection is lost with the Tessaro system. \nClose the software, check "
                       u"the connection and reopen the measurement file.",
                       u"Close");
-    EXPECT_GE(shown.Height(), 3 * oneLine.Height()) << "two lines, the second one wrapped";
+    EXPECT_GT(shown.Height(), oneLine.Height()) << "the line grew";
+    EXPECT_GE(shown.Height(), needed) << "both lines whole";
     EXPECT_GE(button.top, shown.bottom) << "the button below the whole text";
     dlg.Begin(nullptr, u"Starting a station", true, false, false);
     EXPECT_EQ(dlg.GetItemRect(StatusDlg::kStatusLine).Height(), oneLine.Height());

@@ -332,6 +332,7 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
     // The discharge summary of the reopened transect shows it in its corrected column.
     TransectList& list = app.Transects(0);
     list.Add(&transectFile);
+    catalog.AppendDefaultLists();
     DischargeSummaryTable table(catalog, list);
     table.Fill({});
     ASSERT_EQ(table.TransectRows(), 1);
