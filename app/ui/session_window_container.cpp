@@ -528,11 +528,21 @@ void SessionWindowContainer::PostRetiredCleanup() {
     ui::Application::Instance()->Post([this, alive] {
         const std::shared_ptr<bool> living = alive.lock();
         if (!living || !*living) return;
-        // A window still inside an operation of its own goes once that is over.
-        std::erase_if(retired_,
-                      [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
-        if (!retired_.empty()) PostRetiredCleanup();
+        DeleteRetired();
     });
+}
+
+void SessionWindowContainer::DeleteRetired() {
+    std::erase_if(retired_, [](const std::unique_ptr<ISessionWindow>& w) { return !w->Busy(); });
+    // A window still inside an operation of its own goes once that is over. The operation
+    // may wait as long as the user likes (a status panel for its button): it is looked at
+    // again now and then, never at once, which would keep the loop from ever resting.
+    if (retired_.empty()) KillTimer(kRetiredTimerId);
+    else SetTimer(kRetiredTimerId, kRetiredRetryMs);
+}
+
+void SessionWindowContainer::OnTimer(int id) {
+    if (id == kRetiredTimerId) DeleteRetired();
 }
 
 bool SessionWindowContainer::CloseSessionWindow(int index, bool interactive) {

@@ -153,6 +153,7 @@ protected:
     void OnDestroy() override;
     void OnSize(int width, int height) override;
     void OnPaint(platform::ui::Graphics& g) override;
+    void OnTimer(int id) override;
 
 private:
     ISessionWindow* OpenCtdCast(const OpenRequest& request, const std::string& baseName);
@@ -165,6 +166,9 @@ private:
     void ShowFileError(const std::string& path);
     void Retire(std::unique_ptr<ISessionWindow> window);
     void PostRetiredCleanup();
+    // Deletes the retired windows no longer busy; the others are looked at again later
+    // (or, once this window is gone, with it).
+    void DeleteRetired();
     void HideStatus(bool completely);
     void ClearCorrections(bool loop);
 
@@ -179,6 +183,8 @@ private:
     std::vector<SwcEventHandler*> listeners_;
     // Closed windows waiting for the message loop to come back before they are deleted.
     std::vector<std::unique_ptr<ISessionWindow>> retired_;
+    static constexpr int kRetiredTimerId = 1;
+    static constexpr uint32_t kRetiredRetryMs = 100;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool listeningToCatalog_ = false;
 };

@@ -3,6 +3,8 @@
 // the radio-modem link, the battery checks, the firmware warnings and the measurement
 // that continues in a new window after a transect.
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -1408,6 +1410,59 @@ TEST_F(SessionWindowSimTest, ClosingTheWindowWhileItConnectsDoesNotCrash) {
     EXPECT_EQ(commands->NewConnection(true), nullptr);
     EXPECT_EQ(container->GetCount(), 0);
     ui::Application::Instance()->PumpEvents(50, nullptr, [] { return false; });
+}
+
+TEST_F(SessionWindowSimTest, AWindowClosedWhileItWaitsLeavesTheLoopAtRest) {
+    // The window is closed while its connection waits for the user (the port list up):
+    // it stays until the connection is over, and the loop meanwhile rests between events
+    // instead of looking at the closed window without pause.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
+    link = entry;
+    link.linkKind = kScanLinkSerialPort;
+    double busyShare = -1;
+    commands->SetFrontEndMaker([this, &busyShare] {
+        struct Waiting final : ISessionFrontEnd {
+            SessionWindowSimTest* test;
+            double* busyShare;
+            ScanTableEntry e;
+            void ShowStatusById(uint32_t, bool) override {}
+            void ShowStatusText(const std::string&) override {}
+            void HideStatus(bool) override {}
+            void FinishStatusById(uint32_t) override {}
+            bool StatusCancelled() override { return false; }
+            void Inform(uint32_t, uint32_t, bool, const std::string&) override {}
+            bool SelectPortManually(int16_t* p, bool* b, bool* l) override {
+                *p = int16_t(e.port);
+                *b = false;
+                *l = false;
+                test->container->RemoveSessionWindow(test->container->GetWindow(0));
+                // The user takes a while to answer: the loop runs meanwhile.
+                const auto cpu = [] {
+                    timespec t{};
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+                };
+                const double before = cpu();
+                ui::Application::Instance()->PumpEvents(600, nullptr, [] { return false; });
+                *busyShare = (cpu() - before) / 600.0;
+                return true;
+            }
+            bool SelectSystem(const ScanRequest&, const std::string&, ScanTableEntry&) override {
+                return false;
+            }
+            bool SelectBtDevice(BtModem&, std::string*) override { return false; }
+        };
+        auto w = std::make_unique<Waiting>();
+        w->test = this;
+        w->busyShare = &busyShare;
+        w->e = entry;
+        return w;
+    });
+    EXPECT_EQ(commands->NewConnection(true), nullptr);
+    EXPECT_EQ(container->GetCount(), 0);
+    ASSERT_GE(busyShare, 0) << "the port list was not asked for";
+    EXPECT_LT(busyShare, 0.5) << "the loop ran without rest while the closed window waited";
+    ui::Application::Instance()->PumpEvents(200, nullptr, [] { return false; });
 }
 
 TEST_F(SessionWindowSimTest, ManyDataTicksKeepMemoryFlat) {
