@@ -222,6 +222,28 @@ public:
 
 protected:
 
+    // A live window on the clocked instrument at its first transect's start edge, the
+    // edge dialog answered and its alarm off.
+    SessionWindow* WindowAtTheStartEdge() {
+        StartInstrument(ClockedInstrumentScript());
+        if (HasFatalFailure()) return nullptr;
+        app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&,
+                                                bool) { return true; };
+        SessionWindow* w = commands->NewConnection(true);
+        if (!w) return nullptr;
+        w->GetSession()->edgeAlarmEnabled = 0;
+        w->ChangeProcessStep(kStepStart, 1);
+        w->ChangeProcessStep(kStepNext, 0);
+        return w;
+    }
+
+    // How many of the boxes told so far say the words.
+    long Told(const std::string& words) {
+        ui::Application::Instance()->ProcessPendingEvents();
+        return std::count_if(log.informArgs.begin(), log.informArgs.end(),
+                             [&](const std::string& t) { return t.find(words) != std::string::npos; });
+    }
+
     // Records three samples of a transect of the clocked simulated instrument and closes
     // the window; *path is the recording.
     void RecordShortTransect(std::string* path) {
@@ -635,28 +657,16 @@ TEST_F(SessionWindowSimTest, TheLinkAnimationShows15WithoutDataAnd9WhenDataRetur
 }
 
 TEST_F(SessionWindowSimTest, AnInstrumentLostMidTransectIsToldOnceWithWhatIsKept) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
-    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
-        return true;
-    };
-    SessionWindow* w = commands->NewConnection(true);
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
     ASSERT_NE(w, nullptr);
     Session& s = *w->GetSession();
-    s.edgeAlarmEnabled = 0;
-    w->ChangeProcessStep(kStepStart, 1);
-    w->ChangeProcessStep(kStepNext, 0);
     ASSERT_TRUE(TakeSamples(*w, 2, 2));
     ASSERT_EQ(s.recording, 1);
     const std::string file = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
     AheadClock clock;
     w->Collector().SetSilenceClock(&clock);
-    const auto told = [&] {
-        ui::Application::Instance()->ProcessPendingEvents();
-        return std::count_if(log.informArgs.begin(), log.informArgs.end(),
-                             [](const std::string& t) {
-                                 return t.find("stopped answering") != std::string::npos;
-                             });
-    };
+    const auto told = [&] { return Told("stopped answering"); };
     clock.ahead = 12000;
     w->DataTick();
     w->DataTick();
@@ -682,23 +692,12 @@ TEST_F(SessionWindowSimTest, AnInstrumentLostMidTransectIsToldOnceWithWhatIsKept
 // silence; only a real one, of several of the instrument's intervals, is told, once,
 // with its seconds, and no box is stacked on one still open.
 TEST_F(SessionWindowSimTest, TwoSamplesInOneTickAreNoSilenceAndARealOneIsToldOnceInSeconds) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
-    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
-        return true;
-    };
-    SessionWindow* w = commands->NewConnection(true);
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
     ASSERT_NE(w, nullptr);
     Session& s = *w->GetSession();
-    s.edgeAlarmEnabled = 0;
-    w->ChangeProcessStep(kStepStart, 1);
-    w->ChangeProcessStep(kStepNext, 0);
     ASSERT_TRUE(TakeSamples(*w, 1, 2));
-    const auto told = [&] {
-        ui::Application::Instance()->ProcessPendingEvents();
-        return std::count_if(
-            log.informArgs.begin(), log.informArgs.end(),
-            [](const std::string& t) { return t.find("stopped answering") != std::string::npos; });
-    };
+    const auto told = [&] { return Told("stopped answering"); };
     // Stamped 100 ms apart, as an instrument streaming ten a second stamps them.
     const int64_t first = sim::MakeSimSample(sampleNumber + 1).sampleTime;
     for (int burst = 0; burst < 3; ++burst) {
@@ -762,16 +761,10 @@ TEST_F(SessionWindowSimTest, TwoSamplesInOneTickAreNoSilenceAndARealOneIsToldOnc
 // is taken and checked, but the pages are drawn once per tick whatever came; a sample
 // the link lost is counted and told once, with how many.
 TEST_F(SessionWindowSimTest, ATickDrawsOnceForTheSamplesItTookAndLostSamplesAreTold) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
-    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
-        return true;
-    };
-    SessionWindow* w = commands->NewConnection(true);
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
     ASSERT_NE(w, nullptr);
     Session& s = *w->GetSession();
-    s.edgeAlarmEnabled = 0;
-    w->ChangeProcessStep(kStepStart, 1);
-    w->ChangeProcessStep(kStepNext, 0);
     ASSERT_TRUE(TakeSamples(*w, 1, 2));
     EventCounter events;
     s.AddEventHandler(&events);
@@ -802,12 +795,7 @@ TEST_F(SessionWindowSimTest, ATickDrawsOnceForTheSamplesItTookAndLostSamplesAreT
     s.RemoveEventHandler(&events);
 
     EXPECT_EQ(s.LinkHealth().samplesLost, 1u);
-    const auto lossTold = [&] {
-        ui::Application::Instance()->ProcessPendingEvents();
-        return std::count_if(
-            log.informArgs.begin(), log.informArgs.end(),
-            [](const std::string& t) { return t.find("lost on the link") != std::string::npos; });
-    };
+    const auto lossTold = [&] { return Told("lost on the link"); };
     EXPECT_EQ(lossTold(), 1);
     ASSERT_FALSE(log.informArgs.empty());
     EXPECT_EQ(log.informArgs.back().rfind("1 sample(s) of this measurement", 0), 0u)
@@ -823,16 +811,10 @@ TEST_F(SessionWindowSimTest, ATickDrawsOnceForTheSamplesItTookAndLostSamplesAreT
 // The instrument freezes just as the step to "Start Moving" goes out: the window says it
 // waits for the instrument, and the step goes through once the instrument answers again.
 TEST_F(SessionWindowSimTest, AnInstrumentFrozenAsAStepGoesOutIsSaidToBeWaitedFor) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
-    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
-        return true;
-    };
-    SessionWindow* w = commands->NewConnection(true);
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
     ASSERT_NE(w, nullptr);
     Session& s = *w->GetSession();
-    s.edgeAlarmEnabled = 0;
-    w->ChangeProcessStep(kStepStart, 1);
-    w->ChangeProcessStep(kStepNext, 0);
     ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 2}));
     int waiting = 0;
     log.onShow = [&](uint32_t id) {

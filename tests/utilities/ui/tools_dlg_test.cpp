@@ -212,57 +212,77 @@ private:
     CMainDlg& main_;
 };
 
-TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPartial) {
+// What a recorder download cancelled in its progress window left: when Cancel and the
+// final Close were pressed and what the window said then, and the folder it read into.
+struct CancelledDownload {
+    uint64_t cancelledAt = 0, finishedAt = 0;
+    std::string cancelledOn, finalText, folder, documents;
+    std::vector<std::string> listed;
+};
+
+// Downloads every file of the simulated recorder through the real program's recorder
+// dialog, with Cancel pressed once a file is being read and Close on the final message.
+void CancelDownloadOf(std::shared_ptr<sim::SimFileService> files, const TempFolder& home,
+                      CancelledDownload& out) {
     sim::SimConfig config;
     std::string reason;
     ASSERT_TRUE(
         config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
         << reason;
-    auto files = std::make_shared<sim::SimFileService>();
-    files->PutFile({"DATA0001.zdf", 0, 0, std::string(4 << 20, 'a')});
-    // The instrument stops answering part of the way through the file.
-    sim::SimTransferFaults faults;
-    faults.silentAfterRequests = 30;
-    files->SetFaults(faults);
     sim::SimInstrument instrument(config);
     instrument.AddService(files);
     ASSERT_TRUE(instrument.Start());
     const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
     ASSERT_NE(comPort, 0);
-    const std::string documents = home.File("Documents");
-    std::filesystem::create_directories(documents);
-    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    out.documents = home.File("Documents");
+    std::filesystem::create_directories(out.documents);
+    setenv("XDG_DOCUMENTS_DIR", out.documents.c_str(), 1);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", home.Path().c_str(), 1);  // no desktop opener here
     {
         CMainDlg main;
-        ASSERT_TRUE(OpenConnected(main, comPort));
+        EXPECT_TRUE(OpenConnected(main, comPort));
         ProgressPresser presser(main);
-        std::string folder;
         ui::SetDialogHook([&](ui::Dialog& d) {
             auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
             if (!recorder) return;
             d.ClickItem(recorder_text::kDownloadAll);
-            folder = recorder->Tool().LastFolder();
+            out.folder = recorder->Tool().LastFolder();
             d.ClickItem(CDlgRecorder::kClose);
         });
-        main.ClickItem(CMainDlg::kRecorder);
-        ASSERT_NE(presser.cancelledAt, 0u) << "the file was never read";
-        ASSERT_NE(presser.finishedAt, 0u) << "no final message after Cancel";
-        // The wait for the silent instrument lasts a minute; Cancel ends it at once.
-        EXPECT_LT(presser.finishedAt - presser.cancelledAt, 5000u);
-        EXPECT_EQ(presser.finalText, "Download canceled\nThe files are in " + folder);
-        ASSERT_FALSE(folder.empty());
-        EXPECT_EQ(folder.rfind(documents + "/Bravik Data/", 0), 0u) << folder;
-        std::error_code ec;
-        EXPECT_FALSE(std::filesystem::exists(folder + "DATA0001.zdf"));
-        EXPECT_GT(std::filesystem::file_size(folder + "DATA0001.zdf.partial", ec), 0u);
+        if (!::testing::Test::HasFailure()) main.ClickItem(CMainDlg::kRecorder);
+        out.cancelledAt = presser.cancelledAt;
+        out.finishedAt = presser.finishedAt;
+        out.cancelledOn = presser.cancelledOn;
+        out.finalText = presser.finalText;
+        out.listed = presser.listed;
         main.CloseProgram(ui::kIdCancel);
     }
     setenv("PATH", path.c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
     platform::UnregisterComPort(comPort);
     instrument.Stop();
+    ASSERT_NE(out.cancelledAt, 0u) << "the file was never read";
+    ASSERT_NE(out.finishedAt, 0u) << "no final message after Cancel";
+    ASSERT_FALSE(out.folder.empty());
+}
+
+TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPartial) {
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(4 << 20, 'a')});
+    // The instrument stops answering part of the way through the file.
+    sim::SimTransferFaults faults;
+    faults.silentAfterRequests = 30;
+    files->SetFaults(faults);
+    CancelledDownload d;
+    ASSERT_NO_FATAL_FAILURE(CancelDownloadOf(files, home, d));
+    // The wait for the silent instrument lasts a minute; Cancel ends it at once.
+    EXPECT_LT(d.finishedAt - d.cancelledAt, 5000u);
+    EXPECT_EQ(d.finalText, "Download canceled\nThe files are in " + d.folder);
+    EXPECT_EQ(d.folder.rfind(d.documents + "/Bravik Data/", 0), 0u) << d.folder;
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(d.folder + "DATA0001.zdf"));
+    EXPECT_GT(std::filesystem::file_size(d.folder + "DATA0001.zdf.partial", ec), 0u);
 }
 
 TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
@@ -309,69 +329,34 @@ TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
 }
 
 TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyTheFileLines) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'b')});
     files->PutFile({"DATA0002.zdf", 0, 0, std::string(16 << 20, 'a')});
-    sim::SimInstrument instrument(config);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
-    const std::string documents = home.File("Documents");
-    std::filesystem::create_directories(documents);
-    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", home.Path().c_str(), 1);  // no desktop opener here
-    {
-        CMainDlg main;
-        ASSERT_TRUE(OpenConnected(main, comPort));
-        ProgressPresser presser(main);
-        std::string folder;
-        ui::SetDialogHook([&](ui::Dialog& d) {
-            auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
-            if (!recorder) return;
-            d.ClickItem(recorder_text::kDownloadAll);
-            folder = recorder->Tool().LastFolder();
-            d.ClickItem(CDlgRecorder::kClose);
-        });
-        main.ClickItem(CMainDlg::kRecorder);
-        ASSERT_NE(presser.cancelledAt, 0u) << "the file was never read";
-        ASSERT_NE(presser.finishedAt, 0u) << "no final message after Cancel";
-        // Cancel is asked after every block that arrives: the read stops at once.
-        const uint64_t stopMs = presser.finishedAt - presser.cancelledAt;
-        EXPECT_LT(stopMs, 2000u);
-        std::printf("Cancel to the final message: %llu ms\n", static_cast<unsigned long long>(stopMs));
-        EXPECT_EQ(presser.finalText, "Download canceled\nThe files are in " + folder);
-        // The first count, within the first second, already gives the rate of the data.
-        EXPECT_EQ(presser.cancelledOn.rfind("Reading DATA0002.zdf (", 0), 0u) << presser.cancelledOn;
-        EXPECT_EQ(presser.cancelledOn.find(" 0.00 kb/s"), std::string::npos) << presser.cancelledOn;
-        ASSERT_FALSE(folder.empty());
-        std::error_code ec;
-        EXPECT_TRUE(std::filesystem::exists(folder + "DATA0001.zdf"));
-        EXPECT_FALSE(std::filesystem::exists(folder + "DATA0002.zdf"));
-        const auto kept = std::filesystem::file_size(folder + "DATA0002.zdf.partial", ec);
-        EXPECT_GT(kept, 0u);
-        EXPECT_LT(kept, uint64_t(16 << 20));
-        // The list holds the lines of the files, and none of the read's running counts.
-        bool downloadedLine = false, partialLine = false;
-        for (const std::string& line : presser.listed) {
-            EXPECT_NE(line.rfind("Reading", 0), 0u) << line;
-            downloadedLine = downloadedLine || line == "DATA0001.zdf successfully downloaded";
-            partialLine = partialLine || line.find("DATA0002.zdf.partial") != std::string::npos;
-        }
-        EXPECT_TRUE(downloadedLine);
-        EXPECT_TRUE(partialLine) << "the partial file is not named";
-        main.CloseProgram(ui::kIdCancel);
+    CancelledDownload d;
+    ASSERT_NO_FATAL_FAILURE(CancelDownloadOf(files, home, d));
+    // Cancel is asked after every block that arrives: the read stops at once.
+    const uint64_t stopMs = d.finishedAt - d.cancelledAt;
+    EXPECT_LT(stopMs, 2000u);
+    std::printf("Cancel to the final message: %llu ms\n", static_cast<unsigned long long>(stopMs));
+    EXPECT_EQ(d.finalText, "Download canceled\nThe files are in " + d.folder);
+    // The first count, within the first second, already gives the rate of the data.
+    EXPECT_EQ(d.cancelledOn.rfind("Reading DATA0002.zdf (", 0), 0u) << d.cancelledOn;
+    EXPECT_EQ(d.cancelledOn.find(" 0.00 kb/s"), std::string::npos) << d.cancelledOn;
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::exists(d.folder + "DATA0001.zdf"));
+    EXPECT_FALSE(std::filesystem::exists(d.folder + "DATA0002.zdf"));
+    const auto kept = std::filesystem::file_size(d.folder + "DATA0002.zdf.partial", ec);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, uint64_t(16 << 20));
+    // The list holds the lines of the files, and none of the read's running counts.
+    bool downloadedLine = false, partialLine = false;
+    for (const std::string& line : d.listed) {
+        EXPECT_NE(line.rfind("Reading", 0), 0u) << line;
+        downloadedLine = downloadedLine || line == "DATA0001.zdf successfully downloaded";
+        partialLine = partialLine || line.find("DATA0002.zdf.partial") != std::string::npos;
     }
-    setenv("PATH", path.c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
+    EXPECT_TRUE(downloadedLine);
+    EXPECT_TRUE(partialLine) << "the partial file is not named";
 }
 
 }  // namespace
