@@ -268,27 +268,36 @@ TEST(StationRecordingCrashTest, AStationRecordingKilledAtARandomSampleKeepsEvery
     for (bool afterReport : {true, false}) RunCrashCase(afterReport, random);
 }
 
+// A child's link to the instrument on the terminal, its samples queued as the session
+// window has them.
+struct ChildLink {
+    bool Open(const char* device) {
+        if (!port.OpenByPath(device)) return false;
+        port.SetBaudRate(115200);
+        reader.Attach(&port, 16399);
+        writer.Attach(&port);
+        client.Attach(&reader, &writer);
+        return collector.EnableDataQueue(true);
+    }
+    ComPortDriver port;
+    ZcpReader reader;
+    ZcpWriter writer;
+    ZcpClient client;
+    ZcpSystemInfo info;
+    SystemConnection connection{client, info};
+    StationDataCollector collector{connection};
+};
+
 // The child: records one long station from the instrument on the terminal until it is
 // killed (or, should the parent be gone, a minute has passed).
 TEST(StationRecordingCrashTest, DISABLED_ChildRecordsUntilKilled) {
     const char* device = std::getenv(kDeviceVariable);
     const char* folder = std::getenv(kFolderVariable);
     ASSERT_TRUE(device && folder);
-    ComPortDriver port;
-    ASSERT_TRUE(port.OpenByPath(device));
-    port.SetBaudRate(115200);
-    ZcpReader reader;
-    ZcpWriter writer;
-    ZcpClient client;
-    reader.Attach(&port, 16399);
-    writer.Attach(&port);
-    client.Attach(&reader, &writer);
-    ZcpSystemInfo info;
-    SystemConnection connection(client, info);
-    StationDataCollector collector(connection);
-    ASSERT_TRUE(collector.EnableDataQueue(true));
+    ChildLink link;
+    ASSERT_TRUE(link.Open(device));
     StationSession session;
-    session.SetLink(&connection, &collector);
+    session.SetLink(&link.connection, &link.collector);
     StationSetup& station = session.pendingStation.data.stationSetup;
     station.stationId = station.stationNumber = 1;
     station.stationAvgTime = 100000;
@@ -312,7 +321,7 @@ TEST(StationRecordingCrashTest, DISABLED_ChildRecordsUntilKilled) {
         }
     }
     session.SetLink(nullptr, nullptr);
-    client.Attach(nullptr, nullptr);
+    link.client.Attach(nullptr, nullptr);
 }
 
 // The section child: a start edge and six stations of three samples each from the
@@ -330,23 +339,12 @@ TEST(StationRecordingCrashTest, DISABLED_ChildMeasuresASection) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     signal(SIGXFSZ, SIG_DFL);
-    ComPortDriver port;
-    ASSERT_TRUE(port.OpenByPath(device));
-    port.SetBaudRate(115200);
-    ZcpReader reader;
-    ZcpWriter writer;
-    ZcpClient client;
-    reader.Attach(&port, 16399);
-    writer.Attach(&port);
-    client.Attach(&reader, &writer);
-    ZcpSystemInfo info;
-    SystemConnection connection(client, info);
-    StationDataCollector collector(connection);
-    ASSERT_TRUE(collector.EnableDataQueue(true));
+    ChildLink link;
+    ASSERT_TRUE(link.Open(device));
     Localizer language;
     StationParameterCatalog catalog(language, 0);
     StationSession session;
-    session.SetLink(&connection, &collector);
+    session.SetLink(&link.connection, &link.collector);
     ASSERT_EQ(session.NewInstrumentFile(folder, "crash"), 1);
     const std::string path = session.FilePath();
     std::printf("ready\n");
@@ -418,7 +416,7 @@ TEST(StationRecordingCrashTest, DISABLED_ChildMeasuresASection) {
         platform::SleepMs(5);
     }
     session.SetLink(nullptr, nullptr);
-    client.Attach(nullptr, nullptr);
+    link.client.Attach(nullptr, nullptr);
 }
 
 }  // namespace tessaro
