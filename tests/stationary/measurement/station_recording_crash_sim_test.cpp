@@ -237,7 +237,9 @@ void RunSectionCrashCase(const std::string& saveLimit, std::mt19937& random) {
     // when it was killed between a sample's write and its report).
     EXPECT_GE(back.UnfinishedStationSamples(), unfinished);
     EXPECT_LE(back.UnfinishedStationSamples(), unfinished + 1);
-    if (!saveLimit.empty()) {
+    // A save cut within its first bytes ends before any station record of it began: the
+    // file is only said to be damaged. Further in, the cut-off station record is told.
+    if (!saveLimit.empty() && std::stoi(saveLimit.substr(saveLimit.find(':') + 1)) >= 10) {
         EXPECT_GT(back.TornStationRecords(), 0u) << "the cut-off station record is told";
     }
 }
