@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1236,7 +1238,7 @@ TEST_F(StationSessionWindowSim, ADocumentsFolderThatCannotTakeTheFileIsToldAndAn
         w.ChangeStep(kStationNext, 0);
         const auto told = std::count_if(boxes.begin(), boxes.end(), [&](const std::string& b) {
             return b.find("cannot be created in " + blocked) != std::string::npos &&
-                   b.find("Not a directory") != std::string::npos;
+                   b.find(std::strerror(ENOTDIR)) != std::string::npos;  // in the user's language
         });
         EXPECT_EQ(told, c.asked ? 1 : 0) << "told once, naming the folder and why";
         EXPECT_EQ(asked.size(), size_t(c.asked && !c.chosen.empty() ? 1 : 0));
