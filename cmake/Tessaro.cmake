@@ -68,6 +68,14 @@ set(TESSARO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity translation 
 # by running the executable after it is linked; N > 0 runs each executable as a few
 # shards of about N cases in one process each (CI, see _tessaro_add_test_shards).
 set(TESSARO_TEST_SHARD_SIZE 0 CACHE STRING "Test cases per CTest shard (0: one test per case)")
+# Options for the test executables' own sources only, after the tree's (the libraries
+# they test keep the tree's): CI's release tree builds its few test executables at -O0,
+# where their heap measurements read the same and compile in half the time.
+set(TESSARO_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test executables' own sources")
+# The parallel level CTest will run this tree's tests with (scripts/test.sh sets it): the
+# program's real-time tests take all its slots but one (tests/app/ui). 0: unknown, and
+# those tests then run alone.
+set(TESSARO_TEST_JOBS 0 CACHE STRING "CTest's -j for this tree (0: not known)")
 # Folders (and their test folders) compiled file by file even in a unity build: every
 # folder is unity-safe now, so the list is empty; a folder goes on it only while a
 # clash in it is being renamed away.
@@ -181,7 +189,7 @@ endfunction()
 
 function(_tessaro_test_executable name srcs deps properties per_case)
   add_executable(${name} ${srcs})
-  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS} ${TESSARO_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
   tessaro_unity(${name})
   if(TESSARO_TEST_SHARD_SIZE GREATER 0 AND NOT per_case)

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs, stage by stage (each stage builds only the
 # targets it runs, in its own tree under build/):
-#  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs
-#     and benchmarks, and every benchmark run once on a small input (tests labelled
+#  1. release: the way users build (GCC, -O2, warnings as errors): libraries, programs,
+#     demos and benchmarks, and every benchmark run once on a small input (tests labelled
 #     "bench"). The unit tests build and run in the asan tree (building them at -O2 as
 #     well took more than half of this tree's compile time), but for those that measure
 #     the heap through mallinfo2, which the sanitizers' allocator does not fill in: they
-#     skip there and run here (names ending in "MemoryFlat" or holding "MemoryStaysFlat");
+#     skip there and run here (names ending in "MemoryFlat" or holding "MemoryStaysFlat"),
+#     their own sources at -O0 against the -O2 libraries;
 #  2. tsan: the tests labelled "threads" under ThreadSanitizer (no user interface): the
 #     test executables of the code that starts threads (live path, sessions against the
 #     simulator, recorders, scanners, schedulers);
 #  3. asan: every unit test under AddressSanitizer and UndefinedBehaviorSanitizer, the
 #     fuzz harnesses' corpora among them (tests labelled "fuzz": each harness linked with
 #     a replay main runs every input of its corpus once; the clang/libFuzzer build for
-#     fuzzing sessions is -DTESSARO_FUZZ=ON, see tests/fuzz/README.md);
+#     fuzzing sessions is -DTESSARO_FUZZ=ON, see tests/fuzz/README.md); the demos, which
+#     no test runs, are built in stage 1 only;
 #  4. locale: the asan tree's tests labelled "numbers" once more under LANG=de_DE.UTF-8,
 #     so numbers in files, on the wire, in settings and in shown texts cannot start
 #     following the locale. "numbers" is every test folder's label but those whose code
@@ -26,7 +28,8 @@
 # default ccache's own per-user folder). The last line of the output is a ctest summary.
 # Every tree is a unity build (TESSARO_UNITY: each library and test executable compiles
 # in batches of sources, see cmake/Tessaro.cmake), which roughly thirds the compile time
-# of a cold run. TESSARO_JOBS overrides the number of parallel jobs.
+# of a cold run. TESSARO_JOBS overrides the number of parallel jobs; the program's
+# real-time tests take all of CTest's slots but one (TESSARO_TEST_JOBS, tests/app/ui).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -68,7 +71,8 @@ configure() {
   shift
   cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" -DTESSARO_BUILD_TESTS=ON \
         -DTESSARO_BUILD_BENCH=ON -DTESSARO_BUILD_UI=ON -DTESSARO_FUZZ=OFF -DTESSARO_SANITIZE=OFF \
-        -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON -DTESSARO_TEST_SHARD_SIZE=0 "$@" >/dev/null
+        -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON -DTESSARO_TEST_SHARD_SIZE=0 \
+        -DTESSARO_TEST_JOBS="$jobs" -DTESSARO_TEST_COMPILE_OPTIONS= "$@" >/dev/null
 }
 # A stage whose selection holds no test fails instead of passing.
 run_tests() {
@@ -76,7 +80,7 @@ run_tests() {
 }
 
 stage "release: build the libraries, programs and benchmarks"
-configure release -DCMAKE_BUILD_TYPE=Release
+configure release -DCMAKE_BUILD_TYPE=Release -DTESSARO_TEST_COMPILE_OPTIONS=-O0
 # The test executables holding the heap measurements (see the header) and nothing else.
 heap_test_executables=(test_app_ui test_plot test_stationary_ui)
 cmake --build build/release -j "$jobs" --target tessaro_all_but_tests "${heap_test_executables[@]}"
@@ -91,10 +95,10 @@ cmake --build build/tsan -j "$jobs" --target tessaro_threads_tests
 stage "tsan: run the tests labelled threads"
 run_tests --test-dir build/tsan -L threads
 
-stage "asan: build everything but the benchmarks"
+stage "asan: build everything but the benchmarks and the demos"
 configure asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF \
           "${sharded[@]}" "${line_tables[@]}"
-cmake --build build/asan -j "$jobs"
+cmake --build build/asan -j "$jobs" --target tessaro_all_but_demos
 # The cache figures are informative only: a run with nothing left to compile prints none.
 if command -v ccache >/dev/null; then ccache --show-stats | grep -iE "hits|misses" | head -3 || true; fi
 stage "asan: run every test"
