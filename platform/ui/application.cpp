@@ -23,9 +23,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/stopwatch.h"
@@ -401,6 +403,28 @@ bool Application::PumpEvents(uint32_t ms, const Window* inputFor,
     const bool quit = impl_->pumpQuit;
     impl_->pumpQuit = outerQuit;
     impl_->inputFor.pop_back();
+    --impl_->pumpDepth;
+    return quit;
+}
+
+bool Application::PumpEventsWithoutInput(uint32_t ms, const std::function<bool()>& stop) {
+    ++impl_->pumpDepth;
+    const bool outerQuit = impl_->pumpQuit;
+    impl_->pumpQuit = false;
+    // Input from the window system is held back, not dropped; timers do not fire. Without
+    // timers the loop would not wake by itself, so it looks again every millisecond.
+    const QEventLoop::ProcessEventsFlags flags =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    platform::Stopwatch watch;
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        if (impl_->pumpQuit) break;
+        if (stop && stop()) break;
+        if (watch.ElapsedMs() >= ms) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool quit = impl_->pumpQuit;
+    impl_->pumpQuit = outerQuit;
     --impl_->pumpDepth;
     return quit;
 }
