@@ -344,8 +344,9 @@ bool StatusDlg::PumpMessages(uint32_t ms) {
     if (!shown) {
         // No window of ours is up, yet an operation waiting on an instrument that froze
         // must not make the program deaf: the windows repaint, and a close or a stop
-        // signal is heard and cancels the wait. Input waits for the loop outside and no
-        // timer fires meanwhile, so nothing the user or a timer starts runs inside it.
+        // signal is heard and cancels the wait. Key and mouse input is dropped, as it is
+        // for other windows while this window is up, and no timer fires meanwhile: nothing
+        // the user or a timer would start runs inside the wait.
         quit = app->PumpEventsWithoutInput(ms, stop);
     } else {
         // Input for other windows is dropped meanwhile; everything else runs.

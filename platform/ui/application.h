@@ -146,11 +146,12 @@ public:
     // meanwhile; that request is consumed and does not end Run.
     bool PumpEvents(uint32_t ms, const Window* inputFor, const std::function<bool()>& stop);
     // Runs what arrives for up to ms milliseconds (one pass for 0) or until stop() answers
-    // true, except key and mouse input and timers: windows repaint, a window's close, the
-    // stop signals and posted work and messages are handled; input waits for the next
-    // loop that takes it, and no timer handler runs inside the caller. For a wait that
-    // has no window of its own up. Answers true when a quit request arrived meanwhile;
-    // that request is consumed as in PumpEvents.
+    // true, but no timer and no key or mouse input: windows repaint, and a window's close,
+    // the stop signals and posted work and messages are handled; key and mouse input for
+    // any window is dropped, as PumpEvents drops it for the windows it does not serve, and
+    // timers fire once the caller is back in a loop of its own. For a wait that has no
+    // window of its own up. Answers true when a quit request arrived meanwhile; that
+    // request is consumed as in PumpEvents.
     bool PumpEventsWithoutInput(uint32_t ms, const std::function<bool()>& stop);
     // The code of the last quit request a PumpEvents or PumpEventsWithoutInput consumed
     // (for passing it on).

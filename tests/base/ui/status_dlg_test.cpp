@@ -140,9 +140,10 @@ TEST_F(StatusDlgTest, PumpWithTheDialogHiddenSleeps) {
 
 // An operation that waits without the window up (an instrument frozen before anything was
 // shown) leaves the program able to hear that it should end: a window's close that arrives
-// meanwhile is handled and a quit cancels the wait; a timer's handler is held back until
-// the loop outside runs, so nothing it would start runs inside the wait.
-TEST_F(StatusDlgTest, WithTheDialogHiddenThePumpHearsACloseAndAQuitButRunsNoTimer) {
+// meanwhile is handled and a quit cancels the wait. Nothing the user or a timer would
+// start runs inside the wait: a click is dropped, as for other windows while the window is
+// up, and a timer's handler waits for the loop outside.
+TEST_F(StatusDlgTest, WithTheDialogHiddenThePumpHearsACloseAndAQuitButRunsNoTimerOrClick) {
     struct Ticking final : ui::Window {
         int ticks = 0;
         void OnTimer(int) override { ++ticks; }
@@ -156,13 +157,19 @@ TEST_F(StatusDlgTest, WithTheDialogHiddenThePumpHearsACloseAndAQuitButRunsNoTime
     } closing;
     ASSERT_TRUE(ticking.Create(nullptr, {0, 0, 60, 40}, "ticking", ui::kStyleVisible));
     ASSERT_TRUE(closing.Create(nullptr, {0, 0, 60, 40}, "closing", ui::kStyleVisible));
+    int clicks = 0;
+    ticking.CreateControl(ui::ControlKind::Button, 5, {0, 0, 50, 20}, "press");
+    QObject::connect(static_cast<QAbstractButton*>(ui::NativeItem(ticking, 5)),
+                     &QAbstractButton::pressed, [&] { ++clicks; });
     ticking.SetTimer(1, 1);
     QCoreApplication::postEvent(ui::NativeWidget(closing), new QCloseEvent);
+    Later([&] { QTest::mouseClick(ui::NativeItem(ticking, 5), Qt::LeftButton); });
     platform::Stopwatch watch;
     EXPECT_FALSE(dlg.PumpMessages(300));
     EXPECT_GE(watch.ElapsedMs(), 299u);
     EXPECT_TRUE(closing.closed) << "the close was not heard while the operation waited";
     EXPECT_EQ(ticking.ticks, 0) << "a timer ran inside the wait";
+    EXPECT_EQ(clicks, 0) << "a click acted inside the wait";
     app.PumpEvents(100, nullptr, [&] { return ticking.ticks > 0; });
     EXPECT_GT(ticking.ticks, 0) << "the timer was lost, not held back";
     ticking.KillTimer(1);
