@@ -334,12 +334,25 @@ bool StatusDlg::PumpMessages(uint32_t ms) {
     if (controller_.mirrorPending) CopyPendingMessages();
     if (cancelled_) return true;
     ui::Application* app = ui::Application::Instance();
-    if (controller_.nestingCount == 0 || !app || !IsWindow()) {
+    const bool shown = controller_.nestingCount > 0 && IsWindow();
+    if (!app || (!shown && !app->IsUiThread())) {
         if (ms != 0) platform::SleepMs(ms);
         return false;
     }
-    // Input for other windows is dropped meanwhile; everything else runs.
-    if (app->PumpEvents(ms, this, [this] { return cancelled_; })) {
+    const auto stop = [this] { return cancelled_; };
+    bool quit = false;
+    if (!shown) {
+        // No window of ours is up, yet an operation waiting on an instrument that froze
+        // must not make the program deaf: the windows repaint, and a close or a stop
+        // signal is heard and cancels the wait. Key and mouse input is dropped, as it is
+        // for other windows while this window is up, and no timer fires meanwhile: nothing
+        // the user or a timer would start runs inside the wait.
+        quit = app->PumpEventsWithoutInput(ms, stop);
+    } else {
+        // Input for other windows is dropped meanwhile; everything else runs.
+        quit = app->PumpEvents(ms, this, stop);
+    }
+    if (quit) {
         // The program is ending (its main window went while this waited): the wait is
         // cancelled and the quit goes on to the loop outside, which would otherwise never
         // see it.

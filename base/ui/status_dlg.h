@@ -75,7 +75,9 @@ public:
     const std::vector<StatusMessage>& Messages() const { return messages_; }
 
     // Runs the window's messages for ms milliseconds or until cancel; true when
-    // cancelled (a quit request cancels too and is consumed).
+    // cancelled (a quit request cancels too; it is passed on to the loop outside). With
+    // the window not shown it still hears a close or a quit for that long, but drops key
+    // and mouse input and runs no timer; off the user-interface thread it only sleeps.
     bool PumpMessages(uint32_t ms);
     // Shows the final text, relabels the button and waits until it is pressed; then
     // hides the window and resets the nesting, the messages and the cancel flag. Under

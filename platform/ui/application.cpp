@@ -23,9 +23,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/stopwatch.h"
@@ -153,7 +155,13 @@ struct Application::Impl {
     int pumpDepth = 0;
     bool pumpQuit = false;
     int pumpQuitCode = 0;                 // the code of the quit request a pump consumed
-    std::vector<const Window*> inputFor;  // innermost pump last
+    // The input each running pump lets through, innermost pump last: all (a null
+    // window), one window and its children, or none.
+    struct InputGate {
+        const Window* window = nullptr;
+        bool none = false;
+    };
+    std::vector<InputGate> inputFor;
 
     bool RunFilters(const Message& m) {
         // A filter may remove itself while running: iterate over a copy.
@@ -207,8 +215,9 @@ bool AppObject::FilterInput(QObject* obj, QEvent* e) {
     if (!obj->isWidgetType() || !(IsKeyEvent(t) || IsMouseEvent(t))) return false;
     if (t == QEvent::ShortcutOverride) return false;
     auto* widget = static_cast<QWidget*>(obj);
-    if (!impl_.inputFor.empty() && impl_.inputFor.back()) {
-        QWidget* allowed = NativeWidget(*impl_.inputFor.back());
+    if (!impl_.inputFor.empty() && impl_.inputFor.back().none) return true;
+    if (!impl_.inputFor.empty() && impl_.inputFor.back().window) {
+        QWidget* allowed = NativeWidget(*impl_.inputFor.back().window);
         bool inside = false;
         for (const QWidget* p = widget; p; p = p->parentWidget())
             if (p == allowed) { inside = true; break; }
@@ -383,7 +392,7 @@ bool Application::IsUiThread() const { return QThread::currentThreadId() == impl
 bool Application::PumpEvents(uint32_t ms, const Window* inputFor,
                              const std::function<bool()>& stop) {
     ++impl_->pumpDepth;
-    impl_->inputFor.push_back(inputFor);
+    impl_->inputFor.push_back({inputFor, false});
     const bool outerQuit = impl_->pumpQuit;
     impl_->pumpQuit = false;
     // Wakes the wait below at least every millisecond.
@@ -398,6 +407,29 @@ bool Application::PumpEvents(uint32_t ms, const Window* inputFor,
         if (watch.ElapsedMs() > ms) break;
     }
     wake.stop();
+    const bool quit = impl_->pumpQuit;
+    impl_->pumpQuit = outerQuit;
+    impl_->inputFor.pop_back();
+    --impl_->pumpDepth;
+    return quit;
+}
+
+bool Application::PumpEventsWithoutInput(uint32_t ms, const std::function<bool()>& stop) {
+    ++impl_->pumpDepth;
+    impl_->inputFor.push_back({nullptr, true});
+    const bool outerQuit = impl_->pumpQuit;
+    impl_->pumpQuit = false;
+    // The window system's events are taken, a window's close among them (the toolkit counts
+    // it as input), and key and mouse input is dropped; timers do not fire. Without timers
+    // the loop would not wake by itself, so it looks again every millisecond.
+    platform::Stopwatch watch;
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+        if (impl_->pumpQuit) break;
+        if (stop && stop()) break;
+        if (watch.ElapsedMs() >= ms) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const bool quit = impl_->pumpQuit;
     impl_->pumpQuit = outerQuit;
     impl_->inputFor.pop_back();

@@ -145,7 +145,16 @@ public:
     // dropped when inputFor is not null. Answers true when a quit request arrived
     // meanwhile; that request is consumed and does not end Run.
     bool PumpEvents(uint32_t ms, const Window* inputFor, const std::function<bool()>& stop);
-    // The code of the last quit request a PumpEvents consumed (for passing it on).
+    // Runs what arrives for up to ms milliseconds (one pass for 0) or until stop() answers
+    // true, but no timer and no key or mouse input: windows repaint, and a window's close,
+    // the stop signals and posted work and messages are handled; key and mouse input for
+    // any window is dropped, as PumpEvents drops it for the windows it does not serve, and
+    // timers fire once the caller is back in a loop of its own. For a wait that has no
+    // window of its own up. Answers true when a quit request arrived meanwhile; that
+    // request is consumed as in PumpEvents.
+    bool PumpEventsWithoutInput(uint32_t ms, const std::function<bool()>& stop);
+    // The code of the last quit request a PumpEvents or PumpEventsWithoutInput consumed
+    // (for passing it on).
     int PumpedQuitCode() const;
 
     // Handles every event that is waiting now, without waiting for more.

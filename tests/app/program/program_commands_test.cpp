@@ -7,7 +7,10 @@
 // question answered No in one round and Yes in another.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -42,18 +45,24 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/ui_private.h"
 #include "sim/sim_bt_modem.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_raw_pings.h"
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
+#include "tests/measurement/recording_readback.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_file.h"
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/synthetic_transect.h"
 #include "tests/support/temp_folder.h"
 #include "zcp/ui/dlg_connect_bluetooth.h"
+
+// Last: the toolkit's keywords would clash with the project's names.
+#include <QtCore/QCoreApplication>
+#include <QtGui/QCloseEvent>
 
 namespace tessaro {
 namespace {
@@ -511,6 +520,102 @@ TEST_F(ProgramCommands, TheBeamCheckClosedOnAnInstrumentThatFrozeEndsWithinSecon
     EXPECT_GE(closeMs, 0);
     EXPECT_LT(closeMs, 4000) << "one reconnect's wait, not the 10 s of a full wake-up";
     EXPECT_EQ(boxes, std::vector<std::string>{"Please check the connection and try again"});
+}
+
+// The instrument freezes as a step goes out (it answers nothing more, as a stopped
+// process): Start from idle, and Start Moving while the start edge records. The program
+// asked to end then, by SIGTERM or by its window's close, hears it at once, not once the
+// step's wait gives up or the window has said that it waits, and ends as a closed
+// measurement does: its settings saved and the recording holding every sample taken.
+TEST_F(ProgramCommands, FrozenAsAStepGoesOutTheProgramStillEndsAtOnceWhenAsked) {
+    const struct {
+        const char* name;
+        bool moving;    // Start Moving from a recorded start edge, else Start from idle
+        bool bySignal;  // SIGTERM, else the main window's close
+    } rounds[] = {
+        {"Start, SIGTERM", false, true},
+        {"Start, window close", false, false},
+        {"Start Moving, SIGTERM", true, true},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        // Each round has an instrument of its own that has not frozen.
+        instrument->Stop();
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        instrument->AddService(std::make_shared<sim::SimRiverService>());
+        samples = std::make_shared<sim::SimSampleStream>();
+        instrument->AddService(samples);
+        instrument->AddService(std::make_shared<sim::SimFileService>());
+        ASSERT_TRUE(instrument->Start());
+        log.Clear();
+        std::string settings, recording;
+        uint64_t recorded = 0;
+        bool heard = false;
+        using Clock = std::chrono::steady_clock;
+        std::atomic<Clock::rep> askedAt{0};  // when the asker asked (the clock's count)
+        const auto sinceAsked = [&askedAt] {
+            const Clock::rep at = askedAt.load();
+            return at == 0 ? int64_t(-1)
+                           : int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         Clock::now() - Clock::time_point(Clock::duration(at)))
+                                         .count());
+        };
+        int64_t heardMs = -1;
+        EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 90, [&](Application& a) {
+            AnswerYes();
+            settings = a.SettingsPath();
+            std::filesystem::remove(settings);
+            EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+            auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+            ASSERT_NE(w, nullptr) << "no session window after the connection";
+            ASSERT_TRUE(w->HasLiveLink());
+            Session& s = *w->GetSession();
+            s.edgeAlarmEnabled = 0;
+            if (round.moving) {
+                EXPECT_EQ(a.Commands().Dispatch("Start", nullptr), 1);
+                w->Run(SessionOp::kChangeProcessStep, kStepNext, 0);  // the start edge
+                ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 2}));
+                ASSERT_EQ(s.recording, 1);
+                const uint64_t before = s.LinkHealth().samplesTaken;
+                ASSERT_TRUE(TakeSamples(*w, 3, 2));
+                recorded = s.LinkHealth().samplesTaken - before;
+                recording = Utf16ToUtf8(s.recordedPath) + "r.tsdr";
+            }
+            CMainFrame& frame = *a.Frame();
+            QWidget* native = ui::NativeWidget(frame);
+            instrument->SetSilent(true);
+            // Asked while the step waits, before the window says that it waits (2 s).
+            std::thread asker([&, native] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                askedAt = Clock::now().time_since_epoch().count();
+                if (round.bySignal) ::kill(::getpid(), SIGTERM);
+                else QCoreApplication::postEvent(native, new QCloseEvent);
+            });
+            if (round.moving) w->Run(SessionOp::kChangeProcessStep, kStepNext, 0);
+            else a.Commands().Dispatch("Start", nullptr);
+            heardMs = sinceAsked();
+            asker.join();
+            heard = !frame.IsWindow();
+        }));
+        const int64_t endedMs = sinceAsked();
+        std::printf("%s: the wait heard the end after %lld ms, the program ended after %lld ms\n",
+                    round.name, static_cast<long long>(heardMs), static_cast<long long>(endedMs));
+        EXPECT_TRUE(heard) << "the step's wait ended with the program still open";
+        EXPECT_GE(heardMs, 0) << "the step's wait ended before the end was asked for";
+        // The wait itself hears it within milliseconds; the window's close then tells the
+        // instrument that the link closes, which a frozen one leaves unanswered (0.5 s).
+        EXPECT_LT(heardMs, 1500) << "the step's wait heard the end " << heardMs << " ms late";
+        EXPECT_LT(endedMs, 3000) << "the program ended " << endedMs << " ms after it was asked";
+        for (const LogCapture::Line& line : log.Lines())
+            EXPECT_EQ(line.message.find("waiting for the instrument"), std::string::npos)
+                << "the end was heard only after the window said it waits";
+        EXPECT_TRUE(std::filesystem::exists(settings)) << "no settings saved";
+        if (round.moving) {
+            // Every sample the window took is in the recording, as a close mid-transect
+            // leaves it.
+            EXPECT_EQ(ReadRecordedSamples(recording).size(), recorded) << recording;
+        }
+    }
 }
 
 // A desktop with no program for the quick-start guide or for folders: "View Quick Start"

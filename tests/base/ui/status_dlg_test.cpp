@@ -5,7 +5,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
 
 #include <memory>
 #include <string>
@@ -134,6 +136,52 @@ TEST_F(StatusDlgTest, PumpWithTheDialogHiddenSleeps) {
     platform::Stopwatch watch;
     EXPECT_FALSE(dlg.PumpMessages(500));
     EXPECT_GE(watch.ElapsedMs(), 499u);
+}
+
+// An operation that waits without the window up (an instrument frozen before anything was
+// shown) leaves the program able to hear that it should end: a window's close that arrives
+// meanwhile is handled and a quit cancels the wait. Nothing the user or a timer would
+// start runs inside the wait: a click is dropped, as for other windows while the window is
+// up, and a timer's handler waits for the loop outside.
+TEST_F(StatusDlgTest, WithTheDialogHiddenThePumpHearsACloseAndAQuitButRunsNoTimerOrClick) {
+    struct Ticking final : ui::Window {
+        int ticks = 0;
+        void OnTimer(int) override { ++ticks; }
+    } ticking;
+    struct Closing final : ui::Window {
+        bool closed = false;
+        void OnClose() override {
+            closed = true;
+            Destroy();
+        }
+    } closing;
+    ASSERT_TRUE(ticking.Create(nullptr, {0, 0, 60, 40}, "ticking", ui::kStyleVisible));
+    ASSERT_TRUE(closing.Create(nullptr, {0, 0, 60, 40}, "closing", ui::kStyleVisible));
+    int clicks = 0;
+    ticking.CreateControl(ui::ControlKind::Button, 5, {0, 0, 50, 20}, "press");
+    QObject::connect(static_cast<QAbstractButton*>(ui::NativeItem(ticking, 5)),
+                     &QAbstractButton::pressed, [&] { ++clicks; });
+    ticking.SetTimer(1, 1);
+    QCoreApplication::postEvent(ui::NativeWidget(closing), new QCloseEvent);
+    Later([&] { QTest::mouseClick(ui::NativeItem(ticking, 5), Qt::LeftButton); });
+    platform::Stopwatch watch;
+    EXPECT_FALSE(dlg.PumpMessages(300));
+    EXPECT_GE(watch.ElapsedMs(), 299u);
+    EXPECT_TRUE(closing.closed) << "the close was not heard while the operation waited";
+    EXPECT_EQ(ticking.ticks, 0) << "a timer ran inside the wait";
+    EXPECT_EQ(clicks, 0) << "a click acted inside the wait";
+    app.PumpEvents(100, nullptr, [&] { return ticking.ticks > 0; });
+    EXPECT_GT(ticking.ticks, 0) << "the timer was lost, not held back";
+    ticking.KillTimer(1);
+
+    app.PostQuit(0);
+    const platform::Stopwatch quitWatch;
+    EXPECT_TRUE(dlg.PumpMessages(10000));
+    EXPECT_LT(quitWatch.ElapsedMs(), 5000u) << "the quit did not end the wait";
+    EXPECT_TRUE(dlg.IsCancelled());
+    dlg.ClearCancel();
+    // The quit was the program's: it still reaches the loop outside the wait.
+    EXPECT_TRUE(app.PumpEvents(2000, nullptr, {}));
 }
 
 TEST_F(StatusDlgTest, QuitDuringThePumpCancels) {
