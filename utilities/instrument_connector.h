@@ -166,6 +166,9 @@ private:
     // the compass questions.
     void SetUpAnsweringLink();
     void StopSamplingIfRunning();
+    // Moves a live serial link to that rate, instrument and port together; false when
+    // the instrument did not follow (the port keeps its rate then).
+    bool MoveLinkTo(uint32_t rate);
     ComPortDriver& Port() { return session_.EnsurePort(); }
 
     InstrumentSession& session_;
