@@ -3,7 +3,7 @@
 // by hooks and every final message closed: no press may crash, leave a modal window or
 // the progress window open, or do nothing the user can see. On the way: "Set System
 // Time" sets the instrument's clock through its dialog, the configuration upload asks
-// for the access number once and keeps it, and Cancel ends a radio job's search.
+// for the access number once and keeps it.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -286,7 +286,11 @@ TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {
                     EXPECT_EQ(main.GetItemText(CMainDlg::kConnectionText), header);
                 }
                 if (id == CMainDlg::kPair) {
-                    // Cancel ends the search; the dialog is left disconnected and says so.
+                    // The instrument on the cable has no radio identity to pair a base
+                    // with: that is said and nothing is searched; the dialog is left
+                    // disconnected and says so.
+                    EXPECT_EQ(press.finals, std::vector<std::string>{Localizer::LoadStringUtf8(
+                                                utilities_text::kNoRadioIdentity)});
                     EXPECT_EQ(main.GetItemText(CMainDlg::kConnectionText), "Not Connected");
                     EXPECT_EQ(main.GetItemText(CMainDlg::kSystemText), "");
                     EXPECT_FALSE(main.IsItemEnabled(CMainDlg::kFirmware));
@@ -300,7 +304,6 @@ TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {
                 ASSERT_FALSE(main.Connector().Connected()) << "Pair disconnects";
             }
         }
-        EXPECT_GE(watcher.searchesCancelled, 1);
         main.CloseProgram(ui::kIdCancel);
         EXPECT_FALSE(main.IsWindow());
         watcher.Destroy();
