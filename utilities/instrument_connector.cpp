@@ -317,7 +317,8 @@ void InstrumentConnector::ResetBaudRate() {
         ui_.Inform(utilities_text::kBaudAlready57600, utilities_text::kBaudCaption, false);
         return;
     }
-    if (!ui_.AskYesNo(utilities_text::kAskResetBaud, utilities_text::kAskResetBaudCaption)) return;
+    if (!ui_.AskYesNo(utilities_text::kAskResetBaud, utilities_text::kAskResetBaudCaption, false))
+        return;
     ui_.ShowStatusById(utilities_text::kChangingBaud, false, false, false);
     if (!MoveLinkTo(kResetRate)) {
         if (status_)
@@ -343,7 +344,8 @@ bool InstrumentConnector::MoveLinkTo(uint32_t rate) {
 }
 
 void InstrumentConnector::ResetSystem() {
-    if (!ui_.AskYesNo(utilities_text::kAskResetSystem, utilities_text::kAskResetSystemCaption))
+    if (!ui_.AskYesNo(utilities_text::kAskResetSystem, utilities_text::kAskResetSystemCaption,
+                      false))
         return;
     ui_.ShowStatusById(utilities_text::kResettingSystem, false, false, false);
     SystemConnection& connection = session_.Connection();

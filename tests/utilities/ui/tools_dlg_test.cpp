@@ -26,6 +26,7 @@
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -138,6 +139,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
         std::string row, size, space, spaceAfterFormat;
         int formatDefault = 0, rowsAfterFormat = -1;
+        unsigned formatIcon = 0;
         bool opened = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
             if (!dynamic_cast<CDlgRecorder*>(&d)) return;
@@ -145,9 +147,11 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
             row = d.GetRowText(CDlgRecorder::kList, 0, 0);
             size = d.GetRowText(CDlgRecorder::kList, 0, 1);
             space = d.GetItemText(CDlgRecorder::kSpace);
-            // Format asks first, with No as the answer Return gives.
+            // Format asks first, with No as the answer Return gives, under the warning
+            // icon of an erase.
             ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
                 formatDefault = r.defaultId;
+                formatIcon = r.type & 0xF0u;
                 return ui::kIdNo;
             });
             d.ClickItem(recorder_text::kFormat);
@@ -166,6 +170,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_EQ(size, "2.93 KB");
         EXPECT_EQ(space, "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
         EXPECT_EQ(formatDefault, ui::kIdNo);
+        EXPECT_EQ(formatIcon, ui::kMbIconWarning);
         EXPECT_EQ(rowsAfterFormat, 0);
         EXPECT_EQ(spaceAfterFormat, "Total Space:2.00 GB     Free Space:2.00 GB (100% Free)");
         main.CloseProgram(ui::kIdCancel);
