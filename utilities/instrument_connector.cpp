@@ -317,25 +317,35 @@ void InstrumentConnector::ResetBaudRate() {
         ui_.Inform(utilities_text::kBaudAlready57600, utilities_text::kBaudCaption, false);
         return;
     }
-    if (!ui_.AskYesNo(utilities_text::kAskResetBaud, utilities_text::kAskResetBaudCaption)) return;
+    if (!ui_.AskYesNo(utilities_text::kAskResetBaud, utilities_text::kAskResetBaudCaption, false))
+        return;
     ui_.ShowStatusById(utilities_text::kChangingBaud, false, false, false);
-    ZcpBaudRateChange change(&port, &session_.Client(), status_);
-    ErrorEntry error;
-    if (!change.Apply(kResetRate, &error)) {
+    if (!MoveLinkTo(kResetRate)) {
         if (status_)
             status_->ShowMessageById(utilities_text::kBaudResetFailed, nullptr, nullptr, nullptr,
                                      nullptr, nullptr);
         ui_.ShowFinalMessageById(utilities_text::kBaudResetFailed);
         return;
     }
-    port.SetBaudRate(kResetRate);
     settings_.StoreBaudRateReset();
     linkText_ = LinkText::Reset;
     ui_.ShowFinalMessageById(utilities_text::kBaudReset);
 }
 
+bool InstrumentConnector::MoveLinkTo(uint32_t rate) {
+    ComPortDriver& port = Port();
+    if (!port.IsOpen()) return false;
+    if (port.GetBaudRate() == rate) return true;
+    ZcpBaudRateChange change(&port, &session_.Client(), status_);
+    ErrorEntry error;
+    if (!change.Apply(rate, &error)) return false;
+    port.SetBaudRate(rate);
+    return true;
+}
+
 void InstrumentConnector::ResetSystem() {
-    if (!ui_.AskYesNo(utilities_text::kAskResetSystem, utilities_text::kAskResetSystemCaption))
+    if (!ui_.AskYesNo(utilities_text::kAskResetSystem, utilities_text::kAskResetSystemCaption,
+                      false))
         return;
     ui_.ShowStatusById(utilities_text::kResettingSystem, false, false, false);
     SystemConnection& connection = session_.Connection();
@@ -348,6 +358,10 @@ void InstrumentConnector::ResetSystem() {
             ok = connection.Probe(session_.LinkStream(), 1000, status_);
         }
     } else {
+        // The request goes out at 57600 baud: a cable link that was raised is brought
+        // back to that rate first, or the instrument would never hear the request.
+        if (!session_.OverSocket() && selected_.linkKind == kScanLinkSerialPort)
+            MoveLinkTo(kResetRate);
         ok = session_.OverSocket() || connection.SendResetRequest(&Port(), status_);
         if (ok) StopSamplingIfRunning();
     }

@@ -77,8 +77,8 @@ public:
     virtual void ShowFinalMessageById(uint32_t id) = 0;
     // The same with a text made by the procedure (UTF-8).
     virtual void ShowFinalMessage(const std::string& text) = 0;
-    // A Yes/No question; true for Yes.
-    virtual bool AskYesNo(uint32_t textId, uint32_t captionId) = 0;
+    // A Yes/No question (warning icon when asked, else the question's); true for Yes.
+    virtual bool AskYesNo(uint32_t textId, uint32_t captionId, bool warning) = 0;
     // A message with an OK button (warning icon when asked).
     virtual void Inform(uint32_t textId, uint32_t captionId, bool warning) = 0;
     // The "Select a System" dialog on the request, with the stored port preset; false
@@ -166,6 +166,9 @@ private:
     // the compass questions.
     void SetUpAnsweringLink();
     void StopSamplingIfRunning();
+    // Moves a live serial link to that rate, instrument and port together; false when
+    // the instrument did not follow (the port keeps its rate then).
+    bool MoveLinkTo(uint32_t rate);
     ComPortDriver& Port() { return session_.EnsurePort(); }
 
     InstrumentSession& session_;

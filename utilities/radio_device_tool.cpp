@@ -342,6 +342,12 @@ int RadioDeviceTool::PairBase() {
     if (!connector_.Connect(true)) return kDone;
     const uint64_t identity = IdentityOf(connector_.SelectedDevice());
     connector_.Disconnect();  // also forgets the selected device
+    // Only a system heard through the radio modem carries the identity a base is paired
+    // with; one on a cable has none, and a base given none would be paired with nothing.
+    if (identity == 0) {
+        ui_.ShowFinalMessageById(utilities_text::kNoRadioIdentity);
+        return kDone;
+    }
     ui_.ShowFinalMessageById(utilities_text::kPowerCycleBase);
     ui_.ShowStatusById(utilities_text::kSearching, true, false, false);
     const Search search =

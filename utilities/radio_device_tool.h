@@ -61,6 +61,7 @@ inline constexpr uint32_t kBridgeFound = 27360;
 inline constexpr uint32_t kConfirmLoader = 29912;
 inline constexpr uint32_t kSecondLoader = 29913;
 inline constexpr uint32_t kConfirmBase = 29914;
+inline constexpr uint32_t kNoRadioIdentity = 29915;
 }  // namespace utilities_text
 
 // Where the jobs look for devices: the device scanner in the program, a scripted one in

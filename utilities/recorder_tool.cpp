@@ -169,7 +169,9 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
 }
 
 bool RecorderTool::Format() {
-    if (!ui_.AskYesNo(recorder_text::kAskFormat, recorder_text::kAskFormatCaption)) return false;
+    // Formatting erases every file: the question carries the warning icon.
+    if (!ui_.AskYesNo(recorder_text::kAskFormat, recorder_text::kAskFormatCaption, true))
+        return false;
     ui_.ShowStatusById(recorder_text::kFormatting, false, true, false);
     AskAbort(status_, 0);
     ZfsClient& fs = session_.FileSystem();

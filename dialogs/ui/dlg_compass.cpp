@@ -41,6 +41,7 @@ constexpr uint32_t kCompassDlgCompassCaption = 25161;
 constexpr uint32_t kCompassDlgStopCaption = 25162;    // "Stop"
 constexpr uint32_t kCompassDlgRepeatCaption = 26395;  // "Repeat"
 constexpr uint32_t kLimitText = 27319;                // the 120-second warning
+constexpr uint32_t kNoReadingText = 29916;            // the compass sends nothing
 constexpr uint32_t kCompassCriteriaCaption = 27759;   // "Criteria"
 constexpr uint32_t kCompassOpenCaption = 25312;       // "Open"
 constexpr uint32_t kWarningCaption = 27068;
@@ -451,6 +452,8 @@ void CDlgCompass::StartCalibration() {
     if (!utilities_) ClearStatistics();
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
+    sinceReading_.Restart();
+    silenceShown_ = false;
     SetItemText(ResultId(), "");
     SetItemText(kStartStop, Localizer::LoadStringUtf8(kCompassDlgStopCaption));
     ResetRoses();
@@ -460,7 +463,20 @@ void CDlgCompass::StartCalibration() {
 void CDlgCompass::OnTimer(int id) {
     if (id != kTimerId || !timerRunning_) return;
     double h = 0, p = 0, r = 0;
-    if (!run_.Poll(&h, &p, &r)) return;
+    if (!run_.Poll(&h, &p, &r)) {
+        // Without readings the run records nothing and never reaches its limit: say so
+        // rather than stand still.
+        if (utilities_ && !silenceShown_ && sinceReading_.ElapsedMs() > silenceNoticeMs_) {
+            silenceShown_ = true;
+            SetItemText(ResultId(), Localizer::LoadStringUtf8(kNoReadingText));
+        }
+        return;
+    }
+    sinceReading_.Restart();
+    if (silenceShown_) {
+        silenceShown_ = false;
+        SetItemText(ResultId(), "");
+    }
     TurnCompassRoses(roses_, h, p, r);
     if (utilities_) ShowReading(run_.LastSampleCounted(), h * kDegrees, p * kDegrees, r * kDegrees);
     else ShowSample(run_.LastSampleCounted(), h * kDegrees, -p * kDegrees, -r * kDegrees);

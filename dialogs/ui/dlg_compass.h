@@ -26,6 +26,7 @@
 
 #include "base/collection_data.h"
 #include "compass/ui/compass_plot_window.h"
+#include "platform/kernel/stopwatch.h"
 #include "dialogs/compass_cal_run.h"
 #include "dialogs/compass_log_review.h"
 #include "platform/ui/graphics.h"
@@ -91,6 +92,11 @@ public:
     }
     bool UtilitiesForm() const { return utilities_; }
     bool Running() const { return timerRunning_; }
+    // The utilities form: how long a run may go without a reading before its result text
+    // says so (kSilenceNoticeMs unless a test sets less).
+    static constexpr uint32_t kSilenceNoticeMs = 10000;
+    void SetSilenceNoticeMs(uint32_t ms) { silenceNoticeMs_ = ms; }
+    bool SilenceShown() const { return silenceShown_; }
 
     // Pitch minimum, pitch maximum, roll minimum, roll maximum (-9999: none); before Run.
     void SetLimits(const std::array<int32_t, 4>& limits) { limits_ = limits; }
@@ -160,6 +166,11 @@ private:
     std::array<CCompassPlotWindow, 3> roses_;
     std::array<std::unique_ptr<CompassCalTimeSeriesHandler>, 5> graphs_;
     bool timerRunning_ = false;
+    // A run whose compass has sent nothing for silenceNoticeMs_ is told in the result
+    // text until readings come again.
+    platform::Stopwatch sinceReading_;
+    uint32_t silenceNoticeMs_ = kSilenceNoticeMs;
+    bool silenceShown_ = false;
     // The review: criteria, the log's score, the four standard deviations judged.
     CompassCalCriteria criteria_;
     CompassCalScore reviewScore_;

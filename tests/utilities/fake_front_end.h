@@ -26,7 +26,7 @@ public:
     void ShowFinalMessage(const std::string& text) override { finalTexts.push_back(text); }
     // Runs as each progress text is shown (a test's moment to change the instrument).
     std::function<void(uint32_t)> onStatus;
-    bool AskYesNo(uint32_t textId, uint32_t) override {
+    bool AskYesNo(uint32_t textId, uint32_t, bool) override {
         asked.push_back(textId);
         return answerYes;
     }

@@ -271,10 +271,11 @@ void CMainDlg::ShowFinalMessage(const std::string& text) {
     FinishStatusWindow(progress_.Dialog(), Utf8ToUtf16(text));
 }
 
-bool CMainDlg::AskYesNo(uint32_t textId, uint32_t captionId) {
+bool CMainDlg::AskYesNo(uint32_t textId, uint32_t captionId, bool warning) {
     // Every question here leads to a reset or an erase: Return answers No.
-    return LocalizerUi::MessageBoxFromStrings(
-               this, textId, captionId, ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) ==
+    const unsigned icon = warning ? ui::kMbIconWarning : ui::kMbIconQuestion;
+    return LocalizerUi::MessageBoxFromStrings(this, textId, captionId,
+                                              ui::kMbYesNo | icon | ui::kMbDefButton2) ==
            ui::kIdYes;
 }
 

@@ -99,7 +99,7 @@ public:
     void CloseStatus() override;
     void ShowFinalMessageById(uint32_t id) override;
     void ShowFinalMessage(const std::string& text) override;
-    bool AskYesNo(uint32_t textId, uint32_t captionId) override;
+    bool AskYesNo(uint32_t textId, uint32_t captionId, bool warning) override;
     void Inform(uint32_t textId, uint32_t captionId, bool warning) override;
     bool SelectSystem(const ScanRequest& request, int32_t presetPort,
                       ScanTableEntry& chosen) override;

@@ -380,6 +380,40 @@ TEST_F(CompassProgramTest, TheRunStopsAt120WithTheWarningAfterTheVerdictOfAnOlde
     EXPECT_NE(text.find("Calibration score: M12.50Q7\r\n"), std::string::npos);
 }
 
+TEST_F(CompassProgramTest, ACompassFallenSilentMidRunIsToldUntilItsReadingsComeAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument("2.10"));
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return r.defaultId;
+    });
+    SteppingWaitClock clock(501);
+    const std::string told = Localizer::LoadStringUtf8(29916);
+    std::string shownSilent, shownAgain;
+    bool stillRunning = false;
+    const bool opened = RunDialog(clock, [&](CDlgCompass& d) {
+        d.SetSilenceNoticeMs(300);  // the program waits 10 s
+        d.ClickItem(CDlgCompass::kStartStop);
+        ASSERT_TRUE(d.Running());
+        ASSERT_TRUE(CompassCalPumpUntil([&] { return Recorded(d) >= 2; }, 8000))
+            << "waited 8 s for two readings";
+        EXPECT_FALSE(d.SilenceShown()) << "readings flow";
+        port->Compass().SetSilent(true);
+        ASSERT_TRUE(CompassCalPumpUntil([&] { return d.SilenceShown(); }, 5000))
+            << "waited 5 s for the silence to be told";
+        shownSilent = d.GetItemText(CDlgCompass::UtilitiesIds::kResultText);
+        stillRunning = d.Running();
+        port->Compass().SetSilent(false);
+        ASSERT_TRUE(CompassCalPumpUntil([&] { return !d.SilenceShown(); }, 5000))
+            << "waited 5 s for the readings to come again";
+        shownAgain = d.GetItemText(CDlgCompass::UtilitiesIds::kResultText);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(shownSilent, told);
+    EXPECT_TRUE(stillRunning) << "Stop or Close ends the run, as always";
+    EXPECT_EQ(shownAgain, "");
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(CompassProgramTest, TwoTapsOnStartWithinASecondInTabletModeStartOnce) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument("2.10"));
     ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {

@@ -3,7 +3,7 @@
 // by hooks and every final message closed: no press may crash, leave a modal window or
 // the progress window open, or do nothing the user can see. On the way: "Set System
 // Time" sets the instrument's clock through its dialog, the configuration upload asks
-// for the access number once and keeps it, and Cancel ends a radio job's search.
+// for the access number once and keeps it.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -25,6 +25,7 @@
 #include "platform/ui/dialog_hooks.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_files.h"
+#include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/scripted_search.h"
@@ -192,6 +193,44 @@ TEST_F(MainDlgButtonsTest, AConfigurationFileThatCannotBeSentIsRefusedBeforeTheA
     }
 }
 
+TEST_F(MainDlgButtonsTest, ResetSystemOnARaisedCableLinkRestartsTheInstrumentAt57600) {
+    // This instrument has its loader, which takes the reset request.
+    instrument->Stop();
+    platform::UnregisterComPort(comPort);
+    auto flash = std::make_shared<sim::SimFlashService>();
+    instrument = std::make_unique<sim::SimInstrument>(config);
+    instrument->AddService(flash);
+    ASSERT_TRUE(instrument->Start());
+    comPort = platform::RegisterComPortPath(instrument->DevicePath());
+    ASSERT_NE(comPort, 0);
+    std::vector<std::string> questions;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        questions.push_back(r.text);
+        return ui::kIdYes;
+    });
+    {
+        CMainDlg main;
+        ProgressWatcher watcher(main);
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        ASSERT_EQ(instrument->ListenRate(), 460800u) << "the cable link was raised";
+        // Every final message is closed, the probe's too when nothing answers it.
+        Seen press;
+        watcher.seen = &press;
+        main.ClickItem(CMainDlg::kResetSystem);
+        EXPECT_EQ(questions, std::vector<std::string>{"Are you sure you want to reset Bravik system?"});
+        EXPECT_EQ(press.finals, std::vector<std::string>{"System has been reset"});
+        EXPECT_EQ(flash->WakeUps(), 1u);
+        EXPECT_EQ(instrument->ListenRate(), 57600u);
+        EXPECT_EQ(main.GetItemText(CMainDlg::kConnectionText),
+                  "Connected to COM" + std::to_string(comPort) + " at 57600 baud");
+        // The instrument still answers over the link the header names.
+        EXPECT_TRUE(main.Connector().ProbeSystem());
+        watcher.seen = nullptr;
+        main.CloseProgram(ui::kIdCancel);
+        watcher.Destroy();
+    }
+}
+
 TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {
     Seen* seen = nullptr;
     InstallHooks(seen);
@@ -247,7 +286,11 @@ TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {
                     EXPECT_EQ(main.GetItemText(CMainDlg::kConnectionText), header);
                 }
                 if (id == CMainDlg::kPair) {
-                    // Cancel ends the search; the dialog is left disconnected and says so.
+                    // The instrument on the cable has no radio identity to pair a base
+                    // with: that is said and nothing is searched; the dialog is left
+                    // disconnected and says so.
+                    EXPECT_EQ(press.finals, std::vector<std::string>{Localizer::LoadStringUtf8(
+                                                utilities_text::kNoRadioIdentity)});
                     EXPECT_EQ(main.GetItemText(CMainDlg::kConnectionText), "Not Connected");
                     EXPECT_EQ(main.GetItemText(CMainDlg::kSystemText), "");
                     EXPECT_FALSE(main.IsItemEnabled(CMainDlg::kFirmware));
@@ -261,7 +304,6 @@ TEST_F(MainDlgButtonsTest, EveryButtonAnswersConnectedAndDisconnected) {
                 ASSERT_FALSE(main.Connector().Connected()) << "Pair disconnects";
             }
         }
-        EXPECT_GE(watcher.searchesCancelled, 1);
         main.CloseProgram(ui::kIdCancel);
         EXPECT_FALSE(main.IsWindow());
         watcher.Destroy();

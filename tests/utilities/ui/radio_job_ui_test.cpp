@@ -1,8 +1,8 @@
-// A radio firmware job started from the utilities program's main dialog, headless: the
-// "Bridge" button against a simulated loader behind a simulated radio modem, with the
-// file dialog and the questions answered by hooks and every "Close" pressed. With
-// TESSARO_SHOT_DIR set it saves the progress window while the image is written
-// (scripts/screenshots.sh).
+// The radio jobs started from the utilities program's main dialog, headless: the
+// "Bridge" button against a simulated loader behind a simulated radio modem, and "Pair"
+// with a simulated base behind one, with the file dialog and the questions answered by
+// hooks and every "Close" pressed. With TESSARO_SHOT_DIR set it saves the progress window
+// while the image is written and at the pairing's end (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,33 +29,38 @@ namespace {
 namespace ui = platform::ui;
 
 // Presses the progress window's "Close" whenever it waits for it, notes each final text
-// and, once, photographs the window while the firmware is written.
+// and, once, photographs the window when it shows the given text (while the firmware is
+// written unless told).
 class Closer : public ui::Window {
 public:
-    Closer(CMainDlg& dlg, std::string shot) : dlg_(dlg), shot_(std::move(shot)) {
+    Closer(CMainDlg& dlg, std::string shot, std::string shotText = "Writing firmware...")
+        : dlg_(dlg), shot_(std::move(shot)), shotText_(std::move(shotText)) {
         Create(nullptr, {0, 0, 1, 1}, "", 0);
         SetTimer(1, 20);
     }
     std::vector<std::string> finals;
     bool photographed = false;
+    bool cancelSearch = false;  // presses Cancel while a search runs
 
 protected:
     void OnTimer(int) override {
         StatusDlg& progress = dlg_.Progress().Dialog();
         if (!progress.IsWindow() || !progress.IsVisible()) return;
         const std::string status = progress.GetItemText(StatusDlg::kStatusLine);
-        if (!shot_.empty() && !photographed && status == "Writing firmware...") {
+        if (!shot_.empty() && !photographed && status == shotText_) {
             photographed = ui::GrabToPng(progress, shot_);
         }
         if (progress.GetItemText(StatusDlg::kCancelButton) == "Close") {
             finals.push_back(status);
+            progress.ClickItem(StatusDlg::kCancelButton);
+        } else if (cancelSearch && status == "Searching" && !progress.IsCancelled()) {
             progress.ClickItem(StatusDlg::kCancelButton);
         }
     }
 
 private:
     CMainDlg& dlg_;
-    std::string shot_;
+    std::string shot_, shotText_;
 };
 
 TEST(RadioJobUi, TheBridgeButtonUpgradesTheBridgeBehindTheModem) {
@@ -221,6 +226,128 @@ TEST(RadioJobUi, ClosingTheProgramAtThePowerCyclePromptEndsTheJobAtOnce) {
     EXPECT_EQ(result, RadioDeviceTool::kCancelled);
     // The search would last a minute.
     EXPECT_LT(ms, 10000u);
+}
+
+// What "Pair" pressed in the main dialog did: its final texts, the questions asked, the
+// pairing commands the base received and whether a search was started.
+struct PairRun {
+    std::vector<std::string> finals, questions;
+    std::vector<std::vector<uint8_t>> pairings;
+    size_t searches = 0;
+    uint64_t ms = 0;
+};
+
+// Presses "Pair" with the chosen instrument as the "Select a System" choice, the base
+// heard behind a simulated radio modem (or nothing on the air), every question answered
+// Yes, every "Close" pressed and, with cancelSearch, Cancel pressed once it searches. With
+// TESSARO_SHOT_DIR set the progress window is saved as shotName when it shows shotText.
+void PairThroughTheButton(const ScanTableEntry& chosen, bool baseOnTheAir, bool cancelSearch,
+                          const std::string& shotName, const std::string& shotText,
+                          PairRun& out) {
+    const char* dir = std::getenv("TESSARO_SHOT_DIR");
+    const std::string shot = dir && !shotName.empty() ? std::string(dir) + "/" + shotName : "";
+    TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(config.ApplyScript("rate 460800\nradio-link 19\n", &reason)) << reason;
+    sim::SimInstrument base(config);
+    ASSERT_TRUE(base.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(base.DevicePath());
+    ASSERT_NE(comPort, 0);
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        out.questions.push_back(r.text);
+        return ui::kIdYes;
+    });
+    ScriptedSearch search;
+    search.devices = [&] {
+        ScanTableEntry d;
+        d.linkKind = kScanLinkRadioModem;
+        d.port = comPort;
+        d.baud = 460800;
+        d.address = "0x1A2B@7";
+        d.model = "RTK";
+        d.eventKey = 0x5555;
+        return baseOnTheAir ? std::vector<ScanTableEntry>{d} : std::vector<ScanTableEntry>{};
+    };
+    {
+        CMainDlg dlg;
+        dlg.SetRadioSearch(&search);
+        // Nothing is connected at the start: the choice is the one "Pair" asks for.
+        bool declined = false;
+        ui::SetDialogHook([&declined](ui::Dialog& d) {
+            declined = true;
+            d.EndDialog(ui::kIdCancel);
+        });
+        ASSERT_TRUE(dlg.Open());
+        ui::Application::Instance()->PumpEvents(5000, nullptr, [&] { return declined; });
+        ASSERT_TRUE(declined) << "waited 5 s for the start-up's \"Select a System\"";
+        ui::SetDialogHook({});
+        dlg.SetPresetDevice(chosen);
+        Closer closer(dlg, shot, shotText);
+        closer.cancelSearch = cancelSearch;
+        const uint64_t start = platform::TickCountMs();
+        dlg.ClickItem(CMainDlg::kPair);
+        out.ms = platform::TickCountMs() - start;
+        out.finals = closer.finals;
+        out.searches = search.requests.size();
+        EXPECT_EQ(dlg.GetItemText(CMainDlg::kConnectionText), "Not Connected");
+        search.Stop();
+        dlg.CloseProgram(ui::kIdCancel);
+        closer.Destroy();
+    }
+    ui::ClearTestHooks();
+    for (const auto& s : base.StatusCommands())
+        if (s.subtype == 34) out.pairings.push_back(s.payload);
+    base.Stop();
+    platform::UnregisterComPort(comPort);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+ScanTableEntry ChosenInstrument(uint64_t identity) {
+    ScanTableEntry chosen;
+    chosen.linkKind = identity ? kScanLinkRadioModem : kScanLinkSerialPort;
+    chosen.port = 1;
+    chosen.baud = identity ? 460800 : 115200;
+    chosen.address = identity ? "0x0042@7" : "";
+    chosen.model = "TQ";
+    chosen.eventKey = identity;
+    return chosen;
+}
+
+TEST(RadioJobUi, PairGivesTheBaseTheIdentityOfTheInstrumentHeardOverTheRadio) {
+    PairRun run;
+    ASSERT_NO_FATAL_FAILURE(PairThroughTheButton(ChosenInstrument(0x9ABCDEF012345678ull), true,
+                                                 false, "utilities_pair.png", "Paired", run));
+    EXPECT_EQ(run.finals, (std::vector<std::string>{"Please power OFF, then ON the base", "Paired"}));
+    ASSERT_EQ(run.questions.size(), 1u);
+    EXPECT_EQ(run.questions[0].rfind("Pair the instrument with the base COM", 0), 0u);
+    ASSERT_EQ(run.pairings.size(), 1u);
+    EXPECT_EQ(run.pairings[0], (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A}));
+}
+
+TEST(RadioJobUi, PairWithAnInstrumentOnACableSaysItHasNoRadioIdentityAndSendsNothing) {
+    // A cable instrument carries no radio identity: a base given none is paired with
+    // nothing, which must not be called "Paired".
+    PairRun run;
+    const std::string told = Localizer::LoadStringUtf8(utilities_text::kNoRadioIdentity);
+    ASSERT_NO_FATAL_FAILURE(PairThroughTheButton(ChosenInstrument(0), true, false,
+                                                 "utilities_pair_no_identity.png", told, run));
+    EXPECT_EQ(run.finals, std::vector<std::string>{told});
+    EXPECT_EQ(run.searches, 0u);
+    EXPECT_TRUE(run.questions.empty());
+    EXPECT_TRUE(run.pairings.empty());
+}
+
+TEST(RadioJobUi, CancelEndsThePairingSearchAtOnce) {
+    PairRun run;
+    ASSERT_NO_FATAL_FAILURE(
+        PairThroughTheButton(ChosenInstrument(0x9ABCDEF012345678ull), false, true, "", "", run));
+    EXPECT_EQ(run.finals, std::vector<std::string>{"Please power OFF, then ON the base"});
+    EXPECT_EQ(run.searches, 1u);
+    EXPECT_TRUE(run.pairings.empty());
+    // The search would last a minute.
+    EXPECT_LT(run.ms, 10000u);
 }
 
 }  // namespace

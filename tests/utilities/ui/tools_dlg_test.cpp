@@ -9,6 +9,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/serial/com_port_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui_private.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
@@ -137,6 +139,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_TRUE(main.IsItemEnabled(CMainDlg::kTerminal));
         std::string row, size, space, spaceAfterFormat;
         int formatDefault = 0, rowsAfterFormat = -1;
+        unsigned formatIcon = 0;
         bool opened = false;
         ui::SetDialogHook([&](ui::Dialog& d) {
             if (!dynamic_cast<CDlgRecorder*>(&d)) return;
@@ -144,9 +147,11 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
             row = d.GetRowText(CDlgRecorder::kList, 0, 0);
             size = d.GetRowText(CDlgRecorder::kList, 0, 1);
             space = d.GetItemText(CDlgRecorder::kSpace);
-            // Format asks first, with No as the answer Return gives.
+            // Format asks first, with No as the answer Return gives, under the warning
+            // icon of an erase.
             ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
                 formatDefault = r.defaultId;
+                formatIcon = r.type & 0xF0u;
                 return ui::kIdNo;
             });
             d.ClickItem(recorder_text::kFormat);
@@ -165,6 +170,7 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_EQ(size, "2.93 KB");
         EXPECT_EQ(space, "Total Space:2.00 GB     Free Space:512.00 MB (25% Free)");
         EXPECT_EQ(formatDefault, ui::kIdNo);
+        EXPECT_EQ(formatIcon, ui::kMbIconWarning);
         EXPECT_EQ(rowsAfterFormat, 0);
         EXPECT_EQ(spaceAfterFormat, "Total Space:2.00 GB     Free Space:2.00 GB (100% Free)");
         main.CloseProgram(ui::kIdCancel);
@@ -174,28 +180,33 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
 }
 
 // Presses the progress window's button as a user does, with a click through the window
-// system (which a modal window's block would swallow): Cancel once a file is being read,
-// Close once the final message is up. Notes what the message list holds then.
+// system (which a modal window's block would swallow): Cancel once a file is being read
+// (unless told not to), Close once the final message is up. Notes what the message list
+// holds then, and each different "Waiting" text the status line showed.
 class ProgressPresser : public ui::Window {
 public:
-    explicit ProgressPresser(CMainDlg& main) : main_(main) {
+    ProgressPresser(CMainDlg& main, bool cancel) : main_(main), cancel_(cancel) {
         Create(nullptr, {0, 0, 1, 1}, "", 0);
         SetTimer(1, 20);
     }
     uint64_t cancelledAt = 0, finishedAt = 0;
     std::string finalText, cancelledOn;
-    std::vector<std::string> listed;
+    std::vector<std::string> listed, waits;
 
 protected:
     void OnTimer(int) override {
         StatusDlg& dlg = main_.Progress().Dialog();
         if (!dlg.IsWindow() || !dlg.IsVisible()) return;
         const std::string text = Utf16ToUtf8(dlg.StatusText());
-        if (cancelledAt == 0 && (text.rfind("Reading", 0) == 0 || text.rfind("Waiting", 0) == 0)) {
+        if (text.rfind("Waiting", 0) == 0 && (waits.empty() || waits.back() != text))
+            waits.push_back(text);
+        if (cancel_ && cancelledAt == 0 &&
+            (text.rfind("Reading", 0) == 0 || text.rfind("Waiting", 0) == 0)) {
             cancelledAt = platform::TickCountMs();
             cancelledOn = text;
             Click(dlg);
-        } else if (cancelledAt != 0 && finishedAt == 0 && text.rfind("Download canceled", 0) == 0) {
+        } else if (finishedAt == 0 && (cancelledAt != 0 || !cancel_) &&
+                   dlg.GetItemText(StatusDlg::kCancelButton) == "Close") {
             finishedAt = platform::TickCountMs();
             finalText = text;
             for (const StatusMessage& m : dlg.Messages()) listed.push_back(Utf16ToUtf8(m.text));
@@ -210,20 +221,23 @@ protected:
 
 private:
     CMainDlg& main_;
+    bool cancel_;
 };
 
-// What a recorder download cancelled in its progress window left: when Cancel and the
-// final Close were pressed and what the window said then, and the folder it read into.
+// What a recorder download through its progress window left: when Cancel and the final
+// Close were pressed and what the window said then, and the folder it read into.
 struct CancelledDownload {
-    uint64_t cancelledAt = 0, finishedAt = 0;
+    uint64_t startedAt = 0, cancelledAt = 0, finishedAt = 0;
     std::string cancelledOn, finalText, folder, documents;
-    std::vector<std::string> listed;
+    std::vector<std::string> listed, waits;
 };
 
 // Downloads every file of the simulated recorder through the real program's recorder
-// dialog, with Cancel pressed once a file is being read and Close on the final message.
-void CancelDownloadOf(std::shared_ptr<sim::SimFileService> files, const TempFolder& home,
-                      CancelledDownload& out) {
+// dialog, with Cancel pressed once a file is being read (unless cancel is false) and
+// Close on the final message; the transfers keep time by the clock given, if any.
+void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
+                              const TempFolder& home, CancelledDownload& out, bool cancel,
+                              ITransferClock* clock = nullptr) {
     sim::SimConfig config;
     std::string reason;
     ASSERT_TRUE(
@@ -242,7 +256,8 @@ void CancelDownloadOf(std::shared_ptr<sim::SimFileService> files, const TempFold
     {
         CMainDlg main;
         EXPECT_TRUE(OpenConnected(main, comPort));
-        ProgressPresser presser(main);
+        main.Session().FileSystem().SetTransferClock(clock);
+        ProgressPresser presser(main, cancel);
         ui::SetDialogHook([&](ui::Dialog& d) {
             auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
             if (!recorder) return;
@@ -250,7 +265,10 @@ void CancelDownloadOf(std::shared_ptr<sim::SimFileService> files, const TempFold
             out.folder = recorder->Tool().LastFolder();
             d.ClickItem(CDlgRecorder::kClose);
         });
+        out.startedAt = platform::TickCountMs();
         if (!::testing::Test::HasFailure()) main.ClickItem(CMainDlg::kRecorder);
+        main.Session().FileSystem().SetTransferClock(nullptr);
+        out.waits = presser.waits;
         out.cancelledAt = presser.cancelledAt;
         out.finishedAt = presser.finishedAt;
         out.cancelledOn = presser.cancelledOn;
@@ -262,8 +280,10 @@ void CancelDownloadOf(std::shared_ptr<sim::SimFileService> files, const TempFold
     unsetenv("XDG_DOCUMENTS_DIR");
     platform::UnregisterComPort(comPort);
     instrument.Stop();
-    ASSERT_NE(out.cancelledAt, 0u) << "the file was never read";
-    ASSERT_NE(out.finishedAt, 0u) << "no final message after Cancel";
+    if (cancel) {
+        ASSERT_NE(out.cancelledAt, 0u) << "the file was never read";
+    }
+    ASSERT_NE(out.finishedAt, 0u) << "no final message";
     ASSERT_FALSE(out.folder.empty());
 }
 
@@ -275,7 +295,7 @@ TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPart
     faults.silentAfterRequests = 30;
     files->SetFaults(faults);
     CancelledDownload d;
-    ASSERT_NO_FATAL_FAILURE(CancelDownloadOf(files, home, d));
+    ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(files, home, d, true));
     // The wait for the silent instrument lasts a minute; Cancel ends it at once.
     EXPECT_LT(d.finishedAt - d.cancelledAt, 5000u);
     EXPECT_EQ(d.finalText, "Download canceled\nThe files are in " + d.folder);
@@ -283,6 +303,56 @@ TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPart
     std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(d.folder + "DATA0001.zdf"));
     EXPECT_GT(std::filesystem::file_size(d.folder + "DATA0001.zdf.partial", ec), 0u);
+}
+
+// Runs a hundred times faster than the steady clock: a transfer's minute without an
+// answer passes in well under a second.
+class HundredfoldTransferClock final : public ITransferClock {
+public:
+    uint64_t NowMs() override { return start_ + (platform::TickCountMs() - start_) * 100; }
+
+private:
+    uint64_t start_ = platform::TickCountMs();
+};
+
+TEST_F(ToolsTest, AnInstrumentFallenSilentMidFileIsWaitedForItsMinuteInCountedSecondsThenNamed) {
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'b')});
+    files->PutFile({"DATA0002.zdf", 0, 0, std::string(1 << 20, 'a')});
+    sim::SimTransferFaults faults;
+    faults.silentAfterRequests = 30;  // part of the way through the second file
+    files->SetFaults(faults);
+    HundredfoldTransferClock clock;
+    CancelledDownload d;
+    ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(files, home, d, false, &clock));
+    // The wait counts its seconds from the last block up to the transfer's minute, and
+    // the Cancel under it stays offered (the cancelling tests above press it).
+    // (Its texts are looked at every 20 ms, two seconds of the fast clock.)
+    std::vector<int> seconds;
+    for (const std::string& w : d.waits) {
+        int n = -1;
+        char tail[8] = {};
+        ASSERT_EQ(std::sscanf(w.c_str(), "Waiting %ds%7s", &n, tail), 2) << w;
+        EXPECT_STREQ(tail, "...") << w;
+        seconds.push_back(n);
+    }
+    // A loaded machine looks less often, so the first and last seen are given room.
+    ASSERT_GE(seconds.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end()));
+    EXPECT_GE(seconds.front(), 3);
+    EXPECT_LE(seconds.front(), 20);
+    EXPECT_GE(seconds.back(), 40);
+    EXPECT_LE(seconds.back(), 60) << "the wait outlasted the transfer's minute";
+    EXPECT_EQ(d.finalText, "Error: Failed to download all data files\nThe files are in " + d.folder);
+    const auto listed = [&](const std::string& line) {
+        return std::find(d.listed.begin(), d.listed.end(), line) != d.listed.end();
+    };
+    EXPECT_TRUE(listed("DATA0001.zdf successfully downloaded"));
+    EXPECT_TRUE(listed("Communication timeout."));
+    EXPECT_TRUE(listed("What arrived is kept as " + d.folder + "DATA0002.zdf.partial"));
+    EXPECT_TRUE(listed("Unable to download file DATA0002.zdf"));
+    std::printf("silent instrument: final message %llu ms after Recorder was pressed\n",
+                static_cast<unsigned long long>(d.finishedAt - d.startedAt));
 }
 
 TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
@@ -333,7 +403,7 @@ TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyThe
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'b')});
     files->PutFile({"DATA0002.zdf", 0, 0, std::string(16 << 20, 'a')});
     CancelledDownload d;
-    ASSERT_NO_FATAL_FAILURE(CancelDownloadOf(files, home, d));
+    ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(files, home, d, true));
     // Cancel is asked after every block that arrives: the read stops at once.
     const uint64_t stopMs = d.finishedAt - d.cancelledAt;
     EXPECT_LT(stopMs, 2000u);
