@@ -113,17 +113,21 @@ protected:
                                            ClockedInstrumentScript(),
                                        &reason))
             << reason;
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    }
+    void TearDown() override {
+        ui::ClearTestHooks();
+        ui::SetDesktopOpenHook({});
+        if (instrument) instrument->Stop();
+    }
+    // A river instrument of the fixture's script, with its sample stream and recorder.
+    void StartInstrument() {
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(std::make_shared<sim::SimRiverService>());
         samples = std::make_shared<sim::SimSampleStream>();
         instrument->AddService(samples);
         instrument->AddService(std::make_shared<sim::SimFileService>());
         ASSERT_TRUE(instrument->Start());
-    }
-    void TearDown() override {
-        ui::ClearTestHooks();
-        ui::SetDesktopOpenHook({});
-        if (instrument) instrument->Stop();
     }
 
     // Cancels every dialog (and names one left open), answers No where a question
@@ -541,12 +545,7 @@ TEST_F(ProgramCommands, FrozenAsAStepGoesOutTheProgramStillEndsAtOnceWhenAsked) 
         SCOPED_TRACE(round.name);
         // Each round has an instrument of its own that has not frozen.
         instrument->Stop();
-        instrument = std::make_unique<sim::SimInstrument>(config);
-        instrument->AddService(std::make_shared<sim::SimRiverService>());
-        samples = std::make_shared<sim::SimSampleStream>();
-        instrument->AddService(samples);
-        instrument->AddService(std::make_shared<sim::SimFileService>());
-        ASSERT_TRUE(instrument->Start());
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
         log.Clear();
         std::string settings, recording;
         uint64_t recorded = 0;

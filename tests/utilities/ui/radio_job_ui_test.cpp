@@ -28,6 +28,18 @@ namespace {
 
 namespace ui = platform::ui;
 
+// A device the search hears behind the simulated radio modem at address 0x1A2B@7.
+ScanTableEntry HeardBehindTheModem(uint16_t port, const std::string& model, uint64_t eventKey) {
+    ScanTableEntry d;
+    d.linkKind = kScanLinkRadioModem;
+    d.port = port;
+    d.baud = 460800;
+    d.address = "0x1A2B@7";
+    d.model = model;
+    d.eventKey = eventKey;
+    return d;
+}
+
 // Presses the progress window's "Close" whenever it waits for it, notes each final text
 // and, once, photographs the window when it shows the given text (while the firmware is
 // written unless told).
@@ -98,14 +110,7 @@ TEST(RadioJobUi, TheBridgeButtonUpgradesTheBridgeBehindTheModem) {
 
     ScriptedSearch search;
     search.devices = [&] {
-        ScanTableEntry d;
-        d.linkKind = kScanLinkRadioModem;
-        d.port = comPort;
-        d.baud = 460800;
-        d.address = "0x1A2B@7";
-        d.model = loader->ReportedName();
-        d.eventKey = 0x42;
-        return std::vector<ScanTableEntry>{d};
+        return std::vector<ScanTableEntry>{HeardBehindTheModem(comPort, loader->ReportedName(), 0x42)};
     };
     const char* dir = std::getenv("TESSARO_SHOT_DIR");
     const std::string shot = dir ? std::string(dir) + "/utilities_radio_upgrade.png" : "";
@@ -261,14 +266,8 @@ void PairThroughTheButton(const ScanTableEntry& chosen, bool baseOnTheAir, bool 
     });
     ScriptedSearch search;
     search.devices = [&] {
-        ScanTableEntry d;
-        d.linkKind = kScanLinkRadioModem;
-        d.port = comPort;
-        d.baud = 460800;
-        d.address = "0x1A2B@7";
-        d.model = "RTK";
-        d.eventKey = 0x5555;
-        return baseOnTheAir ? std::vector<ScanTableEntry>{d} : std::vector<ScanTableEntry>{};
+        return baseOnTheAir ? std::vector<ScanTableEntry>{HeardBehindTheModem(comPort, "RTK", 0x5555)}
+                            : std::vector<ScanTableEntry>{};
     };
     {
         CMainDlg dlg;
