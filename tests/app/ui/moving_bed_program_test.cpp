@@ -204,19 +204,17 @@ TEST_P(MovingBedProgramTest, LoopAndSmbaTestsCorrectATransectToTheTruth) {
         "FileNewManual@300,"
         // The loop: Start, 2 s at the start edge, 60 s out and back, 2 s held, Stop.
         "LoopMethod@+500,Click:1145@+3000,Click:1145@+67000,Click:1150@+68000,"
-        // The transect (the test left the instrument stopped): start, start edge, 30 m
-        // across at 2 m/s, end edge, its end.
-        "F5@+70000,F5@+72000,F5@+75000,F5@+92000,F5@+95000,"
+        // The transect: start edge, 30 m across at 2 m/s, end edge, its end.
+        "F5@+70000,F5@+73000,F5@+90000,F5@+93000,"
         // SMBA, two stations of 20 s: each stops by itself, its results follow.
-        "SmbaMethod@+98000,Click:1210@+101000,Click:1151@+102000,Click:1210@+105000,"
-        "Click:1150@+106000,Close@+108000";
+        "SmbaMethod@+96000,Click:1210@+99000,Click:1151@+100000,Click:1210@+103000,"
+        "Click:1150@+104000,Close@+106000";
     const int code =
         RunProgram({{"TESSARO_CONNECT_PORT", device + "@57600"},
                     {"TESSARO_ANSWER_DIALOGS", "1"},
                     {"TESSARO_HOLD_DIALOGS", "Loop Method|SmbaMethod|SMBA Method"},
-                    // The transect starts from the bank the loop started and ended at; twenty
-                    // seconds at each of two stations.
-                    {"TESSARO_DIALOG_ENTRIES", "Edge:1007=#0|SMBA Criteria:1211=20;1212=2"},
+                    // Twenty seconds at each of two stations.
+                    {"TESSARO_DIALOG_ENTRIES", "SMBA Criteria:1211=20;1212=2"},
                     {"TESSARO_RUN_COMMANDS", commands},
                     {"TESSARO_CLOSE_AFTER_MS", "240000"}},
                    std::chrono::seconds(260));
@@ -269,6 +267,8 @@ TEST_P(MovingBedProgramTest, LoopAndSmbaTestsCorrectATransectToTheTruth) {
     const SampleRecord* last = transect->Transect().listB.Last();
     const ConfigurationResult* bt = last ? last->processed.Current() : nullptr;
     ASSERT_NE(bt, nullptr) << "the transect has no discharge";
+    // From the bank the loop started and ended at, as the edge dialog offered it.
+    EXPECT_EQ(transect->Transect().setup.GetStartEdge(), 0);
     const double bottomTrack = bt->total;
     // What a correction of the measured part should give: the river's truth there and the
     // edges as the bottom track measured them (the methods correct the measured part only);
