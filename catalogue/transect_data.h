@@ -115,6 +115,9 @@ public:
 
     // Rebuilds the configurations from the setup model's current block.
     void BuildConfigurations();
+    // The set-up changed under a live transect: the next live sample begins a pass under
+    // it (the samples list B holds processed again), as a pass after a changed list does.
+    void RestartLivePass() { livePass_.reset(); }
     // True when a configuration has the coordinate system and the reference as track
     // reference and reference slot.
     bool HasConfiguration(uint16_t coordinateSystem, uint16_t reference) const;

@@ -151,6 +151,13 @@ MovingBedTestRun::Tick MovingBedTestRun::OnTimer(int32_t window) {
 }
 
 void MovingBedTestRun::AfterResults(bool again) {
+    // The results processed the test's samples again, which leaves the session at the
+    // step of the last of them (the end edge): it is where the instrument is, as read at
+    // End Transect, so that the window's next step starts an edge and ends no transect.
+    if (ended_) {
+        session_.Transect().process = endedProcess_;
+        session_.Transect().step = endedStep_;
+    }
     ClearSamples();
     session_.lastRecordedNumber = 0;
     session_.gapFlag = 0;

@@ -60,8 +60,9 @@ public:
     // One timer tick: kResultsDue once End Transect is reached (the timer is then off and
     // the session's step is the instrument's); the dialog shows the results.
     Tick OnTimer(int32_t window);
-    // After the results: the sample lists are emptied; again (Repeat, next station)
-    // restarts the timer for the next loop or station.
+    // After the results: the session takes the instrument's process and step read at End
+    // Transect again, the sample lists are emptied; again (Repeat, next station) restarts
+    // the timer for the next loop or station.
     void AfterResults(bool again);
     // Close while not running: the recording ends, the timer goes off.
     void Close();

@@ -47,13 +47,18 @@
 //                                 letter or digit with Ctrl or Alt); "Shot:<file>" saves
 //                                 the whole screen as a PNG then, "Tab:<index>" selects
 //                                 that page of the active session window, "Hover:<x>x<y>"
-//                                 moves the mouse to that point of the main window; removed. The
+//                                 moves the mouse to that point of the main window,
+//                                 "Click:<id>" presses that control of the modal dialog
+//                                 open then (waiting for one that has it); removed. The
 //                                 screenshot then waits for the last of them.
 //   TESSARO_DIALOG_ENTRIES=<caption>:<id>=<text>;...|...  with TESSARO_ANSWER_DIALOGS,
 //                                 the texts typed into the items of the dialog with that
 //                                 caption before its default button ("Edge Inputs:1185=4";
 //                                 "#<n>" picks entry n of a list, "!" clicks the item
 //                                 instead of the default button);
+//                                 removed.
+//   TESSARO_HOLD_DIALOGS=<caption>|...  with TESSARO_ANSWER_DIALOGS, the dialogs with
+//                                 these captions are left open for the "Click:" steps;
 //                                 removed.
 //   TESSARO_OPEN_DIALOG_FOLDER=<folder>  every open-file dialog is answered with the
 //                                 newest file below that folder that its filter takes;

@@ -82,7 +82,10 @@ protected:
             // A step timed from the link waits while the window is busy, as a user
             // waits for the program to finish what it is doing.
             const auto& command = automation_.timedCommands[size_t(id - kFirstCommand)];
-            if (command.afterLink && !Linked()) {
+            // A click is meant for a dialog over the window: it waits for that dialog
+            // instead (below).
+            const int click = AutomationClickItem(command.name);
+            if (command.afterLink && click == 0 && !Linked()) {
                 SetTimer(id, kLinkWatchMs);
                 return;
             }
@@ -104,13 +107,26 @@ protected:
                     SetTimer(id, uint32_t(due - now));
                     return;
                 }
-                delayMs_ = now - linkedAtMs_ - uint64_t(command.atMs);
+            }
+            // A click waits until the modal dialog open now has that control, as a user
+            // waits for the dialog to come up.
+            ui::Window* modal = click != 0 ? ui::ActiveModal() : nullptr;
+            if (click != 0 && !(modal && modal->HasItem(click))) {
+                SetTimer(id, kLinkWatchMs);
+                return;
+            }
+            if (command.afterLink) {
+                delayMs_ = platform::TickCountMs() - linkedAtMs_ - uint64_t(command.atMs);
                 fired_[size_t(id - kFirstCommand)] = true;
             }
             const std::string name = automation_.timedCommands[size_t(id - kFirstCommand)].name;
             Log(LogLevel::Info, kApplicationLogTag, "automation: %s", name.c_str());
             int64_t modifiers = 0;
-            if (const int key = AutomationKey(name, &modifiers); key != 0) {
+            if (click != 0) {
+                // Pressed as a user's click presses it; what it starts (a nested dialog)
+                // runs from here.
+                modal->ClickItem(click);
+            } else if (const int key = AutomationKey(name, &modifiers); key != 0) {
                 // A key goes through the filter chain as a typed one would; Ctrl+1..9
                 // act on their release.
                 ui::Application* toolkit = ui::Application::Instance();
@@ -383,7 +399,15 @@ int Application::Run() {
     AutomationTimer automation(*frame_, commands_, automation_);
     automation.Start();
     if (automation_.answerDialogs) {
-        ui::SetDialogHook([entries = automation_.dialogEntries](ui::Dialog& dialog) {
+        ui::SetDialogHook([entries = automation_.dialogEntries,
+                           held = automation_.heldDialogs](ui::Dialog& dialog) {
+            // A dialog the script drives with its "Click:" steps stays open for them.
+            const std::string caption = dialog.GetText();
+            if (std::find(held.begin(), held.end(), caption) != held.end()) {
+                Log(LogLevel::Info, kApplicationLogTag, "dialog \"%s\" held for the script",
+                    caption.c_str());
+                return;
+            }
             ui::Application::Instance()->PumpEvents(300, nullptr, [] { return false; });
             const bool clicked = TypeDialogEntries(dialog, entries);
             if (const int id = dialog.DefaultButtonId(); id != 0 && !clicked) dialog.ClickItem(id);

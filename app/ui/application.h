@@ -70,6 +70,9 @@ struct Automation {
     std::vector<TimedCommand> timedCommands;
     // Typed into dialogs before they are answered (see app/ui/automation_steps.h).
     std::vector<DialogEntries> dialogEntries;
+    // With answerDialogs: the captions of the dialogs left open (not answered) for the
+    // timed "Click:" steps.
+    std::vector<std::string> heldDialogs;
     // The folder below which an open-file dialog takes its newest matching file.
     std::string openDialogFolder;
     // Save dialogs answered with the name they offer in this folder.

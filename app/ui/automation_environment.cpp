@@ -44,6 +44,7 @@ Automation AutomationFromEnvironment() {
     }
     a.connectPort = TakeEnvironment("TESSARO_CONNECT_PORT", true);
     a.dialogEntries = ParseDialogEntries(TakeEnvironment("TESSARO_DIALOG_ENTRIES", true));
+    a.heldDialogs = ParseHeldDialogs(TakeEnvironment("TESSARO_HOLD_DIALOGS", true));
     a.openDialogFolder = TakeEnvironment("TESSARO_OPEN_DIALOG_FOLDER", true);
     a.saveDialogFolder = TakeEnvironment("TESSARO_SAVE_DIALOG_FOLDER", true);
     const std::string timed = TakeEnvironment("TESSARO_RUN_COMMANDS", true);

@@ -98,6 +98,26 @@ bool AutomationHoverPoint(const std::string& name, int* x, int* y) {
     return true;
 }
 
+int AutomationClickItem(const std::string& name) {
+    constexpr std::string_view kClick = "Click:";
+    if (name.size() <= kClick.size() || name.compare(0, kClick.size(), kClick) != 0) return 0;
+    const char* end = name.data() + name.size();
+    int id = 0;
+    const auto [at, err] = std::from_chars(name.data() + kClick.size(), end, id);
+    return err == std::errc() && at == end && id > 0 ? id : 0;
+}
+
+std::vector<std::string> ParseHeldDialogs(const std::string& text) {
+    std::vector<std::string> captions;
+    for (size_t from = 0; from <= text.size();) {
+        size_t to = text.find('|', from);
+        if (to == std::string::npos) to = text.size();
+        if (to > from) captions.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    return captions;
+}
+
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text) {
     std::vector<DialogEntries> all;
     size_t from = 0;

@@ -40,6 +40,14 @@ int AutomationTabIndex(const std::string& name);
 // numbers at or above 0.
 bool AutomationHoverPoint(const std::string& name, int* x, int* y);
 
+// "Click:<id>": the control of the modal dialog open now that is to be pressed; 0 for any
+// other name or an id that is not a number above 0.
+int AutomationClickItem(const std::string& name);
+
+// "<caption>|<caption>...": the captions of the dialogs a script keeps open for its
+// "Click:" steps (empty parts left out).
+std::vector<std::string> ParseHeldDialogs(const std::string& text);
+
 // "<caption>:<id>=<text>;<id>=<text>|<caption>:..." (an entry with a bad id is left out).
 std::vector<DialogEntries> ParseDialogEntries(const std::string& text);
 

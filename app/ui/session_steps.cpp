@@ -90,6 +90,10 @@ bool SessionWindow::StoreAndSendSetup() {
     setup.StoreSetup(session_->SystemInfo().definitionVersion);
     ErrorEntry slot;
     if (connection_->SendSettings(setup.UserSetupRecord(), slot, Status())) {
+        // The instrument measures, and the recording stores, under this set-up from now
+        // on: the live discharge follows it too (a bank chosen in the start edge's dialog
+        // after the edge's first samples came turns their signs).
+        session_->Transect().RestartLivePass();
         frontEnd_->HideStatus(false);
         return true;
     }

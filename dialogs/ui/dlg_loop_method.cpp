@@ -3,6 +3,7 @@
 #include "app/ui/application.h"
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
+#include "base/log.h"
 #include "base/ui/localizer_ui.h"
 #include "catalogue/parameter_catalog.h"
 #include "dialogs/ui/moving_bed_graphs.h"
@@ -97,6 +98,10 @@ void CDlgLoopMethodResults::ShowResults() {
     ApplyLoopVerdict(session_, verdict);
     SetItemText(kMessages, LoopDirectionLine(language, loop) + "\r\n\r\n" + verdict.messages);
     SetItemText(kVerdict, verdict.verdict);
+    // The figures in the log as well, so that a run without a person has them.
+    Log(LogLevel::Info, "loop", "loop result: closure %s m in %s s, moving-bed velocity %s m/s",
+        PlainNumber(loop.closureDistance).c_str(), PlainNumber(loop.elapsed).c_str(),
+        PlainNumber(movingBed).c_str());
 }
 
 bool CDlgLoopMethodResults::OnInitDialog() {

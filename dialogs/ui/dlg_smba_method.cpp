@@ -6,6 +6,7 @@
 #include "app/ui/application.h"
 #include "app/ui/file_opener.h"
 #include "base/localizer.h"
+#include "base/log.h"
 #include "base/ui/localizer_ui.h"
 #include "catalogue/parameter_catalog.h"
 #include "dialogs/ui/moving_bed_graphs.h"
@@ -171,6 +172,9 @@ void CDlgSmbaMethodRealTimeResults::ShowResults() {
         LocalizerUi::SetDlgItemLocalNumber(*this, kFirstLabel + 1 + 2 * i, values[i],
                                            i == 1 ? 0 : 2, catalog_.GetLocalizer());
     SetItemText(kVerdict, SmbaText(SmbaVerdictText(r.potentialError)));
+    // The figures in the log as well, so that a run without a person has them.
+    Log(LogLevel::Info, "smba", "SMBA station result: moving-bed velocity %s m/s over %s s",
+        PlainNumber(r.meanMovingBedVelocity).c_str(), PlainNumber(r.duration).c_str());
 }
 
 bool CDlgSmbaMethodRealTimeResults::OnInitDialog() {

@@ -4,7 +4,9 @@
 // step with the test run's. User-interface thread only.
 #pragma once
 
+#include <charconv>
 #include <memory>
+#include <string>
 
 #include "catalogue/display_settings.h"
 #include "dialogs/moving_bed_run.h"
@@ -41,6 +43,13 @@ inline void FollowRunTimer(platform::ui::Window& dialog, const MovingBedTestRun&
     if (run.TimerOn()) dialog.SetTimer(MovingBedTestRun::kTimerId, MovingBedTestRun::kTimerMs);
     else dialog.KillTimer(MovingBedTestRun::kTimerId);
     *on = run.TimerOn();
+}
+
+// A figure for the log, written without the locale (a run without a person reads it).
+inline std::string PlainNumber(double x) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, x);
+    return std::string(text, written.ptr);
 }
 
 }  // namespace tessaro

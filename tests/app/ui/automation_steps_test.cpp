@@ -78,6 +78,15 @@ TEST(AutomationSteps, TabIndex) {
         EXPECT_EQ(AutomationTabIndex(bad), -1) << bad;
 }
 
+TEST(AutomationSteps, ClickItemAndHeldDialogs) {
+    EXPECT_EQ(AutomationClickItem("Click:1145"), 1145);
+    for (const char* bad : {"Click:", "Click:0", "Click:-3", "Click:12x", "click:5", "F5"})
+        EXPECT_EQ(AutomationClickItem(bad), 0) << bad;
+    EXPECT_EQ(ParseHeldDialogs("Loop Method||SmbaMethod|"),
+              (std::vector<std::string>{"Loop Method", "SmbaMethod"}));
+    EXPECT_TRUE(ParseHeldDialogs("").empty());
+}
+
 TEST(AutomationSteps, HoverPoint) {
     int x = -1, y = -1;
     EXPECT_TRUE(AutomationHoverPoint("Hover:401x165", &x, &y));

@@ -56,6 +56,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_river.h"
+#include "sim/sim_river_model.h"
 #include "sim/sim_samples.h"
 #include "sim/sim_tcp.h"
 #include "tests/measurement/recording_readback.h"
@@ -1626,6 +1627,76 @@ TEST_F(SessionWindowSimTest, AWholeTransectIsRecordedAndReopensWithTheSameSample
     const double total = LastTotal(reopened.Transect().listB);
     ASSERT_FALSE(std::isnan(liveTotal));
     EXPECT_NEAR(total, liveTotal, std::abs(liveTotal) * 1e-9 + 1e-300);
+}
+
+TEST_F(SessionWindowSimTest, ABankChangedInTheStartEdgeDialogReachesTheLiveDischarge) {
+    // The window takes the samples that come while the start edge's dialog is up; the
+    // user then chooses the right bank in place of the left one it offered. The live
+    // discharge follows the bank the dialog sent (the sign of every discharge turns with
+    // it), as the same samples processed again under that set-up give it.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    SessionWindow* connected = commands->NewConnection(true);
+    ASSERT_NE(connected, nullptr);
+    SessionWindow& w = *connected;
+    Session& s = *w.GetSession();
+    s.edgeAlarmEnabled = 0;
+    // The set-up the river's samples are measured in: the bottom track as reference,
+    // earth coordinates, no composite tracks.
+    {
+        SetupModel& setup = s.Transect().setup;
+        ZtsValue v;
+        v.SetWord(1);
+        setup.SetValue(20005, v);
+        setup.SetValue(20006, v);
+        v.SetByte(0);
+        setup.SetValue(20042, v);
+        v.SetShort(2);
+        setup.SetValue(20004, v);
+    }
+    // The simulated river's samples, so that the transect has a discharge.
+    const sim::SimRiverModel model{sim::SimRiverConfig{}};
+    sim::SimRiverBoat boat(model);
+    uint32_t number = 0;
+    const auto take = [&](uint64_t n, uint32_t step) {
+        const uint64_t until = s.LinkHealth().samplesTaken + n;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint64_t queued = 0;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (samples->Idle() && queued < n) {
+                SampleData sample = boat.Next(++number, step, "River", 1);
+                sample.process = 1;
+                sample.step = step;
+                samples->QueueSample(sample);
+                ++queued;
+            }
+            w.DataTick();
+            if (s.LinkHealth().samplesTaken >= until) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the window took no " << n << " samples within 20 s";
+        return false;
+    };
+    app.SessionDialogs().runEdgeDialog = [&](ui::Window*, ParameterCatalog&, Session& session,
+                                             bool start) {
+        if (!start) return true;
+        EXPECT_TRUE(take(2, 2));
+        ZtsValue v;
+        v.SetWord(1);
+        session.Transect().setup.SetValue(20001, v);
+        return true;
+    };
+    w.ChangeProcessStep(kStepStart, 1);
+    w.ChangeProcessStep(kStepNext, 0);
+    ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 2}));
+    ASSERT_TRUE(take(1, 2));
+    w.ChangeProcessStep(kStepNext, 0);
+    ASSERT_TRUE(take(6, 3));
+    const double live = LastTotal(s.Transect().listB);
+    ASSERT_FALSE(std::isnan(live));
+    EXPECT_NE(live, 0.0);
+    s.Transect().Reprocess(false, false);
+    const double again = LastTotal(s.Transect().listB);
+    EXPECT_NEAR(live, again, std::abs(again) * 1e-9);
 }
 
 TEST_F(SessionWindowSimTest, StepCommandsAbortAndTheirEdgeCases) {

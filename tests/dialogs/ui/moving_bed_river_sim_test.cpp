@@ -298,6 +298,11 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
         }
     });
     dlg.Run(&owner);
+    // The session is where the instrument is after the test (its results processed the
+    // loop's samples again, the last of them at the end edge): a step key from here
+    // starts the next transect's edge, not the end of a transect already ended.
+    EXPECT_EQ(session().GetProcessStep(), (ProcessStep{1, 1}));
+    EXPECT_EQ(sim.river->Step(), 1u);
     ASSERT_EQ(loops.size(), 2u);
     for (const Loop& loop : loops) {
         const double measured = loop.closure / loop.elapsed;
@@ -383,6 +388,8 @@ TEST_P(MovingBedRiverSimTest, TheSmbaTestMeasuresTheBedsSpeedAtEachStation) {
         }
     });
     dlg.Run(&owner);
+    EXPECT_EQ(session().GetProcessStep(), (ProcessStep{1, 1}));
+    EXPECT_EQ(sim.river->Step(), 1u);
     ASSERT_EQ(stations.size(), size_t(kStations));
     for (size_t k = 0; k < stations.size(); ++k) {
         const SmbaResult& r = stations[k];
