@@ -72,10 +72,12 @@ set(TESSARO_TEST_SHARD_SIZE 0 CACHE STRING "Test cases per CTest shard (0: one t
 # they test keep the tree's): CI's release tree builds its few test executables at -O0,
 # where their heap measurements read the same and compile in half the time.
 set(TESSARO_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test executables' own sources")
-# The parallel level CTest will run this tree's tests with (scripts/test.sh sets it): the
-# program's real-time tests take all its slots but one (tests/app/ui). 0: unknown, and
-# those tests then run alone.
-set(TESSARO_TEST_JOBS 0 CACHE STRING "CTest's -j for this tree (0: not known)")
+# CTest resource allocation (CI, scripts/test.sh, gives CTest a file of the machine's
+# slots): each test takes one of the machine's cores, "cpu", but the program's runs
+# against the simulated instrument in real time (REAL_TIME in tessaro_test), which wait on
+# the clock far more than they compute, take a "realtime" slot instead and run beside the
+# others. Off, those runs are serial, as a plain "ctest -j" would otherwise crowd them.
+option(TESSARO_TEST_RESOURCES "Tests claim CTest resources (cpu, realtime) instead of running real-time tests alone" OFF)
 # Folders (and their test folders) compiled file by file even in a unity build: every
 # folder is unity-safe now, so the list is empty; a folder goes on it only while a
 # clash in it is being renamed away.
@@ -129,8 +131,8 @@ function(tessaro_library name)
   tessaro_unity(${name})
 endfunction()
 
-# tessaro_test(<name> [NO_NUMBERS] [PROCESS_PER_CASE] [DEPS <libs>...] [SOURCES <files>...]
-#              [THREADED <files>...] [PROPERTIES <test properties>...])
+# tessaro_test(<name> [NO_NUMBERS] [PROCESS_PER_CASE] [REAL_TIME] [DEPS <libs>...]
+#              [SOURCES <files>...] [THREADED <files>...] [PROPERTIES <test properties>...])
 # One GoogleTest executable made of every .cpp in the calling folder.
 # Its tests carry the label "numbers" (CI reruns them under a German locale, see
 # scripts/test.sh) unless NO_NUMBERS says they neither read nor write numbers as text:
@@ -147,9 +149,19 @@ endfunction()
 # (TESSARO_TEST_SHARD_SIZE): for executables whose cases still leave process-wide state
 # (the user interface's application object, its dialog and message-box hooks, queued
 # events) that a later case in the same process trips over.
+# REAL_TIME marks the runs of a program against the simulated instrument in real time
+# (see TESSARO_TEST_RESOURCES).
 function(tessaro_test name)
-  cmake_parse_arguments(ARG "NO_NUMBERS;PROCESS_PER_CASE" "" "DEPS;SOURCES;PROPERTIES;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "NO_NUMBERS;PROCESS_PER_CASE;REAL_TIME" "" "DEPS;SOURCES;PROPERTIES;THREADED" ${ARGN})
   set(per_case ${ARG_PROCESS_PER_CASE})
+  if(ARG_REAL_TIME AND TESSARO_TEST_RESOURCES)
+    # Started first (its cost), so that a run does not end with it alone.
+    list(APPEND ARG_PROPERTIES RESOURCE_GROUPS realtime:1 COST 1000)
+  elseif(ARG_REAL_TIME)
+    list(APPEND ARG_PROPERTIES RUN_SERIAL TRUE)
+  else()
+    list(APPEND ARG_PROPERTIES RESOURCE_GROUPS cpu:1)
+  endif()
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -266,7 +278,7 @@ function(tessaro_fuzz name)
     target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
     add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_CORPUS})
   endif()
-  set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
+  set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300 LABELS fuzz RESOURCE_GROUPS cpu:1)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(NOT TARGET tessaro_fuzzers)
     add_custom_target(tessaro_fuzzers)

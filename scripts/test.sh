@@ -28,8 +28,8 @@
 # default ccache's own per-user folder). The last line of the output is a ctest summary.
 # Every tree is a unity build (TESSARO_UNITY: each library and test executable compiles
 # in batches of sources, see cmake/Tessaro.cmake), which roughly thirds the compile time
-# of a cold run. TESSARO_JOBS overrides the number of parallel jobs; the program's
-# real-time tests take all of CTest's slots but one (TESSARO_TEST_JOBS, tests/app/ui).
+# of a cold run. TESSARO_JOBS overrides the number of parallel jobs (the tests that
+# compute: the program's real-time runs come on top, see run_tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -72,11 +72,18 @@ configure() {
   cmake -S . -B "build/$tree" -G Ninja "${launcher[@]}" -DTESSARO_BUILD_TESTS=ON \
         -DTESSARO_BUILD_BENCH=ON -DTESSARO_BUILD_UI=ON -DTESSARO_FUZZ=OFF -DTESSARO_SANITIZE=OFF \
         -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON -DTESSARO_TEST_SHARD_SIZE=0 \
-        -DTESSARO_TEST_JOBS="$jobs" -DTESSARO_TEST_COMPILE_OPTIONS= "$@" >/dev/null
+        -DTESSARO_TEST_RESOURCES=ON -DTESSARO_TEST_COMPILE_OPTIONS= "$@" >/dev/null
 }
+# CTest's slots (TESSARO_TEST_RESOURCES in cmake/Tessaro.cmake): a test takes one of the
+# $jobs cores; the program's real-time runs against the simulator, which mostly wait on
+# the clock, run beside them, two at a time.
+mkdir -p build
+resources="$root/build/ctest-resources.json"
+printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"realtime":[{"id":"0","slots":2}]}]}\n' \
+    "$jobs" > "$resources"
 # A stage whose selection holds no test fails instead of passing.
 run_tests() {
-  ctest --no-tests=error --output-on-failure -j "$jobs" "$@"
+  ctest --no-tests=error --output-on-failure -j "$((jobs + 2))" --resource-spec-file "$resources" "$@"
 }
 
 stage "release: build the libraries, programs and benchmarks"
