@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +21,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +37,9 @@
 #include "reports/ui/dlg_summary_report.h"
 #include "sim/sim_river_model.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
 
-extern char** environ;
 
 namespace tessaro {
 namespace {
@@ -89,54 +88,13 @@ protected:
     // The program in the temporary folders, stderr into the log; its exit code, or -1
     // when it did not end within the bound (it is then killed).
     int RunProgram(const std::map<std::string, std::string>& extra, std::chrono::seconds bound) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            const size_t eq = kv.find('=');
-            if (eq != std::string::npos && kv.rfind("TESSARO_", 0) != 0)
-                env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-        env["HOME"] = root_;
-        env["XDG_CONFIG_HOME"] = root_ + "/config";
-        env["XDG_CACHE_HOME"] = root_ + "/cache";
-        env["XDG_DATA_HOME"] = root_ + "/data";
-        env["XDG_RUNTIME_DIR"] = root_;
-        env["QT_QPA_PLATFORM"] = "offscreen";
-        for (const auto& [k, v] : extra) env[k] = v;
-        std::vector<std::string> strings;
-        for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (std::string& s : strings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/log").c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        std::string program = TESSARO_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -2;
-        const auto until = std::chrono::steady_clock::now() + bound;
-        for (int status = 0;;) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            if (std::chrono::steady_clock::now() > until) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        std::vector<std::string> env = ProgramEnvironment(root_, extra, {"TESSARO_"});
+        const pid_t pid = SpawnProgram(TESSARO_PROGRAM, env, root_ + "/log");
+        if (pid < 0) return -2;
+        return WaitForProgram(pid, bound);
     }
 
-    std::string Log() const {
-        std::ifstream in(root_ + "/log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Log() const { return ReadWholeFile(root_ + "/log"); }
 
     // A recording opened as the program opens it, with its own set-up processed again.
     std::unique_ptr<Session> Open(const fs::path& path) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,8 +32,9 @@
 #include "base/collection_data.h"
 #include "tests/reports/mat_walk.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
 
-extern char** environ;
 
 namespace tessaro {
 namespace {
@@ -64,39 +64,15 @@ protected:
     // (RLIMIT_FSIZE, set in the child with SIGXFSZ at its default action, as a shell's
     // "ulimit -f" leaves it); 0 for none.
     pid_t Start(const std::map<std::string, std::string>& extra, rlim_t fileSizeLimit = 0) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            const size_t eq = kv.find('=');
-            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        std::vector<std::string> env =
+            ProgramEnvironment(root_, extra, {"TESSARO_RUN_COMMAND", "TESSARO_SCREENSHOT"});
+        if (fileSizeLimit != 0) {
+            std::vector<char*> envp = EnvironmentPointers(env);
+            return StartLimited(envp, fileSizeLimit);
         }
-        env.erase("TESSARO_RUN_COMMAND");
-        env.erase("TESSARO_SCREENSHOT");
-        env["HOME"] = root_;
-        env["XDG_CONFIG_HOME"] = root_ + "/config";
-        env["XDG_CACHE_HOME"] = root_ + "/cache";
-        env["XDG_DATA_HOME"] = root_ + "/data";
-        env["XDG_RUNTIME_DIR"] = root_;
-        env["QT_QPA_PLATFORM"] = "offscreen";
-        for (const auto& [k, v] : extra) env[k] = v;
-        std::vector<std::string> strings;
-        for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (std::string& s : strings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-
-        if (fileSizeLimit != 0) return StartLimited(envp, fileSizeLimit);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/log").c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        std::string program = TESSARO_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0);
-        return rc == 0 ? pid : -1;
+        const pid_t pid = SpawnProgram(TESSARO_PROGRAM, env, root_ + "/log");
+        EXPECT_GT(pid, 0);
+        return pid;
     }
 
     // Start's fork and exec for a child with a file-size limit: after the fork only
@@ -127,26 +103,10 @@ protected:
     // Waits for the process (-1: any child) to end; its exit code, or -1 on a signal
     // or after the bound (the process is then killed).
     static int Wait(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(30)) {
-        const auto until = std::chrono::steady_clock::now() + bound;
-        int status = 0;
-        for (;;) {
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done > 0) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            if (done < 0) return -2;  // no such child
-            if (std::chrono::steady_clock::now() > until) {
-                if (pid > 0) kill(pid, SIGKILL);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return WaitForProgram(pid, bound);
     }
 
-    std::string Log() const {
-        std::ifstream in(root_ + "/log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Log() const { return ReadWholeFile(root_ + "/log"); }
 
     CollectionRef ReadSettings() const {
         CollectionRef tree;

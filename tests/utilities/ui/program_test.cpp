@@ -3,26 +3,22 @@
 // environment, closes as Esc does (exit code 2) and writes its own settings file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/collection_data.h"
 #include "sim/sim_instrument.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
 
 namespace tessaro {
 namespace {
@@ -39,46 +35,14 @@ pid_t Start(const std::map<std::string, std::string>& extra, const std::string& 
         if (!extra.count(name) && name != "TESSARO_SCREENSHOT") strings.push_back(kv);
     }
     for (const auto& [k, v] : extra) strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (std::string& s : strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    std::string program = VARDA_UTILS_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return SpawnProgram(VARDA_UTILS_PROGRAM, strings, log);
 }
 
 // The exit code, or -1 on a signal or after 30 s (the process is then killed).
-int Wait(pid_t pid) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done > 0) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0) return -2;
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+int Wait(pid_t pid) { return WaitForProgram(pid, std::chrono::seconds(30)); }
 
 // A run in per-user folders of its own, connected to port, closing itself after closeMs.
-std::map<std::string, std::string> ProgramEnvironment(const TempFolder& home,
+std::map<std::string, std::string> RunEnvironment(const TempFolder& home,
                                                       const std::string& port,
                                                       const std::string& closeMs) {
     return {{"HOME", home.Path()},
@@ -102,9 +66,9 @@ TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
 
     const std::string log = home.File("log");
     const pid_t pid =
-        Start(ProgramEnvironment(home, instrument.DevicePath() + "@115200", "3000"), log);
+        Start(RunEnvironment(home, instrument.DevicePath() + "@115200", "3000"), log);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(Wait(pid), 2) << ReadText(log);
+    EXPECT_EQ(Wait(pid), 2) << ReadWholeFile(log);
     instrument.Stop();
     // It probed the instrument, raised the link and, leaving, brought the instrument back
     // to the rate it was found at.
@@ -113,7 +77,7 @@ TEST(VardaUtilsProgram, ConnectsToTheNamedPortAndLeavesWithCode2) {
 
     CollectionRef tree;
     ASSERT_TRUE(tree.LoadFromFile(home.Path() + "/config/Utilities/AppSettings.conf"))
-        << ReadText(log);
+        << ReadWholeFile(log);
     EXPECT_GT(tree.FindNode("Connection").PeekValue("SelectedPort", Variant::Null()).ToInt64(), 0);
     EXPECT_EQ(tree.FindNode("Connection").PeekValue("BaudRate", Variant::Null()).ToInt64(), 115200);
     EXPECT_EQ(tree.FindNode("Language").PeekValue("SelectedLanguage", Variant::Null()).ToInt64(),
@@ -125,9 +89,9 @@ TEST(VardaUtilsProgram, ClosingItWhileAMessageWaitsForItsCloseStillLeavesWithCod
     TempFolder home;
     const std::string log = home.File("log");
     // A port that is not there: its message waits for "Close" when the close comes.
-    const pid_t pid = Start(ProgramEnvironment(home, "64998@115200", "2000"), log);
+    const pid_t pid = Start(RunEnvironment(home, "64998@115200", "2000"), log);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(Wait(pid), 2) << ReadText(log);
+    EXPECT_EQ(Wait(pid), 2) << ReadWholeFile(log);
 }
 
 }  // namespace
