@@ -161,7 +161,13 @@ void StationSession::NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& r
     // Bytes that are no whole section: the file's end cut a sample start record short.
     const auto le16 = [&raw](size_t at) { return uint16_t(raw[at] | (raw[at + 1] << 8)); };
     constexpr size_t kTypedRecordHeader = 8;  // marker, type, length
-    if (raw.size() < 4 || le16(0) != kZdffTypedRecord || le16(2) != kZdffRecordSampleStart) return;
+    // Cut inside its type word, between samples: a record began there, inside a pass the
+    // pass's next station record.
+    const bool markerOnly = raw.size() >= 2 && raw.size() < 4 && le16(0) == kZdffTypedRecord &&
+                            !pass.assembler.InSample();
+    if (!markerOnly &&
+        (raw.size() < 4 || le16(0) != kZdffTypedRecord || le16(2) != kZdffRecordSampleStart))
+        return;
     if (pass.assembler.InSample()) NoteTornRecord(pass);
     pass.assembler.Reset();
     const size_t step = kTypedRecordHeader + kStartRecordStepOffset;

@@ -247,11 +247,15 @@ void RunSectionCrashCase(const std::string& saveLimit, std::mt19937& random) {
 }  // namespace
 
 // Twenty runs: ten killed at random moments of the section, ten ended inside the save
-// after an Accept at a random byte of it.
+// after an Accept at a random byte of it; and one ended three bytes into a record.
 TEST(StationRecordingCrashTest, ASectionKilledAtAnyMomentReopensWithEveryAcceptedStation) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    // This section's fifth save, cut at 445 per mille of the fourth's length, ends three
+    // bytes into a station record's start: inside its type word.
+    RunSectionCrashCase("4:445", random);
+    if (HasFatalFailure()) return;
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         std::string limit;
