@@ -74,16 +74,18 @@ configure() {
         -DTESSARO_TSAN=OFF -DTESSARO_UNITY=ON -DTESSARO_TEST_SHARD_SIZE=0 \
         -DTESSARO_TEST_RESOURCES=ON -DTESSARO_TEST_COMPILE_OPTIONS= "$@" >/dev/null
 }
-# CTest's slots (TESSARO_TEST_RESOURCES in cmake/Tessaro.cmake): a test takes one of the
-# $jobs cores; the program's real-time runs against the simulator, which mostly wait on
-# the clock, run beside them, two at a time.
+# CTest's slots (TESSARO_TEST_RESOURCES in cmake/Tessaro.cmake): one test more than the
+# $jobs cores, since a third of the tests' time goes to waiting on a simulator, a timer
+# or a child (measured on 2 cores); the program's real-time runs against the simulator,
+# which mostly wait on the clock, run beside them, two at a time.
 mkdir -p build
 resources="$root/build/ctest-resources.json"
+test_slots=$((jobs + 1))
 printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"realtime":[{"id":"0","slots":2}]}]}\n' \
-    "$jobs" > "$resources"
+    "$test_slots" > "$resources"
 # A stage whose selection holds no test fails instead of passing.
 run_tests() {
-  ctest --no-tests=error --output-on-failure -j "$((jobs + 2))" --resource-spec-file "$resources" "$@"
+  ctest --no-tests=error --output-on-failure -j "$((test_slots + 2))" --resource-spec-file "$resources" "$@"
 }
 
 stage "release: build the libraries, programs and benchmarks"
