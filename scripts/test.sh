@@ -78,14 +78,24 @@ configure() {
 # $jobs cores, since a third of the tests' time goes to waiting on a simulator, a timer
 # or a child (measured on 2 cores); the program's real-time runs against the simulator,
 # which mostly wait on the clock, run beside them, two at a time.
+# The release stage's benchmarks and heap measurements take a core each: a heap
+# measurement whose instrument's packets pile up while it waits for a core reads high.
 mkdir -p build
-resources="$root/build/ctest-resources.json"
+write_resources() {
+  printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"realtime":[{"id":"0","slots":2}]}]}\n' \
+      "$2" > "$1"
+}
 test_slots=$((jobs + 1))
-printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"realtime":[{"id":"0","slots":2}]}]}\n' \
-    "$test_slots" > "$resources"
+resources="$root/build/ctest-resources.json"
+write_resources "$resources" "$test_slots"
+measure_resources="$root/build/ctest-resources-measure.json"
+write_resources "$measure_resources" "$jobs"
 # A stage whose selection holds no test fails instead of passing.
 run_tests() {
   ctest --no-tests=error --output-on-failure -j "$((test_slots + 2))" --resource-spec-file "$resources" "$@"
+}
+run_measurements() {
+  ctest --no-tests=error --output-on-failure -j "$((jobs + 2))" --resource-spec-file "$measure_resources" "$@"
 }
 
 stage "release: build the libraries, programs and benchmarks"
@@ -94,8 +104,8 @@ configure release -DCMAKE_BUILD_TYPE=Release -DTESSARO_TEST_COMPILE_OPTIONS=-O0
 heap_test_executables=(test_app_ui test_plot test_stationary_ui)
 cmake --build build/release -j "$jobs" --target tessaro_all_but_tests "${heap_test_executables[@]}"
 stage "release: benchmark smoke runs and the heap measurements"
-run_tests --test-dir build/release -L bench
-run_tests --test-dir build/release -R 'MemoryFlat$|MemoryStaysFlat'
+run_measurements --test-dir build/release -L bench
+run_measurements --test-dir build/release -R 'MemoryFlat$|MemoryStaysFlat'
 
 stage "tsan: build the threaded tests"
 configure tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_TSAN=ON -DTESSARO_BUILD_BENCH=OFF \
