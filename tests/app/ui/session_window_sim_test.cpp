@@ -1455,7 +1455,13 @@ TEST_F(SessionWindowSimTest, ManyDataTicksKeepMemoryFlat) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument("version 151\n"));
     SessionWindow* w = commands->NewConnection(true);
     ASSERT_NE(w, nullptr);
-    for (int i = 0; i < 2000; ++i) w->DataTick();
+    // This instrument sends no samples, and kNoDataMs after the last one the window turns
+    // its link indicator to "no data" once, with the pages it draws. The warm-up runs past
+    // that, so that the ticks measured are those of one steady state however slowly the
+    // machine runs them.
+    const auto warmUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(SessionWindow::kNoDataMs + 1000);
+    for (int i = 0; i < 2000 || std::chrono::steady_clock::now() < warmUp; ++i) w->DataTick();
     const size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 20000; ++i) w->DataTick();
     const size_t after = mallinfo2().uordblks;
