@@ -10,6 +10,7 @@
 #include "platform/ui/html/html_dom.h"
 #include "reports/ui/dlg_summary_report.h"
 #include "tests/reports/summary_fixture.h"
+#include "tests/support/html_table_rows.h"
 
 namespace tessaro {
 namespace {
@@ -18,19 +19,6 @@ namespace ui = platform::ui;
 
 const std::string kMovingBedTemplate =
     std::string(TESSARO_SOURCE_DIR) + "/Resources/Reports/summary.htm";
-
-std::vector<std::vector<std::string>> MovingBedRows(ui::HtmlDocument& doc, const char* table) {
-    std::vector<std::vector<std::string>> rows;
-    ui::HtmlElement* t = doc.FindById(table);
-    if (!t) return rows;
-    for (const auto& row : t->Children()) {
-        if (row->Tag() != "tr") continue;
-        rows.emplace_back();
-        for (const auto& cell : row->Children())
-            if (cell->Tag() == "td") rows.back().push_back(cell->InnerText());
-    }
-    return rows;
-}
 
 int32_t SetupOf(Session& s, int32_t id) {
     ZtsValue v;
@@ -89,7 +77,7 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
     EXPECT_FALSE(doc.FindById("trSmbaMethod")->HasAttribute("hidden"));
 
     // The SMBA rows: 59.9 s shows as 59; one test above 1 % gives the warning.
-    const auto rows = MovingBedRows(doc, "tblSmbaMethodResults");
+    const auto rows = test::HtmlTableOwnRows(doc, "tblSmbaMethodResults");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{
                            "File Name", "Distance Moved Upstream (m)", "Duration of Test (s)",
@@ -106,7 +94,7 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
     EXPECT_EQ(doc.FindById("tdLMFlowVelocity")->InnerText(), "Flow Velocity (m/s)");
 
     // The loop: the result and the message (the header row is the template's own).
-    const auto loopRows = MovingBedRows(doc, "tblLoopMethodResults");
+    const auto loopRows = test::HtmlTableOwnRows(doc, "tblLoopMethodResults");
     ASSERT_EQ(loopRows.size(), 2u);
     EXPECT_EQ(loopRows[0].size(), 7u);
     ASSERT_EQ(loopRows[1].size(), 1u);
@@ -122,7 +110,7 @@ TEST_F(SummaryMovingBedTest, BothSectionsMatchTheGoldenFile) {
 TEST_F(SummaryMovingBedTest, TheLoopIsComputedInItsStandardConfigurationAndItsSetupKept) {
     // In Bottom-Track, ENU, without composite tracks.
     Fill();
-    const auto standard = MovingBedRows(doc, "tblLoopMethodResults");
+    const auto standard = test::HtmlTableOwnRows(doc, "tblLoopMethodResults");
     const int32_t invalid = loop->loopResultsInvalid, noCorrection = loop->noLoopCorrection;
 
     // The same file recorded with the GPS reference, composite tracks and XYZ.
@@ -132,7 +120,7 @@ TEST_F(SummaryMovingBedTest, TheLoopIsComputedInItsStandardConfigurationAndItsSe
     loop->loopResultsInvalid = 7;
     loop->noLoopCorrection = 7;
     Fill();
-    EXPECT_EQ(MovingBedRows(doc, "tblLoopMethodResults"), standard);
+    EXPECT_EQ(test::HtmlTableOwnRows(doc, "tblLoopMethodResults"), standard);
     EXPECT_EQ(loop->loopResultsInvalid, invalid);
     // A test that is not valid leaves the no-correction flag as it was.
     if (!invalid) {
@@ -148,7 +136,7 @@ TEST_F(SummaryMovingBedTest, SmbaTestsBelowOnePercentRecommendNothingAndNoTestsH
     smba[1].potentialError = 0.9;
     smba[1].correctionRecommended = 0;
     Fill();
-    EXPECT_EQ(MovingBedRows(doc, "tblSmbaMethodResults").back(),
+    EXPECT_EQ(test::HtmlTableOwnRows(doc, "tblSmbaMethodResults").back(),
               std::vector<std::string>{"No correction is recommended."});
     smba.RemoveAll();
     loop->isLoopTest = 0;

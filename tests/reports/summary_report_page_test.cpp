@@ -13,6 +13,7 @@
 #include "platform/ui/html/html_dom.h"
 #include "reports/ui/dlg_summary_report.h"
 #include "tests/reports/summary_fixture.h"
+#include "tests/support/html_table_rows.h"
 #include "tests/support/temp_folder.h"
 
 namespace tessaro {
@@ -21,20 +22,6 @@ namespace {
 namespace ui = platform::ui;
 
 const std::string kTemplate = std::string(TESSARO_SOURCE_DIR) + "/Resources/Reports/summary.htm";
-
-// The cell texts of each row of a table.
-std::vector<std::vector<std::string>> Rows(ui::HtmlDocument& doc, const char* table) {
-    std::vector<std::vector<std::string>> rows;
-    ui::HtmlElement* t = doc.FindById(table);
-    if (!t) return rows;
-    for (const auto& row : t->Children()) {
-        if (row->Tag() != "tr") continue;
-        rows.emplace_back();
-        for (const auto& cell : row->Children())
-            if (cell->Tag() == "td") rows.back().push_back(cell->InnerText());
-    }
-    return rows;
-}
 
 class SummaryPageTest : public ::testing::Test, public SummaryFixture {
 protected:
@@ -52,19 +39,19 @@ TEST_F(SummaryPageTest, TheFilledPageMatchesItsGoldenFileAndShowsTheRules) {
     EXPECT_EQ(html, SummaryGolden("summary_page_en_us.htm", html));
 
     EXPECT_EQ(doc.FindById("spanDateGenerated")->InnerText(), "Friday, May 17, 2024");
-    const auto system = Rows(doc, "tblSystemInformation");
+    const auto system = test::HtmlTableOwnRows(doc, "tblSystemInformation");
     ASSERT_EQ(system.size(), 4u);
     EXPECT_EQ(system[1], (std::vector<std::string>{"Serial Number", "Rio-0042"}));
     EXPECT_EQ(system[2], (std::vector<std::string>{"Firmware Version", "4.12*"}));
     // One transect uses the measured temperature: no Temperature row.
-    for (const auto& row : Rows(doc, "tblSystemSetup")) EXPECT_NE(row[0], "Temperature (degC)");
+    for (const auto& row : test::HtmlTableOwnRows(doc, "tblSystemSetup")) EXPECT_NE(row[0], "Temperature (degC)");
     // An SMBA-corrected transect: no Mean Speed row, the corrected mean as Total Q.
-    const auto results = Rows(doc, "tblDischargeResults");
+    const auto results = test::HtmlTableOwnRows(doc, "tblDischargeResults");
     ASSERT_EQ(results.size(), 5u);
     EXPECT_EQ(results[2], (std::vector<std::string>{"Total Q (m3/s)", "2.500"}));
 
     // The rows the report appends (the template's header rows are in its own body).
-    const auto table = Rows(doc, "tblMeasurementResults");
+    const auto table = test::HtmlTableOwnRows(doc, "tblMeasurementResults");
     ASSERT_EQ(table.size(), 2u + 3u + 2u);  // transects, statistics, exposure, files
     EXPECT_EQ(table[0][0], "1");
     EXPECT_EQ(table[1][0], "3");  // the excluded second transect leaves a gap
@@ -91,7 +78,7 @@ TEST_F(SummaryPageTest, WithADecimalCommaTheNumbersFollowTheLocale) {
     Fill();
     const std::string html = doc.OuterHtml();
     EXPECT_EQ(html, SummaryGolden("summary_page_decimal_comma.htm", html));
-    EXPECT_EQ(Rows(doc, "tblDischargeResults")[2][1], "2,500");
+    EXPECT_EQ(test::HtmlTableOwnRows(doc, "tblDischargeResults")[2][1], "2,500");
 }
 
 TEST_F(SummaryPageTest, WithoutAnIncludedTransectThePageStaysAsLoaded) {

@@ -8,12 +8,14 @@
 
 namespace tessaro::test {
 
-// Each row's cell texts, the rows of the table's body included, in document order.
+// Each row's cell texts in document order, the rows of the table's body included unless
+// only the table's own rows are asked for.
 inline void CollectHtmlTableRows(platform::ui::HtmlElement* e,
-                                 std::vector<std::vector<std::string>>& rows) {
+                                 std::vector<std::vector<std::string>>& rows,
+                                 bool withBody = true) {
     for (const auto& child : e->Children()) {
         if (child->Tag() == "tbody") {
-            CollectHtmlTableRows(child.get(), rows);
+            if (withBody) CollectHtmlTableRows(child.get(), rows);
         } else if (child->Tag() == "tr") {
             rows.emplace_back();
             for (const auto& cell : child->Children())
@@ -27,6 +29,15 @@ inline std::vector<std::vector<std::string>> HtmlTableRows(platform::ui::HtmlDoc
                                                            const char* table) {
     std::vector<std::vector<std::string>> rows;
     if (platform::ui::HtmlElement* t = doc.FindById(table)) CollectHtmlTableRows(t, rows);
+    return rows;
+}
+
+// The rows that are the table's own children, the rows of its body left out (a filled
+// page's rows after the template's head); none when the page has no such table.
+inline std::vector<std::vector<std::string>> HtmlTableOwnRows(platform::ui::HtmlDocument& doc,
+                                                              const char* table) {
+    std::vector<std::vector<std::string>> rows;
+    if (platform::ui::HtmlElement* t = doc.FindById(table)) CollectHtmlTableRows(t, rows, false);
     return rows;
 }
 

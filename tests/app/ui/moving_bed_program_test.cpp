@@ -38,6 +38,7 @@
 #include "sim/sim_river_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/html_table_rows.h"
 #include "tests/support/program_run.h"
 
 
@@ -317,18 +318,7 @@ TEST_P(MovingBedProgramTest, LoopAndSmbaTestsCorrectATransectToTheTruth) {
     sources.smbaResults = &smba;
     report.SetSources(sources);
     report.FillDocument(page);
-    const auto cells = [&](const char* table) {
-        std::vector<std::vector<std::string>> rows;
-        if (ui::HtmlElement* t = doc.FindById(table))
-            for (const auto& row : t->Children()) {
-                if (row->Tag() != "tr") continue;
-                rows.emplace_back();
-                for (const auto& cell : row->Children())
-                    if (cell->Tag() == "td") rows.back().push_back(cell->InnerText());
-            }
-        return rows;
-    };
-    const auto loopRows = cells("tblLoopMethodResults");
+    const auto loopRows = test::HtmlTableOwnRows(doc, "tblLoopMethodResults");
     // The result and the message rows after the template's head.
     ASSERT_EQ(loopRows.size(), 2u) << doc.OuterHtml();
     ASSERT_EQ(loopRows[0].size(), 7u);
@@ -338,7 +328,7 @@ TEST_P(MovingBedProgramTest, LoopAndSmbaTestsCorrectATransectToTheTruth) {
         << loopRows[1][0];
     EXPECT_NE(loopRows[1][0].find("Loop Indicates a Moving Bed"), std::string::npos)
         << loopRows[1][0];
-    const auto smbaRows = cells("tblSmbaMethodResults");
+    const auto smbaRows = test::HtmlTableOwnRows(doc, "tblSmbaMethodResults");
     ASSERT_EQ(smbaRows.size(), size_t(smba.GetCount()) + 2) << doc.OuterHtml();
     for (int i = 0; i < smba.GetCount(); ++i) {
         ASSERT_EQ(smbaRows[size_t(i) + 1].size(), 7u);
