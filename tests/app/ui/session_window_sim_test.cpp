@@ -66,6 +66,7 @@
 #include "tests/support/sim_clock_script.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/track_setup.h"
 
 namespace tessaro {
 namespace {
@@ -1648,17 +1649,7 @@ TEST_F(SessionWindowSimTest, ABankChangedInTheStartEdgeDialogReachesTheLiveDisch
     s.edgeAlarmEnabled = 0;
     // The set-up the river's samples are measured in: the bottom track as reference,
     // earth coordinates, no composite tracks.
-    {
-        SetupModel& setup = s.Transect().setup;
-        ZtsValue v;
-        v.SetWord(1);
-        setup.SetValue(20005, v);
-        setup.SetValue(20006, v);
-        v.SetByte(0);
-        setup.SetValue(20042, v);
-        v.SetShort(2);
-        setup.SetValue(20004, v);
-    }
+    test::SetBottomTrackEarthSetup(s.Transect().setup);
     // The simulated river's samples, so that the transect has a discharge.
     const sim::SimRiverModel model{sim::SimRiverConfig{}};
     sim::SimRiverBoat boat(model);
@@ -1809,14 +1800,7 @@ TEST_F(SessionWindowSimTest, MovingBedTestsForceTheirSettingsOnlyWhenNeededAndPu
     SessionWindow& w = *connected;
     SetupModel& setup = w.GetSession()->Transect().setup;
     const auto set = [&](int32_t reference, int32_t composite, int32_t coordinates) {
-        ZtsValue v;
-        v.SetWord(uint16_t(reference));
-        setup.SetValue(20005, v);
-        setup.SetValue(20006, v);
-        v.SetByte(uint8_t(composite));
-        setup.SetValue(20042, v);
-        v.SetShort(int16_t(coordinates));
-        setup.SetValue(20004, v);
+        test::SetTrackSetup(setup, reference, composite, coordinates);
     };
     const auto value = [&](int32_t id) {
         ZtsValue v;

@@ -35,6 +35,7 @@
 #include "sim/sim_river_model.h"
 #include "tests/support/river_session_sim.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/track_setup.h"
 
 namespace tessaro {
 namespace {
@@ -74,14 +75,7 @@ protected:
         // What the session window sets before either test: the bottom track as the track
         // and velocity reference, no composite tracks, earth coordinates.
         SetupModel& setup = session().Transect().setup;
-        ZtsValue v;
-        v.SetWord(1);
-        setup.SetValue(20005, v);
-        setup.SetValue(20006, v);
-        v.SetByte(0);
-        setup.SetValue(20042, v);
-        v.SetShort(2);
-        setup.SetValue(20004, v);
+        test::SetBottomTrackEarthSetup(setup);
         setup.StoreSetup(session().SystemInfo().definitionVersion);
         // The instrument sends its raw velocities between transects, so the PC records each
         // test file too (what the session window's connection finds out).
