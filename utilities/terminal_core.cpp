@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/localizer.h"
 #include "base/text.h"
 #include "base/time_base.h"
 
@@ -66,6 +67,21 @@ std::string TerminalPaneText(const std::string& display) {
     return out;
 }
 
+std::string TerminalWireText(const std::string& typed) {
+    std::string out;
+    out.reserve(typed.size());
+    const std::u16string units = Utf8ToUtf16(typed);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
+        // A character beyond the code page, a pair of surrogates among them, is one "?".
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
+            ++i;
+        out += c <= 0xFF ? char(c) : '?';
+    }
+    return out;
+}
+
 std::string TerminalDisplay::Append(const uint8_t* data, size_t n) {
     std::string added = TerminalDisplayChunk(data, n);
     text_ += added;
@@ -77,7 +93,7 @@ std::string TerminalDisplay::Append(const uint8_t* data, size_t n) {
 std::string TerminalDisplay::Echo(const std::string& line) {
     // On a line of its own, so that the reply below it reads as the answer to it.
     std::string echo = text_.empty() || text_.back() == '\n' ? "" : "\r";
-    echo += "> " + line.substr(0, 260) + "\r";
+    echo += "> " + TerminalWireText(line.substr(0, 260)) + "\r";
     return Append(reinterpret_cast<const uint8_t*>(echo.data()), echo.size());
 }
 
@@ -86,7 +102,7 @@ std::string TerminalDisplay::Echo(const std::string& line) {
 bool SendTerminalLine(ICommunicationStream& stream, const std::string& line,
                       TerminalTranscript* transcript) {
     if (IsComment(line)) return true;
-    const std::string out = line + "\r";
+    const std::string out = TerminalWireText(line) + "\r";
     // Noted before it goes, so that a quick reply cannot come before it in the transcript.
     if (transcript) transcript->Sent(line, LocalTimeUs());
     if (stream.Write(out.data(), uint32_t(out.size()))) return true;

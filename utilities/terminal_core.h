@@ -43,6 +43,9 @@ std::string TerminalDisplayChunk(const uint8_t* data, size_t n);
 // The display's text (8-bit characters) as UTF-8, carriage returns dropped: what the
 // window's text pane is given.
 std::string TerminalPaneText(const std::string& display);
+// What the instrument gets of a text the user typed (UTF-8): one byte of the 8-bit code
+// page (ISO 8859-1) per character, "?" for a character it has not.
+std::string TerminalWireText(const std::string& typed);
 
 // The display pane's content: appended chunks, never more than kMaxChars characters.
 class TerminalDisplay {
@@ -50,8 +53,9 @@ public:
     static constexpr size_t kMaxChars = 8192;
     // Appends the chunk's display text; returns that text.
     std::string Append(const uint8_t* data, size_t n);
-    // Shows a line the user sent as "> <line>" on a line of its own; returns what was
-    // added. The log keeps only what the instrument sent.
+    // Shows a line the user sent (UTF-8, as typed) as "> <line>" on a line of its own,
+    // in the characters that went out; returns what was added. The log keeps only what
+    // the instrument sent.
     std::string Echo(const std::string& line);
     void Clear() { text_.clear(); }
     const std::string& Text() const { return text_; }
@@ -90,9 +94,10 @@ private:
     bool afterCr_ = false;  // the last received byte ended a line with CR
 };
 
-// A comment line ("#", "@" or "//" at its start) is not sent; any other line goes out
-// with "\r" appended (an empty one as a lone "\r"). False when the write failed. A line
-// that went out is noted in the transcript when one is given.
+// A comment line ("#", "@" or "//" at its start) is not sent; any other line (UTF-8, as
+// typed) goes out in the 8-bit code page (TerminalWireText) with "\r" appended (an empty
+// one as a lone "\r"). False when the write failed. A line that went out is noted, as
+// typed, in the transcript when one is given.
 bool SendTerminalLine(ICommunicationStream& stream, const std::string& line,
                       TerminalTranscript* transcript = nullptr);
 // Run Commands: every line in order, a line "A" or "a" skipped, no pause, no waiting.

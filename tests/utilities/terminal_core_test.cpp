@@ -57,6 +57,27 @@ TEST(TerminalDisplay, ASentCommandIsEchoedOnALineOfItsOwn) {
     EXPECT_EQ(display.Text(), "> Help\r\nOK\r\n> Start\r\n");
 }
 
+TEST(TerminalDisplay, TypedTextGoesOutInThe8BitCodePageAndIsEchoedAsTyped) {
+    struct Case {
+        std::string typed;  // UTF-8
+        std::string wire;
+    };
+    const Case cases[] = {
+        {"Help", "Help"},
+        {"Grüße °C", std::string("Gr\xFC\xDF") + "e \xB0" + "C"},
+        // Beyond the code page: one "?" a character, also for one outside the 16-bit plane.
+        {"€5 😀!", "?5 ?!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TerminalWireText(c.typed), c.wire);
+        TerminalDisplay display;
+        EXPECT_EQ(TerminalPaneText(display.Echo(c.typed)), "> " + TerminalPaneText(c.wire) + "\n");
+    }
+    TerminalDisplay display;
+    EXPECT_EQ(TerminalPaneText(display.Echo("Grüße °C")), "> Grüße °C\n");
+}
+
 TEST(TerminalHistory, MatchesByPrefixNewestFirstAndStoresEachCommandOnce) {
     VexLib::CollectionRef root;
     TerminalHistory history;
@@ -161,6 +182,10 @@ TEST_F(TerminalPeerTest, LinesAndRunCommandsGoOutWithCarriageReturnsAndSkipComme
     EXPECT_EQ(pty.Receive(6), "Info\r\r");
     RunTerminalCommands(port, {"# note", "a", "", "Help"});
     EXPECT_EQ(pty.Receive(6), "\rHelp\r");
+    EXPECT_EQ(pty.Receive(1, 100), "");
+    // Typed text reaches the instrument one byte a character.
+    RunTerminalCommands(port, {"T=20 °C"});
+    EXPECT_EQ(pty.Receive(8), std::string("T=20 \xB0") + "C\r");
     EXPECT_EQ(pty.Receive(1, 100), "");
 }
 

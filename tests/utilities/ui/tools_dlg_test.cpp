@@ -118,6 +118,39 @@ TEST_F(ToolsTest, TheTerminalSendsItsKeysShowsAndLogsWhatArrivesAndStopsCleanly)
         << transcript;
 }
 
+TEST_F(ToolsTest, TheTerminalSendsTypedUmlautsOneByteEachAndEchoesThemAsTyped) {
+    PtyPair peer;
+    ASSERT_TRUE(peer.ok());
+    ComPortDriver port;
+    ASSERT_TRUE(port.OpenByPath(peer.slavePath().c_str()));
+    std::filesystem::create_directories(home.File("Documents"));
+    CMainDlg main;
+    CDlgTerminal terminal(main, port);
+    terminal.documentsFolder = home.File("Documents");
+    const std::string typed = "Grüße °C";  // as the user typed it
+    std::string wire, pane;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        QWidget* top = ui::NativeWidget(d);
+        top->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(top, 2000);
+        d.FocusItem(CDlgTerminal::kCommand);
+        QLineEdit* line = CommandLine(d);
+        ASSERT_NE(line, nullptr);
+        d.SetItemText(CDlgTerminal::kCommand, typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        wire = peer.Receive(9);
+        pane = d.GetItemText(CDlgTerminal::kDisplay);
+        d.ClickItem(CDlgTerminal::kClose);
+    });
+    terminal.Run();
+    EXPECT_EQ(wire, std::string("Gr\xFC\xDF") + "e \xB0" + "C\r");
+    EXPECT_EQ(pane, "> " + typed + "\n");
+    EXPECT_EQ(terminal.History().Entries(), std::vector<std::string>{typed});
+    std::ifstream transcriptFile(terminal.TranscriptPath(), std::ios::binary);
+    const std::string transcript(std::istreambuf_iterator<char>(transcriptFile), {});
+    EXPECT_NE(transcript.find("> " + typed + "\r\n"), std::string::npos) << transcript;
+}
+
 TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
     sim::SimConfig config;
     std::string reason;
