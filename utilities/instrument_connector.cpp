@@ -304,7 +304,10 @@ bool InstrumentConnector::PrepareInstrument() {
         return false;
     }
     if (!ProbeSystem()) return false;
-    StopSamplingIfRunning();
+    // The probe's answer carries the instrument's sampling state (the first word of its
+    // sampling status): one that does not sample is not asked again, so that a tool opens
+    // at once also on an instrument without a sampling service, which never answers.
+    if (session_.SystemInfo().numberB != 0) StopSamplingIfRunning();
     return true;
 }
 

@@ -16,8 +16,10 @@
 #include "sim/sim_compass_module.h"
 #include "sim/sim_flash.h"
 #include "sim/sim_instrument.h"
+#include "sim/sim_sampling.h"
 #include "sim/sim_tcp.h"
 #include "tests/support/recording_events.h"
+#include "tests/support/sampling_packets_seen.h"
 #include "tests/support/stepping_wait_clock.h"
 #include "tests/utilities/fake_front_end.h"
 #include "utilities/instrument_connector.h"
@@ -171,6 +173,47 @@ TEST_F(ConnectorTest, AnInstrumentThatAnswersOnlyAtTheProbeGetsTheSpeedRaiseAndC
     EXPECT_TRUE(session.NewerCompass()) << "the compass was asked about after the probe";
     EXPECT_EQ(connector.ConnectionText(),
               "Connected to COM" + std::to_string(comPort) + " at 460800 baud");
+}
+
+TEST_F(ConnectorTest, AToolAsksTheSamplingStatusOnlyOfAnInstrumentWhoseProbeSaysItSamples) {
+    struct Case {
+        const char* what;
+        bool samplingService;
+        const char* state;  // the sampling state the probe's answer carries
+        std::vector<uint8_t> asked;
+    };
+    const Case cases[] = {
+        // Without a sampling service nothing would ever answer the question.
+        {"no sampling service", false, "0", {}},
+        {"not sampling", true, "0", {}},
+        {"sampling", true, "2", {kSampling_GetStatus, kSampling_Stop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto seen = std::make_shared<SamplingPacketsSeen>();
+        services = {seen};
+        std::shared_ptr<sim::SimSamplingService> sampling;
+        if (c.samplingService) {
+            sampling = std::make_shared<sim::SimSamplingService>(sim::SimSamplingConfig{});
+            services.push_back(sampling);
+        }
+        config = sim::SimConfig{};
+        ASSERT_NO_FATAL_FAILURE(
+            Start("rate 115200\nnumber-b " + std::string(c.state) + "\n" + kConnectorInstrument));
+        ASSERT_TRUE(connector.Connect(false));
+        ASSERT_TRUE(connector.ProbeSystem());
+        EXPECT_TRUE(connector.PrepareInstrument());
+        EXPECT_EQ(seen->Subtypes(), c.asked);
+        if (sampling) {
+            EXPECT_NE(sampling->State(), kSamplingState_Sampling);
+        }
+        EXPECT_TRUE(ui.finals.empty());
+        connector.Disconnect();
+        instrument->Stop();
+        platform::UnregisterComPort(comPort);
+        comPort = 0;
+        instrument.reset();
+    }
 }
 
 TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {

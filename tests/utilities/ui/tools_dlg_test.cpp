@@ -31,6 +31,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/sampling_packets_seen.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/ui/open_connected.h"
 #include "utilities/ui/main_dlg.h"
@@ -397,7 +398,9 @@ TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
         << reason;
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    auto seen = std::make_shared<SamplingPacketsSeen>();
     sim::SimInstrument instrument(config);
+    instrument.AddService(seen);
     instrument.AddService(files);
     ASSERT_TRUE(instrument.Start());
     const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
@@ -405,8 +408,9 @@ TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
     {
         CMainDlg main;
         ASSERT_TRUE(OpenConnected(main, comPort));
-        // A status wait longer than a tool may take to open (the program's own is 4 s).
-        main.Session().Sampling().SetStatusWaits(1500, 1500);
+        // The program's own status wait (4 s), which no opening may sit behind.
+        main.Session().Sampling().SetStatusWaits(SamplingClient::kStatusFirstWaitMs,
+                                                 SamplingClient::kStatusNextWaitMs);
         uint64_t pressedAt = 0;
         std::vector<uint64_t> openMs;
         ui::SetDialogHook([&](ui::Dialog& d) {
@@ -421,8 +425,9 @@ TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
         ASSERT_EQ(openMs.size(), 3u);
         for (size_t i = 0; i < openMs.size(); ++i)
             std::printf("recorder opened after %llu ms\n", static_cast<unsigned long long>(openMs[i]));
-        // The first opening learns that there is no sampling to stop; the ones after it
-        // only make sure the instrument answers.
+        // The probe's answer says that the instrument does not sample: no opening, the
+        // first neither, asks the sampling status that this instrument never answers.
+        EXPECT_EQ(seen->Subtypes(), std::vector<uint8_t>{});
         EXPECT_LT(openMs[1], 500u);
         EXPECT_LT(openMs[2], 500u);
         main.CloseProgram(ui::kIdCancel);
