@@ -41,6 +41,7 @@ constexpr uint32_t kNewCompassLimitText = 27319;      // "Maximum allowable cali
 constexpr uint32_t kNewCompassWarningCaption = 27068;  // "Warning"
 constexpr uint32_t kInstructions = 27242;
 constexpr uint32_t kViewCaption = 27760;  // "View"
+constexpr uint32_t kNewCompassNoReadingText = 29916;  // the module sends nothing
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -246,6 +247,8 @@ void CDlgNewCompass::StartCalibration() {
     SetItemText(kResults, "");
     SetItemText(kStartStop, Localizer::LoadStringUtf8(kNewCompassStopCaption));
     lastTimeUpdateMs_ = -1;
+    sinceReading_.Restart();
+    silenceShown_ = false;
     SetTimer(kTimerId, kTimerMs);
     timerRunning_ = true;
     SetCursor(ui::CursorKind::Arrow);
@@ -253,10 +256,22 @@ void CDlgNewCompass::StartCalibration() {
 
 void CDlgNewCompass::TimerStep() {
     std::vector<Attitude> added;
-    run_.Poll(&added);
+    const bool came = run_.Poll(&added);
     for (const Attitude& a : added) {
         pitch_.AddPoint(a);
         roll_.AddPoint(a);
+    }
+    if (timerRunning_ && came) {
+        sinceReading_.Restart();
+        if (silenceShown_) {
+            silenceShown_ = false;
+            SetItemText(kResults, "");
+        }
+    } else if (timerRunning_ && !silenceShown_ && sinceReading_.ElapsedMs() > silenceNoticeMs_) {
+        // Without readings the run records nothing: say so rather than let the clock run
+        // on over plots that stand still.
+        silenceShown_ = true;
+        SetItemText(kResults, Localizer::LoadStringUtf8(kNewCompassNoReadingText));
     }
     if (timerRunning_) UpdateTimeLabel(false);
     if (timerRunning_ && run_.LimitReached()) {
@@ -290,6 +305,9 @@ void CDlgNewCompass::StopCalibration(bool compute) {
     SetCursor(ui::CursorKind::Wait);
     KillTimer(kTimerId);
     timerRunning_ = false;
+    // The notice speaks of a run under way.
+    if (silenceShown_) SetItemText(kResults, "");
+    silenceShown_ = false;
     const NewCompassStop stop = run_.Stop(compute);
     // The samples still queued are plotted as well.
     if (CalibrationEngine* engine = run_.Engine()) {

@@ -16,6 +16,7 @@
 
 #include "compass/ui/compass_plot_style.h"
 #include "dialogs/new_compass_cal_run.h"
+#include "platform/kernel/stopwatch.h"
 #include "platform/ui/window.h"
 
 namespace tessaro {
@@ -61,6 +62,11 @@ public:
     bool Running() const { return timerRunning_; }
     // One timer step (the samples queued now).
     void Drain() { TimerStep(); }
+    // How long a run may go without a reading before its result text says so
+    // (kSilenceNoticeMs unless a test sets less).
+    static constexpr uint32_t kSilenceNoticeMs = 10000;
+    void SetSilenceNoticeMs(uint32_t ms) { silenceNoticeMs_ = ms; }
+    bool SilenceShown() const { return silenceShown_; }
 
 protected:
     bool OnInitDialog() override;
@@ -94,6 +100,11 @@ private:
     bool plotsMade_ = false;
     bool timerRunning_ = false;
     int64_t lastTimeUpdateMs_ = -1;
+    // A run whose module has sent nothing for silenceNoticeMs_ is told in the result text
+    // until readings come again: its clock runs on over plots that stand still.
+    platform::Stopwatch sinceReading_;
+    uint32_t silenceNoticeMs_ = kSilenceNoticeMs;
+    bool silenceShown_ = false;
 };
 
 // Program automation for screenshots: TESSARO_COMPASS_SHOT="<png>@<ms>" presses "Start" as

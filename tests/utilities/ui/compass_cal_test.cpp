@@ -452,7 +452,13 @@ TEST_F(CompassProgramTest, ACompassThatDoesNotIdentifyClosesTheGateAndSaysSo) {
     EXPECT_FALSE(port->IsOpen());
 }
 
-TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtilitiesSession) {
+// The utilities program connected to an instrument whose compass module (version 3, the
+// newer compass) turns on its gate; run is given the newer dialog opened by the main
+// dialog's button, and the module. The messages shown are collected.
+void RunNewerCompassDialog(
+    uint32_t runLimitMs,
+    const std::function<void(CDlgNewCompass&, sim::SimCompassModuleGatePort&)>& run,
+    std::vector<std::string>* messages, bool* opened) {
     TempFolder home, documents;
     setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
     sim::SimConfig config;
@@ -470,15 +476,13 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
     ASSERT_TRUE(instrument.Start());
     const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
     ASSERT_NE(comPort, 0);
-    std::vector<std::string> messages;
-    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
-        messages.push_back(r.text);
+    ui::SetMessageBoxHook([messages](const ui::MessageBoxRequest& r) {
+        messages->push_back(r.text);
         return r.defaultId;
     });
-    bool opened = false, sampled = false, endedAlone = false;
     {
         CMainDlg main;
-        main.SetCompassModuleLimit(3000);
+        main.SetCompassModuleLimit(runLimitMs);
         ScanTableEntry entry;
         entry.linkKind = kScanLinkSerialPort;
         entry.port = comPort;
@@ -494,29 +498,79 @@ TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtili
             auto* dlg = dynamic_cast<CDlgNewCompass*>(&d);
             if (!dlg) return;
             ui::SetDialogHook({});
-            opened = true;
-            dlg->ClickItem(CDlgNewCompass::kStartStop);
-            sampled = CompassCalPumpUntil([&] { return dlg->CalibrationRun().PlottedCount() > 50; },
-                                          8000);
-            // Left alone, the run ends by itself at its limit and says so.
-            endedAlone =
-                CompassCalPumpUntil([&] { return !dlg->CalibrationRun().Running(); }, 10000);
+            *opened = true;
+            run(*dlg, *module);
             dlg->ClickItem(CDlgNewCompass::kClose);
             if (!dlg->Ended()) dlg->EndDialog(ui::kIdCancel);
         });
         main.ClickItem(CMainDlg::kCompass);
         main.CloseProgram(ui::kIdCancel);
     }
+    ui::ClearTestHooks();
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(CompassModuleProgramTest, ACompassOfVersion3OpensTheNewerDialogOverTheUtilitiesSession) {
+    std::vector<std::string> messages;
+    bool opened = false, sampled = false, endedAlone = false;
+    ASSERT_NO_FATAL_FAILURE(RunNewerCompassDialog(
+        3000,
+        [&](CDlgNewCompass& dlg, sim::SimCompassModuleGatePort&) {
+            dlg.ClickItem(CDlgNewCompass::kStartStop);
+            sampled =
+                CompassCalPumpUntil([&] { return dlg.CalibrationRun().PlottedCount() > 50; }, 8000);
+            // Left alone, the run ends by itself at its limit and says so.
+            endedAlone =
+                CompassCalPumpUntil([&] { return !dlg.CalibrationRun().Running(); }, 10000);
+        },
+        &messages, &opened));
     EXPECT_TRUE(opened);
     EXPECT_TRUE(sampled) << "waited 8 s for the module's samples";
     EXPECT_TRUE(endedAlone) << "waited 10 s after the samples for the run's end at 3 s";
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().rfind("Maximum allowable calibration time has been reached.", 0), 0u)
         << messages.back();
-    ui::ClearTestHooks();
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
-    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(CompassModuleProgramTest, ANewerCompassFallenSilentMidRunIsToldUntilItsReadingsComeAgain) {
+    std::vector<std::string> messages;
+    bool opened = false, stillRunning = false, toldAfterStop = true;
+    std::string shownSilent, shownAgain;
+    ASSERT_NO_FATAL_FAILURE(RunNewerCompassDialog(
+        120000,
+        [&](CDlgNewCompass& dlg, sim::SimCompassModuleGatePort& module) {
+            dlg.SetSilenceNoticeMs(300);  // the program waits 10 s
+            dlg.ClickItem(CDlgNewCompass::kStartStop);
+            ASSERT_TRUE(dlg.Running());
+            ASSERT_TRUE(
+                CompassCalPumpUntil([&] { return dlg.CalibrationRun().PlottedCount() > 50; }, 8000))
+                << "waited 8 s for the module's samples";
+            EXPECT_FALSE(dlg.SilenceShown()) << "readings flow";
+            module.Samples().SetMotion(sim::SimCompassMotion::kNone);
+            ASSERT_TRUE(CompassCalPumpUntil([&] { return dlg.SilenceShown(); }, 5000))
+                << "waited 5 s for the silence to be told";
+            shownSilent = dlg.GetItemText(CDlgNewCompass::kResults);
+            stillRunning = dlg.Running();
+            module.Samples().SetMotion(sim::SimCompassMotion::kTurning, 12);
+            ASSERT_TRUE(CompassCalPumpUntil([&] { return !dlg.SilenceShown(); }, 5000))
+                << "waited 5 s for the readings to come again";
+            shownAgain = dlg.GetItemText(CDlgNewCompass::kResults);
+            // Silent again, then stopped: the notice goes with the run.
+            module.Samples().SetMotion(sim::SimCompassMotion::kNone);
+            ASSERT_TRUE(CompassCalPumpUntil([&] { return dlg.SilenceShown(); }, 5000))
+                << "waited 5 s for the second silence to be told";
+            dlg.ClickItem(CDlgNewCompass::kStartStop);
+            toldAfterStop =
+                dlg.GetItemText(CDlgNewCompass::kResults) == Localizer::LoadStringUtf8(29916);
+        },
+        &messages, &opened));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shownSilent, Localizer::LoadStringUtf8(29916));
+    EXPECT_TRUE(stillRunning) << "Stop or Close ends the run, as always";
+    EXPECT_EQ(shownAgain, "");
+    EXPECT_FALSE(toldAfterStop);
 }
 
 }  // namespace
