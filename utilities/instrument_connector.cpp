@@ -231,7 +231,8 @@ bool InstrumentConnector::ConnectBtSocket(bool directToInstrument) {
 
 void InstrumentConnector::Disconnect(bool keepRate) {
     ComPortDriver* port = session_.Port();
-    if (!keepRate && connected_ && linkText_ == LinkText::Connected &&
+    // A link that is gone has no instrument to ask back.
+    if (!keepRate && connected_ && linkText_ == LinkText::Connected && !LinkLost() &&
         selected_.linkKind == kScanLinkSerialPort && port && port->IsOpen() &&
         selected_.baud != 0 && port->GetBaudRate() != selected_.baud) {
         // The instrument goes back to the rate it was found at, where the next search
@@ -262,6 +263,12 @@ bool InstrumentConnector::LinkOpen() {
     if (session_.OverSocket()) return true;
     ComPortDriver* port = session_.Port();
     return port && port->IsOpen();
+}
+
+bool InstrumentConnector::LinkLost() const {
+    if (linkText_ == LinkText::None || session_.OverSocket()) return false;
+    ComPortDriver* port = session_.Port();
+    return !port || !port->IsOpen() || port->HungUp();
 }
 
 // ---- probing -------------------------------------------------------------------------------
@@ -408,6 +415,8 @@ void InstrumentConnector::SetSystemTime() {
 // ---- texts -------------------------------------------------------------------------------
 
 std::string InstrumentConnector::ConnectionText() const {
+    if (LinkLost())
+        return Localizer::LoadStringUtf8(utilities_text::kLinkLost, std::to_string(selected_.port));
     switch (linkText_) {
         case LinkText::Connected:
             return Localizer::LoadStringUtf8(

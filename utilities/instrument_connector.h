@@ -60,6 +60,7 @@ inline constexpr uint32_t kLinkFailed = 26921;
 inline constexpr uint32_t kWarningCaption = 27068;
 inline constexpr uint32_t kOldFirmware = 27379;
 inline constexpr uint32_t kPortNotOpened = 29903;
+inline constexpr uint32_t kLinkLost = 29966;
 }  // namespace utilities_text
 
 // Instruments older than this firmware number (version x 100) get the upgrade advice.
@@ -139,6 +140,10 @@ public:
     bool Connected() const { return connected_; }
     // A port or socket is open to the chosen device.
     bool LinkOpen();
+    // The serial link of this connection is gone: its port hung up (the instrument, its
+    // cable or its adapter went) or closed. The connection text says so until the next
+    // connection.
+    bool LinkLost() const;
     bool FirmwareUpgradeEnabled() const { return firmwareEnabled_; }
     bool PowerButtonsEnabled() const { return session_.RadioPowerAvailable(); }
     bool KeepAliveStarted() const { return keepAliveStarted_; }

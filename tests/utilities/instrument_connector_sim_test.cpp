@@ -216,6 +216,24 @@ TEST_F(ConnectorTest, AToolAsksTheSamplingStatusOnlyOfAnInstrumentWhoseProbeSays
     }
 }
 
+TEST_F(ConnectorTest, ALinkWhoseInstrumentIsGoneIsToldLostAndClosedWithoutWaitingForIt) {
+    ASSERT_NO_FATAL_FAILURE(Start("rate 115200\n" + std::string(kConnectorInstrument)));
+    ASSERT_TRUE(connector.Connect(false));
+    EXPECT_FALSE(connector.LinkLost());
+    instrument->Stop();
+    instrument.reset();  // its end of the line closes, as when the instrument goes
+    EXPECT_TRUE(connector.LinkLost());
+    EXPECT_EQ(connector.ConnectionText(), "Link to COM" + std::to_string(comPort) + " lost");
+    // The rate it was found at is not asked back of an instrument that is gone.
+    SteppingWaitClock clock(100);
+    session.Client().SetClock(&clock);
+    connector.Disconnect();
+    session.Client().SetClock(nullptr);
+    EXPECT_EQ(clock.Reads(), 0u) << "an answer was waited for";
+    EXPECT_FALSE(connector.LinkLost());
+    EXPECT_EQ(connector.ConnectionText(), "Not Connected");
+}
+
 TEST_F(ConnectorTest, ResetBaudRateAt57600OnlyInforms) {
     ASSERT_NO_FATAL_FAILURE(
         Start("rate 57600\n" + std::string(kConnectorInstrument), kScanLinkChosenPort, 57600));

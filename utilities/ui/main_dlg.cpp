@@ -110,6 +110,9 @@ bool CMainDlg::OnInitDialog() {
     CheckItem(kDoNotForce, doNotForce_);
     for (int id : {kPowerHigh, kPowerLow, kPowerMedium}) EnableItem(id, false);
     Update();
+    // A link that goes (the instrument, its cable or its adapter) is told in the header
+    // without waiting for the next button.
+    SetTimer(kLinkWatchTimer, kLinkWatchMs);
     // The user chooses the instrument right at start-up, once the loop runs.
     ui::Application::Instance()->Post([handle = Handle()] {
         if (auto* self = dynamic_cast<CMainDlg*>(ui::Window::FromHandle(handle)))
@@ -145,6 +148,7 @@ void CMainDlg::Retranslate() {
 
 void CMainDlg::Refresh() {
     if (!IsWindow()) return;
+    linkLostShown_ = connector_.LinkLost();
     SetItemText(kConnectionText, connector_.ConnectionText());
     SetItemText(kSystemText, connector_.SystemText());
     EnableItem(kFirmware, connector_.FirmwareUpgradeEnabled());
@@ -235,6 +239,10 @@ void CMainDlg::OnPower(int id) {
 
 void CMainDlg::OnClose() { CloseProgram(ui::kIdCancel); }
 
+void CMainDlg::OnTimer(int id) {
+    if (id == kLinkWatchTimer && connector_.LinkLost() != linkLostShown_) Refresh();
+}
+
 void CMainDlg::CloseProgram(int id) {
     const ui::Rect r = GetWindowRect();
     settings_.StoreWindowPlacement(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -243,6 +251,7 @@ void CMainDlg::CloseProgram(int id) {
         // Drops the modem's link to the instrument.
         session_.Modem().Probe();
     }
+    KillTimer(kLinkWatchTimer);
     connector_.Disconnect();
     SetTabletWindow(nullptr);
     Destroy();

@@ -66,6 +66,9 @@ public:
     static constexpr int kClose = 25008;
     static constexpr uint32_t kCaptionId = 25082;
     static constexpr const char* kVersionText = "4.2";
+    // How often the header looks whether the serial link is still there.
+    static constexpr int kLinkWatchTimer = 201750;
+    static constexpr uint32_t kLinkWatchMs = 1000;
 
     // scanner: the device scanner of the "Select a System" dialog (the process-wide one
     // unless a test gives its own).
@@ -133,6 +136,7 @@ protected:
     bool OnCommand(int id, int code) override;
     bool OnKey(const platform::ui::KeyEvent& e) override;
     void OnClose() override;
+    void OnTimer(int id) override;
 
 private:
     void Retranslate();
@@ -160,6 +164,7 @@ private:
     int64_t compassModuleLimitMs_ = kCompassModuleLimitMs;
     int languageIndex_ = 0;
     bool doNotForce_ = false;
+    bool linkLostShown_ = false;  // the header says that the link is lost
 };
 
 }  // namespace tessaro

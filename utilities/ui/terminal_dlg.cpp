@@ -92,9 +92,8 @@ bool CDlgTerminal::OnInitDialog() {
         toolbar_->Show(true);
     }
     Layout(true);
-    const ScanTableEntry& device = main_.Connector().SelectedDevice();
-    SetItemText(kLinkText, Localizer::LoadStringUtf8(25092, std::to_string(device.port),
-                                                     std::to_string(port_.GetBaudRate())));
+    ShowLinkText();
+    SetTimer(kLinkWatchTimer, kLinkWatchMs);
     history_.Load(main_.Settings().Root());
     RefreshCombo();
     port_.DiscardInput();
@@ -113,6 +112,21 @@ bool CDlgTerminal::OnInitDialog() {
     });
     FocusItem(kCommand);
     return true;
+}
+
+void CDlgTerminal::ShowLinkText() {
+    const std::string port = std::to_string(main_.Connector().SelectedDevice().port);
+    // A port that hung up has no rate to show: the instrument is gone from it.
+    linkLostShown_ = !port_.IsOpen() || port_.HungUp();
+    SetItemText(kLinkText, linkLostShown_
+                               ? Localizer::LoadStringUtf8(utilities_text::kLinkLost, port)
+                               : Localizer::LoadStringUtf8(utilities_text::kConnectedTo, port,
+                                                           std::to_string(port_.GetBaudRate())));
+}
+
+void CDlgTerminal::OnTimer(int id) {
+    if (id == kLinkWatchTimer && (!port_.IsOpen() || port_.HungUp()) != linkLostShown_)
+        ShowLinkText();
 }
 
 void CDlgTerminal::Drain() {
@@ -301,6 +315,7 @@ int64_t CDlgTerminal::OnNotify(int id, ui::Notify& notify) {
 }
 
 void CDlgTerminal::Close(int id) {
+    KillTimer(kLinkWatchTimer);
     reader_.Stop();
     log_.Close();
     transcript_.Close();
@@ -308,6 +323,7 @@ void CDlgTerminal::Close(int id) {
 }
 
 void CDlgTerminal::OnDestroy() {
+    KillTimer(kLinkWatchTimer);
     reader_.Stop();
     log_.Close();
     transcript_.Close();

@@ -45,6 +45,9 @@ public:
     static constexpr int kSaveAs = 32778;
     static constexpr int kHistory = 32779;
     static constexpr uint32_t kBreakMs = 1000;
+    // How often the link text looks whether the port is still there.
+    static constexpr int kLinkWatchTimer = 2251;
+    static constexpr uint32_t kLinkWatchMs = 1000;
 
     // The port stays the caller's; its waiting input is discarded.
     CDlgTerminal(CMainDlg& main, ComPortDriver& port);
@@ -78,10 +81,13 @@ protected:
     bool OnCommand(int id, int code) override;
     int64_t OnNotify(int id, platform::ui::Notify& notify) override;
     void OnDestroy() override;
+    void OnTimer(int id) override;
     bool PreTranslateMessage(const platform::ui::Message& msg) override;
 
 private:
     void RefreshCombo();
+    // The port and its rate, or that the link is lost (its port hung up or closed).
+    void ShowLinkText();
     void Layout(bool readKey);
     void Close(int id);
     std::vector<std::string> EditorLines() const;
@@ -100,6 +106,7 @@ private:
     bool showEditor_ = true;
     bool filtering_ = false;
     bool refreshing_ = false;
+    bool linkLostShown_ = false;
 };
 
 }  // namespace tessaro

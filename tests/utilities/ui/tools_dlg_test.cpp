@@ -213,6 +213,65 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
     instrument.Stop();
 }
 
+TEST_F(ToolsTest, AnInstrumentGoneFromItsPortIsToldByTheHeaderAndByATerminalOpenedThen) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    auto instrument = std::make_unique<sim::SimInstrument>(config);
+    ASSERT_TRUE(instrument->Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument->DevicePath());
+    ASSERT_NE(comPort, 0);
+    const std::string com = "COM" + std::to_string(comPort);
+    const std::string lost = "Link to " + com + " lost";
+    std::string headerBefore, headerAfter, terminalText;
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        headerBefore = main.GetItemText(CMainDlg::kConnectionText);
+        instrument->Stop();
+        instrument.reset();  // its end of the line closes, as when the process ends
+        // Nothing pressed: the header finds out by itself.
+        ToolsPumpUntil([&] { return main.GetItemText(CMainDlg::kConnectionText) == lost; }, 5000);
+        headerAfter = main.GetItemText(CMainDlg::kConnectionText);
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (!dynamic_cast<CDlgTerminal*>(&d)) return;
+            terminalText = d.GetItemText(CDlgTerminal::kLinkText);
+            d.ClickItem(CDlgTerminal::kClose);
+        });
+        main.ClickItem(CMainDlg::kTerminal);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    EXPECT_EQ(headerBefore, "Connected to " + com + " at 460800 baud");
+    EXPECT_EQ(headerAfter, lost) << "waited 5 s for the header to tell";
+    EXPECT_EQ(terminalText, lost);
+}
+
+TEST_F(ToolsTest, TheTerminalsLinkTextTellsAPortThatHangsUpWhileItIsOpen) {
+    auto peer = std::make_unique<PtyPair>();
+    ASSERT_TRUE(peer->ok());
+    ComPortDriver port;
+    ASSERT_TRUE(port.OpenByPath(peer->slavePath().c_str()));
+    std::filesystem::create_directories(home.File("Documents"));
+    CMainDlg main;
+    CDlgTerminal terminal(main, port);
+    terminal.documentsFolder = home.File("Documents");
+    const std::string rate = std::to_string(port.GetBaudRate());
+    std::string before, after;
+    ui::SetDialogHook([&](ui::Dialog& d) {
+        before = d.GetItemText(CDlgTerminal::kLinkText);
+        peer.reset();  // the other end goes
+        ToolsPumpUntil([&] { return d.GetItemText(CDlgTerminal::kLinkText) != before; }, 5000);
+        after = d.GetItemText(CDlgTerminal::kLinkText);
+        d.ClickItem(CDlgTerminal::kClose);
+    });
+    terminal.Run();
+    EXPECT_EQ(before, "Connected to COM0 at " + rate + " baud");
+    EXPECT_EQ(after, "Link to COM0 lost") << "waited 5 s for the terminal to tell";
+}
+
 // Presses the progress window's button as a user does, with a click through the window
 // system (which a modal window's block would swallow): Cancel once a file is being read
 // (unless told not to), Close once the final message is up. Notes what the message list
