@@ -1637,6 +1637,47 @@ TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopen
     }
 }
 
+// A section left while its first station averages (the window closed before the
+// station's results): its file holds the start edge as the only station, and reopened
+// the table shows the edge at the date and time the live table showed it.
+TEST_F(StationSessionWindowSim, AStartEdgeAloneReopensAtTheTimeItWasShownLive) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 40;
+    typedLocations = {"2", "3"};
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    userWindow = nullptr;
+    ASSERT_EQ(s.Model().step, 3) << "the first station averaging";
+    for (int i = 0; i < 40 && s.Model().stations.Count() < 2; ++i) {
+        Tick(w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 5; ++i) Tick(w);
+    ASSERT_EQ(s.Model().stations.Count(), 2) << "the edge and the station averaging";
+    const StationRecord* edge = s.Model().stations.At(0);
+    ASSERT_EQ(edge->data.stationSetup.isEdge, 1);
+    const auto shown = [&](const StationRecord& r) {
+        return Utf16ToUtf8(catalog->FormatSampleValue(&r, 10019, 0)) + " " +
+               Utf16ToUtf8(catalog->FormatSampleValue(&r, 10006, 0));
+    };
+    const std::string live = shown(*edge);
+    const std::string path = s.FilePath();
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
+
+    StationSessionWindow* reopened = Reopened(path);
+    ASSERT_NE(reopened, nullptr);
+    const StationRecordList& back = reopened->GetStationSession()->Model().stations;
+    ASSERT_EQ(back.Count(), 1) << "the start edge alone: the station was never accepted";
+    EXPECT_EQ(shown(*back.At(0)), live);
+    EXPECT_NE(back.At(0)->data.sampleTime, 0) << live;
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
 // "Select a System" of a chosen Bluetooth modem closed without a choice (the fixture's
 // front end chooses none): the user did not want to connect, so no window stays and no
 // result says that a connection failed.
