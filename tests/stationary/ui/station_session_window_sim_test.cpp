@@ -1678,6 +1678,51 @@ TEST_F(StationSessionWindowSim, AStartEdgeAloneReopensAtTheTimeItWasShownLive) {
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
+// The instrument gone while the second station averages (its program ended): Stop System
+// [F8] answered Yes, and F5 after it, cannot end the section, and each time the window
+// says so in words, naming the file that keeps every accepted station; closed and
+// reopened, that file holds the start edge and the station accepted before the loss.
+TEST_F(StationSessionWindowSim, ASectionWhoseInstrumentIsGoneSaysWhatClosingKeeps) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 5;
+    typedLocations = {"2", "3", "4"};
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    userWindow = nullptr;
+    ASSERT_EQ(s.Model().step, 3) << "the second station averaging";
+    for (int i = 0; i < 3; ++i) Tick(w);
+    const std::string path = s.FilePath();
+    const std::string kept = Localizer::LoadStringUtf8(27874, path);
+    ASSERT_NE(kept.find(path), std::string::npos) << kept;
+
+    w.Link().Client().SetClock(&silentClock);
+    instrument->Stop();
+    for (const int key : {ui::kKeyF1 + 7, ui::kKeyF1 + 4}) {  // F8 (abort: Yes), then F5
+        SCOPED_TRACE(key == ui::kKeyF1 + 7 ? "F8" : "F5");
+        boxes.clear();
+        PressKey(w, key);
+        ASSERT_FALSE(boxes.empty());
+        const std::string& told = boxes.back();
+        EXPECT_NE(told.find("Connection is lost"), std::string::npos) << told;
+        EXPECT_NE(told.find(kept), std::string::npos) << "what closing keeps: " << told;
+        EXPECT_EQ(s.Model().step, 3) << "the step stays";
+    }
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
+
+    StationSessionWindow* reopened = Reopened(path);
+    ASSERT_NE(reopened, nullptr);
+    const StationRecordList& back = reopened->GetStationSession()->Model().stations;
+    ASSERT_EQ(back.Count(), 2) << "the start edge and the accepted station";
+    EXPECT_EQ(back.At(0)->data.stationSetup.isEdge, 1);
+    EXPECT_EQ(back.At(1)->data.stationSetup.midLocationInTNTHMM, 30000);
+}
+
 // "Select a System" of a chosen Bluetooth modem closed without a choice (the fixture's
 // front end chooses none): the user did not want to connect, so no window stays and no
 // result says that a connection failed.
