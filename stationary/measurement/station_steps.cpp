@@ -108,8 +108,9 @@ bool StationStepMachine::SendStep(int32_t newStep) {
     if (!sent) {
         const ErrorEntry& error = collector ? collector->LastError() : ErrorEntry{};
         // A section under way cannot be ended without the instrument (no station nor the
-        // end edge can be finished on it): the user hears what the file keeps.
-        if (started && !finished && session_.FileOpen())
+        // end edge can be finished on it): the user hears what the file keeps. A file
+        // that already failed to take records has told what it lacks.
+        if (started && !finished && session_.FileOpen() && !session_.recordingIncomplete)
             prompts_.TellSectionWithoutInstrument(session_.FilePath());
         else
             prompts_.Tell(station_step_text::kConnectionLost,
