@@ -580,9 +580,18 @@ void StationEntryModel::ApplyToAll(const StationEntryForm& form) {
 void StationEntryModel::BookNewStation() {
     StationRecordList& list = model_.stations;
     StationSetup& s = record_.data.stationSetup;
+    if (IsEdgeEntry(kind_)) {
+        // An edge is entered at the instrument's newest sample: it keeps that sample's
+        // time (shown, written with it and read back) as it keeps its position. Without
+        // one it takes its neighbour's when the section is computed.
+        record_.data.sampleTime = record_.data.actualSampleTime = 0;
+    }
     if (PreviewShown()) {
         if (IsEdgeEntry(kind_)) {
-            std::memcpy(record_.data.gps, list.Last()->data.gps, sizeof record_.data.gps);
+            const StationSampleData& seen = list.Last()->data;
+            std::memcpy(record_.data.gps, seen.gps, sizeof record_.data.gps);
+            record_.data.sampleTime = seen.sampleTime;
+            record_.data.actualSampleTime = seen.actualSampleTime;
             if (kind_ == kEntryStartEdge) {
                 SampleGpsBlock g = GpsOf(record_);
                 g.ggaLatitude = g.latitudeEnd;

@@ -339,11 +339,23 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
         model_.step = 0;
     }
     if (const StationSampleEntry* last = model_.samples.Last()) {
-        const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(last->data.system);
-        instrumentModel = system.frequency[2] == 1000 ? "TQ-K4" : "TQ-K2";
-        keystep = system.enableKeystep;
+        instrumentModel = StationInstrumentModelOf(last->data);
+        keystep = LoadBlock<SampleSystemBlock>(last->data.system).enableKeystep;
     }
     return true;
+}
+
+const char* StationInstrumentModelOf(const StationSampleData& sample) {
+    const SampleSystemBlock system = LoadBlock<SampleSystemBlock>(sample.system);
+    return system.frequency[2] == 1000 ? "TQ-K4" : "TQ-K2";
+}
+
+std::string StationSession::SystemTypeText() const {
+    // Live, the sample list holds what the file holds: its last sample names the model
+    // as it will when the file is read again.
+    if (const StationSampleEntry* last = model_.samples.Last())
+        return StationInstrumentModelOf(last->data);
+    return instrumentModel.empty() ? systemInfo.texts[3] : instrumentModel;
 }
 
 int32_t StationSession::OpenStationFile(const std::string& path, int32_t process, bool live,

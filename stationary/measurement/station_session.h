@@ -102,6 +102,10 @@ inline constexpr uint32_t kStationErrSidecarWrite = 15101;
 inline constexpr char kStationErrSidecarWriteText[] =
     "The settings sidecar could not be written; the changes are not saved";
 
+// The model an instrument's sample names: "TQ-K4" when its third transducer frequency is
+// 1000 kHz, else "TQ-K2".
+const char* StationInstrumentModelOf(const StationSampleData& sample);
+
 class StationSession {
 public:
     explicit StationSession(Localizer* localizer = nullptr);
@@ -351,14 +355,16 @@ public:
     StationCtdCorrection ctdCorrection;
     StationSiteBlock siteBlock;
     ZcpSystemInfo systemInfo;
-    // The instrument's identity as the System page, the report and the ".dis" name it:
-    // the system type is the fourth system text (a measurement read from its file keeps
-    // none, and names the model its samples were profiled with), the serial number the
-    // fifth; the second is the system name.
-    std::string SystemTypeText() const {
-        return systemInfo.texts[3].empty() ? instrumentModel : systemInfo.texts[3];
-    }
+    // The instrument's identity as the System page, the report, the ".dis" and the
+    // MATLAB file name it, live and reopened alike. The system type is the model the
+    // measurement's samples were profiled with (the file keeps no fourth system text,
+    // only the samples): before the first sample, the fourth text the instrument
+    // reports. The serial number is the fifth text and the firmware the system
+    // information's number (hundredths), both kept in the file's start section; the
+    // second text is the system name.
+    std::string SystemTypeText() const;
     const std::string& SerialNumberText() const { return systemInfo.texts[4]; }
+    uint16_t FirmwareNumber() const { return systemInfo.definitionVersion; }
     ZtsDefinitionList definitions;
 
 private:

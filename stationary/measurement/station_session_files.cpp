@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "base/time_base.h"
 #include "measurement/session_exports.h"
+#include "processing/processing_settings.h"
 #include "records/zdff_file.h"
 #include "reports/ascii_exporter.h"
 #include "reports/mat_exporter.h"
@@ -46,6 +47,18 @@ std::unique_ptr<File> CreateExportFile(const std::string& path) {
 
 std::string StationSessionFilesFixedText(const char* text, size_t size) {
     return std::string(text, strnlen(text, size));
+}
+
+// "SystemHW" names the instrument as the report does: its serial number (the station
+// record's own when the instrument reported none) and its firmware number in its two
+// 8-bit fields, the version and the hundredths (4.12: 4 and 12), where a station record
+// carries the letter the program stamps on it.
+void NameInstrumentInSystemNode(VexLib::CollectionRef hw, const std::string& serial,
+                                uint16_t firmware) {
+    if (!serial.empty()) hw.SetValue(kSettingsSerialNumber, VexLib::Variant::Text(serial));
+    const auto byte = [](unsigned v) { return int8_t(std::min(v, 127u)); };
+    hw.SetValue(kSettingsFirmwareVersion, VexLib::Variant::I1(byte(firmware / 100u)));
+    hw.SetValue(kSettingsFirmwareRevision, VexLib::Variant::I1(byte(firmware % 100u)));
 }
 
 }  // namespace
@@ -201,7 +214,9 @@ StationExportResult StationSession::ExportMatFile(StationParameterCatalog& catal
     if (!file) return result;
     VexLib::CollectionRef tree;
     model_.WriteSettingsTree(tree, true, true);
-    model_.WriteSystemNode(tree);
+    if (model_.WriteSystemNode(tree))
+        NameInstrumentInSystemNode(tree.GetNode(kSettingsSystemHw), SerialNumberText(),
+                                   FirmwareNumber());
     const CatalogExportValues values(catalog);
     MatExporter exporter;
     double method = 0.0;

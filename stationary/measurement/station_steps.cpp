@@ -107,8 +107,14 @@ bool StationStepMachine::SendStep(int32_t newStep) {
                                                           prompts_.Status(), kStartValueC);
     if (!sent) {
         const ErrorEntry& error = collector ? collector->LastError() : ErrorEntry{};
-        prompts_.Tell(station_step_text::kConnectionLost,
-                      station_step_text::kConnectionErrorCaption);
+        // A section under way cannot be ended without the instrument (no station nor the
+        // end edge can be finished on it): the user hears what the file keeps. A file
+        // that already failed to take records has told what it lacks.
+        if (started && !finished && session_.FileOpen() && !session_.recordingIncomplete)
+            prompts_.TellSectionWithoutInstrument(session_.FilePath());
+        else
+            prompts_.Tell(station_step_text::kConnectionLost,
+                          station_step_text::kConnectionErrorCaption);
         prompts_.FinishStatus(error.code, error.text);
         // The result closed the command's own level; the step's "Starting a station"
         // would be left up with no operation behind it.

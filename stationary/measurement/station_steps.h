@@ -79,6 +79,11 @@ public:
     // The measurement's data file closed incomplete: the user is told so (text names
     // the file), and any failure still to be told is told with it.
     virtual void TellRecordingIncomplete(const std::string& text) {}
+    // A step command found the instrument gone while a section records into file: the
+    // lost connection told together with what is kept and how the section can be ended.
+    virtual void TellSectionWithoutInstrument(const std::string& file) {
+        Tell(station_step_text::kConnectionLost, station_step_text::kConnectionErrorCaption);
+    }
     // The section's data file cannot be created in folder (the system's reason): the
     // user is told so and asked for another folder; empty when the user chose none.
     virtual std::string AskOtherDataFolder(const std::string& folder, const std::string& reason) {

@@ -147,7 +147,7 @@ StationReportState ReportStateOf(const StationSession& session) {
     StationReportState state;
     state.systemType = session.SystemTypeText();
     state.serialNumber = session.SerialNumberText();
-    state.firmwareVersion = session.systemInfo.definitionVersion;
+    state.firmwareVersion = session.FirmwareNumber();
     state.locked = session.locked != 0;
     state.ctdCorrection = session.ctdCorrection.enabled;
     return state;

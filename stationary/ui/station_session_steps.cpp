@@ -43,6 +43,8 @@ constexpr uint32_t kStationNotStored = 27863;
 constexpr uint32_t kNotRecorded = 27864;
 constexpr uint32_t kFileLacksStations = 27865;
 constexpr uint32_t kDataFolderUnusable = 27866;
+// "%1" the section's data file.
+constexpr uint32_t kSectionWithoutInstrument = 27874;
 
 int64_t SteadyMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -112,6 +114,14 @@ bool StationSessionWindow::AcceptStation() {
         frontEnd_->Inform(0, kStationSessionStepsWarningCaption, true, text);
     }
     return true;
+}
+
+void StationSessionWindow::TellSectionWithoutInstrument(const std::string& file) {
+    const std::string text = Localizer::LoadStringUtf8(station_step_text::kConnectionLost) +
+                             "\n\n" + Localizer::LoadStringUtf8(kSectionWithoutInstrument, file);
+    Log(LogLevel::Warning, kStationSessionStepsLogTag, "%s", text.c_str());
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, station_step_text::kConnectionErrorCaption, true, text);
 }
 
 std::string StationSessionWindow::GetTitle() const {

@@ -143,7 +143,8 @@ protected:
         SampleData sample =
             sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
         if (noPings) sample.adpProfile.npings = 0;
-        sim::CarryInstrumentSerial(sample, config.texts[4]);
+        // As the simulated instrument's own sample stream does: its system name.
+        sim::CarryInstrumentSerial(sample, config.texts[1]);
         live->Queue(sim::MeasurementFrames(sample));
     }
     // A user takes a few seconds over a dialog: samples arrive and the window's timer
@@ -551,11 +552,14 @@ std::vector<std::vector<std::string>> ReportedUncertainty(Application& app, CMai
 
 // A short section measured through the window (bank edges at 2 m and 5 m, stations at 3
 // and 4 m) and exported as the user does, at its end and again reopened from its file:
-// the MATLAB file names the instrument the report names, every station's panel runs from
+// the System page, the report, its ".dis" and the MATLAB file name the instrument alike
+// (the model its samples were profiled with, whatever its fourth system text says; the
+// serial number and the firmware it reported, not the name its samples carry nor the
+// letter a station record is stamped with), every station's panel runs from
 // halfway to the station before to halfway to the one after (an edge's ends at the
 // edge), and the widths of the ".sum" add up to the report's total width.
 TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) {
-    ASSERT_NO_FATAL_FAILURE(StartInstrument("text 4 TQ-K2\n"));  // its system type
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());  // its fourth system text "simulated"
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
     StationSessionWindow& w = *connected;
@@ -572,13 +576,14 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         // alike, its serial number the fifth system text (not its name, the second).
         StationSystemPageState pageState;
         const StationSystemPageModel page = BuildStationSystemPage(r, *catalog, pageState);
-        ASSERT_GE(page.systemInfo.size(), 2u);
-        EXPECT_EQ(page.systemInfo[1].value, "SN4242");
+        ASSERT_GE(page.systemInfo.size(), 3u);
         EXPECT_EQ(page.systemInfo[0].value, "TQ-K2") << "the System Type, also reopened";
+        EXPECT_EQ(page.systemInfo[1].value, "SN4242");
+        EXPECT_EQ(page.systemInfo[2].value, "4.01");
         const std::vector<std::vector<std::string>> shown =
             ReportedUncertainty(app, *frame, *catalog, *container, answer, "tblSystemInformation");
         ASSERT_EQ(shown.size(), 3u);
-        for (size_t i = 0; i < 2; ++i) {
+        for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(page.systemInfo[i].caption);
             ASSERT_EQ(shown[i].size(), 2u);
             EXPECT_EQ(shown[i][0], page.systemInfo[i].caption);
@@ -588,7 +593,9 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         EXPECT_NE(dis.find("\r\nSystem Type;" + page.systemInfo[0].value + "\r\n"),
                   std::string::npos)
             << dis;
-        EXPECT_NE(dis.find("\r\nSerial Number;SN4242\r\n"), std::string::npos) << dis;
+        EXPECT_NE(dis.find("\r\nSerial Number;SN4242\r\nFirmware Version;4.01\r\n"),
+                  std::string::npos)
+            << dis;
         const StationDischargeResults results = report.Results();
 
         StationExportResult exported;
@@ -616,8 +623,18 @@ TEST_F(StationSessionWindowSim, TheExportsOfARecordedSectionAgreeWithItsReport) 
         const MatWalk mat(ReadWholeFile(exported.path));
         ASSERT_TRUE(mat.ok) << mat.reason;
         ASSERT_NE(mat.Find("SystemHW"), nullptr);
-        EXPECT_EQ(mat.Find("SystemHW")->Field("SerialNumber")->Text(), u"SN4242")
+        const MatNode* hw = mat.Find("SystemHW");
+        EXPECT_EQ(hw->Field("SerialNumber")->Text(), u"SN4242")
             << "the instrument the report names";
+        // Firmware 4.01 in the two 8-bit fields: version 4, hundredths 1.
+        for (const auto& [field, value] :
+             {std::pair{"FirmwareVersion", 4}, {"FirmwareRevision", 1}}) {
+            SCOPED_TRACE(field);
+            const MatNode* f = hw->Field(field);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->cls, 8) << "an int8";
+            EXPECT_EQ(f->data, std::string(1, char(value)));
+        }
         const MatNode* station = mat.Find("StationStation");
         ASSERT_NE(station, nullptr);
         const double starts[] = {2.0, 2.5, 3.5, 4.5}, ends[] = {2.5, 3.5, 4.5, 5.0};
@@ -1635,6 +1652,92 @@ TEST_F(StationSessionWindowSim, TheSideBarsColumnsFillItsListAsMeasuredAndReopen
         SCOPED_TRACE("reopened");
         expectColumns(*reopened);
     }
+}
+
+// A section left while its first station averages (the window closed before the
+// station's results): its file holds the start edge as the only station, and reopened
+// the table shows the edge at the date and time the live table showed it.
+TEST_F(StationSessionWindowSim, AStartEdgeAloneReopensAtTheTimeItWasShownLive) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 40;
+    typedLocations = {"2", "3"};
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    userWindow = nullptr;
+    ASSERT_EQ(s.Model().step, 3) << "the first station averaging";
+    for (int i = 0; i < 40 && s.Model().stations.Count() < 2; ++i) {
+        Tick(w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 5; ++i) Tick(w);
+    ASSERT_EQ(s.Model().stations.Count(), 2) << "the edge and the station averaging";
+    const StationRecord* edge = s.Model().stations.At(0);
+    ASSERT_EQ(edge->data.stationSetup.isEdge, 1);
+    const auto shown = [&](const StationRecord& r) {
+        return Utf16ToUtf8(catalog->FormatSampleValue(&r, 10019, 0)) + " " +
+               Utf16ToUtf8(catalog->FormatSampleValue(&r, 10006, 0));
+    };
+    const std::string live = shown(*edge);
+    const std::string path = s.FilePath();
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
+
+    StationSessionWindow* reopened = Reopened(path);
+    ASSERT_NE(reopened, nullptr);
+    const StationRecordList& back = reopened->GetStationSession()->Model().stations;
+    ASSERT_EQ(back.Count(), 1) << "the start edge alone: the station was never accepted";
+    EXPECT_EQ(shown(*back.At(0)), live);
+    EXPECT_NE(back.At(0)->data.sampleTime, 0) << live;
+    EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+}
+
+// The instrument gone while the second station averages (its program ended): Stop System
+// [F8] answered Yes, and F5 after it, cannot end the section, and each time the window
+// says so in words, naming the file that keeps every accepted station; closed and
+// reopened, that file holds the start edge and the station accepted before the loss.
+TEST_F(StationSessionWindowSim, ASectionWhoseInstrumentIsGoneSaysWhatClosingKeeps) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    catalog->averagingTime = 5;
+    typedLocations = {"2", "3", "4"};
+    userWindow = &w;
+    PressKey(w, ui::kKeyF1 + 4);
+    ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+    userWindow = nullptr;
+    ASSERT_EQ(s.Model().step, 3) << "the second station averaging";
+    for (int i = 0; i < 3; ++i) Tick(w);
+    const std::string path = s.FilePath();
+    const std::string kept = Localizer::LoadStringUtf8(27874, path);
+    ASSERT_NE(kept.find(path), std::string::npos) << kept;
+
+    w.Link().Client().SetClock(&silentClock);
+    instrument->Stop();
+    for (const int key : {ui::kKeyF1 + 7, ui::kKeyF1 + 4}) {  // F8 (abort: Yes), then F5
+        SCOPED_TRACE(key == ui::kKeyF1 + 7 ? "F8" : "F5");
+        boxes.clear();
+        PressKey(w, key);
+        ASSERT_FALSE(boxes.empty());
+        const std::string& told = boxes.back();
+        EXPECT_NE(told.find("Connection is lost"), std::string::npos) << told;
+        EXPECT_NE(told.find(kept), std::string::npos) << "what closing keeps: " << told;
+        EXPECT_EQ(s.Model().step, 3) << "the step stays";
+    }
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
+
+    StationSessionWindow* reopened = Reopened(path);
+    ASSERT_NE(reopened, nullptr);
+    const StationRecordList& back = reopened->GetStationSession()->Model().stations;
+    ASSERT_EQ(back.Count(), 2) << "the start edge and the accepted station";
+    EXPECT_EQ(back.At(0)->data.stationSetup.isEdge, 1);
+    EXPECT_EQ(back.At(1)->data.stationSetup.midLocationInTNTHMM, 30000);
 }
 
 // "Select a System" of a chosen Bluetooth modem closed without a choice (the fixture's

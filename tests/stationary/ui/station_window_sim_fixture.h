@@ -229,7 +229,7 @@ protected:
             if (live->Idle()) {
                 SampleData sample =
                     sim::MakeSimStationSample(++sampleNumber, river->Process(), river->Step());
-                sim::CarryInstrumentSerial(sample, config.texts[4]);
+                sim::CarryInstrumentSerial(sample, config.texts[1]);  // as the instrument's stream
                 live->Queue(sim::MeasurementFrames(sample));
             }
             w.PollTick();
