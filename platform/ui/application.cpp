@@ -437,6 +437,20 @@ bool Application::PumpEventsWithoutInput(uint32_t ms, const std::function<bool()
     return quit;
 }
 
+ModalInputScope::ModalInputScope() {
+    // Only the user-interface thread runs modal loops; elsewhere there is nothing to open.
+    Application* app = Application::Instance();
+    if (!app || !app->IsUiThread()) return;
+    app->impl().inputFor.push_back({nullptr, false});
+    pushed_ = true;
+}
+
+ModalInputScope::~ModalInputScope() {
+    if (!pushed_) return;
+    if (Application* app = Application::Instance(); app && !app->impl().inputFor.empty())
+        app->impl().inputFor.pop_back();
+}
+
 int Application::PumpedQuitCode() const { return impl_->pumpQuitCode; }
 
 void Application::ProcessPendingEvents() {

@@ -2034,7 +2034,10 @@ int Dialog::DoModal(Window* owner, const DialogTemplate& tmpl) {
             if (*running) h(*this);
         });
     }
-    loop.exec(QEventLoop::DialogExec);
+    {
+        const ModalInputScope input;
+        loop.exec(QEventLoop::DialogExec);
+    }
     *running = false;
     im.loop = nullptr;
     const int result = im.result;

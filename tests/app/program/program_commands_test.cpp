@@ -62,7 +62,12 @@
 
 // Last: the toolkit's keywords would clash with the project's names.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 
 namespace tessaro {
 namespace {
@@ -615,6 +620,72 @@ TEST_F(ProgramCommands, FrozenAsAStepGoesOutTheProgramStillEndsAtOnceWhenAsked) 
             EXPECT_EQ(ReadRecordedSamples(recording).size(), recorded) << recording;
         }
     }
+}
+
+// The instrument stops answering as Start Moving goes out: its silence is told in a box
+// while the step's wait runs. The box answers its OK, clicked through the window system
+// as the user clicks (no answering hook), only one is up, and once the instrument answers
+// the step goes on to the transect and its samples are recorded.
+TEST_F(ProgramCommands, ASilenceBoxUnderAStepsWaitAnswersItsOkAndTheStepGoesOn) {
+    std::vector<std::string> seen;  // the text of each box that came up
+    int clicked = 0;
+    int64_t clickMs = -1, stepMs = -1;
+    EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 90, [&](Application& a) {
+        AnswerYes();
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+        ASSERT_NE(w, nullptr) << "no session window after the connection";
+        Session& s = *w->GetSession();
+        s.edgeAlarmEnabled = 0;
+        EXPECT_EQ(a.Commands().Dispatch("Start", nullptr), 1);
+        w->Run(SessionOp::kChangeProcessStep, kStepNext, 0);  // the start edge
+        ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 2}));
+        ASSERT_TRUE(TakeSamples(*w, 3, 2));
+        // From here boxes are real: nothing answers them but the clicks below.
+        ui::SetMessageBoxHook({});
+        const platform::Stopwatch watch;
+        QObject* lastBox = nullptr;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+            if (box != lastBox) {
+                lastBox = box;
+                seen.push_back(box->text().toStdString());
+            }
+            if (watch.ElapsedMs() > 12000) {
+                box->done(0);  // a deaf box fails the test rather than hanging it
+                return;
+            }
+            ++clicked;
+            if (clickMs < 0) clickMs = int64_t(watch.ElapsedMs());
+            QAbstractButton* ok = box->buttons().first();
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                              ok->mapTo(box, ok->rect().center()));
+        });
+        presser.start(50);
+        // Its answers come 6 s late and no sample comes meanwhile: the window says it
+        // waits (2 s), then that the instrument stopped answering (3 s without samples).
+        instrument->SetLate(6000);
+        w->Run(SessionOp::kChangeProcessStep, kStepNext, 0);  // Start Moving
+        stepMs = int64_t(watch.ElapsedMs());
+        instrument->SetLate(0);
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 3})) << "the step did not go on";
+        const uint64_t before = s.LinkHealth().samplesTaken;
+        EXPECT_TRUE(TakeSamples(*w, 2, 3));
+        EXPECT_EQ(s.LinkHealth().samplesTaken, before + 2);
+        EXPECT_EQ(s.recording, 1);
+        presser.stop();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box is still up";
+        AnswerYes();
+    }));
+    std::printf("the box was clicked after %lld ms, the step went on after %lld ms\n",
+                static_cast<long long>(clickMs), static_cast<long long>(stepMs));
+    ASSERT_EQ(seen.size(), 1u) << "one box, about the silence";
+    EXPECT_NE(seen[0].find("stopped answering"), std::string::npos) << seen[0];
+    EXPECT_EQ(clicked, 1) << "the box did not close on its first click";
+    EXPECT_LT(clickMs, stepMs);
+    EXPECT_GE(stepMs, 5500) << "the step went on before the instrument answered";
 }
 
 // A desktop with no program for the quick-start guide or for folders: "View Quick Start"
