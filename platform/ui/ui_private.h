@@ -62,8 +62,9 @@ QCursor ToQtCursor(CursorKind cursor);
 // Held for the length of a modal loop of the layer (a message box, a modal dialog, a file
 // or print dialog): the loop takes key and mouse input again, whatever a wait outside it
 // drops, and the toolkit's modality keeps that input to the modal window. A box that work
-// posted to a waiting operation opens thus answers its buttons and keys. A wait that runs
-// inside the loop drops input again for its own length.
+// posted to a waiting operation opens thus answers its buttons and keys; inside such a
+// wait the message filters (the program's own keys) still do not see that input. A wait
+// that runs inside the loop drops input again for its own length.
 class ModalInputScope {
 public:
     ModalInputScope();

@@ -521,11 +521,20 @@ TEST_F(StatusDlgTest, InputForOtherWindowsIsDroppedWhilePumping) {
 
 // A box that work posted to a waiting operation opens (the instrument stopped answering
 // while a step change waits for it) takes its own input: its OK answers a click and
-// Return through the window system, with the progress window up or not, and the wait
-// drops other windows' input again once it is answered.
+// Return through the window system, with the progress window up or not. The program's
+// keys still do not run inside the wait (the filter chain sees nothing of the box's
+// input), and the wait drops other windows' input again once the box is answered.
 TEST_F(StatusDlgTest, ABoxOpenedInsideAWaitAnswersAClickAndReturn) {
     ActiveOwner owner;
     ASSERT_TRUE(owner.active) << "waited 2 s for the owner window to become active";
+    struct Keys final : ui::IMessageFilter {
+        int seen = 0;
+        bool PreTranslateMessage(const ui::Message& m) override {
+            if (m.id == ui::kMsgKeyDown || m.id == ui::kMsgLButtonDown) ++seen;
+            return false;
+        }
+    } keys;
+    app.AddMessageFilter(&keys);
     ui::Window other;
     ASSERT_TRUE(other.Create(nullptr, {0, 0, 100, 60}, "other", ui::kStyleVisible));
     int clicks = 0;
@@ -576,8 +585,10 @@ TEST_F(StatusDlgTest, ABoxOpenedInsideAWaitAnswersAClickAndReturn) {
         EXPECT_FALSE(forced) << "the box did not answer its OK";
         EXPECT_EQ(answer, ui::kIdOk);
         EXPECT_EQ(clicks, 0) << "the wait let another window's click through after the box";
+        EXPECT_EQ(keys.seen, 0) << "the program's key handling ran inside the wait";
         if (c.windowUp) dlg.Hide(true);
     }
+    app.RemoveMessageFilter(&keys);
 }
 
 }  // namespace
