@@ -59,6 +59,9 @@ bool DischargeTools::Apply(IProcessingControl& page) {
 int DischargeTools::ApplyToAll(IProcessingControl& page, int pageIndex) {
     if (!sessions_.Active() || !page.Validate()) return 0;
     int applied = 0;
+    // The progress window holds one level for the whole run, whatever was applied: each
+    // session's showing takes the place of the one before it.
+    bool shown = false;
     for (int i = 0; i < sessions_.Count(); ++i) {
         // Made before each session: the one whose store refused is still reprocessed,
         // those after it are not touched.
@@ -69,12 +72,14 @@ int DischargeTools::ApplyToAll(IProcessingControl& page, int pageIndex) {
         // The progress over the sessions: the one being reprocessed and how far.
         if (Usable(s) && services_.showStatus) {
             services_.showStatus(Utf8ToUtf16(BaseNameOfPath(Utf16ToUtf8(s->Name()))), true);
+            if (shown && services_.hideStatus) services_.hideStatus();
+            shown = true;
             if (services_.status)
                 services_.status->SetProgress(uint32_t(i), uint32_t(sessions_.Count()));
         }
         if (ApplyToSession(page, s)) ++applied;
     }
-    if (applied > 0 && services_.hideStatus) services_.hideStatus();
+    if (shown && services_.hideStatus) services_.hideStatus();
     catalog_.stopApplySystemSettings = 0;
     catalog_.stopApplyThresholds = 0;
     return applied;

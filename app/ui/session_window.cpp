@@ -507,6 +507,10 @@ void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
         return;
     }
     if (silenceTold_ || ps.process == 0 || ps.step == 0 || !session_->IsConnected()) return;
+    // A step change that waits for the instrument says so in the progress window and goes
+    // on as soon as the instrument answers; a box opened inside its wait would hold the
+    // step until the box is answered. The silence is told after the step, if it lasts.
+    if (stepping_) return;
     silenceTold_ = true;
     // A box about an earlier silence still up says it already: none is stacked on it.
     if (silenceBoxUp_) return;
@@ -522,6 +526,12 @@ void SessionWindow::WarnIfInstrumentSilent(const ProcessStep& ps) {
     silenceBoxUp_ = true;
     ui::Application::Instance()->Post([this, alive, text] {
         if (!*alive) return;
+        if (stepping_) {
+            // A step change began before the box came up: told after it instead.
+            silenceBoxUp_ = false;
+            silenceTold_ = false;
+            return;
+        }
         frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
         if (*alive) silenceBoxUp_ = false;
     });

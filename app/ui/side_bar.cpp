@@ -386,8 +386,11 @@ int32_t SideBar::OnUiEvent(int32_t code, int32_t value) {
 void SetSideBarColumnWidths(ui::Window& owner, int listId) {
     if (!owner.HasItem(listId)) return;
     const int w = owner.ItemClientWidth(listId);
-    owner.SetColumnWidth(listId, 0, w / 2);
-    owner.SetColumnWidth(listId, 1, w / 2 - 1);
+    // Half each; a value that needs more (a step with its mark, "In Transect (no end
+    // edge)") takes it from the captions, which keep a third of the list.
+    const int value = std::clamp(owner.ColumnContentWidth(listId, 1), w / 2 - 1, w - w / 3 - 1);
+    owner.SetColumnWidth(listId, 0, w - 1 - value);
+    owner.SetColumnWidth(listId, 1, value);
 }
 
 ui::Rect SideBarPlaceRect(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }

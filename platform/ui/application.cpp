@@ -156,10 +156,13 @@ struct Application::Impl {
     bool pumpQuit = false;
     int pumpQuitCode = 0;                 // the code of the quit request a pump consumed
     // The input each running pump lets through, innermost pump last: all (a null
-    // window), one window and its children, or none.
+    // window), one window and its children, or none. A modal loop opened inside a pump
+    // that drops input lets all through to the toolkit, but not to the filter chain: the
+    // program's keys (the frame's accelerators) do not run inside the wait.
     struct InputGate {
         const Window* window = nullptr;
         bool none = false;
+        bool modalInWait = false;
     };
     std::vector<InputGate> inputFor;
 
@@ -216,6 +219,7 @@ bool AppObject::FilterInput(QObject* obj, QEvent* e) {
     if (t == QEvent::ShortcutOverride) return false;
     auto* widget = static_cast<QWidget*>(obj);
     if (!impl_.inputFor.empty() && impl_.inputFor.back().none) return true;
+    if (!impl_.inputFor.empty() && impl_.inputFor.back().modalInWait) return false;
     if (!impl_.inputFor.empty() && impl_.inputFor.back().window) {
         QWidget* allowed = NativeWidget(*impl_.inputFor.back().window);
         bool inside = false;
@@ -435,6 +439,23 @@ bool Application::PumpEventsWithoutInput(uint32_t ms, const std::function<bool()
     impl_->inputFor.pop_back();
     --impl_->pumpDepth;
     return quit;
+}
+
+ModalInputScope::ModalInputScope() {
+    // Only the user-interface thread runs modal loops; elsewhere there is nothing to open.
+    Application* app = Application::Instance();
+    if (!app || !app->IsUiThread()) return;
+    std::vector<Application::Impl::InputGate>& gates = app->impl().inputFor;
+    const bool inWait =
+        !gates.empty() && (gates.back().none || gates.back().window || gates.back().modalInWait);
+    gates.push_back({nullptr, false, inWait});
+    pushed_ = true;
+}
+
+ModalInputScope::~ModalInputScope() {
+    if (!pushed_) return;
+    if (Application* app = Application::Instance(); app && !app->impl().inputFor.empty())
+        app->impl().inputFor.pop_back();
 }
 
 int Application::PumpedQuitCode() const { return impl_->pumpQuitCode; }

@@ -142,8 +142,10 @@ public:
 
     // Runs the loop for up to ms milliseconds or until stop() answers true. While it
     // runs, key and mouse input for windows other than inputFor (and its children) is
-    // dropped when inputFor is not null. Answers true when a quit request arrived
-    // meanwhile; that request is consumed and does not end Run.
+    // dropped when inputFor is not null. A message box or modal dialog that opens
+    // meanwhile (from posted work) takes its own input all the same, here and in
+    // PumpEventsWithoutInput. Answers true when a quit request arrived meanwhile; that
+    // request is consumed and does not end Run.
     bool PumpEvents(uint32_t ms, const Window* inputFor, const std::function<bool()>& stop);
     // Runs what arrives for up to ms milliseconds (one pass for 0) or until stop() answers
     // true, but no timer and no key or mouse input: windows repaint, and a window's close,

@@ -33,7 +33,11 @@ QStringList RunFileDialog(QWidget* parent, const QString& title, const QString& 
                           const QString& filter, const std::function<void(QFileDialog&)>& setUp) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent, title, folder, filter);
     if (setUp) setUp(*dialog);
-    const int answer = dialog->exec();
+    int answer = 0;
+    {
+        const ModalInputScope input;
+        answer = dialog->exec();
+    }
     if (!dialog) return {};
     const QStringList chosen = answer == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     delete dialog.data();

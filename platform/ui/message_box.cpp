@@ -63,7 +63,10 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
         if (id == req.defaultId) box.setDefaultButton(b);
         if (id == kIdCancel || ids.size() == 1) box.setEscapeButton(b);
     }
-    box.exec();
+    {
+        const ModalInputScope input;
+        box.exec();
+    }
     const int dismissed = ids.size() == 1 ? ids[0] : kIdCancel;
     if (!guard) return dismissed;
     auto it = byButton.find(guard->clickedButton());

@@ -47,6 +47,7 @@ bool Printer::ChooseWithDialog(Window* owner, int minPage, int maxPage) {
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     // The dialog works on the kept printer: accepted settings stay for the next print.
+    const ModalInputScope input;
     return dialog.exec() == QDialog::Accepted;
 }
 

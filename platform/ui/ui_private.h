@@ -59,6 +59,23 @@ QPrinter* NativePrinter(Printer& printer);
 
 QCursor ToQtCursor(CursorKind cursor);
 
+// Held for the length of a modal loop of the layer (a message box, a modal dialog, a file
+// or print dialog): the loop takes key and mouse input again, whatever a wait outside it
+// drops, and the toolkit's modality keeps that input to the modal window. A box that work
+// posted to a waiting operation opens thus answers its buttons and keys; inside such a
+// wait the message filters (the program's own keys) still do not see that input. A wait
+// that runs inside the loop drops input again for its own length.
+class ModalInputScope {
+public:
+    ModalInputScope();
+    ~ModalInputScope();
+    ModalInputScope(const ModalInputScope&) = delete;
+    ModalInputScope& operator=(const ModalInputScope&) = delete;
+
+private:
+    bool pushed_ = false;
+};
+
 // Translates between key codes and Qt keys.
 // The key code of a Qt key; keypad (Qt::KeypadModifier in modifiers) tells the
 // numeric pad's plus and minus from the main keyboard's.

@@ -1870,6 +1870,13 @@ int Window::GetColumnWidth(int id, int column) const {
     return t ? t->columnWidth(column) : 0;
 }
 
+int Window::ColumnContentWidth(int id, int column) const {
+    auto* t = impl_->As<QTreeWidget>(id);
+    if (!t || t->topLevelItemCount() == 0) return 0;
+    // The view's own measure, with the margins its delegate draws the cells with.
+    return std::max(0, static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(column));
+}
+
 int Window::InsertRow(int id, int row, const std::string& text, int image) {
     auto* t = impl_->As<QTreeWidget>(id);
     if (!t) return -1;
@@ -2034,7 +2041,10 @@ int Dialog::DoModal(Window* owner, const DialogTemplate& tmpl) {
             if (*running) h(*this);
         });
     }
-    loop.exec(QEventLoop::DialogExec);
+    {
+        const ModalInputScope input;
+        loop.exec(QEventLoop::DialogExec);
+    }
     *running = false;
     im.loop = nullptr;
     const int result = im.result;

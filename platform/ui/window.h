@@ -345,6 +345,9 @@ public:
     int GetHeaderHeight(int id) const;
     void SetColumnWidth(int id, int column, int width);
     int GetColumnWidth(int id, int column) const;
+    // The width in pixels a column needs to show each of its cells whole (text, picture
+    // and margins); 0 for an empty list or no list view.
+    int ColumnContentWidth(int id, int column) const;
     // Where a column is shown now (0 = leftmost).
     int GetColumnPosition(int id, int column) const;
     // Header colours drawn by the list itself instead of the theme.

@@ -3,6 +3,7 @@
 // writes the sidecar each time with the transect's included flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -121,6 +122,51 @@ TEST_F(DischargeToolsTest, ApplyToAllSkipsConnectedSessionsAndStopsAfterARefused
     page.stored.clear();
     page.refuse = nullptr;
     EXPECT_EQ(tools.ApplyToAll(page, DischargeTools::kSystemSettingsPage), 3);
+}
+
+// The progress window over Apply to all (a measurement with its loop and SMBA test files
+// open, say) is left as it was found: each showing takes a level of the window, as the
+// program's does, and every level is handed back, however many files were reprocessed,
+// and when a refused store stops the run.
+TEST_F(DischargeToolsTest, ApplyToAllLeavesNoLevelOfTheProgressWindow) {
+    int levels = 0, maxLevels = 0;
+    std::vector<std::u16string> shownNames;
+    ToolServices services;
+    services.showStatus = [&](const std::u16string& text, bool) {
+        shownNames.push_back(text);
+        maxLevels = std::max(maxLevels, ++levels);
+    };
+    services.hideStatus = [&] { --levels; };
+    tools.SetServices(services);
+    const struct {
+        const char* name;
+        std::vector<Session*> list;
+        Session* refuse;
+        size_t shown;
+    } cases[] = {
+        {"three files", {offline[0].get(), offline[1].get(), offline[2].get()}, nullptr, 3},
+        {"a connected one among them",
+         {session.get(), offline[0].get(), offline[1].get()},
+         nullptr,
+         2},
+        {"one file", {offline[2].get()}, nullptr, 1},
+        {"stopped by a refused store",
+         {offline[0].get(), offline[1].get(), offline[2].get()},
+         offline[1].get(),
+         2},
+        {"only the connected one", {session.get()}, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sessions.list = c.list;
+        page.refuse = c.refuse;
+        levels = maxLevels = 0;
+        shownNames.clear();
+        tools.ApplyToAll(page, DischargeTools::kSystemSettingsPage);
+        EXPECT_EQ(levels, 0) << "the progress window was left up";
+        EXPECT_LE(maxLevels, 2);
+        EXPECT_EQ(shownNames.size(), c.shown);
+    }
 }
 
 TEST_F(DischargeToolsTest, ResetToFieldAnsweredNoChangesNothing) {

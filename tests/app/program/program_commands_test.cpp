@@ -62,7 +62,12 @@
 
 // Last: the toolkit's keywords would clash with the project's names.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 
 namespace tessaro {
 namespace {
@@ -615,6 +620,82 @@ TEST_F(ProgramCommands, FrozenAsAStepGoesOutTheProgramStillEndsAtOnceWhenAsked) 
             EXPECT_EQ(ReadRecordedSamples(recording).size(), recorded) << recording;
         }
     }
+}
+
+// The instrument stops answering as Start Moving goes out. The step's wait says that it
+// waits, and no box is stacked on it that would hold the step: once the instrument answers
+// the step goes on to the transect at once. A silence after that is told in a box that
+// answers its OK, clicked through the window system as the user clicks (no answering
+// hook), one box for it; then the samples come again and are recorded.
+TEST_F(ProgramCommands, TheInstrumentSilentUnderAStepIsToldWithoutHoldingTheStep) {
+    struct Box {
+        std::string text;
+        int64_t atMs;
+    };
+    std::vector<Box> seen;  // each box that came up
+    int clicks = 0;
+    int64_t stepMs = -1, silentFromMs = -1;
+    EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 90, [&](Application& a) {
+        AnswerYes();
+        EXPECT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+        auto* w = dynamic_cast<SessionWindow*>(a.SessionWindows()->GetActiveWindow());
+        ASSERT_NE(w, nullptr) << "no session window after the connection";
+        Session& s = *w->GetSession();
+        s.edgeAlarmEnabled = 0;
+        EXPECT_EQ(a.Commands().Dispatch("Start", nullptr), 1);
+        w->Run(SessionOp::kChangeProcessStep, kStepNext, 0);  // the start edge
+        ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 2}));
+        ASSERT_TRUE(TakeSamples(*w, 3, 2));
+        // From here boxes are real: nothing answers them but the clicks below.
+        ui::SetMessageBoxHook({});
+        const platform::Stopwatch watch;
+        QObject* lastBox = nullptr;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+            if (box != lastBox) {
+                lastBox = box;
+                seen.push_back({box->text().toStdString(), int64_t(watch.ElapsedMs())});
+            }
+            if (watch.ElapsedMs() > 30000) {
+                box->done(0);  // a deaf box fails the test rather than hanging it
+                return;
+            }
+            ++clicks;
+            QAbstractButton* ok = box->buttons().first();
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                              ok->mapTo(box, ok->rect().center()));
+        });
+        presser.start(50);
+        // Its answers come 6 s late and no sample comes meanwhile: the window says it
+        // waits (2 s), and the samples have stopped (3 s).
+        instrument->SetLate(6000);
+        w->Run(SessionOp::kChangeProcessStep, kStepNext, 0);  // Start Moving
+        stepMs = int64_t(watch.ElapsedMs());
+        instrument->SetLate(0);
+        EXPECT_EQ(s.GetProcessStep(), (ProcessStep{1, 3})) << "the step did not go on";
+        EXPECT_TRUE(seen.empty()) << "a box came up inside the step's wait: " << seen[0].text;
+        // Still no sample after the step: the silence is told now.
+        silentFromMs = int64_t(watch.ElapsedMs());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen.empty() && std::chrono::steady_clock::now() < limit) Pump(20);
+        Pump(300);
+        const uint64_t before = s.LinkHealth().samplesTaken;
+        EXPECT_TRUE(TakeSamples(*w, 2, 3));
+        EXPECT_EQ(s.LinkHealth().samplesTaken, before + 2);
+        EXPECT_EQ(s.recording, 1);
+        presser.stop();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box is still up";
+        AnswerYes();
+    }));
+    std::printf("the step went on after %lld ms\n", static_cast<long long>(stepMs));
+    EXPECT_GE(stepMs, 5500) << "the step went on before the instrument answered";
+    EXPECT_LT(stepMs, 8000) << "the step went on " << stepMs << " ms late";
+    ASSERT_EQ(seen.size(), 1u) << "one box, about the silence";
+    EXPECT_GE(seen[0].atMs, silentFromMs);
+    EXPECT_NE(seen[0].text.find("stopped answering"), std::string::npos) << seen[0].text;
+    EXPECT_EQ(clicks, 1) << "the box did not close on its first click";
 }
 
 // A desktop with no program for the quick-start guide or for folders: "View Quick Start"

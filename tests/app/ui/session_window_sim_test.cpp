@@ -68,6 +68,13 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/track_setup.h"
 
+// Last: the toolkit's keywords would clash with the project's names.
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTreeWidget>
+
+#include "platform/ui/ui_private.h"
+
 namespace tessaro {
 namespace {
 
@@ -1121,6 +1128,26 @@ std::string SideBarValue(SessionWindow& w, const std::string& caption) {
     return "?";
 }
 
+// The side bar's value cell of the row with that caption shows its text whole: the text
+// and the margins the list draws it with fit the cell's column. Says why not otherwise.
+std::string SideBarValueCut(SessionWindow& w, const std::string& caption) {
+    auto* list = qobject_cast<QTreeWidget*>(ui::NativeItem(w.GetSideBar(), SideBar::kListId));
+    if (!list) return "no side bar list";
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (!item->text(0).startsWith(QString::fromStdString(caption))) continue;
+        const int margin =
+            list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const int need = QFontMetrics(list->font()).horizontalAdvance(item->text(1)) + 2 * margin;
+        const int have = list->columnWidth(1);
+        if (need <= have) return "";
+        return "\"" + item->text(1).toStdString() + "\" needs " + std::to_string(need) +
+               " pixels, its column has " + std::to_string(have) + " of the list's " +
+               std::to_string(list->viewport()->width());
+    }
+    return "no row " + caption;
+}
+
 // Runs the window's data timer until the condition holds (20 s at most).
 bool TickUntil(SessionWindow& w, const std::function<bool()>& done, const char* what) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -1280,6 +1307,7 @@ TEST_F(SessionWindowSimTest, AnInstrumentKilledMidTransectEndsItInTheWindowAndIt
         SessionWindow* reopened = commands->OpenFile(file);
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(SideBarValue(*reopened, "Step"), "In Transect (no end edge)");
+        EXPECT_EQ(SideBarValueCut(*reopened, "Step"), "") << "the step's mark is cut";
         DischargeSummaryTable table(frame->Catalog(), app.Transects(0));
         table.Fill({});
         ASSERT_EQ(table.TransectRows(), 1);

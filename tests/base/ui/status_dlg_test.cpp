@@ -3,6 +3,8 @@
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <QtCore/QCoreApplication>
@@ -18,6 +20,7 @@
 #include "platform/kernel/stopwatch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_hooks.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui_private.h"
 
 namespace tessaro {
@@ -514,6 +517,78 @@ TEST_F(StatusDlgTest, InputForOtherWindowsIsDroppedWhilePumping) {
     dlg.Hide(true);
     QTest::mouseClick(ui::NativeItem(other, 5), Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// A box that work posted to a waiting operation opens (the instrument stopped answering
+// while a step change waits for it) takes its own input: its OK answers a click and
+// Return through the window system, with the progress window up or not. The program's
+// keys still do not run inside the wait (the filter chain sees nothing of the box's
+// input), and the wait drops other windows' input again once the box is answered.
+TEST_F(StatusDlgTest, ABoxOpenedInsideAWaitAnswersAClickAndReturn) {
+    ActiveOwner owner;
+    ASSERT_TRUE(owner.active) << "waited 2 s for the owner window to become active";
+    struct Keys final : ui::IMessageFilter {
+        int seen = 0;
+        bool PreTranslateMessage(const ui::Message& m) override {
+            if (m.id == ui::kMsgKeyDown || m.id == ui::kMsgLButtonDown) ++seen;
+            return false;
+        }
+    } keys;
+    app.AddMessageFilter(&keys);
+    ui::Window other;
+    ASSERT_TRUE(other.Create(nullptr, {0, 0, 100, 60}, "other", ui::kStyleVisible));
+    int clicks = 0;
+    other.CreateControl(ui::ControlKind::Button, 5, {0, 0, 80, 20}, "press");
+    QObject::connect(static_cast<QAbstractButton*>(ui::NativeItem(other, 5)),
+                     &QAbstractButton::pressed, [&] { ++clicks; });
+    struct Case {
+        bool windowUp;
+        bool byReturn;
+    };
+    for (const Case c :
+         {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.windowUp ? "progress window up, " : "no window up, ") +
+                     (c.byReturn ? "Return" : "click"));
+        if (c.windowUp)
+            dlg.Begin(&owner.window, u"Waiting for the instrument", false, false, false);
+        int answer = -1;
+        bool answeredByUs = false, forced = false;
+        Later([&] {
+            answer = ui::MessageBox(&owner.window, "The instrument has stopped answering",
+                                    "Warning", ui::kMbOk | ui::kMbIconWarning);
+            QTest::mouseClick(ui::NativeItem(other, 5), Qt::LeftButton);
+        });
+        // Once the box is up, its OK is pressed as the user would; a box still up after
+        // 1.5 s is closed here, so that a deaf box fails the test rather than hanging it.
+        QTimer presser;
+        platform::Stopwatch since;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+            if (since.ElapsedMs() > 1500) {
+                forced = true;
+                box->done(0);
+                return;
+            }
+            if (answeredByUs) return;
+            answeredByUs = true;
+            QAbstractButton* ok = box->buttons().first();
+            QWindow* window = box->windowHandle();
+            ASSERT_NE(window, nullptr);
+            if (c.byReturn) QTest::keyClick(window, Qt::Key_Return);
+            else QTest::mouseClick(window, Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+        });
+        presser.start(20);
+        EXPECT_FALSE(dlg.PumpMessages(800));
+        presser.stop();
+        EXPECT_TRUE(answeredByUs) << "the box did not open inside the wait";
+        EXPECT_FALSE(forced) << "the box did not answer its OK";
+        EXPECT_EQ(answer, ui::kIdOk);
+        EXPECT_EQ(clicks, 0) << "the wait let another window's click through after the box";
+        EXPECT_EQ(keys.seen, 0) << "the program's key handling ran inside the wait";
+        if (c.windowUp) dlg.Hide(true);
+    }
+    app.RemoveMessageFilter(&keys);
 }
 
 }  // namespace
