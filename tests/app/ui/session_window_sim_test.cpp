@@ -2097,6 +2097,21 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
         EXPECT_EQ(std::count(names.begin() + long(puts), names.end(), "River_PutSiteInfo"),
                   row.warned ? 0 : 1);
     }
+    SCOPED_TRACE("the name offered is the site's, and a pattern is refused in words");
+    std::string offered;
+    ASSERT_TRUE(s.Transect().siteInfo.SetField(kSiteName, u"Rio Verde",
+                                               s.SystemInfo().definitionVersion));
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+        offered = r.suggestedName;
+        return folder.File("*.siteinfo");
+    });
+    log.informed.clear();
+    w.SaveSiteInformation();
+    EXPECT_EQ(offered, "Rio_Verde.siteinfo");
+    EXPECT_EQ(log.informed, std::vector<uint32_t>{session_text::kWildcardFileName});
+    EXPECT_FALSE(std::filesystem::exists(folder.File("*.siteinfo")));
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return answer; });
+
     SCOPED_TRACE("a file that no longer exists does nothing");
     log.informed.clear();
     const size_t sent = river->Log().size();
