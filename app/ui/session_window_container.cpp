@@ -27,9 +27,9 @@ namespace {
 constexpr uint32_t kStringLoadingData = 26919;
 constexpr uint32_t kStringNoData = 27052;
 // A path that is no regular file (a folder, a named pipe, a device): "%1".
-constexpr uint32_t kStringNotAFile = 29931;
+constexpr uint32_t kStringNotAFile = 29936;
 // The settings file beside a measurement ("%1") was there but could not be read whole.
-constexpr uint32_t kStringSidecarDamaged = 29933;
+constexpr uint32_t kStringSidecarDamaged = 29938;
 constexpr uint32_t kStringErrorOpening = 27053;
 constexpr uint32_t kStringWarning = 27068;
 constexpr uint32_t kContainerStringLoopFile = 27087;

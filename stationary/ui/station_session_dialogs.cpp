@@ -51,7 +51,7 @@ constexpr uint32_t kStringSave = 27237;
 constexpr uint32_t kStringSelectFiles = 27233;
 constexpr uint32_t kStringWarningCaption = 27068;
 // A name chosen to save under that holds a wildcard: "%1" the name.
-constexpr uint32_t kStringWildcardFileName = 29930;
+constexpr uint32_t kStringWildcardFileName = 29935;
 constexpr char kSiteInfoSaveFilter[] =
     "Site Information Template Files (*.stasiteinfo)|*.stasiteinfo|";
 constexpr char kSiteInfoOpenFilter[] = "(*.stasiteinfo;*.stasiteinfo)|*.stasiteinfo;*.stasiteinfo|";

@@ -25,7 +25,7 @@ constexpr const char* kMainDlgLogTag = "utilities";
 // A settings file that could not be read (%1 the file, %2 why), and the same with the
 // damaged file kept as %3.
 constexpr uint32_t kMainDlgSettingsUnreadable = 29901;
-constexpr uint32_t kMainDlgSettingsKept = 29932;
+constexpr uint32_t kMainDlgSettingsKept = 29937;
 constexpr uint32_t kMainDlgWarningCaption = 27068;
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,

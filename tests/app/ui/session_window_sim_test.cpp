@@ -1952,14 +1952,14 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     for (const std::string& path : {pipe, folder.File("folder.tsdr")}) {
         boxes.clear();
         EXPECT_FALSE(open(path));
-        EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29931, path)});
+        EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29936, path)});
         // Straight into a window, as a script's file list opens it, the same words.
         boxes.clear();
         OpenRequest direct;
         direct.path = path;
         direct.hasDataFile = true;
         EXPECT_EQ(container->OpenSessionWindow(direct), nullptr);
-        EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29931, path)});
+        EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29936, path)});
     }
     EXPECT_EQ(container->GetCount(), 0);
 
@@ -1986,7 +1986,7 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     }
     boxes.clear();
     EXPECT_TRUE(open(damaged));
-    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), Localizer::LoadStringUtf8(29933, sidecar)), 1)
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), Localizer::LoadStringUtf8(29938, sidecar)), 1)
         << ::testing::PrintToString(boxes);
     container->CloseAll();
 

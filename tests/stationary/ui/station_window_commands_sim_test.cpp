@@ -203,7 +203,7 @@ TEST_F(StationWindowCommandsSim, SaveSiteInformationOffersTheSiteNameAndRefusesA
     boxes.clear();
     EXPECT_EQ(Command("SaveSiteInformation", nullptr), 1);
     EXPECT_EQ(offered, "Rio_Verde.stasiteinfo");
-    EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29930, "*.stasiteinfo")});
+    EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29935, "*.stasiteinfo")});
     EXPECT_FALSE(std::filesystem::exists(pattern));
 }
 
