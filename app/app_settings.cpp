@@ -14,7 +14,12 @@ void AppSettings::LoadSettings(const std::string& path, const std::string& fallb
     root_.RemoveAll();
     std::string error;
     if (path.empty() || !root_.LoadFromFile(path, &error)) {
-        if (problem && !path.empty() && FileExists(path.c_str())) *problem = error.empty() ? "unreadable" : error;
+        damagedCopy_.clear();
+        if (!path.empty() && FileExists(path.c_str())) {
+            if (problem) *problem = error.empty() ? "unreadable" : error;
+            // The next save writes the defaults in its place: it is kept beside them.
+            damagedCopy_ = KeepDamagedFile(path);
+        }
         // Entries read before the failure are not kept.
         root_.RemoveAll();
         if (!fallbackPath.empty() && !root_.LoadFromFile(fallbackPath)) root_.RemoveAll();

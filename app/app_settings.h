@@ -49,8 +49,11 @@ public:
     // `path` exists but cannot be read, `problem` (when given) says why; the tree then
     // holds the fallback's settings or the defaults, and the next save replaces the
     // unreadable file. A missing file is no problem.
+    // The unreadable file is then moved aside (KeepDamagedFile); DamagedCopy() names it
+    // (empty when it could not be moved, and the next save replaces it).
     void LoadSettings(const std::string& path, const std::string& fallbackPath,
                       std::string* problem = nullptr);
+    const std::string& DamagedCopy() const { return damagedCopy_; }
     // Stores the version and modes, lets `display` fill "UiAdapter", writes `path`
     // (nothing when it is empty). False when nothing was written.
     bool SaveSettings(const std::string& path, IDisplaySettingsStore* display);
@@ -69,6 +72,7 @@ public:
 
 private:
     VexLib::CollectionRef root_;
+    std::string damagedCopy_;
     uint8_t adminMode_ = 0;
     int diagnosticsMode_ = 0;
     double minimumVersion_ = kMinimumVersion;

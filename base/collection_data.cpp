@@ -121,12 +121,19 @@ bool ReadNodeFrom(CollectionData* node, IFileStream* file, int depth, std::strin
 constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
 
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe or a device in the file's place must not hold the
+    // program before its first window.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = path + " is not a regular file";
+        return false;
+    }
     bool ok = ::fstat(fd, &st) == 0 && st.st_size <= kMaxFileBytes;
     if (ok) {
         bytes->resize(static_cast<size_t>(st.st_size));

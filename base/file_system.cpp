@@ -1,5 +1,7 @@
 #include "base/file_system.h"
 
+#include <cerrno>
+
 #include "base/time_base.h"
 #include "platform/kernel/folders.h"
 
@@ -62,6 +64,15 @@ bool MoveFileRawW(const wchar_t* from, const wchar_t* to) { return platform::Ren
 bool MoveFileRaw(const char* from, const char* to) { return platform::RenameNoReplace(Utf8(from), Utf8(to)); }
 int MovePathW(const wchar_t* from, const wchar_t* to) { return MoveFileRawW(from, to) ? 1 : 0; }
 int MovePath(const char* from, const char* to) { return MoveFileRaw(from, to) ? 1 : 0; }
+
+std::string KeepDamagedFile(const std::string& path) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string kept = path + (n == 1 ? ".damaged" : ".damaged-" + std::to_string(n));
+        if (platform::RenameNoReplace(path, kept)) return kept;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
 int RemoveFileW(const wchar_t* path) { return platform::DeleteFile(Utf8(path)) ? 1 : 0; }
 int RemoveFile(const char* path) { return platform::DeleteFile(Utf8(path)) ? 1 : 0; }
 int FileExistsW(const wchar_t* path) { return IsFile(Utf8(path)) ? 1 : 0; }

@@ -17,6 +17,10 @@ bool MoveFileRawW(const wchar_t* from, const wchar_t* to);
 bool MoveFileRaw(const char* from, const char* to);
 int MovePathW(const wchar_t* from, const wchar_t* to);  // 1 moved, 0 not
 int MovePath(const char* from, const char* to);
+// Moves a file that could not be read out of the way of the file that replaces it:
+// "<path>.damaged", or "<path>.damaged-2", -3, ... when that is taken, never replacing
+// anything. The name it now has; empty when it could not be moved.
+std::string KeepDamagedFile(const std::string& path);
 int RemoveFileW(const wchar_t* path);                   // 1 deleted
 int RemoveFile(const char* path);
 int FileExistsW(const wchar_t* path);                   // 1 for an existing non-folder

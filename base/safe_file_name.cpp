@@ -20,4 +20,22 @@ std::string SafeFileNamePart(std::string_view text) {
     return out;
 }
 
+std::string SuggestedFileName(std::initializer_list<std::string_view> candidates,
+                              std::string_view extension) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    for (std::string_view text : candidates) {
+        const size_t first = text.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos) continue;
+        const size_t last = text.find_last_not_of(kBlanks);
+        return SafeFileNamePart(text.substr(first, last - first + 1)) + std::string(extension);
+    }
+    return {};
+}
+
+bool FileNameHasWildcard(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #include "dialogs/results_files.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 
 #include "base/localizer.h"
@@ -24,6 +25,12 @@ std::string BaseName(const std::string& path) {
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Only a regular file is read: a named pipe in its place would hold the reader.
+bool IsResultsFileRegular(const std::string& path) {
+    std::error_code kind;
+    return std::filesystem::is_regular_file(path, kind);
 }
 
 }  // namespace
@@ -54,7 +61,7 @@ int SystemTestVerdict(std::string_view text, int previous) {
 
 void ResultsFiles::OpenCompassCalFile(const std::string& path) {
     compassName_ = BaseName(path);
-    if (!StartsWith(compassName_, "CompassCal")) return;
+    if (!StartsWith(compassName_, "CompassCal") || !IsResultsFileRegular(path)) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::string line;
@@ -68,7 +75,7 @@ void ResultsFiles::OpenCompassCalFile(const std::string& path) {
 
 void ResultsFiles::OpenSystemTestFile(const std::string& path) {
     systemTestName_ = BaseName(path);
-    if (!StartsWith(systemTestName_, "SystemTest")) return;
+    if (!StartsWith(systemTestName_, "SystemTest") || !IsResultsFileRegular(path)) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     char bytes[kSystemTestBytes];

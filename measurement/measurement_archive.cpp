@@ -156,7 +156,44 @@ bool IsRegularFileMember(const unz_file_info64& info) {
     return type == 0 || type == S_IFREG;
 }
 
+// What the members that would be unpacked take, packed and unpacked, as the archive's
+// entries give them; false when the member list cannot be read.
+bool SumUnpackedMembers(unzFile zip, uint64_t& packed, uint64_t& unpacked) {
+    packed = unpacked = 0;
+    int status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK) {
+        unz_file_info64 info{};
+        std::string member;
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        member.resize(info.size_filename);
+        if (unzGetCurrentFileInfo64(zip, &info, member.data(), uLong(member.size()), nullptr, 0,
+                                    nullptr, 0) != UNZ_OK)
+            return false;
+        if (IsPlainFileName(member) && IsRegularFileMember(info)) {
+            packed += info.compressed_size;
+            unpacked += info.uncompressed_size;
+        }
+        status = unzGoToNextFile(zip);
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+std::string Megabytes(uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
 }  // namespace
+
+std::string ArchiveUnpackRefusal(uint64_t packed, uint64_t unpacked, uint64_t available) {
+    if (unpacked > available)
+        return "its files take " + Megabytes(unpacked) + " unpacked, more than the " +
+               Megabytes(available) + " free in its folder";
+    if (unpacked > kArchiveRatioFloor && unpacked / kArchiveMaxRatio > packed)
+        return "its files would unpack to " + Megabytes(unpacked) + " from " + Megabytes(packed) +
+               ", far more than measurement files pack to";
+    return {};
+}
 
 std::string ArchiveDefaultName(const CalendarTime& t) {
     return ArchiveDefaultName(t, kArchiveExtension);
@@ -293,13 +330,34 @@ std::string ArchiveTargetFolder(const std::string& archivePath) {
 
 ArchiveUnpackResult UnpackArchive(const std::string& archivePath) {
     ArchiveUnpackResult r;
+    std::error_code ec;
+    // A named pipe or a device would hold the reader: only a regular file is opened.
+    if (!fs::is_regular_file(archivePath, ec)) {
+        r.error = "the archive is not a regular file";
+        return r;
+    }
     unzFile zip = unzOpen64(archivePath.c_str());
     if (!zip) {
         r.error = "the archive cannot be read";
         return r;
     }
+    // Refused before anything is written: members that would fill the disk, or that
+    // unpack to far more than any measurement packs from.
+    uint64_t packed = 0, unpacked = 0;
+    if (!SumUnpackedMembers(zip, packed, unpacked)) {
+        unzClose(zip);
+        r.error = "the archive's member list cannot be read";
+        return r;
+    }
+    const fs::path parent = fs::path(archivePath).parent_path();
+    const fs::space_info space = fs::space(parent.empty() ? fs::path(".") : parent, ec);
+    const uint64_t available = ec ? 0 : uint64_t(space.available);
+    r.error = ArchiveUnpackRefusal(packed, unpacked, available);
+    if (!r.error.empty()) {
+        unzClose(zip);
+        return r;
+    }
     r.folder = ArchiveTargetFolder(archivePath);
-    std::error_code ec;
     if (r.folder.empty() || !fs::create_directory(r.folder, ec)) {
         unzClose(zip);
         r.error = "no folder can be made for the archive";

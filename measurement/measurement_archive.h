@@ -19,6 +19,7 @@
 // Window-free; any thread; no state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ ArchiveWriteResult WriteArchive(const std::vector<std::string>& files,
                                 const std::string& archivePath, bool uniqueNames = false);
 // The member name for name that none of taken has.
 std::string UniqueMemberName(const std::string& name, const std::vector<std::string>& taken);
+
+// An archive whose members unpack to more than this many times their packed size, past
+// kArchiveRatioFloor bytes, is refused: no measurement's files pack that tightly, an
+// archive made to fill the disk does.
+inline constexpr uint64_t kArchiveMaxRatio = 100;
+inline constexpr uint64_t kArchiveRatioFloor = 64ull << 20;
+// Why an archive whose members take `packed` bytes in it and `unpacked` bytes on disk is
+// not unpacked into a folder with `available` bytes free; empty when it may be.
+std::string ArchiveUnpackRefusal(uint64_t packed, uint64_t unpacked, uint64_t available);
 
 struct ArchiveUnpackResult {
     bool ok = false;                   // every member was unpacked or skipped by name

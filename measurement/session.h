@@ -439,8 +439,11 @@ public:
                                      IStatusHandler* status);
     // The session's name with its extension replaced by ".wsp" (appended without one).
     std::u16string GetWspPath() const;
-    // Reads the sidecar (a missing or damaged one leaves the defaults); always 1.
+    // Reads the sidecar (a missing or damaged one leaves the defaults); always 1. A
+    // sidecar that is there but cannot be read whole sets wspDamaged, for the window to
+    // say so.
     int32_t ReadWspFile();
+    bool wspDamaged = false;
     // Writes the sidecar unless the measurement is locked and the lock is not toggled,
     // or the session is connected or its name is no absolute path (then nothing is
     // written and 1 is answered). 0 when the file cannot be written.

@@ -10,6 +10,7 @@
 
 #include "base/error_codes.h"
 #include "base/file.h"
+#include "base/file_system.h"
 #include "base/handlers.h"
 #include "base/localizer.h"
 #include "base/log.h"
@@ -406,11 +407,16 @@ std::u16string Session::GetWspPath() const { return ExportStem(name_) + u".wsp";
 
 int32_t Session::ReadWspFile() {
     VexLib::CollectionRef tree;
+    wspDamaged = false;
     {
+        const std::string path = Utf16ToUtf8(GetWspPath());
         File file;
-        if (file.Open(Utf16ToUtf8(GetWspPath()).c_str(), 0, 0)) {
-            tree.ReadNode(&file);  // what was read before a damaged part stays
+        if (file.Open(path.c_str(), 0, 0)) {
+            // What was read before a damaged part stays.
+            wspDamaged = !tree.ReadNode(&file);
             file.Close();
+        } else {
+            wspDamaged = FileExists(path.c_str()) != 0;
         }
     }
     locked = int32_t(tree.PeekValue(kWspLocked, VexLib::Variant::Int(0)).ToInt64());

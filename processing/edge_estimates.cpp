@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "base/numeric.h"
@@ -219,8 +220,18 @@ void BottomTrackEarthVelocity(const SampleData& sample, int32_t out[4]) {
     }
     const double d = UserSetupOf(sample).magneticDeclination * 0.01 * kDegreesToRadians;
     const double east = v[0], north = v[1];
-    out[0] = int32_t(std::floor(north * std::sin(d) + east * std::cos(d) + 0.5));
-    out[1] = int32_t(std::floor(north * std::cos(d) - east * std::sin(d) + 0.5));
+    const double turned[2] = {std::floor(north * std::sin(d) + east * std::cos(d) + 0.5),
+                              std::floor(north * std::cos(d) - east * std::sin(d) + 0.5)};
+    // A damaged sample can hold velocities that the declination turns past the 32-bit
+    // range; such a velocity is no measurement.
+    for (int i = 0; i < 2; ++i) {
+        if (!(turned[i] >= double(std::numeric_limits<int32_t>::min()) &&
+              turned[i] <= double(std::numeric_limits<int32_t>::max()))) {
+            std::fill_n(out, 4, kSampleInvalidWide);
+            return;
+        }
+        out[i] = int32_t(turned[i]);
+    }
     out[2] = v[2];
     out[3] = v[3];
 }
@@ -252,9 +263,15 @@ void EdgeNavigationStatistics::AccumulateEdgeNavigation(int edge, const SampleDa
         e.firstTime = sample.sampleTime;
         const auto row =
             LoadBlock<SampleSurveyRow>(sample.survey[SurveyRowOfReference(kReferenceBottomTrack)]);
-        const float start[2] = {row.startPosition[0], row.startPosition[1]};
-        e.startPosition[0] = std::llround(double(start[0]) * 1000.0);
-        e.startPosition[1] = std::llround(double(start[1]) * 1000.0);
+        // The rows hold positions as 32-bit millimetres: a start position that is not a
+        // number or lies beyond them (a damaged recording) counts as none.
+        const double start[2] = {double(row.startPosition[0]) * 1000.0,
+                                 double(row.startPosition[1]) * 1000.0};
+        const double limit = double(std::numeric_limits<int32_t>::max());
+        const bool usable = std::isfinite(start[0]) && std::isfinite(start[1]) &&
+                            std::fabs(start[0]) <= limit && std::fabs(start[1]) <= limit;
+        e.startPosition[0] = usable ? std::llround(start[0]) : 0;
+        e.startPosition[1] = usable ? std::llround(start[1]) : 0;
         std::fill_n(e.sums, 4, int64_t{0});
     }
     ++e.samples;

@@ -1,5 +1,7 @@
 #include "utilities/utilities_settings.h"
 
+#include "base/file_system.h"
+
 namespace tessaro {
 
 using VexLib::CollectionRef;
@@ -19,7 +21,13 @@ std::string UtilitiesSettings::Path() { return VexLib::GetAppDataPath(kFolder, k
 
 void UtilitiesSettings::Load(const std::string& path) {
     root_.RemoveAll();
-    if (!path.empty()) root_.LoadFromFile(path);
+    problem_.clear();
+    damagedCopy_.clear();
+    std::string error;
+    if (path.empty() || root_.LoadFromFile(path, &error) || !FileExists(path.c_str())) return;
+    // The next save writes the tree in its place: the unreadable file is kept beside it.
+    problem_ = error.empty() ? "unreadable" : error;
+    damagedCopy_ = KeepDamagedFile(path);
 }
 
 bool UtilitiesSettings::Save(const std::string& path) const {

@@ -2,8 +2,9 @@
 // "AppSettings.conf" in the folder "Utilities" of the per-user configuration folder (the
 // documents folder when that cannot be had), so that it never shares settings with the
 // measurement programs. Loaded once when the main dialog is built and written once when
-// it goes; the file is written to a temporary name and renamed. No failure of the store
-// is reported: a missing, unreadable or damaged file leaves the defaults in force.
+// it goes; the file is written to a temporary name and renamed. A missing file leaves
+// the defaults in force; an unreadable or damaged one too, and the main dialog says so
+// and where the file was kept.
 //
 // Also the list of languages the main dialog offers. User-interface thread only.
 #pragma once
@@ -34,8 +35,12 @@ public:
     // The file's path (empty when no folder can be made).
     static std::string Path();
     // Empties the tree and reads the file when it exists (what was read before a
-    // failure stays). path empty: the default path.
+    // failure stays). path empty: the default path. A file that exists but cannot be
+    // read is moved aside (KeepDamagedFile): Problem() says why, DamagedCopy() where it
+    // went (empty when it could not be moved).
     void Load(const std::string& path = Path());
+    const std::string& Problem() const { return problem_; }
+    const std::string& DamagedCopy() const { return damagedCopy_; }
     // Writes the whole tree; false when nothing was written.
     bool Save(const std::string& path = Path()) const;
 
@@ -59,6 +64,7 @@ public:
 
 private:
     VexLib::CollectionRef root_;
+    std::string problem_, damagedCopy_;
 };
 
 }  // namespace tessaro

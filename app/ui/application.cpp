@@ -231,8 +231,8 @@ void Application::LoadSettings() {
     settings_.LoadSettings(path, FallbackSettingsPath(), &settingsProblem_);
     if (!settingsProblem_.empty())
         Log(LogLevel::Warning, kApplicationLogTag,
-            "settings file %s could not be read (%s); defaults used", path.c_str(),
-            settingsProblem_.c_str());
+            "settings file %s could not be read (%s); defaults used, the file kept as \"%s\"",
+            path.c_str(), settingsProblem_.c_str(), settings_.DamagedCopy().c_str());
 }
 
 namespace {
@@ -388,9 +388,14 @@ int Application::Run() {
     toolkit->AddMessageFilter(frame_.get());
     toolkit->AddIdleHandler(frame_.get());
     if (!settingsProblem_.empty()) {
-        // Reported once: the next save replaces the unreadable file.
+        // Reported once: the unreadable file was moved aside where it could be, and the
+        // next save writes the defaults.
+        const std::string& kept = settings_.DamagedCopy();
         const std::string text =
-            Localizer::LoadStringUtf8(kStringSettingsUnreadable, SettingsPath(), settingsProblem_);
+            kept.empty() ? Localizer::LoadStringUtf8(kStringSettingsUnreadable, SettingsPath(),
+                                                     settingsProblem_)
+                         : Localizer::LoadStringUtf8(kStringSettingsKept, SettingsPath(),
+                                                     settingsProblem_, kept);
         toolkit->Post([text] {
             LocalizerUi::MessageBox(nullptr, text, Localizer::LoadStringUtf8(128),
                                     ui::kMbOk | ui::kMbIconWarning);

@@ -96,6 +96,8 @@ public:
     static constexpr const char* kVersionText = "4.2";
     // Shown when the settings file exists but cannot be read.
     static constexpr uint32_t kStringSettingsUnreadable = 29901;
+    // The same, and the unreadable file kept as "%3".
+    static constexpr uint32_t kStringSettingsKept = 29937;
 
     // The program the object runs: the moving-boat program unless another profile is
     // given (the profile outlives the object).

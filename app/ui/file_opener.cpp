@@ -116,8 +116,12 @@ bool FileOpener::OpenFile(const OpenRequest& asked) {
         if (stopScanner_) stopScanner_();
     }
     if (!OpenerIsRegularFile(asked.path)) {
+        std::error_code error;
+        const bool there = std::filesystem::exists(std::filesystem::path(asked.path), error);
         LocalizerUi::MessageBox(
-            &frame_, Localizer::LoadStringUtf8(open_text::kFileMissing, asked.path),
+            &frame_,
+            Localizer::LoadStringUtf8(there ? open_text::kNotAFile : open_text::kFileMissing,
+                                      asked.path),
             Localizer::LoadStringUtf8(open_text::kErrorCaption), ui::kMbOk | ui::kMbIconWarning);
         return false;
     }

@@ -30,6 +30,8 @@ class CMainFrame;
 namespace open_text {
 inline constexpr uint32_t kErrorCaption = 27031;
 inline constexpr uint32_t kFileMissing = 27034;
+// A path that exists but is no regular file (a folder, a named pipe, a device): "%1".
+inline constexpr uint32_t kNotAFile = 29936;
 // The desktop has no program for a file or folder handed to it: "%1" the path.
 inline constexpr uint32_t kDesktopNotOpened = 29942;
 inline constexpr uint32_t kQuickStartCaption = 26759;

@@ -7,6 +7,7 @@
 #include "app/ui/application.h"
 #include "app/ui/session_window.h"
 #include "base/localizer.h"
+#include "base/safe_file_name.h"
 #include "base/text.h"
 #include "platform/ui/file_dialog.h"
 
@@ -39,9 +40,19 @@ void SessionWindow::SaveSiteInformation() {
     ask.title = Localizer::LoadStringUtf8(session_text::kSaveTitle);
     ask.filter = Localizer::LoadStringUtf8(session_text::kSiteFilesDescription, "(*.siteinfo)") +
                  "|*.siteinfo|";
-    ask.suggestedName = "*.siteinfo";
+    // Offer the site's name, else the measurement's, never the filter's pattern.
+    std::u16string site;
+    session_->Transect().siteInfo.GetField(kSiteName, site,
+                                           session_->SystemInfo().definitionVersion);
+    ask.suggestedName = SuggestedFileName(
+        {Utf16ToUtf8(site), std::filesystem::path(path_).stem().string()}, kSiteExtension);
     const std::string chosen = ui::AskSaveFile(this, ask);
     if (chosen.empty()) return;
+    if (FileNameHasWildcard(chosen)) {
+        frontEnd_->Inform(session_text::kWildcardFileName, session_text::kWarningCaption, true,
+                          std::filesystem::path(chosen).filename().string());
+        return;
+    }
     // The writer reports its own failures through the status handler.
     const std::string path = SiteInfoPath(chosen);
     if (!session_->CreateEmptyMeasurementFile(block.data(), block.size(), path))

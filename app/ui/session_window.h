@@ -113,6 +113,8 @@ inline constexpr uint32_t kSiteFilesDescription = 27091;
 inline constexpr uint32_t kSiteIncompatible = 27090;
 inline constexpr uint32_t kSelectFiles = 27233;
 inline constexpr uint32_t kSaveTitle = 27237;
+// A name chosen to save under that holds a wildcard: "%1" the name.
+inline constexpr uint32_t kWildcardFileName = 29935;
 }  // namespace session_text
 
 // What the connection shows and asks. User-interface thread only.

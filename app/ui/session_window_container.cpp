@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "app/archive_files.h"
 #include "app/ui/application.h"
@@ -25,6 +26,10 @@ namespace {
 
 constexpr uint32_t kStringLoadingData = 26919;
 constexpr uint32_t kStringNoData = 27052;
+// A path that is no regular file (a folder, a named pipe, a device): "%1".
+constexpr uint32_t kStringNotAFile = 29936;
+// The settings file beside a measurement ("%1") was there but could not be read whole.
+constexpr uint32_t kStringSidecarDamaged = 29938;
 constexpr uint32_t kStringErrorOpening = 27053;
 constexpr uint32_t kStringWarning = 27068;
 constexpr uint32_t kContainerStringLoopFile = 27087;
@@ -308,7 +313,13 @@ void SessionWindowContainer::HideStatus(bool completely) {
 }
 
 void SessionWindowContainer::ShowFileError(const std::string& path) {
-    LocalizerUi::MessageBox(this, Localizer::LoadStringUtf8(kStringNoData) + path,
+    // A folder, a named pipe or a device in a file's place is refused as what it is.
+    std::error_code error;
+    const std::filesystem::file_status kind = std::filesystem::status(path, error);
+    const bool noFile = std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind);
+    LocalizerUi::MessageBox(this,
+                            noFile ? Localizer::LoadStringUtf8(kStringNotAFile, path)
+                                   : Localizer::LoadStringUtf8(kStringNoData) + path,
                             Localizer::LoadStringUtf8(kStringErrorOpening), ui::kMbOk);
 }
 
@@ -458,6 +469,12 @@ ISessionWindow* SessionWindowContainer::OpenSessionWindow(const OpenRequest& req
     if (session && request.hasDataFile) {
         const std::shared_ptr<bool> alive = alive_;
         WarnIncompleteFile(*session, request.path);
+        if (!*alive) return nullptr;
+        if (session->wspDamaged)
+            LocalizerUi::MessageBox(
+                this,
+                Localizer::LoadStringUtf8(kStringSidecarDamaged, Utf16ToUtf8(session->GetWspPath())),
+                Localizer::LoadStringUtf8(kStringWarning), ui::kMbOk | ui::kMbIconWarning);
         if (!*alive) return nullptr;
         if (!IsWindow()) {
             HideStatus(false);

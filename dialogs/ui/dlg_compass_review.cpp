@@ -1,5 +1,6 @@
 // The review mode of CDlgCompass: replaying a calibration log and judging it by the
 // user's criteria; and the criteria dialog.
+#include <filesystem>
 #include <fstream>
 
 #include "base/localizer.h"
@@ -58,7 +59,8 @@ int CDlgCompass::ShownLight(int statistic) const {
 }
 
 bool CDlgCompass::ReviewLog(const std::string& path) {
-    if (!IsCompassCalLogName(path)) return false;
+    std::error_code kind;
+    if (!IsCompassCalLogName(path) || !std::filesystem::is_regular_file(path, kind)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     ClearStatistics();

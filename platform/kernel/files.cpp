@@ -28,10 +28,18 @@ bool FileHandle::Open(const std::string& path, FileMode mode, unsigned share) {
     // Emptying must wait until the lock is ours, or an unshared owner loses its data.
     const bool truncate = (flags & O_TRUNC) != 0;
     flags &= ~O_TRUNC;
-    int fd = ::open(path.c_str(), flags, 0644);
+    // Opened without blocking, so that a named pipe or a device in a file's place cannot
+    // hold the caller in open(2); only a regular file is kept.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
     if (fd < 0) return false;
     struct stat st{};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }

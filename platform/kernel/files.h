@@ -31,6 +31,8 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
+    // Only a regular file opens: a folder fails with errno EISDIR, a named pipe, socket
+    // or device with EINVAL, and none of them blocks the call.
     bool Open(const std::string& path, FileMode mode, unsigned share);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

@@ -1,6 +1,7 @@
 #include "stationary/ui/station_session_dialogs.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/ui/tablet_mode.h"
 #include "base/localizer.h"
 #include "base/log.h"
+#include "base/safe_file_name.h"
 #include "base/text.h"
 #include "base/ui/localizer_ui.h"
 #include "dialogs/beam_check.h"
@@ -47,6 +49,9 @@ constexpr uint32_t kStringOk = 25001;
 constexpr uint32_t kStringCancel = 25002;
 constexpr uint32_t kStringSave = 27237;
 constexpr uint32_t kStringSelectFiles = 27233;
+constexpr uint32_t kStringWarningCaption = 27068;
+// A name chosen to save under that holds a wildcard: "%1" the name.
+constexpr uint32_t kStringWildcardFileName = 29935;
 constexpr char kSiteInfoSaveFilter[] =
     "Site Information Template Files (*.stasiteinfo)|*.stasiteinfo|";
 constexpr char kSiteInfoOpenFilter[] = "(*.stasiteinfo;*.stasiteinfo)|*.stasiteinfo;*.stasiteinfo|";
@@ -229,9 +234,22 @@ int SaveSiteInformation(StationDialogContext& c) {
     ui::SaveFileOptions options;
     options.title = Localizer::LoadStringUtf8(kStringSave);
     options.filter = kSiteInfoSaveFilter;
-    options.suggestedName = "*.stasiteinfo";
+    // Offer the site's name, else the measurement's, never the filter's pattern.
+    std::u16string site;
+    c.session->Model().siteInfo.GetField(kSiteName, site, c.session->systemInfo.definitionVersion);
+    options.suggestedName = SuggestedFileName(
+        {Utf16ToUtf8(site), std::filesystem::path(c.session->FilePath()).stem().string()},
+        ".stasiteinfo");
     const std::string chosen = ui::AskSaveFile(c.owner, options);
     if (chosen.empty()) return 0;
+    if (FileNameHasWildcard(chosen)) {
+        LocalizerUi::MessageBox(
+            c.owner,
+            Localizer::LoadStringUtf8(kStringWildcardFileName,
+                                      std::filesystem::path(chosen).filename().string()),
+            Localizer::LoadStringUtf8(kStringWarningCaption), ui::kMbOk | ui::kMbIconWarning);
+        return 0;
+    }
     if (SaveStationSiteInformation(*c.session, chosen)) return 1;
     Log(LogLevel::Error, kStationSessionDialogsLogTag, "site information not written to %s",
         chosen.c_str());

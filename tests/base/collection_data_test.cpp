@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/collection_data.h"
+#include "base/file_system.h"
 #include "base/memory_stream.h"
 
 namespace tessaro {
@@ -272,6 +276,35 @@ TEST_F(CollectionFiles, SaveReplacesTheFileWholeAndLoadsBack) {
     std::string error;
     EXPECT_FALSE(back.LoadFromFile(dir_ + "/none.conf", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST_F(CollectionFiles, ANamedPipeOrAFolderInTheFilesPlaceIsRefusedAtOnce) {
+    // The pipe is held open for writing, so that a reader that waited for a writer
+    // would get one and read it as a file instead of being refused.
+    const std::string pipe = dir_ + "/AppSettings.conf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    CollectionRef tree;
+    std::string error;
+    EXPECT_FALSE(tree.LoadFromFile(pipe, &error));
+    EXPECT_EQ(error, pipe + " is not a regular file");
+    close(writer);
+    EXPECT_FALSE(tree.LoadFromFile(dir_, &error));
+    EXPECT_EQ(error, dir_ + " is not a regular file");
+}
+
+TEST_F(CollectionFiles, AnUnreadableFileIsKeptAsDamagedWithoutReplacingAnything) {
+    const std::string path = dir_ + "/AppSettings.conf";
+    for (const char* text : {"first", "second", "third"}) std::ofstream(path) << text;
+    ASSERT_EQ(KeepDamagedFile(path), path + ".damaged");
+    std::ofstream(path) << "second";
+    ASSERT_EQ(KeepDamagedFile(path), path + ".damaged-2");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::ifstream first(path + ".damaged"), second(path + ".damaged-2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "third");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "second");
+    EXPECT_EQ(KeepDamagedFile(dir_ + "/none.conf"), "") << "nothing to keep";
 }
 
 TEST_F(CollectionFiles, AppDataPathLivesUnderTheConfigFolder) {

@@ -3,6 +3,7 @@
 // and a failed pack that leaves no partial archive.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -219,6 +220,57 @@ TEST_F(MeasurementArchiveTest, AFailedPackLeavesNoPartialArchive) {
     const ArchiveUnpackResult u = UnpackArchive(archive);
     EXPECT_FALSE(u.ok);
     EXPECT_FALSE(fs::exists(dir.Path() + "/keep"));
+}
+
+TEST_F(MeasurementArchiveTest, AnArchiveThatWouldFillTheDiskIsRefusedBeforeAnythingIsWritten) {
+    // 80 MiB of zeros pack to about 80 KiB: far tighter than any measurement.
+    const std::string archive = dir.Path() + "/zeros.TQ";
+    {
+        zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zip, nullptr);
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, "zeros.tsd", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1),
+                  ZIP_OK);
+        const std::string block(1 << 20, '\0');
+        for (int i = 0; i < 80; ++i)
+            ASSERT_EQ(zipWriteInFileInZip(zip, block.data(), unsigned(block.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    }
+    ASSERT_LT(fs::file_size(archive), 1u << 20);
+    const ArchiveUnpackResult u = UnpackArchive(archive);
+    EXPECT_FALSE(u.ok);
+    EXPECT_NE(u.error.find("would unpack to 80 MB"), std::string::npos) << u.error;
+    EXPECT_TRUE(u.folder.empty());
+    EXPECT_FALSE(fs::exists(dir.Path() + "/zeros")) << "no folder, no member on the disk";
+
+    // The limits themselves: the free space of the folder, then the packing ratio past
+    // its floor.
+    const uint64_t mb = 1 << 20;
+    const struct {
+        uint64_t packed, unpacked, available;
+        const char* refusal;  // a piece of the reason; null when it unpacks
+    } rows[] = {
+        {10 * mb, 30 * mb, 29 * mb, "more than the 29 MB free"},
+        {10 * mb, 30 * mb, 30 * mb, nullptr},
+        {1 * mb, 64 * mb, 1000 * mb, nullptr},       // tight, but under the floor
+        {1 * mb, 101 * mb, 1000 * mb, "far more"},   // past the floor and the ratio
+        {2 * mb, 150 * mb, 1000 * mb, nullptr},      // past the floor, within the ratio
+    };
+    for (const auto& row : rows) {
+        const std::string why = ArchiveUnpackRefusal(row.packed, row.unpacked, row.available);
+        if (!row.refusal) EXPECT_EQ(why, "") << row.unpacked;
+        else EXPECT_NE(why.find(row.refusal), std::string::npos) << why;
+    }
+}
+
+TEST_F(MeasurementArchiveTest, ANamedPipeIsNoArchive) {
+    const std::string pipe = dir.Path() + "/pipe.TQ";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const ArchiveUnpackResult u = UnpackArchive(pipe);  // returns at once, no reader waits
+    EXPECT_FALSE(u.ok);
+    EXPECT_EQ(u.error, "the archive is not a regular file");
+    EXPECT_FALSE(fs::exists(dir.Path() + "/pipe"));
 }
 
 }  // namespace

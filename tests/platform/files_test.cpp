@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +60,42 @@ TEST(FilesTest, RenameNoReplaceRefusesExistingTarget) {
     EXPECT_TRUE(platform::MakeFolderPath(dir + "/x/y/z"));
     EXPECT_TRUE(platform::MakeFolderPath(dir + "/x/y/z"));  // already there
     EXPECT_FALSE(platform::MakeFolderPath(dir + "/b/y"));  // through a file
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(FilesTest, OnlyARegularFileOpensAndNothingElseHoldsTheCall) {
+    char tmpl[] = "/tmp/files_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string pipe = dir + "/p.tsdr", file = dir + "/f.tsdr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(file) << "data";
+    // A writer holds the pipe, so that an open that waited for one would go through and
+    // take the pipe for a file rather than hang the test.
+    const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const platform::FileMode modes[] = {platform::FileMode::ReadExisting,
+                                        platform::FileMode::OpenAlways,
+                                        platform::FileMode::CreateAlways};
+    for (const platform::FileMode mode : modes) {
+        platform::FileHandle h;
+        errno = 0;
+        EXPECT_FALSE(h.Open(pipe, mode, platform::kShareRead)) << int(mode);
+        EXPECT_EQ(errno, EINVAL) << int(mode);
+        EXPECT_FALSE(h.IsOpen());
+        EXPECT_FALSE(h.Open(dir, mode, platform::kShareRead)) << int(mode);
+        EXPECT_EQ(errno, EISDIR) << int(mode);
+    }
+    close(writer);
+    platform::FileHandle device;
+    EXPECT_FALSE(device.Open("/dev/null", platform::FileMode::ReadExisting, platform::kShareRead));
+    platform::FileHandle h;
+    ASSERT_TRUE(h.Open(file, platform::FileMode::ReadExisting, platform::kShareRead));
+    char bytes[8];
+    uint32_t got = 0;
+    EXPECT_TRUE(h.Read(bytes, sizeof bytes, &got));
+    EXPECT_EQ(std::string(bytes, got), "data");
+    h.Close();
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

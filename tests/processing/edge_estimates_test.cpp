@@ -270,6 +270,55 @@ TEST(EdgeNavigation, NoValidBottomTrackReportsTheStartPosition) {
     EXPECT_EQ(row.btPg, 33);
 }
 
+TEST(EdgeNavigation, ADamagedStartPositionCountsAsNone) {
+    // Positions the 32-bit millimetre rows cannot hold, as a damaged recording gives them.
+    const float damaged[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -3e6f};
+    for (const float east : damaged) {
+        EdgeNavigationStatistics stats;
+        SampleData s;
+        for (int i = 0; i < 3; ++i) {
+            s = EdgeNavSample(2, 1'000'000 * int64_t(i), -100, 0);
+            const float start[2] = {east, -2.25f};
+            std::memcpy(s.survey[3] + 92, start, sizeof start);
+            stats.Update(s);
+        }
+        const SampleEdgeStatisticsRow row = RowOf(s, 0);
+        EXPECT_EQ(row.navEast, 300) << east;
+        EXPECT_EQ(row.navNorth, 0) << east << ": the whole position counts as none";
+        EXPECT_EQ(row.navMaxEast, 300) << east;
+        EXPECT_EQ(row.navMinEast, 0) << east;
+    }
+}
+
+TEST(EdgeNavigation, AVelocityTurnedPastTheRangeIsInvalid) {
+    // A damaged sample's matrices blow the beam velocities up to east -1.97e9 and north
+    // +1.97e9 mm/s; turned by 45 degrees, north becomes 2.78e9, past 2^31.
+    SampleData s = EdgeNavSample(2, 0, 0, 0);
+    SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);
+    std::memset(system.instrumentMatrix, 0, sizeof system.instrumentMatrix);
+    std::memset(system.earthMatrix, 0, sizeof system.earthMatrix);
+    for (int i = 0; i < 8; ++i) system.instrumentMatrix[0][i] = INT32_MAX;
+    system.earthMatrix[0] = -2 * kFixedOne;
+    system.earthMatrix[5] = 2 * kFixedOne;
+    StoreBlock(system, s.system);
+    SampleBottomTrackBlock bt = LoadBlock<SampleBottomTrackBlock>(s.adpBtrack);
+    bt.coordSystem = 0;
+    std::fill_n(bt.vel, 4, int16_t{30000});
+    StoreBlock(bt, s.adpBtrack);
+    const int32_t declination = 4500;
+    std::memcpy(s.userSetup + 12, &declination, sizeof declination);
+    int32_t v[4];
+    BottomTrackEarthVelocity(s, v);
+    EXPECT_EQ(v[0], kSampleInvalidWide);
+    EXPECT_EQ(v[1], kSampleInvalidWide);
+
+    EdgeNavigationStatistics stats;
+    stats.Update(s);
+    const SampleEdgeStatisticsRow row = RowOf(s, 0);
+    EXPECT_EQ(row.navEast, 1500) << "no navigation beyond the start position";
+    EXPECT_EQ(row.navNorth, -2250);
+}
+
 TEST(EdgeNavigation, BeamVelocitiesGoThroughTheMatricesAndTheDeclination) {
     SampleData s = EdgeNavSample(2, 0, 0, 0);
     SampleSystemBlock system = LoadBlock<SampleSystemBlock>(s.system);

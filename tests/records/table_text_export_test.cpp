@@ -265,4 +265,15 @@ TEST(SafeFileName, OnlyTheSafeCharacterSetRemains) {
     for (const auto& [in, out] : cases) EXPECT_EQ(SafeFileNamePart(in), out) << in;
 }
 
+TEST(SafeFileName, ASaveOffersTheFirstNameGivenAndNeverAPattern) {
+    EXPECT_EQ(SuggestedFileName({"  Rio Verde  ", "trip_001"}, ".siteinfo"), "Rio_Verde.siteinfo");
+    EXPECT_EQ(SuggestedFileName({" \t", "trip_001"}, ".siteinfo"), "trip_001.siteinfo");
+    EXPECT_EQ(SuggestedFileName({"", ""}, ".siteinfo"), "");
+    const std::pair<const char*, bool> names[] = {
+        {"/d/*.siteinfo", true},      {"/d/site?.siteinfo", true}, {"*", true},
+        {"/d*/site.siteinfo", false}, {"/d/site.siteinfo", false}, {"site", false},
+    };
+    for (const auto& [path, pattern] : names) EXPECT_EQ(FileNameHasWildcard(path), pattern) << path;
+}
+
 }  // namespace tessaro

@@ -22,6 +22,11 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kMainDlgLogTag = "utilities";
+// A settings file that could not be read (%1 the file, %2 why), and the same with the
+// damaged file kept as %3.
+constexpr uint32_t kMainDlgSettingsUnreadable = 29901;
+constexpr uint32_t kMainDlgSettingsKept = 29937;
+constexpr uint32_t kMainDlgWarningCaption = 27068;
 
 ui::DialogItem Item(ui::ControlKind kind, int id, int x, int y, int cx, int cy,
                     uint32_t style = 0) {
@@ -115,11 +120,27 @@ bool CMainDlg::OnInitDialog() {
     SetTimer(kLinkWatchTimer, kLinkWatchMs);
     // The user chooses the instrument right at start-up, once the loop runs.
     ui::Application::Instance()->Post([handle = Handle()] {
-        if (auto* self = dynamic_cast<CMainDlg*>(ui::Window::FromHandle(handle)))
-            self->ConnectAndProbe();
+        const auto self = [handle] { return dynamic_cast<CMainDlg*>(ui::Window::FromHandle(handle)); };
+        // An unreadable settings file is told first; the program may close over the box.
+        if (CMainDlg* dlg = self()) dlg->ReportUnreadableSettings();
+        if (CMainDlg* dlg = self()) dlg->ConnectAndProbe();
     });
     if (IsTabletMode()) SetTabletWindow(this);
     return true;
+}
+
+void CMainDlg::ReportUnreadableSettings() {
+    if (settings_.Problem().empty()) return;
+    const std::string& kept = settings_.DamagedCopy();
+    const std::string path = UtilitiesSettings::Path();
+    Log(LogLevel::Warning, kMainDlgLogTag,
+        "settings file %s could not be read (%s); defaults used, the file kept as \"%s\"",
+        path.c_str(), settings_.Problem().c_str(), kept.c_str());
+    const std::string text =
+        kept.empty() ? Localizer::LoadStringUtf8(kMainDlgSettingsUnreadable, path, settings_.Problem())
+                     : Localizer::LoadStringUtf8(kMainDlgSettingsKept, path, settings_.Problem(), kept);
+    LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(kMainDlgWarningCaption),
+                            ui::kMbOk | ui::kMbIconWarning);
 }
 
 void CMainDlg::ConnectAndProbe() {

@@ -143,6 +143,8 @@ private:
     // The texts, the firmware button and the power buttons after a procedure.
     void Refresh();
     void ConnectAndProbe();
+    // Tells, once at start, that the settings file could not be read and where it was kept.
+    void ReportUnreadableSettings();
     void OnPower(int id);
     // The compass calibration, the recorder, the beam check, the terminal and the two
     // uploads (main_dlg_tools.cpp).

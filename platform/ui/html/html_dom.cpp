@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -329,6 +330,9 @@ bool HtmlDocument::Parse(std::string_view html) {
 }
 
 bool HtmlDocument::LoadFile(const std::string& path) {
+    // Only a regular file: a named pipe in its place would hold the reader.
+    std::error_code kind;
+    if (!std::filesystem::is_regular_file(path, kind)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

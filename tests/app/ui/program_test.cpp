@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -577,6 +578,9 @@ TEST_F(ProgramTest, UnreadableSettingsAreReportedAndReplacedByDefaults) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), 0) << Log();
     EXPECT_NE(Log().find("could not be read"), std::string::npos) << Log();
+    // The damaged file is kept beside the defaults that replace it, and the log says where.
+    EXPECT_EQ(ReadWholeFile(settings_ + ".damaged"), "\x05");
+    EXPECT_NE(Log().find("kept as \"" + settings_ + ".damaged\""), std::string::npos) << Log();
     CollectionRef tree = ReadSettings();
     EXPECT_DOUBLE_EQ(tree.PeekValue("ProductVersion", Variant::Int(0)).ToDouble(), 4.2);
 
@@ -584,6 +588,26 @@ TEST_F(ProgramTest, UnreadableSettingsAreReportedAndReplacedByDefaults) {
     fs::remove(root_ + "/log");
     EXPECT_EQ(Wait(Start({{"TESSARO_CLOSE_AFTER_MS", "100"}})), 0);
     EXPECT_EQ(Log().find("could not be read"), std::string::npos) << Log();
+}
+
+TEST_F(ProgramTest, NamedPipesAsItsSettingsAndAsARecordingAreRefusedAndItEndsWhenAsked) {
+    // Nothing writes into either pipe: an open that waited for a writer would never end.
+    fs::create_directories(fs::path(settings_).parent_path());
+    ASSERT_EQ(mkfifo(settings_.c_str(), 0600), 0);
+    const std::string recording = root_ + "/pipe.tsdr";
+    ASSERT_EQ(mkfifo(recording.c_str(), 0600), 0);
+    EXPECT_EQ(Wait(Start({{"TESSARO_CLOSE_AFTER_MS", "500"}})), 0) << Log();
+    EXPECT_NE(Log().find("is not a regular file"), std::string::npos) << Log();
+    // The pipe was moved aside, and the settings written in its place are a file.
+    EXPECT_TRUE(fs::is_fifo(settings_ + ".damaged")) << Log();
+    EXPECT_TRUE(fs::is_regular_file(settings_)) << Log();
+
+    fs::remove(root_ + "/log");
+    EXPECT_EQ(Wait(Start({{"TESSARO_CLOSE_AFTER_MS", "1500"}, {"TESSARO_OPEN_FILES", recording}})),
+              0)
+        << Log();
+    EXPECT_NE(Log().find("started in"), std::string::npos) << Log();
+    EXPECT_TRUE(fs::is_fifo(recording)) << "the recording's pipe is left as it was";
 }
 
 TEST_F(ProgramTest, DisplaySettingsAndGraphLayoutsSurviveARestart) {

@@ -4,6 +4,8 @@
 // that continues in a new window after a transect.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <malloc.h>
 #include <unistd.h>
@@ -1971,6 +1973,24 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
     EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(27034, missing)});
     EXPECT_EQ(container->GetCount(), 0);
 
+    SCOPED_TRACE("a folder or a named pipe where the file should be, with no one writing");
+    const std::string pipe = folder.File("pipe.tsdr");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.File("folder.tsdr"));
+    for (const std::string& path : {pipe, folder.File("folder.tsdr")}) {
+        boxes.clear();
+        EXPECT_FALSE(open(path));
+        EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29936, path)});
+        // Straight into a window, as a script's file list opens it, the same words.
+        boxes.clear();
+        OpenRequest direct;
+        direct.path = path;
+        direct.hasDataFile = true;
+        EXPECT_EQ(container->OpenSessionWindow(direct), nullptr);
+        EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29936, path)});
+    }
+    EXPECT_EQ(container->GetCount(), 0);
+
     SCOPED_TRACE("memory above 90 percent; at 90 the file opens");
     boxes.clear();
     opener.SetMemoryLoad([] { return 91; });
@@ -1984,6 +2004,19 @@ TEST_F(SessionWindowSimTest, OpeningFilesByType) {
               &container->GetWindow(0)->GetSession()->Transect().siteInfo);
     container->CloseAll();
     EXPECT_EQ(app.GetCurrentSiteInfo(), nullptr);
+
+    SCOPED_TRACE("a damaged settings file beside the measurement is told once");
+    const std::string damaged = copy("damaged.tsdr");
+    const std::string sidecar = folder.File("damaged.wsp");
+    {
+        std::ofstream out(sidecar, std::ios::binary);
+        out << std::string("\x05\x00\x00\x00garbage", 11);
+    }
+    boxes.clear();
+    EXPECT_TRUE(open(damaged));
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), Localizer::LoadStringUtf8(29938, sidecar)), 1)
+        << ::testing::PrintToString(boxes);
+    container->CloseAll();
 
     SCOPED_TRACE("a loop file is refused outside the loop command");
     const std::string loop = copy("Loop_1.tsdr");
@@ -2125,6 +2158,21 @@ TEST_F(SessionWindowSimTest, SiteInformationFilesSaveOpenAndTheFirmware150Bounda
         EXPECT_EQ(std::count(names.begin() + long(puts), names.end(), "River_PutSiteInfo"),
                   row.warned ? 0 : 1);
     }
+    SCOPED_TRACE("the name offered is the site's, and a pattern is refused in words");
+    std::string offered;
+    ASSERT_TRUE(s.Transect().siteInfo.SetField(kSiteName, u"Rio Verde",
+                                               s.SystemInfo().definitionVersion));
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+        offered = r.suggestedName;
+        return folder.File("*.siteinfo");
+    });
+    log.informed.clear();
+    w.SaveSiteInformation();
+    EXPECT_EQ(offered, "Rio_Verde.siteinfo");
+    EXPECT_EQ(log.informed, std::vector<uint32_t>{session_text::kWildcardFileName});
+    EXPECT_FALSE(std::filesystem::exists(folder.File("*.siteinfo")));
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest&) { return answer; });
+
     SCOPED_TRACE("a file that no longer exists does nothing");
     log.informed.clear();
     const size_t sent = river->Log().size();

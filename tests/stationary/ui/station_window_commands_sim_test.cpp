@@ -185,6 +185,28 @@ TEST_F(StationWindowCommandsSim, ConnectedFinishedAndOfflineWindowsAnswerEveryCo
     }
 }
 
+// "Save Site Information" offers the site's name; a pattern chosen as the name is refused
+// in words and nothing is written under it.
+TEST_F(StationWindowCommandsSim, SaveSiteInformationOffersTheSiteNameAndRefusesAPattern) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSession& s = *connected->GetStationSession();
+    ASSERT_TRUE(
+        s.Model().siteInfo.SetField(kSiteName, u"Rio Verde", s.systemInfo.definitionVersion));
+    std::string offered;
+    const std::string pattern = folder.File("*.stasiteinfo");
+    ui::SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+        offered = r.suggestedName;
+        return pattern;
+    });
+    boxes.clear();
+    EXPECT_EQ(Command("SaveSiteInformation", nullptr), 1);
+    EXPECT_EQ(offered, "Rio_Verde.stasiteinfo");
+    EXPECT_EQ(boxes, std::vector<std::string>{Localizer::LoadStringUtf8(29935, "*.stasiteinfo")});
+    EXPECT_FALSE(std::filesystem::exists(pattern));
+}
+
 // A stored measurement: a view's station request (the contour's double-click) opens
 // the station dialog, Ctrl+Shift+T shows its samples page, Ctrl+Shift+X removes the
 // stations before the current one, and "StationTemplate" saves its stations as a

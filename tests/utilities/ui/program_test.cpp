@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +94,28 @@ TEST(VardaUtilsProgram, ClosingItWhileAMessageWaitsForItsCloseStillLeavesWithCod
     const pid_t pid = Start(RunEnvironment(home, "64998@115200", "2000"), log);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), 2) << ReadWholeFile(log);
+}
+
+TEST(VardaUtilsProgram, ADamagedOrPipedSettingsFileIsToldAndKeptBesideTheNewOne) {
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a damaged file");
+        TempFolder home;
+        const std::string settings = home.Path() + "/config/Utilities/AppSettings.conf";
+        std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+        if (pipe) ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+        else std::ofstream(settings, std::ios::binary) << std::string("\x05\x00\x00\x00garbage", 11);
+        const std::string log = home.File("log");
+        const pid_t pid = Start(RunEnvironment(home, "64998@115200", "2000"), log);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(Wait(pid), 2) << ReadWholeFile(log);
+        EXPECT_NE(ReadWholeFile(log).find("kept as \"" + settings + ".damaged\""),
+                  std::string::npos)
+            << ReadWholeFile(log);
+        if (pipe) EXPECT_TRUE(std::filesystem::is_fifo(settings + ".damaged"));
+        else EXPECT_EQ(ReadWholeFile(settings + ".damaged"), std::string("\x05\x00\x00\x00garbage", 11));
+        CollectionRef tree;
+        EXPECT_TRUE(tree.LoadFromFile(settings)) << "the settings written at the close";
+    }
 }
 
 }  // namespace
