@@ -382,6 +382,7 @@ TEST(SessionRecordingNamesTest, TheAutomaticExportFollowsOnlyALiveRecordingWitho
         session.automaticExport = [&](Session& s) {
             EXPECT_EQ(&s, &session);
             ++exports;
+            return true;
         };
         ASSERT_TRUE(session.NewInstrumentFile(u"run"));
         session.StopRecording();
