@@ -502,6 +502,7 @@ std::string SideBarTable::SampleText(int32_t id, int component,
         Utf16ToUtf8(catalog_.FormatSampleValue(context.sample, id, nullptr, -1, component));
     if (id == kStep && context.endEdgeMissing)
         text += " " + Localizer::LoadStringUtf8(kStringNoEndEdge);
+    if (id == kStep && !context.stepNote.empty()) text += " " + context.stepNote;
     if (text.size() > 259) text.resize(259);
     return text;
 }

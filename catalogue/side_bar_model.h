@@ -219,6 +219,8 @@ struct SideBarContext {
     bool stopped = false;
     // The opened recording's transect ended before its end edge: its step says so.
     bool endEdgeMissing = false;
+    // Follows the step when not empty (how many of the samples the recording's file holds).
+    std::string stepNote = {};
 };
 
 struct SideBarMenuItem {

@@ -571,7 +571,7 @@ public:
                                     const std::string& path);
     // Closes the recording (a file with failed sample writes gets a note saying how many
     // were lost) and, for a live session without a gap and with the automatic export on,
-    // runs the automatic export. The process and step stay as they were (the export's
+    // runs the automatic export (automaticExportResult says what became of it). The process and step stay as they were (the export's
     // processing of every sample does not move them).
     void StopRecording();
     // The list the station synchronisation keeps the instrument's stations in. Its
@@ -606,10 +606,27 @@ public:
     uint32_t sampleWriteFailures = 0;
     bool recordingIncomplete = false;
     bool recordingNoteLost = false;
+    // Samples of the current (or last) recording handed to the file, and of those the
+    // ones it took; recordingFailing while the latest of them did not go in. Kept after
+    // the stop, until the next recording starts.
+    uint32_t samplesToRecord = 0;
+    uint32_t samplesRecorded = 0;
+    bool recordingFailing = false;
     // The automatic export after a recording: whether the setting "AutomaticMatlabExport"
-    // is on, and the export itself (status text, processing every sample, the export).
+    // is on, and the export itself (status text, processing every sample, the export;
+    // false when it could not be written).
     std::function<bool()> automaticExportEnabled;
-    std::function<void(Session&)> automaticExport;
+    std::function<bool(Session&)> automaticExport;
+    // What became of the automatic export at the last stop of a live recording with the
+    // setting on: written, left out for a gap in the recorded numbers, or failed.
+    enum class AutomaticExport { kNotRun, kWritten, kSkippedForGap, kFailed };
+    AutomaticExport automaticExportResult = AutomaticExport::kNotRun;
+    // A recording is about to start (the instrument is asked for the start edge and the
+    // file is made once it answers): samples of step 2 or more taken meanwhile are held
+    // and go into the file first, so that it begins with the transect's first sample.
+    // CancelExpectedRecording lets the held ones go when no recording follows.
+    void ExpectRecording();
+    void CancelExpectedRecording();
     // The per-sample processing of a live sample; empty: the navigation processing of
     // the session's own processor (ProcessLiveSample).
     std::function<void(SampleRecord& record, bool restart)> liveProcessing;
@@ -659,6 +676,8 @@ private:
     uint64_t samplesTaken_ = 0;
     uint64_t samplesLost_ = 0;
     uint32_t lastTakenNumber_ = 0;  // the number of the last sample taken (0: none yet)
+    bool recordingExpected_ = false;            // ExpectRecording
+    std::vector<SampleData> heldForRecording_;  // taken while a recording was expected
     bool linkAttached_ = false;   // a stream is attached
     bool linkWatched_ = false;    // attached and not yet reported closed
     bool silenceRaised_ = false;  // kSessionSamplesStopped raised since the last sample

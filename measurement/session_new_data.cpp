@@ -148,7 +148,27 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
     notedWriteFailures_ = 0;
     recordingIncomplete = false;
     recordingNoteLost = false;
+    samplesToRecord = 0;
+    samplesRecorded = 0;
+    recordingFailing = false;
+    automaticExportResult = AutomaticExport::kNotRun;
+    // The samples the instrument sent while the file was being made come first.
+    std::vector<SampleData> held;
+    held.swap(heldForRecording_);
+    recordingExpected_ = false;
+    for (const SampleData& sample : held) RecordSample(sample);
     return true;
+}
+
+void Session::ExpectRecording() {
+    recordingExpected_ = true;
+    heldForRecording_.clear();
+}
+
+void Session::CancelExpectedRecording() {
+    recordingExpected_ = false;
+    heldForRecording_.clear();
+    heldForRecording_.shrink_to_fit();
 }
 
 bool Session::CreateEmptyMeasurementFile(const uint8_t* siteBlockBytes, size_t siteBlockSize,
@@ -201,7 +221,10 @@ void Session::RecordSample(const SampleData& sample) {
     // Each sample goes to the file at once, so that a recording cut off by the end of
     // the process keeps every sample written before.
     const bool written = fileWriter_.WriteSample(sample);
-    if (!(fileWriter_.FlushBuffer() && written)) ReportRecordingFailure();
+    ++samplesToRecord;
+    recordingFailing = !(fileWriter_.FlushBuffer() && written);
+    if (recordingFailing) ReportRecordingFailure();
+    else ++samplesRecorded;
     lastRecordedNumber = int32_t(sample.sampleNumber);
 }
 
@@ -222,16 +245,22 @@ void Session::StopRecording() {
         if (at != std::string::npos) text.replace(at, 2, fileWriter_.Path());
         ReportFailure(ErrorCode(ErrorId::MeasurementFileNoteFailed), text);
     }
-    if (liveSession && !gapFlag && automaticExportEnabled && automaticExportEnabled() &&
-        automaticExport) {
-        // The export processes every sample again, which leaves each sample's process and
-        // step in the transect: the measurement's own pair is kept.
-        const int32_t process = transect_.process;
-        const int32_t step = transect_.step;
-        automaticExport(*this);
-        transect_.process = process;
-        transect_.step = step;
+    recordingFailing = false;
+    if (!liveSession || !automaticExportEnabled || !automaticExportEnabled() || !automaticExport)
+        return;
+    if (gapFlag) {
+        // Left out, and said so by the window: a file with missing samples is no base for it.
+        automaticExportResult = AutomaticExport::kSkippedForGap;
+        return;
     }
+    // The export processes every sample again, which leaves each sample's process and
+    // step in the transect: the measurement's own pair is kept.
+    const int32_t process = transect_.process;
+    const int32_t step = transect_.step;
+    const bool exported = automaticExport(*this);
+    transect_.process = process;
+    transect_.step = step;
+    automaticExportResult = exported ? AutomaticExport::kWritten : AutomaticExport::kFailed;
 }
 
 // ---- the new-data step ---------------------------------------------------------------
@@ -283,7 +312,10 @@ Session::TakenSample Session::TakeSample(bool batch) {
     const int32_t step = int32_t(record.data.step);
     if (step != transect_.step && !(transect_.process == 1 && step >= 2))
         return TakenSample::kDropped;
-    if (step >= 2 && recording) RecordSample(record.data);
+    if (step >= 2) {
+        if (recording) RecordSample(record.data);
+        else if (recordingExpected_) heldForRecording_.push_back(record.data);
+    }
 
     SampleList& all = transect_.listC;
     if (all.Add(record)) all.cursor = all.Count() - 1;

@@ -76,7 +76,7 @@ void ConnectSessionExports(Session& session, MovingBoatExportWriters& writers,
             applicationStatus->ShowMessageById(kStringProcessingSamples, nullptr, nullptr, nullptr,
                                                nullptr, nullptr);
         s.Transect().ProcessAllSamples();
-        s.ExportRecordedMatFile(catalog);
+        return s.ExportRecordedMatFile(catalog);
     };
 }
 

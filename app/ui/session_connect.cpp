@@ -354,7 +354,9 @@ bool SessionWindow::StopLink(bool sendStop) {
         frontEnd_->Inform(0, session_text::kWarningCaption, true, Utf16ToUtf8(text));
         return false;
     }
+    const bool recorded = session_->recording != 0;
     session_->StopRecording();
+    TellRecordingEnd(recorded);
     if (IsWindow()) KillTimer(kDataTimerId);
     dataTimer_ = false;
     StopStatusTimer();

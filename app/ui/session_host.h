@@ -52,6 +52,8 @@ public:
     virtual bool CreateViews(bool hasDataFile, bool ctd) { return true; }
     // Lays the visible window out again.
     virtual void UpdateLayout() {}
+    // Closes the window's recording before it closes (tell: the user hears what it lacks).
+    virtual void EndRecording(bool tell) {}
     // Ends a modem's data connection (Bluetooth-modem links only).
     virtual void DropModemLink() {}
     // The window's part of the message filter chain; true consumes.

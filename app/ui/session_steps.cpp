@@ -179,6 +179,19 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
         }
     }
 
+    // The instrument numbers the transect's samples from its start edge on; those that
+    // come while the step is confirmed and the file made are held for the file, so that
+    // it begins with the first one.
+    struct ExpectedRecording {
+        Session& session;
+        const std::shared_ptr<bool>& alive;
+        ~ExpectedRecording() {
+            if (*alive) session.CancelExpectedRecording();
+        }
+    } expected{*session_, alive};
+    if (next.process == 1 && next.step == 2 && session_->recordEnabled && !session_->recording)
+        session_->ExpectRecording();
+
     frontEnd_->ShowStatusText({});
     std::string fileName;
     StepWaitStatus status(Status(), [this] {
@@ -221,7 +234,9 @@ void SessionWindow::ChangeProcessStep(int32_t command, int32_t argument) {
     collectingNow_ = collecting;
     if (!collecting) {
         bool resultsMissing = false;
+        const bool recorded = session_->recording != 0;
         session_->StopRecording();
+        TellRecordingEnd(recorded);
         StopDataTimer();
         frontEnd_->ShowStatusById(session_text::kStopping, false);
         if (!session_->ListRecorderFiles(Status())) {

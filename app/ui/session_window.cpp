@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/ui/application.h"
 #include "app/ui/registered_messages.h"
@@ -243,6 +245,10 @@ int32_t SessionWindow::MeasurementMethodStatus() const {
 
 std::string SessionWindow::GetTitle() const {
     if (!session_) return {};
+    // A transect under way whose samples do not reach its file says so until one does.
+    if (session_->recording && session_->recordingFailing)
+        return Utf16ToUtf8(session_->Title()) + " - " +
+               Localizer::LoadStringUtf8(session_text::kNotRecorded);
     return Utf16ToUtf8(session_->Title());
 }
 
@@ -541,10 +547,10 @@ void SessionWindow::WarnIfSamplesLost(const ProcessStep& ps) {
     const uint64_t lost = session_->SamplesLost();
     if (lost == 0 || lossTold_ || ps.process == 0 || ps.step < 2) return;
     lossTold_ = true;
+    lossToldCount_ = lost;
     Log(LogLevel::Warning, kSessionWindowLogTag, "%llu sample(s) lost on the link",
         static_cast<unsigned long long>(lost));
-    const std::string text =
-        Localizer::LoadStringUtf8(session_text::kSamplesLost, std::to_string(lost));
+    const std::string text = SamplesLostText(lost);
     const std::shared_ptr<bool> alive = alive_;
     ui::Application::Instance()->Post([this, alive, text] {
         if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
@@ -585,6 +591,67 @@ void SessionWindow::EndMeasurementLocally() {
     ui::Application::Instance()->Post([this, alive, text] {
         if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
     });
+}
+
+std::string SessionWindow::SamplesLostText(uint64_t lost) {
+    // The cause the link itself showed: frames or samples thrown away as damaged (noise,
+    // cut or corrupted packets), else packets the full receive queue dropped.
+    const SessionLinkHealth health = session_->LinkHealth();
+    const uint64_t damaged = health.framesDiscarded + health.samplesBroken;
+    if (damaged > 0)
+        return Localizer::LoadStringUtf8(session_text::kSamplesLostDamaged, std::to_string(lost),
+                                         std::to_string(damaged));
+    if (health.packetsLost > 0)
+        return Localizer::LoadStringUtf8(session_text::kSamplesLost, std::to_string(lost));
+    return Localizer::LoadStringUtf8(session_text::kSamplesLostUnseen, std::to_string(lost));
+}
+
+std::string SessionWindow::RecordingEndText(bool recorded) {
+    std::vector<std::string> parts;
+    const uint64_t lost = session_->SamplesLost();
+    if (lost > lossToldCount_) {
+        // The count of the first box grew: the transect's final one.
+        lossTold_ = true;
+        lossToldCount_ = lost;
+        parts.push_back(SamplesLostText(lost));
+    }
+    if (recorded) {
+        const std::string file = Utf16ToUtf8(session_->recordedPath) + kProcessedFileSuffix;
+        if (session_->sampleWriteFailures > 0)
+            parts.push_back(Localizer::LoadStringUtf8(session_text::kRecordingLacks, file,
+                                                      std::to_string(session_->samplesRecorded),
+                                                      std::to_string(session_->samplesToRecord)));
+        using Export = Session::AutomaticExport;
+        if (session_->automaticExportResult == Export::kSkippedForGap)
+            parts.push_back(Localizer::LoadStringUtf8(session_text::kExportSkippedForGap));
+        else if (session_->automaticExportResult == Export::kFailed)
+            parts.push_back(Localizer::LoadStringUtf8(
+                session_text::kExportNotWritten, Utf16ToUtf8(session_->recordedPath) + "r.mat"));
+    }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "\n\n") + part;
+    return text;
+}
+
+void SessionWindow::TellRecordingEnd(bool recorded) {
+    const std::string text = RecordingEndText(recorded);
+    if (text.empty()) return;
+    Log(LogLevel::Warning, kSessionWindowLogTag, "measurement ended: %s", text.c_str());
+    const std::shared_ptr<bool> alive = alive_;
+    ui::Application::Instance()->Post([this, alive, text] {
+        if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
+    });
+}
+
+void SessionWindow::EndRecording(bool tell) {
+    if (!session_ || !session_->recording) return;
+    session_->StopRecording();
+    const std::string text = RecordingEndText(true);
+    if (text.empty()) return;
+    Log(LogLevel::Warning, kSessionWindowLogTag, "the window closes: %s", text.c_str());
+    if (!tell) return;
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
 }
 
 void SessionWindow::WarnIfRecordingIncomplete() {

@@ -86,8 +86,19 @@ inline constexpr uint32_t kInstrumentSilent = 29988;
 inline constexpr uint32_t kRecordingKept = 29989;
 // A step change the instrument has not answered for a while.
 inline constexpr uint32_t kWaitingForInstrument = 29946;
-// Samples lost on the link: "%1" how many so far.
+// Samples lost on the link: "%1" how many, and the cause the window saw: packets dropped
+// from the full receive queue; damaged data ("%2" the frames and samples thrown away as
+// broken); neither (the numbers skip samples that never came).
 inline constexpr uint32_t kSamplesLost = 29947;
+inline constexpr uint32_t kSamplesLostDamaged = 29926;
+inline constexpr uint32_t kSamplesLostUnseen = 29927;
+// The title's mark while the recording's file takes no samples.
+inline constexpr uint32_t kNotRecorded = 29930;
+// The recording "%1" holds "%2" of the transect's "%3" samples.
+inline constexpr uint32_t kRecordingLacks = 29931;
+// The automatic MATLAB export left out for a gap in the recording, or "%1" not written.
+inline constexpr uint32_t kExportSkippedForGap = 29933;
+inline constexpr uint32_t kExportNotWritten = 29934;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
@@ -233,6 +244,9 @@ public:
     void SelectTab(int index) override { SelectTabAt(index); }
     void NotifySession(int32_t event, int32_t a, int32_t b) override;
     Session* GetSession() override { return session_.get(); }
+    // Closes a recording still open as the window closes; with tell the user is told
+    // what its file lacks and what became of the automatic export (else it is logged).
+    void EndRecording(bool tell) override;
     std::string GetPath() const override { return path_; }
     platform::ui::Window* GetWindow() override { return this; }
     bool CreateViews(bool hasDataFile, bool ctd) override;
@@ -292,6 +306,14 @@ public:
     // Once samples of a measurement were lost on the link (the numbers of the samples
     // taken skip some), tells the user once, with how many, and logs it.
     void WarnIfSamplesLost(const ProcessStep& ps);
+    // The text of lost samples with the cause the link showed, for the count.
+    std::string SamplesLostText(uint64_t lost);
+    // After a recording was closed: what its file lacks, what became of the automatic
+    // export, and the final count of samples lost on the link when it grew since the
+    // first box; empty when there is nothing to say. Marks the losses as told.
+    std::string RecordingEndText(bool recorded);
+    // RecordingEndText in a box after the step or tick that closed the recording.
+    void TellRecordingEnd(bool recorded);
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -499,6 +521,7 @@ private:
     bool silenceBoxUp_ = false;          // ... and that box is still to come or still open
     bool recordingFailureTold_ = false;  // ... that the recording lost samples to its file
     bool lossTold_ = false;              // ... that samples were lost on the link
+    uint64_t lossToldCount_ = 0;         // ... and how many the last box said
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

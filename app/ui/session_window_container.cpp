@@ -565,6 +565,10 @@ void SessionWindowContainer::OnTimer(int id) {
 bool SessionWindowContainer::CloseSessionWindow(int index, bool interactive) {
     if (index < 0 || index >= GetCount()) return true;
     ISessionWindow* window = windows_[size_t(index)].get();
+    // A transect still recording is closed first, and the user hears what its file lacks.
+    window->EndRecording(interactive);
+    // Its message box may have let another close of the same window run meanwhile.
+    if (index >= GetCount() || windows_[size_t(index)].get() != window) return true;
     Session* session = window->GetSession();
     if (session) {
         if (session->locked) {

@@ -19,6 +19,8 @@ namespace tessaro {
 namespace ui = platform::ui;
 
 namespace {
+// The step's note while a recording lost samples to its file: "%1" of "%2" in it.
+constexpr uint32_t kSideBarSamplesInFile = 29932;
 constexpr int32_t kSideBarSnr = 10012;
 constexpr int32_t kSideBarDepth = 10059;
 constexpr int32_t kBaseSignal = 10024;
@@ -225,6 +227,12 @@ void SideBar::RefreshList() {
         context.loopCorrectedQ = session_->loopCorrection;
         context.stopped = session_->liveSession && session_->GetProcessStep().process == 0;
         context.endEdgeMissing = session_->endEdgeMissing && !session_->liveSession;
+        // A recording that lost samples to its file says how many it holds, while it
+        // runs and after the transect.
+        if (session_->liveSession && session_->sampleWriteFailures > 0)
+            context.stepNote = Localizer::LoadStringUtf8(kSideBarSamplesInFile,
+                                                         std::to_string(session_->samplesRecorded),
+                                                         std::to_string(session_->samplesToRecord));
     }
     std::vector<SideBarRow> rows = table_.Rows(ProcessIndex(), context);
     if (!IsWindow() || !HasItem(kListId)) {

@@ -185,6 +185,37 @@ TEST_F(SessionRecordingTest, TheStepDecidesWhetherASampleIsTakenAndWhetherItIsWr
               (std::vector<uint32_t>{101, 103}));
 }
 
+// Samples of the start edge that come before its file exists go into it first, in their
+// order; let go of (the transect went back to profiling), they never reach a later file.
+TEST_F(SessionRecordingTest, SamplesHeldForAnExpectedRecordingOpenItOrAreLetGo) {
+    session->Transect().process = 1;
+    session->Transect().step = 1;
+    session->ExpectRecording();
+    ASSERT_TRUE(Feed(Numbered(1, 2)));
+    ASSERT_TRUE(Feed(Numbered(2, 2)));
+    ASSERT_TRUE(session->NewInstrumentFile(u"held"));
+    session->Transect().step = 2;
+    ASSERT_TRUE(Feed(Numbered(3, 2)));
+    EXPECT_EQ(session->gapFlag, 0);
+    EXPECT_EQ(session->samplesRecorded, 3u);
+    session->StopRecording();
+
+    session->lastRecordedNumber = 0;  // the next transect numbers from 1 again
+    session->Transect().step = 1;
+    session->ExpectRecording();
+    ASSERT_TRUE(Feed(Numbered(7, 2)));
+    session->CancelExpectedRecording();
+    ASSERT_TRUE(session->NewInstrumentFile(u"after"));
+    session->Transect().step = 2;
+    ASSERT_TRUE(Feed(Numbered(1, 2)));
+    session->StopRecording();
+    EXPECT_EQ(session->gapFlag, 0);
+    const std::string day = folder.Path() + "/Bravik Data/2024_05_17/";
+    ZdffDataSet held, after;
+    EXPECT_EQ(LoadedSampleNumbers(day + "heldr.tsdr", held), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(LoadedSampleNumbers(day + "afterr.tsdr", after), (std::vector<uint32_t>{1}));
+}
+
 TEST_F(SessionRecordingTest, LiveSamplesAreProcessedOnlyWhileTheRawVelocityFlagIsSet) {
     int calls = 0;
     std::vector<bool> restarts;
@@ -382,6 +413,7 @@ TEST(SessionRecordingNamesTest, TheAutomaticExportFollowsOnlyALiveRecordingWitho
         session.automaticExport = [&](Session& s) {
             EXPECT_EQ(&s, &session);
             ++exports;
+            return true;
         };
         ASSERT_TRUE(session.NewInstrumentFile(u"run"));
         session.StopRecording();

@@ -258,8 +258,8 @@ TEST_F(ProgramTest, ATransectOfTheSimulatedRiverHasTheSameTotalLiveAndReopenedNe
 
 TEST_F(ProgramTest, AFileSizeLimitReachedWhileRecordingIsToldAndTheProgramGoesOn) {
     // The limit ("ulimit -f") lets the recording begin and stops it some samples in: the
-    // write fails as on a full disk, the window says so, the measurement goes on, and
-    // the program closes as asked.
+    // write fails as on a full disk, the window says so, the measurement goes on, its
+    // close says what the file lacks, and the program closes as asked.
     ChildProcess sim;
     ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river", "--recorder",
                            "--gate", "--samples", "10", "--line", "text 1 TQ-K4", "--line",
@@ -279,6 +279,8 @@ TEST_F(ProgramTest, AFileSizeLimitReachedWhileRecordingIsToldAndTheProgramGoesOn
     const std::string log = Log();
     EXPECT_EQ(code, 0) << "the program did not end by itself (killed by the limit?): " << log;
     EXPECT_NE(log.find("could not be written"), std::string::npos) << log;
+    // The close says how many of the transect's samples the file holds.
+    EXPECT_NE(log.find("of this transect's"), std::string::npos) << log;
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
     std::vector<fs::path> recordings;
     for (const auto& e : fs::recursive_directory_iterator(documents))

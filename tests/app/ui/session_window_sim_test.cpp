@@ -91,8 +91,10 @@ struct FrontEndLog {
     int portDialogs = 0;
     int systemDialogs = 0;
     bool cancel = false;
-    // Called as a progress text shows and as the progress window hides completely.
+    // Called as a progress text shows and as the progress window hides completely; onText
+    // as the window puts a text of its own up (before a step goes to the instrument).
     std::function<void(uint32_t)> onShow;
+    std::function<void()> onText;
     std::function<void()> onHideAll;
 };
 
@@ -103,7 +105,9 @@ public:
     void ShowStatusById(uint32_t id, bool) override {
         if (log_.onShow) log_.onShow(id);
     }
-    void ShowStatusText(const std::string&) override {}
+    void ShowStatusText(const std::string&) override {
+        if (log_.onText) log_.onText();
+    }
     void HideStatus(bool completely) override {
         if (completely && log_.onHideAll) log_.onHideAll();
     }
@@ -2398,4 +2402,168 @@ TEST_F(SessionWindowSimTest, TheArchivePacksTheOpenMeasurementAndUnpackingReopen
 }
 
 }  // namespace
+
+namespace {
+
+// Takes what the window's data timer finds until the simulator has sent everything
+// queued and nothing more comes for a while (20 s at most).
+void DrainLink(SessionWindow& w, sim::SimSampleStream& stream) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stream.Idle() && std::chrono::steady_clock::now() < limit) {
+        w.DataTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(stream.Idle()) << "the simulator sent no burst within 20 s";
+    for (int i = 0; i < 60; ++i) {
+        w.DataTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Start Moving, End Edge and End Transect by F5; the next transect's window opens.
+void EndTransectByF5(CMainFrame& frame, SessionWindow& w) {
+    for (int step = 3; step <= 4; ++step) {
+        ASSERT_TRUE(PressF5(frame));
+        ASSERT_EQ(w.GetSession()->GetProcessStep(), (ProcessStep{1, step}));
+    }
+    ASSERT_TRUE(PressF5(frame));
+}
+
+}  // namespace
+
+// The disk fills in mid-transect: the title says the transect is not recorded while the
+// file takes nothing, the side bar says how many samples the file holds, and End
+// Transect says what the file lacks and that the automatic export was not written.
+TEST_F(SessionWindowSimTest, AFullDiskIsMarkedWhileItLastsAndEndTransectSaysWhatTheFileLacks) {
+    frame->Catalog().AppendDefaultLists();
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
+    ASSERT_NE(w, nullptr);
+    frame->Catalog().automaticMatlabExport = 1;
+    Session& s = *w->GetSession();
+    ASSERT_TRUE(s.recording);
+    ASSERT_TRUE(TakeSamples(*w, 3, 2));
+    const std::string base = Utf16ToUtf8(s.recordedPath);
+    const std::string path = base + "r.tsdr";
+    EXPECT_EQ(w->GetTitle().find("Not recorded"), std::string::npos) << w->GetTitle();
+    {
+        FileSizeLimit full(std::filesystem::file_size(path) + 100);
+        ASSERT_TRUE(full.set);
+        ASSERT_TRUE(TakeSamples(*w, 5, 2));
+        EXPECT_NE(w->GetTitle().find(" - Not recorded"), std::string::npos) << w->GetTitle();
+        w->GetSideBar().RefreshList();
+        EXPECT_NE(SideBarValue(*w, "Step").find("(3 of 8 samples in the file)"), std::string::npos)
+            << SideBarValue(*w, "Step");
+    }
+    // Room again: the mark goes with the first sample the file takes; the count stays.
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    EXPECT_EQ(w->GetTitle().find("Not recorded"), std::string::npos) << w->GetTitle();
+    // The export cannot be made: a folder stands where it goes.
+    std::filesystem::create_directory(base + "r.mat");
+    log.informArgs.clear();
+    ASSERT_NO_FATAL_FAILURE(EndTransectByF5(*frame, *w));
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(s.recording, 0);
+    EXPECT_EQ(Told("The recording " + path + " holds only 4 of this transect's 9 samples"), 1);
+    EXPECT_EQ(Told("The automatic MATLAB export " + base + "r.mat could not be written."), 1);
+    // The finished transect's side bar keeps saying it.
+    w->GetSideBar().RefreshList();
+    EXPECT_NE(SideBarValue(*w, "Step").find("(4 of 9 samples in the file)"), std::string::npos);
+    EXPECT_EQ(ReadRecordedSamples(path).size(), 4u);
+    container->CloseAll();
+}
+
+// Closing the window of a transect whose file lost samples says what the file lacks.
+TEST_F(SessionWindowSimTest, ClosingATransectWhoseFileLostSamplesSaysWhatItLacks) {
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(TakeSamples(*w, 2, 2));
+    const std::string path = Utf16ToUtf8(w->GetSession()->recordedPath) + "r.tsdr";
+    {
+        FileSizeLimit full(std::filesystem::file_size(path) + 100);
+        ASSERT_TRUE(full.set);
+        ASSERT_TRUE(TakeSamples(*w, 2, 2));
+    }
+    log.informArgs.clear();
+    container->CloseActive();
+    EXPECT_EQ(container->GetCount(), 0);
+    EXPECT_EQ(Told("holds only 2 of this transect's 4 samples"), 1);
+}
+
+// A sample of the start edge taken while the step is confirmed and the file made (the
+// progress window runs the data timer meanwhile) is the recording's first: no gap, and
+// the automatic export is written. A gap later leaves the export out, and says so.
+TEST_F(SessionWindowSimTest, TheStartEdgesFirstSampleIsRecordedAndASkippedExportIsTold) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(ClockedInstrumentScript()));
+    app.SessionDialogs().runEdgeDialog = [](ui::Window*, ParameterCatalog&, Session&, bool) {
+        return true;
+    };
+    SessionWindow* w = commands->NewConnection(true);
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    s.edgeAlarmEnabled = 0;
+    frame->Catalog().automaticMatlabExport = 1;
+    w->ChangeProcessStep(kStepStart, 1);
+    ASSERT_EQ(s.GetProcessStep(), (ProcessStep{1, 1}));
+    bool early = false;
+    log.onText = [&] {
+        if (early || s.GetProcessStep().step != 1) return;
+        early = true;
+        ASSERT_TRUE(TakeSamples(*w, 1, 2));  // sample 1, before the file exists
+    };
+    w->ChangeProcessStep(kStepNext, 0);
+    log.onText = nullptr;
+    ASSERT_TRUE(early);
+    ASSERT_TRUE(s.recording);
+    ASSERT_TRUE(TakeSamples(*w, 3, 2));
+    const std::string base = Utf16ToUtf8(s.recordedPath);
+    EXPECT_EQ(s.gapFlag, 0);
+    EXPECT_EQ(s.lastRecordedNumber, 4);
+    // One number skipped: the export is left out, and End Transect says so.
+    ++sampleNumber;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    EXPECT_EQ(s.gapFlag, 1);
+    log.informArgs.clear();
+    ASSERT_NO_FATAL_FAILURE(EndTransectByF5(*frame, *w));
+    EXPECT_EQ(s.automaticExportResult, Session::AutomaticExport::kSkippedForGap);
+    EXPECT_EQ(Told("The automatic MATLAB export was not written"), 1);
+    EXPECT_FALSE(std::filesystem::exists(base + "r.mat"));
+    ZdffDataSet set;
+    EXPECT_EQ(LoadedSampleNumbers(base + "r.tsdr", set), (std::vector<uint32_t>{1, 2, 3, 4, 6}));
+    container->CloseAll();
+}
+
+// Samples lost to damaged frames: the box names the damage, and End Transect gives the
+// final count once more were lost.
+TEST_F(SessionWindowSimTest, SamplesLostToDamagedFramesAreToldWithTheCauseAndTheFinalCount) {
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    instrument->SetCorruptEvery(3000);
+    for (int i = 0; i < 12; ++i) {
+        SampleData sample = sim::MakeSimSample(++sampleNumber);
+        sample.step = 2;
+        samples->QueueSample(sample);
+    }
+    DrainLink(*w, *samples);
+    instrument->SetCorruptEvery(0);
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));  // shows the loss of the last ones too
+    ASSERT_GT(s.LinkHealth().framesDiscarded, 0u);
+    const uint64_t first = s.SamplesLost();
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(Told("delivered damaged data"), 1);
+    EXPECT_EQ(Told(std::to_string(first) + " sample(s) of this measurement were lost"), 1);
+    // More lost after the box: the final count comes with End Transect.
+    sampleNumber += 3;
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    EXPECT_EQ(Told("delivered damaged data"), 1);
+    ASSERT_NO_FATAL_FAILURE(EndTransectByF5(*frame, *w));
+    EXPECT_EQ(Told(std::to_string(first + 3) + " sample(s) of this measurement were lost"), 1);
+    EXPECT_EQ(Told("delivered damaged data"), 2);
+    container->CloseAll();
+}
+
 }  // namespace tessaro
