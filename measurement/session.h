@@ -571,8 +571,9 @@ public:
                                     const std::string& path);
     // Closes the recording (a file with failed sample writes gets a note saying how many
     // were lost) and, for a live session without a gap and with the automatic export on,
-    // runs the automatic export (automaticExportResult says what became of it). The process and step stay as they were (the export's
-    // processing of every sample does not move them).
+    // runs the automatic export (automaticExportResult says what became of it). The
+    // process and step stay as they were (the export's processing of every sample does
+    // not move them).
     void StopRecording();
     // The list the station synchronisation keeps the instrument's stations in. Its
     // thread form reads and changes the list (and calls OnStationReceived) only while it
