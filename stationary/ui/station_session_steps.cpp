@@ -265,7 +265,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint32_t kFileMissingText = 27034;
 constexpr uint32_t kErrorCaption = 27031;
 constexpr uint32_t kNoDataText = 27052;
 constexpr uint32_t kErrorOpeningCaption = 27053;
@@ -305,7 +304,7 @@ bool StationSessionWindow::ContinueFromFile(bool restart, const std::string& giv
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        frontEnd_->Inform(kFileMissingText, kErrorCaption, true, path);
+        frontEnd_->Inform(0, kErrorCaption, true, station_open_text::NotAFileText(path));
         return false;
     }
     StationStepMachine& steps = *steps_;
