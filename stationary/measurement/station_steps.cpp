@@ -421,7 +421,18 @@ bool StationStepMachine::RunStationDialog(int index, int32_t process, int32_t st
             session_.Model().ProcessRecord(list.records[size_t(last)],
                                            last > 0 ? list.At(last - 1) : nullptr, nullptr);
             session_.Model().Recompute();
-            session_.WriteStationRecords();
+            const uint16_t id = s.stationId;
+            if (!session_.WriteStationRecords() && session_.FileOpen() &&
+                !session_.StationStored(id)) {
+                // Found by its id: the list is in place order, the edge need not be last.
+                for (const StationRecord& r : list.records) {
+                    if (r.data.stationSetup.stationId != id) continue;
+                    const StationRecord told = r;
+                    prompts_.TellStationNotStored(told);
+                    break;
+                }
+                if (!*alive) return false;
+            }
         }
     }
     session_.Notify(kStationEventDataChanged);

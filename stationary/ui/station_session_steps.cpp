@@ -102,16 +102,21 @@ bool StationSessionWindow::AcceptStation() {
     // Every accepted station the file does not take is told, not only the first failure.
     const StationRecord* last = session_->Stations().Last();
     if (session_->FileOpen() && last && !session_->StationStored(last->data.stationSetup.stationId)) {
-        const std::string text = Localizer::LoadStringUtf8(
-            kStationNotStored, std::to_string(last->data.stationSetup.stationNumber),
-            session_->FilePath());
-        Log(LogLevel::Error, kStationSessionStepsLogTag, "%s", text.c_str());
-        // The general failure is told with it.
-        recordingFailures_.pending.clear();
-        BusyScope busy(*this);
-        frontEnd_->Inform(0, kStationSessionStepsWarningCaption, true, text);
+        const StationRecord told = *last;
+        TellStationNotStored(told);
     }
     return true;
+}
+
+void StationSessionWindow::TellStationNotStored(const StationRecord& station) {
+    const std::string text = Localizer::LoadStringUtf8(
+        kStationNotStored, std::to_string(station.data.stationSetup.stationNumber),
+        session_->FilePath());
+    Log(LogLevel::Error, kStationSessionStepsLogTag, "%s", text.c_str());
+    // The general failure is told with it.
+    recordingFailures_.pending.clear();
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, kStationSessionStepsWarningCaption, true, text);
 }
 
 std::string StationSessionWindow::GetTitle() const {

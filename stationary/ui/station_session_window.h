@@ -254,6 +254,7 @@ private:
     void DetachLink() override;
     void TellRecordingFailure() override;
     void TellRecordingIncomplete(const std::string& text) override;
+    void TellStationNotStored(const StationRecord& station) override;
     std::string AskOtherDataFolder(const std::string& folder, const std::string& reason) override;
     // What the closed file lacks: the failure naming it and the stations it does not hold.
     std::string RecordingIncompleteText() const;

@@ -379,6 +379,17 @@ void StationWindowContainer::Retire(std::unique_ptr<IStationSessionWindow> windo
     });
 }
 
+void StationWindowContainer::EndRecordings() {
+    // A box may let the user close a window meanwhile: each is looked up afresh.
+    for (size_t i = 0; i < windows_.size();) {
+        IStationSessionWindow* window = windows_[i].get();
+        window->EndRecording(true);
+        // A window ended already returns at once.
+        if (i < windows_.size() && windows_[i].get() == window) ++i;
+        else i = 0;
+    }
+}
+
 void StationWindowContainer::CloseAll() {
     while (!windows_.empty()) DestroySessionWindow(GetCount() - 1);
     shownIndex_ = currentIndex_ = -1;
