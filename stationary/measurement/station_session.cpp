@@ -267,6 +267,7 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
     file_.FlushBuffer();
     wholeLength_ = file_.Length();
     tornTail_ = false;
+    samplesNotStored_ = 0;
     fileOpen_ = true;
     recordWriteFailures = 0;
     recordingIncomplete = false;
@@ -311,6 +312,7 @@ bool StationSession::WriteRecord(const StationSampleData& sample) {
     if (!fileOpen_) return false;
     // Each sample reaches the file when it is recorded: nothing waits in the buffer.
     const bool written = BeginSave() && writer_.WriteSample(file_, sample) && file_.FlushBuffer();
+    if (!written) ++samplesNotStored_;
     EndSave(written);
     return written;
 }

@@ -216,6 +216,10 @@ public:
     bool StationStored(uint16_t stationId) const;
     // The numbers of the listed stations that the data file holds no whole record of.
     std::vector<uint16_t> StationsNotStored() const;
+    // The data file lacks something recorded or accepted: a sample that did not reach
+    // it, or a listed station its last whole save does not hold. A failed save of the
+    // station list that a later one made good leaves nothing lacking.
+    bool FileLacksRecords() const { return samplesNotStored_ > 0 || !StationsNotStored().empty(); }
     // The folder the data file is created in instead of the data folder (empty: the
     // data folder); the user's choice when the data folder cannot take it.
     std::string chosenDataFolder;
@@ -401,6 +405,7 @@ private:
     bool fileOpen_ = false;
     uint64_t wholeLength_ = 0;  // the data file's length after its last whole save
     bool tornTail_ = false;     // bytes of a failed save after it are still in the file
+    uint32_t samplesNotStored_ = 0;  // single records (samples) the data file did not take
     // The entry of the station being averaged, while one is (MeasuredStationIndex).
     int measuredIndex_ = -1;
     std::string filePath_;

@@ -268,7 +268,7 @@ void StationStepMachine::EndMeasurement() {
     // before the report of the section.
     const bool recorded = session_.FileOpen();
     const bool closed = session_.CloseFile() != 0;
-    const bool incomplete = recorded && (!closed || session_.recordingIncomplete);
+    const bool incomplete = recorded && (!closed || session_.FileLacksRecords());
     prompts_.ShowStatus(station_step_text::kStopping);
     controller_.StopStationTimer();
     controller_.StopRecording();

@@ -1263,7 +1263,12 @@ TEST_F(StationSessionWindowSim, AFileWhoseDiskWasFreedAfterAFailedSaveReopensAsT
             EXPECT_NE(boxes.back().find("written to it: 5, 6, 7."), std::string::npos)
                 << boxes.back();
         } else {
+            // The failed save was made good: End Transect does not call the file
+            // incomplete.
             EXPECT_TRUE(lacking.empty());
+            EXPECT_FALSE(s.FileLacksRecords());
+            for (const std::string& b : boxes)
+                EXPECT_EQ(b.find("the recording is incomplete"), std::string::npos) << b;
         }
         EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 
