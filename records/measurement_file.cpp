@@ -233,6 +233,16 @@ bool MeasurementFileWriter::WriteSampleRecords(const uint8_t* header, const Samp
 
 bool MeasurementFileWriter::FlushBuffer() { return file_.IsOpen() && zdff_.FlushBuffer(); }
 
+uint64_t MeasurementFileWriter::Length() {
+    return file_.IsOpen() ? file_.GetSize() + zdff_.Buffered() : 0;
+}
+
+bool MeasurementFileWriter::CutBackTo(uint64_t length) {
+    if (!file_.IsOpen()) return false;
+    zdff_.DiscardBuffer();
+    return file_.Truncate(length);
+}
+
 bool MeasurementFileWriter::WriteNote(uint32_t value1, uint32_t value2, const char* text) {
     return file_.IsOpen() && zdff_.WriteTextBlock(value1, value2, text);
 }

@@ -107,6 +107,13 @@ public:
     // Hands the buffered bytes to the file (no sync to disk), so that every sample
     // written so far survives the end of the process; false when the write failed.
     bool FlushBuffer();
+    // The size of the file once the buffered bytes are in it: where the next record goes.
+    uint64_t Length();
+    // Ends the file at length (a length Length gave before), the buffered bytes
+    // forgotten: the bytes of a record that reached the file only in part go, and the
+    // next record is written where the last whole one ended. False when the file is
+    // closed or cannot be cut.
+    bool CutBackTo(uint64_t length);
     // A text note in the data section (a ZDFF text block with two values); loading the
     // file keeps it with the data set's notes.
     bool WriteNote(uint32_t value1, uint32_t value2, const char* text);

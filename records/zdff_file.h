@@ -150,6 +150,9 @@ public:
     bool WriteLongBlock(uint16_t value1, uint32_t value2, uint32_t value3, const void* data,
                         uint16_t value4, uint32_t length);
     bool FlushBuffer();
+    // Forgets the bytes buffered and not yet handed to the stream.
+    void DiscardBuffer() { used_ = 0; }
+    uint32_t Buffered() const { return used_; }
     // FlushBuffer, then the stream's Flush; false when no stream is bound (after Close).
     bool Flush();
     void Close();

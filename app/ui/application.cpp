@@ -380,7 +380,7 @@ int Application::Run() {
     ui::Application* toolkit = ui::Application::Instance();
     // Ctrl-C and kill end the program as the window's close does: the settings are saved.
     toolkit->OnStopSignal([this] {
-        if (frame_ && frame_->IsWindow()) frame_->PostClose();
+        if (frame_ && frame_->IsWindow()) frame_->PostStopClose();
     });
     Log(LogLevel::Info, kApplicationLogTag, "started in %s mode",
         IsTabletMode() ? "tablet" : "desktop");

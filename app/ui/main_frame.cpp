@@ -446,6 +446,11 @@ void CMainFrame::ShowNextTabPage(int step) {
     window->NotifySession(kSessionEventViewSelection, index, 0);
 }
 
+void CMainFrame::OnClose() {
+    if (container_ && !stopClose_) container_->EndRecordings();
+    Window::OnClose();
+}
+
 void CMainFrame::CloseActiveSession() {
     if (!container_) return;
     std::lock_guard<std::recursive_mutex> lock(closeLock_);

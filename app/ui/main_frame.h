@@ -102,6 +102,12 @@ public:
     bool CreateFrame();
     // Asks the frame to close once the running message is done.
     void PostClose() { PostMessage(kMsgCloseRequest); }
+    // The same for a stop signal (Ctrl-C, kill): nothing is asked or told on the way, so
+    // the program ends without a hand at the window.
+    void PostStopClose() {
+        stopClose_ = true;
+        PostClose();
+    }
 
     // The program the frame belongs to.
     const ProgramProfile& Profile() const { return app_.Profile(); }
@@ -204,6 +210,9 @@ protected:
     int64_t OnNotify(int id, platform::ui::Notify& notify) override;
     void OnTimer(int id) override;
     int64_t OnMessage(uint32_t id, int64_t a, int64_t b, bool& handled) override;
+    // The user closes the program's window: the session windows end their recordings
+    // while they still stand (telling what a file lacks), then the frame goes.
+    void OnClose() override;
 
 private:
     int RunHook(FrameOp op, const std::string& text = {}, int value = 0);
@@ -241,6 +250,7 @@ private:
     FrameServices services_;
     // Held while the active session window is closed.
     std::recursive_mutex closeLock_;
+    bool stopClose_ = false;  // the close comes from a stop signal
     uint32_t toolWindowCloseMsg_ = 0;
     uint32_t toolWindowMinimizeMsg_ = 0;
     // Tablet mode (no caption): the menu box at the left of the band with the window's

@@ -77,6 +77,9 @@ public:
     virtual void RefreshStartPage() = 0;
     virtual void AddEventHandler(SwcEventHandler* handler) = 0;
     virtual void RemoveEventHandler(SwcEventHandler* handler) = 0;
+    // The program's window is being closed by the user: each window ends what it
+    // records while it still stands, telling the user what a file lacks.
+    virtual void EndRecordings() {}
 
     ISessionWindow* Active() { return GetAt(GetActiveIndex()); }
     // Creates the container's window over the frame's area for it; null when the

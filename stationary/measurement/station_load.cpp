@@ -157,18 +157,17 @@ void StationSession::EndPass(LoadPass& pass) {
     pass.previousPass.clear();
 }
 
-void StationSession::NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& raw) {
+void StationSession::NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& raw, bool inRecord) {
     // Bytes that are no whole section: the file's end cut a sample start record short.
     const auto le16 = [&raw](size_t at) { return uint16_t(raw[at] | (raw[at + 1] << 8)); };
     constexpr size_t kTypedRecordHeader = 8;  // marker, type, length
     // Cut inside its type word, between samples: a record began there, inside a pass the
     // pass's next station record.
-    const bool markerOnly = raw.size() >= 2 && raw.size() < 4 && le16(0) == kZdffTypedRecord &&
-                            !pass.assembler.InSample();
+    const bool markerOnly =
+        raw.size() >= 2 && raw.size() < 4 && le16(0) == kZdffTypedRecord && !inRecord;
     if (!markerOnly &&
         (raw.size() < 4 || le16(0) != kZdffTypedRecord || le16(2) != kZdffRecordSampleStart))
         return;
-    if (pass.assembler.InSample()) NoteTornRecord(pass);
     pass.assembler.Reset();
     const size_t step = kTypedRecordHeader + kStartRecordStepOffset;
     // Cut before its step word: inside a pass it is the pass's next station record.
@@ -238,7 +237,15 @@ bool StationSession::LoadDataFile(const StationLoadRequest& request) {
         if (entry.marker == 0) {
             v.unknownBytes = true;
             if (p.inPass) p.passDamaged = true;
-            s.NoteTornStart(p, entry.payload);
+            // Bytes lost inside a record: what came of it before them and what follows
+            // them (the tail of another record, whose start was lost with them) are no
+            // one record, so the record is dropped, never finished from the bytes after.
+            const bool inRecord = p.assembler.InSample();
+            if (inRecord) {
+                s.NoteTornRecord(p);
+                p.assembler.Reset();
+            }
+            s.NoteTornStart(p, entry.payload, inRecord);
         }
         if (entry.marker == kZdffHeaderItem) {
             s.TakeNamedItem(p, entry.HeaderItemName(), entry.payload);

@@ -209,17 +209,24 @@ bool StationSession::ProjectOntoLine(double lat, double lon, double* outLat, dou
 
 int32_t StationSession::WriteStationRecords() {
     if (!fileOpen_) return 0;
-    bool ok = true;
     for (StationRecord& station : model_.stations.records) {
         SampleSystemBlock system = LoadBlock<SampleSystemBlock>(station.data.system);
         system.firmwareVersion = kRecordedFirmware;
         StoreBlock(system, station.data.system);
-        const bool written = WriteRecord(station.data);
-        const uint16_t id = station.data.stationSetup.stationId;
-        if (written && !StationStored(id)) storedStations_.push_back(id);
-        ok = written && ok;
     }
-    return ok ? 1 : 0;
+    // The list is one save: a reader takes the last whole one, so a save that fails
+    // part way is taken back whole and the one before it stays the file's last.
+    std::vector<uint16_t> written;
+    bool whole = BeginSave();
+    for (const StationRecord& station : model_.stations.records) {
+        if (!whole) break;
+        whole = writer_.WriteSample(file_, station.data) && file_.FlushBuffer();
+        if (whole) written.push_back(station.data.stationSetup.stationId);
+    }
+    EndSave(whole);
+    if (!whole) return 0;
+    storedStations_ = std::move(written);
+    return 1;
 }
 
 int32_t StationSession::ProposeNextLocation(const std::vector<StationRecord>& list) {

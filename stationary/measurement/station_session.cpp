@@ -263,6 +263,11 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
     }
     createFailedFolder.clear();
     createFailedReason.clear();
+    // Every save starts where the last whole one ended; the first after the header.
+    file_.FlushBuffer();
+    wholeLength_ = file_.Length();
+    tornTail_ = false;
+    samplesNotStored_ = 0;
     fileOpen_ = true;
     recordWriteFailures = 0;
     recordingIncomplete = false;
@@ -276,22 +281,40 @@ int32_t StationSession::NewInstrumentFile(const std::string& folder, const std::
 int32_t StationSession::CloseFile() {
     if (!fileOpen_) return 1;
     fileOpen_ = false;
+    // A save cut off whose bytes could not be taken back: the file ends before them.
+    if (tornTail_ && file_.CutBackTo(wholeLength_)) tornTail_ = false;
     if (file_.Close()) return 1;
     // The end of the data section did not reach the file.
     ReportWriteFailure();
     return 0;
 }
 
+bool StationSession::BeginSave() {
+    if (!tornTail_) return true;
+    tornTail_ = !file_.CutBackTo(wholeLength_);
+    return !tornTail_;
+}
+
+void StationSession::EndSave(bool whole) {
+    if (whole) {
+        wholeLength_ = file_.Length();
+        recordingStopped = false;
+        return;
+    }
+    // A full disk takes part of a record and refuses the rest: those bytes go at once
+    // (or before the next save, when the file cannot be cut now), so that the next save
+    // follows the last whole one and the file never holds a record that is not whole.
+    tornTail_ = !file_.CutBackTo(wholeLength_);
+    ReportWriteFailure();
+}
+
 bool StationSession::WriteRecord(const StationSampleData& sample) {
     if (!fileOpen_) return false;
     // Each sample reaches the file when it is recorded: nothing waits in the buffer.
-    const bool written = writer_.WriteSample(file_, sample);
-    if (file_.FlushBuffer() && written) {
-        recordingStopped = false;
-        return true;
-    }
-    ReportWriteFailure();
-    return false;
+    const bool written = BeginSave() && writer_.WriteSample(file_, sample) && file_.FlushBuffer();
+    if (!written) ++samplesNotStored_;
+    EndSave(written);
+    return written;
 }
 
 bool StationSession::StationStored(uint16_t stationId) const {

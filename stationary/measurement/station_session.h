@@ -215,11 +215,15 @@ public:
     // The last record written to the data file did not reach it: nothing is recorded
     // until a write succeeds again.
     bool recordingStopped = false;
-    // The station (by StationId) has reached the data file whole at least once: the
+    // The station (by StationId) is in the last whole save of the station list: the
     // file's reader finds it.
     bool StationStored(uint16_t stationId) const;
     // The numbers of the listed stations that the data file holds no whole record of.
     std::vector<uint16_t> StationsNotStored() const;
+    // The data file lacks something recorded or accepted: a sample that did not reach
+    // it, or a listed station its last whole save does not hold. A failed save of the
+    // station list that a later one made good leaves nothing lacking.
+    bool FileLacksRecords() const { return samplesNotStored_ > 0 || !StationsNotStored().empty(); }
     // The folder the data file is created in instead of the data folder (empty: the
     // data folder); the user's choice when the data folder cannot take it.
     std::string chosenDataFolder;
@@ -308,8 +312,9 @@ public:
                                 double lon, double* outLat, double* outLon);
     // With the line of the first station (two stations or more) or the model's line.
     bool ProjectOntoLine(double lat, double lon, double* outLat, double* outLon) const;
-    // Every station written into the open file (firmware 'f'); 0 without an open file or
-    // when a record was not written (reported as a failed write).
+    // Every station written into the open file (firmware 'f') as one save; 0 without an
+    // open file or when a record was not written (reported as a failed write; the save
+    // is taken back out of the file, which then ends with the save before it).
     int32_t WriteStationRecords();
     // The next location at the spacing of the two highest-numbered stations, 0.1 mm.
     static int32_t ProposeNextLocation(const std::vector<StationRecord>& list);
@@ -377,7 +382,8 @@ private:
     bool LoadCtdCast(const StationLoadRequest& request);
     void FileLoadedSample(LoadPass& pass, StationRecord& record);
     void NoteTornRecord(LoadPass& pass);
-    void NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& raw);
+    // inRecord: the bytes broke into a record being read (already counted).
+    void NoteTornStart(LoadPass& pass, const std::vector<uint8_t>& raw, bool inRecord);
     void KeepStationsOfPreviousPass(LoadPass& pass);
     // The pass read so far is over: one that lost a record keeps the stations of the
     // pass before it that it lacks.
@@ -386,6 +392,11 @@ private:
                        const std::vector<uint8_t>& data);
     // One record into the open data file; a failure is reported (ReportWriteFailure).
     bool WriteRecord(const StationSampleData& sample);
+    // A save (one record, or the whole station list) starts at the end of the last
+    // whole one (false: the bytes of a failed one after it cannot be taken back) and
+    // ends whole, or is taken back out of the file and reported.
+    bool BeginSave();
+    void EndSave(bool whole);
     void ReportWriteFailure();
     int32_t SendSetup(uint16_t velocityReference, uint16_t trackReference,
                       uint16_t coordinateSystem, IStatusHandler* status);
@@ -398,6 +409,9 @@ private:
     MeasurementFileWriter file_;
     StationSampleWriter writer_;
     bool fileOpen_ = false;
+    uint64_t wholeLength_ = 0;  // the data file's length after its last whole save
+    bool tornTail_ = false;     // bytes of a failed save after it are still in the file
+    uint32_t samplesNotStored_ = 0;  // single records (samples) the data file did not take
     // The entry of the station being averaged, while one is (MeasuredStationIndex).
     int measuredIndex_ = -1;
     std::string filePath_;

@@ -109,8 +109,8 @@ bool StationStepMachine::SendStep(int32_t newStep) {
         const ErrorEntry& error = collector ? collector->LastError() : ErrorEntry{};
         // A section under way cannot be ended without the instrument (no station nor the
         // end edge can be finished on it): the user hears what the file keeps. A file
-        // that already failed to take records has told what it lacks.
-        if (started && !finished && session_.FileOpen() && !session_.recordingIncomplete)
+        // that lacks records has told what it lacks.
+        if (started && !finished && session_.FileOpen() && !session_.FileLacksRecords())
             prompts_.TellSectionWithoutInstrument(session_.FilePath());
         else
             prompts_.Tell(station_step_text::kConnectionLost,
@@ -274,7 +274,7 @@ void StationStepMachine::EndMeasurement() {
     // before the report of the section.
     const bool recorded = session_.FileOpen();
     const bool closed = session_.CloseFile() != 0;
-    const bool incomplete = recorded && (!closed || session_.recordingIncomplete);
+    const bool incomplete = recorded && (!closed || session_.FileLacksRecords());
     prompts_.ShowStatus(station_step_text::kStopping);
     controller_.StopStationTimer();
     controller_.StopRecording();
@@ -427,7 +427,18 @@ bool StationStepMachine::RunStationDialog(int index, int32_t process, int32_t st
             session_.Model().ProcessRecord(list.records[size_t(last)],
                                            last > 0 ? list.At(last - 1) : nullptr, nullptr);
             session_.Model().Recompute();
-            session_.WriteStationRecords();
+            const uint16_t id = s.stationId;
+            if (!session_.WriteStationRecords() && session_.FileOpen() &&
+                !session_.StationStored(id)) {
+                // Found by its id: the list is in place order, the edge need not be last.
+                for (const StationRecord& r : list.records) {
+                    if (r.data.stationSetup.stationId != id) continue;
+                    const StationRecord told = r;
+                    prompts_.TellStationNotStored(told);
+                    break;
+                }
+                if (!*alive) return false;
+            }
         }
     }
     session_.Notify(kStationEventDataChanged);

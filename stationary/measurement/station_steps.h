@@ -76,6 +76,9 @@ public:
     // A record that did not reach the data file, reported by the session meanwhile, is
     // told now (a step change is over).
     virtual void TellRecordingFailure() {}
+    // A station or edge the data file did not take when it was entered or accepted: the
+    // user is told so, naming it and the file (each one, not only the first failure).
+    virtual void TellStationNotStored(const StationRecord& station) {}
     // The measurement's data file closed incomplete: the user is told so (text names
     // the file), and any failure still to be told is told with it.
     virtual void TellRecordingIncomplete(const std::string& text) {}

@@ -33,6 +33,12 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
+std::string station_open_text::NotAFileText(const std::string& path) {
+    std::error_code ec;
+    return Localizer::LoadStringUtf8(
+        std::filesystem::is_directory(path, ec) ? kPathIsFolder : kFileMissing, path);
+}
+
 StationFrameCommands::StationFrameCommands(Application& app, CMainFrame& frame,
                                            StationWindowContainer& container)
     : app_(app), frame_(frame), container_(container) {
@@ -90,8 +96,7 @@ int StationFrameCommands::OpenDataFile(const std::string& path, bool intoActiveS
                                        bool lastOfGroup) {
     if (path.empty()) return 0;
     if (!IsRegularFile(path)) {
-        LocalizerUi::MessageBox(&frame_,
-                                Localizer::LoadStringUtf8(station_open_text::kFileMissing, path),
+        LocalizerUi::MessageBox(&frame_, station_open_text::NotAFileText(path),
                                 Localizer::LoadStringUtf8(station_open_text::kErrorCaption),
                                 ui::kMbOk | ui::kMbIconWarning);
         return 0;

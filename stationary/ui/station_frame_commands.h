@@ -26,6 +26,10 @@ class StationSessionWindow;
 namespace station_open_text {
 inline constexpr uint32_t kErrorCaption = 27031;
 inline constexpr uint32_t kFileMissing = 27034;
+// "%1 is a folder, not a file."
+inline constexpr uint32_t kPathIsFolder = 27867;
+// The text for a path that names no file to open: a folder, or nothing at all.
+std::string NotAFileText(const std::string& path);
 inline constexpr uint32_t kMemoryFull = 27035;
 inline constexpr uint32_t kPreviousFileOpen = 27076;
 inline constexpr uint32_t kAlreadyStarted = 27077;

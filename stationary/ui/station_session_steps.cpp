@@ -104,14 +104,8 @@ bool StationSessionWindow::AcceptStation() {
     // Every accepted station the file does not take is told, not only the first failure.
     const StationRecord* last = session_->Stations().Last();
     if (session_->FileOpen() && last && !session_->StationStored(last->data.stationSetup.stationId)) {
-        const std::string text = Localizer::LoadStringUtf8(
-            kStationNotStored, std::to_string(last->data.stationSetup.stationNumber),
-            session_->FilePath());
-        Log(LogLevel::Error, kStationSessionStepsLogTag, "%s", text.c_str());
-        // The general failure is told with it.
-        recordingFailures_.pending.clear();
-        BusyScope busy(*this);
-        frontEnd_->Inform(0, kStationSessionStepsWarningCaption, true, text);
+        const StationRecord told = *last;
+        TellStationNotStored(told);
     }
     return true;
 }
@@ -122,6 +116,17 @@ void StationSessionWindow::TellSectionWithoutInstrument(const std::string& file)
     Log(LogLevel::Warning, kStationSessionStepsLogTag, "%s", text.c_str());
     BusyScope busy(*this);
     frontEnd_->Inform(0, station_step_text::kConnectionErrorCaption, true, text);
+}
+
+void StationSessionWindow::TellStationNotStored(const StationRecord& station) {
+    const std::string text = Localizer::LoadStringUtf8(
+        kStationNotStored, std::to_string(station.data.stationSetup.stationNumber),
+        session_->FilePath());
+    Log(LogLevel::Error, kStationSessionStepsLogTag, "%s", text.c_str());
+    // The general failure is told with it.
+    recordingFailures_.pending.clear();
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, kStationSessionStepsWarningCaption, true, text);
 }
 
 std::string StationSessionWindow::GetTitle() const {
@@ -275,7 +280,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr uint32_t kFileMissingText = 27034;
 constexpr uint32_t kErrorCaption = 27031;
 constexpr uint32_t kNoDataText = 27052;
 constexpr uint32_t kErrorOpeningCaption = 27053;
@@ -315,7 +319,7 @@ bool StationSessionWindow::ContinueFromFile(bool restart, const std::string& giv
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        frontEnd_->Inform(kFileMissingText, kErrorCaption, true, path);
+        frontEnd_->Inform(0, kErrorCaption, true, station_open_text::NotAFileText(path));
         return false;
     }
     StationStepMachine& steps = *steps_;

@@ -409,7 +409,7 @@ void StationSessionWindow::TellRecordingIncomplete(const std::string&) {
 void StationSessionWindow::EndRecording(bool tell) {
     if (!session_->FileOpen()) return;
     const bool closed = session_->CloseFile() != 0;
-    if (closed && !session_->recordingIncomplete) return;
+    if (closed && !session_->FileLacksRecords()) return;
     const std::string text = RecordingIncompleteText();
     if (tell) {
         TellRecordingIncomplete(text);

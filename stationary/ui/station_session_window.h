@@ -255,6 +255,7 @@ private:
     void TellRecordingFailure() override;
     void TellRecordingIncomplete(const std::string& text) override;
     void TellSectionWithoutInstrument(const std::string& file) override;
+    void TellStationNotStored(const StationRecord& station) override;
     std::string AskOtherDataFolder(const std::string& folder, const std::string& reason) override;
     // What the closed file lacks: the failure naming it and the stations it does not hold.
     std::string RecordingIncompleteText() const;

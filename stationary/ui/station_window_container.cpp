@@ -33,6 +33,7 @@ constexpr uint32_t kStringFileDamaged = 27860;
 // What that file lacks: a station record cut off, "%1" samples of a station not in it.
 constexpr uint32_t kStringStationRecordTorn = 27861;
 constexpr uint32_t kStringUnfinishedStation = 27862;
+constexpr uint32_t kStringUnfinishedStationOneSample = 27868;
 // A stored measurement is opened into process 2 (a station measurement).
 constexpr int32_t kOpenProcess = 2;
 // Link kinds of devices behind the Bluetooth modem.
@@ -313,10 +314,12 @@ IStationSessionWindow* StationWindowContainer::OpenSessionWindow(
         std::string text = Localizer::LoadStringUtf8(kStringFileDamaged, request.path);
         if (session->TornStationRecords() > 0)
             text += "\n\n" + Localizer::LoadStringUtf8(kStringStationRecordTorn);
-        if (session->UnfinishedStationSamples() > 0)
-            text += "\n\n" + Localizer::LoadStringUtf8(
-                                 kStringUnfinishedStation,
-                                 std::to_string(session->UnfinishedStationSamples()));
+        const uint32_t unfinished = session->UnfinishedStationSamples();
+        if (unfinished == 1)
+            text += "\n\n" + Localizer::LoadStringUtf8(kStringUnfinishedStationOneSample);
+        else if (unfinished > 1)
+            text += "\n\n" +
+                    Localizer::LoadStringUtf8(kStringUnfinishedStation, std::to_string(unfinished));
         LocalizerUi::MessageBox(this, text, Localizer::LoadStringUtf8(kStringWarning),
                                 ui::kMbOk | ui::kMbIconWarning);
     }
@@ -374,6 +377,17 @@ void StationWindowContainer::Retire(std::unique_ptr<IStationSessionWindow> windo
         std::erase_if(retired_,
                       [](const std::unique_ptr<IStationSessionWindow>& w) { return !w->Busy(); });
     });
+}
+
+void StationWindowContainer::EndRecordings() {
+    // A box may let the user close a window meanwhile: each is looked up afresh.
+    for (size_t i = 0; i < windows_.size();) {
+        IStationSessionWindow* window = windows_[i].get();
+        window->EndRecording(true);
+        // A window ended already returns at once.
+        if (i < windows_.size() && windows_[i].get() == window) ++i;
+        else i = 0;
+    }
 }
 
 void StationWindowContainer::CloseAll() {

@@ -103,6 +103,7 @@ public:
     ISessionWindow* GetAt(int index) override { return GetWindow(index); }
     void Activate(int index) override;
     void CloseActive() override { CloseSessionWindow(GetWindow(shownIndex_)); }
+    void EndRecordings() override;
     bool FilterMessage(const platform::ui::Message& msg) override;
     void RefreshStartPage() override;
     void AddEventHandler(SwcEventHandler* handler) override { listeners_.Add(handler); }

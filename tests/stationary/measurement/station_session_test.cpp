@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "measurement/session.h"
 #include "processing/sample_blocks.h"
+#include "records/zdff_file.h"
 #include "stationary/measurement/station_sample_writer.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/station_samples.h"
 #include "tests/support/temp_folder.h"
@@ -153,13 +156,62 @@ TEST(StationSession, RecordsAFullDiskRefusesAreReportedOncePerDataFile) {
             EXPECT_EQ(session.WriteStationRecords(), 0);
             EXPECT_EQ(session.CloseFile(), 0) << "the end of the data section is lost too";
         }
-        EXPECT_EQ(session.recordWriteFailures, 7u) << "six records and the file's end";
+        EXPECT_EQ(session.recordWriteFailures, 3u) << "two saves of the list and the file's end";
         EXPECT_TRUE(session.recordingIncomplete);
         EXPECT_EQ(errors.codes, std::vector<uint32_t>{33799});
         ASSERT_EQ(errors.texts.size(), 1u);
         EXPECT_NE(errors.texts[0].find(session.FilePath()), std::string::npos) << errors.texts[0];
         EXPECT_EQ(errors.texts[0], session.RecordingFailureText());
         EXPECT_EQ(session.Stations().Count(), 3);
+    }
+}
+
+// The disk takes only part of a save of the station list (the first bytes of its first
+// record, or its first records and part of the next) and then has room again: the
+// failed save is taken back out of the file, the next save writes every station, the
+// one the failed save lost too, and the file reads back with exactly the window's
+// stations, whole and undamaged.
+TEST(StationSession, ASaveCutOffByAFullDiskIsTakenBackAndTheNextOneHoldsEveryStation) {
+    for (const uint64_t room : {uint64_t(1000), uint64_t(13000)}) {
+        SCOPED_TRACE(room);
+        TempFolder folder;
+        StationSession session;
+        const auto add = [&session](uint16_t n) {
+            StationRecord r = test::MakeMeasuredRecord(int16_t(100 * n), int16_t(10 * n));
+            r.data.stationSetup.stationNumber = r.data.stationSetup.stationId = n;
+            r.data.stationSetup.midLocationInTNTHMM = n * 10000;
+            r.data.stationSetup.stationSampleCount = 8;
+            r.data.step = n == 1 ? 1 : 3;  // each save opens with the start edge
+            session.Stations().Add(r);
+        };
+        for (uint16_t n = 1; n <= 3; ++n) add(n);
+        ASSERT_EQ(session.NewInstrumentFile(folder.Path(), "m"), 1);
+        ASSERT_EQ(session.WriteStationRecords(), 1);
+        const uintmax_t saved = std::filesystem::file_size(session.FilePath());
+        add(4);
+        {
+            FileSizeLimit full(saved + room);
+            ASSERT_TRUE(full.set);
+            EXPECT_EQ(session.WriteStationRecords(), 0);
+        }
+        EXPECT_EQ(std::filesystem::file_size(session.FilePath()), saved) << "taken back";
+        EXPECT_EQ(session.StationsNotStored(), std::vector<uint16_t>{4});
+        add(5);
+        ASSERT_EQ(session.WriteStationRecords(), 1);
+        EXPECT_TRUE(session.StationsNotStored().empty());
+        ASSERT_EQ(session.CloseFile(), 1);
+
+        StationSession back;
+        StationLoadRequest request;
+        request.path = session.FilePath();
+        ASSERT_EQ(back.LoadFile(request), 1);
+        std::vector<std::pair<int, int>> got;
+        for (const StationRecord& r : back.Model().loadedStations.records)
+            got.emplace_back(r.data.stationSetup.stationId, r.data.vel[0][0]);
+        EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
+                           {1, 100}, {2, 200}, {3, 300}, {4, 400}, {5, 500}}));
+        EXPECT_FALSE(back.FileDamaged());
+        EXPECT_EQ(back.TornStationRecords(), 0u);
     }
 }
 
@@ -348,6 +400,52 @@ TEST_F(StationLoadTest, MergingReplaysStationsIntoTheOpenFile) {
         EXPECT_EQ(back.Model().samples.Count(), 1);
         EXPECT_EQ(back.Model().loadedStations.Count(), 1);
     }
+}
+
+// Bytes lost in the middle of a record (a save cut off, the next written behind it):
+// the first part of one station record runs on into the tail of the next, whose start
+// went with the lost bytes, and the two fit together as far as the tables go. Neither
+// becomes a station; the file says a station record was cut off.
+TEST_F(StationLoadTest, BytesLostInsideARecordNeverJoinItToTheTailOfTheNext) {
+    std::vector<StationRecord> pass;
+    for (uint16_t id = 1; id <= 5; ++id) {
+        StationRecord r = StationSample(id, id == 1 ? 1 : 3, 8);
+        r.data.vel[0][0] = int16_t(100 * id);  // each station of its own velocity
+        pass.push_back(r);
+    }
+    const std::string path = Write(pass, 2048);
+    // Where the sections of the third and fourth station records lie.
+    std::vector<uint64_t> starts, cells;
+    {
+        File in;
+        ZdffFileReader reader;
+        ASSERT_TRUE(in.Open(path.c_str(), 0, 1) && reader.Open(&in, true, true));
+        for (const SectionEntry& e : reader.Index()) {
+            if (e.marker != kZdffTypedRecord) continue;
+            if (e.RecordType() == kZdffRecordSampleStart) starts.push_back(e.position);
+            if (e.RecordType() == kZdffRecordTable && e.payload.size() >= 2 &&
+                (e.payload[0] | (e.payload[1] << 8)) == 146)
+                cells.push_back(e.position);
+        }
+        reader.Close(true);
+    }
+    ASSERT_EQ(starts.size(), 5u);
+    ASSERT_EQ(cells.size(), 5u);
+    // From inside the third record's cell table to the fourth record's cell table.
+    std::string bytes = ReadWholeFile(path);
+    bytes.erase(size_t(cells[2] + 20), size_t(cells[3] - cells[2] - 20));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    StationSession session;
+    StationLoadRequest request;
+    request.path = path;
+    ASSERT_EQ(session.LoadFile(request), 1);
+    std::vector<std::pair<int, int>> got;
+    for (const StationRecord& r : session.Model().loadedStations.records)
+        got.emplace_back(r.data.stationSetup.stationId, r.data.vel[0][0]);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 100}, {2, 200}, {5, 500}}));
+    EXPECT_EQ(session.TornStationRecords(), 1u);
+    EXPECT_TRUE(session.FileDamaged());
 }
 
 // The sensor-offset marker beside the program is read as the moving-boat program reads

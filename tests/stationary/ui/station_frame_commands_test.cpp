@@ -120,6 +120,38 @@ TEST_F(StationFileCommands, MemoryUseOfNinetyPercentOpensAndNinetyOneRefuses) {
     EXPECT_EQ(messages.size(), 3u) << "File does not exist";
 }
 
+// A path that names no file says what it names: a folder called like a measurement is
+// a folder, a path of nothing does not exist; neither opens a window.
+TEST_F(StationFileCommands, AFolderNamedLikeAMeasurementIsToldToBeAFolder) {
+    const std::string named = folder.Path() + "/section.sta";
+    ASSERT_TRUE(fs::create_directory(named));
+    const struct Case {
+        std::string path, told;
+    } cases[] = {
+        {named, named + " is a folder, not a file."},
+        {folder.Path() + "/missing.sta", "File does not exist: " + folder.Path() + "/missing.sta"}};
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_EQ(commands->OpenDataFile(c.path, false, false), 0);
+        EXPECT_EQ(messages, std::vector<std::string>{c.told});
+    }
+    EXPECT_EQ(container->GetCount(), 0);
+}
+
+// A measurement file that lost its end while one sample of a station without a record
+// was in it says "one sample", not "1 samples".
+TEST_F(StationFileCommands, ACutFileWithOneSampleOfAStationNotInItSaysOneSample) {
+    const std::string path = WriteMeasurement("cut.sta");
+    fs::resize_file(path, fs::file_size(path) - 1);  // the end of the data section lost
+    messages.clear();
+    EXPECT_EQ(commands->OpenDataFile(path, false, false), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("The file holds one sample of a station it has no whole record of"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(messages[0].find("1 samples"), std::string::npos) << messages[0];
+}
+
 TEST_F(StationFileCommands, ACastGoesIntoTheCurrentWindow) {
     const std::string cast = folder.Path() + "/cast.ctd";
     ASSERT_TRUE(

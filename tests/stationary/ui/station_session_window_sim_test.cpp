@@ -140,8 +140,16 @@ protected:
     }
     void QueueSample() {
         const uint32_t n = numbering.Next(*river);
+        // Over a modelled section the instrument profiles the water at the station being
+        // prepared or measured.
         SampleData sample =
-            sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
+            riverModel && sectionOf
+                ? sim::MakeSimRiverStationSample(
+                      *riverModel,
+                      sectionOf->pendingStation.data.stationSetup.midLocationInTNTHMM / 10000.0, n,
+                      river->Process(), river->Step(), numbering.Streamed())
+                : sim::MakeSimStationSample(n, river->Process(), river->Step(),
+                                            numbering.Streamed());
         if (noPings) sample.adpProfile.npings = 0;
         // As the simulated instrument's own sample stream does: its system name.
         sim::CarryInstrumentSerial(sample, config.texts[1]);
@@ -224,6 +232,10 @@ protected:
     StationSessionWindow* userWindow = nullptr;  // ticks while its dialogs are open
     std::function<void()> whileResults;  // the user reading a station's results
     std::vector<std::string> openedFolders;
+    // A modelled section for the samples of this session's stations (none: the
+    // instrument's plain station samples).
+    std::unique_ptr<sim::SimRiverModel> riverModel;
+    const StationSession* sectionOf = nullptr;
 };
 
 // The window's own live timer runs through the whole section, so a preview tick may land
@@ -1106,7 +1118,11 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
                 }
                 ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
                 EXPECT_EQ(toldIncomplete(), 1) << "told once in the section, naming the file";
-                EXPECT_EQ(toldNotStored(), station - 1) << "every Accept the file does not take";
+                // The third Accept runs on into the end edge, which the file does not
+                // take either.
+                const int edge = c.endTransect && station == 3 ? 1 : 0;
+                EXPECT_EQ(toldNotStored(), station - 1 + edge)
+                    << "every Accept and edge the file does not take";
                 EXPECT_NE(w.GetTitle().find("Not recorded"), std::string::npos) << w.GetTitle();
             }
             EXPECT_TRUE(s.recordingIncomplete);
@@ -1147,7 +1163,10 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
         auto* reopened =
             dynamic_cast<StationSessionWindow*>(container->GetWindow(container->GetCount() - 1));
         ASSERT_NE(reopened, nullptr);
-        ASSERT_NE(reopened, &w);
+        // (A closed window's place may be taken by the new one.)
+        if (c.endTransect) {
+            ASSERT_NE(reopened, &w);
+        }
         const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
         ASSERT_EQ(back.size(), size_t(2));
         for (size_t i = 0; i < back.size(); ++i) {
@@ -1164,10 +1183,11 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
 }
 
 // The save after the second station's Accept is cut off (the disk takes no more than
-// part of its first record): the reopened file shows the start edge and the first
-// station, and its warning says that a station record was cut off and that the second
-// station's samples are in the file without it.
-TEST_F(StationSessionWindowSim, AReopenedFileWhoseSaveWasCutOffSaysWhatItLacks) {
+// part of its first record) and taken back out of the file; room comes again before the
+// window closes: the reopened file is the whole one of the save before, the start edge
+// and the first station, with nothing torn to warn of (the user heard at the Accept and
+// at the close which station it lacks).
+TEST_F(StationSessionWindowSim, AReopenedFileWhoseSaveWasCutOffHoldsTheSaveBeforeIt) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     StationSessionWindow* connected = Connected();
     ASSERT_NE(connected, nullptr);
@@ -1191,13 +1211,120 @@ TEST_F(StationSessionWindowSim, AReopenedFileWhoseSaveWasCutOffSaysWhatItLacks) 
     StationSessionWindow* back = Reopened(path);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetStationSession()->Stations().Count(), 2) << "the edge and the first station";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("incomplete or damaged"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("A station record was cut off"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("The file holds 5 samples of a station it has no whole record of"),
-              std::string::npos)
-        << boxes[0];
-    EXPECT_NE(boxes[0].find(path), std::string::npos) << "the whole text: " << boxes[0];
+    EXPECT_FALSE(back->GetStationSession()->FileDamaged());
+    EXPECT_EQ(back->GetStationSession()->TornStationRecords(), 0u);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The disk fills while the second station's results are open, so that station's save
+// is cut off part way, and is freed before the third station: every later save and the
+// end of the file reach it. Reopened, the file holds every station the window shows, with
+// the same depth, velocity and discharge, and no warning. Filled to the last byte again
+// at the fourth station, End Transect names what the file lacks, and the reopened file
+// holds exactly the other stations and says it is incomplete (its end is lost).
+TEST_F(StationSessionWindowSim, AFileWhoseDiskWasFreedAfterAFailedSaveReopensAsTheWindowShows) {
+    const struct Case {
+        const char* legend;
+        bool fillAgain;  // the disk fills a second time at the fourth station
+    } cases[] = {{"freed for the rest of the section", false},
+                 {"filled again at the fourth station", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        if (instrument) instrument->Stop();  // a fresh instrument each time
+        numbering = sim::SimStationNumbering();
+        ASSERT_NO_FATAL_FAILURE(StartInstrument());
+        StationSessionWindow* connected = Connected();
+        ASSERT_NE(connected, nullptr);
+        StationSessionWindow& w = *connected;
+        StationSession& s = *w.GetStationSession();
+        boxes.clear();
+        entryDialogs = resultDialogs = 0;
+        endSectionAt = 7;  // the start edge, five stations, then the end of the section
+        // Over the sloping bank of the modelled section: each station of its own depth
+        // and velocity.
+        typedLocations = {"1", "2.5", "4", "5.5", "7", "8.5", "", "10"};
+        riverModel = std::make_unique<sim::SimRiverModel>(sim::SimRiverConfig{});
+        sectionOf = &s;
+        std::unique_ptr<FileSizeLimit> full;
+        whileResults = [&] {
+            // Room for part of the first record of the save that follows; the second time
+            // none at all, so the file's end is lost too.
+            if (resultDialogs == 2)
+                full = std::make_unique<FileSizeLimit>(fs::file_size(s.FilePath()) + 3000);
+            else if (c.fillAgain && resultDialogs == 4)
+                full = std::make_unique<FileSizeLimit>(fs::file_size(s.FilePath()));
+        };
+        w.ChangeStep(kStationNext, 0);
+        ASSERT_EQ(s.Model().step, 3);
+        const std::string path = s.FilePath();
+        for (int station = 1; station <= 5; ++station) {
+            SCOPED_TRACE(station);
+            ASSERT_NO_FATAL_FAILURE(MeasureStation(w));
+            if (station == 2) {
+                ASSERT_TRUE(full && full->set);
+                EXPECT_EQ(boxes.size(), 1u) << "the station the failed save lost";
+                full.reset();  // the user makes room again
+            }
+        }
+        ASSERT_EQ(s.Model().step, 6) << "the end edge";
+        const std::vector<StationShownValues> shown = ShownStations(s);
+        ASSERT_EQ(shown.size(), 7u);
+        const std::vector<uint16_t> lacking = s.StationsNotStored();
+        boxes.clear();
+        PressKey(w, ui::kKeyF1 + 4);  // End Transect, answered Yes
+        ASSERT_EQ(s.Model().step, 0);
+        full.reset();
+        if (c.fillAgain) {
+            EXPECT_EQ(lacking, (std::vector<uint16_t>{5, 6, 7}));
+            ASSERT_GE(boxes.size(), 2u);
+            EXPECT_NE(boxes.back().find("written to it: 5, 6, 7."), std::string::npos)
+                << boxes.back();
+        } else {
+            // The failed save was made good: End Transect does not call the file
+            // incomplete.
+            EXPECT_TRUE(lacking.empty());
+            EXPECT_FALSE(s.FileLacksRecords());
+            for (const std::string& b : boxes)
+                EXPECT_EQ(b.find("the recording is incomplete"), std::string::npos) << b;
+        }
+        EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
+
+        boxes.clear();
+        ASSERT_EQ(commands->OpenDataFile(path, false, false), 1);
+        auto* reopened =
+            dynamic_cast<StationSessionWindow*>(container->GetWindow(container->GetCount() - 1));
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_NE(reopened, &w);
+        const std::vector<StationShownValues> back = ShownStations(*reopened->GetStationSession());
+        std::vector<StationShownValues> stored;
+        for (const StationShownValues& v : shown)
+            if (std::find(lacking.begin(), lacking.end(), v.number) == lacking.end())
+                stored.push_back(v);
+        ASSERT_EQ(back.size(), stored.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].edge, stored[i].edge);
+            EXPECT_EQ(back[i].location, stored[i].location);
+            EXPECT_EQ(back[i].time, stored[i].time);
+            EXPECT_FLOAT_EQ(back[i].depth, stored[i].depth);
+            EXPECT_FLOAT_EQ(back[i].velocity, stored[i].velocity);
+            // A station's discharge takes its width from its neighbours: only a file
+            // that lacks none of them gives the window's.
+            if (!c.fillAgain) {
+                EXPECT_NEAR(back[i].q, stored[i].q, 1e-9);
+            }
+        }
+        if (c.fillAgain) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("incomplete or damaged"), std::string::npos) << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        }
+        sectionOf = nullptr;
+        container->CloseSessionWindow(reopened);
+        container->CloseSessionWindow(&w);
+        ui::Application::Instance()->ProcessPendingEvents();
+    }
 }
 
 // A user whose documents folder does not exist yet records into a new one. Where no

@@ -6,6 +6,7 @@
 // past a file-size limit fails in words without ending it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -221,6 +222,34 @@ TEST_F(StationaryRun, ADownloadPastTheFileSizeLimitFailsInWordsAndTheProgramGoes
              "TESSARO_RUN_COMMANDS=FileNewManual@300,DownloadAll@+1000"},
             12000, "400"));
     EXPECT_NE(log.find("25226"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+    sim.Signal(SIGTERM);
+    EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
+}
+
+// The data file fills during the first station ("ulimit -f") and the program's window is
+// closed without End Transect: the close tells in a box, not only in the log, that the
+// file is incomplete and which station it lacks.
+TEST_F(StationaryRun, ClosingDuringASectionWhoseFileFilledTellsWhatTheFileLacks) {
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--stationary"}));
+    std::string device;
+    ASSERT_TRUE(sim.ReadLine(device, ChildProcess::Clock::now() + std::chrono::seconds(20)))
+        << "tessaro-sim printed no terminal within 20 s";
+    // 70 blocks: the file's start, the start edge and a few of the station's samples.
+    ASSERT_NO_FATAL_FAILURE(
+        Run({"TESSARO_CONNECT_PORT=" + device + "@57600", "TESSARO_ANSWER_DIALOGS=1",
+             "TESSARO_RUN_COMMANDS=FileNew@300,F5@+1000"},
+            9000, "70"));
+    // The last box, up to the next log line (the log line of the close says the same).
+    const size_t last = log.rfind("message box answered: ");
+    ASSERT_NE(last, std::string::npos) << log;
+    const std::string box =
+        log.substr(last, std::min(log.find("\nerror ", last), log.find("\ninfo ", last)) - last);
+    EXPECT_NE(box.find("does not hold these stations, which could not be written to it: 2."),
+              std::string::npos)
+        << "the close's box names the station being measured\n"
+        << log;
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
     sim.Signal(SIGTERM);
     EXPECT_TRUE(sim.WaitExit(std::chrono::seconds(10)));
