@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -32,7 +33,9 @@
 #include "platform/ui/ui_private.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
+#include "platform/ui/grab.h"
 #include "tests/support/child_process.h"
+#include "tests/support/dialog_captions.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
 #include "tests/utilities/ui/open_connected.h"
@@ -582,6 +585,55 @@ TEST_F(ToolsTest, SigtermMidFileEndsTheProgramAsItsCloseDoesAndKeepsWhatArrivedA
     EXPECT_EQ(FilesEndingWith(folder, ".part"), std::vector<std::string>{});
     EXPECT_EQ(FilesEndingWith(folder, ".partial"),
               std::vector<std::string>{"DATA0001.zdf.partial"});
+}
+
+
+TEST_F(ToolsTest, TheRecorderDialogShowsEveryCaptionWholeInEveryLanguage) {
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    std::vector<std::string> notes;
+    // TESSARO_UTILITIES_SHOTS=<folder> saves the dialog in each language to look at.
+    const char* shots = std::getenv("TESSARO_UTILITIES_SHOTS");
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        std::map<int, std::string> english;
+        std::string where;
+        int opened = 0;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (!dynamic_cast<CDlgRecorder*>(&d)) return;
+            ++opened;
+            if (english.empty()) english = test_support::VisibleCaptions(d);
+            test_support::NoteUntranslatedAndClipped(d, where, english, notes);
+            if (shots) {
+                EXPECT_TRUE(ui::GrabToPng(d, std::string(shots) + "/recorder_" + where + "png"));
+            }
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        const int languages = main.GetItemCount(CMainDlg::kLanguage);
+        for (int i = 0; i < languages; ++i) {
+            main.SetCurSel(CMainDlg::kLanguage, i);
+            main.SelectLanguage(i);
+            where = main.GetItemString(CMainDlg::kLanguage, i) + ".";
+            main.ClickItem(CMainDlg::kRecorder);
+        }
+        EXPECT_EQ(opened, languages);
+        main.SelectLanguage(0);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+    for (const std::string& n : notes) ADD_FAILURE() << n;
 }
 
 }  // namespace
