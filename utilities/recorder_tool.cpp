@@ -109,8 +109,11 @@ bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled, std::st
     if (r == RecorderFetch::Done) return true;
     if (!partial.empty()) {
         keptSomething_ = true;
+        // By its name alone, so that the list's line shows it whole: it lies in the
+        // folder the final message names.
+        const std::string name = fs::path(partial).filename().string();
         ReportStatusError(status_, 1,
-                          Localizer::LoadStringUtf8(recorder_text::kKeptPartial, partial).c_str());
+                          Localizer::LoadStringUtf8(recorder_text::kKeptPartial, name).c_str());
     }
     if (r == RecorderFetch::Failed && AskAbort(status_, 0)) *cancelled = true;
     return false;

@@ -79,6 +79,8 @@ uint64_t WindowOf(uint32_t block, uint32_t count) { return uint64_t(block) * (co
 
 }  // namespace
 
+std::string TransferLinkGoneText() { return Localizer::LoadStringUtf8(kTransferTextLinkGoneShown); }
+
 // ---- RateWindow -----------------------------------------------------------------------
 
 void RateWindow::Add(uint32_t value) {
@@ -191,7 +193,7 @@ void FileTransfer::Fail(uint32_t code, const char* text) { error_.Set(code, text
 bool FileTransfer::CheckLinkLost() {
     if (!linkLost_ && client_ && client_->LinkGone()) {
         linkLost_ = true;
-        Fail(kTransferErrLinkGone, kTransferTextLinkGone);
+        Fail(kTransferErrLinkGone, TransferLinkGoneText().c_str());
     }
     return linkLost_;
 }

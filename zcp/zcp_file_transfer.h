@@ -75,6 +75,9 @@ inline constexpr const char* kTransferTextResponseTimeout = ErrorText(ErrorId::T
 // kb in all, the rate in kb/s and the errors; and the counted wait for an answer.
 inline constexpr uint32_t kTransferTextReading = 25250;
 inline constexpr uint32_t kTransferTextWaiting = 25251;
+// Error 570's text as the user reads it, in the user's language.
+inline constexpr uint32_t kTransferTextLinkGoneShown = 25253;
+std::string TransferLinkGoneText();
 
 // The largest block of a read or a verification (the engine's buffers).
 inline constexpr uint32_t kTransferMaxReadBlock = 49152;

@@ -363,7 +363,7 @@ bool ZfsClient::LinkGone() const { return client_ != nullptr && client_->LinkGon
 bool ZfsClient::ReadFile(const char* name, IBaseStream& destination, uint64_t offset,
                          const TransferOptions* options) {
     if (AskAbort(status_, 0)) return false;
-    if (LinkGone()) return SetError(kTransferErrLinkGone, kTransferTextLinkGone);
+    if (LinkGone()) return SetError(kTransferErrLinkGone, TransferLinkGoneText().c_str());
     const TransferOptions used = options ? *options : DefaultOptions();
     client_->FlushReader();
     client_->SendCommand("ZfsReadFile", name ? name : "");

@@ -215,7 +215,7 @@ protected:
             cancelledOn = text;
             Click(dlg);
         } else if (finishedAt == 0 && (cancelledAt != 0 || !cancel_) &&
-                   dlg.GetItemText(StatusDlg::kCancelButton) == "Close") {
+                   dlg.GetItemText(StatusDlg::kCancelButton) == Localizer::LoadStringUtf8(25008)) {
             finishedAt = platform::TickCountMs();
             finalText = text;
             for (const StatusMessage& m : dlg.Messages()) listed.push_back(Utf16ToUtf8(m.text));
@@ -246,7 +246,7 @@ struct CancelledDownload {
 // Close on the final message; onStatus sees the status texts on the way.
 void DownloadOnPort(uint16_t comPort, const TempFolder& home, CancelledDownload& out,
                     bool cancel, ITransferClock* clock = nullptr,
-                    std::function<void(const std::string&)> onStatus = {}) {
+                    std::function<void(const std::string&)> onStatus = {}, int language = 0) {
     out.documents = home.File("Documents");
     std::filesystem::create_directories(out.documents);
     setenv("XDG_DOCUMENTS_DIR", out.documents.c_str(), 1);
@@ -255,6 +255,7 @@ void DownloadOnPort(uint16_t comPort, const TempFolder& home, CancelledDownload&
     {
         CMainDlg main;
         EXPECT_TRUE(OpenConnected(main, comPort));
+        main.SelectLanguage(language);
         main.Session().FileSystem().SetTransferClock(clock);
         ProgressPresser presser(main, cancel);
         presser.onStatus = std::move(onStatus);
@@ -274,6 +275,7 @@ void DownloadOnPort(uint16_t comPort, const TempFolder& home, CancelledDownload&
         out.cancelledOn = presser.cancelledOn;
         out.finalText = presser.finalText;
         out.listed = presser.listed;
+        main.SelectLanguage(0);
         main.CloseProgram(ui::kIdCancel);
     }
     setenv("PATH", path.c_str(), 1);
@@ -288,7 +290,9 @@ void DownloadOnPort(uint16_t comPort, const TempFolder& home, CancelledDownload&
 // As DownloadOnPort, from a simulated instrument in this process holding the files.
 void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
                               const TempFolder& home, CancelledDownload& out, bool cancel,
-                              ITransferClock* clock = nullptr) {
+                              ITransferClock* clock = nullptr,
+                              std::function<void(const std::string&)> onStatus = {},
+                              int language = 0) {
     sim::SimConfig config;
     std::string reason;
     ASSERT_TRUE(
@@ -299,7 +303,7 @@ void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
     ASSERT_TRUE(instrument.Start());
     const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
     ASSERT_NE(comPort, 0);
-    DownloadOnPort(comPort, home, out, cancel, clock);
+    DownloadOnPort(comPort, home, out, cancel, clock, std::move(onStatus), language);
     platform::UnregisterComPort(comPort);
     instrument.Stop();
 }
@@ -367,7 +371,7 @@ TEST_F(ToolsTest, AnInstrumentFallenSilentMidFileIsWaitedForItsMinuteInCountedSe
     };
     EXPECT_TRUE(listed("DATA0001.zdf successfully downloaded"));
     EXPECT_TRUE(listed("Communication timeout."));
-    EXPECT_TRUE(listed("What arrived is kept as " + d.folder + "DATA0002.zdf.partial"));
+    EXPECT_TRUE(listed("What arrived is kept as DATA0002.zdf.partial"));
     EXPECT_TRUE(listed("Unable to download file DATA0002.zdf"));
     std::printf("silent instrument: final message %llu ms after Recorder was pressed\n",
                 static_cast<unsigned long long>(d.finishedAt - d.startedAt));
@@ -511,6 +515,7 @@ TEST_F(ToolsTest, AnInstrumentKilledMidFileEndsTheDownloadAtOnceAndTheFinalMessa
     EXPECT_TRUE(listed("DATA0001.zdf successfully downloaded"));
     EXPECT_TRUE(listed("The link to the system is gone: its port hung up."));
     EXPECT_TRUE(listed("Unable to download file DATA0002.zdf"));
+    EXPECT_TRUE(listed("What arrived is kept as DATA0002.zdf.partial"));
     // Nothing is tried after the file the link was lost on.
     for (const std::string& line : d.listed)
         EXPECT_EQ(line.find("DATA0003"), std::string::npos) << line;
@@ -634,6 +639,38 @@ TEST_F(ToolsTest, TheRecorderDialogShowsEveryCaptionWholeInEveryLanguage) {
     platform::UnregisterComPort(comPort);
     instrument.Stop();
     for (const std::string& n : notes) ADD_FAILURE() << n;
+}
+
+
+TEST_F(ToolsTest, TheProgressLineOfAFileBeingReadIsInTheLanguageShown) {
+    const struct {
+        int language;  // in the main dialog's list
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {5, "Lese DATA0001.zdf (", " Fehler)..."},
+        {8, "DATA0001.zdf を読み込み中 (", " 件)..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        auto files = std::make_shared<sim::SimFileService>();
+        files->PutFile({"DATA0001.zdf", 0, 0, std::string(4 << 20, 'a')});
+        std::vector<std::string> reading;
+        CancelledDownload d;
+        ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(
+            files, home, d, false, nullptr,
+            [&](const std::string& text) {
+                if (text.find("DATA0001.zdf") != std::string::npos &&
+                    text.find("kb/s") != std::string::npos)
+                    reading.push_back(text);
+            },
+            c.language));
+        ASSERT_FALSE(reading.empty()) << "no progress line while the file was read";
+        for (const std::string& text : reading) {
+            EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+            EXPECT_TRUE(text.ends_with(c.end)) << text;
+        }
+    }
 }
 
 }  // namespace
