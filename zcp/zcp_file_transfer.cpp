@@ -554,6 +554,8 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                     }
                     if (eof && reply.length == 0) {
                         endOfFile_ = true;
+                        ShowProgress(status, std::max<uint32_t>(Kb(received), 1),
+                                     std::max<uint32_t>(Kb(received), 1));
                         Close(status);
                         return true;
                     }
