@@ -774,7 +774,7 @@ TEST_F(ProgramCommands, ARecorderDownloadEndsAtOnceInWordsWhenTheInstrumentIsKil
         ChildProcess sim;
         ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river",
                                "--recorder-file",
-                               c.kill ? "BIG.tsdr:16777216" : "small.tsdr:3000"}));
+                               c.kill ? "BIG.tsdr:67108864" : "small.tsdr:3000"}));
         std::string path;
         ASSERT_TRUE(sim.ReadLine(path, ChildProcess::Clock::now() + std::chrono::seconds(20)))
             << "tessaro-sim printed no terminal within 20 s";

@@ -487,7 +487,7 @@ TEST_F(ToolsTest, AnInstrumentKilledMidFileEndsTheDownloadAtOnceAndTheFinalMessa
     SimProgramPort instrument;
     ASSERT_TRUE(instrument.Start({"--rate", "115200", "--line", "text 2 TQ", "--line",
                                   "version 412", "--recorder-file", "DATA0001.zdf:3000",
-                                  "--recorder-file", "DATA0002.zdf:16777216",
+                                  "--recorder-file", "DATA0002.zdf:67108864",
                                   "--recorder-file", "DATA0003.zdf:3000"}));
     uint64_t killedAt = 0;
     CancelledDownload d;
@@ -540,7 +540,7 @@ TEST_F(ToolsTest, ADownloadIntoAFolderThatHoldsTheFileNamesTheCopyAsItIsSaved) {
 
 TEST_F(ToolsTest, SigtermMidFileEndsTheProgramAsItsCloseDoesAndKeepsWhatArrivedAsPartial) {
     auto files = std::make_shared<sim::SimFileService>();
-    files->PutFile({"DATA0001.zdf", 0, 0, std::string(16 << 20, 'a')});
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(64 << 20, 'a')});
     sim::SimConfig config;
     std::string reason;
     ASSERT_TRUE(
