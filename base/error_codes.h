@@ -34,7 +34,7 @@ inline constexpr uint32_t kZcpErrTimeout = 754;
 inline constexpr uint32_t kZcpErrBaudTest = 518;
 inline constexpr uint32_t kZcpErrBaudRefused = 519;
 // The services keep their own names for their codes, beside their clients: flash 545
-// (zcp/fls_client.h), file transfer 562 to 569 (zcp/zcp_file_transfer.h), text export
+// (zcp/fls_client.h), file transfer 562 to 570 (zcp/zcp_file_transfer.h), text export
 // 609 (records/table_text_export.h), ZDFF reading 610 to 615 (records/zdff_file.h), data
 // set loading 616 and 617 (records/zdff_loader.h), items of a measurement file that the
 // session skips 618 (measurement/session.h), measurement file creation 33797 and
@@ -78,6 +78,8 @@ enum class ErrorId : uint16_t {
     TransferFileWrite,
     TransferInconsistency,
     TransferTimeout,
+    // 570
+    TransferLinkGone,
     // 609
     TextExportCreate,
     // 610 .. 615
@@ -196,6 +198,7 @@ inline constexpr ErrorMessage kErrorMessages[] = {
     TESSARO_ERROR(TransferFileWrite, 567, "File write failed"),
     TESSARO_ERROR(TransferInconsistency, 568, "Inconsistency found at (pos %llu-%llu)."),
     TESSARO_ERROR(TransferTimeout, 569, "Communication timeout."),
+    TESSARO_ERROR(TransferLinkGone, 570, "The link to the system is gone: its port hung up."),
     TESSARO_ERROR(TextExportCreate, 609, "Failed to create file."),
     TESSARO_ERROR(ZdffSeekStartFailed, 610, "Failed to set file position at 0."),
     TESSARO_ERROR(ZdffReadStartFailed, 610, "Failed to read ZDFF start section."),

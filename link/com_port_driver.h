@@ -81,6 +81,7 @@ public:
     // True when the other end of the port is gone (it hung up or reports an error); takes
     // no lock and does not wait, so the user-interface thread may ask it at any time.
     bool HungUp();
+    bool OtherEndGone() override { return HungUp(); }
     // Reads the line settings and writes them back unchanged.
     bool ReapplyState();
 

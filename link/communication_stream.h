@@ -20,6 +20,9 @@ public:
     virtual bool WaitForBytes(uint32_t n, uint32_t timeoutMs) = 0;
     // Reads what is waiting, up to max bytes; answers the count (0 on failure).
     virtual uint32_t ReadAvailable(void* buffer, uint32_t max) = 0;
+    // True when the other end is gone for good (a port that hung up); does not wait and
+    // takes no lock. Streams that cannot tell answer false.
+    virtual bool OtherEndGone() { return false; }
 
 protected:
     ~ICommunicationStream() override = default;

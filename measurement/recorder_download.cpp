@@ -75,6 +75,10 @@ RecorderDownloadReport DownloadRecorder(ZfsClient& fileSystem, const RecorderFil
             status, 1,
             (Localizer::LoadStringUtf8(download_text::kUnableToDownload) + " " + entry->name)
                 .c_str());
+        if (r == RecorderFetch::Failed && fileSystem.LinkGone()) {
+            report.linkLostOn = entry->name;
+            break;
+        }
     }
     using O = RecorderDownloadReport::Outcome;
     const bool anyFailed = !report.failed.empty() || !report.refused.empty();

@@ -11,7 +11,7 @@
 // keeps the new file as "<stem>(n)<ext>", the name listed in the report);
 // a failed file is reported to the status handler's error handler and the download goes
 // on; the status handler's abort (checked before each file and after a failed one)
-// stops it.
+// stops it, and so does a link whose port hung up (the report names the file).
 //
 // User-interface thread; the client and the status handler are borrowed.
 #pragma once
@@ -36,6 +36,8 @@ inline constexpr uint32_t kOldBaud = 25225;
 inline constexpr uint32_t kFailedSome = 25226;
 inline constexpr uint32_t kCancelled = 25227;
 inline constexpr uint32_t kAllDownloaded = 25228;
+// "The system's port hung up while %1 was read: ..." (the file the link was lost on).
+inline constexpr uint32_t kLinkGone = 25252;
 }  // namespace recorder_download_text
 
 struct RecorderDownloadRequest {
@@ -53,6 +55,9 @@ struct RecorderDownloadReport {
     Outcome outcome = Outcome::Done;
     std::string folder;  // the day folder (ends in '/')
     std::vector<std::string> downloaded, skipped, refused, failed;
+    // The file during which the link's other end went (its port hung up); empty while
+    // the link held. The download ends with that file: nothing after it can be read.
+    std::string linkLostOn;
 };
 
 // True when the file is left out under the request's skip rules.

@@ -167,6 +167,7 @@ std::unique_ptr<ComPortDriver> Session::ReleaseSerialPort() {
 }
 
 bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
+    client_.WatchLink(stream);
     if (stream == nullptr) {
         // The sample queue goes first: it is a channel of the client's router.
         if (collector_) collector_->EnableDataQueue(false);

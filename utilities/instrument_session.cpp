@@ -21,6 +21,7 @@ InstrumentSession::~InstrumentSession() {
 }
 
 void InstrumentSession::SetStream(ICommunicationStream* stream) {
+    client_.WatchLink(stream);
     if (!stream) {
         client_.Attach(nullptr, nullptr);
         reader_.Attach(nullptr, kReceiveBufferSize);

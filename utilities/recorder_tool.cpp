@@ -102,14 +102,19 @@ void RecorderTool::RestoreSpeed(bool downloadShown) {
     if (!downloadShown) ui_.CloseStatus();
 }
 
-bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled) {
+bool RecorderTool::FetchFile(const ZfsFileEntry& entry, bool* cancelled, std::string* savedAs) {
     std::string partial;
     const RecorderFetch r =
-        FetchRecorderFile(session_.FileSystem(), folder_, entry.name, nullptr, &partial);
+        FetchRecorderFile(session_.FileSystem(), folder_, entry.name, savedAs, &partial);
     if (r == RecorderFetch::Done) return true;
-    if (!partial.empty())
+    if (!partial.empty()) {
+        keptSomething_ = true;
+        // By its name alone, so that the list's line shows it whole: it lies in the
+        // folder the final message names.
+        const std::string name = fs::path(partial).filename().string();
         ReportStatusError(status_, 1,
-                          Localizer::LoadStringUtf8(recorder_text::kKeptPartial, partial).c_str());
+                          Localizer::LoadStringUtf8(recorder_text::kKeptPartial, name).c_str());
+    }
     if (r == RecorderFetch::Failed && AskAbort(status_, 0)) *cancelled = true;
     return false;
 }
@@ -145,11 +150,15 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
     ui_.ShowStatusById(recorder_text::kDownloading, true, true, true);
     session_.FileSystem().SetErrorHandler(status_);
     bool failed = false, cancelled = false;
+    std::string linkLostOn;
+    keptSomething_ = false;
     for (const ZfsFileEntry* entry : wanted) {
-        if (FetchFile(*entry, &cancelled)) {
+        // A taken name keeps the new file under another: the line names the file as saved.
+        std::string savedAs;
+        if (FetchFile(*entry, &cancelled, &savedAs)) {
+            keptSomething_ = true;
             ShowStatusText(
-                status_,
-                (entry->name + Localizer::LoadStringUtf8(recorder_text::kDownloaded)).c_str());
+                status_, (savedAs + Localizer::LoadStringUtf8(recorder_text::kDownloaded)).c_str());
             continue;
         }
         if (cancelled) break;
@@ -157,14 +166,25 @@ RecorderTool::Result RecorderTool::Download(bool all, const std::vector<int>& ro
         ReportStatusError(
             status_, 1,
             (Localizer::LoadStringUtf8(recorder_text::kUnableToDownload) + " " + entry->name).c_str());
+        // A port that hung up ends the download here: nothing after this file can come.
+        if (session_.FileSystem().LinkGone()) {
+            linkLostOn = entry->name;
+            break;
+        }
     }
-    if (raise) RestoreSpeed(true);
+    if (raise && linkLostOn.empty()) RestoreSpeed(true);
     const uint32_t outcome = failed      ? recorder_text::kFailedSome
                              : cancelled ? recorder_text::kCancelled
                                          : recorder_text::kAllDownloaded;
-    ui_.ShowFinalMessage(Localizer::LoadStringUtf8(outcome) + "\n" +
-                         Localizer::LoadStringUtf8(recorder_text::kFilesAreIn, folder_));
-    if (openFolder) openFolder(folder_);
+    std::string text = Localizer::LoadStringUtf8(outcome);
+    if (!linkLostOn.empty())
+        text += "\n" + Localizer::LoadStringUtf8(recorder_text::kLinkGone, linkLostOn);
+    // The folder on a line of its own: the window wraps a long line, never cuts it.
+    text += "\n" + Localizer::LoadStringUtf8(recorder_text::kFilesAreIn, folder_);
+    ui_.ShowFinalMessage(text);
+    // A download that kept nothing leaves nothing to look at in the folder.
+    if (openFolder && keptSomething_) openFolder(folder_);
+    if (!linkLostOn.empty()) return Result::LinkLost;
     return failed ? Result::Failed : cancelled ? Result::Cancelled : Result::Done;
 }
 

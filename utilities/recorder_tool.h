@@ -6,7 +6,8 @@
 // Bluetooth serial modem or the do-not-force box is ticked), finds the instrument again,
 // fetches each file into "<name>.part" and renames it to the name once it is complete,
 // brings the link back to 57600, shows the final message with the folder the files went
-// to and opens the folder in the desktop's file manager. Cancel in the progress window
+// to and opens the folder in the desktop's file manager when anything was kept there. A
+// link whose port hung up ends the download at once, said in the final message. Cancel in the progress window
 // stops the file being read at once. What arrived of a file that failed or was cancelled
 // is kept as "<name>.partial" and named in the progress window's list. File names
 // come from the instrument: only a plain name (no folder parts, no "..", no control
@@ -66,7 +67,8 @@ public:
     static constexpr uint32_t kHighestRate = 460800;
     static constexpr uint32_t kUsualRate = 57600;
 
-    enum class Result { Nothing, NoSelection, InstrumentLost, NoFolder, Done, Failed, Cancelled };
+    // LinkLost: the link's port hung up during a file; the download ended with it.
+    enum class Result { Nothing, NoSelection, InstrumentLost, NoFolder, Done, Failed, Cancelled, LinkLost };
 
     RecorderTool(InstrumentSession& session, IUtilitiesFrontEnd& ui, IStatusHandler* status,
                  bool doNotForce, uint32_t linkKind);
@@ -98,7 +100,8 @@ public:
 private:
     bool RaiseSpeed();
     void RestoreSpeed(bool downloadShown);
-    bool FetchFile(const ZfsFileEntry& entry, bool* cancelled);
+    // The name the file was saved under goes to savedAs.
+    bool FetchFile(const ZfsFileEntry& entry, bool* cancelled, std::string* savedAs);
 
     InstrumentSession& session_;
     IUtilitiesFrontEnd& ui_;
@@ -109,6 +112,7 @@ private:
     uint64_t total_ = 0;
     uint64_t free_ = 0;
     std::string folder_;
+    bool keptSomething_ = false;  // a file or a partial file of this download is in folder_
 };
 
 }  // namespace tessaro

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/time_base.h"
+#include "link/communication_stream.h"
 #include "zcp/zcp_router.h"
 
 namespace tessaro {
@@ -137,6 +138,8 @@ bool ZcpClient::Poll() { return reader_ != nullptr && reader_->Poll(); }
 void ZcpClient::FlushReader() {
     if (reader_) reader_->Flush();
 }
+
+bool ZcpClient::LinkGone() { return watched_ != nullptr && watched_->OtherEndGone(); }
 
 // ---- sending --------------------------------------------------------------------------
 

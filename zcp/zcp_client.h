@@ -25,6 +25,7 @@
 namespace tessaro {
 
 class ZcpPacketRouter;
+class ICommunicationStream;
 class ICommunicationStreamRS232;
 
 // What a ShortSystemInfo packet (system packet, subtype 2) says; 88 bytes in memory.
@@ -94,6 +95,13 @@ public:
     IZcpWriter* GetWriter() { return writer_; }
     bool Poll();
     void FlushReader();
+    // The stream the link runs over (not owned; null: none), asked by LinkGone whether its
+    // other end is gone. The owner sets it with the reader and clears it before the
+    // stream goes.
+    void WatchLink(ICommunicationStream* stream) { watched_ = stream; }
+    // True when the watched stream's other end is gone (a port that hung up): no answer
+    // can come, so waits on the link end at once. Does not wait.
+    bool LinkGone();
 
     // ---- sending (the writer's result; false without a writer) ----
     bool SendPacket(const ZcpPacket& packet);
@@ -173,6 +181,7 @@ private:
 
     IZcpReader* reader_ = nullptr;
     IZcpWriter* writer_ = nullptr;
+    ICommunicationStream* watched_ = nullptr;
     std::unique_ptr<ZcpPacketRouter> router_;
     ByteArray outBuffer_;
     ZcpPacket out_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/localizer.h"
 #include "platform/kernel/stopwatch.h"
 #include "zcp/zcp_block_codec.h"
 #include "zcp/zcp_checksum.h"
@@ -49,6 +50,13 @@ void TransferPut16(uint8_t* p, uint16_t v) {
 
 uint32_t Kb(uint64_t bytes) { return uint32_t(bytes / 1024); }
 
+std::string TransferNumberText(uint64_t value) { return std::to_string(value); }
+
+// "Waiting for the system's answer: <n>s...": the seconds since the last reply.
+std::string TransferWaitText(uint64_t silentMs) {
+    return Localizer::LoadStringUtf8(kTransferTextWaiting, TransferNumberText(silentMs / 1000));
+}
+
 // Reads exactly n bytes unless the stream ends or fails; the count goes to got.
 bool ReadFully(IBaseStream& stream, uint8_t* out, uint32_t n, uint32_t* got) {
     *got = 0;
@@ -70,6 +78,8 @@ uint32_t ReadBlockSize(const TransferOptions& options) {
 uint64_t WindowOf(uint32_t block, uint32_t count) { return uint64_t(block) * (count ? count : 1); }
 
 }  // namespace
+
+std::string TransferLinkGoneText() { return Localizer::LoadStringUtf8(kTransferTextLinkGoneShown); }
 
 // ---- RateWindow -----------------------------------------------------------------------
 
@@ -168,6 +178,7 @@ void FileTransfer::Init(ZcpClient* client) {
 void FileTransfer::Reset() {
     error_.Clear();
     endOfFile_ = false;
+    linkLost_ = false;
     requestPosition_ = 0;
     lastWritePosition_ = 0;
     lastWriteLength_ = 0;
@@ -178,6 +189,14 @@ void FileTransfer::SetClock(ITransferClock* clock) { clock_ = clock ? clock : &g
 uint64_t FileTransfer::Now() { return clock_->NowMs(); }
 
 void FileTransfer::Fail(uint32_t code, const char* text) { error_.Set(code, text); }
+
+bool FileTransfer::CheckLinkLost() {
+    if (!linkLost_ && client_ && client_->LinkGone()) {
+        linkLost_ = true;
+        Fail(kTransferErrLinkGone, TransferLinkGoneText().c_str());
+    }
+    return linkLost_;
+}
 
 bool FileTransfer::SendRequest(uint8_t subtype, const void* data, uint16_t length) {
     return client_ != nullptr && client_->GetWriter() != nullptr &&
@@ -239,6 +258,8 @@ ZcpPacket* FileTransfer::WaitPacket(uint32_t milliseconds, IStatusHandler* statu
             if (packet->Type() == kZcp_FileTransferPacket) return packet;
             // Another user's packet: nothing else reads the link during a transfer.
         }
+        // Nothing more can come once the other end is gone: no wait runs on.
+        if (CheckLinkLost()) return nullptr;
         if (Now() - start >= milliseconds) {
             if (milliseconds > 0) Fail(kZcpErrTimeout, kTransferTextResponseTimeout);
             return nullptr;
@@ -414,6 +435,10 @@ bool FileTransfer::WriteFile(IFileStream& source, uint64_t maxLength, const Tran
                     got = true;
                 }
             }
+            if (!got && linkLost_) {
+                SendAbort();  // for the record: nobody is there to end its side
+                return false;
+            }
             if (!got) {
                 // Nothing acknowledged in time: resend from the acknowledged position,
                 // one block at a time, and halve the block after repeated time-outs.
@@ -440,10 +465,10 @@ bool FileTransfer::WriteFile(IFileStream& source, uint64_t maxLength, const Tran
             char text[80];
             if (now - lastReply <= 1000) {
                 std::snprintf(text, sizeof text, "Writing (%" PRIu32 " kb/%" PRIu32 " kb)...", Kb(acked), Kb(total));
+                ShowDetailText(status, text);
             } else {
-                std::snprintf(text, sizeof text, "Waiting %" PRIu64 "s...", (now - lastReply) / 1000);
+                ShowDetailText(status, TransferWaitText(now - lastReply).c_str());
             }
-            ShowDetailText(status, text);
             ShowProgress(status, uint32_t(acked), uint32_t(total));
             if (AskAbort(status, 0)) {
                 error_.Clear();
@@ -529,6 +554,8 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                     }
                     if (eof && reply.length == 0) {
                         endOfFile_ = true;
+                        ShowProgress(status, std::max<uint32_t>(Kb(received), 1),
+                                     std::max<uint32_t>(Kb(received), 1));
                         Close(status);
                         return true;
                     }
@@ -544,6 +571,11 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                     window = 1;
                 }
             }
+        }
+        if (!got && linkLost_) {
+            // The port hung up: nothing will answer, and the close has no one to hear it.
+            SendClose();
+            return false;
         }
         if (!got) {
             const uint64_t silent = Now() - lastReply;
@@ -573,19 +605,20 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                 sampled ? double(rates.Average())
                         : (now > started ? double(received - start) * 1000.0 / double(now - started) : 0.0);
             if (status) {
-                char text[300];
                 if (now - lastReply > 3000) {
-                    std::snprintf(text, sizeof text, "Waiting %" PRIu64 "s...", (now - lastReply) / 1000);
+                    ShowDetailText(status, TransferWaitText(now - lastReply).c_str());
                 } else {
-                    // The rate is formatted apart so that the text never follows the locale.
+                    // The numbers are formatted apart so that the text never follows the locale.
                     char rate[32];
                     auto r = std::to_chars(rate, rate + sizeof rate - 1, bytesPerSecond / 1024.0,
                                            std::chars_format::fixed, 2);
                     *r.ptr = '\0';
-                    std::snprintf(text, sizeof text, "Reading %.200s (%" PRIu32 " kb/%" PRIu32 " kb - %s kb/s - %" PRIu32 " errors)...",
-                                  name, Kb(received), Kb(end), rate, errors);
+                    const std::string text = Localizer::LoadStringUtf8(
+                        kTransferTextReading, std::string(name).substr(0, 200),
+                        TransferNumberText(Kb(received)), TransferNumberText(Kb(end)), rate,
+                        TransferNumberText(errors));
+                    ShowDetailText(status, text.c_str());
                 }
-                ShowDetailText(status, text);
                 ShowProgress(status, Kb(received), Kb(end));
                 if (AskAbort(status, 0)) {
                     error_.Clear();
@@ -595,6 +628,8 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
             }
         }
     } while (received < end);
+    // The bar ends full: its last step may have been shown a block or more before the end.
+    ShowProgress(status, std::max<uint32_t>(Kb(end), 1), std::max<uint32_t>(Kb(end), 1));
     Close(status);
     error_.Clear();  // the close's result is not the read's
     return true;
@@ -667,6 +702,10 @@ bool FileTransfer::VerifyFile(const char* displayName, IBaseStream& local, uint6
                 if (position > verified && position < requested) requested = verified;
             }
         }
+        if (!got && linkLost_) {
+            SendClose();
+            return false;
+        }
         if (!got) {
             const uint64_t silent = Now() - lastReply;
             if (silent > kVerifyStallMs) requested = verified;
@@ -681,14 +720,14 @@ bool FileTransfer::VerifyFile(const char* displayName, IBaseStream& local, uint6
         const uint64_t now = Now();
         if (now - lastProgress > kProgressEveryMs && status) {
             lastProgress = now;
-            char text[300];
             if (now - lastReply <= 1000) {
+                char text[300];
                 std::snprintf(text, sizeof text, "Verifying %.200s (%" PRIu32 " kb/%" PRIu32 " kb)...", name,
                               Kb(verified), Kb(end));
+                ShowDetailText(status, text);
             } else {
-                std::snprintf(text, sizeof text, "Waiting %" PRIu64 "s...", (now - lastReply) / 1000);
+                ShowDetailText(status, TransferWaitText(now - lastReply).c_str());
             }
-            ShowDetailText(status, text);
             ShowProgress(status, Kb(verified), Kb(end));
             if (AskAbort(status, 0)) {
                 error_.Clear();

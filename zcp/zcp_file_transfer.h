@@ -65,8 +65,19 @@ inline constexpr const char* kTransferTextFileWrite = ErrorText(ErrorId::Transfe
 inline constexpr uint32_t kTransferErrInconsistency = 568;  // the text is a format: two positions
 inline constexpr uint32_t kTransferErrTimeout = 569;
 inline constexpr const char* kTransferTextTimeout = ErrorText(ErrorId::TransferTimeout);
+// The link's other end is gone (a port that hung up): the transfer ends at once.
+inline constexpr uint32_t kTransferErrLinkGone = 570;
+inline constexpr const char* kTransferTextLinkGone = ErrorText(ErrorId::TransferLinkGone);
 inline constexpr const char* kZcpTextInvalidParameter = ErrorText(ErrorId::ZcpInvalidParameter);  // 753
 inline constexpr const char* kTransferTextResponseTimeout = ErrorText(ErrorId::TransferResponseTimeout);  // 754
+
+// The progress texts of a read, in the user's language: the name, the kb received, the
+// kb in all, the rate in kb/s and the errors; and the counted wait for an answer.
+inline constexpr uint32_t kTransferTextReading = 25250;
+inline constexpr uint32_t kTransferTextWaiting = 25251;
+// Error 570's text as the user reads it, in the user's language.
+inline constexpr uint32_t kTransferTextLinkGoneShown = 25253;
+std::string TransferLinkGoneText();
 
 // The largest block of a read or a verification (the engine's buffers).
 inline constexpr uint32_t kTransferMaxReadBlock = 49152;
@@ -151,7 +162,8 @@ public:
     // Waits for 123 (true), 125, the time or an abort (false).
     bool WaitTransferEnd(uint32_t milliseconds, IStatusHandler* status);
     // The next type-119 packet within the time (0: one poll); other packets are dropped.
-    // Null on time-out (error 754) or when the status handler asks to abort.
+    // Null on time-out (error 754), when the status handler asks to abort, or at once
+    // when the link's other end is gone (error 570, LinkLost true from then on).
     ZcpPacket* WaitPacket(uint32_t milliseconds, IStatusHandler* status);
 
     bool SendWriteData(uint32_t position, const uint8_t* data, uint16_t length);
@@ -167,6 +179,8 @@ public:
                         IStatusHandler* status);
 
     bool EndOfFile() const { return endOfFile_; }
+    // True once a wait found the link's other end gone; it stays so until Reset.
+    bool LinkLost() const { return linkLost_; }
     // Block size the last write ended with (halved after repeated time-outs).
     uint32_t LastWriteBlockSize() const { return lastWriteBlock_; }
 
@@ -177,11 +191,14 @@ private:
     void CloseAfterFailure(IStatusHandler* status);
     bool AbortWrite(IStatusHandler* status);
     bool SendRequest(uint8_t subtype, const void* data, uint16_t length);
+    // Asks the client whether the link's other end is gone; sets error 570 the first time.
+    bool CheckLinkLost();
 
     ZcpClient* client_ = nullptr;
     ITransferClock* clock_ = nullptr;
     ErrorEntry error_;
     bool endOfFile_ = false;
+    bool linkLost_ = false;
     uint64_t requestPosition_ = 0;
     uint32_t lastWritePosition_ = 0;
     uint16_t lastWriteLength_ = 0;

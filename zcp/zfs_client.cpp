@@ -358,9 +358,12 @@ bool ZfsClient::FormatVolume() {
     }
 }
 
+bool ZfsClient::LinkGone() const { return client_ != nullptr && client_->LinkGone(); }
+
 bool ZfsClient::ReadFile(const char* name, IBaseStream& destination, uint64_t offset,
                          const TransferOptions* options) {
     if (AskAbort(status_, 0)) return false;
+    if (LinkGone()) return SetError(kTransferErrLinkGone, TransferLinkGoneText().c_str());
     const TransferOptions used = options ? *options : DefaultOptions();
     client_->FlushReader();
     client_->SendCommand("ZfsReadFile", name ? name : "");

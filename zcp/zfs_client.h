@@ -91,6 +91,8 @@ public:
     void Attach(ZcpClient* client) { client_ = client; }
     void SetErrorHandler(IStatusHandler* status) { status_ = status; }
     IStatusHandler* ErrorHandler() const { return status_; }
+    // True when the link's other end is gone (ZcpClient::LinkGone): nothing can be read.
+    bool LinkGone() const;
     // The clock of the transfers (not owned; null: the steady clock).
     void SetTransferClock(ITransferClock* clock) { clock_ = clock; }
     const ErrorEntry& GetLastError() const { return error_; }

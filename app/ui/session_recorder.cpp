@@ -90,7 +90,9 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
         Log(LogLevel::Warning, kSessionRecorderLogTag, "recorder file name refused: %s",
             name.c_str());
 
-    if (raise && port->GetBaudRate() != kManualBaud) {
+    // A port that hung up has no instrument behind it to change speed with.
+    const bool linkLost = !report.linkLostOn.empty();
+    if (raise && !linkLost && port->GetBaudRate() != kManualBaud) {
         frontEnd_->ShowStatusById(rt::kOldBaud, false);
         ZcpBaudRateChange change(port, &session_->Client(), Status());
         ErrorEntry error;
@@ -105,9 +107,19 @@ bool SessionWindow::DownloadRecorderFiles(int32_t mode) {
         frontEnd_->FinishStatusById(kStringNoDocuments);
         return false;
     }
-    frontEnd_->FinishStatusById(report.outcome == O::Failed      ? rt::kFailedSome
-                                : report.outcome == O::Cancelled ? rt::kCancelled
-                                                                 : rt::kAllDownloaded);
+    if (linkLost) {
+        // Said in words, with the file it ended on: the files after it were not read.
+        Log(LogLevel::Warning, kSessionRecorderLogTag, "the port hung up during %s",
+            report.linkLostOn.c_str());
+        frontEnd_->FinishStatusText(Localizer::LoadStringUtf8(rt::kFailedSome) + "\n" +
+                                    Localizer::LoadStringUtf8(rt::kLinkGone, report.linkLostOn));
+    } else {
+        frontEnd_->FinishStatusById(report.outcome == O::Failed      ? rt::kFailedSome
+                                    : report.outcome == O::Cancelled ? rt::kCancelled
+                                                                     : rt::kAllDownloaded);
+    }
+    // A download that saved nothing leaves nothing to look at in the folder.
+    if (report.downloaded.empty()) return true;
     // The folder goes to the desktop's file manager as one argument; nothing is run. A
     // desktop without one is said, with the folder, so that the files can be found.
     if (openFolder) {

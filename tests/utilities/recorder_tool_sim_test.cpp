@@ -230,7 +230,8 @@ TEST_F(RecorderTest, AnInstrumentFallingSilentMidFileLeavesWhatArrivedAsAPartial
     EXPECT_GT(kept.size(), 0u);
     EXPECT_LT(kept.size(), big.size());
     EXPECT_EQ(kept, big.substr(0, kept.size()));
-    const std::string keptText = "What arrived is kept as " + DayFolder() + "third.dat.partial";
+    // By its name: the folder is the one the final message names.
+    const std::string keptText = "What arrived is kept as third.dat.partial";
     EXPECT_NE(std::find(events.texts.begin(), events.texts.end(), keptText), events.texts.end());
 }
 

@@ -42,6 +42,8 @@ CMainDlg::CMainDlg(DeviceScanner* scanner) : scanner_(scanner) {
 }
 
 CMainDlg::~CMainDlg() {
+    // The signals end the process again as they would without the program's window.
+    if (ui::Application* toolkit = ui::Application::Instance()) toolkit->OnStopSignal(nullptr);
     if (IsWindow()) Destroy();
     progress_.ownerWindow = nullptr;
     settings_.Save();
@@ -119,11 +121,18 @@ bool CMainDlg::OnInitDialog() {
     // without waiting for the next button.
     SetTimer(kLinkWatchTimer, kLinkWatchMs);
     // The user chooses the instrument right at start-up, once the loop runs.
-    ui::Application::Instance()->Post([handle = Handle()] {
+    ui::Application* toolkit = ui::Application::Instance();
+    toolkit->Post([handle = Handle()] {
         const auto self = [handle] { return dynamic_cast<CMainDlg*>(ui::Window::FromHandle(handle)); };
         // An unreadable settings file is told first; the program may close over the box.
         if (CMainDlg* dlg = self()) dlg->ReportUnreadableSettings();
         if (CMainDlg* dlg = self()) dlg->ConnectAndProbe();
+    });
+    // Ctrl-C and kill end the program as the window's close does, as in the other
+    // programs of the suite: the settings are saved and no file is left half-named.
+    toolkit->OnStopSignal([handle = Handle()] {
+        if (auto* self = dynamic_cast<CMainDlg*>(ui::Window::FromHandle(handle)))
+            self->RequestClose();
     });
     if (IsTabletMode()) SetTabletWindow(this);
     return true;
@@ -144,6 +153,7 @@ void CMainDlg::ReportUnreadableSettings() {
 }
 
 void CMainDlg::ConnectAndProbe() {
+    OperationScope operation(*this);
     if (connector_.Connect(false)) connector_.ProbeSystem();
     Refresh();
 }
@@ -185,6 +195,11 @@ void CMainDlg::Refresh() {
 }
 
 bool CMainDlg::OnCommand(int id, int code) {
+    OperationScope operation(*this);
+    return HandleCommand(id, code);
+}
+
+bool CMainDlg::HandleCommand(int id, int code) {
     switch (id) {
         case kChange:
             connector_.Disconnect();
@@ -260,11 +275,45 @@ void CMainDlg::OnPower(int id) {
 
 void CMainDlg::OnClose() { CloseProgram(ui::kIdCancel); }
 
+CMainDlg::OperationScope::~OperationScope() {
+    if (--dialog_.operations_ == 0 && dialog_.closeRequested_ && dialog_.IsWindow())
+        dialog_.CloseProgram(ui::kIdCancel);
+}
+
+void CMainDlg::RequestClose() {
+    if (!IsWindow()) return;
+    if (operations_ == 0) {
+        CloseProgram(ui::kIdCancel);
+        return;
+    }
+    closeRequested_ = true;
+    CancelForClose();
+    // A final message or a dialog that comes up on the way out is closed too.
+    SetTimer(kCloseTimer, 50);
+}
+
+void CMainDlg::CancelForClose() {
+    // Cancel stops the running operation at its next look at the button, and ends the
+    // wait of a final message.
+    StatusDlg& progress = progress_.Dialog();
+    if (progress.IsWindow()) progress.Cancel();
+    ui::Window* modal = ui::Application::Instance()->ActiveModalWindow();
+    if (auto* tool = dynamic_cast<ui::Dialog*>(modal); tool && tool != &progress)
+        tool->EndDialog(ui::kIdCancel);
+}
+
 void CMainDlg::OnTimer(int id) {
-    if (id == kLinkWatchTimer && connector_.LinkLost() != linkLostShown_) Refresh();
+    if (id == kLinkWatchTimer) {
+        if (connector_.LinkLost() != linkLostShown_) Refresh();
+        return;
+    }
+    if (id != kCloseTimer) return Dialog::OnTimer(id);
+    CancelForClose();
 }
 
 void CMainDlg::CloseProgram(int id) {
+    KillTimer(kCloseTimer);
+    closeRequested_ = false;
     const ui::Rect r = GetWindowRect();
     settings_.StoreWindowPlacement(r.left, r.top, r.right - r.left, r.bottom - r.top);
     const ScanTableEntry& device = connector_.SelectedDevice();

@@ -85,6 +85,12 @@ public:
     }
     // Closes the program as "Close" or Esc do (the id becomes the exit code).
     void CloseProgram(int id);
+    // Ends the program as its window's close does, also in the middle of an operation
+    // (SIGINT and SIGTERM come here): the operation under the progress window is
+    // cancelled as its Cancel button does (a file being read keeps what arrived), its
+    // final message and a tool's dialog are closed, and the program closes once the
+    // operation returned, saving its settings.
+    void RequestClose();
 
     UtilitiesSettings& Settings() { return settings_; }
     InstrumentSession& Session() { return session_; }
@@ -139,6 +145,23 @@ protected:
     void OnTimer(int id) override;
 
 private:
+    // Counts the operation of a button (or the start-up connection) while it runs; the
+    // outermost one to end carries out a close asked for meanwhile.
+    class OperationScope {
+    public:
+        explicit OperationScope(CMainDlg& dialog) : dialog_(dialog) { ++dialog_.operations_; }
+        ~OperationScope();
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+
+    private:
+        CMainDlg& dialog_;
+    };
+    static constexpr int kCloseTimer = 1;
+    bool HandleCommand(int id, int code);
+    // Cancels what runs under the program's close (see RequestClose).
+    void CancelForClose();
+
     void Retranslate();
     // The texts, the firmware button and the power buttons after a procedure.
     void Refresh();
@@ -167,6 +190,8 @@ private:
     int languageIndex_ = 0;
     bool doNotForce_ = false;
     bool linkLostShown_ = false;  // the header says that the link is lost
+    int operations_ = 0;
+    bool closeRequested_ = false;
 };
 
 }  // namespace tessaro

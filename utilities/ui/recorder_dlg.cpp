@@ -1,6 +1,9 @@
 #include "utilities/ui/recorder_dlg.h"
 
+#include <algorithm>
+
 #include "base/localizer.h"
+#include "base/ui/list_text_widths.h"
 #include "base/ui/localizer_ui.h"
 #include "platform/kernel/desktop_open.h"
 #include "utilities/ui/dialog_items.h"
@@ -36,10 +39,51 @@ ui::DialogTemplate CDlgRecorder::Template() {
 
 int CDlgRecorder::Run() { return DoModal(&main_, Template()); }
 
+void CDlgRecorder::FitButtons() {
+    // Each button as wide as its caption needs in the language shown (never narrower than
+    // the template's), the three tools from the left and Close at the right; the dialog
+    // grows when the row does not fit, the list and the space line with it.
+    const int row[] = {recorder_text::kDownloadAll, recorder_text::kDownloadSelected,
+                       recorder_text::kFormat};
+    ListTextWidths widths;
+    const auto fitted = [&](int id) {
+        std::string text;
+        for (char c : GetItemText(id))
+            if (c != '&') text += c;
+        const ui::Rect r = GetItemRect(id);
+        return ui::Rect{r.left, r.top, r.left + std::max(r.Width(), widths.Of(text)), r.bottom};
+    };
+    const ui::Rect frame = GetItemRect(kListFrame);
+    const int gap = GetItemRect(recorder_text::kDownloadSelected).left -
+                    GetItemRect(recorder_text::kDownloadAll).right;
+    const int closeGap = GetItemRect(kClose).left - GetItemRect(recorder_text::kFormat).right;
+    std::vector<ui::Rect> placed;
+    int x = frame.left;
+    for (int id : row) {
+        ui::Rect r = fitted(id);
+        r = {x, r.top, x + r.Width(), r.bottom};
+        placed.push_back(r);
+        x = r.right + gap;
+    }
+    ui::Rect close = fitted(kClose);
+    const int rowRight = placed.back().right + closeGap + close.Width();
+    const int grow = std::max(0, rowRight - frame.right);
+    for (size_t i = 0; i < placed.size(); ++i) MoveItem(row[i], placed[i]);
+    const int closeRight = frame.right + grow;
+    MoveItem(kClose, {closeRight - close.Width(), close.top, closeRight, close.bottom});
+    if (grow == 0) return;
+    MoveItem(kListFrame, {frame.left, frame.top, frame.right + grow, frame.bottom});
+    const ui::Rect space = GetItemRect(kSpace);
+    MoveItem(kSpace, {space.left, space.top, space.right + grow, space.bottom});
+    const ui::Rect outer = GetWindowRect();
+    Move({outer.left, outer.top, outer.right + grow, outer.bottom});
+}
+
 bool CDlgRecorder::OnInitDialog() {
-    CenterOnParent();
     for (int id : ItemIds()) LocalizerUi::TranslateControl(*this, id);
     SetText(Localizer::LoadStringUtf8(recorder_text::kCaption));
+    FitButtons();
+    CenterOnParent();
     // The file list covers the place holder.
     const ui::Rect r = GetItemRect(kListFrame);
     ShowItem(kListFrame, false);

@@ -33,6 +33,8 @@ protected:
 
 private:
     void FillList();
+    // Lays the button row out from the captions of the language shown.
+    void FitButtons();
 
     CMainDlg& main_;
     RecorderTool tool_;

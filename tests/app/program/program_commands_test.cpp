@@ -53,6 +53,7 @@
 #include "sim/sim_river.h"
 #include "sim/sim_samples.h"
 #include "tests/measurement/recording_readback.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_file.h"
 #include "tests/support/sim_clock_script.h"
@@ -90,6 +91,9 @@ public:
     }
     ~ResultCloser() override { Destroy(); }
     std::vector<std::string> results;
+    // When each was seen (steady clock), and whether its progress bar stood full then.
+    std::vector<uint64_t> resultAt;
+    std::vector<bool> barFull;
 
 protected:
     void OnTimer(int) override {
@@ -98,6 +102,10 @@ protected:
             d.GetItemText(StatusDlg::kCancelButton) != Localizer::LoadStringUtf8(25008))
             return;
         results.push_back(d.GetItemText(StatusDlg::kStatusLine));
+        resultAt.push_back(platform::TickCountMs());
+        int low = 0, high = 0;
+        d.GetProgressRange(&low, &high);
+        barFull.push_back(d.IsProgressBarShown() && high > low && d.GetProgressPos() == high);
         d.ClickItem(StatusDlg::kCancelButton);
     }
 
@@ -126,12 +134,12 @@ protected:
         if (instrument) instrument->Stop();
     }
     // A river instrument of the fixture's script, with its sample stream and recorder.
-    void StartInstrument() {
+    void StartInstrument(std::shared_ptr<sim::SimFileService> files = nullptr) {
         instrument = std::make_unique<sim::SimInstrument>(config);
         instrument->AddService(std::make_shared<sim::SimRiverService>());
         samples = std::make_shared<sim::SimSampleStream>();
         instrument->AddService(samples);
-        instrument->AddService(std::make_shared<sim::SimFileService>());
+        instrument->AddService(files ? files : std::make_shared<sim::SimFileService>());
         ASSERT_TRUE(instrument->Start());
     }
 
@@ -712,6 +720,11 @@ TEST_F(ProgramCommands, ADesktopWithoutAHandlerIsToldForTheQuickStartAndTheDownl
         handed.push_back(url);
         return false;
     });
+    // A recorder with a file: the folder opens only when a download saved one.
+    instrument->Stop();
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"first.tsdr", 0, 0, std::string(3000, 'a')});
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(files));
     std::vector<std::string> results;
     EXPECT_TRUE(RunProgram(instrument->DevicePath() + "@57600", 60, [&](Application& a) {
         a.SetProgramFolder(program.string() + "/");
@@ -804,6 +817,90 @@ TEST_F(ProgramCommands, ACancelledSystemChoiceOfTheBluetoothModemIsNoFailure) {
     EXPECT_EQ(results, std::vector<std::string>{});
     EXPECT_FALSE(modem.InDataMode());
     modem.Stop();
+}
+
+
+// Calls work with the progress window's status line every 20 ms while the window is up.
+class StatusWatcher final : public ui::Window {
+public:
+    StatusWatcher(Application& app, std::function<void(const std::string&)> work)
+        : app_(app), work_(std::move(work)) {
+        if (Create(nullptr, {0, 0, 1, 1}, "", 0)) SetTimer(1, 20);
+    }
+    ~StatusWatcher() override { Destroy(); }
+
+protected:
+    void OnTimer(int) override {
+        StatusDlg& d = app_.StatusDialog().Dialog();
+        if (d.IsWindow() && d.IsVisible()) work_(Utf16ToUtf8(d.StatusText()));
+    }
+
+private:
+    Application& app_;
+    std::function<void(const std::string&)> work_;
+};
+
+// A recorder download from the simulated instrument run as a program of its own: killed
+// (SIGKILL) while the file is read, the port hangs up and the download ends at once with
+// the reason, opening no folder; read whole, the bar stands full under the final text
+// and the folder opens.
+TEST_F(ProgramCommands, ARecorderDownloadEndsAtOnceInWordsWhenTheInstrumentIsKilledMidFile) {
+    instrument->Stop();  // the fixture's own is not used here
+    const struct {
+        const char* legend;
+        bool kill;
+    } cases[] = {{"the instrument killed mid-file", true}, {"the file read whole", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ChildProcess sim;
+        ASSERT_TRUE(sim.Start({TESSARO_SIM_PROGRAM, "--rate", "57600", "--river",
+                               "--recorder-file",
+                               c.kill ? "BIG.tsdr:67108864" : "small.tsdr:3000"}));
+        std::string path;
+        ASSERT_TRUE(sim.ReadLine(path, ChildProcess::Clock::now() + std::chrono::seconds(20)))
+            << "tessaro-sim printed no terminal within 20 s";
+        std::vector<std::string> opened;
+        ui::SetDesktopOpenHook([&opened](ui::DesktopTarget, const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        uint64_t killedAt = 0;
+        std::vector<std::string> results;
+        std::vector<uint64_t> resultAt;
+        std::vector<bool> barFull;
+        EXPECT_TRUE(RunProgram(path + "@57600", 120, [&](Application& a) {
+            auto closer = std::make_unique<ResultCloser>(a);
+            AnswerYes();
+            ASSERT_EQ(a.Commands().Dispatch("FileNewManual", nullptr), 1);
+            StatusWatcher killer(a, [&](const std::string& text) {
+                if (c.kill && killedAt == 0 && text.rfind("Reading BIG.tsdr (", 0) == 0) {
+                    sim.Signal(SIGKILL);
+                    killedAt = platform::TickCountMs();
+                }
+            });
+            a.Commands().Dispatch("DownloadAll", nullptr);
+            Pump(300);
+            results = closer->results;
+            resultAt = closer->resultAt;
+            barFull = closer->barFull;
+        }));
+        ui::SetDesktopOpenHook({});
+        ASSERT_EQ(results.size(), 1u);
+        if (c.kill) {
+            ASSERT_NE(killedAt, 0u) << "the file was never read";
+            EXPECT_EQ(results[0],
+                      "Error: Failed to download all data files\n"
+                      "The system's port hung up while BIG.tsdr was read: the link is gone, and "
+                      "the download ended there.");
+            // Seen by a closer that looks every 100 ms.
+            EXPECT_LT(resultAt[0] - killedAt, 3000u) << "the download outlived its port";
+            EXPECT_TRUE(opened.empty()) << opened.front();
+        } else {
+            EXPECT_EQ(results[0], "All files successfully downloaded");
+            EXPECT_TRUE(barFull[0]) << "the bar stopped short of its end";
+            EXPECT_EQ(opened.size(), 1u);
+        }
+    }
 }
 
 }  // namespace

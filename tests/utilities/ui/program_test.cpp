@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/collection_data.h"
@@ -115,6 +116,40 @@ TEST(VardaUtilsProgram, ADamagedOrPipedSettingsFileIsToldAndKeptBesideTheNewOne)
         else EXPECT_EQ(ReadWholeFile(settings + ".damaged"), std::string("\x05\x00\x00\x00garbage", 11));
         CollectionRef tree;
         EXPECT_TRUE(tree.LoadFromFile(settings)) << "the settings written at the close";
+    }
+}
+
+
+TEST(VardaUtilsProgram, SigtermEndsItAsItsCloseDoesWithItsSettingsSaved) {
+    const struct {
+        const char* legend;
+        const char* button;  // pressed once connected ("" none)
+    } cases[] = {{"the main dialog idle", ""}, {"the recorder dialog open", "25215"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TempFolder home;
+        sim::SimConfig config;
+        std::string reason;
+        ASSERT_TRUE(config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n",
+                                       &reason))
+            << reason;
+        sim::SimInstrument instrument(config);
+        ASSERT_TRUE(instrument.Start());
+        std::map<std::string, std::string> env =
+            RunEnvironment(home, instrument.DevicePath() + "@115200", "60000");
+        if (*c.button) env["TESSARO_PRESS_BUTTON"] = c.button;
+        const std::string log = home.File("log");
+        const pid_t pid = Start(env, log);
+        ASSERT_GT(pid, 0);
+        // Long enough to connect and open the tool; the signal ends it either way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid), 2) << ReadWholeFile(log);
+        instrument.Stop();
+        CollectionRef tree;
+        EXPECT_TRUE(tree.LoadFromFile(home.Path() + "/config/Utilities/AppSettings.conf"))
+            << "no settings saved\n"
+            << ReadWholeFile(log);
     }
 }
 

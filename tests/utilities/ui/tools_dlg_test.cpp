@@ -4,6 +4,8 @@
 // main dialog's button against the simulated instrument's recorder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -30,6 +33,9 @@
 #include "platform/ui/ui_private.h"
 #include "sim/sim_files.h"
 #include "sim/sim_instrument.h"
+#include "platform/ui/grab.h"
+#include "tests/support/child_process.h"
+#include "tests/support/dialog_captions.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sampling_packets_seen.h"
 #include "tests/support/temp_folder.h"
@@ -285,12 +291,15 @@ public:
     uint64_t cancelledAt = 0, finishedAt = 0;
     std::string finalText, cancelledOn;
     std::vector<std::string> listed, waits;
+    // Sees each status text while the window is up (before any press).
+    std::function<void(const std::string&)> onStatus;
 
 protected:
     void OnTimer(int) override {
         StatusDlg& dlg = main_.Progress().Dialog();
         if (!dlg.IsWindow() || !dlg.IsVisible()) return;
         const std::string text = Utf16ToUtf8(dlg.StatusText());
+        if (onStatus) onStatus(text);
         if (text.rfind("Waiting", 0) == 0 && (waits.empty() || waits.back() != text))
             waits.push_back(text);
         if (cancel_ && cancelledAt == 0 &&
@@ -299,7 +308,7 @@ protected:
             cancelledOn = text;
             Click(dlg);
         } else if (finishedAt == 0 && (cancelledAt != 0 || !cancel_) &&
-                   dlg.GetItemText(StatusDlg::kCancelButton) == "Close") {
+                   dlg.GetItemText(StatusDlg::kCancelButton) == Localizer::LoadStringUtf8(25008)) {
             finishedAt = platform::TickCountMs();
             finalText = text;
             for (const StatusMessage& m : dlg.Messages()) listed.push_back(Utf16ToUtf8(m.text));
@@ -325,22 +334,12 @@ struct CancelledDownload {
     std::vector<std::string> listed, waits;
 };
 
-// Downloads every file of the simulated recorder through the real program's recorder
+// Downloads every file of the recorder on comPort through the real program's recorder
 // dialog, with Cancel pressed once a file is being read (unless cancel is false) and
-// Close on the final message; the transfers keep time by the clock given, if any.
-void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
-                              const TempFolder& home, CancelledDownload& out, bool cancel,
-                              ITransferClock* clock = nullptr) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
-    sim::SimInstrument instrument(config);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+// Close on the final message; onStatus sees the status texts on the way.
+void DownloadOnPort(uint16_t comPort, const TempFolder& home, CancelledDownload& out,
+                    bool cancel, ITransferClock* clock = nullptr,
+                    std::function<void(const std::string&)> onStatus = {}, int language = 0) {
     out.documents = home.File("Documents");
     std::filesystem::create_directories(out.documents);
     setenv("XDG_DOCUMENTS_DIR", out.documents.c_str(), 1);
@@ -349,8 +348,10 @@ void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
     {
         CMainDlg main;
         EXPECT_TRUE(OpenConnected(main, comPort));
+        main.SelectLanguage(language);
         main.Session().FileSystem().SetTransferClock(clock);
         ProgressPresser presser(main, cancel);
+        presser.onStatus = std::move(onStatus);
         ui::SetDialogHook([&](ui::Dialog& d) {
             auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
             if (!recorder) return;
@@ -367,17 +368,37 @@ void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
         out.cancelledOn = presser.cancelledOn;
         out.finalText = presser.finalText;
         out.listed = presser.listed;
+        main.SelectLanguage(0);
         main.CloseProgram(ui::kIdCancel);
     }
     setenv("PATH", path.c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
     if (cancel) {
         ASSERT_NE(out.cancelledAt, 0u) << "the file was never read";
     }
     ASSERT_NE(out.finishedAt, 0u) << "no final message";
     ASSERT_FALSE(out.folder.empty());
+}
+
+// As DownloadOnPort, from a simulated instrument in this process holding the files.
+void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
+                              const TempFolder& home, CancelledDownload& out, bool cancel,
+                              ITransferClock* clock = nullptr,
+                              std::function<void(const std::string&)> onStatus = {},
+                              int language = 0) {
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    DownloadOnPort(comPort, home, out, cancel, clock, std::move(onStatus), language);
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
 }
 
 TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPartial) {
@@ -425,7 +446,8 @@ TEST_F(ToolsTest, AnInstrumentFallenSilentMidFileIsWaitedForItsMinuteInCountedSe
     for (const std::string& w : d.waits) {
         int n = -1;
         char tail[8] = {};
-        ASSERT_EQ(std::sscanf(w.c_str(), "Waiting %ds%7s", &n, tail), 2) << w;
+        ASSERT_EQ(std::sscanf(w.c_str(), "Waiting for the system's answer: %ds%7s", &n, tail), 2)
+            << w;
         EXPECT_STREQ(tail, "...") << w;
         seconds.push_back(n);
     }
@@ -442,7 +464,7 @@ TEST_F(ToolsTest, AnInstrumentFallenSilentMidFileIsWaitedForItsMinuteInCountedSe
     };
     EXPECT_TRUE(listed("DATA0001.zdf successfully downloaded"));
     EXPECT_TRUE(listed("Communication timeout."));
-    EXPECT_TRUE(listed("What arrived is kept as " + d.folder + "DATA0002.zdf.partial"));
+    EXPECT_TRUE(listed("What arrived is kept as DATA0002.zdf.partial"));
     EXPECT_TRUE(listed("Unable to download file DATA0002.zdf"));
     std::printf("silent instrument: final message %llu ms after Recorder was pressed\n",
                 static_cast<unsigned long long>(d.finishedAt - d.startedAt));
@@ -524,6 +546,228 @@ TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyThe
     }
     EXPECT_TRUE(downloadedLine);
     EXPECT_TRUE(partialLine) << "the partial file is not named";
+}
+
+
+// The simulated instrument as a program of its own, its terminal known as a COM port;
+// SIGKILL takes it away as a pulled cable does. What still runs at the end is killed.
+struct SimProgramPort {
+    ::testing::AssertionResult Start(std::vector<std::string> args) {
+        args.insert(args.begin(), TESSARO_SIM_PROGRAM);
+        if (!sim.Start(args)) return ::testing::AssertionFailure() << "tessaro-sim did not start";
+        if (!sim.ReadLine(path, ChildProcess::Clock::now() + std::chrono::seconds(20)))
+            return ::testing::AssertionFailure() << "tessaro-sim printed no terminal within 20 s";
+        comPort = platform::RegisterComPortPath(path);
+        if (comPort == 0) return ::testing::AssertionFailure() << "no COM port for " << path;
+        return ::testing::AssertionSuccess();
+    }
+    ~SimProgramPort() {
+        if (comPort) platform::UnregisterComPort(comPort);
+    }
+    ChildProcess sim;
+    std::string path;
+    uint16_t comPort = 0;
+};
+
+// Every file in the day folder whose name ends with suffix.
+std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(suffix)) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(ToolsTest, AnInstrumentKilledMidFileEndsTheDownloadAtOnceAndTheFinalMessageSaysWhy) {
+    SimProgramPort instrument;
+    ASSERT_TRUE(instrument.Start({"--rate", "115200", "--line", "text 2 TQ", "--line",
+                                  "version 412", "--recorder-file", "DATA0001.zdf:3000",
+                                  "--recorder-file", "DATA0002.zdf:67108864",
+                                  "--recorder-file", "DATA0003.zdf:3000"}));
+    uint64_t killedAt = 0;
+    CancelledDownload d;
+    ASSERT_NO_FATAL_FAILURE(DownloadOnPort(
+        instrument.comPort, home, d, false, nullptr, [&](const std::string& text) {
+            if (killedAt == 0 && text.rfind("Reading DATA0002.zdf (", 0) == 0) {
+                instrument.sim.Signal(SIGKILL);
+                killedAt = platform::TickCountMs();
+            }
+        }));
+    ASSERT_NE(killedAt, 0u) << "the second file was never read";
+    // The port hung up: no minute of counted waits, the end comes at once.
+    const uint64_t endMs = d.finishedAt - killedAt;
+    std::printf("kill to the final message: %llu ms\n", static_cast<unsigned long long>(endMs));
+    EXPECT_LT(endMs, 3000u);
+    EXPECT_TRUE(d.waits.empty()) << d.waits.front();
+    EXPECT_EQ(d.finalText,
+              "Error: Failed to download all data files\n"
+              "The system's port hung up while DATA0002.zdf was read: the link is gone, and the "
+              "download ended there.\nThe files are in " +
+                  d.folder);
+    const auto listed = [&](const std::string& line) {
+        return std::find(d.listed.begin(), d.listed.end(), line) != d.listed.end();
+    };
+    EXPECT_TRUE(listed("DATA0001.zdf successfully downloaded"));
+    EXPECT_TRUE(listed("The link to the system is gone: its port hung up."));
+    EXPECT_TRUE(listed("Unable to download file DATA0002.zdf"));
+    EXPECT_TRUE(listed("What arrived is kept as DATA0002.zdf.partial"));
+    // Nothing is tried after the file the link was lost on.
+    for (const std::string& line : d.listed)
+        EXPECT_EQ(line.find("DATA0003"), std::string::npos) << line;
+    EXPECT_EQ(FilesEndingWith(d.folder, ".part"), std::vector<std::string>{});
+    EXPECT_EQ(FilesEndingWith(d.folder, ".partial"),
+              std::vector<std::string>{"DATA0002.zdf.partial"});
+}
+
+TEST_F(ToolsTest, ADownloadIntoAFolderThatHoldsTheFileNamesTheCopyAsItIsSaved) {
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    CancelledDownload first, second;
+    ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(files, home, first, false));
+    ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(files, home, second, false));
+    ASSERT_EQ(first.folder, second.folder);
+    ASSERT_FALSE(first.listed.empty());
+    ASSERT_FALSE(second.listed.empty());
+    EXPECT_EQ(first.listed[0], "DATA0001.zdf successfully downloaded");
+    EXPECT_EQ(second.listed[0], "DATA0001(1).zdf successfully downloaded");
+    EXPECT_TRUE(std::filesystem::exists(second.folder + "DATA0001(1).zdf"));
+}
+
+TEST_F(ToolsTest, SigtermMidFileEndsTheProgramAsItsCloseDoesAndKeepsWhatArrivedAsPartial) {
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(64 << 20, 'a')});
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    const std::string documents = home.File("Documents");
+    std::filesystem::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", home.Path().c_str(), 1);  // no desktop opener here
+    std::string folder;
+    bool signalled = false, closed = false;
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        ProgressPresser presser(main, false);
+        presser.onStatus = [&](const std::string& text) {
+            if (!signalled && text.rfind("Reading DATA0001.zdf (", 0) == 0) {
+                signalled = true;
+                ::kill(::getpid(), SIGTERM);
+            }
+        };
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            auto* recorder = dynamic_cast<CDlgRecorder*>(&d);
+            if (!recorder) return;
+            d.ClickItem(recorder_text::kDownloadAll);
+            folder = recorder->Tool().LastFolder();
+        });
+        main.ClickItem(CMainDlg::kRecorder);
+        // The close comes once the tool returned: the window goes as its close makes it go.
+        ToolsPumpUntil([&] { return !main.IsWindow(); }, 5000);
+        closed = !main.IsWindow();
+        if (main.IsWindow()) main.CloseProgram(ui::kIdCancel);
+    }
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+    ASSERT_TRUE(signalled) << "the file was never read";
+    EXPECT_TRUE(closed) << "the program's window was still up 5 s after SIGTERM";
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(FilesEndingWith(folder, ".part"), std::vector<std::string>{});
+    EXPECT_EQ(FilesEndingWith(folder, ".partial"),
+              std::vector<std::string>{"DATA0001.zdf.partial"});
+}
+
+
+TEST_F(ToolsTest, TheRecorderDialogShowsEveryCaptionWholeInEveryLanguage) {
+    auto files = std::make_shared<sim::SimFileService>();
+    files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
+    sim::SimConfig config;
+    std::string reason;
+    ASSERT_TRUE(
+        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+        << reason;
+    sim::SimInstrument instrument(config);
+    instrument.AddService(files);
+    ASSERT_TRUE(instrument.Start());
+    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
+    ASSERT_NE(comPort, 0);
+    std::vector<std::string> notes;
+    // TESSARO_UTILITIES_SHOTS=<folder> saves the dialog in each language to look at.
+    const char* shots = std::getenv("TESSARO_UTILITIES_SHOTS");
+    {
+        CMainDlg main;
+        ASSERT_TRUE(OpenConnected(main, comPort));
+        std::map<int, std::string> english;
+        std::string where;
+        int opened = 0;
+        ui::SetDialogHook([&](ui::Dialog& d) {
+            if (!dynamic_cast<CDlgRecorder*>(&d)) return;
+            ++opened;
+            if (english.empty()) english = test_support::VisibleCaptions(d);
+            test_support::NoteUntranslatedAndClipped(d, where, english, notes);
+            if (shots) {
+                EXPECT_TRUE(ui::GrabToPng(d, std::string(shots) + "/recorder_" + where + "png"));
+            }
+            d.ClickItem(CDlgRecorder::kClose);
+        });
+        const int languages = main.GetItemCount(CMainDlg::kLanguage);
+        for (int i = 0; i < languages; ++i) {
+            main.SetCurSel(CMainDlg::kLanguage, i);
+            main.SelectLanguage(i);
+            where = main.GetItemString(CMainDlg::kLanguage, i) + ".";
+            main.ClickItem(CMainDlg::kRecorder);
+        }
+        EXPECT_EQ(opened, languages);
+        main.SelectLanguage(0);
+        main.CloseProgram(ui::kIdCancel);
+    }
+    platform::UnregisterComPort(comPort);
+    instrument.Stop();
+    for (const std::string& n : notes) ADD_FAILURE() << n;
+}
+
+
+TEST_F(ToolsTest, TheProgressLineOfAFileBeingReadIsInTheLanguageShown) {
+    const struct {
+        int language;  // in the main dialog's list
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {5, "Lese DATA0001.zdf (", " Fehler)..."},
+        {8, "DATA0001.zdf を読み込み中 (", " 件)..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        auto files = std::make_shared<sim::SimFileService>();
+        files->PutFile({"DATA0001.zdf", 0, 0, std::string(4 << 20, 'a')});
+        std::vector<std::string> reading;
+        CancelledDownload d;
+        ASSERT_NO_FATAL_FAILURE(DownloadThroughTheButton(
+            files, home, d, false, nullptr,
+            [&](const std::string& text) {
+                if (text.find("DATA0001.zdf") != std::string::npos &&
+                    text.find("kb/s") != std::string::npos)
+                    reading.push_back(text);
+            },
+            c.language));
+        ASSERT_FALSE(reading.empty()) << "no progress line while the file was read";
+        for (const std::string& text : reading) {
+            EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+            EXPECT_TRUE(text.ends_with(c.end)) << text;
+        }
+    }
 }
 
 }  // namespace
