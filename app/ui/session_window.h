@@ -88,6 +88,8 @@ inline constexpr uint32_t kRecordingKept = 29989;
 inline constexpr uint32_t kWaitingForInstrument = 29946;
 // Samples lost on the link: "%1" how many so far.
 inline constexpr uint32_t kSamplesLost = 29947;
+// Samples the link delivered a second time and that were left out: "%1" how many so far.
+inline constexpr uint32_t kSamplesRepeated = 29870;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
@@ -290,6 +292,7 @@ public:
     // Once samples of a measurement were lost on the link (the numbers of the samples
     // taken skip some), tells the user once, with how many, and logs it.
     void WarnIfSamplesLost(const ProcessStep& ps);
+    void WarnIfSamplesRepeated(const ProcessStep& ps);
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -497,6 +500,8 @@ private:
     bool silenceBoxUp_ = false;          // ... and that box is still to come or still open
     bool recordingFailureTold_ = false;  // ... that the recording lost samples to its file
     bool lossTold_ = false;              // ... that samples were lost on the link
+    bool repeatTold_ = false;            // ... that samples came a second time
+    uint64_t repeatsBeforeTransect_ = 0;  // the session's repeats when the transect began
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;
