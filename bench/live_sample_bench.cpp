@@ -125,19 +125,17 @@ void BM_LiveSamplePath(benchmark::State& state) {
         state.SkipWithError("no queue or no recording");
         return;
     }
-    // The frames of four samples, sent in turn.
-    std::vector<std::vector<sim::SimFrame>> samples;
-    for (uint32_t i = 1; i <= 4; ++i)
-        samples.push_back(sim::MeasurementFrames(sim::MakeSimSample(i)));
+    // Each sample a new one (a sample the session took already it takes as repeated by
+    // the link), made outside the timing.
     IZcpWriter* in = queue->Queue().GetWriter();
     uint32_t n = 0;
     session.lastRecordedNumber = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (const sim::SimFrame& f : samples[n % samples.size()]) {
+        ++n;
+        for (const sim::SimFrame& f : sim::MeasurementFrames(sim::MakeSimSample(n))) {
             in->Send(kZdfFramePacketType, f.subtype, f.payload.data(), uint16_t(f.payload.size()));
         }
-        ++n;
         state.ResumeTiming();
         if (!session.ProcessNewData()) state.SkipWithError("no sample taken");
         if (n % kRestartEvery == 0) {

@@ -54,7 +54,6 @@ struct LiveFixture {
     SystemConnection connection{session.Client(), session.SystemInfo()};
     RiverDataCollector collector{connection};
     ZcpQueueReader* queue = nullptr;
-    std::vector<std::vector<sim::SimFrame>> frames;
     uint32_t sent = 0;
     ui::Window parent;
     std::unique_ptr<ITabWindow> page;
@@ -69,7 +68,8 @@ struct LiveFixture {
         std::filesystem::remove_all(BenchFolder(), ec);
     }
     bool Feed() {
-        const std::vector<sim::SimFrame>& f = frames[sent++ % frames.size()];
+        // Each sample a new one: one the session took already it takes as repeated.
+        const std::vector<sim::SimFrame> f = sim::MeasurementFrames(sim::MakeSimSample(++sent));
         IZcpWriter* in = queue->Queue().GetWriter();
         for (const sim::SimFrame& x : f)
             in->Send(kZdfFramePacketType, x.subtype, x.payload.data(), uint16_t(x.payload.size()));
@@ -85,8 +85,6 @@ struct LiveFixture {
         session.rawVelocity = 1;
         queue = collector.EnableDataQueue(true);
         if (queue == nullptr || !session.NewInstrumentFile(u"live")) return false;
-        for (uint32_t i = 1; i <= 4; ++i)
-            frames.push_back(sim::MeasurementFrames(sim::MakeSimSample(i)));
         session.lastRecordedNumber = 0;
         for (int i = 0; i < kSamples; ++i)
             if (!Feed() || !session.ProcessNewData()) return false;

@@ -189,6 +189,7 @@ bool Session::AttachStream(ICommunicationStream* stream, bool closing) {
     samplesTaken_ = 0;
     samplesLost_ = 0;
     lastTakenNumber_ = 0;
+    repeats_.Reset();
     if (collector_) collector_->EnableDataQueue(true);
     return routed;
 }

@@ -33,6 +33,7 @@
 #include "catalogue/transect_data.h"
 #include "link/com_port_driver.h"
 #include "measurement/error_list.h"
+#include "measurement/repeated_samples.h"
 #include "measurement/session_exports.h"
 #include "measurement/session_listeners.h"
 #include "measurement/setup_variable_list.h"
@@ -134,13 +135,17 @@ protected:
 // How the live link fares, as the status strip and the side bar show it. Counted from
 // the moment the stream was attached.
 struct SessionLinkHealth {
-    uint64_t samplesTaken = 0;   // whole samples the new-data step took (listed or dropped by step)
+    // Whole samples the new-data step took (listed, or dropped by step or as a repeat).
+    uint64_t samplesTaken = 0;
     uint64_t samplesBroken = 0;  // samples the assembler refused as broken or malformed
     uint64_t framesDiscarded = 0;  // frames the reader threw away (bad checksum, cut off, too long)
     uint64_t packetsLost = 0;  // packets the router's queues dropped or refused for want of room
     // Samples that never came: the steps over more than one in the numbers of the samples
     // taken (a lower number starts a new file's count and loses nothing).
     uint64_t samplesLost = 0;
+    // Samples the link delivered again (a modem resending a chunk): dropped, neither
+    // listed nor recorded a second time.
+    uint64_t samplesRepeated = 0;
     double secondsSinceLastSample = -1;  // -1 before the first sample
     bool linkOpen = false;               // a stream is attached and open
 };
@@ -242,6 +247,8 @@ public:
     bool SamplesStopped() const { return silenceRaised_; }
     // SessionLinkHealth::samplesLost, since the stream was attached.
     uint64_t SamplesLost() const { return samplesLost_; }
+    // SessionLinkHealth::samplesRepeated, since the stream was attached.
+    uint64_t SamplesRepeated() const { return repeats_.Count(); }
     ZcpSystemInfo& SystemInfo() { return systemInfo_; }
     const ZcpSystemInfo& SystemInfo() const { return systemInfo_; }
 
@@ -530,17 +537,19 @@ public:
     // Longest base name of a recording taken from outside (the instrument's file name).
     static constexpr size_t kMaxRecordingNameLength = 100;
 
-    // Takes at most one new sample from the command object, under the lock: a sample of
-    // another step than the transect's is dropped (unless the process is 1 and the
-    // sample's step is 2 or more); while recording a sample of step 2 or more is written
-    // (a jump of more than one in the sample number sets the gap flag) and handed to the
-    // file at once; the sample is appended to the list of all samples, processed while
-    // the raw-velocity flag is set, appended to the active list, and event 3 follows.
-    // True when a sample was taken and listed.
+    // Takes at most one new sample from the command object, under the lock: a sample the
+    // link delivered again (RepeatedSampleFilter) is dropped and counted
+    // (SamplesRepeated); a sample of another step than the transect's is dropped (unless
+    // the process is 1 and the sample's step is 2 or more); while recording a sample of
+    // step 2 or more is written (a jump of more than one in the sample number sets the
+    // gap flag) and handed to the file at once; the sample is appended to the list of all
+    // samples, processed while the raw-velocity flag is set, appended to the active list,
+    // and event 3 follows. True when a sample was taken and listed.
     bool ProcessNewData();
     // ProcessNewData's step for a batch: raises kSessionSampleTaken in place of event 3
     // for a sample listed, and the caller raises event 3 once for the batch. kDropped:
-    // a sample was taken but not listed (another step); more may wait behind it.
+    // a sample was taken but not listed (a repeat or another step); more may wait behind
+    // it.
     enum class TakenSample { kNone, kDropped, kListed };
     TakenSample TakeNewSample();
     // Creates the recording "<day folder>/<name>" (the writer appends its extension) and
@@ -679,6 +688,7 @@ private:
     uint32_t lastTakenNumber_ = 0;  // the number of the last sample taken (0: none yet)
     bool recordingExpected_ = false;            // ExpectRecording
     std::vector<SampleData> heldForRecording_;  // taken while a recording was expected
+    RepeatedSampleFilter repeats_;  // samples the link delivered a second time
     bool linkAttached_ = false;   // a stream is attached
     bool linkWatched_ = false;    // attached and not yet reported closed
     bool silenceRaised_ = false;  // kSessionSamplesStopped raised since the last sample

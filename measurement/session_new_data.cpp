@@ -144,6 +144,8 @@ bool Session::NewInstrumentFile(const std::u16string& name) {
         return false;
     }
     recording = 1;
+    // The instrument's new file numbers its samples from 1 again.
+    repeats_.ForgetLast();
     sampleWriteFailures = 0;
     notedWriteFailures_ = 0;
     recordingIncomplete = false;
@@ -305,6 +307,9 @@ Session::TakenSample Session::TakeSample(bool batch) {
     }
     ++samplesTaken_;
     silenceRaised_ = false;
+    // A sample the link passed on again is measured, listed and recorded once.
+    if (repeats_.Repeated(record.data.sampleNumber, record.data.sampleTime))
+        return TakenSample::kDropped;
     const uint32_t number = record.data.sampleNumber;
     if (lastTakenNumber_ != 0 && uint64_t(number) > uint64_t(lastTakenNumber_) + 1)
         samplesLost_ += uint64_t(number) - lastTakenNumber_ - 1;
@@ -348,6 +353,7 @@ SessionLinkHealth Session::LinkHealth() {
     h.linkOpen = linkAttached_ && IsConnected();
     h.samplesTaken = samplesTaken_;
     h.samplesLost = samplesLost_;
+    h.samplesRepeated = repeats_.Count();
     h.framesDiscarded = reader_.Discards();
     if (ZcpPacketRouter* router = client_.GetRouter()) h.packetsLost = router->LostPackets();
     if (collector_) {

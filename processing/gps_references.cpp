@@ -114,14 +114,18 @@ int64_t UtcDifference(double start, double end) {
     if (!(start >= 0 && start < 1e7 && end >= 0 && end < 1e7)) return 0;
     double difference = SecondsOfDay(end) - SecondsOfDay(start);
     if (difference < 0) difference += 86400;
-    return int64_t(difference * 1000000);
+    // To the nearest microsecond: hundredths of a second held in a double are a hair
+    // off, and cut off they would fall short (0.01 s as 9999 us).
+    return RoundToInt64(difference * 1000000);
 }
 
 GroundVelocity VelocityFromFixes(double lat1, double lon1, double lat2, double lon2,
                                  int64_t intervalMicros) {
     GroundVelocity v;
+    // Compared in whole microseconds, as the interval is kept: fixes 0.01 s apart (a
+    // hundred samples a second) have their velocity.
+    if (intervalMicros < kShortestFixIntervalMicros) return v;
     const double t = double(intervalMicros) / 1000000;
-    if (t < 0.01) return v;
     const MetresPerDegreeResult perDegree = MetresPerDegree((lat1 + lat2) / 2);
     const double east = (lon2 - lon1) * perDegree.longitude;
     const double north = (lat2 - lat1) * perDegree.latitude;

@@ -72,13 +72,17 @@ private:
 };
 
 // Microseconds from one UTC time of day (hhmmss.ss) to another, a day added when the
-// end lies before the start; 0 when either is not a time of day.
+// end lies before the start, to the nearest microsecond; 0 when either is not a time of
+// day.
 int64_t UtcDifference(double start, double end);
+
+// Fixes closer together than this (0.01 s) give no GGA velocity.
+inline constexpr int64_t kShortestFixIntervalMicros = 10000;
 
 // The apparent ground velocity from fix 1 to fix 2 (degrees) over the interval (µs),
 // with the metres per degree at the mean latitude: east = -(lon2 - lon1) x metres per
 // degree of longitude x 1000 / t, north the same for latitude, rounded. (0, 0) when t
-// is below 0.01 s.
+// is below kShortestFixIntervalMicros.
 GroundVelocity VelocityFromFixes(double lat1, double lon1, double lat2, double lon2,
                                  int64_t intervalMicros);
 

@@ -235,6 +235,13 @@ bool SimConfig::ApplyLine(const std::string& line, std::string* reason) {
             faults.dropEvery = n;
         } else if (word == "corrupt" && ParseUInt(value, &n)) {
             faults.corruptEvery = n;
+        } else if (word == "repeat" && ParseUInt(value, &n)) {
+            faults.repeatTimes = n;
+            uint32_t bytes = 0;
+            std::string chunk;
+            if (in >> chunk && !ParseUInt(chunk, &bytes))
+                return Fail(reason, "fault repeat takes a chunk size in bytes");
+            faults.repeatChunk = bytes;
         } else if (word == "early-event" && ParseUInt(value, &n) && n != 0) {
             faults.earlyEventKey = n;
         } else if (word == "refuse-key" && !value.empty()) {

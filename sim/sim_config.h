@@ -34,6 +34,11 @@
 //                                default "12,0,0,140" (14.0 V in the fourth number)
 //   refuse <rate>                the instrument refuses to change to this rate
 //   fault silent | late <ms> | drop <n> | corrupt <n> | corrupt-echo
+//   fault repeat <n> [<bytes>]   each chunk of that many bytes the instrument sends goes
+//                                out n times in all, as a modem resending what it passes
+//                                on: the bytes go out as written and, once a chunk's worth
+//                                has gone, that chunk again; without <bytes> each write is
+//                                a chunk ("fault repeat 4 4096": every 4 KiB four times)
 //   fault refuse-pairing         status command 34 (pairing) gets no acknowledgement
 //   fault early-event <key>      an event entry "early" with this key goes out before the
 //                                acknowledgement of an event request (a bridge still
@@ -98,6 +103,8 @@ struct SimFaultConfig {
     uint32_t lateMs = 0;
     uint32_t dropEvery = 0;
     uint32_t corruptEvery = 0;
+    uint32_t repeatTimes = 0;  // each chunk sent this many times in all (0: once)
+    uint32_t repeatChunk = 0;  // bytes of a chunk (0: each write)
     bool corruptEcho = false;
     uint64_t earlyEventKey = 0;  // 0: none
     std::vector<std::string> refusedKeys;  // ASCII settings keys answered "ERR refused"

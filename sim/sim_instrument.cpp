@@ -48,6 +48,8 @@ bool SimInstrument::StartLine(int fd, bool socket) {
     line_->Faults().silent = config_.faults.silent;
     line_->Faults().dropEvery = config_.faults.dropEvery;
     line_->Faults().corruptEvery = config_.faults.corruptEvery;
+    line_->Faults().repeatTimes = config_.faults.repeatTimes;
+    line_->Faults().repeatChunk = config_.faults.repeatChunk;
     reader_.Attach(line_.get(), kReceiveBuffer);
     writer_.Attach(line_.get());
     sender_.Attach(&writer_);

@@ -77,6 +77,12 @@ public:
     void SetLate(uint32_t ms) { lateMs_ = ms; }
     void SetDropEvery(uint32_t n) { line_->Faults().dropEvery = n; }
     void SetCorruptEvery(uint32_t n) { line_->Faults().corruptEvery = n; }
+    // Each chunk of that many bytes sent goes out n times in all (0, 1: once; a chunk of
+    // 0 bytes is each write).
+    void SetRepeatChunks(uint32_t n, uint32_t bytes = 0) {
+        line_->Faults().repeatChunk = bytes;
+        line_->Faults().repeatTimes = n;
+    }
     void SetCorruptEcho(bool on) { corruptEcho_ = on; }
     // The instrument no longer holds the variable: a get of it is answered as an unknown
     // name (a record lost with a firmware fault).

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -111,7 +112,7 @@ bool SimLine::Write(const void* data, uint32_t n) {
     const uint32_t corruptEvery = faults_.corruptEvery.load();
     if (dropEvery == 0 && corruptEvery == 0) {
         sentCount_ += n;
-        return WriteAll(bytes, n);
+        return WriteRepeating(bytes, n);
     }
     std::vector<uint8_t> out;
     out.reserve(n);
@@ -122,7 +123,29 @@ bool SimLine::Write(const void* data, uint32_t n) {
         if (corruptEvery != 0 && sentCount_ % corruptEvery == 0) b = uint8_t(~b);
         out.push_back(b);
     }
-    return WriteAll(out.data(), uint32_t(out.size()));
+    return WriteRepeating(out.data(), uint32_t(out.size()));
+}
+
+bool SimLine::WriteRepeating(const uint8_t* p, uint32_t n) {
+    if (!WriteAll(p, n)) return false;
+    const uint32_t times = faults_.repeatTimes.load();
+    if (times <= 1) {
+        chunk_.clear();
+        return true;
+    }
+    const uint32_t size = faults_.repeatChunk.load();
+    if (size == 0) {
+        for (uint32_t i = 1; i < times; ++i)
+            if (!WriteAll(p, n)) return false;
+        return true;
+    }
+    chunk_.insert(chunk_.end(), p, p + n);
+    while (chunk_.size() >= size) {
+        for (uint32_t i = 1; i < times; ++i)
+            if (!WriteAll(chunk_.data(), size)) return false;
+        chunk_.erase(chunk_.begin(), chunk_.begin() + size);
+    }
+    return true;
 }
 
 bool SimLine::Read(void* buffer, uint32_t n, uint32_t* got) {

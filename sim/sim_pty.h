@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/communication_stream.h"
 
@@ -48,6 +49,12 @@ private:
 struct LineFaults {
     std::atomic<uint32_t> dropEvery{0};     // every n-th byte sent is lost
     std::atomic<uint32_t> corruptEvery{0};  // every n-th byte sent is inverted
+    // Each chunk of repeatChunk bytes goes out this many times in all (0 and 1: once),
+    // as a modem that resends each chunk it passes on: the bytes go out as written, and
+    // once a chunk's worth has gone out it is sent again. A chunk of 0 bytes is each
+    // write.
+    std::atomic<uint32_t> repeatTimes{0};
+    std::atomic<uint32_t> repeatChunk{0};
     std::atomic<bool> silent{false};        // nothing is sent at all
 };
 
@@ -79,6 +86,8 @@ public:
 
 private:
     bool WriteAll(const uint8_t* p, uint32_t n);
+    // Writes the bytes, then what the repeat fault sends again of them.
+    bool WriteRepeating(const uint8_t* p, uint32_t n);
 
     int fd_;
     bool socket_;
@@ -87,6 +96,7 @@ private:
     std::atomic<bool> abandoned_{false};
     std::atomic<uint64_t> noise_{0};
     uint64_t sentCount_ = 0;  // bytes offered for sending, for the drop/corrupt faults
+    std::vector<uint8_t> chunk_;  // the repeat fault's chunk gone out so far
 };
 
 }  // namespace sim

@@ -387,6 +387,7 @@ void SessionWindow::ShowStepTabs(int32_t process, int32_t step, int32_t, int32_t
             case 2:
                 OpenEdgesTab();
                 session_->Transect().ClearSamples();
+                repeatsBeforeTransect_ = session_->SamplesRepeated();
                 break;
             case 3: OpenTransectTab(); break;
             case 4: SelectTabAt(FindTab(kPageEdges)); break;
@@ -407,8 +408,14 @@ void SessionWindow::LogTransectTotal() {
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text - 1, total);
     *written.ptr = '\0';
-    Log(LogLevel::Info, kSessionWindowLogTag, "transect ended: %d samples, Total Q %s m3/s",
-        session_->Transect().ActiveSamples().Count(), text);
+    // The session counts from its link's start, which a reconnection sets back.
+    const uint64_t repeats = session_->SamplesRepeated();
+    const uint64_t repeated =
+        repeats >= repeatsBeforeTransect_ ? repeats - repeatsBeforeTransect_ : repeats;
+    Log(LogLevel::Info, kSessionWindowLogTag,
+        "transect ended: %d samples (%llu repeated by the link, left out), Total Q %s m3/s",
+        session_->Transect().ActiveSamples().Count(), static_cast<unsigned long long>(repeated),
+        text);
 }
 
 void SessionWindow::Layout() {
@@ -500,6 +507,7 @@ void SessionWindow::DataTick() {
     WarnIfInstrumentSilent(ps);
     WarnIfRecordingIncomplete();
     WarnIfSamplesLost(ps);
+    WarnIfSamplesRepeated(ps);
     // Read after the new samples are taken, so that the tick that brings data after a
     // silence shows it at once.
     const uint32_t sinceSample = collector_->SinceLastSampleMs();
@@ -551,6 +559,21 @@ void SessionWindow::WarnIfSamplesLost(const ProcessStep& ps) {
     Log(LogLevel::Warning, kSessionWindowLogTag, "%llu sample(s) lost on the link",
         static_cast<unsigned long long>(lost));
     const std::string text = SamplesLostText(lost);
+    const std::shared_ptr<bool> alive = alive_;
+    ui::Application::Instance()->Post([this, alive, text] {
+        if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);
+    });
+}
+
+void SessionWindow::WarnIfSamplesRepeated(const ProcessStep& ps) {
+    const uint64_t repeated = session_->SamplesRepeated();
+    if (repeated == 0 || repeatTold_ || ps.process == 0 || ps.step < 2) return;
+    repeatTold_ = true;
+    Log(LogLevel::Warning, kSessionWindowLogTag,
+        "%llu sample(s) came over the link a second time and were left out",
+        static_cast<unsigned long long>(repeated));
+    const std::string text =
+        Localizer::LoadStringUtf8(session_text::kSamplesRepeated, std::to_string(repeated));
     const std::shared_ptr<bool> alive = alive_;
     ui::Application::Instance()->Post([this, alive, text] {
         if (*alive) frontEnd_->Inform(0, session_text::kWarningCaption, true, text);

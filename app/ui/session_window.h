@@ -99,6 +99,8 @@ inline constexpr uint32_t kRecordingLacks = 29931;
 // The automatic MATLAB export left out for a gap in the recording, or "%1" not written.
 inline constexpr uint32_t kExportSkippedForGap = 29933;
 inline constexpr uint32_t kExportNotWritten = 29934;
+// Samples the link delivered a second time and that were left out: "%1" how many so far.
+inline constexpr uint32_t kSamplesRepeated = 29870;
 inline constexpr uint32_t kUpdatingSettings = 26915;
 inline constexpr uint32_t kSettingEdge = 26917;
 inline constexpr uint32_t kGetStationCount = 26941;
@@ -314,6 +316,7 @@ public:
     std::string RecordingEndText(bool recorded);
     // RecordingEndText in a box after the step or tick that closed the recording.
     void TellRecordingEnd(bool recorded);
+    void WarnIfSamplesRepeated(const ProcessStep& ps);
     bool SideBarShown() const { return sideBarShown_; }
     // The side bar (status strip, indicators, tabular data, step buttons, profile).
     SideBar& GetSideBar() { return *sideBar_; }
@@ -522,6 +525,8 @@ private:
     bool recordingFailureTold_ = false;  // ... that the recording lost samples to its file
     bool lossTold_ = false;              // ... that samples were lost on the link
     uint64_t lossToldCount_ = 0;         // ... and how many the last box said
+    bool repeatTold_ = false;            // ... that samples came a second time
+    uint64_t repeatsBeforeTransect_ = 0;  // the session's repeats when the transect began
     int busy_ = 0;
     std::string baudText_;
     StepHandler stepHandler_;

@@ -599,10 +599,17 @@ void SumaraPage::AddSystemTestRows(ui::HtmlElement* table) {
     const SumaraPageState& s = *state_;
     const SetupModel& setup = session_.Transect().setup;
     const bool marked = s.connected && s.systemTestResult == 0;
-    AddTextRow(table, Text(26958) + DateText(ReadStamp(setup, kTestTime), true), marked);
-    const std::string verdict = Text(SystemTestVerdict(
-        Read16(setup, kTestBattery, true), Read16(setup, kTestDigital, true),
-        Read16(setup, kTestCompass, true), Read16(setup, kTestTemperature, true)));
+    const int64_t time = ReadStamp(setup, kTestTime);
+    AddTextRow(table, Text(26958) + DateText(time, true), marked);
+    const int16_t battery = Read16(setup, kTestBattery, true);
+    const int16_t digital = Read16(setup, kTestDigital, true);
+    const int16_t compass = Read16(setup, kTestCompass, true);
+    const int16_t temperature = Read16(setup, kTestTemperature, true);
+    // A set-up whose system test never ran holds no time and no value at all: that is no
+    // battery below 12 V, and the summary report says so too.
+    const bool ran = time > 0 || battery != 0 || digital != 0 || compass != 0 || temperature != 0;
+    const std::string verdict =
+        Text(ran ? SystemTestVerdict(battery, digital, compass, temperature) : kSystemTestNotRun);
     AddTextRow(table, verdict, marked);
     if (results_) results_->systemTest = verdict;
     if (s.connected) AddTextRow(table, Text(s.systemTestResult != 0 ? 26961 : 26960), false);

@@ -111,6 +111,8 @@ public:
     // " = MM/DD/YYYY hh:mm:ss" of a time stamp; withBreaks adds two carriage returns.
     static std::string DateText(int64_t stamp, bool withBreaks);
     static constexpr uint32_t kSystemTestPassed = 26287;
+    // "System Test: Not run": the set-up holds no result of a system test.
+    static constexpr uint32_t kSystemTestNotRun = 29871;
     // The system-test verdict string (26287 to 26291) of the recorded results.
     static uint32_t SystemTestVerdict(int32_t battery, int32_t digital, int32_t compass,
                                       int32_t temperature);

@@ -101,6 +101,8 @@ bool StationDataCollector::GetNextSample(StationSampleData& out) {
         if (!SamplePlausible(out.sampleTime, out.survey)) return false;
         BoundStationSample(out);
         ++samplesTaken_;
+        // A sample the link passed on again is taken from the link but given once.
+        if (repeats_.Repeated(out.sampleNumber, out.sampleTime)) continue;
         platform::CriticalSectionLock hold(lock_);
         const uint64_t now = clock_.NowMs();
         sampleIntervalMs_ = now - lastSampleMs_;

@@ -17,6 +17,7 @@
 
 #include "base/handlers.h"
 #include "base/wait_clock.h"
+#include "measurement/repeated_samples.h"
 #include "measurement/river_data_collector.h"
 #include "measurement/sample_assembler.h"
 #include "platform/kernel/sync.h"
@@ -76,13 +77,17 @@ public:
     // The sample data queue of the link (the shared layer's).
     bool EnableDataQueue(bool enable) { return commands_.EnableDataQueue(enable) != nullptr; }
     // The next whole, plausible sample in the stationary layout, bounded; false when
-    // none is queued (an implausible one is dropped).
+    // none is queued (an implausible one is dropped). A sample the link delivered again
+    // is passed over and counted (SamplesRepeated): no station averages it twice.
     bool GetNextSample(StationSampleData& out);
     // Milliseconds since the last sample taken (or the last start or stop).
     int64_t GetMillisecondsSinceLastSample();
     uint64_t SampleIntervalMs();
-    // Samples GetNextSample has given.
+    // Samples GetNextSample has taken from the link (those it passed over as repeats
+    // included).
     uint64_t SamplesTaken() const { return samplesTaken_; }
+    // Samples the link delivered a second time, passed over.
+    uint64_t SamplesRepeated() const { return repeats_.Count(); }
 
 private:
     void StampCommand();
@@ -95,6 +100,7 @@ private:
     uint64_t lastCommandMs_ = 0;
     uint64_t sampleIntervalMs_ = 0;
     uint64_t samplesTaken_ = 0;
+    RepeatedSampleFilter repeats_;
 };
 
 }  // namespace tessaro

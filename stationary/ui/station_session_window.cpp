@@ -30,6 +30,7 @@ constexpr uint32_t kRecordingWarningCaption = 26281;  // "Warning"
 // that keeps what was recorded.
 constexpr uint32_t kInstrumentSilentText = 29988;
 constexpr uint32_t kRecordingKeptText = 29989;
+constexpr uint32_t kSamplesRepeatedText = 29870;  // "%1" samples delivered a second time
 
 }  // namespace
 
@@ -350,7 +351,23 @@ void StationSessionWindow::PollTick() {
     NotifySession(kStationEventLinkIndicator, IsWindow() ? int32_t(Handle()) : 0, linkFrame_);
     if (!*alive) return;
     WatchLinkSilence();
+    if (!*alive) return;
+    TellRepeatedSamples();
     if (*alive) SyncTimers();
+}
+
+void StationSessionWindow::TellRepeatedSamples() {
+    StationDataCollector* collector = session_->Collector();
+    const uint64_t repeated = collector ? collector->SamplesRepeated() : 0;
+    if (repeated == 0 || repeatTold_) return;
+    repeatTold_ = true;
+    Log(LogLevel::Warning, kStationSessionWindowLogTag,
+        "%llu sample(s) came over the link a second time and were passed over",
+        static_cast<unsigned long long>(repeated));
+    const std::string text =
+        Localizer::LoadStringUtf8(kSamplesRepeatedText, std::to_string(repeated));
+    BusyScope busy(*this);
+    frontEnd_->Inform(0, kRecordingWarningCaption, true, text);
 }
 
 void StationSessionWindow::WatchLinkSilence() {

@@ -278,6 +278,8 @@ private:
     void SyncTimers();
     // Tells the user once when the samples stop while a station or the preview runs.
     void WatchLinkSilence();
+    // Tells once that the link delivered samples a second time (they were passed over).
+    void TellRepeatedSamples();
 
     // The session's failed writes of its data file, kept until the window can tell them
     // (outside the session's lock and the step under way).
@@ -317,6 +319,7 @@ private:
     int64_t silenceSinceMs_ = -1;  // since then; -1: the watch starts afresh
     int64_t silenceTickMs_ = 0;    // the watch's previous tick
     bool silenceTold_ = false;
+    bool repeatTold_ = false;  // the samples the link delivered again were told
     RecordingFailures recordingFailures_;
     int tabHeight_ = kTabHeight;
     bool pollTimer_ = false;

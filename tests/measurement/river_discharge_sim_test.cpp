@@ -295,6 +295,65 @@ std::map<uint16_t, double> TotalsByReference(TransectData& t) {
     return totals;
 }
 
+// One transect of the simulator's boat at a rate (samples a second), taken by the live
+// path as the session takes it: held at the start edge for a second, across at the
+// boat's speed, held at the end edge for a second. The GGA total and track length of the
+// last sample.
+struct GgaTransect {
+    double total = 0;
+    double track = 0;
+};
+GgaTransect GgaTransectAtRate(const sim::SimRiverModel& river, uint32_t rate) {
+    const sim::SimRiverConfig& c = river.Config();
+    const double crossing = c.width - c.startDistance - c.endDistance;
+    const uint32_t held = rate, moving = uint32_t(std::ceil(crossing / c.boatSpeed * rate)) + 1;
+    sim::SimRiverBoat boat(river);
+    sim::SimSampleClock clock(1.0 / rate);
+    TransectData t;
+    t.process = 1;
+    for (uint32_t n = 1; n <= held + moving + held; ++n) {
+        const uint32_t step = n <= held ? 2 : n <= held + moving ? 3 : 4;
+        SampleRecord record;
+        record.data = boat.Next(n, step, clock.Next(846720000000000, 0));
+        if (n == 1) {
+            const SampleData& d = record.data;
+            t.setup.LoadFromSample(d.userSetup, d.adpProfile, d.extrapolationSetup, d.adpSensors,
+                                   151);  // the clocked instrument's version
+            t.BuildConfigurations();
+        }
+        t.step = int32_t(step);
+        t.ProcessLiveSample(record, n == 1);
+        t.listB.Add(record);
+    }
+    GgaTransect g;
+    if (SampleRecord* last = t.listB.Last()) {
+        for (size_t k = 0; k < last->processed.ResultCount(); ++k) {
+            const ConfigurationResult* r = last->processed.ResultAt(k);
+            if (r->configuration.TrackReference() != kReferenceGga) continue;
+            g.total = r->total;
+            g.track = r->endTrackDistance;
+        }
+    }
+    return g;
+}
+
+// Fixes 0.01 s apart, a hundred samples a second, keep their GGA velocity: the same
+// river gives the same discharge and the same track at every rate.
+TEST(RiverGgaRateTest, TheGgaTotalAndTrackDoNotDependOnTheSampleRate) {
+    const sim::SimRiverModel river(TestRiver("boat-speed 2\n"));
+    const sim::SimRiverConfig& c = river.Config();
+    const double crossing = c.width - c.startDistance - c.endDistance;
+    const GgaTransect at20 = GgaTransectAtRate(river, 20);
+    for (const uint32_t rate : {20u, 50u, 100u}) {
+        SCOPED_TRACE(std::to_string(rate) + " samples a second");
+        const GgaTransect g = GgaTransectAtRate(river, rate);
+        std::printf("%u samples a second: GGA total %.4f, track %.3f m\n", rate, g.total, g.track);
+        EXPECT_NEAR(g.total, at20.total, 0.01 * at20.total);
+        EXPECT_NEAR(g.track, crossing, 0.01 * crossing);
+    }
+    EXPECT_NEAR(at20.total, river.Truth().section, 0.05 * river.Truth().section);
+}
+
 TEST_F(RiverDischargeSimTest, GpsReferencesAgreeWithTheBottomTrackUntilTheBedMoves) {
     const double bedSpeed = 0.1;
     const struct {

@@ -7,11 +7,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,14 +71,21 @@ TEST_F(SessionRecordingTest, RecordedNumbersSetTheGapFlagOnlyAtAJumpAndTheFileRe
     const std::string base = folder.Path() + "/Bravik Data/2024_05_17/20240517120000";
     EXPECT_EQ(session->recordedPath, Utf8ToUtf16(base));
 
+    // The second 6 is the first one again (its time too), as a link that repeats bytes
+    // delivers it: neither listed nor written.
+    const struct {
+        uint32_t number;
+        bool listed;
+    } fed[] = {{5, true}, {6, true}, {6, false}, {8, true}};
     std::vector<int32_t> gaps;
-    for (uint32_t n : {5u, 6u, 6u, 8u}) {
-        ASSERT_TRUE(Feed(Numbered(n))) << n;
+    for (const auto& f : fed) {
+        EXPECT_EQ(Feed(Numbered(f.number)), f.listed) << f.number;
         gaps.push_back(session->gapFlag);
     }
     EXPECT_EQ(gaps, (std::vector<int32_t>{0, 0, 0, 1}));
     EXPECT_EQ(session->lastRecordedNumber, 8);
-    EXPECT_EQ(events.events, (std::vector<int32_t>(4, kSessionNewData)));
+    EXPECT_EQ(session->SamplesRepeated(), 1u);
+    EXPECT_EQ(events.events, (std::vector<int32_t>(3, kSessionNewData)));
     session->StopRecording();
     EXPECT_FALSE(session->recording);
     EXPECT_EQ(session->sampleWriteFailures, 0u);
@@ -85,19 +95,22 @@ TEST_F(SessionRecordingTest, RecordedNumbersSetTheGapFlagOnlyAtAJumpAndTheFileRe
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::vector<SampleData> back = ReadRecordedSamples(path);
     SampleList& all = session->Transect().listC;
-    ASSERT_EQ(all.Count(), 4);
-    ASSERT_EQ(back.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(all.Count(), 3);
+    ASSERT_EQ(back.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(std::memcmp(&back[size_t(i)], &all.At(i)->data, kSampleDataSize), 0) << i;
     }
     ZdffDataSet set;
-    EXPECT_EQ(LoadedSampleNumbers(path, set), (std::vector<uint32_t>{5, 6, 6, 8}));
+    EXPECT_EQ(LoadedSampleNumbers(path, set), (std::vector<uint32_t>{5, 6, 8}));
 
-    // A lower number after that is a gap as well.
+    // A lower number after that is a gap as well: a sample of later time, as a new file
+    // of the instrument numbers them from 1 again, so no repeat.
     session->gapFlag = 0;
     session->lastRecordedNumber = 5;
     ASSERT_TRUE(session->NewInstrumentFile(u"second"));
-    ASSERT_TRUE(Feed(Numbered(4)));
+    SampleData lower = Numbered(4);
+    lower.sampleTime = Numbered(9).sampleTime;
+    ASSERT_TRUE(Feed(lower));
     EXPECT_EQ(session->gapFlag, 1);
 
     // A new file while one is recording ends that one properly first.
@@ -458,6 +471,57 @@ TEST(SessionRecordingNamesTest, AnEmptyMeasurementFileLeavesTheRecordingStateAlo
     EXPECT_TRUE(LoadedSampleNumbers(path, set).empty());
     EXPECT_FALSE(
         session.CreateEmptyMeasurementFile(site.data(), site.size(), folder.File("no/such/x.tsd")));
+}
+
+// A link that passes every 12000 bytes on four times (a modem resending what it
+// forwards) for a dozen samples of a transect: the samples the repeated chunks hold whole
+// come again, and each is listed and recorded once, the repeats counted. (Samples cut
+// at a chunk's edge are broken, and lost as they are on such a link.) A file of the
+// instrument numbering from 1 again afterwards is no repeat.
+TEST_F(SessionRecordingTest, SamplesTheLinkRepeatsAreListedAndRecordedOnce) {
+    ASSERT_TRUE(session->NewInstrumentFile(u"repeated"));
+    for (uint32_t n = 1; n <= 3; ++n) ASSERT_TRUE(Feed(Numbered(n))) << n;
+    instrument->SetRepeatChunks(4, 12000);
+    for (uint32_t n = 4; n <= 15; ++n) live->Queue(sim::MeasurementFrames(Numbered(n)));
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (!live->Idle() && Clock::now() < until) {
+        session->ProcessNewData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(live->Idle()) << "the simulator sent no twelve samples within 20 s";
+    instrument->SetRepeatChunks(0);
+    live->Queue(sim::MeasurementFrames(Numbered(16)));
+    SampleList& all = session->Transect().listC;
+    until = Clock::now() + std::chrono::seconds(20);
+    while ((all.Count() == 0 || all.Last()->data.sampleNumber != 16) && Clock::now() < until) {
+        session->ProcessNewData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(all.Count(), 0);
+    ASSERT_EQ(all.Last()->data.sampleNumber, 16u) << "sample 16 was not listed within 20 s";
+    session->StopRecording();
+
+    std::vector<uint32_t> listed;
+    for (int i = 0; i < all.Count(); ++i) listed.push_back(all.At(i)->data.sampleNumber);
+    EXPECT_TRUE(std::adjacent_find(listed.begin(), listed.end(), std::greater_equal<>()) ==
+                listed.end())
+        << "a sample listed twice or out of order: " << testing::PrintToString(listed);
+    ZdffDataSet set;
+    const std::vector<uint32_t> recorded =
+        LoadedSampleNumbers(Utf16ToUtf8(session->recordedPath) + "r.tsdr", set);
+    std::printf("the file holds %zu samples of %zu numbers; %llu repeats dropped\n",
+                recorded.size(), std::set<uint32_t>(recorded.begin(), recorded.end()).size(),
+                static_cast<unsigned long long>(session->SamplesRepeated()));
+    EXPECT_EQ(recorded, listed);
+    EXPECT_GT(session->SamplesRepeated(), 0u) << "no repeated sample came";
+    EXPECT_EQ(session->LinkHealth().samplesRepeated, session->SamplesRepeated());
+
+    // The instrument's next file counts from 1 again, its samples later in time.
+    const uint64_t repeated = session->SamplesRepeated();
+    SampleData next = Numbered(1);
+    next.sampleTime = Numbered(17).sampleTime;
+    EXPECT_TRUE(Feed(next));
+    EXPECT_EQ(session->SamplesRepeated(), repeated);
 }
 
 }  // namespace tessaro

@@ -294,11 +294,17 @@ TEST(NavigationProcessor, UtcDifferenceCountsSecondsOfTheDay) {
                  {115959.5, 120000.25, 750000},
                  {235959.0, 1.0, 2000000},
                  {10000.0, 5959.0, 86399000000},
+                 // Hundredths of a second, which a double holds a hair off either way.
+                 {123456.78, 123456.79, 10000},
+                 {100000.00, 100000.01, 10000},
+                 {95959.99, 100000.00, 10000},
+                 {235959.99, 0.0, 10000},
                  {NAN, 1.0, 0},
                  {-1.0, 1.0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(UtcDifference(c.start, c.end), c.micros) << c.start << " to " << c.end;
     EXPECT_EQ(VelocityFromFixes(45, 10, 46, 10, 9999).north, 0) << "under 0.01 s";
+    EXPECT_NE(VelocityFromFixes(45, 10, 46, 10, 10000).north, 0) << "0.01 s";
 }
 
 // The antenna 1 m ahead (x) of the instrument, its fixes standing still while the boat

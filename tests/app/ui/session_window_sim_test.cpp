@@ -823,6 +823,47 @@ TEST_F(SessionWindowSimTest, ATickDrawsOnceForTheSamplesItTookAndLostSamplesAreT
     container->CloseAll();
 }
 
+// Samples the link delivers a second time (a modem resending what it passes on) are left
+// out of the transect: each listed once, the copies counted and told once, with how many.
+TEST_F(SessionWindowSimTest, SamplesTheLinkDeliversAgainAreLeftOutAndToldOnce) {
+    SessionWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(w = WindowAtTheStartEdge());
+    ASSERT_NE(w, nullptr);
+    Session& s = *w->GetSession();
+    ASSERT_TRUE(TakeSamples(*w, 1, 2));
+    // Sends each of n new samples twice and ticks until the window took all 2 n.
+    const auto sendTwice = [&](int n) {
+        const uint64_t until = s.LinkHealth().samplesTaken + uint64_t(2 * n);
+        for (int i = 0; i < n; ++i) {
+            SampleData sample = sim::MakeSimSample(++sampleNumber);
+            sample.step = 2;
+            samples->QueueSample(sample);
+            samples->QueueSample(sample);
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (s.LinkHealth().samplesTaken < until && std::chrono::steady_clock::now() < limit) {
+            w->DataTick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return s.LinkHealth().samplesTaken >= until;
+    };
+    const int listed = s.Transect().ActiveSamples().Count();
+    ASSERT_TRUE(sendTwice(2)) << "the window took no four samples within 20 s";
+    EXPECT_EQ(s.Transect().ActiveSamples().Count(), listed + 2);
+    EXPECT_EQ(s.SamplesRepeated(), 2u);
+    const auto repeatTold = [&] { return Told("a second time"); };
+    EXPECT_EQ(repeatTold(), 1);
+    ASSERT_FALSE(log.informArgs.empty());
+    EXPECT_EQ(log.informArgs.back().rfind("2 sample(s) of this measurement", 0), 0u)
+        << log.informArgs.back();
+    // Later copies are left out as well, and not told again.
+    ASSERT_TRUE(sendTwice(1)) << "the window took no two samples within 20 s";
+    EXPECT_EQ(s.Transect().ActiveSamples().Count(), listed + 3);
+    EXPECT_EQ(s.SamplesRepeated(), 3u);
+    EXPECT_EQ(repeatTold(), 1);
+    container->CloseAll();
+}
+
 // The instrument freezes just as the step to "Start Moving" goes out: the window says it
 // waits for the instrument, and the step goes through once the instrument answers again.
 TEST_F(SessionWindowSimTest, AnInstrumentFrozenAsAStepGoesOutIsSaidToBeWaitedFor) {

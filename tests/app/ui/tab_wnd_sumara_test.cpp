@@ -488,18 +488,26 @@ TEST_F(SumaraTest, CompositeTracksAreSwitchedOffOnceInTheLifeOfAPage) {
 TEST_F(SumaraTest, SystemTestVerdictOfTheRecordedResults) {
     struct Case {
         int32_t battery, digital, compass, temperature;
+        int64_t time;
         const char* verdict;
     };
+    const int64_t ran = CalendarToTime(2025, 6, 3, 9, 0, 0);
     const Case cases[] = {
-        {125, 0, 0, 0, "System Test: PASS"},
-        {119, 0, 0, 0, "System Test: FAIL\rBattery voltage is less than 12 volts"},
-        {125, 1, 1, 0, "System Test: FAIL\rCompass is not in working condition"},
-        {125, 1, 0, 0, "System Test: FAIL\rSD card is not in working condition"},
-        {125, 0, 0, 1, "System Test: FAIL\rTemperature sensor is not in working condition"},
+        {125, 0, 0, 0, 0, "System Test: PASS"},
+        {119, 0, 0, 0, 0, "System Test: FAIL\rBattery voltage is less than 12 volts"},
+        {125, 1, 1, 0, 0, "System Test: FAIL\rCompass is not in working condition"},
+        {125, 1, 0, 0, 0, "System Test: FAIL\rSD card is not in working condition"},
+        {125, 0, 0, 1, 0, "System Test: FAIL\rTemperature sensor is not in working condition"},
+        // A set-up that never had a system test: no time, no value. No failed battery.
+        {0, 0, 0, 0, 0, "System Test: Not run"},
+        {0, 0, 0, 0, ran, "System Test: FAIL\rBattery voltage is less than 12 volts"},
     };
     ASSERT_NO_FATAL_FAILURE(Open());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);
+        ZtsValue time;
+        time.SetTime64(c.time);
+        session->Transect().setup.SetResultValue(21012, time);
         SetResult(21008, c.battery);
         SetResult(21009, c.digital);
         SetResult(21010, c.compass);

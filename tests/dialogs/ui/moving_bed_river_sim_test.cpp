@@ -93,16 +93,17 @@ protected:
     }
 
     // One second of the instrument: the river's sample of the boat as the host's step and
-    // file say (numbered from 1 in each file, carrying the process and step, as the
-    // simulator program sends it), the host's 100 ms timer (tick) running until the session
-    // has taken it, then the rest of the second. False once over() says the run ended.
+    // file say (numbered from 1 in each file, stamped a second after the one before,
+    // carrying the process and step, as the simulator program sends it), the host's 100 ms
+    // timer (tick) running until the session has taken it, then the rest of the second.
+    // False once over() says the run ended.
     bool Second(const std::function<void()>& tick, const std::function<bool()>& over) {
         if (sim.river->FilesOpened() != files_) {
             files_ = sim.river->FilesOpened();
             number_ = 0;
         }
-        SampleData s =
-            boat.Next(++number_, sim.river->Step(), sim.river->FileName(), files_);
+        SampleData s = boat.Next(++number_, sim.river->Step(), sim::SimDefaultStamp(++streamed_),
+                                 sim.river->FileName(), files_);
         s.process = decltype(s.process)(sim.river->Process());
         s.step = decltype(s.step)(sim.river->Step());
         onboard_.Fill(s);
@@ -244,6 +245,7 @@ protected:
 private:
     uint32_t files_ = 0;
     uint32_t number_ = 0;
+    uint32_t streamed_ = 0;  // samples sent in all
     sim::SimOnboardSurvey onboard_;
 };
 

@@ -101,9 +101,9 @@ protected:
     }
 
     // The river's sample n of the boat held at a station, as tessaro-sim --stationary
-    // streams it.
-    SampleData StationSample(uint32_t n, double location) const {
-        return sim::MakeSimRiverStationSample(river, location, n, 2, 2);
+    // streams it: a second after the sample before, whatever its number.
+    SampleData StationSample(uint32_t n, double location) {
+        return sim::MakeSimRiverStationSample(river, location, n, 2, 2, ++sent_);
     }
     // Samples at the station being averaged until the station ended.
     void MeasureStation() {

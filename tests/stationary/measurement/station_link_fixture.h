@@ -97,9 +97,10 @@ protected:
         connection.reset();
         SimLinkTest::TearDown();
     }
-    // Sample n of step 2 (a station being measured) into the stream.
+    // Sample n of step 2 (a station being measured) into the stream. Its time is a second
+    // after the one sent before, as an instrument's clock goes on whatever the numbers.
     void Send(uint32_t n, uint32_t step = 2) {
-        live->Queue(sim::MeasurementFrames(sim::MakeSimStationSample(n, 2, step)));
+        live->Queue(sim::MeasurementFrames(sim::MakeSimStationSample(n, 2, step, ++sent_)));
     }
     // Calls step until it answers true, for at most ten seconds.
     static bool Within(const std::function<bool()>& step) {
@@ -145,6 +146,7 @@ protected:
     std::unique_ptr<StationDataCollector> collector;
     std::unique_ptr<StationSession> session;
     StationEvents events;
+    uint32_t sent_ = 0;  // samples Send gave the stream
 };
 
 }  // namespace tessaro

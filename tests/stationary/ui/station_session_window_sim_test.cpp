@@ -15,9 +15,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ui/application.h"
@@ -1508,6 +1510,59 @@ TEST_F(StationSessionWindowSim, ASilentInstrumentIsToldOnceAndALostOneStopsAndCl
         EXPECT_EQ(container->GetCount(), 0);
         EXPECT_TRUE(fs::is_regular_file(path));
     }
+}
+
+// Samples the link delivers a second time (a modem resending what it passes on) are
+// averaged into their station once; the window tells once that they came again.
+TEST_F(StationSessionWindowSim, SamplesTheLinkDeliversAgainAreAveragedOnceAndToldOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    StationSessionWindow* connected = Connected();
+    ASSERT_NE(connected, nullptr);
+    StationSessionWindow& w = *connected;
+    StationSession& s = *w.GetStationSession();
+    w.ChangeStep(kStationNext, 0);
+    ASSERT_EQ(s.Model().step, 3);
+    boxes.clear();
+    StationDataCollector& collector = w.Link().Collector();
+    for (int i = 0; i < 8; ++i) {
+        const uint64_t taken = collector.SamplesTaken(), repeated = collector.SamplesRepeated();
+        const uint32_t n = numbering.Next(*river);
+        SampleData sample =
+            sim::MakeSimStationSample(n, river->Process(), river->Step(), numbering.Streamed());
+        sim::CarryInstrumentSerial(sample, config.texts[4]);
+        live->Queue(sim::MeasurementFrames(sample));
+        live->Queue(sim::MeasurementFrames(sample));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((collector.SamplesTaken() == taken || collector.SamplesRepeated() == repeated) &&
+               std::chrono::steady_clock::now() < until) {
+            w.PollTick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(collector.SamplesRepeated(), repeated) << "sample " << n << " came not twice";
+    }
+    EXPECT_EQ(collector.SamplesRepeated(), 8u);
+    // Each station averaged each of its samples once: the file's samples of a station
+    // (numbered anew in each) are its count, none of them twice.
+    std::set<std::pair<uint16_t, uint32_t>> recorded;
+    for (const auto& r : s.Model().samples.records)
+        EXPECT_TRUE(recorded.insert({r.data.stationSetup.stationId, r.data.sampleNumber}).second)
+            << "sample " << r.data.sampleNumber << " of station " << r.data.stationSetup.stationId
+            << " recorded twice";
+    int averaged = 0;
+    for (const StationRecord& r : s.Stations().records) {
+        const uint16_t id = r.data.stationSetup.stationId;
+        const auto ofStation = std::count_if(recorded.begin(), recorded.end(),
+                                             [id](const auto& k) { return k.first == id; });
+        EXPECT_EQ(r.data.stationSetup.stationSampleCount, ofStation) << "station " << id;
+        averaged += r.data.stationSetup.stationSampleCount;
+    }
+    EXPECT_GT(averaged, 0);
+    const auto told = std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find("a second time") != std::string::npos;
+    });
+    EXPECT_EQ(told, 1);
+    container->CloseSessionWindow(&w);
+    ui::Application::Instance()->ProcessPendingEvents();
 }
 
 TEST_F(StationSessionWindowSim, AFailedStepCommandLeavesTheProgressWindowClosed) {
