@@ -2,6 +2,12 @@
 // instrument over a real pseudo-terminal, the transects taken one after another by F5
 // as a user takes them, each continuing in a window of its own.
 //
+// BM_WindowFixedCost/<windows>: what one more session window costs whatever its data: a
+// live recording of 10 samples opened once, then opened again in that many windows; the
+// resident growth per window (window_bytes), its heap alone (window_heap) and the
+// threads the windows gained (threads_gained). Goals: window_bytes at most 2.4 MB (half
+// of the 4.8 MB a window cost when this case was written), threads_gained 0.
+//
 // BM_LiveDay/<transects>: after the first transect (so that what a program holds once
 // is counted out) the resident growth per sample of the transects that follow
 // (live_bytes_per_sample), the threads the process gained over them (threads_gained) and
@@ -9,10 +15,15 @@
 // opened again as the user opens one file after another, and their resident growth per
 // sample (reopened_bytes_per_sample; each shows the page the live windows were left on,
 // so that both hold the same drawings), and the live figure over the reopened one
-// (live_over_reopened). The same growths of the heap alone (mallinfo2):
-// live_heap_per_sample and reopened_heap_per_sample. Goals: live_over_reopened at most 1.2, threads_gained 0 and one
-// pump thread (the live window's). Under the smoke switch two transects of a few
-// samples. Headless, on the offscreen platform; run it pinned to one core.
+// (live_over_reopened). The same growths of the heap alone (what the allocator has
+// handed out, mapped blocks included): live_heap_per_sample and
+// reopened_heap_per_sample. Goals: live_over_reopened at most 1.1, threads_gained 0 and
+// one pump thread (the live window's).
+//
+// Resident sizes are read after the allocator has given its free memory back, so that
+// one case's freed memory does not hide the next one's growth. Under the smoke switch
+// two windows, and two transects of a few samples. Headless, on the offscreen platform;
+// run it pinned to one core.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
