@@ -3,8 +3,8 @@
 // that receives its mouse, key and wheel events.
 //
 // Redraw renders the whole plot into the picture and shows it at once; paint only
-// copies the picture. A hidden plot holds no picture: its redraw drops the old one, a
-// plot that is hidden lets its picture go, and the plot is rendered when it is next
+// copies the picture. A plot holds no picture while it is hidden: hiding it lets the
+// picture go, a redraw while hidden only lays it out, and it is rendered when next
 // painted or its picture is asked for, so that the pages and windows a user is not
 // looking at keep no off-screen copies. Mouse messages of the window go to the
 // controller; keys and the wheel come through the message filter, which the tab page
