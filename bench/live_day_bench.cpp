@@ -2,6 +2,12 @@
 // instrument over a real pseudo-terminal, the transects taken one after another by F5
 // as a user takes them, each continuing in a window of its own.
 //
+// BM_WindowFixedCost/<windows>: what one more session window costs whatever its data: a
+// live recording of 10 samples opened once, then opened again in that many windows; the
+// resident growth per window (window_bytes), its heap alone (window_heap) and the
+// threads the windows gained (threads_gained). Goals: window_bytes at most 2.4 MB (half
+// of the 4.8 MB a window cost when this case was written), threads_gained 0.
+//
 // BM_LiveDay/<transects>: after the first transect (so that what a program holds once
 // is counted out) the resident growth per sample of the transects that follow
 // (live_bytes_per_sample), the threads the process gained over them (threads_gained) and
@@ -9,10 +15,15 @@
 // opened again as the user opens one file after another, and their resident growth per
 // sample (reopened_bytes_per_sample; each shows the page the live windows were left on,
 // so that both hold the same drawings), and the live figure over the reopened one
-// (live_over_reopened). The same growths of the heap alone (mallinfo2):
-// live_heap_per_sample and reopened_heap_per_sample. Goals: live_over_reopened at most 1.2, threads_gained 0 and one
-// pump thread (the live window's). Under the smoke switch two transects of a few
-// samples. Headless, on the offscreen platform; run it pinned to one core.
+// (live_over_reopened). The same growths of the heap alone (what the allocator has
+// handed out, mapped blocks included): live_heap_per_sample and
+// reopened_heap_per_sample. Goals: live_over_reopened at most 1.1, threads_gained 0 and
+// one pump thread (the live window's).
+//
+// Resident sizes are read after the allocator has given its free memory back, so that
+// one case's freed memory does not hide the next one's growth. Under the smoke switch
+// two windows, and two transects of a few samples. Headless, on the offscreen platform;
+// run it pinned to one core.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -80,6 +91,19 @@ public:
 private:
     ScanTableEntry entry_;
 };
+
+// The resident size once the allocator has given back what it holds free, so that a
+// growth counts new memory, not memory an earlier case freed and this one took again.
+double ResidentBytes() {
+    malloc_trim(0);
+    return ProcessStatusBytes("VmRSS");
+}
+
+// The bytes the allocator has handed out, the mapped blocks of large ones included.
+double HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
 
 int ThreadCount(const char* named = nullptr) {
     int n = 0;
@@ -198,32 +222,79 @@ struct DayFixture {
         }
         return false;
     }
-    // One transect from its start edge to its end; its recording's path.
-    bool Transect(std::string* path) {
+    // One transect from its start edge to its end, perStep[0..2] samples in its start
+    // edge, its body and its end edge; its recording's path.
+    bool Transect(std::string* path, const int (&perStep)[3]) {
         SessionWindow* w = Active();
         if (!w) return false;
         for (int step = 2; step <= 4; ++step) {
             if (!PressF5(*frame) || w->GetSession()->GetProcessStep().step != step) return false;
-            if (!TakeSamples(*w, kSamplesPerStep, step)) return false;
+            if (!TakeSamples(*w, perStep[step - 2], step)) return false;
         }
         *path = Utf16ToUtf8(w->GetSession()->recordedPath) + "r.tsdr";
         if (ITabWindow* page = w->Page(w->SelectedTab())) lastPage = page->Kind();
         const int before = container->GetCount();
         return PressF5(*frame) && container->GetCount() == before + 1;
     }
+    bool Transect(std::string* path) {
+        return Transect(path, {kSamplesPerStep, kSamplesPerStep, kSamplesPerStep});
+    }
+    // Connects to the instrument and starts the measurement; why not in *why.
+    bool Connect(std::string* why) {
+        if (!Start(why)) return false;
+        if (!commands->NewConnection(true) || !PressF5(*frame)) {
+            *why = "no connection";
+            return false;
+        }
+        return true;
+    }
 };
+
+// What one more session window costs whatever its data: a live recording of 10 samples
+// opened once (so that what the program holds once is counted out), then opened again
+// in windows of their own; the resident growth per window (window_bytes) and its heap
+// alone (window_heap), with the threads the windows gained (threads_gained).
+void BM_WindowFixedCost(benchmark::State& state) {
+    const int windows = BenchSmokeRun() ? 2 : int(state.range(0));
+    for (auto _ : state) {
+        DayFixture f;
+        std::string why;
+        if (!f.Connect(&why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        std::string path;
+        if (!f.Transect(&path, {3, 4, 3})) {
+            state.SkipWithError("the transect did not end");
+            return;
+        }
+        if (!f.commands->OpenFile(path)) {
+            state.SkipWithError("the recording did not open");
+            return;
+        }
+        const double rss0 = ResidentBytes();
+        const double heap0 = HeapInUse();
+        const int threads0 = ThreadCount();
+        for (int n = 0; n < windows; ++n)
+            if (!f.commands->OpenFile(path)) {
+                state.SkipWithError("the recording did not open again");
+                return;
+            }
+        state.counters["window_bytes"] = (ResidentBytes() - rss0) / windows;
+        state.counters["window_heap"] = (HeapInUse() - heap0) / windows;
+        state.counters["threads_gained"] = ThreadCount() - threads0;
+        f.container->CloseAll();
+    }
+}
+BENCHMARK(BM_WindowFixedCost)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LiveDay(benchmark::State& state) {
     const int transects = BenchSmokeRun() ? 2 : int(state.range(0));
     for (auto _ : state) {
         DayFixture f;
         std::string why;
-        if (!f.Start(&why)) {
+        if (!f.Connect(&why)) {
             state.SkipWithError(why.c_str());
-            return;
-        }
-        if (!f.commands->NewConnection(true) || !PressF5(*f.frame)) {
-            state.SkipWithError("no connection");
             return;
         }
         std::string path;
@@ -231,8 +302,8 @@ void BM_LiveDay(benchmark::State& state) {
             state.SkipWithError("the first transect did not end");
             return;
         }
-        const double rss0 = ProcessStatusBytes("VmRSS");
-        const double heap0 = double(mallinfo2().uordblks);
+        const double rss0 = ResidentBytes();
+        const double heap0 = HeapInUse();
         const int threads0 = ThreadCount();
         int64_t samples = 0;
         std::vector<std::string> paths;
@@ -244,16 +315,15 @@ void BM_LiveDay(benchmark::State& state) {
             paths.push_back(path);
             samples += 3 * kSamplesPerStep;
         }
-        const double live = (ProcessStatusBytes("VmRSS") - rss0) / double(samples);
+        const double live = (ResidentBytes() - rss0) / double(samples);
         state.counters["live_bytes_per_sample"] = live;
-        state.counters["live_heap_per_sample"] =
-            (double(mallinfo2().uordblks) - heap0) / double(samples);
+        state.counters["live_heap_per_sample"] = (HeapInUse() - heap0) / double(samples);
         state.counters["threads_gained"] = ThreadCount() - threads0;
         state.counters["pump_threads"] = ThreadCount("ZcpPump");
 
         // The day's recordings opened again, as the user opens one file after another.
-        const double before = ProcessStatusBytes("VmRSS");
-        const double heapBefore = double(mallinfo2().uordblks);
+        const double before = ResidentBytes();
+        const double heapBefore = HeapInUse();
         int64_t opened = 0;
         for (const std::string& recording : paths) {
             SessionWindow* w = f.commands->OpenFile(recording);
@@ -266,11 +336,10 @@ void BM_LiveDay(benchmark::State& state) {
             // drawings in both.
             w->SelectTabAt(w->FindTab(f.lastPage));
         }
-        const double reopened =
-            (ProcessStatusBytes("VmRSS") - before) / double(opened > 0 ? opened : 1);
+        const double reopened = (ResidentBytes() - before) / double(opened > 0 ? opened : 1);
         state.counters["reopened_bytes_per_sample"] = reopened;
         state.counters["reopened_heap_per_sample"] =
-            (double(mallinfo2().uordblks) - heapBefore) / double(opened > 0 ? opened : 1);
+            (HeapInUse() - heapBefore) / double(opened > 0 ? opened : 1);
         state.counters["live_over_reopened"] = reopened > 0 ? live / reopened : 0;
         f.container->CloseAll();
     }

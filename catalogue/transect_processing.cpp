@@ -26,10 +26,10 @@ uint32_t FrequencyOf(const SampleData& sample) {
     return type < 3 ? uint32_t(system.frequency[type]) * 1000u : 0u;
 }
 
-void ReplaceWithRawProfile(SampleData& sample, const BeamProfileRecord& raw) {
+void ReplaceWithRawProfile(SampleData& sample, const BeamProfile& raw) {
     const uint32_t cells = std::min<uint32_t>(sample.adpProfile.ncells, kSampleCells);
     for (uint32_t b = 0; b < kSampleBeams; ++b)
-        std::memcpy(sample.vel[b], raw.vel[b], cells * sizeof(int16_t));
+        for (uint32_t c = 0; c < cells; ++c) sample.vel[b][c] = raw.At(b, c);
 }
 
 // The edge record's sample and processed counts from its current result.

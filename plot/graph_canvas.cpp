@@ -133,9 +133,13 @@ ui::Bitmap GraphCanvas::Render(int width, int height, int32_t mode) {
     return bitmap;
 }
 
-void GraphCanvas::DrawContent(const ui::Rect& client, ui::Graphics& g, int32_t mode) {
+void GraphCanvas::Arrange(const ui::Rect& client) {
     Layout(client);
     if (equalScale_) ApplyEqualScale(plot_);
+}
+
+void GraphCanvas::DrawContent(const ui::Rect& client, ui::Graphics& g, int32_t mode) {
+    Arrange(client);
     const std::pair<IAxis*, const ui::Rect*> axes[] = {
         {showBottomX_ ? &bottomX_ : nullptr, &bottomBand_},
         {showLeftY_ ? &leftY_ : nullptr, &leftBand_},

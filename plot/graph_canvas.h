@@ -114,6 +114,9 @@ public:
     // Computes the plot and band rectangles for the client rectangle (also done by
     // every render).
     void Layout(const platform::ui::Rect& client);
+    // Layout and, with equal scaling on, the equal scale: what a render does before it
+    // draws, for a plot laid out without being drawn.
+    void Arrange(const platform::ui::Rect& client);
     const platform::ui::Rect& plotRect() const { return plot_; }
     const platform::ui::Rect& bottomBand() const { return bottomBand_; }
     const platform::ui::Rect& topBand() const { return topBand_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "base/text.h"
 #include "processing/geodesy.h"
@@ -13,8 +14,15 @@ namespace {}  // namespace
 
 // ---- The processor ---------------------------------------------------------------------------
 
-NavigationProcessor::NavigationProcessor()
-    : profiles_(DynArray<BeamProfileRecord>::kDefaultGrowthStep) {}
+NavigationProcessor::NavigationProcessor() = default;
+
+void NavigationProcessor::ClearProfiles() {
+    profiles_.clear();
+    profiles_.shrink_to_fit();
+    profileBlocks_.clear();
+    profileBlocks_.shrink_to_fit();
+    profileBlockUsed_ = 0;
+}
 
 void NavigationProcessor::BeginPass() { transformer_.BeginPass(); }
 
@@ -42,13 +50,23 @@ void NavigationProcessor::ProcessSample(const NavigationContext& context, const 
 }
 
 void NavigationProcessor::AddBeamProfile(const SampleData& sample) {
-    BeamProfileRecord record;
-    std::memset(&record, 0, sizeof record);
+    static_assert(kSampleBeams * kSampleCells <= kProfileBlockCells);
     const uint32_t cells = std::min<uint32_t>(sample.adpProfile.ncells, kSampleCells);
-    for (uint32_t b = 0; b < kSampleBeams; ++b) {
-        std::memcpy(record.vel[b], sample.vel[b], cells * sizeof(int16_t));
+    const size_t need = size_t(kSampleBeams) * cells;
+    try {
+        if (profileBlocks_.empty() || profileBlockUsed_ + need > kProfileBlockCells) {
+            profileBlocks_.push_back(std::unique_ptr<int16_t[]>(new int16_t[kProfileBlockCells]));
+            profileBlockUsed_ = 0;
+        }
+        profiles_.reserve(profiles_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return;  // dropped when the list cannot grow
     }
-    (void)profiles_.Add(record);  // dropped when the list cannot grow
+    int16_t* at = profileBlocks_.back().get() + profileBlockUsed_;
+    for (uint32_t b = 0; b < kSampleBeams; ++b)
+        std::memcpy(at + size_t(b) * cells, sample.vel[b], cells * sizeof(int16_t));
+    profileBlockUsed_ += need;
+    profiles_.push_back({at, cells});
 }
 
 void NavigationProcessor::TransformBottomTrack(const NavigationContext& context,

@@ -29,7 +29,10 @@
 // missing GPS data gives zero GPS velocities.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/dyn_array.h"
 #include "processing/earth_transform.h"
@@ -42,12 +45,18 @@
 
 namespace tessaro {
 
-// The raw beam velocities of one sample: four beam-major planes of 128 cells in the
-// sample's velocity units; cells beyond the sample's cell count are 0.
-struct BeamProfileRecord {
-    int16_t vel[kSampleBeams][kSampleCells];
+// The raw beam velocities of one sample in its velocity units: four beam-major planes of
+// the sample's cells (its cell count when it was taken, at most 128), one after another.
+// Only those cells are kept, so that a long transect of few cells holds no room for
+// cells it never had.
+struct BeamProfile {
+    const int16_t* vel = nullptr;
+    uint32_t cells = 0;
+    // Cell c of beam b; 0 for a cell beyond the sample's.
+    int16_t At(uint32_t beam, uint32_t cell) const {
+        return cell < cells ? vel[beam * cells + cell] : int16_t(0);
+    }
 };
-static_assert(sizeof(BeamProfileRecord) == 1024);
 
 class NavigationProcessor {
 public:
@@ -65,12 +74,13 @@ public:
     // Starts a pass: both GPS heading watches back to their start (lost, count 5) and the
     // heading lost flag cleared.
     void BeginPass();
-    // Empties the profile record list (before a measurement step or a moving-bed test).
-    void ClearProfiles() { profiles_.RemoveAll(); }
-    int32_t ProfileCount() const { return profiles_.GetCount(); }
+    // Empties the profile record list and frees its storage (before a measurement step or
+    // a moving-bed test).
+    void ClearProfiles();
+    int32_t ProfileCount() const { return int32_t(profiles_.size()); }
     // Record i belongs to sample i of the transect; null outside the list.
-    const BeamProfileRecord* ProfileAt(int32_t index) const {
-        return index >= 0 && index < profiles_.GetCount() ? profiles_.At(index) : nullptr;
+    const BeamProfile* ProfileAt(int32_t index) const {
+        return index >= 0 && size_t(index) < profiles_.size() ? &profiles_[size_t(index)] : nullptr;
     }
 
     // The steps of ProcessSample, for callers that run them alone.
@@ -111,7 +121,12 @@ private:
     VelocityTransformer transformer_{kHeadingWatchLimit};
     double reference_[4] = {};
     double water_[kSampleBeams][kSampleCells] = {};
-    DynArray<BeamProfileRecord> profiles_;
+    // The records' cells, in blocks that never move, filled one after another; a record
+    // never spans two blocks.
+    static constexpr size_t kProfileBlockCells = 4096;
+    std::vector<std::unique_ptr<int16_t[]>> profileBlocks_;
+    size_t profileBlockUsed_ = 0;
+    std::vector<BeamProfile> profiles_;
 };
 
 }  // namespace tessaro

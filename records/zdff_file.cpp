@@ -113,6 +113,7 @@ void ZdffFileWriter::Close() {
         stream_ = nullptr;
     }
     used_ = 0;
+    std::vector<uint8_t>().swap(buffer_);
 }
 
 bool ZdffFileWriter::Put(const void* data, uint32_t n) {

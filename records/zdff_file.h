@@ -155,6 +155,8 @@ public:
     uint32_t Buffered() const { return used_; }
     // FlushBuffer, then the stream's Flush; false when no stream is bound (after Close).
     bool Flush();
+    // Flushes, closes the stream and lets the buffer go (a finished recording's writer
+    // holds none); Attach gives it a new one.
     void Close();
 
     uint16_t Version() const { return version_; }

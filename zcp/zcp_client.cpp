@@ -109,8 +109,9 @@ void ZcpClient::Attach(IZcpReader* reader, IZcpWriter* writer) {
         // whose link went on elsewhere (a finished transect's window) holds none, and
         // starts again with the next source.
         if (reader == nullptr) {
-            if (!router_->StopPump())
-                Log(LogLevel::Warning, kClientLogTag, "router: pump did not stop on detach");
+            if (router_->StopPump())
+                router_->ReleaseIdleRings();  // nothing fills them until a source comes
+            else Log(LogLevel::Warning, kClientLogTag, "router: pump did not stop on detach");
         } else if (!router_->Running() && !router_->Start(0)) {
             Log(LogLevel::Warning, kClientLogTag, "router: pump could not start again");
         }

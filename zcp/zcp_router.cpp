@@ -24,6 +24,7 @@ bool ZcpPacketQueue::Reset(uint32_t ringSize) {
     platform::CriticalSectionLock hold(lock_);
     const bool ok = ring_.SetCapacity(ringSize) != 0;
     ringSize_ = ok ? ringSize : 0;
+    ringReleased_ = false;
     ClearLocked();
     return ok;
 }
@@ -44,8 +45,19 @@ uint32_t ZcpPacketQueue::Count() const {
     return count_;
 }
 
+bool ZcpPacketQueue::ReleaseRing() {
+    platform::CriticalSectionLock hold(lock_);
+    if (count_ != 0) return false;
+    if (ringSize_ != 0 && !ringReleased_) {
+        ring_.SetCapacity(0);
+        ringReleased_ = true;
+    }
+    return true;
+}
+
 uint32_t ZcpPacketQueue::FreeRoom() const {
     platform::CriticalSectionLock hold(lock_);
+    if (ringReleased_) return ringSize_;
     return ringSize_ ? ring_.FreeSpace() : 0;
 }
 
@@ -57,6 +69,13 @@ bool ZcpPacketQueue::Push(int64_t time, uint8_t type, uint8_t subtype, const voi
         // only lose more.
         refused_.fetch_add(1, std::memory_order_relaxed);
         return false;
+    }
+    if (ringReleased_) {
+        if (ring_.SetCapacity(ringSize_) == 0) {
+            refused_.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        ringReleased_ = false;
     }
     while (ring_.FreeSpace() < need) DropOldestLocked();
     uint8_t header[kRecordHeader];
@@ -202,6 +221,12 @@ void ZcpPacketRouter::CloseChannel(IZcpReader* reader) {
             return;
         }
     }
+}
+
+void ZcpPacketRouter::ReleaseIdleRings() {
+    platform::CriticalSectionLock hold(lock_);
+    for (Channel& ch : channels_)
+        if (ch.queue) ch.queue->ReleaseRing();
 }
 
 uint64_t ZcpPacketRouter::LostPackets() {

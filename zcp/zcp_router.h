@@ -63,6 +63,9 @@ public:
     bool Pop(ZcpPacket& packet);
     void DropOldest();
     bool Reset(uint32_t ringSize);  // empties the queue and re-sizes the ring
+    // Lets the ring of an empty queue go until the next packet needs it (a queue whose
+    // link went on elsewhere holds no room); false, and nothing done, while packets wait.
+    bool ReleaseRing();
     void Clear();
     uint32_t Count() const;
     uint32_t FreeRoom() const;
@@ -83,6 +86,7 @@ private:
     mutable platform::CriticalSection lock_;
     RingBuffer ring_;  // used without its own lock: the queue's lock guards it
     uint32_t ringSize_ = 0;
+    bool ringReleased_ = false;  // the ring of ringSize_ is made again by the next Push
     uint32_t count_ = 0;
     std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> refused_{0};
@@ -118,6 +122,8 @@ public:
     // A channel has one consumer: null for type 0 and for a type already open.
     ZcpQueueReader* OpenChannel(uint8_t type, bool exclusive, uint32_t queueSize);
     void CloseChannel(IZcpReader* reader);
+    // ReleaseRing on every queue (with the pump stopped: a client without a source).
+    void ReleaseIdleRings();
 
     // One dispatch pass: every packet the source has ready goes to its channel
     // and, unless that channel is exclusive, to the default queue as well.

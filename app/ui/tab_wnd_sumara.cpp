@@ -59,6 +59,8 @@ bool TabWndSumara::OnPageCreate() {
     Application* app = GetApplication();
     if (app) panel_.SetCommandRegistry(&app->Commands());
     panel_.Create(*this, GetClientRect());
+    // Most of a day's windows are never looked at on this page.
+    panel_.Panel().SetLayoutWhenShown(true);
     panel_.LoadHtmlFile(PagePath());
     // A connected page is first filled by the session's next event.
     if (GetSession() && !GetSession()->IsConnected()) RefreshPage();

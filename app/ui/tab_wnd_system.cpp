@@ -33,6 +33,8 @@ SystemPageState TabWndSystem::State() const {
 bool TabWndSystem::OnPageCreate() {
     if (Application* app = GetApplication()) panel_.SetCommandRegistry(&app->Commands());
     panel_.Create(*this, GetClientRect());
+    // Most of a day's windows are never looked at on this page.
+    panel_.Panel().SetLayoutWhenShown(true);
     panel_.LoadHtmlFile(PagePath());
     return true;
 }

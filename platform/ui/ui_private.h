@@ -25,6 +25,7 @@ struct WindowAccess {
     static void Destroyed(Window& w) { w.OnDestroy(); }
     static void Size(Window& w, int cx, int cy) { w.OnSize(cx, cy); }
     static void Paint(Window& w, Graphics& g) { w.OnPaint(g); }
+    static void Shown(Window& w, bool shown) { w.OnShown(shown); }
     static bool Command(Window& w, int id, int code) { return w.OnCommand(id, code); }
     static int64_t Notify(Window& w, int id, platform::ui::Notify& n) { return w.OnNotify(id, n); }
     static void Timer(Window& w, int id) { w.OnTimer(id); }

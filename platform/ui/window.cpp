@@ -18,6 +18,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QShowEvent>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
@@ -377,6 +378,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         Base::resizeEvent(e);
         if (owner_) WindowAccess::Size(*owner_, this->width(), this->height());
+    }
+    void showEvent(QShowEvent* e) override {
+        Base::showEvent(e);
+        if (owner_ && !e->spontaneous()) WindowAccess::Shown(*owner_, true);
+    }
+    void hideEvent(QHideEvent* e) override {
+        Base::hideEvent(e);
+        if (owner_ && !e->spontaneous()) WindowAccess::Shown(*owner_, false);
     }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();

@@ -408,6 +408,9 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnSize(int width, int height) {}
     virtual void OnPaint(Graphics& g) {}
+    // The window became visible or hidden, by its own Show or by an ancestor's (a top-level
+    // window's minimizing is neither).
+    virtual void OnShown(bool shown) {}
     // A control reported code; true when handled.
     virtual bool OnCommand(int id, int code) { return false; }
     virtual int64_t OnNotify(int id, Notify& notify);

@@ -38,12 +38,20 @@ bool IGraph::OnCreate() {
 
 void IGraph::OnDestroy() {
     picture_ = ui::Bitmap();
+    pictureDue_ = false;
     tooltip_.reset();
     RemoveAllLayers();
 }
 
 void IGraph::OnSize(int width, int height) {
     if (IsVisible()) Redraw();
+    else if (!picture_.IsNull()) DropPicture();  // drawn for another size
+}
+
+void IGraph::OnShown(bool shown) {
+    if (shown || picture_.IsNull()) return;
+    picture_ = ui::Bitmap();
+    pictureDue_ = true;
 }
 
 void IGraph::RenderInto(ui::Bitmap& picture, int32_t mode) {
@@ -52,19 +60,41 @@ void IGraph::RenderInto(ui::Bitmap& picture, int32_t mode) {
 }
 
 void IGraph::Redraw() {
+    if (!IsVisible()) {
+        DropPicture();
+        return;
+    }
     RenderInto(picture_, kRenderAll);
+    pictureDue_ = false;
     Invalidate();
     Update();
 }
 
+void IGraph::DropPicture() {
+    picture_ = ui::Bitmap();
+    pictureDue_ = true;
+    Arrange(GetClientRect());
+}
+
+const ui::Bitmap& IGraph::Picture() const {
+    if (pictureDue_) {
+        // A plot window is never a const object; only its picture's render was put off.
+        const_cast<IGraph*>(this)->RenderInto(picture_, kRenderAll);
+        pictureDue_ = false;
+    }
+    return picture_;
+}
+
 void IGraph::ShowPicture(ui::Bitmap picture) {
     picture_ = std::move(picture);
+    pictureDue_ = false;
     Invalidate();
     Update();
 }
 
 void IGraph::CopyTo(ui::Graphics& g) const {
-    if (!picture_.IsNull()) g.DrawImage(picture_, 0, 0);
+    const ui::Bitmap& picture = Picture();
+    if (!picture.IsNull()) g.DrawImage(picture, 0, 0);
 }
 
 void IGraph::OnPaint(ui::Graphics& g) { CopyTo(g); }

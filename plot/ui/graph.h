@@ -3,10 +3,14 @@
 // that receives its mouse, key and wheel events.
 //
 // Redraw renders the whole plot into the picture and shows it at once; paint only
-// copies the picture. Mouse messages of the window go to the controller; keys and the
-// wheel come through the message filter, which the tab page holding the plot offers
-// every message (PreTranslateMessage). The window owns its layers (deleted when it is
-// destroyed) and its tooltip; its owner, the graph handler, deletes the window.
+// copies the picture. A plot holds no picture while it is hidden: hiding it lets the
+// picture go, a redraw while hidden only lays it out, and it is rendered when next
+// painted or its picture is asked for, so that the pages and windows a user is not
+// looking at keep no off-screen copies. Mouse messages of the window go to the
+// controller; keys and the wheel come through the message filter, which the tab page
+// holding the plot offers every message (PreTranslateMessage). The window owns its
+// layers (deleted when it is destroyed) and its tooltip; its owner, the graph handler,
+// deletes the window.
 // User-interface thread only.
 #pragma once
 
@@ -51,12 +55,13 @@ public:
     void SetController(IGraphController* controller) { controller_ = controller; }
     IGraphController* controller() const { return controller_; }
 
-    // Renders in mode 0 into the window's picture and shows it at once.
+    // Renders in mode 0 into the window's picture and shows it at once; while the window
+    // is hidden, only lays the plot out and leaves the render to the next paint.
     void Redraw();
     // Renders the plot in the mode into picture (the window's own or a caller's).
     void RenderInto(platform::ui::Bitmap& picture, int32_t mode);
-    // The picture of the last redraw.
-    const platform::ui::Bitmap& Picture() const { return picture_; }
+    // The picture of the last redraw (rendered now when a hidden redraw left it out).
+    const platform::ui::Bitmap& Picture() const;
     // Shows a picture made by the caller in place of the last redraw (drag feedback)
     // until the next Redraw.
     void ShowPicture(platform::ui::Bitmap picture);
@@ -78,12 +83,18 @@ protected:
     bool OnCreate() override;
     void OnDestroy() override;
     void OnSize(int width, int height) override;
+    void OnShown(bool shown) override;
     void OnPaint(platform::ui::Graphics& g) override;
     void OnMouse(const platform::ui::MouseEvent& e) override;
 
 private:
+    // Drops the picture until it is next needed; the plot's rectangles follow the window.
+    void DropPicture();
+
     IGraphController* controller_ = nullptr;
-    platform::ui::Bitmap picture_;
+    // Rendered on first use after a hidden redraw, also through the const accessors.
+    mutable platform::ui::Bitmap picture_;
+    mutable bool pictureDue_ = false;  // the picture is to be rendered before it is shown
     bool withTooltip_;
     std::unique_ptr<platform::ui::Tooltip> tooltip_;
     std::string tipTitle_, tipText_;

@@ -269,6 +269,26 @@ TEST_F(GraphHandlerTest, SaveToClipboardPutsTheLastPictureThere) {
     test::ExpectClipboardPicture(graph.Picture());
 }
 
+TEST_F(GraphHandlerTest, AHiddenPlotDrawsWhenShownThePlotAsItIsThenAtItsSize) {
+    IGraph& graph = *handler_->GetGraph();
+    auto* legend = graph.FindLayerAs<LegendLayer>("legendlayer");
+    graph.Show(false);
+    legend->Add(catalog_.UpdateCaption(10053));
+    graph.Redraw();
+    graph.Move({0, 0, 240, 150});  // resized while hidden
+    graph.Show();
+    const ui::Bitmap& shown = graph.Picture();
+    ui::Bitmap expected;
+    graph.RenderInto(expected, kRenderAll);
+    ASSERT_EQ(shown.Width(), 240) << "the picture of the old size is shown";
+    ASSERT_EQ(shown.Height(), 150);
+    int differing = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 240; ++x)
+            differing += shown.GetPixel(x, y).argb != expected.GetPixel(x, y).argb;
+    EXPECT_EQ(differing, 0) << "the redraw made while hidden is not the one shown";
+}
+
 TEST_F(GraphHandlerTest, RedrawingOnEverySampleKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";

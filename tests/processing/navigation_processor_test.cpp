@@ -587,8 +587,9 @@ TEST(NavigationProcessor, WaterVelocityIsTheProfileLessTheReference) {
     EXPECT_NEAR(run.nav.WaterVelocity(1, 1), 0.2, 1e-6)
         << "the mask acts only on the stored sample";
     ASSERT_EQ(run.nav.ProfileCount(), 1);
-    EXPECT_EQ(run.nav.ProfileAt(0)->vel[0][0], 1400) << "the raw beams are kept";
-    EXPECT_EQ(run.nav.ProfileAt(0)->vel[0][4], 0) << "only the sample's cells";
+    EXPECT_EQ(run.nav.ProfileAt(0)->At(0, 0), 1400) << "the raw beams are kept";
+    EXPECT_EQ(run.nav.ProfileAt(0)->cells, 4u) << "only the sample's cells";
+    EXPECT_EQ(run.nav.ProfileAt(0)->At(0, 4), 0) << "cells beyond the sample's read 0";
 
     // In 0.1 mm/s the profile is scaled by 0.0001 before the reference is taken off.
     SampleRun fine;

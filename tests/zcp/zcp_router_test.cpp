@@ -111,6 +111,24 @@ TEST_F(ZcpRouterPty, PacketLargerThanItsQueueIsCountedAndDoesNotStallThePump) {
     EXPECT_EQ(router.LostPackets(), 1u);
 }
 
+TEST(ZcpPacketQueue, AReleasedRingTakesPacketsAgainAndAFullOneIsKept) {
+    ZcpPacketQueue q(100);
+    const Bytes p20(20, 0);
+    ASSERT_TRUE(q.Push(1, 1, 0, p20.data(), 20));
+    EXPECT_FALSE(q.ReleaseRing()) << "a waiting packet keeps its ring";
+    ZcpPacket p;
+    ASSERT_TRUE(q.Pop(p));
+    ASSERT_TRUE(q.ReleaseRing());
+    EXPECT_FALSE(q.Pop(p));
+    EXPECT_EQ(q.FreeRoom(), 100u) << "the whole ring is there for the next packet";
+    // Made again at its size: it fills and drops the oldest as before.
+    for (uint8_t tag = 2; tag <= 5; ++tag) ASSERT_TRUE(q.Push(tag, tag, 0, p20.data(), 20));
+    EXPECT_EQ(q.Count(), 3u);
+    EXPECT_EQ(q.DroppedCount(), 1u);
+    ASSERT_TRUE(q.Pop(p));
+    EXPECT_EQ(p.Type(), 3);
+}
+
 TEST(ZcpPacketQueue, FullQueueDropsTheOldestAndCountsThem) {
     ZcpPacketQueue q(100);
     const Bytes p20(20, 0), p40(40, 0);

@@ -324,11 +324,21 @@ public:
     }
 };
 
+// The master style sheet, parsed once for every layout of the process: the engine only
+// reads it when it builds a document.
+litehtml::context& MasterContext() {
+    static litehtml::context* const context = [] {
+        auto* made = new litehtml::context;
+        made->load_master_stylesheet(kMasterCss);
+        return made;
+    }();
+    return *context;
+}
+
 }  // namespace
 
 struct HtmlLayout::Impl {
     Container container;
-    litehtml::context context;
     litehtml::document::ptr document;
     std::string html;
     uint64_t stamp = 0;  // of the tree the engine document was last built from
@@ -380,7 +390,6 @@ struct HtmlLayout::Impl {
 
 HtmlLayout::HtmlLayout(std::string media) : impl_(std::make_unique<Impl>()) {
     impl_->container.media = std::move(media);
-    impl_->context.load_master_stylesheet(kMasterCss);
 }
 
 HtmlLayout::~HtmlLayout() = default;
@@ -407,7 +416,7 @@ bool HtmlLayout::Build(const HtmlDocument& document, const std::string& baseFold
     m.html = std::move(html);
     m.container.baseFolder = baseFolder;
     m.document.reset();  // its fonts go back to the container first
-    m.document = litehtml::document::createFromUTF8(m.html.c_str(), &m.container, &m.context);
+    m.document = litehtml::document::createFromUTF8(m.html.c_str(), &m.container, &MasterContext());
     m.width = 0;
     m.boxes.clear();
     m.engine.clear();

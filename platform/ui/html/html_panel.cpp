@@ -111,6 +111,8 @@ struct HtmlPanel::Impl {
     int rootWidth = -1, rootHeight = -1;
     int scroll = 0;
     bool inRootSize = false;
+    bool layoutWhenShown = false;
+    bool clampDue = false;  // a scroll set while the layout waited is clamped by the next one
     HtmlElement* pressed = nullptr;
     HtmlElement* focused = nullptr;
     Printer printer;
@@ -127,7 +129,10 @@ struct HtmlPanel::Impl {
             if (pressed && layout->BoxOf(pressed).Width() <= 0 && !Contains(document.Root(), pressed)) pressed = nullptr;
             if (focused && !Contains(document.Root(), focused)) focused = nullptr;
         }
-        if (!rebuilt && renderedWidth == ViewWidth()) return;
+        if (!rebuilt && renderedWidth == ViewWidth()) {
+            if (clampDue) ClampScroll();
+            return;
+        }
         renderedWidth = ViewWidth();
         contentHeight = layout->Render(renderedWidth);
         ClampScroll();
@@ -140,7 +145,15 @@ struct HtmlPanel::Impl {
             inRootSize = false;
         }
     }
-    void ClampScroll() { scroll = std::clamp(scroll, 0, std::max(0, contentHeight - ViewHeight())); }
+    void ClampScroll() {
+        scroll = std::clamp(scroll, 0, std::max(0, contentHeight - ViewHeight()));
+        clampDue = false;
+    }
+    // A hidden panel that lays out when shown leaves its layout to then.
+    bool LayoutWaits() const { return layoutWhenShown && self->IsWindow() && !self->IsVisible(); }
+    void LayOutUnlessHidden() {
+        if (!LayoutWaits()) EnsureLayout();
+    }
 
     void Paint(QPainter* p, const QRect& clip) {
         EnsureLayout();
@@ -283,9 +296,11 @@ bool HtmlPanel::LoadFile(const std::string& path) {
 HtmlDocument& HtmlPanel::Document() { return impl_->document; }
 
 void HtmlPanel::Update() {
-    impl_->EnsureLayout();
+    impl_->LayOutUnlessHidden();
     Window::Update();
 }
+
+void HtmlPanel::SetLayoutWhenShown(bool on) { impl_->layoutWhenShown = on; }
 
 Rect HtmlPanel::Geometry() const {
     QWidget* w = NativeWidget(*this);
@@ -296,7 +311,7 @@ Rect HtmlPanel::Geometry() const {
 
 void HtmlPanel::SetSize(int width, int height) {
     if (QWidget* w = NativeWidget(*this)) w->resize(width, height);
-    impl_->EnsureLayout();
+    impl_->LayOutUnlessHidden();
 }
 
 int HtmlPanel::ParentClientWidth() const {
@@ -315,6 +330,11 @@ int HtmlPanel::MinHeight(int width) {
 int HtmlPanel::ScrollOffset() const { return impl_->scroll; }
 
 void HtmlPanel::ScrollTo(int y) {
+    if (impl_->LayoutWaits()) {
+        impl_->scroll = y;
+        impl_->clampDue = true;
+        return;
+    }
     impl_->EnsureLayout();
     impl_->scroll = y;
     impl_->ClampScroll();
@@ -407,8 +427,18 @@ void HtmlPanel::OnPaint(Graphics& g) {
     impl_->Paint(p, QRect(0, 0, client.Width(), client.Height()));
 }
 
+void HtmlPanel::OnShown(bool shown) {
+    if (!impl_->layoutWhenShown) return;
+    if (shown) {
+        impl_->EnsureLayout();
+        return;
+    }
+    impl_->layout = std::make_unique<HtmlLayout>(impl_->media);
+    impl_->renderedWidth = -1;
+}
+
 void HtmlPanel::OnSize(int, int) {
-    impl_->EnsureLayout();
+    impl_->LayOutUnlessHidden();
     Invalidate();
 }
 

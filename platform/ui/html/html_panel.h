@@ -60,6 +60,11 @@ public:
     HtmlDocument& Document();
     // Lays the document out again if it changed, and repaints at once.
     void Update();
+    // On, a hidden panel's Update, ScrollTo and resizes leave the layout (and its memory)
+    // to the next paint or the next question about an element, so that a panel on a page
+    // nobody looks at is never laid out; a panel that is hidden lets its layout go and
+    // lays the document out again when it is shown. Off by default.
+    void SetLayoutWhenShown(bool on);
 
     Rect Geometry() const;  // in the parent's coordinates
     void SetSize(int width, int height);
@@ -108,6 +113,7 @@ public:
 protected:
     void OnPaint(Graphics& g) override;
     void OnSize(int width, int height) override;
+    void OnShown(bool shown) override;
     void OnMouse(const MouseEvent& e) override;
     bool OnKey(const KeyEvent& e) override;
     void OnFocus(bool gained) override;

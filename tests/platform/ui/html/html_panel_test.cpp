@@ -107,6 +107,32 @@ TEST_F(HtmlPanelTest, ThePanelScrollsAsAWholeWithinItsContent) {
     EXPECT_EQ(panel_.ScrollOffset(), 0);
 }
 
+TEST_F(HtmlPanelTest, APanelLaidOutWhenShownWaitsWhileHiddenAndLaysOutAgainWhenShownAgain) {
+    struct RootSizes : Sink {
+        int calls = 0;
+        void OnRootSize(HtmlElement*) override { ++calls; }
+    } sizes;
+    panel_.SetEventSink(&sizes);
+    panel_.SetLayoutWhenShown(true);
+    Show("<div style='height:1000px'>tall</div><p id=end>end</p>");  // its window is hidden
+    panel_.ScrollTo(100000);
+    EXPECT_EQ(sizes.calls, 0) << "laid out while hidden";
+    parent_.Show();
+    EXPECT_EQ(sizes.calls, 1) << "not laid out as it was shown";
+    EXPECT_EQ(panel_.ScrollOffset(), panel_.MinHeight(400) - 200)
+        << "the scroll set while hidden is not clamped";
+    const Rect end = panel_.ElementRect(panel_.Document().FindById("end"));
+    ASSERT_GT(end.Width(), 0);
+    const QImage shown = Picture(panel_);
+    // Hidden again it lets its layout go; shown again it draws the same.
+    parent_.Show(false);
+    parent_.Show();
+    EXPECT_EQ(panel_.ElementRect(panel_.Document().FindById("end")), end);
+    EXPECT_EQ(Picture(panel_), shown);
+    EXPECT_EQ(sizes.calls, 1) << "the same size is no new root size";
+    panel_.SetEventSink(nullptr);
+}
+
 TEST_F(HtmlPanelTest, AnElementRemovedByThePressHandlerGetsNoRelease) {
     struct Remover : IHtmlEventSink {
         int events = 0;
