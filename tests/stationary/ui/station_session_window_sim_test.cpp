@@ -1873,7 +1873,8 @@ TEST_F(StationSessionWindowSim, AStartEdgeAloneReopensAtTheTimeItWasShownLive) {
     const StationRecordList& back = reopened->GetStationSession()->Model().stations;
     ASSERT_EQ(back.Count(), 1) << "the start edge alone: the station was never accepted";
     EXPECT_EQ(shown(*back.At(0)), live);
-    EXPECT_NE(back.At(0)->data.sampleTime, 0) << live;
+    const int64_t reopenedTime = back.At(0)->data.sampleTime;  // a packed field, copied
+    EXPECT_NE(reopenedTime, 0) << live;
     EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs[0];
 }
 
