@@ -67,10 +67,13 @@ TEST_F(StationPageWindowsTest, ThousandsOfSessionEventsKeepMemoryFlat) {
             session.Model().stations.cursor = i % 20;
             session.Notify(kStationEventNewData);
             if (i % 50 == 0) session.Notify(kStationEventChangedByWindow);
+            if (i % 250 == 0) ui::demo::Pump();
         }
         ui::demo::Pump();
     };
     // The first events build the rows, columns and the page; the long run adds nothing.
+    // The loop runs now and then, as it does between samples, so no pile of queued
+    // repaints is measured as growth.
     follow(300);
     const size_t before = mallinfo2().uordblks;
     follow(3000);
