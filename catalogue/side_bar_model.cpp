@@ -105,6 +105,7 @@ constexpr int32_t kStep = 10086;
 constexpr uint32_t kStringIdle = 27450;
 constexpr uint32_t kStringStandby = 26626;
 constexpr uint32_t kStringNoEndEdge = 29925;
+constexpr uint32_t kStringSamplesInFile = 29939;
 constexpr int32_t kTrueNorthHeading = 10149;
 constexpr int32_t kGpsCompassAligned = 10150;
 constexpr uint32_t kBottomTrackWithLc = 26092;
@@ -502,7 +503,6 @@ std::string SideBarTable::SampleText(int32_t id, int component,
         Utf16ToUtf8(catalog_.FormatSampleValue(context.sample, id, nullptr, -1, component));
     if (id == kStep && context.endEdgeMissing)
         text += " " + Localizer::LoadStringUtf8(kStringNoEndEdge);
-    if (id == kStep && !context.stepNote.empty()) text += " " + context.stepNote;
     if (text.size() > 259) text.resize(259);
     return text;
 }
@@ -529,6 +529,9 @@ void SideBarTable::FillRows(std::vector<SideBarRow>& rows, int32_t id,
     const std::string caption = Utf16ToUtf8(catalog_.GetCaptionById(id, true, false, -2, 0));
     for (int j = 0; j < components; ++j)
         rows.push_back({caption, SampleText(id, j, context), false});
+    // The file's count has a row of its own under the step, where it is read whole.
+    if (id == kStep && !context.filedCount.empty())
+        rows.push_back({Localizer::LoadStringUtf8(kStringSamplesInFile), context.filedCount, false});
 }
 
 std::vector<SideBarMenuGroup> SideBarTable::Menu(int processIndex, const SetupModel* setup) const {

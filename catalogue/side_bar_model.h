@@ -219,8 +219,9 @@ struct SideBarContext {
     bool stopped = false;
     // The opened recording's transect ended before its end edge: its step says so.
     bool endEdgeMissing = false;
-    // Follows the step when not empty (how many of the samples the recording's file holds).
-    std::string stepNote = {};
+    // How many of the samples the recording's file holds ("3 of 8"); when not empty it is
+    // shown in a row under the step.
+    std::string filedCount = {};
 };
 
 struct SideBarMenuItem {

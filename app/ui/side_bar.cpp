@@ -230,7 +230,7 @@ void SideBar::RefreshList() {
         // A recording that lost samples to its file says how many it holds, while it
         // runs and after the transect.
         if (session_->liveSession && session_->sampleWriteFailures > 0)
-            context.stepNote = Localizer::LoadStringUtf8(kSideBarSamplesInFile,
+            context.filedCount = Localizer::LoadStringUtf8(kSideBarSamplesInFile,
                                                          std::to_string(session_->samplesRecorded),
                                                          std::to_string(session_->samplesToRecord));
     }

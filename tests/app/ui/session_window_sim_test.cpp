@@ -2497,8 +2497,7 @@ TEST_F(SessionWindowSimTest, AFullDiskIsMarkedWhileItLastsAndEndTransectSaysWhat
         ASSERT_TRUE(TakeSamples(*w, 5, 2));
         EXPECT_NE(w->GetTitle().find(" - Not recorded"), std::string::npos) << w->GetTitle();
         w->GetSideBar().RefreshList();
-        EXPECT_NE(SideBarValue(*w, "Step").find("(3 of 8 samples in the file)"), std::string::npos)
-            << SideBarValue(*w, "Step");
+        EXPECT_EQ(SideBarValue(*w, "Samples in the file"), "3 of 8");
     }
     // Room again: the mark goes with the first sample the file takes; the count stays.
     ASSERT_TRUE(TakeSamples(*w, 1, 2));
@@ -2513,7 +2512,9 @@ TEST_F(SessionWindowSimTest, AFullDiskIsMarkedWhileItLastsAndEndTransectSaysWhat
     EXPECT_EQ(Told("The automatic MATLAB export " + base + "r.mat could not be written."), 1);
     // The finished transect's side bar keeps saying it.
     w->GetSideBar().RefreshList();
-    EXPECT_NE(SideBarValue(*w, "Step").find("(4 of 9 samples in the file)"), std::string::npos);
+    EXPECT_EQ(SideBarValue(*w, "Samples in the file"), "4 of 9");
+    EXPECT_EQ(SideBarValueCut(*w, "Samples in the file"), "");
+    EXPECT_EQ(SideBarValueCut(*w, "Step"), "");
     EXPECT_EQ(ReadRecordedSamples(path).size(), 4u);
     container->CloseAll();
 }
