@@ -221,6 +221,19 @@ protected:
             n += r.data.stationSetup.isStationMeasurement != 0;
         return n;
     }
+    // For each case of a loop: a fresh instrument numbering its stations from the start,
+    // and a window connected to it, with no box, command or dialog counted yet.
+    StationSessionWindow* ConnectedToAFreshInstrument() {
+        if (instrument) instrument->Stop();
+        numbering = sim::SimStationNumbering();
+        StartInstrument();
+        if (HasFatalFailure()) return nullptr;
+        StationSessionWindow* w = Connected();
+        boxes.clear();
+        frameCommands.clear();
+        entryDialogs = resultDialogs = 0;
+        return w;
+    }
 
     sim::SimStationNumbering numbering;
     SteppingWaitClock silentClock{200};
@@ -920,14 +933,10 @@ TEST_F(StationSessionWindowSim, TheLinkIsReadWhileAStationsResultsAreOpen) {
 TEST_F(StationSessionWindowSim, AWindowClosedWithAStationDialogOpenLeavesItsFileWhole) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        if (instrument) instrument->Stop();
-        numbering = sim::SimStationNumbering();
-        ASSERT_NO_FATAL_FAILURE(StartInstrument());
-        StationSessionWindow* connected = Connected();
+        StationSessionWindow* connected = ConnectedToAFreshInstrument();
         ASSERT_NE(connected, nullptr);
         StationSessionWindow& w = *connected;
         StationSession& s = *w.GetStationSession();
-        entryDialogs = resultDialogs = 0;
         bool closed = false;
         answer = [&](ui::Dialog& d) {
             if (dynamic_cast<DlgStationEntry*>(&d) && entryDialogs == 2) {
@@ -1078,16 +1087,10 @@ TEST_F(StationSessionWindowSim, ADiskThatFillsDuringASectionIsToldAndTheSectionG
                  {"the window closed in the middle of the section", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        if (instrument) instrument->Stop();  // a fresh instrument each time
-        numbering = sim::SimStationNumbering();
-        ASSERT_NO_FATAL_FAILURE(StartInstrument());
-        StationSessionWindow* connected = Connected();
+        StationSessionWindow* connected = ConnectedToAFreshInstrument();
         ASSERT_NE(connected, nullptr);
         StationSessionWindow& w = *connected;
         StationSession& s = *w.GetStationSession();
-        boxes.clear();
-        frameCommands.clear();
-        entryDialogs = resultDialogs = 0;
         endSectionAt = 5;  // the start edge, three stations, then the end of the section
         w.ChangeStep(kStationNext, 0);
         ASSERT_EQ(s.Model().step, 3);
@@ -1232,15 +1235,10 @@ TEST_F(StationSessionWindowSim, AFileWhoseDiskWasFreedAfterAFailedSaveReopensAsT
                  {"filled again at the fourth station", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        if (instrument) instrument->Stop();  // a fresh instrument each time
-        numbering = sim::SimStationNumbering();
-        ASSERT_NO_FATAL_FAILURE(StartInstrument());
-        StationSessionWindow* connected = Connected();
+        StationSessionWindow* connected = ConnectedToAFreshInstrument();
         ASSERT_NE(connected, nullptr);
         StationSessionWindow& w = *connected;
         StationSession& s = *w.GetStationSession();
-        boxes.clear();
-        entryDialogs = resultDialogs = 0;
         endSectionAt = 7;  // the start edge, five stations, then the end of the section
         // Over the sloping bank of the modelled section: each station of its own depth
         // and velocity.
@@ -1449,16 +1447,12 @@ TEST_F(StationSessionWindowSim, ASilentInstrumentIsToldOnceAndALostOneStopsAndCl
     } cases[] = {{"the instrument only paused", false}, {"the instrument is gone", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        if (instrument) instrument->Stop();
-        numbering = sim::SimStationNumbering();
-        ASSERT_NO_FATAL_FAILURE(StartInstrument());
-        StationSessionWindow* connected = Connected();
+        StationSessionWindow* connected = ConnectedToAFreshInstrument();
         ASSERT_NE(connected, nullptr);
         StationSessionWindow& w = *connected;
         StationSession& s = *w.GetStationSession();
         int64_t nowMs = 0;
         w.silenceClockMs = [&nowMs] { return nowMs; };
-        entryDialogs = resultDialogs = 0;
         w.ChangeStep(kStationNext, 0);
         ASSERT_EQ(s.Model().step, 3);
         for (int i = 0; i < 3; ++i) Tick(w);
