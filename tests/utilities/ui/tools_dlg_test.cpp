@@ -54,6 +54,29 @@ bool ToolsPumpUntil(const std::function<bool()>& done, uint32_t ms) {
     return done();
 }
 
+// A simulated instrument in this process with the given services, its terminal known as
+// a COM port while this lives.
+struct SimInstrumentOnPort {
+    ::testing::AssertionResult Start(const std::vector<std::shared_ptr<sim::SimService>>& services) {
+        std::string reason;
+        if (!config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
+            return ::testing::AssertionFailure() << reason;
+        instrument = std::make_unique<sim::SimInstrument>(config);
+        for (const auto& service : services) instrument->AddService(service);
+        if (!instrument->Start()) return ::testing::AssertionFailure() << "the instrument did not start";
+        comPort = platform::RegisterComPortPath(instrument->DevicePath());
+        if (comPort == 0) return ::testing::AssertionFailure() << "no COM port for the instrument";
+        return ::testing::AssertionSuccess();
+    }
+    ~SimInstrumentOnPort() {
+        if (comPort) platform::UnregisterComPort(comPort);
+        if (instrument) instrument->Stop();
+    }
+    sim::SimConfig config;
+    std::unique_ptr<sim::SimInstrument> instrument;
+    uint16_t comPort = 0;
+};
+
 class ToolsTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1); }
@@ -159,19 +182,12 @@ TEST_F(ToolsTest, TheTerminalSendsTypedUmlautsOneByteEachAndEchoesThemAsTyped) {
 }
 
 TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
     files->SetVolumeValues(536870912, 2147483648);
-    sim::SimInstrument instrument(config);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    SimInstrumentOnPort port;
+    ASSERT_TRUE(port.Start({files}));
+    const uint16_t comPort = port.comPort;
     {
         CMainDlg main;
         ASSERT_TRUE(OpenConnected(main, comPort));
@@ -215,20 +231,12 @@ TEST_F(ToolsTest, TheRecorderButtonOpensTheFileListOfTheInstrument) {
         EXPECT_EQ(spaceAfterFormat, "Total Space:2.00 GB     Free Space:2.00 GB (100% Free)");
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 TEST_F(ToolsTest, AnInstrumentGoneFromItsPortIsToldByTheHeaderAndByATerminalOpenedThen) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
-    auto instrument = std::make_unique<sim::SimInstrument>(config);
-    ASSERT_TRUE(instrument->Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument->DevicePath());
-    ASSERT_NE(comPort, 0);
+    SimInstrumentOnPort port;
+    ASSERT_TRUE(port.Start({}));
+    const uint16_t comPort = port.comPort;
     const std::string com = "COM" + std::to_string(comPort);
     const std::string lost = "Link to " + com + " lost";
     std::string headerBefore, headerAfter, terminalText;
@@ -236,8 +244,8 @@ TEST_F(ToolsTest, AnInstrumentGoneFromItsPortIsToldByTheHeaderAndByATerminalOpen
         CMainDlg main;
         ASSERT_TRUE(OpenConnected(main, comPort));
         headerBefore = main.GetItemText(CMainDlg::kConnectionText);
-        instrument->Stop();
-        instrument.reset();  // its end of the line closes, as when the process ends
+        port.instrument->Stop();
+        port.instrument.reset();  // its end of the line closes, as when the process ends
         // Nothing pressed: the header finds out by itself.
         ToolsPumpUntil([&] { return main.GetItemText(CMainDlg::kConnectionText) == lost; }, 5000);
         headerAfter = main.GetItemText(CMainDlg::kConnectionText);
@@ -249,7 +257,6 @@ TEST_F(ToolsTest, AnInstrumentGoneFromItsPortIsToldByTheHeaderAndByATerminalOpen
         main.ClickItem(CMainDlg::kTerminal);
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
     EXPECT_EQ(headerBefore, "Connected to " + com + " at 460800 baud");
     EXPECT_EQ(headerAfter, lost) << "waited 5 s for the header to tell";
     EXPECT_EQ(terminalText, lost);
@@ -386,19 +393,10 @@ void DownloadThroughTheButton(std::shared_ptr<sim::SimFileService> files,
                               ITransferClock* clock = nullptr,
                               std::function<void(const std::string&)> onStatus = {},
                               int language = 0) {
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
-    sim::SimInstrument instrument(config);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    SimInstrumentOnPort port;
+    ASSERT_TRUE(port.Start({files}));
+    const uint16_t comPort = port.comPort;
     DownloadOnPort(comPort, home, out, cancel, clock, std::move(onStatus), language);
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 TEST_F(ToolsTest, CancelStopsARecorderFileWhileItIsReadAndKeepsWhatArrivedAsPartial) {
@@ -472,20 +470,12 @@ TEST_F(ToolsTest, AnInstrumentFallenSilentMidFileIsWaitedForItsMinuteInCountedSe
 
 TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
     // The simulated instrument has no sampling service: its status is never answered.
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
     auto seen = std::make_shared<SamplingPacketsSeen>();
-    sim::SimInstrument instrument(config);
-    instrument.AddService(seen);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    SimInstrumentOnPort port;
+    ASSERT_TRUE(port.Start({seen, files}));
+    const uint16_t comPort = port.comPort;
     {
         CMainDlg main;
         ASSERT_TRUE(OpenConnected(main, comPort));
@@ -513,8 +503,6 @@ TEST_F(ToolsTest, AToolOnAConnectedAnsweringInstrumentOpensWithinHalfASecond) {
         EXPECT_LT(openMs[2], 500u);
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
 }
 
 TEST_F(ToolsTest, CancelStopsAFlowingRecorderDownloadWithinABlockAndListsOnlyTheFileLines) {
@@ -638,16 +626,9 @@ TEST_F(ToolsTest, ADownloadIntoAFolderThatHoldsTheFileNamesTheCopyAsItIsSaved) {
 TEST_F(ToolsTest, SigtermMidFileEndsTheProgramAsItsCloseDoesAndKeepsWhatArrivedAsPartial) {
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(64 << 20, 'a')});
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
-    sim::SimInstrument instrument(config);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    SimInstrumentOnPort port;
+    ASSERT_TRUE(port.Start({files}));
+    const uint16_t comPort = port.comPort;
     const std::string documents = home.File("Documents");
     std::filesystem::create_directories(documents);
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
@@ -679,8 +660,6 @@ TEST_F(ToolsTest, SigtermMidFileEndsTheProgramAsItsCloseDoesAndKeepsWhatArrivedA
     }
     setenv("PATH", path.c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
     ASSERT_TRUE(signalled) << "the file was never read";
     EXPECT_TRUE(closed) << "the program's window was still up 5 s after SIGTERM";
     ASSERT_FALSE(folder.empty());
@@ -693,16 +672,9 @@ TEST_F(ToolsTest, SigtermMidFileEndsTheProgramAsItsCloseDoesAndKeepsWhatArrivedA
 TEST_F(ToolsTest, TheRecorderDialogShowsEveryCaptionWholeInEveryLanguage) {
     auto files = std::make_shared<sim::SimFileService>();
     files->PutFile({"DATA0001.zdf", 0, 0, std::string(3000, 'a')});
-    sim::SimConfig config;
-    std::string reason;
-    ASSERT_TRUE(
-        config.ApplyScript("rate 115200\ntext 2 TQ\ntext 3 Rio-0042\nversion 412\n", &reason))
-        << reason;
-    sim::SimInstrument instrument(config);
-    instrument.AddService(files);
-    ASSERT_TRUE(instrument.Start());
-    const uint16_t comPort = platform::RegisterComPortPath(instrument.DevicePath());
-    ASSERT_NE(comPort, 0);
+    SimInstrumentOnPort port;
+    ASSERT_TRUE(port.Start({files}));
+    const uint16_t comPort = port.comPort;
     std::vector<std::string> notes;
     // TESSARO_UTILITIES_SHOTS=<folder> saves the dialog in each language to look at.
     const char* shots = std::getenv("TESSARO_UTILITIES_SHOTS");
@@ -733,8 +705,6 @@ TEST_F(ToolsTest, TheRecorderDialogShowsEveryCaptionWholeInEveryLanguage) {
         main.SelectLanguage(0);
         main.CloseProgram(ui::kIdCancel);
     }
-    platform::UnregisterComPort(comPort);
-    instrument.Stop();
     for (const std::string& n : notes) ADD_FAILURE() << n;
 }
 
