@@ -415,6 +415,8 @@ TEST_F(CompassProgramTest, ACompassFallenSilentMidRunIsToldUntilItsReadingsComeA
 }
 
 TEST_F(CompassProgramTest, TwoTapsOnStartWithinASecondInTabletModeStartOnce) {
+    // The last tap is shared by all windows: one an earlier test made is forgotten.
+    SetTabletTickSource({});
     ASSERT_NO_FATAL_FAILURE(StartInstrument("2.10"));
     ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
         messages.push_back(r.text);
