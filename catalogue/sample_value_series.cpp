@@ -1,5 +1,6 @@
 #include "catalogue/sample_value_series.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -33,7 +34,9 @@ bool SampleValueSeries::Append(const SampleRecord& record) {
         }
         if (!catalog_.GetCellValues(record, id_, component_, scratch_)) scratch_.SetCount(0);
         const size_t start = cellValues_.size();
-        columnStart_.reserve(columnStart_.size() + 1);
+        // Room for the column's start before its cells go in (grown by doubling).
+        if (columnStart_.size() == columnStart_.capacity())
+            columnStart_.reserve(std::max<size_t>(256, columnStart_.capacity() * 2));
         cellValues_.insert(cellValues_.end(), scratch_.values.begin(), scratch_.values.end());
         try {
             cellFlags_.insert(cellFlags_.end(), scratch_.flags.begin(), scratch_.flags.end());

@@ -58,7 +58,9 @@ void NavigationProcessor::AddBeamProfile(const SampleData& sample) {
             profileBlocks_.push_back(std::unique_ptr<int16_t[]>(new int16_t[kProfileBlockCells]));
             profileBlockUsed_ = 0;
         }
-        profiles_.reserve(profiles_.size() + 1);
+        // Grown by doubling: a reserve of one more would copy the whole list each sample.
+        if (profiles_.size() == profiles_.capacity())
+            profiles_.reserve(std::max<size_t>(256, profiles_.capacity() * 2));
     } catch (const std::bad_alloc&) {
         return;  // dropped when the list cannot grow
     }
