@@ -431,6 +431,8 @@ public:
     // The automatic ".mat" file after a recording: the recorded path + "r.mat", every
     // received sample, option 0; false without a message.
     bool ExportRecordedMatFile(ParameterCatalog& catalog);
+    // Where that automatic ".mat" file goes.
+    std::u16string RecordedMatPath() const;
 
     // ---- opening a measurement and the settings sidecar (session_open.cpp) ----
     // Fills the session from a measurement data file: the process given, the samples,

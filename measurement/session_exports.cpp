@@ -74,8 +74,7 @@ bool Session::ExportMatFile(ISessionExportOwner* owner, ParameterCatalog& catalo
     return false;
 }
 
-bool Session::ExportRecordedMatFile(ParameterCatalog& catalog) {
-    if (!exportWriters_ || recordedPath.empty()) return false;
+std::u16string Session::RecordedMatPath() const {
     // The recorded path is kept without the extension the writer appends, and a
     // recording name may hold dots of its own: only a measurement extension goes.
     std::u16string stem = recordedPath;
@@ -85,7 +84,12 @@ bool Session::ExportRecordedMatFile(ParameterCatalog& catalog) {
             break;
         }
     }
-    const std::u16string target = stem + u"r.mat";
+    return stem + u"r.mat";
+}
+
+bool Session::ExportRecordedMatFile(ParameterCatalog& catalog) {
+    if (!exportWriters_ || recordedPath.empty()) return false;
+    const std::u16string target = RecordedMatPath();
     std::unique_ptr<File> file = CreateExportFile(target);
     if (!file) return false;
     return WriteMatExport(*file, target, transect_.listC, catalog, kMatExportAfterRecording);

@@ -649,7 +649,7 @@ std::string SessionWindow::RecordingEndText(bool recorded) {
             parts.push_back(Localizer::LoadStringUtf8(session_text::kExportSkippedForGap));
         else if (session_->automaticExportResult == Export::kFailed)
             parts.push_back(Localizer::LoadStringUtf8(
-                session_text::kExportNotWritten, Utf16ToUtf8(session_->recordedPath) + "r.mat"));
+                session_text::kExportNotWritten, Utf16ToUtf8(session_->RecordedMatPath())));
     }
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : "\n\n") + part;
