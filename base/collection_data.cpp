@@ -129,12 +129,13 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (stated && !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (error) *error = path + " is not a regular file";
         return false;
     }
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size <= kMaxFileBytes;
+    bool ok = stated && st.st_size <= kMaxFileBytes;
     if (ok) {
         bytes->resize(static_cast<size_t>(st.st_size));
         size_t done = 0;

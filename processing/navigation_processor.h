@@ -34,7 +34,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/dyn_array.h"
 #include "processing/earth_transform.h"
 #include "processing/gps_references.h"
 #include "processing/sample_blocks.h"

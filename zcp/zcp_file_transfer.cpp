@@ -50,11 +50,9 @@ void TransferPut16(uint8_t* p, uint16_t v) {
 
 uint32_t Kb(uint64_t bytes) { return uint32_t(bytes / 1024); }
 
-std::string TransferNumberText(uint64_t value) { return std::to_string(value); }
-
 // "Waiting for the system's answer: <n>s...": the seconds since the last reply.
 std::string TransferWaitText(uint64_t silentMs) {
-    return Localizer::LoadStringUtf8(kTransferTextWaiting, TransferNumberText(silentMs / 1000));
+    return Localizer::LoadStringUtf8(kTransferTextWaiting, std::to_string(silentMs / 1000));
 }
 
 // Reads exactly n bytes unless the stream ends or fails; the count goes to got.
@@ -615,8 +613,8 @@ bool FileTransfer::ReadFile(const char* displayName, IBaseStream& destination, u
                     *r.ptr = '\0';
                     const std::string text = Localizer::LoadStringUtf8(
                         kTransferTextReading, std::string(name).substr(0, 200),
-                        TransferNumberText(Kb(received)), TransferNumberText(Kb(end)), rate,
-                        TransferNumberText(errors));
+                        std::to_string(Kb(received)), std::to_string(Kb(end)), rate,
+                        std::to_string(errors));
                     ShowDetailText(status, text.c_str());
                 }
                 ShowProgress(status, Kb(received), Kb(end));

@@ -67,7 +67,6 @@ inline constexpr uint32_t kTransferErrTimeout = 569;
 inline constexpr const char* kTransferTextTimeout = ErrorText(ErrorId::TransferTimeout);
 // The link's other end is gone (a port that hung up): the transfer ends at once.
 inline constexpr uint32_t kTransferErrLinkGone = 570;
-inline constexpr const char* kTransferTextLinkGone = ErrorText(ErrorId::TransferLinkGone);
 inline constexpr const char* kZcpTextInvalidParameter = ErrorText(ErrorId::ZcpInvalidParameter);  // 753
 inline constexpr const char* kTransferTextResponseTimeout = ErrorText(ErrorId::TransferResponseTimeout);  // 754
 

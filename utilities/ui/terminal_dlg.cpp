@@ -117,15 +117,17 @@ bool CDlgTerminal::OnInitDialog() {
 void CDlgTerminal::ShowLinkText() {
     const std::string port = std::to_string(main_.Connector().SelectedDevice().port);
     // A port that hung up has no rate to show: the instrument is gone from it.
-    linkLostShown_ = !port_.IsOpen() || port_.HungUp();
+    linkLostShown_ = PortGone();
     SetItemText(kLinkText, linkLostShown_
                                ? Localizer::LoadStringUtf8(utilities_text::kLinkLost, port)
                                : Localizer::LoadStringUtf8(utilities_text::kConnectedTo, port,
                                                            std::to_string(port_.GetBaudRate())));
 }
 
+bool CDlgTerminal::PortGone() { return !port_.IsOpen() || port_.HungUp(); }
+
 void CDlgTerminal::OnTimer(int id) {
-    if (id == kLinkWatchTimer && (!port_.IsOpen() || port_.HungUp()) != linkLostShown_)
+    if (id == kLinkWatchTimer && PortGone() != linkLostShown_)
         ShowLinkText();
 }
 

@@ -88,6 +88,7 @@ private:
     void RefreshCombo();
     // The port and its rate, or that the link is lost (its port hung up or closed).
     void ShowLinkText();
+    bool PortGone();
     void Layout(bool readKey);
     void Close(int id);
     std::vector<std::string> EditorLines() const;
