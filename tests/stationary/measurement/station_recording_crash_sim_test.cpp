@@ -177,11 +177,15 @@ void RunSectionCrashCase(const std::string& saveLimit, std::mt19937& random) {
     while (!ready && readLine(startUntil)) ready = line == "ready";
     ASSERT_TRUE(ready) << "the section child did not start within 30 s";
     // Samples numbered 1 to 20 over and over, one every 2 ms: every station arms on one
-    // of them, and every one of its step is recorded.
+    // of them, and every one of its step is recorded. The instrument's clock runs on
+    // (a second a sample), so a number met again is a new sample, not one the link
+    // passed on twice: a child that falls behind and loses the oldest queued samples
+    // still finds new ones.
     std::atomic<bool> streaming{true};
     std::thread feeder([&] {
         for (uint32_t n = 0; streaming && n < 200000; ++n) {
-            live->Queue(sim::MeasurementFrames(sim::MakeSimStationSample(n % 20 + 1, 2, 2)));
+            live->Queue(
+                sim::MeasurementFrames(sim::MakeSimStationSample(n % 20 + 1, 2, 2, n + 1)));
             platform::SleepMs(2);
         }
     });
