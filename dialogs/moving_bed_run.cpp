@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint32_t kOutputFormat = 1;
 constexpr uint32_t kStepWaitMs = 999999999;
+// The end edge's samples still queued at End Transect are a few seconds' worth even on a
+// link far behind: at most this many are taken then.
+constexpr int kMostSamplesAfterEnd = 256;
 
 }  // namespace
 
@@ -132,7 +135,19 @@ MovingBedTestRun::Tick MovingBedTestRun::OnTimer(int32_t window) {
     if (step < 4 || elapsed <= kStepPauseMs) return Tick::kNothing;
     // 2 s after End Edge: End Transect, and the instrument's own step from then on.
     RestartWatch();
+    const ProcessStep edge = session_.GetProcessStep();
     ChangeStep(kStepNext, 0);
+    // The instrument answers End Transect after every sample it sent before it, so the
+    // end edge's samples not yet taken are queued now: they go into the test and its file
+    // (taken at the end edge, the standby samples after them are passed over). Left in
+    // the queue, the window's next tick would take one after the test and be at the end
+    // edge again.
+    const ProcessStep ended = session_.GetProcessStep();
+    session_.Transect().process = edge.process;
+    session_.Transect().step = edge.step;
+    for (int i = 0; i < kMostSamplesAfterEnd && session_.ProcessNewData(); ++i) {}
+    session_.Transect().process = ended.process;
+    session_.Transect().step = ended.step;
     if (RiverDataCollector* collector = session_.GetCommandObject()) {
         RiverStatus status{};
         if (collector->GetStatus(&status, status_)) {

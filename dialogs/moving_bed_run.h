@@ -57,8 +57,9 @@ public:
     // moving step nothing changes.
     void Stop();
     enum class Tick { kNothing, kResultsDue };
-    // One timer tick: kResultsDue once End Transect is reached (the timer is then off and
-    // the session's step is the instrument's); the dialog shows the results.
+    // One timer tick: kResultsDue once End Transect is reached (the end edge's samples
+    // still queued then are the test's, the timer is then off and the session's step is
+    // the instrument's); the dialog shows the results.
     Tick OnTimer(int32_t window);
     // After the results: the session takes the instrument's process and step read at End
     // Transect again, the sample lists are emptied; again (Repeat, next station) restarts

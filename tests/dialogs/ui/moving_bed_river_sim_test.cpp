@@ -31,11 +31,13 @@
 #include "processing/gps_references.h"
 #include "reports/discharge_summary_table.h"
 #include "records/zts_types.h"
+#include "sim/sim_live_samples.h"
 #include "sim/sim_onboard_survey.h"
 #include "sim/sim_river_model.h"
 #include "tests/support/river_session_sim.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/track_setup.h"
+#include "zcp/zcp_router.h"
 
 namespace tessaro {
 namespace {
@@ -92,12 +94,10 @@ protected:
         });
     }
 
-    // One second of the instrument: the river's sample of the boat as the host's step and
-    // file say (numbered from 1 in each file, stamped a second after the one before,
-    // carrying the process and step, as the simulator program sends it), the host's 100 ms
-    // timer (tick) running until the session has taken it, then the rest of the second.
-    // False once over() says the run ended.
-    bool Second(const std::function<void()>& tick, const std::function<bool()>& over) {
+    // The instrument's next sample of the boat as the host's step and file say (numbered
+    // from 1 in each file, stamped a second after the one before, carrying the process and
+    // step, as the simulator program sends it), queued on its link.
+    SampleData QueueSample() {
         if (sim.river->FilesOpened() != files_) {
             files_ = sim.river->FilesOpened();
             number_ = 0;
@@ -107,8 +107,28 @@ protected:
         s.process = decltype(s.process)(sim.river->Process());
         s.step = decltype(s.step)(sim.river->Step());
         onboard_.Fill(s);
-        const uint64_t before = session().LinkHealth().samplesTaken;
         sim.samples->QueueSample(s);
+        return s;
+    }
+    // Until the session's sample queue holds that many packets (at most 20 s).
+    ::testing::AssertionResult WaitQueued(uint32_t packets) {
+        ZcpQueueReader* queue = session().GetCommandObject()->DataQueue();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (queue->Queue().Count() < packets) {
+            if (std::chrono::steady_clock::now() > limit)
+                return ::testing::AssertionFailure()
+                       << queue->Queue().Count() << " of " << packets << " packets queued in 20 s";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // One second of the instrument: its next sample (QueueSample), the host's 100 ms timer
+    // (tick) running until the session has taken it, then the rest of the second.
+    // False once over() says the run ended.
+    bool Second(const std::function<void()>& tick, const std::function<bool()>& over) {
+        const uint64_t before = session().LinkHealth().samplesTaken;
+        QueueSample();
         const uint64_t second = now + 1000;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!over() && session().LinkHealth().samplesTaken == before) {
@@ -346,6 +366,52 @@ TEST_P(MovingBedRiverSimTest, TheLoopTestMeasuresTheBedsSpeedAndRepeats) {
     for (const SummaryCell& cell : table.Rows()[0].cells) listed = listed || cell.text == shown;
     EXPECT_TRUE(listed) << "the summary's row holds no " << shown;
     list.RemoveAll();
+}
+
+// The instrument sends the end edge's last samples before it answers End Transect: those
+// the dialog had not taken yet go into the loop and its file, and the window's ticks after
+// the test leave the session at the instrument's step, not at the end edge again.
+TEST_P(MovingBedRiverSimTest, TheEndEdgesSamplesStillQueuedAtEndTransectGoIntoTheLoop) {
+    CDlgLoopMethod dlg(app, session(), nullptr, catalog);
+    dlg.Test().clockMs = [this] { return now; };
+    int listed = 0;
+    std::string recording;
+    uint32_t lastSent = 0;
+    Hook([&](ui::Dialog&) {
+        ASSERT_TRUE(Second(dlg));
+        dlg.ClickItem(CDlgLoopMethod::kStartStop);
+        SecondsTo(dlg, 3);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(Second(dlg));
+        Hook([&](ui::Dialog& results) {
+            listed = session().Transect().ActiveSamples().Count();
+            recording = Utf16ToUtf8(session().recordedPath) + "r.tsdr";
+            results.ClickItem(CDlgLoopMethodResults::kContinue);
+        });
+        dlg.ClickItem(CDlgLoopMethod::kStartStop);
+        ASSERT_EQ(session().GetProcessStep().step, 4);
+        // Two samples of the end edge arrive before the tick that ends the transect 2 s
+        // later; the tick takes one of them.
+        const uint32_t packets = uint32_t(sim::MeasurementFrames(QueueSample()).size());
+        lastSent = QueueSample().sampleNumber;
+        ASSERT_TRUE(WaitQueued(2 * packets));
+        now += MovingBedTestRun::kStepPauseMs + 100;
+        dlg.TimerTick();
+        ASSERT_TRUE(dlg.Ended()) << "Continue did not end the loop dialog";
+    });
+    dlg.Run(&owner);
+    // The window's data timer again, as after every test.
+    for (int i = 0; i < 5; ++i) session().ProcessNewData();
+    EXPECT_EQ(session().GetProcessStep(), (ProcessStep{1, 1}));
+    EXPECT_EQ(sim.river->Step(), 1u);
+    // The loop's samples run to the last one the instrument sent, in the results and in
+    // the file.
+    ASSERT_FALSE(recording.empty()) << "no results";
+    Session loopFile(Utf8ToUtf16(recording), u"loop", nullptr, nullptr);
+    ASSERT_EQ(loopFile.OpenDataFile(Utf8ToUtf16(recording), 1, nullptr), 1) << recording;
+    const SampleRecord* last = loopFile.Transect().listB.Last();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->data.sampleNumber, lastSent);
+    EXPECT_EQ(loopFile.Transect().listB.Count(), listed);
 }
 
 TEST_P(MovingBedRiverSimTest, TheSmbaTestMeasuresTheBedsSpeedAtEachStation) {
